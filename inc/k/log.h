@@ -1,0 +1,94 @@
+#pragma once
+// Named log channels, log entries and the soft check EXPECT.
+//
+//   static korvo::LogChannel log_io("korvo.io", korvo::log_kind_warning);
+//   log_io.entry() << "cannot open " << name << std::endl;
+//
+// An entry that does not pass costs one test per insertion and formats nothing.
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace korvo {
+
+// Kind flags; any value without the bits 1 and 2 is information.
+enum LogKind : int { log_kind_error = 1, log_kind_warning = 2, log_kind_info = 4 };
+
+class LogStream;
+struct LogLevels;
+
+class LogEntry {
+public:
+    LogEntry() = default;
+    LogEntry(LogStream* stream, std::shared_ptr<void> sentry)
+        : m_stream(stream), m_sentry(std::move(sentry)) {}
+
+    bool writes() const { return m_stream != nullptr; }
+    explicit operator bool() const { return writes(); }
+    // The stream itself, or null for an entry that does not write.
+    std::ostream* stream() const;
+
+    template <class T>
+    const LogEntry& operator<<(const T& value) const
+    {
+        if (std::ostream* out = stream())
+            *out << value;
+        return *this;
+    }
+    const LogEntry& operator<<(std::ostream& (*manip)(std::ostream&)) const
+    {
+        if (std::ostream* out = stream())
+            manip(*out);
+        return *this;
+    }
+
+private:
+    LogStream* m_stream = nullptr;
+    std::shared_ptr<void> m_sentry; // keeps the stream's locks until the last copy goes
+};
+
+class LogChannel {
+public:
+    using StreamGetter = LogStream* (*)();
+
+    LogChannel(const char* name, int kind, int verbosity = 0);
+    LogChannel(LogStream* stream, const char* name, int kind, int verbosity = 0);
+    LogChannel(LogStream* stream, int kind, int verbosity = 0);
+    LogChannel(const LogChannel&) = delete;
+    LogChannel& operator=(const LogChannel&) = delete;
+
+    LogEntry entry() const;
+    LogEntry entry(int verbosity) const;
+    LogEntry open_entry(const char* tag) const;
+    bool enabled(int kind_index, int verbosity) const;
+
+    const std::string& name() const { return m_name; }
+    int kind_index() const { return m_kind_index; }
+    int verbosity() const { return m_verbosity; }
+
+private:
+    friend struct LogChannelAccess;
+    mutable LogStream* m_stream = nullptr;
+    StreamGetter m_getter = nullptr;
+    std::string m_name;
+    LogLevels* m_levels = nullptr;
+    int m_kind_index = 2;
+    int m_verbosity = 0;
+};
+
+// Unnamed default channels; usable from any static constructor.
+extern LogChannel default_error_channel;
+extern LogChannel default_warning_channel;
+extern LogChannel default_info_channel;
+
+// Lowers the limit of every selected kind to at most limit - 1 in the gate and the default.
+void set_log_levels(int kinds, int limit);
+
+} // namespace korvo
+
+// Soft check: logs "EXPECT: <condition>" on the default error channel and goes on.
+#define EXPECT(condition)                                                                    \
+    do {                                                                                     \
+        if (!(condition))                                                                    \
+            ::korvo::default_error_channel.entry() << "EXPECT: " #condition << std::endl;    \
+    } while (0)

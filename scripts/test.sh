@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. With KORVO_ASAN=1 (the default in CI) the
+# suite runs a second time under the address and undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+asan="${KORVO_ASAN:-${CI:+1}}"
+
+scripts/build.sh default
+ctest --preset default
+
+if [ "${asan:-0}" = "1" ]; then
+  scripts/build.sh asan
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
+fi
