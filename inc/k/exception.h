@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 namespace korvo {
 
@@ -113,6 +114,14 @@ private:
 };
 } // namespace io
 
+namespace crypt {
+// The digest's failures; made from the thrower's text.
+class Exception : public ::korvo::Exception {
+public:
+    using ::korvo::Exception::Exception;
+};
+} // namespace crypt
+
 class FactoryExc : public Exception {
 public:
     explicit FactoryExc(std::string factory_name) : m_name(std::move(factory_name)) {}
@@ -125,12 +134,15 @@ private:
     std::string m_name;
 };
 
-// Off at start; while it is off the handler never shows a box.
+// Off at start; while it is off the handler never shows a box. Switched on by a
+// developer setting (KORVO_INTERACTIVE_ASSERTIONS=1 in the environment at start-up).
 extern bool interactive_assertions;
 
 // True asks the caller to break into the debugger before throwing.
 bool handle_throw(const SourceLocation& where, const std::exception& e);
+// The same protocol for a thrown value that is not a standard exception; the value is not read.
 bool handle_unknown_throw(const SourceLocation& where);
+// Stops in the debugger when one is attached; otherwise does nothing.
 void debug_break();
 
 // The throw protocol in one call: handler, optional break, throw by value.
@@ -158,5 +170,13 @@ using WindowHandle = void*;
 int report_error(const char* message, const char* title, int buttons, WindowHandle owner,
                  const char* extra_text);
 int report_exception(const std::exception& e, int buttons, WindowHandle owner, const char* extra_text);
+
+// The "Recent log entries" block of the error box for the log file at path: the
+// heading, then at most the last 9 non-empty lines (258 characters each), then a
+// blank line. The heading alone when the file cannot be read.
+std::string recent_log_entries(const std::string& path);
+
+// The location text of log lines: "file(line) : " and "function : " where known.
+std::string location_text(const SourceLocation& where);
 
 } // namespace korvo

@@ -5,6 +5,8 @@
 //   log_io.entry() << "cannot open " << name << std::endl;
 //
 // An entry that does not pass costs one test per insertion and formats nothing.
+// Whether a channel writes is decided by the ".log.ini" beside the executable
+// (k/log_file.h); the level records themselves are in k/log_levels.h.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,38 +16,43 @@ namespace korvo {
 // Kind flags; any value without the bits 1 and 2 is information.
 enum LogKind : int { log_kind_error = 1, log_kind_warning = 2, log_kind_info = 4 };
 
+// Index of a kind's level limit: 0 error, 1 warning, 2 information.
+constexpr int log_kind_index(int kind) { return (kind & 1) ? 0 : (kind & 2) ? 1 : 2; }
+
 class LogStream;
 struct LogLevels;
 
 class LogEntry {
 public:
     LogEntry() = default;
-    LogEntry(LogStream* stream, std::shared_ptr<void> sentry)
-        : m_stream(stream), m_sentry(std::move(sentry)) {}
+    LogEntry(LogStream* stream, std::shared_ptr<void> sentry);
 
-    bool writes() const { return m_stream != nullptr; }
+    bool writes() const { return m_out != nullptr; }
     explicit operator bool() const { return writes(); }
     // The stream itself, or null for an entry that does not write.
-    std::ostream* stream() const;
+    std::ostream* stream() const { return m_out; }
 
     template <class T>
     const LogEntry& operator<<(const T& value) const
     {
-        if (std::ostream* out = stream())
-            *out << value;
+        if (m_out)
+            *m_out << value;
         return *this;
     }
     const LogEntry& operator<<(std::ostream& (*manip)(std::ostream&)) const
     {
-        if (std::ostream* out = stream())
-            manip(*out);
+        if (m_out)
+            manip(*m_out);
         return *this;
     }
 
 private:
-    LogStream* m_stream = nullptr;
+    std::ostream* m_out = nullptr;
     std::shared_ptr<void> m_sentry; // keeps the stream's locks until the last copy goes
 };
+
+// The default stream getter: the process's main log stream, made on first call.
+LogStream* main_log_stream();
 
 class LogChannel {
 public:
@@ -57,8 +64,19 @@ public:
     LogChannel(const LogChannel&) = delete;
     LogChannel& operator=(const LogChannel&) = delete;
 
+    // An unnamed channel on the main stream without a record of its own (it answers
+    // to the default record). Constant-initialised, so usable before any static
+    // constructor runs; this is how the default channels are made.
+    struct Unnamed {};
+    constexpr LogChannel(Unnamed, int kind)
+        : m_getter(&main_log_stream), m_kind_index(log_kind_index(kind))
+    {
+    }
+
     LogEntry entry() const;
     LogEntry entry(int verbosity) const;
+    // An entry whose lines carry the tag in place of the channel name and which
+    // passes by the tag's own record (the default record when it has none).
     LogEntry open_entry(const char* tag) const;
     bool enabled(int kind_index, int verbosity) const;
 
@@ -68,6 +86,8 @@ public:
 
 private:
     friend struct LogChannelAccess;
+    LogEntry open(const char* name, int verbosity) const;
+
     mutable LogStream* m_stream = nullptr;
     StreamGetter m_getter = nullptr;
     std::string m_name;

@@ -1,0 +1,144 @@
+// Re-reading the object catalogue (about 2,000 kinds in the five files) against a
+// bare pugixml parse of the same files, measured in the same run.
+#include "game/Core/objs_data_reader.h"
+#include "korvo/engine/xml_attributes_reader.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string presentation(const std::string& id, int i)
+{
+    std::ostringstream out;
+    out << "<presentation id=\"" << id << "\" file_name=\"" << id << ".png\" title_key=\"objs/" << id
+        << "\" junction_point=\"" << i % 50 << ";" << i % 30 << "\" key0=\"k" << i % 7 << "\" key1=\"k" << i % 11
+        << "\"/>";
+    return out.str();
+}
+
+class Catalogue {
+public:
+    Catalogue()
+    {
+        m_folder = fs::temp_directory_path() / ("korvo-bench-catalogue-" + std::to_string(std::random_device()()));
+        fs::create_directories(m_folder);
+        write("Static.xml", 1200, [](std::ostream& out, int i) {
+            const std::string name = "static_" + std::to_string(i);
+            out << "<name value=\"" << name << "\"/><group value=\"g" << i % 9 << "\"/><randomable value=\"true\"/>"
+                << "<state_0>" << presentation(name, i)
+                << "<reactions><reaction_0><event type=\"click\"/><action type=\"set_state\" state_index=\"1\"/>"
+                << "</reaction_0></reactions></state_0><state_1>" << presentation(name + "_b", i) << "</state_1>";
+        });
+        write("Animated.xml", 400, [](std::ostream& out, int i) {
+            const std::string name = "animated_" + std::to_string(i);
+            out << "<name value=\"" << name << "\"/><state_0>" << presentation(name, i) << "</state_0><AnimatedObj>"
+                << "<state0 animation_time=\"1\" obj_new_position_delta=\"1;2\"><presentation file_name=\"" << name
+                << "_s0.png\"/><animation file_name=\"" << name << ".anim\"/></state0>"
+                << "<state1><presentation file_name=\"" << name << "_s1.png\"/></state1></AnimatedObj>";
+        });
+        write("Compound.xml", 400, [](std::ostream& out, int i) {
+            const std::string name = "compound_" + std::to_string(i);
+            out << "<name value=\"" << name << "\"/><state_0>" << presentation(name, i) << "</state_0><CompoundObj>"
+                << presentation(name, i) << "<state0 item_obj_name=\"static_" << i << "\">"
+                << presentation(name + "_full", i) << "</state0></CompoundObj>";
+        });
+        write_flat("shadows.xml", 600, [](std::ostream& out, int i) {
+            out << " file_name=\"shadow_" << i << ".png\" junction_point=\"" << i % 5 << ";1\"";
+        });
+        write_flat("light_sources.xml", 40, [](std::ostream& out, int i) {
+            out << " id=\"light_" << i << "\"";
+        });
+    }
+    ~Catalogue()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    std::string folder() const { return m_folder.string(); }
+    std::string file(const char* name) const { return (m_folder / name).string(); }
+
+private:
+    template <class Body>
+    void write(const char* name, int count, Body body)
+    {
+        std::ofstream out(m_folder / name);
+        out << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n";
+        for (int i = 0; i < count; ++i) {
+            out << "<obj" << i << ">";
+            body(out, i);
+            out << "</obj" << i << ">\n";
+        }
+        out << "</root>\n";
+    }
+    template <class Body>
+    void write_flat(const char* name, int count, Body body)
+    {
+        std::ofstream out(m_folder / name);
+        out << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<root>\n";
+        for (int i = 0; i < count; ++i) {
+            out << "<obj" << i;
+            body(out, i);
+            out << "/>\n";
+        }
+        out << "</root>\n";
+    }
+    fs::path m_folder;
+};
+
+const Catalogue& catalogue()
+{
+    static Catalogue instance;
+    return instance;
+}
+
+const char* const files[] = {"Static.xml", "Animated.xml", "Compound.xml", "shadows.xml", "light_sources.xml"};
+
+void BM_CatalogueReread(benchmark::State& state)
+{
+    korvo::game::core::ObjsDataReader reader;
+    reader.set_folders(catalogue().folder(), catalogue().folder());
+    reader.reread(false);
+    for (auto _ : state) {
+        reader.reread(false);
+        benchmark::DoNotOptimize(reader.data()->objs.size());
+    }
+    state.counters["kinds"] = static_cast<double>(reader.data()->objs.size());
+}
+BENCHMARK(BM_CatalogueReread)->Unit(benchmark::kMillisecond);
+
+// The reference: parsing the same files with pugixml and nothing else.
+void BM_PugixmlParseOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const char* name : files) {
+            pugi::xml_document document;
+            benchmark::DoNotOptimize(document.load_file(catalogue().file(name).c_str()));
+        }
+    }
+}
+BENCHMARK(BM_PugixmlParseOnly)->Unit(benchmark::kMillisecond);
+
+// The share of the flat reader: the same files loaded into key maps only.
+void BM_FlatReaderLoadOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const char* name : files) {
+            korvo::engine::XmlAttributesReader reader;
+            benchmark::DoNotOptimize(reader.load(catalogue().file(name)));
+        }
+    }
+}
+BENCHMARK(BM_FlatReaderLoadOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,293 @@
+// 10,000 textured quads from one atlas per frame, drawn through the Direct3D
+// stand-in (three ways the device layer can send them) and, as the reference,
+// through SDL's own 2D renderer with SDL_RenderGeometry, in the same run.
+// Each iteration is one frame, presented. Run headless with SDL_VIDEODRIVER=offscreen.
+#include "platform/d3d9/backend.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/os/window.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace platform::d3d9;
+
+namespace {
+
+constexpr int screen_w = 800, screen_h = 600;
+constexpr int quads = 10000;
+constexpr int quad_size = 16;
+constexpr int atlas_size = 256;
+constexpr int cells = 4; // 4 x 4 pictures of 64 x 64 in the atlas
+
+struct Placement {
+    float x, y;
+    int cell;
+    uint32_t colour;
+};
+
+// A fixed scatter of quads (a small linear congruential sequence, the same every run).
+const std::vector<Placement>& placements()
+{
+    static const std::vector<Placement> list = [] {
+        std::vector<Placement> v;
+        uint32_t s = 12345;
+        auto next = [&s] { return (s = s * 1103515245u + 12345u) >> 16 & 0x7FFF; };
+        for (int i = 0; i < quads; ++i) {
+            const float x = float(next() % (screen_w - quad_size));
+            const float y = float(next() % (screen_h - quad_size));
+            const int cell = int(next() % (cells * cells));
+            const uint32_t c = 0xFF000000u | (0x80u + next() % 0x80u) << 16 | (0x80u + next() % 0x80u) << 8 | 0xFFu;
+            v.push_back({x, y, cell, c});
+        }
+        return v;
+    }();
+    return list;
+}
+
+uint32_t atlas_texel(int x, int y)
+{
+    const int cell = (y / 64) * cells + x / 64;
+    const bool ring = ((x % 64) - 32) * ((x % 64) - 32) + ((y % 64) - 32) * ((y % 64) - 32) < 28 * 28;
+    return (ring ? 0xFF000000u : 0x40000000u) | uint32_t(cell * 16) << 16 | uint32_t(x) << 8 | uint32_t(y);
+}
+
+struct TlVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+    float u, v;
+};
+constexpr DWORD tl_fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+void quad_vertices(const Placement& p, TlVertex out[4])
+{
+    const float u0 = float(p.cell % cells) * 0.25f, v0 = float(p.cell / cells) * 0.25f;
+    const float x0 = p.x - 0.5f, y0 = p.y - 0.5f, x1 = x0 + quad_size, y1 = y0 + quad_size;
+    out[0] = {x0, y0, 0, 1, p.colour, u0, v0};
+    out[1] = {x1, y0, 0, 1, p.colour, u0 + 0.25f, v0};
+    out[2] = {x0, y1, 0, 1, p.colour, u0, v0 + 0.25f};
+    out[3] = {x1, y1, 0, 1, p.colour, u0 + 0.25f, v0 + 0.25f};
+}
+
+enum class Path { per_quad, batched, one_draw };
+
+struct StandIn {
+    std::unique_ptr<platform::os::Window> window;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DTexture9* atlas = nullptr;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    std::vector<TlVertex> list; // all quads as a triangle list
+
+    bool open()
+    {
+        platform::os::WindowOptions options;
+        options.title = "bench d3d9";
+        options.width = screen_w;
+        options.height = screen_h;
+        window = platform::os::Window::create(options);
+        if (!window)
+            return false;
+        use_gl_backend();
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        if (!d3d)
+            return false;
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferWidth = screen_w;
+        p.BackBufferHeight = screen_h;
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = D3DSWAPEFFECT_FLIP;
+        p.hDeviceWindow = window->native();
+        p.Windowed = TRUE;
+        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window->native(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                     &device)))
+            return false;
+        if (FAILED(device->CreateTexture(atlas_size, atlas_size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &atlas,
+                                         nullptr)))
+            return false;
+        D3DLOCKED_RECT locked{};
+        atlas->LockRect(0, &locked, nullptr, 0);
+        for (int y = 0; y < atlas_size; ++y)
+            for (int x = 0; x < atlas_size; ++x)
+                static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch))[x] =
+                    atlas_texel(x, y);
+        atlas->UnlockRect(0);
+        device->CreateVertexBuffer(40 * 10000 + 500, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer,
+                                   nullptr);
+        for (const Placement& pl : placements()) {
+            TlVertex v[4];
+            quad_vertices(pl, v);
+            for (int i : {0, 1, 2, 2, 1, 3})
+                list.push_back(v[i]);
+        }
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device->SetFVF(tl_fvf);
+        device->SetTexture(0, atlas);
+        return true;
+    }
+
+    // Returns the draw calls of the frame.
+    int frame(Path path)
+    {
+        int draws = 0;
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        if (path == Path::per_quad) {
+            // What a blit does: one strip of two triangles per quad, from memory.
+            for (const Placement& pl : placements()) {
+                TlVertex v[4];
+                quad_vertices(pl, v);
+                device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex));
+                ++draws;
+            }
+        } else if (path == Path::batched) {
+            // What the renderer's batches do: chunks of 300 vertices (100 triangles) written
+            // into a shared dynamic buffer, no-overwrite after earlier chunks, discard when full.
+            const UINT chunk = 300, stride = sizeof(TlVertex);
+            D3DVERTEXBUFFER_DESC desc{};
+            buffer->GetDesc(&desc);
+            UINT position = desc.Size;
+            for (size_t first = 0; first < list.size(); first += chunk) {
+                const UINT n = UINT(std::min<size_t>(chunk, list.size() - first));
+                UINT start = (position / stride + 1) * stride;
+                DWORD flags = D3DLOCK_NOOVERWRITE;
+                if (start + chunk * stride >= desc.Size) {
+                    start = 0;
+                    flags = D3DLOCK_DISCARD;
+                }
+                void* data = nullptr;
+                buffer->Lock(start, chunk * stride, &data, flags);
+                std::memcpy(data, &list[first], size_t(n) * stride);
+                buffer->Unlock();
+                position = start + chunk * stride;
+                device->SetStreamSource(0, buffer, 0, stride);
+                device->DrawPrimitive(D3DPT_TRIANGLELIST, start / stride, n / 3);
+                ++draws;
+            }
+        } else {
+            device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(list.size() / 3), list.data(), sizeof(TlVertex));
+            ++draws;
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        return draws;
+    }
+
+    ~StandIn()
+    {
+        if (buffer)
+            buffer->Release();
+        if (atlas) {
+            device->SetTexture(0, nullptr);
+            atlas->Release();
+        }
+        if (device)
+            device->Release();
+        if (d3d)
+            d3d->Release();
+    }
+};
+
+void run_stand_in(benchmark::State& state, Path path)
+{
+    StandIn s;
+    if (!s.open()) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    int draws = 0;
+    // Warm-up frames: the software rasteriser compiles its code for each state
+    // combination on first use, which is not what a frame costs.
+    for (int i = 0; i < 5; ++i)
+        s.frame(path);
+    for (auto _ : state)
+        draws = s.frame(path);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = draws;
+    state.counters["quads"] = quads;
+}
+
+void BM_StandInPerQuadDrawPrimitiveUP(benchmark::State& state) { run_stand_in(state, Path::per_quad); }
+void BM_StandInBatched100Triangles(benchmark::State& state) { run_stand_in(state, Path::batched); }
+void BM_StandInOneDrawPrimitiveUP(benchmark::State& state) { run_stand_in(state, Path::one_draw); }
+
+void BM_SdlRenderGeometry(benchmark::State& state)
+{
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_Window* window = SDL_CreateWindow("bench sdl", 0, 0, screen_w, screen_h, SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!renderer && window)
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        state.SkipWithError("no SDL renderer");
+        if (window)
+            SDL_DestroyWindow(window);
+        return;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    state.SetLabel(std::string("SDL renderer ") + info.name);
+    SDL_Texture* atlas =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlas_size, atlas_size);
+    std::vector<uint32_t> texels(atlas_size * atlas_size);
+    for (int y = 0; y < atlas_size; ++y)
+        for (int x = 0; x < atlas_size; ++x)
+            texels[y * atlas_size + x] = atlas_texel(x, y);
+    SDL_UpdateTexture(atlas, nullptr, texels.data(), atlas_size * 4);
+    SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    for (const Placement& p : placements()) {
+        const float u0 = float(p.cell % cells) * 0.25f, v0 = float(p.cell / cells) * 0.25f;
+        const SDL_Color c{uint8_t(p.colour >> 16), uint8_t(p.colour >> 8), uint8_t(p.colour), 0xFF};
+        const int base = int(vertices.size());
+        vertices.push_back({{p.x, p.y}, c, {u0, v0}});
+        vertices.push_back({{p.x + quad_size, p.y}, c, {u0 + 0.25f, v0}});
+        vertices.push_back({{p.x, p.y + quad_size}, c, {u0, v0 + 0.25f}});
+        vertices.push_back({{p.x + quad_size, p.y + quad_size}, c, {u0 + 0.25f, v0 + 0.25f}});
+        for (int i : {0, 1, 2, 2, 1, 3})
+            indices.push_back(base + i);
+    }
+    auto frame = [&] {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderGeometry(renderer, atlas, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+        SDL_RenderPresent(renderer);
+    };
+    for (int i = 0; i < 5; ++i)
+        frame();
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderGeometry(renderer, atlas, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+        SDL_RenderPresent(renderer);
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = 1;
+    state.counters["quads"] = quads;
+    SDL_DestroyTexture(atlas);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+BENCHMARK(BM_SdlRenderGeometry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInOneDrawPrimitiveUP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInBatched100Triangles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInPerQuadDrawPrimitiveUP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,137 @@
+#pragma once
+// The campaign read from "campaign.xml": campaign-wide values, score groups and the
+// chapters of one of three kinds (graph of levels, random levels, graph of groups).
+// Level ids are pooled texts of decimal numbers joined by ";" ("2;5", or "1;0;3" in
+// a graph of groups); a group id joins chapter and group with "; " ("1; 0").
+#include "game/Core/campaign/level_actions.h"
+#include "game/lib/value_parse.h"
+#include "k/str_dup.h"
+#include "korvo/engine/xml_attributes_reader.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korvo::game::core {
+
+class CampaignProgressBase;
+
+// ---- Typed reads on the campaign file -----------------------------------------------
+// The configuration conversions: a bad number raises "Cannot convert value to UInt"
+// (or "... Int"); the default when the key is absent.
+std::uint32_t get_uint(const engine::XmlReader& reader, const std::string& key, std::uint32_t default_value);
+std::int32_t get_int(const engine::XmlReader& reader, const std::string& key, std::int32_t default_value);
+std::string get_string(const engine::XmlReader& reader, const std::string& key, const std::string& default_value);
+
+// The one reader of "campaign.xml", loaded on the first call ("levels/@dir" +
+// "/campaign.xml", the localised copy first); "Cannot open campaign file" when it
+// cannot be read.
+const engine::XmlReader& campaign_xml();
+// Replaces the reader's content by the file (tools, tests); false when it cannot be read.
+bool load_campaign_xml(const std::string& path);
+
+// "empty" 0, "graph" 1, "random_level" 2, "graph_groups" 3; anything else is logged, 0.
+std::int32_t campaign_type_from_str(std::string_view text);
+// "empty" 0, "ghosts" 1, "score" 2, "cursor_hide" 3, "blot" 4, "cursor_take_away" 5;
+// anything else logs "Wrong fouls_type: " and the text, 0.
+std::int32_t fouls_type_from_str(std::string_view text);
+
+// ---- Level ids ----------------------------------------------------------------------
+StrDup make_level_id(int chapter, int level);
+StrDup make_level_id(int chapter, int group, int level);
+StrDup make_group_id(int chapter, int group);
+// Lenient parsing (atoi rules) with the soft checks of negative parts.
+std::pair<int, int> parse_level_id2(StrDup id);
+lib::IntTriple parse_level_id3(StrDup id);
+
+// ---- Chapters -----------------------------------------------------------------------
+class ChapterDescriptor {
+public:
+    explicit ChapterDescriptor(std::int32_t index = 0) : index(index) {}
+    virtual ~ChapterDescriptor() = default;
+    // The level (or group) that starts by itself; empty for none.
+    virtual const StrDup& start_level_auto() const { return m_start_level; }
+    // False when neither "/@background" nor "/@animation_3d_path" exists.
+    virtual bool load(const engine::XmlReader& reader, const std::string& path);
+
+    std::int32_t index;
+    std::string background;
+    std::string animation_3d_path;
+
+protected:
+    // "/@start_level_auto": a negative value is none, v gives the id "index;v".
+    void load_start_level(const engine::XmlReader& reader, const std::string& path);
+    StrDup m_start_level;
+};
+
+// ---- The campaign -------------------------------------------------------------------
+class CampaignBase {
+public:
+    enum Type : std::int32_t { type_empty = 0, type_graph = 1, type_random_level = 2, type_graph_groups = 3 };
+
+    CampaignBase(std::int32_t type, const engine::XmlReader& reader);
+    virtual ~CampaignBase() = default;
+    CampaignBase(const CampaignBase&) = delete;
+    CampaignBase& operator=(const CampaignBase&) = delete;
+
+    virtual StrDup add_game_level(const std::string& fname);
+    virtual std::shared_ptr<CampaignProgressBase> create_progress() const = 0;
+    virtual std::vector<StrDup> level_ids() const = 0;
+    virtual const LevelActions& level_actions(StrDup level_id) const = 0;
+    virtual std::int32_t chapter_index(StrDup level_id) const = 0;
+    // The number of chapters; the progress uses it to check ids read from files.
+    virtual std::size_t chapters_count() const = 0;
+    // Whether the id names a level of this campaign.
+    virtual bool has_level(StrDup level_id) const = 0;
+
+    std::int32_t type() const { return m_type; }
+    std::uint32_t num_fouls_for_level() const { return m_num_fouls_for_level; }
+    const std::vector<std::pair<std::int32_t, std::int32_t>>& score_groups() const { return m_score_groups; }
+
+protected:
+    // Chapters path "campaign/chapter" + N, up to the first that does not load.
+    template <class Chapter>
+    void read_chapters(const engine::XmlReader& reader, std::vector<std::unique_ptr<Chapter>>& chapters)
+    {
+        for (int n = 0;; ++n) {
+            chapters.push_back(std::make_unique<Chapter>(n));
+            if (!chapters.back()->load(reader, "campaign/chapter" + std::to_string(n))) {
+                chapters.pop_back();
+                break;
+            }
+        }
+    }
+    // One static empty list: the answer to ids out of range.
+    static const LevelActions& no_actions();
+
+private:
+    std::int32_t m_type;
+    std::uint32_t m_num_fouls_for_level = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_score_groups;
+};
+
+namespace campaign {
+
+class CampaignButtonsInterface {
+public:
+    virtual ~CampaignButtonsInterface() = default;
+    virtual StrDup level_button_id(StrDup level_id) const = 0;
+};
+
+class CampaignLevelsGroupInterface {
+public:
+    virtual ~CampaignLevelsGroupInterface() = default;
+    virtual StrDup group_id(StrDup level_id) const = 0;
+    virtual std::vector<StrDup> group_level_ids(StrDup group_id) const = 0;
+};
+
+} // namespace campaign
+
+// Makes the campaign of the kind that "campaign/@type" names; the fatal error
+// "campaign_empty" for "empty" or an unknown text.
+std::unique_ptr<CampaignBase> create_campaign(const engine::XmlReader& reader);
+
+} // namespace korvo::game::core

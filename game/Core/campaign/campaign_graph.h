@@ -1,0 +1,83 @@
+#pragma once
+// The graph campaign: inside a chapter each level may name levels of the same
+// chapter that must be complete before it opens; the player works on the first
+// chapter that still has an open level.
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_progress.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvo::game::core {
+
+struct GraphLevel {
+    std::string level_button_id;
+    LevelActions actions;
+    std::vector<std::int32_t> level_for_activation;
+};
+
+class ChapterGraphDescriptor : public ChapterDescriptor {
+public:
+    using ChapterDescriptor::ChapterDescriptor;
+    bool load(const engine::XmlReader& reader, const std::string& path) override;
+
+    std::size_t levels_num() const { return levels.size(); }
+    const GraphLevel& level(std::size_t index) const;
+
+    std::vector<GraphLevel> levels;
+    friend class CampaignGraph;
+};
+
+class CampaignGraph : public CampaignBase, public campaign::CampaignButtonsInterface {
+public:
+    CampaignGraph();
+    explicit CampaignGraph(const engine::XmlReader& reader);
+
+    StrDup add_game_level(const std::string& fname) override;
+    std::shared_ptr<CampaignProgressBase> create_progress() const override;
+    std::vector<StrDup> level_ids() const override;
+    const LevelActions& level_actions(StrDup level_id) const override;
+    std::int32_t chapter_index(StrDup level_id) const override;
+    std::size_t chapters_count() const override { return m_chapters.size(); }
+    bool has_level(StrDup level_id) const override;
+    StrDup level_button_id(StrDup level_id) const override;
+
+    const std::vector<std::unique_ptr<ChapterGraphDescriptor>>& chapters() const { return m_chapters; }
+
+private:
+    const GraphLevel* find_level(StrDup level_id, bool check) const;
+    std::vector<std::unique_ptr<ChapterGraphDescriptor>> m_chapters;
+};
+
+class CampaignGraphProgress : public CampaignProgressBase {
+public:
+    void save(io::OStream& out) const override;
+    void load(io::IStream& in) override;
+
+    void start_campaign(const CampaignBase& campaign) override;
+    void complete_level_action(StrDup level_id, std::int32_t action_index) override;
+    const ChapterDescriptor* chapter_curr() override;
+    std::vector<StrDup> levels_active() override;
+    LevelInfo& level_info(StrDup level_id) override;
+    bool fits_campaign() const override;
+
+    const std::vector<std::vector<LevelInfo>>& level_infos() const { return m_level_infos; }
+
+protected:
+    void drop_levels_outside_campaign() override;
+
+private:
+    const CampaignGraph& graph() const;
+    bool level_avail(int chapter, const GraphLevel& level);
+
+    std::vector<std::vector<LevelInfo>> m_level_infos;
+    std::vector<StrDup> m_active;
+    bool m_active_valid = false;
+};
+
+// Cuts a two-level table to the campaign's chapters and levels; answers whether
+// anything was cut.
+bool trim_level_infos(std::vector<std::vector<LevelInfo>>& table, const std::vector<std::size_t>& sizes);
+
+} // namespace korvo::game::core

@@ -1,0 +1,204 @@
+#include "game/Core/campaign/campaign_random_level.h"
+
+#include "game/Core/campaign/campaign_graph.h"
+#include "k/io/str_dup_io.h"
+#include "k/io/stream.h"
+#include "k/log.h"
+#include "k/profiler.h"
+#include "k/random.h"
+
+namespace korvo::game::core {
+
+namespace {
+void soft_failed(std::string_view text) { default_error_channel.entry() << "EXPECT: " << text << std::endl; }
+} // namespace
+
+bool ChapterDescriptorArray::load(const engine::XmlReader& reader, const std::string& path)
+{
+    if (!ChapterDescriptor::load(reader, path))
+        return false;
+    load_start_level(reader, path);
+    for (int n = 0;; ++n) {
+        const std::string level_path = path + "/level" + std::to_string(n);
+        const std::string* button = reader.find(level_path + "/@level_button_id");
+        if (!button)
+            break;
+        ArrayLevel level;
+        level.level_button_id = *button;
+        load_level_actions(level.actions, reader, level_path);
+        levels.push_back(std::move(level));
+    }
+    return true;
+}
+
+CampaignRandomLevel::CampaignRandomLevel() : CampaignRandomLevel(campaign_xml()) {}
+
+CampaignRandomLevel::CampaignRandomLevel(const engine::XmlReader& reader) : CampaignBase(type_random_level, reader)
+{
+    read_chapters(reader, m_chapters);
+}
+
+std::shared_ptr<CampaignProgressBase> CampaignRandomLevel::create_progress() const
+{
+    return std::make_shared<CampaignRandomLevelProgress>();
+}
+
+std::vector<StrDup> CampaignRandomLevel::level_ids() const
+{
+    std::vector<StrDup> ids;
+    for (std::size_t c = 0; c < m_chapters.size(); ++c)
+        for (std::size_t l = 0; l < m_chapters[c]->levels.size(); ++l)
+            ids.push_back(make_level_id(static_cast<int>(c), static_cast<int>(l)));
+    return ids;
+}
+
+const ArrayLevel* CampaignRandomLevel::find_level(StrDup level_id, bool check) const
+{
+    auto [c, l] = check ? parse_level_id2(level_id) : lib::vector2i_from_string(level_id.view(), false);
+    if (c < 0 || l < 0 || static_cast<std::size_t>(c) >= m_chapters.size() ||
+        static_cast<std::size_t>(l) >= m_chapters[static_cast<std::size_t>(c)]->levels.size()) {
+        if (check)
+            soft_failed("chapter < chapters.size() && level < chapters[chapter].levels.size()");
+        return nullptr;
+    }
+    return &m_chapters[static_cast<std::size_t>(c)]->levels[static_cast<std::size_t>(l)];
+}
+
+const LevelActions& CampaignRandomLevel::level_actions(StrDup level_id) const
+{
+    const ArrayLevel* level = find_level(level_id, true);
+    return level ? level->actions : no_actions();
+}
+
+std::int32_t CampaignRandomLevel::chapter_index(StrDup level_id) const { return parse_level_id2(level_id).first; }
+
+bool CampaignRandomLevel::has_level(StrDup level_id) const
+{
+    auto [c, l] = lib::vector2i_from_string(level_id.view(), false);
+    return find_level(level_id, false) && make_level_id(c, l) == level_id;
+}
+
+StrDup CampaignRandomLevel::level_button_id(StrDup level_id) const
+{
+    const ArrayLevel* level = find_level(level_id, true);
+    return level ? StrDup(level->level_button_id) : StrDup();
+}
+
+// ---- Progress -----------------------------------------------------------------------
+
+const CampaignRandomLevel& CampaignRandomLevelProgress::random_campaign() const
+{
+    auto* c = dynamic_cast<const CampaignRandomLevel*>(&campaign());
+    if (!c) {
+        soft_failed("dynamic_cast<const CampaignRandomLevel*>(&campaign())");
+        throw Exception("the progress is bound to a campaign of another kind");
+    }
+    return *c;
+}
+
+void CampaignRandomLevelProgress::save(io::OStream& out) const
+{
+    out.write_byte(0);
+    CampaignProgressBase::save(out);
+    write_level_infos(out, m_level_infos);
+    out << m_chosen;
+}
+
+void CampaignRandomLevelProgress::load(io::IStream& in)
+{
+    std::uint8_t version = 0;
+    in.read_byte(version);
+    CampaignProgressBase::load(in);
+    read_level_infos(in, m_level_infos);
+    in >> m_chosen;
+}
+
+void CampaignRandomLevelProgress::start_campaign(const CampaignBase& campaign)
+{
+    CampaignProgressBase::start_campaign(campaign);
+    m_level_infos.clear();
+}
+
+void CampaignRandomLevelProgress::complete_level_action(StrDup level_id, std::int32_t action_index)
+{
+    CampaignProgressBase::complete_level_action(level_id, action_index);
+    if (level_info(level_id).complete)
+        m_chosen = StrDup();
+}
+
+std::int32_t CampaignRandomLevelProgress::chapter_curr_index()
+{
+    ProfileScope scope("CampaignRandomLevelProgress::chapter_curr_index()");
+    const auto& chapters = random_campaign().chapters();
+    for (std::size_t c = 0; c < chapters.size(); ++c)
+        for (std::size_t l = 0; l < chapters[c]->levels.size(); ++l)
+            if (!level_info(make_level_id(static_cast<int>(c), static_cast<int>(l))).complete)
+                return static_cast<std::int32_t>(c);
+    return -1;
+}
+
+const ChapterDescriptor* CampaignRandomLevelProgress::chapter_curr()
+{
+    const std::int32_t c = chapter_curr_index();
+    const auto& chapters = random_campaign().chapters();
+    return c >= 0 && static_cast<std::size_t>(c) < chapters.size() ? chapters[static_cast<std::size_t>(c)].get()
+                                                                    : nullptr;
+}
+
+std::vector<StrDup> CampaignRandomLevelProgress::levels_active()
+{
+    ProfileScope scope("CampaignRandomLevelProgress::levels_active()");
+    if (m_chosen.empty()) {
+        if (auto* chapter = dynamic_cast<const ChapterDescriptorArray*>(chapter_curr())) {
+            const std::int32_t c = chapter_curr_index();
+            std::vector<StrDup> open;
+            for (std::size_t l = 0; l < chapter->levels.size(); ++l) {
+                const StrDup id = make_level_id(c, static_cast<int>(l));
+                if (!level_info(id).complete)
+                    open.push_back(id);
+            }
+            if (!open.empty())
+                m_chosen = open[static_cast<std::size_t>(korvo::rand()) % open.size()];
+        }
+    }
+    return m_chosen.empty() ? std::vector<StrDup>() : std::vector<StrDup>{m_chosen};
+}
+
+LevelInfo& CampaignRandomLevelProgress::level_info(StrDup level_id)
+{
+    auto [c, l] = parse_level_id2(level_id);
+    if (c < 0 || l < 0 || (m_campaign && !m_campaign->has_level(make_level_id(c, l))))
+        return scratch_level_info();
+    if (m_level_infos.size() <= static_cast<std::size_t>(c))
+        m_level_infos.resize(static_cast<std::size_t>(c) + 1);
+    auto& row = m_level_infos[static_cast<std::size_t>(c)];
+    if (row.size() <= static_cast<std::size_t>(l))
+        row.resize(static_cast<std::size_t>(l) + 1);
+    return row[static_cast<std::size_t>(l)];
+}
+
+bool CampaignRandomLevelProgress::fits_campaign() const
+{
+    return campaign().type() == CampaignBase::type_random_level;
+}
+
+void CampaignRandomLevelProgress::drop_levels_outside_campaign()
+{
+    CampaignProgressBase::drop_levels_outside_campaign();
+    auto* c = dynamic_cast<const CampaignRandomLevel*>(m_campaign);
+    if (!c)
+        return;
+    // A chosen level the campaign does not have could never be completed, so the
+    // player would be stuck with it; it is drawn again instead.
+    if (!m_chosen.empty() && !c->has_level(m_chosen)) {
+        log_dropped_level("the chosen level", m_chosen);
+        m_chosen = StrDup();
+    }
+    std::vector<std::size_t> sizes;
+    for (const auto& chapter : c->chapters())
+        sizes.push_back(chapter->levels.size());
+    if (trim_level_infos(m_level_infos, sizes))
+        log_dropped_level("level records beyond", StrDup("the campaign's levels"));
+}
+
+} // namespace korvo::game::core

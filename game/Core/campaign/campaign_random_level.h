@@ -1,0 +1,73 @@
+#pragma once
+// The campaign of random levels: the player is offered one level at a time, drawn
+// among the unfinished levels of the first chapter that still has one, and keeps it
+// (across saves) until it is complete.
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_progress.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvo::game::core {
+
+struct ArrayLevel {
+    std::string level_button_id;
+    LevelActions actions;
+};
+
+class ChapterDescriptorArray : public ChapterDescriptor {
+public:
+    using ChapterDescriptor::ChapterDescriptor;
+    bool load(const engine::XmlReader& reader, const std::string& path) override;
+
+    std::vector<ArrayLevel> levels;
+};
+
+class CampaignRandomLevel : public CampaignBase, public campaign::CampaignButtonsInterface {
+public:
+    CampaignRandomLevel();
+    explicit CampaignRandomLevel(const engine::XmlReader& reader);
+
+    std::shared_ptr<CampaignProgressBase> create_progress() const override;
+    std::vector<StrDup> level_ids() const override;
+    const LevelActions& level_actions(StrDup level_id) const override;
+    std::int32_t chapter_index(StrDup level_id) const override;
+    std::size_t chapters_count() const override { return m_chapters.size(); }
+    bool has_level(StrDup level_id) const override;
+    StrDup level_button_id(StrDup level_id) const override;
+
+    const std::vector<std::unique_ptr<ChapterDescriptorArray>>& chapters() const { return m_chapters; }
+
+private:
+    const ArrayLevel* find_level(StrDup level_id, bool check) const;
+    std::vector<std::unique_ptr<ChapterDescriptorArray>> m_chapters;
+};
+
+class CampaignRandomLevelProgress : public CampaignProgressBase {
+public:
+    void save(io::OStream& out) const override;
+    void load(io::IStream& in) override;
+
+    void start_campaign(const CampaignBase& campaign) override;
+    void complete_level_action(StrDup level_id, std::int32_t action_index) override;
+    const ChapterDescriptor* chapter_curr() override;
+    std::vector<StrDup> levels_active() override;
+    LevelInfo& level_info(StrDup level_id) override;
+    bool fits_campaign() const override;
+
+    std::int32_t chapter_curr_index();
+    StrDup chosen_level() const { return m_chosen; }
+    const std::vector<std::vector<LevelInfo>>& level_infos() const { return m_level_infos; }
+
+protected:
+    void drop_levels_outside_campaign() override;
+
+private:
+    const CampaignRandomLevel& random_campaign() const;
+
+    std::vector<std::vector<LevelInfo>> m_level_infos;
+    StrDup m_chosen;
+};
+
+} // namespace korvo::game::core

@@ -1,0 +1,238 @@
+// The common catalogue files: "Static.xml", "Animated.xml", "Compound.xml",
+// "shadows.xml" and "light_sources.xml" in the objects folder.
+#include "game/Core/objs_data_reader.h"
+#include "game/Core/objs_data_reader_impl.h"
+
+#include "k/exception.h"
+#include "k/profiler.h"
+#include "korvo/engine/xml_attributes_reader.h"
+
+namespace korvo::game::core {
+
+using namespace logic;
+
+namespace {
+std::string entry_key(int n)
+{
+    return numbered("obj", n);
+}
+} // namespace
+
+void ObjsDataReader::apply_scaling(PresentationData& p) const
+{
+    auto it = m->scalings.find(p.id.str());
+    if (it != m->scalings.end())
+        p.junction_point *= it->second;
+}
+
+Name ObjsDataReader::read_presentation_data(const XmlAttributesReader& reader, const std::string& key)
+{
+    auto p = std::make_shared<PresentationData>();
+    if (!p->read_xml(reader, key))
+        return Name();
+    // The stored record takes the file's junction point before it is scaled, so a
+    // presentation read twice is scaled once.
+    PresentationData& stored = store_presentation(std::move(p));
+    apply_scaling(stored);
+    return stored.id;
+}
+
+PresentationReader ObjsDataReader::immediate_presentation_reader()
+{
+    return [this](const XmlAttributesReader& reader, const std::string& key) {
+        return read_presentation_data(reader, key);
+    };
+}
+
+ObjsDataReader::ObjDataPtr ObjsDataReader::read_static_obj_data(const XmlAttributesReader& reader,
+                                                                const std::string& key,
+                                                                std::vector<PresentationPtr>& presentations)
+{
+    if (!reader.exists(key + "/name/@value"))
+        return nullptr;
+    auto kind = std::make_shared<StaticObjData>();
+    kind->read_xml(reader, key, [&](const XmlAttributesReader& r, const std::string& k) {
+        auto p = std::make_shared<PresentationData>();
+        if (!p->read_xml(r, k))
+            return Name();
+        apply_scaling(*p);
+        presentations.push_back(p);
+        return p->id;
+    });
+    soft_check(!kind->name.empty(), "!obj_data->name.empty()");
+    soft_check(!kind->states.empty(), "!obj_data->states.empty()");
+    return kind;
+}
+
+void ObjsDataReader::load_static_objs(const XmlAttributesReader& reader, std::vector<ObjDataPtr>& objs,
+                                      std::vector<std::vector<PresentationPtr>>& presentations)
+{
+    korvo::ProfileScope scope("ObjsDataReader::load_static_objs()");
+    for (int n = 0;; ++n) {
+        std::vector<PresentationPtr> list;
+        ObjDataPtr kind = read_static_obj_data(reader, entry_key(n), list);
+        if (!kind)
+            break;
+        objs.push_back(std::move(kind));
+        presentations.push_back(std::move(list));
+    }
+}
+
+void ObjsDataReader::read_shadows_xml(const XmlAttributesReader& reader, std::vector<ShadowPtr>& out)
+{
+    for (int n = 0;; ++n) {
+        const std::string key = entry_key(n);
+        if (!reader.exists(key + "/@file_name"))
+            break;
+        auto shadow = std::make_shared<ShadowData>();
+        shadow->read_xml(reader, key);
+        out.push_back(std::move(shadow));
+    }
+}
+
+void ObjsDataReader::read_common_static_objs()
+{
+    const std::string file_path = objects_folder() + "/Static.xml";
+    soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
+    XmlAttributesReader reader;
+    if (!reader.load(file_path))
+        return;
+    std::vector<ObjDataPtr> objs;
+    std::vector<std::vector<PresentationPtr>> presentations;
+    load_static_objs(reader, objs, presentations);
+    for (auto& kind : objs)
+        add_obj_data(kind);
+    for (auto& list : presentations)
+        for (auto& p : list)
+            add_presentation_data(p);
+}
+
+template <class Kind>
+void ObjsDataReader::read_common_kind_file(const char* file_name, int line, const char* function)
+{
+    const std::string file_path = objects_folder() + "/" + file_name;
+    soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
+    XmlAttributesReader reader;
+    if (!reader.load(file_path)) {
+        const std::string message = "Cannot open" + file_path;
+        korvo::throw_runtime_error(korvo::SourceLocation{"Core\\ObjsDataReader", line, function}, message.c_str());
+    }
+    const int expected_kind = Kind().kind;
+    auto& objs = m->data->objs;
+    for (int n = 0;; ++n) {
+        const std::string e = entry_key(n);
+        auto name_it = reader.find(e + "/name/@value");
+        if (name_it == nullptr)
+            break;
+        const Name name(*name_it);
+        std::shared_ptr<Kind> record;
+        auto it = objs.find(name);
+        if (it == objs.end() || !it->second) {
+            record = std::make_shared<Kind>();
+            objs[name] = record;
+        } else {
+            record = std::dynamic_pointer_cast<Kind>(it->second);
+            if (!record || it->second->kind != expected_kind) {
+                log_catalogue.entry() << file_path << ": " << e << ": object kind \"" << name << "\" is "
+                                      << obj_kind_name(it->second->kind) << " in the catalogue, not "
+                                      << obj_kind_name(expected_kind) << ": entry skipped" << std::endl;
+                continue;
+            }
+            if (m->inherited.erase(it->second.get())) {
+                record = std::make_shared<Kind>();
+                it->second = record;
+            }
+        }
+        // Read again in place: holders keep the record; its states are the file's.
+        record->states.clear();
+        record->read_xml(reader, e, immediate_presentation_reader());
+        read_kind_presentations(reader, e, *record);
+    }
+}
+
+namespace {
+void check_presentation(Name id)
+{
+    soft_check(!id.empty(), "!pres_name.empty()");
+}
+} // namespace
+
+void ObjsDataReader::read_kind_presentations(const XmlAttributesReader& reader, const std::string& e,
+                                             AnimatedObjData& kind)
+{
+    for (std::size_t i = 0; i < kind.animated_states.states.size(); ++i) {
+        const std::string s = numbered(e + "/AnimatedObj/state", static_cast<int>(i));
+        check_presentation(read_presentation_data(reader, s + "/presentation"));
+        if (reader.exists(s + "/animation" + "/@file_name"))
+            check_presentation(read_presentation_data(reader, s + "/animation"));
+    }
+}
+
+void ObjsDataReader::read_kind_presentations(const XmlAttributesReader& reader, const std::string& e,
+                                             CompoundObjData& kind)
+{
+    check_presentation(read_presentation_data(reader, e + "/CompoundObj/presentation"));
+    for (std::size_t i = 0; i < kind.compound_states.size(); ++i)
+        check_presentation(
+            read_presentation_data(reader, numbered(e + "/CompoundObj/state", static_cast<int>(i)) + "/presentation"));
+}
+
+void ObjsDataReader::read_common_animated_objs()
+{
+    read_common_kind_file<AnimatedObjData>("Animated.xml", 541,
+                                           "korvo::game::core::ObjsDataReader::read_common_animated_objs");
+}
+
+void ObjsDataReader::read_common_compound_objs()
+{
+    read_common_kind_file<CompoundObjData>("Compound.xml", 591,
+                                           "korvo::game::core::ObjsDataReader::read_common_compound_objs");
+}
+
+void ObjsDataReader::read_common_shadows()
+{
+    const std::string shadows_file_path = objects_folder() + "/shadows.xml";
+    soft_check(engine::data_file_exists(shadows_file_path), "paklib::p_FileExists(shadows_file_path.c_str())");
+    XmlAttributesReader reader;
+    if (!reader.load(shadows_file_path))
+        return;
+    std::vector<ShadowPtr> shadows;
+    read_shadows_xml(reader, shadows);
+    for (auto& s : shadows)
+        add_shadow_data(s);
+}
+
+void ObjsDataReader::read_light_sources(const std::string& path)
+{
+    XmlAttributesReader reader;
+    reader.load(path); // a missing file simply has no keys
+    auto& map = m->data->light_sources;
+    for (int n = 0;; ++n) {
+        auto record = std::make_shared<LightSourcePresentationData>();
+        if (!record->read_xml(reader, entry_key(n)))
+            break;
+        auto it = map.find(record->id);
+        if (it == map.end() || !it->second) {
+            map[record->id] = record;
+        } else if (m->inherited.erase(it->second.get())) {
+            it->second = record;
+        } else {
+            *it->second = *record;
+        }
+    }
+}
+
+void ObjsDataReader::reread(bool with_masks)
+{
+    korvo::ProfileScope scope("ObjsDataReader::reread()");
+    read_scalings();
+    read_common_static_objs();
+    read_common_animated_objs();
+    read_common_compound_objs();
+    read_common_shadows();
+    read_light_sources(objects_folder() + "/light_sources.xml");
+    if (with_masks)
+        load_masks();
+}
+
+} // namespace korvo::game::core

@@ -1,0 +1,68 @@
+#pragma once
+// Pairs and triples of numbers as the data files write them: "x;y" (the writers put
+// "; " between the numbers).
+#include "k/log.h"
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace korvo::game::lib {
+
+namespace detail {
+inline int leading_int(std::string_view text)
+{
+    return std::atoi(std::string(text).c_str());
+}
+inline float leading_float(std::string_view text)
+{
+    // strtod follows the C locale, which the program keeps.
+    return static_cast<float>(std::strtod(std::string(text).c_str(), nullptr));
+}
+} // namespace detail
+
+// x = the integer at the start; y = the integer after the first ';'. A text without
+// ';' gives y = 0 and, when required, a logged line.
+inline std::pair<int, int> vector2i_from_string(std::string_view text, bool required = true)
+{
+    std::pair<int, int> v{detail::leading_int(text), 0};
+    std::size_t semicolon = text.find(';');
+    if (semicolon != std::string_view::npos)
+        v.second = detail::leading_int(text.substr(semicolon + 1));
+    else if (required)
+        korvo::default_error_channel.entry() << "EXPECT: incorrect string for Vector2I: " << text << std::endl;
+    return v;
+}
+
+inline std::pair<float, float> vector2f_from_string(std::string_view text, bool required = true)
+{
+    std::pair<float, float> v{detail::leading_float(text), 0.0f};
+    std::size_t semicolon = text.find(';');
+    if (semicolon != std::string_view::npos)
+        v.second = detail::leading_float(text.substr(semicolon + 1));
+    else if (required)
+        korvo::default_error_channel.entry() << "EXPECT: incorrect string for Vector2F: " << text << std::endl;
+    return v;
+}
+
+struct IntTriple {
+    int a = 0, b = 0, c = 0;
+};
+
+// Three integers separated by ';'; a missing part is 0.
+inline IntTriple parse_int_triple(std::string_view text)
+{
+    IntTriple t;
+    t.a = detail::leading_int(text);
+    std::size_t first = text.find(';');
+    if (first == std::string_view::npos)
+        return t;
+    t.b = detail::leading_int(text.substr(first + 1));
+    std::size_t second = text.find(';', first + 1);
+    if (second != std::string_view::npos)
+        t.c = detail::leading_int(text.substr(second + 1));
+    return t;
+}
+
+} // namespace korvo::game::lib

@@ -1,0 +1,329 @@
+#include "game/logic/data/obj_data.h"
+
+#include "game/lib/enum_string.h"
+#include "game/logic/data/presentation_data.h"
+#include "k/exception.h"
+#include "k/io/stream.h"
+
+#include <algorithm>
+
+namespace korvo::game::logic {
+
+namespace {
+
+const char* const kind_names[] = {"static", "dynamic", "animated", "compound"};
+const char* const representation_names[] = {"contour", "icon", "part", "original"};
+const char* const task_element_names[] = {"obj_by_title",      "obj_by_image",   "objs_by_keys",    "compound_complete",
+                                          "place_objects",     "group_elements", "change_obj_state"};
+
+void add_unique(std::vector<Name>& names, Name id)
+{
+    if (!id.empty() && std::find(names.begin(), names.end(), id) == names.end())
+        names.push_back(id);
+}
+
+int limitation_from_str(const std::string& text)
+{
+    if (text == "none")
+        return limitation_none;
+    if (text == "disable_parent")
+        return limitation_disable_parent;
+    const std::string message = "Wrong limitation: " + text;
+    throw_runtime_error(SourceLocation{"logic\\AnimatedObjData", __LINE__,
+                                       "korvo::game::logic::`anonymous-namespace'::limitation_from_str"},
+                        message.c_str());
+}
+
+} // namespace
+
+const char* obj_kind_name(int kind)
+{
+    return kind >= 0 && kind < 4 ? kind_names[kind] : "unknown";
+}
+
+int representation_type_from_str(std::string_view text) { return lib::enum_from_string(representation_names, text); }
+std::string representation_type_to_str(int type) { return lib::enum_to_string(representation_names, type); }
+int task_element_type_from_str(std::string_view text) { return lib::enum_from_string(task_element_names, text); }
+std::string task_element_type_to_str(int type) { return lib::enum_to_string(task_element_names, type); }
+
+XmlNodePtr node_at(XmlDocument& document, const std::string& path)
+{
+    XmlNodePtr node = document.find_node(path);
+    return node ? node : document.create_node(path);
+}
+
+// --- states ---------------------------------------------------------------------------
+
+void ObjState::read_xml(const XmlAttributesReader& reader, const std::string& key,
+                        const PresentationReader& read_presentation)
+{
+    presentation_name = read_presentation ? read_presentation(reader, key + "/presentation") : Name();
+    reactions.clear();
+    const std::string base = key + "/reactions/reaction_";
+    for (int m = 0;; ++m) {
+        ObjReaction reaction;
+        if (!reaction.read_xml(reader, numbered(base, m)))
+            break;
+        reactions.push_back(std::move(reaction));
+    }
+}
+
+void ObjState::write_xml(XmlNode& node, const PresentationWriter& write_presentation) const
+{
+    if (!soft_check(!presentation_name.empty(), "!presentation_name.empty()"))
+        return;
+    auto presentation = node.add_child("presentation");
+    if (write_presentation)
+        write_presentation(*presentation, presentation_name);
+    auto list = node.add_child("reactions");
+    for (std::size_t i = 0; i < reactions.size(); ++i)
+        reactions[i].write_xml(*list->add_child(numbered("reaction_", static_cast<int>(i))));
+}
+
+// --- common part ----------------------------------------------------------------------
+
+std::vector<Name> ObjData::presentations_names() const
+{
+    std::vector<Name> names;
+    names.reserve(states.size());
+    for (const ObjState& state : states)
+        add_unique(names, state.presentation_name);
+    return names;
+}
+
+void ObjData::read_common(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+{
+    name = Name(reader.value(key + "/name/@value"));
+    group = reader.value(key + "/group/@value", "Others");
+    item = reader.get_bool(key + "/item/@value", false);
+    randomable = reader.get_bool(key + "/randomable/@value", false);
+    const std::string base = key + "/state_";
+    for (int n = 0;; ++n) {
+        ObjState state;
+        state.read_xml(reader, numbered(base, n), reader_fn);
+        if (state.presentation_name.empty())
+            break;
+        states.push_back(std::move(state));
+    }
+}
+
+void ObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+{
+    read_common(reader, key, reader_fn);
+}
+
+void ObjData::write_common(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const
+{
+    set_attr(*node_at(document, key + "/name"), "value", name.view());
+    set_attr(*node_at(document, key + "/group"), "value", group);
+    set_attr(*node_at(document, key + "/item"), "value", bool_text(item));
+    set_attr(*node_at(document, key + "/randomable"), "value", bool_text(randomable));
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        XmlNodePtr node = document.create_node(numbered(key + "/state_", static_cast<int>(i)));
+        if (node)
+            states[i].write_xml(*node, writer);
+    }
+}
+
+void ObjData::write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const
+{
+    write_common(document, key, writer);
+}
+
+void ObjData::assign_common(const ObjData& other)
+{
+    kind = other.kind;
+    name = other.name;
+    group = other.group;
+    item = other.item;
+    randomable = other.randomable;
+    states = other.states;
+}
+
+void ObjData::set_single_state(Name id)
+{
+    if (!soft_check(states.empty(), "states.empty()"))
+        return;
+    states.emplace_back(id);
+}
+
+void ObjData::set_single_state(const std::vector<Name>& ids)
+{
+    if (!soft_check(states.empty(), "states.empty()"))
+        return;
+    for (Name id : ids)
+        states.emplace_back(id);
+}
+
+// --- kinds ----------------------------------------------------------------------------
+
+void StaticObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+{
+    read_common(reader, key, reader_fn);
+    Name id = reader_fn ? reader_fn(reader, key + "/presentation") : Name();
+    if (!id.empty() && states.empty())
+        states.emplace_back(id);
+}
+
+std::vector<Name> DynamicObjData::presentations_names() const
+{
+    std::vector<Name> names = ObjData::presentations_names();
+    for (Name id : bound_presentations)
+        add_unique(names, id);
+    return names;
+}
+
+void DynamicObjData::write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const
+{
+    write_common(document, key, writer);
+    KORVO_THROW(korvo::Exception("NOT IMPLEMENTED"));
+}
+
+void DynamicObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+{
+    read_common(reader, key, reader_fn);
+    change_state_sound = reader.value(key + "/@change_state_sound");
+    states_cyclic = reader.get_bool(key + "/@states_cyclic", true);
+    change_state_only_if_no_child = reader.get_bool(key + "/@change_state_only_if_no_child", false);
+    frame = reader.get_bool(key + "/@frame", true);
+}
+
+bool AnimatedObjStates::read_xml(const XmlAttributesReader& reader, const std::string& key)
+{
+    states.clear();
+    current = 0;
+    for (int n = 0;; ++n) {
+        const std::string s = numbered(key + "/state", n);
+        auto presentation = reader.find(s + "/presentation/@file_name");
+        if (presentation == nullptr)
+            break;
+        AnimatedObjState state;
+        state.presentation_name = Name(*presentation);
+        state.animation_file_name = reader.value(s + "/animation/@file_name");
+        state.animation_time = reader.get_float(s + "/@animation_time", 0.0f);
+        state.obj_new_name = Name(reader.value(s + "/@obj_new_name"));
+        const std::string delta_key = s + "/@obj_new_position_delta";
+        if (reader.exists(delta_key))
+            state.obj_new_position_delta = math::Vector2F(xml_read_vector2i(reader, delta_key, "0;0"));
+        const std::string limitation_key = s + "/@obj_new_limitation";
+        if (reader.exists(limitation_key))
+            state.limitation = limitation_from_str(reader.value(limitation_key));
+        states.push_back(std::move(state));
+    }
+    return !states.empty();
+}
+
+void AnimatedObjStates::write(korvo::io::OStream& out) const
+{
+    out.write_byte(0);
+    out.write_pod(static_cast<std::int32_t>(states.size()));
+    for (const AnimatedObjState& s : states) {
+        out.write_byte(0);
+        out.write_string(s.presentation_name.view());
+        out.write_string(s.animation_file_name);
+        out.write_pod(s.animation_time);
+        out.write_string(s.obj_new_name.view());
+        out.write_pod(s.obj_new_position_delta.x);
+        out.write_pod(s.obj_new_position_delta.y);
+        out.write_pod(static_cast<std::int32_t>(s.limitation));
+    }
+    out.write_pod(static_cast<std::int32_t>(current));
+}
+
+void AnimatedObjStates::read(korvo::io::IStream& in)
+{
+    states.clear();
+    std::uint8_t version = 0;
+    std::int32_t count = 0;
+    if (!in.read_byte(version) || !in.read_pod(count))
+        return;
+    if (count == -2 && !in.read_pod(count))
+        return;
+    // Each record takes at least 29 bytes.
+    if (count < 0 || !in.check_count(count, 29)) {
+        in.setstate(korvo::io::Stream::failbit);
+        return;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        AnimatedObjState s;
+        std::uint8_t record_version = 0;
+        std::string presentation, obj_new;
+        std::int32_t limitation = 0;
+        if (!in.read_byte(record_version) || !in.read_string(presentation) || !in.read_string(s.animation_file_name)
+            || !in.read_pod(s.animation_time) || !in.read_string(obj_new) || !in.read_pod(s.obj_new_position_delta.x)
+            || !in.read_pod(s.obj_new_position_delta.y) || !in.read_pod(limitation))
+            return;
+        s.presentation_name = Name(presentation);
+        s.obj_new_name = Name(obj_new);
+        s.limitation = limitation;
+        states.push_back(std::move(s));
+    }
+    std::int32_t index = 0;
+    if (in.read_pod(index))
+        current = index;
+}
+
+std::vector<Name> AnimatedObjData::presentations_names() const
+{
+    std::vector<Name> names = ObjData::presentations_names();
+    for (const AnimatedObjState& state : animated_states.states)
+        add_unique(names, state.presentation_name);
+    return names;
+}
+
+void AnimatedObjData::write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const
+{
+    write_common(document, key, writer);
+    KORVO_THROW(korvo::Exception("NOT IMPLEMENTED"));
+}
+
+void AnimatedObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+{
+    read_common(reader, key, reader_fn);
+    animated_states.read_xml(reader, key + "/AnimatedObj");
+}
+
+std::vector<Name> CompoundObjData::presentations_names() const
+{
+    std::vector<Name> names = ObjData::presentations_names();
+    names.push_back(first_presentation_id);
+    for (const CompoundState& state : compound_states)
+        add_unique(names, state.presentation_id);
+    return names;
+}
+
+void CompoundObjData::write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const
+{
+    write_common(document, key, writer);
+    soft_check_failed("K_NOT_IMPLEMENTED;//!!!!");
+}
+
+void CompoundObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+{
+    read_common(reader, key, reader_fn);
+    first_presentation_id = reader_fn ? reader_fn(reader, key + "/CompoundObj/presentation") : Name();
+    soft_check(!first_presentation_id.empty(), "!first_presentation_id.empty()");
+    compound_states.clear();
+    for (int n = 0;; ++n) {
+        const std::string s = numbered(key + "/CompoundObj/state", n);
+        Name id = reader_fn ? reader_fn(reader, s + "/presentation") : Name();
+        auto item_it = reader.find(s + "/@item_obj_name");
+        if (item_it == nullptr || id.empty())
+            break;
+        compound_states.push_back({Name(*item_it), id});
+    }
+}
+
+bool are_presentations_equal(const ObjData& a, const PresentationData& pa, const ObjData& b,
+                             const PresentationData& pb, int mode)
+{
+    if (a.kind == obj_kind_dynamic || b.kind == obj_kind_dynamic || !pa.takeable || !pb.takeable)
+        return false;
+    switch (mode) {
+    case 0: return pa.title_key == pb.title_key;
+    case 1: return pa.title_key == pb.title_key && pa.keys == pb.keys;
+    default: return false;
+    }
+}
+
+} // namespace korvo::game::logic

@@ -1,0 +1,125 @@
+#include "game/logic/data/xml_values.h"
+
+#include "game/lib/value_parse.h"
+#include "k/log.h"
+
+#include <locale>
+#include <sstream>
+
+namespace korvo::game::logic {
+
+void soft_check_failed(std::string_view text)
+{
+    korvo::default_error_channel.entry() << "EXPECT: " << text << std::endl;
+}
+
+void log_missing_value(std::string_view key)
+{
+    korvo::default_error_channel.entry() << "EXPECT: Not exists value for: " << key << std::endl;
+}
+
+namespace {
+const std::string* find_or_log(const XmlAttributesReader& reader, std::string_view key, bool required)
+{
+    auto it = reader.find(key);
+    if (it != nullptr)
+        return &*it;
+    if (required)
+        log_missing_value(key);
+    return nullptr;
+}
+} // namespace
+
+bool xml_read_bool(const XmlAttributesReader& reader, std::string_view key, bool default_value, bool required)
+{
+    const std::string* text = find_or_log(reader, key, required);
+    return text ? engine::text_to_bool(*text) : default_value;
+}
+
+int xml_read_int(const XmlAttributesReader& reader, std::string_view key, int default_value, bool required)
+{
+    const std::string* text = find_or_log(reader, key, required);
+    return text ? engine::text_to_int(*text) : default_value;
+}
+
+float xml_read_float(const XmlAttributesReader& reader, std::string_view key, float default_value, bool required)
+{
+    const std::string* text = find_or_log(reader, key, required);
+    return text ? engine::text_to_float(*text) : default_value;
+}
+
+std::string xml_read_string(const XmlAttributesReader& reader, std::string_view key,
+                            std::string_view default_value, bool required)
+{
+    const std::string* text = find_or_log(reader, key, required);
+    return text ? *text : std::string(default_value);
+}
+
+math::Vector2I xml_read_vector2i(const XmlAttributesReader& reader, std::string_view key,
+                                 std::string_view default_text, bool required)
+{
+    auto it = reader.find(key);
+    std::string_view text = it != nullptr ? std::string_view(*it) : default_text;
+    auto [x, y] = lib::vector2i_from_string(text, required);
+    return {x, y};
+}
+
+math::Vector2F xml_read_vector2f(const XmlAttributesReader& reader, std::string_view key,
+                                 std::string_view default_text, bool required)
+{
+    auto it = reader.find(key);
+    std::string_view text = it != nullptr ? std::string_view(*it) : default_text;
+    auto [x, y] = lib::vector2f_from_string(text, required);
+    return {x, y};
+}
+
+std::string float_text(float value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+std::string pair_text(const math::Vector2F& v)
+{
+    return float_text(v.x) + "; " + float_text(v.y);
+}
+
+std::string pair_text(const math::Vector2I& v)
+{
+    return std::to_string(v.x) + "; " + std::to_string(v.y);
+}
+
+std::string numbered(std::string_view base, int index)
+{
+    std::string out(base);
+    out += std::to_string(index);
+    return out;
+}
+
+void read_value_time_keys(const XmlAttributesReader& reader, std::string_view key, ValueTimeKeys& keys)
+{
+    keys.clear();
+    std::string base(key);
+    base += "/key_";
+    for (int n = 0;; ++n) {
+        const std::string element = numbered(base, n);
+        const std::string time_key = element + "/@time";
+        const std::string value_key = element + "/@value";
+        if (!reader.exists(time_key) || !reader.exists(value_key))
+            break;
+        keys.emplace_back(reader.get_float(time_key, 0.0f), reader.get_float(value_key, 0.0f));
+    }
+}
+
+void write_value_time_keys(XmlNode& node, const ValueTimeKeys& keys)
+{
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        auto child = node.add_child(numbered("key_", static_cast<int>(i)));
+        set_attr(*child, "time", float_text(keys[i].first));
+        set_attr(*child, "value", float_text(keys[i].second));
+    }
+}
+
+} // namespace korvo::game::logic

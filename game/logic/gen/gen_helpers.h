@@ -1,0 +1,112 @@
+#pragma once
+// Small operations that every level generator shares: random subsets, unordered
+// erasure, object pools of the catalogue, random placement of candidate objects on
+// fitting places and the dropping of part of the scenery. Every draw goes through
+// korvo::rand() (0..32767, a choice among n being rand() % n), and the order of the
+// draws is part of the behaviour: the same seed gives the same level.
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/place.h"
+#include "k/random.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvo::game::lib {
+
+// Removes one entry by moving the last entry into its slot (the order changes).
+template <class T>
+void erase_unordered(std::vector<T>& values, std::size_t index)
+{
+    if (index >= values.size())
+        return;
+    if (index + 1 != values.size())
+        values[index] = std::move(values.back());
+    values.pop_back();
+}
+
+// min(k, size) distinct entries, in draw order: each draw takes pool[rand() % size]
+// and moves the pool's last entry into the drawn slot. k <= 0 draws nothing.
+template <class T>
+std::vector<T> random_subset(const std::vector<T>& values, long long k)
+{
+    std::vector<T> pool = values;
+    std::vector<T> result;
+    if (k <= 0)
+        return result;
+    result.reserve(std::min<std::size_t>(pool.size(), static_cast<std::size_t>(k)));
+    while (static_cast<long long>(result.size()) < k && !pool.empty()) {
+        const std::size_t r = static_cast<std::size_t>(korvo::rand()) % pool.size();
+        result.push_back(pool[r]);
+        erase_unordered(pool, r);
+    }
+    return result;
+}
+
+} // namespace korvo::game::lib
+
+namespace korvo::game::logic {
+
+using ObjDataPtr = ObjsDataManager::ObjDataPtr;
+using ObjDataList = ObjsDataManager::ObjDataList;
+// Catalogue objects by name, in name order.
+using ObjsPool = std::map<std::string, ObjDataPtr>;
+
+// An object fits a place when one of its existing presentations carries every key of
+// the place (so an object without presentations fits nothing).
+bool obj_fits_place(const ObjsDataManager& catalogue, const ObjData& obj, const Place& place);
+
+int count_empty_places(const Places& places);
+
+// Randomable non-item objects that fit the keys; with takeable_only, only those with
+// a takeable presentation.
+ObjsPool objs_pool_by_keys(const ObjsDataManager& catalogue, const Keys& keys, bool takeable_only);
+ObjsPool objs_pool(const ObjsDataManager& catalogue, bool takeable_only);
+// Removes every object with a presentation carrying all the keys.
+void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, const Keys& keys);
+
+// Draws a candidate, then one of the places it fits (a place's current object is not
+// looked at) and writes the candidate's name into that place; a candidate that fits
+// nowhere is removed (one draw spent on it) and the next is drawn. (place index,
+// candidate index), or (-1, -1) when the candidates or places run out.
+std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,
+                                              Places& places);
+
+struct PlacedCandidate {
+    ObjDataPtr obj;
+    Place place;
+};
+// pick_random_obj_and_place, then one object record per copy (copy index c is the
+// window of the record) appended to objs; the chosen place and candidate are removed
+// from their lists (unordered). Nothing when no candidate fits any place.
+std::optional<PlacedCandidate> place_random_candidate(const ObjsDataManager& catalogue,
+                                                      std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
+                                                      Places& places, int copies);
+ObjDataPtr place_random_candidate_obj(const ObjsDataManager& catalogue, std::vector<ObjPlaceData>& objs,
+                                      ObjDataList& candidates, Places& places, int copies);
+
+// Removes (last to first, unordered) every candidate with the presentation among its states.
+void erase_candidates_with_presentation(const ObjsDataManager& catalogue, ObjDataList& candidates, Name presentation);
+
+struct PlaceAndObj {
+    bool found = false;
+    int place_index = -1;
+    Name obj_name;
+};
+// Among the empty places that some candidate fits: a random such place, then a random
+// fitting candidate for it. The places are not changed.
+PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjDataList& candidates,
+                                 const Places& places);
+// The same with every non-item object (randomable or not) that has the presentation.
+PlaceAndObj choose_place_and_obj_for_presentation(const ObjsDataManager& catalogue, const Places& places,
+                                                  Name presentation);
+
+// Drops (100 - percentage)% of the placements that are not everpresent (truncated),
+// chosen at random; each removal moves the last placement into the freed slot.
+void drop_not_everpresent(Places& placements, float percentage);
+
+} // namespace korvo::game::logic

@@ -1,0 +1,83 @@
+#pragma once
+// Marking places: where objects may stand in a level, with their positions and the
+// dynamic object they belong to.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/logic/gen/key_set.h"
+#include "game/logic/level/position.h"
+#include "k/str_dup.h"
+
+namespace korvo::game::logic {
+
+class DynObjInfo;
+class Game;
+
+// The place data block: the object kind standing at the place and its placement. The
+// run-time object made from a place keeps a copy.
+class ObjPlaceData {
+public:
+    static constexpr std::uint8_t record_version = 1;
+
+    ObjPlaceData() = default;
+    // The block of a place with the given object name, every position moved to the window.
+    ObjPlaceData(StrDup obj_name, const class Place& place, std::int32_t window);
+
+    friend bool operator==(const ObjPlaceData&, const ObjPlaceData&) = default;
+
+    void save(io::OStream& out) const;
+    void load(io::IStream& in);
+
+    StrDup obj_name;
+    StrDup second_name;
+    Point2F point{};
+    std::vector<Position> positions;
+    std::string parent_id;
+    std::uint8_t flag = 0;
+    std::int32_t number = 0;
+};
+
+class Place {
+public:
+    static constexpr std::uint8_t record_version = 5;
+
+    Place() = default;
+    Place(std::int32_t id, const Position& position);
+    // A place of a dynamic object: one copy of the position per state.
+    Place(std::int32_t id, const DynObjInfo& dyn_obj, const Position& position);
+
+    StrDup obj_name() const { return m_obj_creation_data.obj_name; }
+
+    // None (null): the parent is cleared and the positions cut to the first. A dynamic
+    // object: parent = its id, positions resized to its state count with copies of the first.
+    void set_parent_dyn_obj(const DynObjInfo* dyn_obj);
+
+    // The position in force for a parent dynamic object in the given state (the first
+    // when there is no parent, no such object, or the state is out of range).
+    const Position& position_for_state(int state_index) const;
+    // The position in force now: state_of answers the current state index of the game's
+    // dynamic object with the given id, or -1 when the game has none.
+    template <class StateOf>
+    const Position& position_index_for(StateOf&& state_of) const
+    {
+        if (m_obj_creation_data.parent_id.empty())
+            return position_for_state(0);
+        return position_for_state(state_of(m_obj_creation_data.parent_id));
+    }
+
+    void save(io::OStream& out) const;
+    void load(io::IStream& in);
+
+    friend bool operator==(const Place&, const Place&) = default;
+
+    std::int32_t id = -1;
+    Keys keys;
+    ObjPlaceData m_obj_creation_data;
+    std::uint8_t first_flag = 1;
+    bool everpresent = false;
+};
+
+using Places = std::vector<Place>;
+
+} // namespace korvo::game::logic

@@ -1,0 +1,25 @@
+#include "game/logic/objects/obj.h"
+
+#include "game/logic/data/xml_values.h"
+#include "k/io/stream.h"
+
+namespace korvo::game::logic {
+
+void Obj::save(io::OStream& out) const { io::write_version(out, 0); }
+
+void Obj::load(io::IStream& in)
+{
+    m_game = nullptr;
+    std::uint8_t version = 0;
+    in.read_byte(version); // any value: this block has no fields
+}
+
+void Obj::set_game(Game* game)
+{
+    soft_check(!m_game && game, "!m_game && game");
+    m_game = game;
+    subscribe_packets();
+    on_attached();
+}
+
+} // namespace korvo::game::logic

@@ -1,0 +1,36 @@
+#pragma once
+// The root of every run-time object of a level: the visible objects and the logic's
+// helpers that live in the Game's object list.
+#include "k/io/object.h"
+
+namespace korvo::game::logic {
+
+class Game;
+
+class Obj : public io::Object {
+public:
+    Obj() = default;
+    Obj(const Obj& other) : io::Object(other), m_game(other.m_game) {}
+    Obj& operator=(const Obj&) = delete;
+    ~Obj() override = default;
+
+    // The block of this class: one version byte.
+    void save(io::OStream& out) const override;
+    // Leaves the object detached: the Game attaches it again after a load.
+    void load(io::IStream& in) override;
+
+    virtual void on_update(float dt) {}
+    virtual void on_attached() {}
+    virtual void call_runtime_callback() {}
+    virtual void reset_runtime() {}
+    virtual void subscribe_packets() {}
+
+    Game* game() const { return m_game; }
+    // Attaches once: subscribe_packets, then on_attached.
+    void set_game(Game* game);
+
+private:
+    Game* m_game = nullptr;
+};
+
+} // namespace korvo::game::logic

@@ -1,0 +1,147 @@
+#pragma once
+// The registry of one object stream: writes and reads record headers, keeps the
+// objects already written or read, and turns factory names into short indexes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "k/exception.h"
+#include "k/factory.h"
+
+namespace korvo::io {
+
+class OStream;
+class IStream;
+
+// Addresses of objects are aligned and close together; spreading them keeps the
+// chains of the identity tables short.
+struct PointerHash {
+    std::size_t operator()(const void* p) const noexcept
+    {
+        std::uint64_t x = reinterpret_cast<std::uintptr_t>(p);
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return static_cast<std::size_t>(x);
+    }
+};
+
+// What a record id stands for: an object record or a plain-data record. A damaged
+// stream cannot make the one read as the other.
+enum class RecordKind : std::uint8_t { object = 1, plain = 2 };
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    virtual void clear()
+    {
+        clear_objects();
+        clear_factories();
+    }
+    virtual void clear_objects() = 0;
+    virtual void clear_factories() = 0;
+    // Tag, id, reserved word and, for a new object, the factory reference.
+    // Answers whether a payload follows.
+    virtual bool write_header(OStream& out, const void* object, std::string_view factory_name, bool unshared) = 0;
+    // Answers whether a payload follows. On false, result is the answer (none, or the
+    // object read earlier under the id). On true, factory is the one to make it with:
+    // the caller's when given, else the one the record names (possibly none).
+    virtual bool read_header(IStream& in, void*& result, AbstractFactory*& factory, std::uint32_t& id,
+                             RecordKind kind) = 0;
+    virtual void register_object(void* object, std::uint32_t id, RecordKind kind) = 0;
+    virtual void unregister_object(std::uint32_t id) = 0;
+    virtual bool skip_header(IStream& in) = 0;
+};
+
+class BasicRegistry : public Registry {
+public:
+    static constexpr std::uint32_t tag_untagged = 0xFFFFFF00u;
+    static constexpr std::uint32_t tag_current = 0xFFFFFF01u;
+    static constexpr std::uint32_t tag_other = 0xFFFFFF02u;
+    static constexpr std::uint32_t max_factory_name = 4096;
+
+    void clear_objects() override;
+    void clear_factories() override;
+    bool write_header(OStream& out, const void* object, std::string_view factory_name, bool unshared) override;
+    bool read_header(IStream& in, void*& result, AbstractFactory*& factory, std::uint32_t& id,
+                     RecordKind kind) override;
+    void register_object(void* object, std::uint32_t id, RecordKind kind) override;
+    void unregister_object(std::uint32_t id) override;
+    bool skip_header(IStream& in) override;
+
+    virtual bool write_factory(OStream& out, std::string_view name) = 0;
+    virtual AbstractFactory* read_factory(IStream& in, bool required) = 0;
+
+    std::size_t factories_read() const { return m_factories_read.size(); }
+
+protected:
+    // Tag and id (and reserved word); false when the stream failed.
+    bool read_tag_and_id(IStream& in, std::uint32_t& id);
+    AbstractFactory* read_factory_name(IStream& in, std::uint32_t length, bool required);
+    AbstractFactory* factory_by_index(IStream& in, std::int32_t index);
+    // The index of a name written before, 0 for a new one.
+    std::int32_t factory_index(std::string_view name) const;
+    void add_factory_index(std::string_view name);
+
+    struct ReadEntry {
+        void* object = nullptr;
+        RecordKind kind = RecordKind::object;
+    };
+    struct Written {
+        std::uint32_t id = 0;
+        bool payload_written = false;
+    };
+    std::unordered_map<std::uint32_t, ReadEntry> m_read_objects;
+    std::vector<AbstractFactory*> m_factories_read;
+    // Ids are handed out by this counter, once per object and stream, so that they
+    // stay unique whatever the width of an address.
+    std::unordered_map<const void*, Written, PointerHash> m_written;
+    std::uint32_t m_next_id = 2;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>> m_factory_indexes;
+};
+
+// The registry of streams with a header.
+class Registry2 : public BasicRegistry {
+public:
+    bool write_factory(OStream& out, std::string_view name) override;
+    AbstractFactory* read_factory(IStream& in, bool required) override;
+};
+
+// The registry of legacy streams (no header, no object lengths).
+class Registry1 : public BasicRegistry {
+public:
+    bool write_factory(OStream& out, std::string_view name) override;
+    AbstractFactory* read_factory(IStream& in, bool required) override;
+};
+
+class InvalidFactoryNameLengthError : public ErrorInfo {
+public:
+    explicit InvalidFactoryNameLengthError(std::uint32_t length, const char* context = nullptr,
+                                           const ErrorInfo* inner = nullptr)
+        : ErrorInfo(context, inner), m_length(length) {}
+    std::size_t format(char* buffer, std::size_t length) const override;
+    std::uint32_t length() const { return m_length; }
+
+private:
+    std::uint32_t m_length;
+};
+
+class InvalidFactoryIdError : public ErrorInfo {
+public:
+    InvalidFactoryIdError(std::int32_t id, std::size_t count, const char* context = nullptr,
+                          const ErrorInfo* inner = nullptr)
+        : ErrorInfo(context, inner), m_id(id), m_count(count) {}
+    std::size_t format(char* buffer, std::size_t length) const override;
+
+private:
+    std::int32_t m_id;
+    std::size_t m_count;
+};
+
+} // namespace korvo::io

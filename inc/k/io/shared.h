@@ -1,0 +1,247 @@
+#pragma once
+// Shared objects across a stream: std::shared_ptr, std::weak_ptr and counted holders
+// of io::Object classes are written so that an object several holders share is
+// written once and comes back as one object held by as many holders.
+//
+//   write_ptr(out, m_plane);       // or out << m_plane;
+//   read_ptr(in, m_plane);         // or in >> m_plane;
+//
+// A holder is two records: the object record, then the count record (plain data "long",
+// always 0 in the file) that tells holders of one count block apart.
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "k/holder.h"
+#include "k/io/registry.h"
+#include "k/io/stream.h"
+
+namespace korvo::io {
+namespace stream {
+
+// One shared pointer and one count block per object that went through the stream.
+class BoostRegistry {
+public:
+    BoostRegistry() = default;
+    BoostRegistry(const BoostRegistry&) = delete;
+    BoostRegistry& operator=(const BoostRegistry&) = delete;
+    // Each entry gives back only its unit of the weak count, so the object is never
+    // deleted through these blocks; the shared pointers, which own the objects, go then.
+    ~BoostRegistry();
+
+    std::shared_ptr<Object> find_shared(const Object* raw) const;
+    std::shared_ptr<Object> find(const Object* raw) const { return find_shared(raw); }
+    // The count block registered for the object, or none.
+    PtrRefs* find_holder(const Object* raw) const;
+    // Replaces the entry of the object; the entry takes one unit of both counts of refs.
+    void insert(const Object* raw, std::shared_ptr<Object> shared, PtrRefs* refs);
+    // The block of the object; when it has none yet, an entry is made with the shared
+    // pointer and the block that make() answers. One lookup for writers.
+    template <class Make>
+    PtrRefs* holder_or_insert(const Object* raw, const std::shared_ptr<Object>& shared, Make make)
+    {
+        auto [it, inserted] = m_entries.try_emplace(raw);
+        if (inserted) {
+            it->second.shared = shared;
+            it->second.refs = make();
+            it->second.refs->add_ref();
+        }
+        return it->second.refs;
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<Object> shared;
+        PtrRefs* refs = nullptr;
+    };
+    std::unordered_map<const Object*, Entry, PointerHash> m_entries;
+};
+
+// Objects read for weak pointers stay alive until the stream ends.
+class KeepAliveSet {
+public:
+    void insert(std::shared_ptr<Object> object) { m_set.insert(std::move(object)); }
+    std::size_t size() const { return m_set.size(); }
+
+private:
+    std::set<std::shared_ptr<Object>, std::owner_less<std::shared_ptr<Object>>> m_set;
+};
+
+// Counted holders kept until the stream ends.
+class HolderKeepAliveSet {
+public:
+    HolderKeepAliveSet() = default;
+    HolderKeepAliveSet(const HolderKeepAliveSet&) = delete;
+    HolderKeepAliveSet& operator=(const HolderKeepAliveSet&) = delete;
+    ~HolderKeepAliveSet();
+    template <class T>
+    void insert(const CountedPtr<T>& holder)
+    {
+        if (holder.refs()) {
+            holder.refs()->add_ref();
+            m_blocks.push_back(holder.refs());
+        }
+    }
+
+private:
+    std::vector<PtrRefs*> m_blocks;
+};
+
+} // namespace stream
+
+namespace detail {
+// The count record of a holder: the block's use count, written as 0.
+void write_count_record(OStream& out, PtrRefs* refs);
+// Checks the block read for an object (it must be that object's) and clears a count
+// that came from the file; answers the block to take, or none.
+PtrRefs* accept_count_block(IStream& in, const Object* object, PtrRefs* block);
+} // namespace detail
+
+// ---- Counted holders -------------------------------------------------------------------
+
+template <class T>
+void write_holder(OStream& out, const T* object, PtrRefs* refs)
+{
+    static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
+    if (object)
+        out.write_object(object);
+    else
+        out.write_object(nullptr, type_name_of<T>());
+    detail::write_count_record(out, object ? refs : nullptr);
+}
+
+template <class T>
+void write_holder(OStream& out, const CountedPtr<T>& holder)
+{
+    write_holder(out, holder.get(), holder.refs());
+}
+
+template <class T>
+void read_holder(IStream& in, CountedPtr<T>& holder)
+{
+    static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
+    Object* read = in.read_object();
+    T* object = dynamic_cast<T*>(read);
+    if (read && !object)
+        in.setstate(Stream::failbit); // the record holds an object of another class
+    RefsIoFactory<T> factory(object);
+    void* use_count = in.read_pod_object(&factory);
+    PtrRefs* block = detail::accept_count_block(in, object, RefsIoFactory<T>::block_of(use_count));
+    holder.take(object, block);
+}
+
+template <class T>
+OStream& operator<<(OStream& out, const CountedPtr<T>& holder)
+{
+    write_holder(out, holder);
+    return out;
+}
+template <class T>
+IStream& operator>>(IStream& in, CountedPtr<T>& holder)
+{
+    read_holder(in, holder);
+    return in;
+}
+
+// ---- Shared and weak pointers ------------------------------------------------------------
+
+template <class T>
+void write_ptr(OStream& out, const std::shared_ptr<T>& ptr)
+{
+    static_assert(std::is_base_of_v<Object, T>, "shared objects in streams are io::Object classes");
+    const Object* raw = ptr.get();
+    PtrRefs* refs = nullptr;
+    if (raw) {
+        // A block of its own for the object, held by the table's entry; it never
+        // deletes the object, which the shared pointers own.
+        refs = out.boost_registry().holder_or_insert(
+            raw, std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(ptr)),
+            [&ptr] { return new PtrRefsImpl<T*, CheckedDeleter<T>>(ptr.get()); });
+    }
+    write_holder<T>(out, ptr.get(), refs);
+}
+
+template <class T>
+void write_ptr(OStream& out, const std::weak_ptr<T>& ptr)
+{
+    write_ptr(out, ptr.lock());
+}
+
+template <class T>
+void read_ptr(IStream& in, std::shared_ptr<T>& ptr)
+{
+    CountedPtr<T> holder;
+    read_holder(in, holder);
+    T* raw = holder.get();
+    if (!raw) {
+        ptr.reset();
+        return;
+    }
+    stream::BoostRegistry& table = in.boost_registry();
+    std::shared_ptr<Object> shared = table.find_shared(raw);
+    if (!shared) {
+        std::shared_ptr<T> owner(raw);
+        table.insert(raw, owner, holder.refs());
+        ptr = std::move(owner);
+        return;
+    }
+    ptr = std::dynamic_pointer_cast<T>(shared);
+}
+
+template <class T>
+void read_ptr(IStream& in, std::weak_ptr<T>& ptr)
+{
+    std::shared_ptr<T> shared;
+    read_ptr(in, shared);
+    if (shared)
+        in.keep_alive_set().insert(shared);
+    ptr = shared;
+}
+
+template <class T>
+std::shared_ptr<T> read_ptr(IStream& in)
+{
+    std::shared_ptr<T> ptr;
+    read_ptr(in, ptr);
+    return ptr;
+}
+
+template <class T>
+OStream& operator<<(OStream& out, const std::shared_ptr<T>& ptr)
+{
+    write_ptr(out, ptr);
+    return out;
+}
+template <class T>
+IStream& operator>>(IStream& in, std::shared_ptr<T>& ptr)
+{
+    read_ptr(in, ptr);
+    return in;
+}
+template <class T>
+OStream& operator<<(OStream& out, const std::weak_ptr<T>& ptr)
+{
+    write_ptr(out, ptr);
+    return out;
+}
+template <class T>
+IStream& operator>>(IStream& in, std::weak_ptr<T>& ptr)
+{
+    read_ptr(in, ptr);
+    return in;
+}
+
+// An int32 count, then each pointer.
+template <class T>
+void write_ptr_vector(OStream& out, const std::vector<std::shared_ptr<T>>& v)
+{
+    write_sequence(out, v);
+}
+template <class T>
+bool read_ptr_vector(IStream& in, std::vector<std::shared_ptr<T>>& v)
+{
+    return read_sequence(in, v);
+}
+
+} // namespace korvo::io

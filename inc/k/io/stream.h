@@ -1,0 +1,460 @@
+#pragma once
+// Binary object streams: plain values, strings, sequences and object records over a
+// byte stream buffer (a file or a memory buffer).
+//
+//   korvo::io::OFStream out;
+//   out.open("save.dat");                 // writes the "korvo::io::Stream" header
+//   out << std::int32_t(3) << name;       // plain values and strings
+//   out.write_object(obj);                // an object record, factory named by type
+//   korvo::io::IFStream in("save.dat");
+//   in >> count >> name;
+//   if (in.fail()) ...                    // failures are state bits; no throw by default
+//
+// Format: docs/formats/object-stream.md.
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "k/exception.h"
+#include "k/factory.h"
+#include "k/io/object.h"
+#include "k/io/stream_buf.h"
+
+namespace korvo::io {
+
+class Registry;
+class Registry1;
+
+// The object-record trace ("<object tag=...>", "<reference/>", "</object>") goes to a log
+// stream of its own that has no file, so it costs nothing, until a file is given here
+// (an empty path switches it off again). Its lines still pass the "korvo.io" levels.
+void set_stream_trace_file(const std::string& path);
+
+namespace stream {
+class BoostRegistry;
+class KeepAliveSet;
+class HolderKeepAliveSet;
+} // namespace stream
+
+class Stream {
+public:
+    enum State : std::uint32_t { goodbit = 0, badbit = 1, eofbit = 2, failbit = 4, incompletebit = 8 };
+    enum Flags : std::uint32_t { flag_unused = 1, sized_objects = 2, no_header = 4 };
+    static constexpr const char signature[] = "korvo::io::Stream";
+    static constexpr std::size_t signature_length = 17;
+
+    virtual std::string description() const { return {}; }
+    virtual ~Stream();
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // Attaches a buffer and a registry (neither owned) and starts afresh.
+    void init(std::streambuf* buffer, Registry* registry = nullptr);
+    std::streambuf* set_buffer(std::streambuf* buffer); // answers the previous one
+    std::streambuf* buffer() const { return m_buffer; }
+    StreamBufEx* named_buffer() const { return m_named_buffer; }
+    Registry* registry() const { return m_registry; }
+    void set_registry(Registry* registry);
+    Registry& ensure_registry(); // makes an owned Registry2 when there is none
+    // Forgets every object and factory identity (the three shared tables included).
+    void reset();
+
+    std::uint32_t state() const { return m_state; }
+    bool good() const { return (m_state & ~std::uint32_t(incompletebit)) == 0; }
+    bool fail() const { return (m_state & failbit) != 0; }
+    bool bad() const { return (m_state & badbit) != 0; }
+    bool eof() const { return (m_state & eofbit) != 0; }
+    bool incomplete() const { return (m_state & incompletebit) != 0; }
+    explicit operator bool() const { return !fail(); }
+    // state := bits (plus bad without a buffer); throws for bits in the exception mask.
+    void clear(std::uint32_t bits = goodbit);
+    // Adds bits; throws korvo::io::Failure (with info) when they meet the exception mask.
+    void setstate(std::uint32_t bits, ErrorInfo* info = nullptr);
+    std::uint32_t exceptions() const { return m_exceptions; }
+    void exceptions(std::uint32_t mask);
+
+    std::uint32_t flags() const { return m_flags; }
+    void set_flags(std::uint32_t flags) { m_flags = flags; }
+    const std::string& name() const { return m_name; }
+    void set_name(std::string name) { m_name = std::move(name); }
+
+    // Raw bytes through the buffer; a short transfer sets eof and fail.
+    bool read(void* data, std::size_t n);
+    bool write(const void* data, std::size_t n);
+    std::int64_t tellg();
+    std::int64_t tellp();
+    std::int64_t seekg(std::int64_t position);
+    std::int64_t seekp(std::int64_t position);
+    // The bytes left to read, or -1 when the buffer cannot tell.
+    std::int64_t remaining();
+    // Checks a count read from the stream against the bytes that remain (each element
+    // takes at least min_bytes); a count that cannot fit fails the stream, logged, so
+    // that nothing is allocated for it.
+    bool check_count(std::int64_t count, std::size_t min_bytes = 1);
+
+    stream::BoostRegistry& boost_registry();
+    stream::KeepAliveSet& keep_alive_set();
+    stream::HolderKeepAliveSet& holder_keep_alive_set();
+
+    [[noreturn]] void throw_failure_(ErrorInfo* info);
+
+protected:
+    explicit Stream(std::streambuf* buffer = nullptr, Registry* registry = nullptr);
+    void delete_tables();
+    void release_owned_registry();
+    void take_registry(Registry* registry); // owned
+    // State and mask changes that never throw.
+    void set_state_quietly(std::uint32_t state) { m_state = state; }
+    void set_exceptions_quietly(std::uint32_t mask) { m_exceptions = mask; }
+
+private:
+    std::string m_name;
+    std::streambuf* m_buffer = nullptr;
+    StreamBufEx* m_named_buffer = nullptr;
+    Registry* m_registry = nullptr;
+    bool m_owns_registry = false;
+    std::uint32_t m_state = badbit;
+    std::uint32_t m_exceptions = 0;
+    std::uint32_t m_flags = sized_objects;
+    std::unique_ptr<stream::BoostRegistry> m_boost_registry;
+    std::unique_ptr<stream::KeepAliveSet> m_keep_alive;
+    std::unique_ptr<stream::HolderKeepAliveSet> m_holder_keep_alive;
+};
+
+class OStream : public virtual Stream {
+public:
+    explicit OStream(std::streambuf* buffer = nullptr, Registry* registry = nullptr);
+
+    template <class T>
+    void write_pod(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "plain values only");
+        write_pod_bytes(&value, sizeof(T));
+    }
+    void write_byte(std::uint8_t value) { write_pod_bytes(&value, 1); }
+    void write_string(const char* text, std::size_t n);
+    void write_string(std::string_view text) { write_string(text.data(), text.size()); }
+    void write_header();
+    std::int64_t header_length() const { return m_header_length; }
+
+    // One object record. A shared object (unshared false) is written in full once per
+    // stream and as a 12-byte reference afterwards; none is the null record.
+    void write_object(const Object* object, std::string_view factory_name, bool unshared = false);
+    // The same, the factory named by the object's dynamic type.
+    void write_object(const Object* object);
+    void write_unshared_object(const Object* object);
+    // Plain memory as a shared record (the count blocks of counted holders).
+    void write_pod_object(const void* data, std::size_t size, std::string_view type_name, bool unshared = false);
+
+private:
+    void write_pod_bytes(const void* data, std::size_t n);
+    std::int64_t m_header_length = 0;
+};
+
+class IStream : public virtual Stream {
+public:
+    explicit IStream(std::streambuf* buffer = nullptr, Registry* registry = nullptr);
+    ~IStream() override;
+
+    template <class T>
+    bool read_pod(T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "plain values only");
+        return read_pod_bytes(&value, sizeof(T));
+    }
+    bool read_byte(std::uint8_t& value) { return read_pod_bytes(&value, 1); }
+    // A length of 0xFFFFFFFF reads as empty; a length beyond the bytes left fails.
+    bool read_string(std::string& text);
+    void read_header();
+    std::int64_t header_length() const { return m_header_length; }
+
+    // An object record: none for the null record, the object read earlier for a
+    // reference, else a new object from the caller's factory or the one the record
+    // names. An object whose factory is unknown is skipped (the stream keeps going
+    // with incomplete set) and reads as none. The caller owns unshared objects.
+    Object* read_object(AbstractFactory* factory = nullptr);
+    Object* read_object_or_skip() { return read_object(nullptr); }
+    void* read_pod_object(AbstractFactory* factory = nullptr);
+    bool skip_object();
+
+private:
+    bool read_pod_bytes(void* data, std::size_t n);
+    std::unique_ptr<Registry1> m_legacy_registry;
+    std::int64_t m_header_length = 0;
+};
+
+// A stream over a memory buffer it owns: write, then read what was written.
+class MemStream : public OStream, public IStream {
+public:
+    MemStream();
+    explicit MemStream(const std::string& bytes);
+    using OStream::header_length; // of the header written; IStream::header_length for the one read
+    MemBuf& mem_buf() { return m_buf; }
+    std::string str() const { return m_buf.str(); }
+
+private:
+    MemBuf m_buf;
+};
+
+class IFStream : public IStream {
+public:
+    IFStream();
+    explicit IFStream(const std::string& path, int mode = 0, std::uint32_t mask = 0);
+    ~IFStream() override;
+    // Always adds in and binary. Reads the header unless the flags have no_header.
+    bool open(const std::string& path, int mode = 0, std::uint32_t mask = 0);
+    bool close();
+    bool is_open() const { return m_file_buf.is_open(); }
+    FileBuf& file_buf() { return m_file_buf; }
+
+private:
+    FileBuf m_file_buf;
+};
+
+class OFStream : public OStream {
+public:
+    OFStream();
+    explicit OFStream(const std::string& path, int mode = 0, std::uint32_t mask = 0);
+    ~OFStream() override;
+    // Always adds out and binary (and trunc unless app or in is asked for). Writes the
+    // header unless the flags have no_header.
+    bool open(const std::string& path, int mode = 0, std::uint32_t mask = 0);
+    // Creates the missing folders first.
+    bool open_creating_dirs(const std::string& path, int mode = 0, std::uint32_t mask = 0);
+    // For files that matter: writes into a temporary file beside path; commit() puts
+    // it in place when everything was written. Closing or destroying the stream without
+    // commit() throws the temporary file away and leaves the old file untouched.
+    bool open_replacing(const std::string& path, std::uint32_t mask = 0);
+    bool commit();
+    bool close();
+    bool is_open() const { return m_file_buf.is_open(); }
+    FileBuf& file_buf() { return m_file_buf; }
+
+private:
+    FileBuf m_file_buf;
+    std::string m_target; // set while open_replacing
+    std::string m_temp;
+};
+
+// Reads a path opened through ArcFormatsManager.
+class IArcStream : public IStream {
+public:
+    IArcStream();
+    ~IArcStream() override;
+    bool open(const std::string& path, int mode = 0, std::uint32_t mask = 0);
+
+private:
+    std::unique_ptr<StreamBufEx> m_arc_buf;
+};
+
+// ---- Versioned blocks ----------------------------------------------------------------
+// Each class writes its own block opened by its version byte, after its base's block.
+inline void write_version(OStream& out, std::uint8_t version) { out.write_byte(version); }
+// Reads the version byte (-1 when the read failed); a version above max throws
+// IOVersionException, since the block cannot be understood.
+int read_version(IStream& in, int max_version, const char* block_name);
+
+// ---- Counts and sequences ------------------------------------------------------------
+// An int32 count; -2 is a marker followed by the real count. Fails the stream (and
+// answers false) for a negative count or one the remaining bytes cannot hold.
+bool read_count(IStream& in, std::int32_t& count, std::size_t min_element_bytes = 1);
+inline void write_count(OStream& out, std::size_t count) { out.write_pod(static_cast<std::int32_t>(count)); }
+
+template <class T>
+struct is_pod_value : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T>> {};
+
+// Plain values.
+template <class T, std::enable_if_t<is_pod_value<T>::value, int> = 0>
+OStream& operator<<(OStream& out, const T& value)
+{
+    out.write_pod(value);
+    return out;
+}
+template <class T, std::enable_if_t<is_pod_value<T>::value, int> = 0>
+IStream& operator>>(IStream& in, T& value)
+{
+    in.read_pod(value);
+    return in;
+}
+
+// Strings.
+inline OStream& operator<<(OStream& out, const std::string& text)
+{
+    out.write_string(text);
+    return out;
+}
+inline OStream& operator<<(OStream& out, std::string_view text)
+{
+    out.write_string(text);
+    return out;
+}
+inline OStream& operator<<(OStream& out, const char* text)
+{
+    out.write_string(text, std::strlen(text));
+    return out;
+}
+inline IStream& operator>>(IStream& in, std::string& text)
+{
+    in.read_string(text);
+    return in;
+}
+inline bool read_string(IStream& in, std::string& text) { return in.read_string(text); }
+
+// Objects by pointer: shared records named by the dynamic type.
+inline OStream& operator<<(OStream& out, const Object* object)
+{
+    out.write_object(object);
+    return out;
+}
+template <class T, std::enable_if_t<std::is_base_of_v<Object, T>, int> = 0>
+IStream& operator>>(IStream& in, T*& object)
+{
+    Object* read = in.read_object();
+    object = dynamic_cast<T*>(read);
+    if (read && !object)
+        in.setstate(Stream::failbit);
+    return in;
+}
+
+template <class A, class B>
+OStream& operator<<(OStream& out, const std::pair<A, B>& value);
+template <class A, class B>
+IStream& operator>>(IStream& in, std::pair<A, B>& value);
+
+// Any range: an int32 count, then the elements in order; stops at the first failure.
+template <class Range>
+void write_sequence(OStream& out, const Range& range)
+{
+    write_count(out, static_cast<std::size_t>(std::distance(std::begin(range), std::end(range))));
+    for (const auto& element : range) {
+        if (out.fail())
+            break;
+        out << element;
+    }
+}
+
+// Empties the container, reads the count (-2 marker accepted) and appends default-made
+// elements read in place, up to the first failure.
+template <class Container>
+bool read_sequence(IStream& in, Container& container)
+{
+    container.clear();
+    std::int32_t count = 0;
+    if (!read_count(in, count))
+        return false;
+    for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
+        container.emplace_back();
+        in >> container.back();
+    }
+    return !in.fail();
+}
+
+template <class T, class A>
+OStream& operator<<(OStream& out, const std::vector<T, A>& v)
+{
+    write_sequence(out, v);
+    return out;
+}
+template <class T, class A>
+IStream& operator>>(IStream& in, std::vector<T, A>& v)
+{
+    read_sequence(in, v);
+    return in;
+}
+template <class T, class A>
+OStream& operator<<(OStream& out, const std::list<T, A>& v)
+{
+    write_sequence(out, v);
+    return out;
+}
+template <class T, class A>
+IStream& operator>>(IStream& in, std::list<T, A>& v)
+{
+    read_sequence(in, v);
+    return in;
+}
+template <class T, class C, class A>
+OStream& operator<<(OStream& out, const std::set<T, C, A>& v)
+{
+    write_sequence(out, v);
+    return out;
+}
+template <class T, class C, class A>
+IStream& operator>>(IStream& in, std::set<T, C, A>& v)
+{
+    v.clear();
+    std::int32_t count = 0;
+    if (!read_count(in, count))
+        return in;
+    for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
+        T value{};
+        in >> value;
+        if (!in.fail())
+            v.insert(std::move(value));
+    }
+    return in;
+}
+template <class K, class V, class C, class A>
+OStream& operator<<(OStream& out, const std::map<K, V, C, A>& v)
+{
+    write_count(out, v.size());
+    for (const auto& [key, value] : v) {
+        if (out.fail())
+            break;
+        out << key << value;
+    }
+    return out;
+}
+template <class K, class V, class C, class A>
+IStream& operator>>(IStream& in, std::map<K, V, C, A>& v)
+{
+    v.clear();
+    std::int32_t count = 0;
+    if (!read_count(in, count))
+        return in;
+    for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
+        K key{};
+        V value{};
+        in >> key >> value;
+        if (!in.fail())
+            v.emplace(std::move(key), std::move(value));
+    }
+    return in;
+}
+template <class A, class B>
+OStream& operator<<(OStream& out, const std::pair<A, B>& value)
+{
+    return out << value.first << value.second;
+}
+template <class A, class B>
+IStream& operator>>(IStream& in, std::pair<A, B>& value)
+{
+    return in >> value.first >> value.second;
+}
+
+// Texts of a range: an int32 count, then each text.
+template <class Range>
+void write_string_range(OStream& out, const Range& range)
+{
+    write_sequence(out, range);
+}
+inline bool read_string_vector(IStream& in, std::vector<std::string>& v) { return read_sequence(in, v); }
+bool read_string_set(IStream& in, std::set<std::string>& set);
+// 8 raw bytes (a pair of int32, for instance).
+template <class T>
+bool read_pod8(IStream& in, T& value)
+{
+    static_assert(sizeof(T) == 8, "an 8-byte value");
+    return in.read_pod(value);
+}
+
+} // namespace korvo::io

@@ -1,0 +1,121 @@
+#pragma once
+// Pooled strings: a BasicStrDup is one pointer to the characters of a text kept in a
+// process-wide pool. Equal texts give equal handles, so copying and comparing handles
+// costs a pointer copy and a pointer comparison; the pool is searched only when a
+// handle is made from text. Pooled texts live until the process ends.
+//
+//   korvo::StrDup a("Static");
+//   korvo::StrDup b(std::string("Static"));
+//   a == b;                        // same pointer
+//   a.c_str(), a.str(), a.view();  // the pooled text
+//   std::map<korvo::StrDup, T>     // ordered by handle (address), not by text
+//
+// The default handle is the empty text and equals a handle made from "".
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace korvo {
+
+// The hash of the pool (and of the factory registry): h := 5 * h + c over the
+// characters, bytes taken as signed characters, from h = 0.
+std::size_t text_hash(const char* text, std::size_t length);
+std::size_t text_hash(const wchar_t* text, std::size_t length);
+
+namespace detail {
+// Answers the pooled copy of the text, inserting it when it is new.
+const char* pool_text(const char* text, std::size_t length);
+const wchar_t* pool_text(const wchar_t* text, std::size_t length);
+// Answers the pooled copy, or null when the text was never pooled.
+const char* find_pooled(const char* text, std::size_t length);
+const wchar_t* find_pooled(const wchar_t* text, std::size_t length);
+// Number of distinct texts pooled so far (the empty text is not counted).
+std::size_t pooled_count(const char*);
+std::size_t pooled_count(const wchar_t*);
+
+template <class Char>
+inline constexpr Char empty_text[1] = {Char()};
+} // namespace detail
+
+template <class Char, class Traits = std::char_traits<Char>>
+class BasicStrDup {
+public:
+    using char_type = Char;
+    using string_type = std::basic_string<Char, Traits>;
+    using view_type = std::basic_string_view<Char, Traits>;
+
+    BasicStrDup() noexcept : m_text(detail::empty_text<Char>) {}
+    BasicStrDup(const Char* text, std::size_t length) : m_text(pool(text, length)) {}
+    // A null text gives the empty handle.
+    explicit BasicStrDup(const Char* text)
+        : m_text(text ? pool(text, Traits::length(text)) : detail::empty_text<Char>) {}
+    explicit BasicStrDup(const string_type& text) : m_text(pool(text.data(), text.size())) {}
+    explicit BasicStrDup(view_type text) : m_text(pool(text.data(), text.size())) {}
+
+    // The handle of an already pooled text, without pooling it: lets lookups by
+    // outside names avoid growing the pool. Answers false when it was never pooled.
+    static bool find(view_type text, BasicStrDup& found)
+    {
+        if (const std::size_t end = text.find(Char()); end != view_type::npos)
+            text = text.substr(0, end);
+        const Char* p = text.empty() ? detail::empty_text<Char>
+                                     : detail::find_pooled(text.data(), text.size());
+        if (!p)
+            return false;
+        found.m_text = p;
+        return true;
+    }
+
+    const Char* c_str() const noexcept { return m_text; }
+    const Char* data() const noexcept { return m_text; }
+    // The pooled address; what equality and order compare.
+    const void* handle() const noexcept { return m_text; }
+    std::size_t size() const noexcept { return Traits::length(m_text); }
+    std::size_t length() const noexcept { return size(); }
+    bool empty() const noexcept { return m_text[0] == Char(); }
+    string_type str() const { return string_type(m_text); }
+    view_type view() const noexcept { return view_type(m_text); }
+
+    friend bool operator==(BasicStrDup a, BasicStrDup b) noexcept { return a.m_text == b.m_text; }
+    friend bool operator!=(BasicStrDup a, BasicStrDup b) noexcept { return a.m_text != b.m_text; }
+    // Order of handles (addresses): strict and cheap, not alphabetical, and it may
+    // differ between runs.
+    friend bool operator<(BasicStrDup a, BasicStrDup b) noexcept
+    {
+        return std::less<const Char*>()(a.m_text, b.m_text);
+    }
+
+private:
+    static const Char* pool(const Char* text, std::size_t length)
+    {
+        // A handle's text ends at its first null character, so the pool keys end there too:
+        // "a\0b" and "a" read the same and must be the same handle.
+        if (const Char* end = Traits::find(text, length, Char()))
+            length = static_cast<std::size_t>(end - text);
+        return length == 0 ? detail::empty_text<Char> : detail::pool_text(text, length);
+    }
+
+    const Char* m_text;
+};
+
+using StrDup = BasicStrDup<char>;
+using WStrDup = BasicStrDup<wchar_t>;
+
+template <class Char, class Traits>
+std::basic_ostream<Char, Traits>& operator<<(std::basic_ostream<Char, Traits>& out,
+                                             BasicStrDup<Char, Traits> s)
+{
+    return out << s.c_str();
+}
+
+} // namespace korvo
+
+template <class Char, class Traits>
+struct std::hash<korvo::BasicStrDup<Char, Traits>> {
+    std::size_t operator()(korvo::BasicStrDup<Char, Traits> s) const noexcept
+    {
+        return std::hash<const void*>()(s.handle());
+    }
+};

@@ -1,0 +1,272 @@
+#include "platform/audio/sound_buffer.h"
+
+#include "platform/os/log_sink.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace platform::audio {
+namespace {
+
+constexpr const char* k_channel = "platform.audio";
+// Nothing the game plays comes near this; it bounds what a broken header can make us allocate.
+constexpr size_t k_max_decoded_bytes = size_t(512) << 20;
+
+uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+int16_t clamp16(double v)
+{
+    const double s = std::round(v * 32767.0);
+    return int16_t(std::clamp(s, -32768.0, 32767.0));
+}
+
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+size_t memory_read(void* dst, size_t size, size_t count, void* source)
+{
+    auto* r = static_cast<MemoryReader*>(source);
+    const size_t want = size * count;
+    const size_t n = std::min(want, r->size - r->pos);
+    std::memcpy(dst, r->data + r->pos, n);
+    r->pos += n;
+    return size ? n / size : 0;
+}
+
+int memory_seek(void* source, ogg_int64_t offset, int whence)
+{
+    auto* r = static_cast<MemoryReader*>(source);
+    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(r->pos) : ogg_int64_t(r->size);
+    const ogg_int64_t target = base + offset;
+    if (target < 0 || target > ogg_int64_t(r->size))
+        return -1;
+    r->pos = size_t(target);
+    return 0;
+}
+
+long memory_tell(void* source) { return long(static_cast<MemoryReader*>(source)->pos); }
+
+} // namespace
+
+std::shared_ptr<SoundBuffer> decode_wav(const void* data, size_t size, const std::string& name)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+        platform::log(platform::LogLevel::error, k_channel, "\"%s\" is not a WAV file", name.c_str());
+        return nullptr;
+    }
+    int format = 0, channels = 0, bits = 0, block = 0;
+    uint32_t rate = 0, byte_rate = 0;
+    const uint8_t* pcm = nullptr;
+    size_t pcm_bytes = 0;
+    size_t pos = 12;
+    while (pos + 8 <= size) {
+        const uint8_t* chunk = bytes + pos;
+        size_t chunk_size = u32(chunk + 4);
+        const size_t remaining = size - pos - 8;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (chunk_size < 16 || chunk_size > remaining) {
+                platform::log(platform::LogLevel::error, k_channel, "\"%s\": broken format chunk", name.c_str());
+                return nullptr;
+            }
+            const uint8_t* f = chunk + 8;
+            format = u16(f);
+            channels = u16(f + 2);
+            rate = u32(f + 4);
+            byte_rate = u32(f + 8);
+            block = u16(f + 12);
+            bits = u16(f + 14);
+            if (format == 0xFFFE && chunk_size >= 40)
+                format = u16(f + 24);  // the sub-format's first two bytes name the sample kind
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (chunk_size > remaining) {
+                platform::log(platform::LogLevel::warning, k_channel,
+                              "\"%s\": the data chunk is cut short (%zu of %zu bytes)", name.c_str(), remaining,
+                              chunk_size);
+                chunk_size = remaining;
+            }
+            pcm = chunk + 8;
+            pcm_bytes = chunk_size;
+            break;
+        }
+        if (chunk_size > remaining)
+            break;
+        pos += 8 + chunk_size + (chunk_size & 1);
+    }
+    if (format == 0 || !pcm) {
+        platform::log(platform::LogLevel::error, k_channel, "\"%s\": WAV without %s chunk", name.c_str(),
+                      format == 0 ? "a format" : "a data");
+        return nullptr;
+    }
+    const bool integer = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool floating = format == 3 && (bits == 32 || bits == 64);
+    if (!(integer || floating) || channels < 1 || channels > 2 || rate < 1000 || rate > 384000 ||
+        block != channels * bits / 8) {
+        platform::log(platform::LogLevel::error, k_channel,
+                      "\"%s\": unsupported WAV format %d (%d channels, %d bits, %u Hz)", name.c_str(), format,
+                      channels, bits, rate);
+        return nullptr;
+    }
+    const size_t frames = pcm_bytes / size_t(block);
+    auto sound = std::make_shared<SoundBuffer>();
+    sound->rate = int(rate);
+    sound->channels = channels;
+    sound->source_data_bytes = pcm_bytes;
+    sound->source_bytes_per_second = byte_rate ? int(std::min<uint32_t>(byte_rate, 1u << 30)) : int(rate) * block;
+    sound->samples.resize(frames * size_t(channels));
+    const size_t count = sound->samples.size();
+    const int width = bits / 8;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* s = pcm + i * size_t(width);
+        int16_t v = 0;
+        if (floating) {
+            double d;
+            if (bits == 32) {
+                float f;
+                std::memcpy(&f, s, 4);
+                d = f;
+            } else {
+                std::memcpy(&d, s, 8);
+            }
+            v = std::isfinite(d) ? clamp16(d) : 0;
+        } else if (bits == 8) {
+            v = int16_t((int(s[0]) - 128) << 8);
+        } else if (bits == 16) {
+            v = int16_t(u16(s));
+        } else if (bits == 24) {
+            v = int16_t(u16(s + 1));
+        } else {
+            v = int16_t(u16(s + 2));
+        }
+        sound->samples[i] = v;
+    }
+    return sound;
+}
+
+std::shared_ptr<SoundBuffer> decode_ogg(const void* data, size_t size, const std::string& name)
+{
+    MemoryReader reader{static_cast<const uint8_t*>(data), size, 0};
+    OggVorbis_File file;
+    const ov_callbacks callbacks{memory_read, memory_seek, nullptr, memory_tell};
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) {
+        platform::log(platform::LogLevel::error, k_channel, "\"%s\" is not an Ogg Vorbis file", name.c_str());
+        return nullptr;
+    }
+    const vorbis_info* info = ov_info(&file, -1);
+    if (!info || info->channels < 1 || info->rate < 1000 || info->rate > 384000) {
+        platform::log(platform::LogLevel::error, k_channel, "\"%s\": unsupported Vorbis stream", name.c_str());
+        ov_clear(&file);
+        return nullptr;
+    }
+    const int in_channels = info->channels;
+    auto sound = std::make_shared<SoundBuffer>();
+    sound->rate = int(info->rate);
+    sound->channels = std::min(in_channels, 2);
+    // Streams with more channels keep their first two (front left and right).
+    std::vector<int16_t> block(4096 * size_t(in_channels));
+    int section = 0;
+    for (;;) {
+        const long got = ov_read(&file, reinterpret_cast<char*>(block.data()), int(block.size() * 2), 0, 2, 1,
+                                 &section);
+        if (got == OV_HOLE)
+            continue;
+        if (got < 0) {
+            platform::log(platform::LogLevel::warning, k_channel, "\"%s\": damaged Vorbis data; keeping what "
+                          "decoded", name.c_str());
+            break;
+        }
+        if (got == 0)
+            break;
+        const vorbis_info* now = ov_info(&file, -1);
+        if (!now || now->channels != in_channels) {
+            platform::log(platform::LogLevel::warning, k_channel, "\"%s\": channel count changes; stopping there",
+                          name.c_str());
+            break;
+        }
+        const size_t frames = size_t(got) / 2 / size_t(in_channels);
+        if ((sound->samples.size() + frames * size_t(sound->channels)) * 2 > k_max_decoded_bytes) {
+            platform::log(platform::LogLevel::error, k_channel, "\"%s\" is too long to decode into memory",
+                          name.c_str());
+            ov_clear(&file);
+            return nullptr;
+        }
+        for (size_t f = 0; f < frames; ++f) {
+            for (int c = 0; c < sound->channels; ++c)
+                sound->samples.push_back(block[f * size_t(in_channels) + size_t(c)]);
+        }
+    }
+    ov_clear(&file);
+    sound->source_data_bytes = sound->samples.size() * 2;
+    sound->source_bytes_per_second = sound->rate * sound->channels * 2;
+    return sound;
+}
+
+std::shared_ptr<SoundBuffer> decode_sound(const void* data, size_t size, const std::string& name)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0)
+        return decode_ogg(data, size, name);
+    if (size >= 4 && std::memcmp(bytes, "RIFF", 4) == 0)
+        return decode_wav(data, size, name);
+    platform::log(platform::LogLevel::error, k_channel, "\"%s\" is neither a WAV nor an Ogg Vorbis file",
+                  name.c_str());
+    return nullptr;
+}
+
+std::shared_ptr<SoundBuffer> load_sound_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        platform::log(platform::LogLevel::error, k_channel, "cannot open the sound \"%s\"", path.c_str());
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode_sound(bytes.data(), bytes.size(), path);
+}
+
+std::vector<uint8_t> encode_wav(const SoundBuffer& sound)
+{
+    const uint32_t data_bytes = uint32_t(sound.samples.size() * 2);
+    const uint16_t channels = uint16_t(sound.channels);
+    const uint32_t rate = uint32_t(sound.rate);
+    std::vector<uint8_t> out;
+    auto put16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto put32 = [&](uint32_t v) {
+        put16(uint16_t(v));
+        put16(uint16_t(v >> 16));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(t[i]));
+    };
+    out.reserve(44 + size_t(data_bytes));
+    tag("RIFF");
+    put32(36 + data_bytes);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(1);
+    put16(channels);
+    put32(rate);
+    put32(rate * channels * 2);
+    put16(uint16_t(channels * 2));
+    put16(16);
+    tag("data");
+    put32(data_bytes);
+    for (int16_t s : sound.samples)
+        put16(uint16_t(s));
+    return out;
+}
+
+} // namespace platform::audio

@@ -1,0 +1,945 @@
+// The OpenGL 3.3 core backend. Every render target (the back buffer too) is a
+// texture in a framebuffer whose row 0 is the surface's top row, so textures,
+// targets and read-backs share Direct3D's top-left layout; Present flips the
+// back buffer onto the window.
+#include "platform/d3d9/core.h"
+#include "platform/d3d9/formats.h"
+#include "platform/d3d9/gl_shader.h"
+#include "platform/os/log_sink.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::d3d9::detail {
+namespace {
+
+constexpr const char* channel = "platform.d3d9";
+
+uint64_t next_texture_id()
+{
+    static uint64_t id = 0;
+    return ++id;
+}
+
+// Makes a backend's context current (several devices may live at once).
+void make_current(SDL_Window* window, SDL_GLContext context)
+{
+    if (context && SDL_GL_GetCurrentContext() != context)
+        SDL_GL_MakeCurrent(window, context);
+}
+
+// Draws may wait in the backend's batch; a texture they use flushes them
+// before it goes.
+struct PendingDraws {
+    virtual void flush_pending() = 0;
+
+protected:
+    ~PendingDraws() = default;
+};
+
+struct GlTexture final : BackendData {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    PendingDraws* owner = nullptr;
+    // GL names come back after deletion; this id never does, so a binding
+    // cache keyed by it cannot mistake a new texture for a deleted one.
+    const uint64_t id = next_texture_id();
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    uint64_t version = 0;
+    uint64_t palette_version = 0;
+    bool gpu_newer = false; // rendered into since the memory copy was made
+    ~GlTexture() override
+    {
+        make_current(window, context);
+        if (owner)
+            owner->flush_pending();
+        if (framebuffer)
+            glDeleteFramebuffers(1, &framebuffer);
+        if (texture)
+            glDeleteTextures(1, &texture);
+    }
+};
+
+GLenum blend_factor(DWORD b, bool alpha)
+{
+    switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_ONE: return GL_ONE;
+    case D3DBLEND_SRCCOLOR: return alpha ? GL_SRC_ALPHA : GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return alpha ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: case D3DBLEND_BOTHSRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: case D3DBLEND_BOTHINVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return alpha ? GL_DST_ALPHA : GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return alpha ? GL_ONE_MINUS_DST_ALPHA : GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+// Destination factor of the two "both" modes follows from the source.
+GLenum dest_factor(DWORD src, DWORD dst, bool alpha)
+{
+    if (src == D3DBLEND_BOTHSRCALPHA)
+        return GL_ONE_MINUS_SRC_ALPHA;
+    if (src == D3DBLEND_BOTHINVSRCALPHA)
+        return GL_SRC_ALPHA;
+    return blend_factor(dst, alpha);
+}
+
+GLenum blend_op(DWORD op)
+{
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum compare(DWORD f)
+{
+    switch (f) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLint address(DWORD a)
+{
+    switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+    }
+}
+
+GLenum primitive(D3DPRIMITIVETYPE t)
+{
+    switch (t) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+GLuint compile(GLenum kind, const char* source)
+{
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char text[2048];
+        glGetShaderInfoLog(s, sizeof text, nullptr, text);
+        platform::log(LogLevel::error, channel, "shader compile failed: %s", text);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+constexpr GLsizeiptr stream_size = 8 << 20;
+
+class GlBackend final : public Backend, public PendingDraws {
+public:
+    void flush_pending() override { flush(); }
+
+    ~GlBackend() override
+    {
+        if (!m_context)
+            return;
+        SDL_GL_MakeCurrent(m_window, m_context);
+        m_pending_vertices = 0;
+        for (auto& [key, program] : m_programs)
+            glDeleteProgram(program.id);
+        if (m_vbo)
+            glDeleteBuffers(1, &m_vbo);
+        if (m_vao)
+            glDeleteVertexArrays(1, &m_vao);
+        if (m_samplers[0])
+            glDeleteSamplers(2, m_samplers);
+        m_back.reset();
+        if (m_depth)
+            glDeleteRenderbuffers(1, &m_depth);
+        SDL_GL_DeleteContext(m_context);
+    }
+
+    void current() { make_current(m_window, m_context); }
+
+    HRESULT create(DeviceCore& device) override
+    {
+        m_device = &device;
+        m_window = device.window();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        m_context = SDL_GL_CreateContext(m_window);
+        if (!m_context) {
+            platform::log(LogLevel::error, channel, "no OpenGL 3.3 core context: %s", SDL_GetError());
+            return D3DERR_NOTAVAILABLE;
+        }
+        SDL_GL_MakeCurrent(m_window, m_context);
+        SDL_GL_SetSwapInterval(device.params().PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0);
+        platform::log(LogLevel::info, channel, "OpenGL %s on %s", (const char*)glGetString(GL_VERSION),
+                      (const char*)glGetString(GL_RENDERER));
+        if (!program_for(ProgramKey{}))
+            return D3DERR_NOTAVAILABLE;
+        glGenVertexArrays(1, &m_vao);
+        glBindVertexArray(m_vao);
+        glGenBuffers(1, &m_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, stream_size, nullptr, GL_STREAM_DRAW);
+        glGenSamplers(2, m_samplers);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        return make_back_buffer(device);
+    }
+
+    void before_reset(DeviceCore&) override
+    {
+        current();
+        flush();
+        m_back.reset();
+        if (m_depth)
+            glDeleteRenderbuffers(1, &m_depth);
+        m_depth = 0;
+        m_bound_fbo = ~0u;
+        m_state_version = 0;
+        m_bound_ids[0] = m_bound_ids[1] = ~0ull;
+    }
+
+    HRESULT after_reset(DeviceCore& device) override
+    {
+        current();
+        return make_back_buffer(device);
+    }
+
+    void clear(DeviceCore& device, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+               DWORD stencil) override
+    {
+        current();
+        flush();
+        bind_target(device);
+        const D3DVIEWPORT9& vp = device.viewport();
+        LONG x1 = LONG(vp.X), y1 = LONG(vp.Y), x2 = LONG(vp.X + vp.Width), y2 = LONG(vp.Y + vp.Height);
+        if (device.render_state(D3DRS_SCISSORTESTENABLE)) {
+            const RECT& s = device.scissor();
+            x1 = std::max(x1, s.left), y1 = std::max(y1, s.top);
+            x2 = std::min(x2, s.right), y2 = std::min(y2, s.bottom);
+        }
+        GLbitfield mask = 0;
+        if (flags & D3DCLEAR_TARGET) {
+            mask |= GL_COLOR_BUFFER_BIT;
+            glClearColor(float(color >> 16 & 0xFF) / 255.0f, float(color >> 8 & 0xFF) / 255.0f,
+                         float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        if (flags & D3DCLEAR_ZBUFFER) {
+            mask |= GL_DEPTH_BUFFER_BIT;
+            glClearDepth(z);
+            glDepthMask(GL_TRUE);
+        }
+        if (flags & D3DCLEAR_STENCIL) {
+            mask |= GL_STENCIL_BUFFER_BIT;
+            glClearStencil(GLint(stencil));
+        }
+        const DWORD n = count ? count : 1;
+        for (DWORD i = 0; i < n; ++i) {
+            LONG a = x1, b = y1, c = x2, d = y2;
+            if (count) {
+                a = std::max(a, rects[i].x1), b = std::max(b, rects[i].y1);
+                c = std::min(c, rects[i].x2), d = std::min(d, rects[i].y2);
+            }
+            if (c <= a || d <= b)
+                continue;
+            scissor(device, a, b, c, d);
+            glClear(mask);
+        }
+        mark_target_drawn(device);
+        m_state_version = 0; // colour mask, depth mask and scissor were changed
+    }
+
+    // Triangles of consecutive draws that change no state are gathered into one
+    // list and sent as one GL draw when anything else happens; the blit path sends
+    // one small strip per picture, and this keeps it from costing a draw each.
+    void draw(DeviceCore& device, const DrawCall& call) override
+    {
+        current();
+        const bool triangles = call.type == D3DPT_TRIANGLELIST || call.type == D3DPT_TRIANGLESTRIP ||
+                               call.type == D3DPT_TRIANGLEFAN;
+        if (m_pending_vertices > 0 && !(triangles && can_append(device, call)))
+            flush();
+        if (m_pending_vertices == 0) {
+            bind_target(device);
+            if (m_state_version != device.state_version) {
+                apply_states(device);
+                m_state_version = device.state_version;
+            }
+            bind_textures(device);
+        }
+        mark_target_drawn(device);
+        if (!triangles) {
+            upload_vertices(DrawCall{call.type, call.primitive_count, call.vertex_count, call.vertices, call.stride,
+                                     call.fvf, call.up});
+            glDrawArrays(primitive(call.type), GLint(m_first_vertex), GLsizei(call.vertex_count));
+            return;
+        }
+        if (m_pending_vertices == 0) {
+            m_pending_fvf = call.fvf;
+            m_pending_stride = call.stride;
+            m_pending_version = device.state_version;
+            m_pending_target = device.render_target();
+            for (DWORD stage = 0; stage < 2; ++stage)
+                m_pending_textures[stage] = texture_version(device, stage);
+        }
+        append_triangles(call);
+    }
+
+    void flush()
+    {
+        if (m_pending_vertices == 0)
+            return;
+        const DrawCall list{D3DPT_TRIANGLELIST, m_pending_vertices / 3, m_pending_vertices, m_pending.data(),
+                            m_pending_stride, m_pending_fvf, true};
+        upload_vertices(list);
+        glDrawArrays(GL_TRIANGLES, GLint(m_first_vertex), GLsizei(m_pending_vertices));
+        m_pending_vertices = 0;
+        m_pending.clear();
+    }
+
+    void present(DeviceCore& device, const RECT* source, const RECT* dest) override
+    {
+        current();
+        flush();
+        const Level& bb = device.back_buffer()->level();
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        RECT s = source ? *source : RECT{0, 0, LONG(bb.width), LONG(bb.height)};
+        RECT d = dest ? *dest : RECT{0, 0, w, h};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_back->framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        // The window's row 0 is its bottom row: flip while copying.
+        const bool same = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, h - d.top, d.right, h - d.bottom,
+                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        SDL_GL_SwapWindow(m_window);
+        m_bound_fbo = ~0u;
+        m_state_version = 0;
+    }
+
+    void read_back(DeviceCore& device, SurfaceImpl& surface) override
+    {
+        current();
+        flush();
+        GlTexture* t = target_of(surface);
+        if (!t)
+            return;
+        Level& l = surface.level();
+        std::vector<uint32_t> pixels(size_t(l.width) * l.height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, t->framebuffer);
+        glReadPixels(0, 0, GLsizei(l.width), GLsizei(l.height), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        const D3DFORMAT format = surface.format();
+        for (UINT y = 0; y < l.height; ++y)
+            row_from_argb(format, pixels.data() + size_t(y) * l.width, l.width, l.bits.data() + size_t(y) * l.pitch);
+        if (format == D3DFMT_X8R8G8B8) {
+            // The unused byte reads as what was rendered; keep it opaque.
+            for (UINT y = 0; y < l.height; ++y)
+                for (UINT x = 0; x < l.width; ++x)
+                    l.bits[size_t(y) * l.pitch + x * 4 + 3] = 0xFF;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_bound_fbo == ~0u ? 0 : m_bound_fbo);
+        (void)device;
+    }
+
+    HRESULT stretch(DeviceCore& device, SurfaceImpl& source, const RECT& sr, SurfaceImpl& dest, const RECT& dr,
+                    DWORD filter) override
+    {
+        current();
+        flush();
+        GlTexture* src = target_of(source);
+        GlTexture* dst = target_of(dest);
+        if (!src) {
+            // A plain video-memory surface: upload its texels through a scratch target.
+            return D3DERR_INVALIDCALL;
+        }
+        if (!dst)
+            return D3DERR_INVALIDCALL;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, src->framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst->framebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
+                          GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        m_bound_fbo = ~0u;
+        m_state_version = 0;
+        (void)device;
+        return D3D_OK;
+    }
+
+    void render_target_written(DeviceCore&, SurfaceImpl& surface) override
+    {
+        current();
+        flush();
+        GlTexture* t = target_of(surface);
+        if (!t)
+            return;
+        const Level& l = surface.level();
+        std::vector<uint32_t> pixels(size_t(l.width) * l.height);
+        for (UINT y = 0; y < l.height; ++y)
+            row_to_argb(surface.format(), l.bits.data() + size_t(y) * l.pitch, l.width, nullptr,
+                        pixels.data() + size_t(y) * l.width);
+        glBindTexture(GL_TEXTURE_2D, t->texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(l.width), GLsizei(l.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                        pixels.data());
+        m_bound_ids[0] = m_bound_ids[1] = ~0ull;
+    }
+
+private:
+    enum Loc { viewport, wvp, wv, tex_matrix0, tex_matrix1, fog_params, tfactor, alpha_ref, fog_colour, loc_count };
+    // The states that pick code paths: pretransformed, two stages (op, arg1, arg2 for
+    // colour and alpha), textures present, alpha test and function, specular, fog and
+    // its mode, range fog, texture transform flags and coordinate sets.
+    using ProgramKey = std::array<int, 25>;
+    struct Program {
+        GLuint id = 0;
+        GLint loc[loc_count]{};
+    };
+
+    const Program* program_for(const ProgramKey& key)
+    {
+        auto found = m_programs.find(key);
+        if (found != m_programs.end())
+            return &found->second;
+        char defines[1024];
+        std::snprintf(defines, sizeof defines,
+                      "#version 330 core\n#define K_PRETRANSFORMED %d\n#define K_COLOUR0 %d,%d,%d\n"
+                      "#define K_ALPHA0 %d,%d,%d\n#define K_COLOUR1 %d,%d,%d\n#define K_ALPHA1 %d,%d,%d\n"
+                      "#define K_HAS_TEX %d,%d\n#define K_ALPHA_TEST %d\n#define K_ALPHA_FUNC %d\n"
+                      "#define K_SPECULAR %d\n#define K_FOG %d\n#define K_FOG_MODE %d\n#define K_RANGE_FOG %d\n"
+                      "#define K_TEX_FLAGS %d,%d\n#define K_TEX_INDEX %d,%d\n",
+                      key[0], key[1], key[2], key[3], key[4], key[5], key[6], key[7], key[8], key[9], key[10],
+                      key[11], key[12], key[13], key[14], key[15], key[16], key[17], key[18], key[19], key[20],
+                      key[21], key[22], key[23], key[24]);
+        const std::string vs_text = std::string(defines) + vertex_shader_source;
+        const std::string fs_text = std::string(defines) + fragment_shader_source;
+        const GLuint vs = compile(GL_VERTEX_SHADER, vs_text.c_str());
+        const GLuint fs = compile(GL_FRAGMENT_SHADER, fs_text.c_str());
+        if (!vs || !fs)
+            return nullptr;
+        Program program;
+        program.id = glCreateProgram();
+        glAttachShader(program.id, vs);
+        glAttachShader(program.id, fs);
+        glLinkProgram(program.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char text[2048];
+            glGetProgramInfoLog(program.id, sizeof text, nullptr, text);
+            platform::log(LogLevel::error, channel, "shader link failed: %s", text);
+            glDeleteProgram(program.id);
+            return nullptr;
+        }
+        glUseProgram(program.id);
+        glUniform1i(glGetUniformLocation(program.id, "u_sampler0"), 0);
+        glUniform1i(glGetUniformLocation(program.id, "u_sampler1"), 1);
+        const char* names[] = {"u_viewport", "u_wvp", "u_wv", "u_tex_matrix0", "u_tex_matrix1",
+                               "u_fog_params", "u_tfactor", "u_alpha_ref", "u_fog_colour"};
+        for (size_t i = 0; i < std::size(names); ++i)
+            program.loc[i] = glGetUniformLocation(program.id, names[i]);
+        return &m_programs.emplace(key, program).first->second;
+    }
+
+    GlTexture* make_target(UINT width, UINT height)
+    {
+        auto* t = new GlTexture;
+        t->window = m_window;
+        t->context = m_context;
+        t->owner = this;
+        glGenTextures(1, &t->texture);
+        glBindTexture(GL_TEXTURE_2D, t->texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glGenFramebuffers(1, &t->framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture, 0);
+        glClearColor(0, 0, 0, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_bound_fbo = ~0u;
+        m_bound_ids[0] = m_bound_ids[1] = ~0ull;
+        return t;
+    }
+
+    HRESULT make_back_buffer(DeviceCore& device)
+    {
+        const Level& l = device.back_buffer()->level();
+        m_back.reset(make_target(l.width, l.height));
+        if (device.params().EnableAutoDepthStencil) {
+            glGenRenderbuffers(1, &m_depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(l.width), GLsizei(l.height));
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            platform::log(LogLevel::error, channel, "back buffer framebuffer incomplete");
+            return D3DERR_NOTAVAILABLE;
+        }
+        return D3D_OK;
+    }
+
+    // The framebuffer of a render-target surface, made on first use.
+    GlTexture* target_of(SurfaceImpl& s)
+    {
+        if (&s == m_device->back_buffer())
+            return m_back.get();
+        if (!s.is_render_target())
+            return nullptr;
+        TextureImpl* t = s.texture();
+        if (!t)
+            return nullptr;
+        auto* data = static_cast<GlTexture*>(t->backend.get());
+        if (!data) {
+            const Level& l = t->level(0);
+            data = make_target(l.width, l.height);
+            t->backend.reset(data);
+        }
+        return data;
+    }
+
+    void bind_target(DeviceCore& device)
+    {
+        GlTexture* t = target_of(*device.render_target());
+        const GLuint fbo = t ? t->framebuffer : 0;
+        if (fbo != m_bound_fbo || !t) {
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            m_bound_fbo = fbo;
+            m_state_version = 0;
+        }
+    }
+
+    // Clipping to a rectangle; none when it covers the whole target (the
+    // rasteriser's fast paths, clears above all, need the test off).
+    void scissor(DeviceCore& d, LONG x1, LONG y1, LONG x2, LONG y2)
+    {
+        const Level& l = d.render_target()->level();
+        if (x1 <= 0 && y1 <= 0 && x2 >= LONG(l.width) && y2 >= LONG(l.height)) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x1, y1, std::max(0L, long(x2 - x1)), std::max(0L, long(y2 - y1)));
+    }
+
+    void mark_target_drawn(DeviceCore& device)
+    {
+        if (TextureImpl* t = device.render_target()->texture())
+            if (auto* data = static_cast<GlTexture*>(t->backend.get()))
+                data->gpu_newer = true;
+    }
+
+    void apply_states(DeviceCore& d)
+    {
+        const D3DVIEWPORT9& vp = d.viewport();
+        glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+        glDepthRange(vp.MinZ, vp.MaxZ);
+        // Everything is clipped to the viewport, and to the scissor rectangle when it is on.
+        LONG x1 = LONG(vp.X), y1 = LONG(vp.Y), x2 = LONG(vp.X + vp.Width), y2 = LONG(vp.Y + vp.Height);
+        if (d.render_state(D3DRS_SCISSORTESTENABLE)) {
+            const RECT& s = d.scissor();
+            x1 = std::max(x1, s.left), y1 = std::max(y1, s.top);
+            x2 = std::min(x2, s.right), y2 = std::min(y2, s.bottom);
+        }
+        scissor(d, x1, y1, x2, y2);
+
+        if (d.render_state(D3DRS_ALPHABLENDENABLE)) {
+            glEnable(GL_BLEND);
+            const DWORD src = d.render_state(D3DRS_SRCBLEND), dst = d.render_state(D3DRS_DESTBLEND);
+            DWORD srca = src, dsta = dst, opa = d.render_state(D3DRS_BLENDOP);
+            if (d.render_state(D3DRS_SEPARATEALPHABLENDENABLE)) {
+                srca = d.render_state(D3DRS_SRCBLENDALPHA);
+                dsta = d.render_state(D3DRS_DESTBLENDALPHA);
+                opa = d.render_state(D3DRS_BLENDOPALPHA);
+            }
+            glBlendFuncSeparate(blend_factor(src == D3DBLEND_BOTHINVSRCALPHA ? D3DBLEND_INVSRCALPHA : src, false),
+                                dest_factor(src, dst, false),
+                                blend_factor(srca == D3DBLEND_BOTHINVSRCALPHA ? D3DBLEND_INVSRCALPHA : srca, true),
+                                dest_factor(srca, dsta, true));
+            glBlendEquationSeparate(blend_op(d.render_state(D3DRS_BLENDOP)), blend_op(opa));
+            const DWORD f = d.render_state(D3DRS_BLENDFACTOR);
+            glBlendColor(float(f >> 16 & 0xFF) / 255.0f, float(f >> 8 & 0xFF) / 255.0f, float(f & 0xFF) / 255.0f,
+                         float(f >> 24) / 255.0f);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        const DWORD mask = d.render_state(D3DRS_COLORWRITEENABLE);
+        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                    mask & 8 ? GL_TRUE : GL_FALSE);
+        const DWORD cull = d.render_state(D3DRS_CULLMODE);
+        if (cull == D3DCULL_NONE) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            // Targets are stored with Direct3D's rows, so its screen winding is GL's reversed.
+            glEnable(GL_CULL_FACE);
+            glFrontFace(cull == D3DCULL_CCW ? GL_CCW : GL_CW);
+            glCullFace(GL_BACK);
+        }
+        glPolygonMode(GL_FRONT_AND_BACK, d.render_state(D3DRS_FILLMODE) == D3DFILL_WIREFRAME ? GL_LINE
+                                         : d.render_state(D3DRS_FILLMODE) == D3DFILL_POINT   ? GL_POINT
+                                                                                             : GL_FILL);
+        const bool depth = d.depth_stencil() && d.render_target() == d.back_buffer() && m_depth;
+        if (depth && d.render_state(D3DRS_ZENABLE)) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(compare(d.render_state(D3DRS_ZFUNC)));
+            glDepthMask(d.render_state(D3DRS_ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+
+        const bool pre = (m_fvf_hint(d) & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        const bool fog_on = d.render_state(D3DRS_FOGENABLE) != 0;
+        int mode = 0;
+        if (fog_on) {
+            const DWORD table = d.render_state(D3DRS_FOGTABLEMODE), vertex = d.render_state(D3DRS_FOGVERTEXMODE);
+            if (table != D3DFOG_NONE)
+                mode = int(table);
+            else if (pre)
+                mode = 4; // pre-transformed vertices carry their fog in the specular alpha
+            else
+                mode = int(vertex);
+        }
+        auto stage_key = [&](DWORD stage, D3DTEXTURESTAGESTATETYPE op, D3DTEXTURESTAGESTATETYPE a1,
+                             D3DTEXTURESTAGESTATETYPE a2, int* out) {
+            out[0] = int(d.stage_state(stage, op));
+            out[1] = int(d.stage_state(stage, a1));
+            out[2] = int(d.stage_state(stage, a2));
+        };
+        ProgramKey key{};
+        key[0] = pre ? 1 : 0;
+        stage_key(0, D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, &key[1]);
+        stage_key(0, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, &key[4]);
+        stage_key(1, D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, &key[7]);
+        stage_key(1, D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, &key[10]);
+        key[13] = effective_texture(d, 0) ? 1 : 0;
+        key[14] = effective_texture(d, 1) ? 1 : 0;
+        key[15] = d.render_state(D3DRS_ALPHATESTENABLE) ? 1 : 0;
+        key[16] = key[15] ? int(d.render_state(D3DRS_ALPHAFUNC)) : 0;
+        key[17] = d.render_state(D3DRS_SPECULARENABLE) ? 1 : 0;
+        key[18] = fog_on && mode != 0 ? 1 : 0;
+        key[19] = key[18] ? mode : 0;
+        key[20] = key[18] && d.render_state(D3DRS_RANGEFOGENABLE) ? 1 : 0;
+        key[21] = int(d.stage_state(0, D3DTSS_TEXTURETRANSFORMFLAGS));
+        key[22] = int(d.stage_state(1, D3DTSS_TEXTURETRANSFORMFLAGS));
+        key[23] = int(d.stage_state(0, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
+        key[24] = int(d.stage_state(1, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
+        const Program* program = program_for(key);
+        if (!program)
+            program = program_for(ProgramKey{});
+        if (!program)
+            return;
+        glUseProgram(program->id);
+        const GLint* loc = program->loc;
+        glUniform4f(loc[viewport], float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height));
+        const D3DMATRIX world_view = multiply(d.transform(D3DTS_WORLD), d.transform(D3DTS_VIEW));
+        const D3DMATRIX all = multiply(world_view, d.transform(D3DTS_PROJECTION));
+        glUniformMatrix4fv(loc[wvp], 1, GL_FALSE, &all.m[0][0]);
+        glUniformMatrix4fv(loc[wv], 1, GL_FALSE, &world_view.m[0][0]);
+        glUniformMatrix4fv(loc[tex_matrix0], 1, GL_FALSE, &d.transform(D3DTS_TEXTURE0).m[0][0]);
+        glUniformMatrix4fv(loc[tex_matrix1], 1, GL_FALSE, &d.transform(D3DTS_TEXTURE1).m[0][0]);
+        const DWORD tf = d.render_state(D3DRS_TEXTUREFACTOR);
+        glUniform4f(loc[tfactor], float(tf >> 16 & 0xFF) / 255.0f, float(tf >> 8 & 0xFF) / 255.0f,
+                    float(tf & 0xFF) / 255.0f, float(tf >> 24) / 255.0f);
+        glUniform1i(loc[alpha_ref], GLint(d.render_state(D3DRS_ALPHAREF) & 0xFF));
+        glUniform3f(loc[fog_params], bits_float(d.render_state(D3DRS_FOGDENSITY)),
+                    bits_float(d.render_state(D3DRS_FOGSTART)), bits_float(d.render_state(D3DRS_FOGEND)));
+        const DWORD fc = d.render_state(D3DRS_FOGCOLOR);
+        glUniform3f(loc[fog_colour], float(fc >> 16 & 0xFF) / 255.0f, float(fc >> 8 & 0xFF) / 255.0f,
+                    float(fc & 0xFF) / 255.0f);
+        glPointSize(std::max(1.0f, bits_float(d.render_state(D3DRS_POINTSIZE))));
+
+        for (GLuint stage = 0; stage < 2; ++stage) {
+            const GLuint s = m_samplers[stage];
+            glSamplerParameteri(s, GL_TEXTURE_WRAP_S, address(d.sampler_state(stage, D3DSAMP_ADDRESSU)));
+            glSamplerParameteri(s, GL_TEXTURE_WRAP_T, address(d.sampler_state(stage, D3DSAMP_ADDRESSV)));
+            const DWORD border = d.sampler_state(stage, D3DSAMP_BORDERCOLOR);
+            const float bc[4] = {float(border >> 16 & 0xFF) / 255.0f, float(border >> 8 & 0xFF) / 255.0f,
+                                 float(border & 0xFF) / 255.0f, float(border >> 24) / 255.0f};
+            glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, bc);
+            const bool mag_linear = d.sampler_state(stage, D3DSAMP_MAGFILTER) >= D3DTEXF_LINEAR;
+            const bool min_linear = d.sampler_state(stage, D3DSAMP_MINFILTER) >= D3DTEXF_LINEAR;
+            const DWORD mip = d.sampler_state(stage, D3DSAMP_MIPFILTER);
+            GLint min = min_linear ? GL_LINEAR : GL_NEAREST;
+            if (mip == D3DTEXF_POINT)
+                min = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            else if (mip >= D3DTEXF_LINEAR)
+                min = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, min);
+            glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
+            glSamplerParameterf(s, GL_TEXTURE_MIN_LOD, float(d.sampler_state(stage, D3DSAMP_MAXMIPLEVEL)));
+            glBindSampler(stage, s);
+        }
+    }
+    DWORD m_fvf_hint(DeviceCore& d)
+    {
+        DWORD fvf = 0;
+        d.GetFVF(&fvf);
+        return fvf;
+    }
+
+    // The texture a stage samples: none for the target being drawn into, whose
+    // contents are undefined while it is drawn (as in Direct3D).
+    TextureImpl* effective_texture(DeviceCore& d, DWORD stage)
+    {
+        TextureImpl* t = d.texture(stage);
+        if (t && (t->usage() & D3DUSAGE_RENDERTARGET) && t->surface(0) == d.render_target())
+            return nullptr;
+        return t;
+    }
+
+    void bind_textures(DeviceCore& d)
+    {
+        for (GLuint stage = 0; stage < 2; ++stage) {
+            TextureImpl* t = effective_texture(d, stage);
+            if (t)
+                upload(d, *t);
+            auto* data = t ? static_cast<GlTexture*>(t->backend.get()) : nullptr;
+            const uint64_t id = data ? data->id : 0;
+            if (id != m_bound_ids[stage]) {
+                glActiveTexture(GL_TEXTURE0 + stage);
+                glBindTexture(GL_TEXTURE_2D, data ? data->texture : 0);
+                m_bound_ids[stage] = id;
+            }
+        }
+    }
+
+    void upload(DeviceCore& d, TextureImpl& t)
+    {
+        if (t.usage() & D3DUSAGE_RENDERTARGET) {
+            target_of(*t.surface(0));
+            return;
+        }
+        auto* data = static_cast<GlTexture*>(t.backend.get());
+        uint64_t palette_version = 0;
+        const PALETTEENTRY* palette = nullptr;
+        if (t.format() == D3DFMT_P8)
+            palette = d.current_palette(&palette_version);
+        if (data && data->version == t.version && data->palette_version == palette_version)
+            return;
+        if (!data) {
+            data = new GlTexture;
+            data->window = m_window;
+            data->context = m_context;
+            data->owner = this;
+            glGenTextures(1, &data->texture);
+            t.backend.reset(data);
+        }
+        glActiveTexture(GL_TEXTURE0 + 7);
+        glBindTexture(GL_TEXTURE_2D, data->texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t.level_count() - 1));
+        for (UINT i = 0; i < t.level_count(); ++i) {
+            const Level& l = t.level(i);
+            if (t.format() == D3DFMT_A8R8G8B8) {
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, l.pitch / 4);
+                glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
+                             GL_UNSIGNED_BYTE, l.bits.data());
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                continue;
+            }
+            m_scratch.resize(size_t(l.width) * l.height);
+            for (UINT y = 0; y < l.height; ++y)
+                row_to_argb(t.format(), l.bits.data() + size_t(y) * l.pitch, l.width, palette,
+                            m_scratch.data() + size_t(y) * l.width);
+            glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
+                         GL_UNSIGNED_BYTE, m_scratch.data());
+        }
+        data->version = t.version;
+        data->palette_version = palette_version;
+        glActiveTexture(GL_TEXTURE0);
+        m_bound_ids[0] = m_bound_ids[1] = ~0ull;
+    }
+
+    uint64_t texture_version(DeviceCore& d, DWORD stage)
+    {
+        TextureImpl* t = effective_texture(d, stage);
+        if (!t)
+            return 0;
+        uint64_t palette = 0;
+        if (t->format() == D3DFMT_P8)
+            d.current_palette(&palette);
+        auto* data = static_cast<GlTexture*>(t->backend.get());
+        return (data ? data->id : 0) * 1000003u ^ t->version ^ palette << 20;
+    }
+
+    bool can_append(DeviceCore& d, const DrawCall& call)
+    {
+        if (call.fvf != m_pending_fvf || call.stride != m_pending_stride || d.state_version != m_pending_version ||
+            d.render_target() != m_pending_target)
+            return false;
+        if (size_t(m_pending_vertices + 3 * call.primitive_count) * call.stride > size_t(stream_size) / 2)
+            return false;
+        for (DWORD stage = 0; stage < 2; ++stage)
+            if (texture_version(d, stage) != m_pending_textures[stage])
+                return false;
+        return true;
+    }
+
+    // Strips and fans become lists with the same winding.
+    void append_triangles(const DrawCall& call)
+    {
+        const UINT stride = call.stride;
+        auto put = [&](UINT i) {
+            const uint8_t* v = call.vertices + size_t(i) * stride;
+            m_pending.insert(m_pending.end(), v, v + stride);
+        };
+        if (call.type == D3DPT_TRIANGLELIST) {
+            m_pending.insert(m_pending.end(), call.vertices, call.vertices + size_t(call.vertex_count) * stride);
+        } else if (call.type == D3DPT_TRIANGLESTRIP) {
+            for (UINT i = 0; i < call.primitive_count; ++i) {
+                if (i % 2 == 0) {
+                    put(i), put(i + 1), put(i + 2);
+                } else {
+                    put(i + 1), put(i), put(i + 2);
+                }
+            }
+        } else {
+            for (UINT i = 0; i < call.primitive_count; ++i)
+                put(0), put(i + 1), put(i + 2);
+        }
+        m_pending_vertices += 3 * call.primitive_count;
+    }
+
+    void upload_vertices(const DrawCall& call)
+    {
+        const GLsizeiptr bytes = GLsizeiptr(call.vertex_count) * call.stride;
+        if (bytes > stream_size)
+            return;
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        // Place the vertices on a whole-vertex boundary, so the attribute layout set
+        // at offset 0 serves every draw of this layout and only the first vertex moves.
+        GLsizeiptr at = (m_stream_pos + call.stride - 1) / call.stride * call.stride;
+        if (at + bytes > stream_size) {
+            glBufferData(GL_ARRAY_BUFFER, stream_size, nullptr, GL_STREAM_DRAW);
+            at = 0;
+        }
+        // Appending never touches what earlier draws still read, so no wait is needed;
+        // a full buffer is orphaned above instead of overwritten.
+        void* target = glMapBufferRange(GL_ARRAY_BUFFER, at, bytes,
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (target) {
+            std::memcpy(target, call.vertices, size_t(bytes));
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ARRAY_BUFFER, at, bytes, call.vertices);
+        }
+        m_stream_pos = at + bytes;
+        m_first_vertex = UINT(at / call.stride);
+        if (call.fvf != m_layout_fvf || call.stride != m_layout_stride) {
+            set_layout(call.fvf, call.stride);
+            m_layout_fvf = call.fvf;
+            m_layout_stride = call.stride;
+        }
+    }
+
+    void set_layout(DWORD fvf, UINT stride)
+    {
+        size_t offset = 0;
+        const bool rhw = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, GLsizei(stride), (const void*)offset);
+        offset += rhw ? 16 : 12;
+        if (fvf & D3DFVF_NORMAL)
+            offset += 12;
+        if (fvf & D3DFVF_PSIZE)
+            offset += 4;
+        auto colour = [&](GLuint index, bool present, float value) {
+            if (present) {
+                glEnableVertexAttribArray(index);
+                glVertexAttribPointer(index, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), (const void*)offset);
+                offset += 4;
+            } else {
+                glDisableVertexAttribArray(index);
+                glVertexAttrib4f(index, value, value, value, value);
+            }
+        };
+        colour(1, fvf & D3DFVF_DIFFUSE, 1.0f);
+        colour(2, fvf & D3DFVF_SPECULAR, 0.0f);
+        const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+        for (GLuint i = 0; i < 2; ++i) {
+            if (i < sets) {
+                glEnableVertexAttribArray(3 + i);
+                glVertexAttribPointer(3 + i, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), (const void*)(offset + 8 * i));
+            } else {
+                glDisableVertexAttribArray(3 + i);
+                glVertexAttrib4f(3 + i, 0, 0, 0, 1);
+            }
+        }
+    }
+
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    std::map<ProgramKey, Program> m_programs;
+    GLuint m_vao = 0, m_vbo = 0, m_depth = 0;
+    GLuint m_samplers[2] = {0, 0};
+    std::unique_ptr<GlTexture> m_back;
+    DeviceCore* m_device = nullptr;
+    GLuint m_bound_fbo = ~0u;
+    uint64_t m_state_version = 0;
+    uint64_t m_bound_ids[2] = {~0ull, ~0ull};
+    GLsizeiptr m_stream_pos = 0;
+    UINT m_first_vertex = 0;
+    DWORD m_layout_fvf = ~0u;
+    UINT m_layout_stride = 0;
+    std::vector<uint32_t> m_scratch;
+    std::vector<uint8_t> m_pending;
+    UINT m_pending_vertices = 0;
+    DWORD m_pending_fvf = 0;
+    UINT m_pending_stride = 0;
+    uint64_t m_pending_version = 0;
+    SurfaceImpl* m_pending_target = nullptr;
+    uint64_t m_pending_textures[2] = {0, 0};
+};
+
+} // namespace
+
+std::unique_ptr<Backend> make_gl_backend() { return std::make_unique<GlBackend>(); }
+
+} // namespace platform::d3d9::detail

@@ -1,0 +1,45 @@
+#pragma once
+// Modal message boxes. A box either goes to the screen (SDL) or to a responder
+// that logs it and answers at once, so that tests and headless runs never block.
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class MessageBoxButtons { ok, retry_cancel, abort_retry_ignore };
+
+enum class MessageBoxAnswer { none, ok, cancel, abort, retry, ignore };
+
+struct MessageBoxRequest {
+    std::string title;
+    std::string text;
+    MessageBoxButtons buttons = MessageBoxButtons::ok;
+    MessageBoxAnswer default_button = MessageBoxAnswer::ok;
+    void* owner = nullptr; // an SDL_Window*, or null
+};
+
+using MessageBoxResponder = std::function<MessageBoxAnswer(const MessageBoxRequest&)>;
+
+// Replaces the responder for every later box; an empty one restores the default
+// (the screen, or the automatic answer when no screen can be used).
+void set_message_box_responder(MessageBoxResponder responder);
+
+// The answer the automatic responder gives. none (the default) means: Ignore for
+// Abort/Retry/Ignore, Cancel for Retry/Cancel, OK for OK. An answer the box does not
+// offer falls back to that choice too.
+void set_message_box_auto_answer(MessageBoxAnswer answer);
+
+// True when boxes are answered automatically: KORVO_MESSAGEBOX is "auto" or names
+// an answer ("ok", "cancel", "abort", "retry", "ignore"), SDL_VIDEODRIVER is
+// "offscreen" or "dummy", or there is no display.
+bool message_boxes_automatic();
+
+// The automatic responder itself: logs the box on "platform.os" and answers.
+MessageBoxAnswer auto_answer_message_box(const MessageBoxRequest& request);
+
+// Shows the box through the responder, or on the screen; never throws.
+MessageBoxAnswer show_message_box(const MessageBoxRequest& request);
+
+const char* answer_name(MessageBoxAnswer answer);
+
+} // namespace platform

@@ -1,0 +1,76 @@
+#include "platform/os/module.h"
+
+#include "platform/os/log_sink.h"
+#include "platform/os/paths.h"
+
+#include <dlfcn.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace platform::os {
+namespace {
+constexpr const char* k_channel = "platform.os";
+}
+
+bool Module::is_plain_name(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::unique_ptr<Module> Module::load(const std::string& name)
+{
+    const std::string exe = platform::executable_path();
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) {
+        log(LogLevel::error, k_channel, "cannot load the module \"%s\": the program's folder is unknown",
+            name.c_str());
+        return nullptr;
+    }
+    return load_from(exe.substr(0, slash), name);
+}
+
+std::unique_ptr<Module> Module::load_from(const std::string& folder, const std::string& name)
+{
+    if (!is_plain_name(name)) {
+        log(LogLevel::error, k_channel, "refused to load the module \"%s\": modules are loaded by file name "
+            "from the program's folder only", name.c_str());
+        return nullptr;
+    }
+    std::vector<std::string> names{name};
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".dll") == 0) {
+        const std::string stem = name.substr(0, name.size() - 4);
+        names.push_back(stem + ".so");
+        names.push_back("lib" + stem + ".so");
+    }
+    for (const std::string& candidate : names) {
+        // An absolute path: dlopen must not search the library path for it.
+        const std::string path = folder + "/" + candidate;
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            log(LogLevel::error, k_channel, "cannot load the module \"%s\": %s", path.c_str(), dlerror());
+            return nullptr;
+        }
+        return std::unique_ptr<Module>(new Module(handle, path));
+    }
+    log(LogLevel::info, k_channel, "the module \"%s\" is not installed in \"%s\"", name.c_str(), folder.c_str());
+    return nullptr;
+}
+
+Module::~Module()
+{
+    if (m_handle)
+        dlclose(m_handle);
+}
+
+void* Module::symbol(const char* name) const
+{
+    return m_handle && name ? dlsym(m_handle, name) : nullptr;
+}
+
+} // namespace platform::os

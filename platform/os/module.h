@@ -1,0 +1,38 @@
+#pragma once
+// External modules (shared objects) loaded at run time, only from the program's
+// own folder: the name must be a plain file name, never a path. A Windows name
+// ending in ".dll" is also tried with ".so" and with "lib" + name + ".so".
+#include <memory>
+#include <string>
+
+namespace platform::os {
+
+class Module {
+public:
+    // The module of that name beside the executable, or null (logged unless it
+    // is simply absent, which callers treat as "not installed").
+    static std::unique_ptr<Module> load(const std::string& name);
+    // The same from a given folder (the program's folder in production; tests use their own).
+    static std::unique_ptr<Module> load_from(const std::string& folder, const std::string& name);
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    // The address of an exported symbol, or null.
+    void* symbol(const char* name) const;
+    template <typename F>
+    F function(const char* name) const
+    {
+        return reinterpret_cast<F>(symbol(name));
+    }
+    const std::string& path() const { return m_path; }
+
+    static bool is_plain_name(const std::string& name);
+
+private:
+    Module(void* handle, std::string path) : m_handle(handle), m_path(std::move(path)) {}
+    void* m_handle;
+    std::string m_path;
+};
+
+} // namespace platform::os

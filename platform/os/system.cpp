@@ -1,0 +1,36 @@
+#include "platform/os/system.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// strerror_r comes in two shapes; both overloads make either one work.
+[[maybe_unused]] const char* pick(int result, const char* buffer) { return result == 0 ? buffer : nullptr; }
+[[maybe_unused]] const char* pick(const char* result, const char*) { return result; }
+
+} // namespace
+
+int last_error() { return errno; }
+
+void set_last_error(int code) { errno = code; }
+
+std::string error_text(int code)
+{
+    char buffer[256] = {};
+    const char* text = pick(strerror_r(code, buffer, sizeof buffer), buffer);
+    std::string out = text ? text : "Unknown error " + std::to_string(code);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+std::size_t page_size()
+{
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<std::size_t>(size) : 4096;
+}
+
+} // namespace platform

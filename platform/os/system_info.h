@@ -1,0 +1,27 @@
+#pragma once
+// What the program reports about the machine it runs on.
+#include <cstdint>
+#include <string>
+
+#include "platform/os/window.h"
+
+namespace platform::os {
+
+struct SystemVersion {
+    int major = 0;      // kernel version numbers ("6.1.0-13-amd64" gives 6 and 1)
+    int minor = 0;
+    std::string name;   // e.g. "Linux 6.1.0-13-amd64"
+};
+
+// The primary display's size in pixels, and the part of it not covered by
+// panels (the work area), in screen coordinates. Zero sizes when no display can
+// be asked (the video subsystem is started for the question when it is not running).
+Point display_size();
+Rect work_area();
+int display_refresh_rate();    // Hz; 0 when unknown
+
+uint64_t total_memory_bytes(); // 0 when unknown
+int processor_count();         // at least 1
+SystemVersion system_version();
+
+} // namespace platform::os

@@ -1,0 +1,48 @@
+#include "platform/os/thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool set_current_thread_priority(ThreadPriority priority)
+{
+    sched_param param{};
+    int policy = SCHED_OTHER;
+    if (priority != ThreadPriority::normal) {
+        policy = SCHED_FIFO;
+        const int lo = sched_get_priority_min(SCHED_FIFO);
+        const int hi = sched_get_priority_max(SCHED_FIFO);
+        param.sched_priority = priority == ThreadPriority::time_critical ? hi : (lo + hi) / 2;
+    }
+    return pthread_setschedparam(pthread_self(), policy, &param) == 0;
+}
+
+bool pin_current_thread(int processor)
+{
+    if (processor < 0)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor % 32, &set);
+    return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
+}
+
+void unpin_current_thread()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int n = processor_count();
+    for (int i = 0; i < n && i < CPU_SETSIZE; ++i)
+        CPU_SET(i, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+int processor_count()
+{
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+} // namespace platform

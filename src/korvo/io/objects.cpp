@@ -1,0 +1,199 @@
+// Object records and plain-data records.
+#include <new>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "k/io/registry.h"
+#include "k/io/stream.h"
+#include "k/log.h"
+#include "korvo/io/io_log.h"
+
+namespace korvo::io {
+
+using detail::log_error;
+using detail::log_trace;
+using detail::log_warning;
+
+namespace {
+
+// Dynamic type names are formatted once per type and thread: a large graph asks for
+// the same few names over and over.
+const std::string& dynamic_name(const std::type_info& type)
+{
+    thread_local std::unordered_map<const std::type_info*, std::string> names;
+    auto it = names.find(&type);
+    if (it == names.end())
+        it = names.emplace(&type, class_name(type)).first;
+    return it->second;
+}
+
+void trace_open(std::string_view name)
+{
+    if (!detail::trace_on())
+        return;
+    if (LogEntry entry = log_trace().entry()) {
+        std::string escaped;
+        for (char c : name) {
+            if (c == '<')
+                escaped += "&lt;";
+            else if (c == '>')
+                escaped += "&gt;";
+            else
+                escaped += c;
+        }
+        entry << "<object tag=\"" << escaped << "\">" << std::endl;
+    }
+}
+
+void trace_text(const char* text)
+{
+    if (!detail::trace_on())
+        return;
+    if (LogEntry entry = log_trace().entry())
+        entry << text << std::endl;
+}
+
+} // namespace
+
+void OStream::write_object(const Object* object)
+{
+    write_object(object, object ? std::string_view(dynamic_name(typeid(*object))) : std::string_view(), false);
+}
+
+void OStream::write_unshared_object(const Object* object)
+{
+    write_object(object, object ? std::string_view(dynamic_name(typeid(*object))) : std::string_view(), object != nullptr);
+}
+
+void OStream::write_object(const Object* object, std::string_view factory_name, bool unshared)
+{
+    Registry& registry = ensure_registry();
+    if (!registry.write_header(*this, object, factory_name, unshared)) {
+        trace_text("<reference/>");
+        return;
+    }
+    trace_open(factory_name);
+    try {
+        if (flags() & sized_objects) {
+            std::int64_t start = tellp();
+            write_pod(std::int32_t(-1));
+            if (!fail())
+                object->save(*this);
+            std::int64_t end = tellp();
+            if (seekp(start) < 0) {
+                setstate(incompletebit); // the length stays 0xFFFFFFFF
+            } else {
+                write_pod(static_cast<std::int32_t>(end - start - 4));
+                if (!fail() && seekp(end) < 0)
+                    setstate(failbit);
+            }
+        } else {
+            object->save(*this);
+        }
+    } catch (...) {
+        set_state_quietly(state() | badbit | failbit);
+        throw;
+    }
+    trace_text("</object>");
+}
+
+void OStream::write_pod_object(const void* data, std::size_t size, std::string_view type_name, bool unshared)
+{
+    Registry& registry = ensure_registry();
+    if (!registry.write_header(*this, data, type_name, unshared))
+        return;
+    write_pod(static_cast<std::int32_t>(size));
+    if (good())
+        write(data, size);
+}
+
+Object* IStream::read_object(AbstractFactory* factory)
+{
+    Registry& registry = ensure_registry();
+    void* result = nullptr;
+    AbstractFactory* maker = factory;
+    std::uint32_t id = 0;
+    if (!registry.read_header(*this, result, maker, id, RecordKind::object))
+        return static_cast<Object*>(result);
+    if (!maker) {
+        // The record names a factory this program does not have.
+        if (skip_object()) {
+            registry.register_object(nullptr, id, RecordKind::object);
+            log_warning().entry() << "Object skipped." << std::endl;
+            setstate(incompletebit);
+        }
+        return nullptr;
+    }
+    std::int32_t length = 0;
+    std::int64_t start = 0;
+    bool sized = (flags() & sized_objects) != 0;
+    if (sized) {
+        if (!read_pod(length))
+            return nullptr;
+        if (length != -1 && !check_count(length, 1))
+            return nullptr;
+        start = tellg();
+    }
+    Object* object = maker->create_object();
+    registry.register_object(object, id, RecordKind::object);
+    try {
+        object->load(*this);
+    } catch (...) {
+        maker->destroy(object);
+        try {
+            registry.unregister_object(id);
+        } catch (...) {
+        }
+        throw;
+    }
+    if (sized && length != -1 && !fail()) {
+        std::int64_t end = tellg();
+        if (end - start != length) {
+            const std::string& name = maker->name().empty() ? dynamic_name(typeid(*object)) : maker->name();
+            default_error_channel.entry() << "Object: " << name << " - "
+                                          << (end - start < length ? "loaded less than must" : "loaded more than must")
+                                          << std::endl;
+            TextualErrorInfo info("Object length does not match its data.");
+            setstate(badbit | failbit, &info);
+        }
+    }
+    return object;
+}
+
+void* IStream::read_pod_object(AbstractFactory* factory)
+{
+    Registry& registry = ensure_registry();
+    void* result = nullptr;
+    AbstractFactory* maker = factory;
+    std::uint32_t id = 0;
+    if (!registry.read_header(*this, result, maker, id, RecordKind::plain))
+        return result;
+    std::int32_t size = 0;
+    if (!read_pod(size) || !check_count(size, 1))
+        return nullptr;
+    // A factory's memory has the factory's size; more bytes would run past it.
+    if (factory && static_cast<std::size_t>(size) != factory->pod_size()) {
+        log_error().entry() << "Plain-data record of " << size << " bytes where " << factory->pod_size()
+                            << " belong." << std::endl;
+        TextualErrorInfo info("Plain-data record of a wrong size.");
+        setstate(failbit, &info);
+        return nullptr;
+    }
+    void* memory = factory ? factory->create() : ::operator new(static_cast<std::size_t>(size), std::nothrow);
+    if (!memory && size > 0) {
+        setstate(badbit | failbit);
+        return nullptr;
+    }
+    read(memory, static_cast<std::size_t>(size));
+    if (fail()) {
+        if (factory)
+            factory->destroy(memory);
+        else
+            ::operator delete(memory);
+        return nullptr;
+    }
+    registry.register_object(memory, id, RecordKind::plain);
+    return memory;
+}
+
+} // namespace korvo::io

@@ -1,0 +1,340 @@
+// Path texts: normalising, case-insensitive resolution, the path buffer functions and
+// text conversion.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "k/io/file.h"
+#include "korvo/io/io_log.h"
+
+namespace korvo {
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_dir(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of the folder whose name equals name without regard to ASCII case; an exact
+// match wins over a case-folded one. Empty when there is none.
+std::string find_folded(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, name.c_str()) == 0) {
+            found = e->d_name;
+            break;
+        }
+        if (found.empty() && ::strcasecmp(e->d_name, name.c_str()) == 0)
+            found = e->d_name;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+} // namespace
+
+std::string normalize_path(std::string_view path)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (c == '\\')
+            c = '/';
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
+        out.push_back(c);
+    }
+    if (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+std::string resolve_path(std::string_view path)
+{
+    std::string norm = normalize_path(path);
+    if (norm.empty() || exists(norm))
+        return norm;
+    std::string result;
+    std::size_t pos = 0;
+    if (norm[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    while (pos <= norm.size()) {
+        std::size_t slash = norm.find('/', pos);
+        if (slash == std::string::npos)
+            slash = norm.size();
+        std::string part = norm.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty())
+            continue;
+        std::string folder = result;
+        std::string candidate = result.empty() || result.back() == '/' ? result + part : result + "/" + part;
+        if (part != "." && part != ".." && !exists(candidate) && is_dir(folder)) {
+            std::string folded = find_folded(folder, part);
+            if (!folded.empty())
+                candidate = result.empty() || result.back() == '/' ? result + folded : result + "/" + folded;
+        }
+        result = std::move(candidate);
+    }
+    return result;
+}
+
+bool PathBuffer::assign(std::string_view text)
+{
+    if (text.size() >= capacity) {
+        end = 0;
+        data[0] = 0;
+        return false;
+    }
+    std::memcpy(data, text.data(), text.size());
+    end = text.size();
+    data[end] = 0;
+    return true;
+}
+
+std::string current_directory()
+{
+    char buffer[4096];
+    if (!::getcwd(buffer, sizeof buffer))
+        return {};
+    return buffer;
+}
+
+std::string temp_directory()
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string out = dir && *dir ? dir : "/tmp";
+    if (out.back() != '/')
+        out.push_back('/');
+    return out;
+}
+
+std::string module_path()
+{
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+bool current_directory(PathBuffer& out)
+{
+    std::string s = current_directory();
+    return !s.empty() && out.assign(s);
+}
+
+bool temp_directory(PathBuffer& out)
+{
+    return out.assign(temp_directory());
+}
+
+bool module_path(PathBuffer& out)
+{
+    std::string s = module_path();
+    return !s.empty() && out.assign(s);
+}
+
+bool short_path(std::wstring_view path, PathBuffer& out)
+{
+    std::string s = narrow(path);
+    return (path.empty() || !s.empty()) && out.assign(s);
+}
+
+std::string make_path(std::string_view folder, std::string_view name, std::string_view extension)
+{
+    std::string out(folder);
+    if (!out.empty() && out.back() != '/' && out.back() != '\\')
+        out.push_back('/');
+    out.append(name);
+    out.append(extension);
+    return out;
+}
+
+bool make_path(PathBuffer& out, std::string_view folder, std::string_view name, std::string_view extension)
+{
+    return out.assign(make_path(folder, name, extension));
+}
+
+SplitPath split_path(std::string_view path)
+{
+    SplitPath r;
+    std::size_t sep = path.find_last_of("\\/");
+    std::string_view file = path;
+    if (sep != std::string_view::npos) {
+        r.folder = path.substr(0, sep);
+        file = path.substr(sep + 1);
+    }
+    std::size_t dot = file.find_last_of('.');
+    if (dot != std::string_view::npos) {
+        r.name = file.substr(0, dot);
+        r.extension = file.substr(dot);
+    } else {
+        r.name = file;
+    }
+    return r;
+}
+
+void to_lower(std::string& text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
+std::string to_lower_copy(std::string_view text)
+{
+    std::string out(text);
+    to_lower(out);
+    return out;
+}
+
+// ---- UTF-8 <-> wide -------------------------------------------------------------------
+
+namespace {
+
+int encode_utf8(char32_t c, char* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return -1;
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    if (c < 0x110000) {
+        out[0] = static_cast<char>(0xF0 | (c >> 18));
+        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (c & 0x3F));
+        return 4;
+    }
+    return -1;
+}
+
+// Decodes one character; answers the bytes used or -1.
+int decode_utf8(const unsigned char* p, std::size_t n, char32_t& c)
+{
+    if (n == 0)
+        return -1;
+    unsigned char b = p[0];
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : -1;
+    if (len < 0 || static_cast<std::size_t>(len) > n)
+        return -1;
+    static const unsigned char masks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    c = b & masks[len];
+    for (int i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return -1;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return -1;
+    return len;
+}
+
+} // namespace
+
+int to_narrow(const wchar_t* text, int length, char* target, int target_size, int code_page)
+{
+    if (code_page != code_page_ansi && code_page != code_page_utf8)
+        return -1;
+    if (length < 0) {
+        length = 0;
+        while (text[length])
+            ++length;
+    }
+    int written = 0;
+    for (int i = 0; i < length; ++i) {
+        char bytes[4];
+        int n = encode_utf8(static_cast<char32_t>(text[i]), bytes);
+        if (n < 0)
+            return -1;
+        if (target) {
+            if (written + n > target_size)
+                return -1;
+            std::memcpy(target + written, bytes, static_cast<std::size_t>(n));
+        }
+        written += n;
+    }
+    return written;
+}
+
+int to_narrow(const wchar_t* text, char* target, int target_size, int code_page)
+{
+    return to_narrow(text, -1, target, target_size, code_page);
+}
+
+int to_wide(const char* text, int length, wchar_t* target, int target_size)
+{
+    if (length < 0)
+        length = static_cast<int>(std::strlen(text));
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    std::size_t left = static_cast<std::size_t>(length);
+    int written = 0;
+    while (left > 0) {
+        char32_t c = 0;
+        int n = decode_utf8(p, left, c);
+        if (n < 0)
+            return -1;
+        if (target) {
+            if (written >= target_size)
+                return -1;
+            target[written] = static_cast<wchar_t>(c);
+        }
+        ++written;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return written;
+}
+
+std::string narrow(std::wstring_view text)
+{
+    int n = to_narrow(text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    to_narrow(text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::wstring to_wide(std::string_view text)
+{
+    int n = to_wide(text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    to_wide(text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+} // namespace korvo

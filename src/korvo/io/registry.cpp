@@ -1,0 +1,284 @@
+// Record headers and factory references of the two stream forms.
+#include "k/io/registry.h"
+
+#include <cstdio>
+
+#include "k/io/stream.h"
+#include "korvo/io/io_log.h"
+
+namespace korvo::io {
+
+using detail::log_error;
+using detail::log_warning;
+
+std::size_t InvalidFactoryNameLengthError::format(char* buffer, std::size_t length) const
+{
+    if (length == 0)
+        return 0;
+    int n = std::snprintf(buffer, length, "Invalid factory name length (%u).", m_length);
+    std::size_t written = n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), length - 1);
+    return format_base(buffer, length, written);
+}
+
+std::size_t InvalidFactoryIdError::format(char* buffer, std::size_t length) const
+{
+    if (length == 0)
+        return 0;
+    int n = std::snprintf(buffer, length,
+                          "Invalid factory id (%d) while loading object. There are %zu factories loaded at this time.",
+                          m_id, m_count);
+    std::size_t written = n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), length - 1);
+    return format_base(buffer, length, written);
+}
+
+void BasicRegistry::clear_objects()
+{
+    m_read_objects.clear();
+    m_written.clear();
+    m_next_id = 2;
+}
+
+void BasicRegistry::clear_factories()
+{
+    m_factories_read.clear();
+    m_factory_indexes.clear();
+}
+
+bool BasicRegistry::write_header(OStream& out, const void* object, std::string_view factory_name, bool unshared)
+{
+    out.write_pod(tag_current);
+    std::uint32_t id = 0;
+    Written* written = nullptr;
+    if (unshared) {
+        id = 1;
+    } else if (object) {
+        auto [it, inserted] = m_written.try_emplace(object);
+        if (inserted) {
+            it->second.id = m_next_id++;
+            if (m_next_id < 2)
+                m_next_id = 2;
+        }
+        written = &it->second;
+        id = written->id;
+    }
+    out.write_pod(id);
+    if (out.fail())
+        return false;
+    out.write_pod(std::uint32_t(0));
+    if (out.fail())
+        return false;
+    if (!unshared && (!object || written->payload_written))
+        return false;
+    if (!write_factory(out, factory_name))
+        return false;
+    if (written)
+        written->payload_written = true;
+    return true;
+}
+
+bool BasicRegistry::read_tag_and_id(IStream& in, std::uint32_t& id)
+{
+    std::uint32_t tag = 0;
+    if (!in.read_pod(tag))
+        return false;
+    if (tag != tag_untagged && tag != tag_current && tag != tag_other) {
+        // An older writer's record without a tag: the word was the id.
+        if (in.buffer() && !in.fail()) {
+            std::int64_t here = in.tellg();
+            if (here < 4 || in.seekg(here - 4) < 0) {
+                in.setstate(Stream::failbit);
+                return false;
+            }
+        }
+        tag = tag_untagged;
+    }
+    id = 0;
+    if (!in.read_pod(id))
+        return false;
+    if (tag == tag_current) {
+        std::uint32_t reserved = 0;
+        if (!in.read_pod(reserved))
+            return false;
+    }
+    return true;
+}
+
+bool BasicRegistry::read_header(IStream& in, void*& result, AbstractFactory*& factory, std::uint32_t& id,
+                                RecordKind kind)
+{
+    result = nullptr;
+    id = 0;
+    std::uint32_t record_id = 0;
+    if (!read_tag_and_id(in, record_id) || record_id == 0)
+        return false;
+    id = record_id;
+    if (record_id != 1) {
+        auto it = m_read_objects.find(record_id);
+        if (it != m_read_objects.end()) {
+            if (it->second.object && it->second.kind != kind) {
+                log_error().entry() << "Record " << record_id << " refers to a record of another kind." << std::endl;
+                TextualErrorInfo info("Record refers to a record of another kind.");
+                in.setstate(Stream::failbit, &info);
+                return false;
+            }
+            result = it->second.object;
+            return false;
+        }
+    }
+    AbstractFactory* named = read_factory(in, factory == nullptr);
+    if (in.fail())
+        return false;
+    if (!factory)
+        factory = named;
+    return true;
+}
+
+bool BasicRegistry::skip_header(IStream& in)
+{
+    std::uint32_t record_id = 0;
+    if (!read_tag_and_id(in, record_id) || record_id == 0)
+        return false;
+    if (record_id != 1 && m_read_objects.count(record_id))
+        return true;
+    read_factory(in, false);
+    return !in.fail();
+}
+
+void BasicRegistry::register_object(void* object, std::uint32_t id, RecordKind kind)
+{
+    if (id == 1)
+        return;
+    m_read_objects[id] = ReadEntry{object, kind};
+}
+
+void BasicRegistry::unregister_object(std::uint32_t id)
+{
+    if (id == 1)
+        return;
+    m_read_objects.erase(id);
+}
+
+std::int32_t BasicRegistry::factory_index(std::string_view name) const
+{
+    auto it = m_factory_indexes.find(name);
+    return it == m_factory_indexes.end() ? 0 : it->second;
+}
+
+void BasicRegistry::add_factory_index(std::string_view name)
+{
+    m_factory_indexes.emplace(std::string(name), static_cast<std::int32_t>(m_factory_indexes.size() + 1));
+}
+
+AbstractFactory* BasicRegistry::factory_by_index(IStream& in, std::int32_t index)
+{
+    if (index >= 1 && static_cast<std::size_t>(index) <= m_factories_read.size())
+        return m_factories_read[static_cast<std::size_t>(index) - 1];
+    log_error().entry() << "Invalid factory id (" << index << ") while loading object. There are "
+                        << m_factories_read.size() << " factories loaded at the time." << std::endl;
+    InvalidFactoryIdError info(index, m_factories_read.size());
+    in.setstate(Stream::failbit, &info);
+    return nullptr;
+}
+
+AbstractFactory* BasicRegistry::read_factory_name(IStream& in, std::uint32_t length, bool required)
+{
+    if (length < 1 || length > max_factory_name) {
+        log_error().entry() << "Invalid factory name length (" << length << ")." << std::endl;
+        InvalidFactoryNameLengthError info(length);
+        in.setstate(Stream::failbit, &info);
+        return nullptr;
+    }
+    std::string name(length, '\0');
+    if (!in.read(name.data(), length)) {
+        log_error().entry() << "Reading factory name failed." << std::endl;
+        return nullptr;
+    }
+    AbstractFactory* factory = find_factory(name);
+    m_factories_read.push_back(factory);
+    if (!factory && required)
+        log_warning().entry() << "`" << name << "' factory not found." << std::endl;
+    return factory;
+}
+
+// ---- Registry2: the form of streams with a header -----------------------------------------
+
+bool Registry2::write_factory(OStream& out, std::string_view name)
+{
+    if (std::int32_t index = factory_index(name)) {
+        out.write_pod(index);
+        if (out.fail()) {
+            log_error().entry() << "Failed to write factory id." << std::endl;
+            return false;
+        }
+        return true;
+    }
+    if (name.empty())
+        raise(SourceLocation{"src\\korvo\\Registry2", 45, "korvo::io::Registry2::write_factory"},
+              Exception("Invalid attempt to store empty factory name."));
+    out.write_pod(std::int32_t(0));
+    out.write_string(name);
+    if (out.fail()) {
+        log_error().entry() << "Failed to write factory name." << std::endl;
+        return false;
+    }
+    add_factory_index(name);
+    return true;
+}
+
+AbstractFactory* Registry2::read_factory(IStream& in, bool required)
+{
+    std::int32_t x = 0;
+    if (!in.read_pod(x))
+        return nullptr;
+    if (x != 0)
+        return factory_by_index(in, x);
+    std::uint32_t length = 0;
+    if (!in.read_pod(length)) {
+        log_error().entry() << "Failed to read factory name length." << std::endl;
+        return nullptr;
+    }
+    return read_factory_name(in, length, required);
+}
+
+// ---- Registry1: the legacy form ---------------------------------------------------------------
+
+bool Registry1::write_factory(OStream& out, std::string_view name)
+{
+    if (std::int32_t index = factory_index(name)) {
+        out.write_pod(std::int32_t(0));
+        if (out.good())
+            out.write_pod(index);
+        if (out.fail()) {
+            log_error().entry() << "Failed to write factory id." << std::endl;
+            return false;
+        }
+        return true;
+    }
+    if (name.empty())
+        raise(SourceLocation{"src\\korvo\\Registry1", 43, "korvo::io::Registry1::write_factory"},
+              Failure("Invalid attempt to store empty factory name."));
+    out.write_string(name);
+    if (out.fail()) {
+        log_error().entry() << "Failed to write factory name." << std::endl;
+        return false;
+    }
+    add_factory_index(name);
+    return true;
+}
+
+AbstractFactory* Registry1::read_factory(IStream& in, bool required)
+{
+    std::int32_t x = 0;
+    if (!in.read_pod(x))
+        return nullptr;
+    if (x != 0)
+        return read_factory_name(in, static_cast<std::uint32_t>(x), required);
+    std::int32_t index = 0;
+    if (!in.read_pod(index)) {
+        log_error().entry() << "Failed to read factory id." << std::endl;
+        return nullptr;
+    }
+    return factory_by_index(in, index);
+}
+
+} // namespace korvo::io

@@ -1,0 +1,86 @@
+// The per-stream tables that keep shared objects shared.
+#include "k/io/shared.h"
+
+#include "korvo/io/io_log.h"
+
+namespace korvo::io {
+namespace stream {
+
+BoostRegistry::~BoostRegistry()
+{
+    for (auto& [raw, entry] : m_entries)
+        if (entry.refs)
+            entry.refs->release_weak();
+    m_entries.clear();
+}
+
+std::shared_ptr<Object> BoostRegistry::find_shared(const Object* raw) const
+{
+    auto it = m_entries.find(raw);
+    return it == m_entries.end() ? std::shared_ptr<Object>() : it->second.shared;
+}
+
+PtrRefs* BoostRegistry::find_holder(const Object* raw) const
+{
+    auto it = m_entries.find(raw);
+    return it == m_entries.end() ? nullptr : it->second.refs;
+}
+
+void BoostRegistry::insert(const Object* raw, std::shared_ptr<Object> shared, PtrRefs* refs)
+{
+    if (refs)
+        refs->add_ref();
+    Entry& entry = m_entries[raw];
+    if (entry.refs)
+        entry.refs->release_weak();
+    entry.shared = std::move(shared);
+    entry.refs = refs;
+}
+
+HolderKeepAliveSet::~HolderKeepAliveSet()
+{
+    for (PtrRefs* refs : m_blocks)
+        refs->release();
+}
+
+} // namespace stream
+
+namespace detail {
+
+void write_count_record(OStream& out, PtrRefs* refs)
+{
+    if (!refs) {
+        out.write_pod_object(nullptr, 4, "long");
+        return;
+    }
+    // Every holder of a block refers to one record, whose value is always 0.
+    std::int32_t saved = refs->use_count;
+    refs->use_count = 0;
+    try {
+        out.write_pod_object(&refs->use_count, 4, "long");
+    } catch (...) {
+        refs->use_count = saved;
+        throw;
+    }
+    refs->use_count = saved;
+}
+
+PtrRefs* accept_count_block(IStream& in, const Object* object, PtrRefs* block)
+{
+    if (!block)
+        return nullptr;
+    if (block->pointee() != object) {
+        log_error().entry() << "Count record belongs to another object." << std::endl;
+        TextualErrorInfo info("Count record belongs to another object.");
+        in.setstate(Stream::failbit, &info);
+        return nullptr;
+    }
+    // A block no holder has taken yet: its count came from the file, where it is always
+    // 0; any other value would delete the object while holders still use it.
+    if (block->weak_count == 0)
+        block->use_count = 0;
+    return block;
+}
+
+} // namespace detail
+} // namespace korvo::io

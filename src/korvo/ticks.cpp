@@ -1,0 +1,152 @@
+// The precise clock and the one-time measurement of the time-stamp counter.
+#include "k/ticks.h"
+
+#include "platform/os/thread.h"
+
+#include <chrono>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#define KORVO_HAS_TSC 1
+#else
+#define KORVO_HAS_TSC 0
+#endif
+
+namespace korvo {
+namespace {
+
+constexpr std::uint64_t fallback_frequency = 100000000;
+
+std::uint64_t measure_frequency_now()
+{
+    if (!CpuTimer::counter_available())
+        return fallback_frequency;
+    const std::uint64_t q = performance_frequency;
+    std::uint64_t sum = 0;
+    for (int round = 0; round < 20; ++round) {
+        const std::uint64_t c0 = performance_counter();
+        const std::uint64_t t0 = CpuTimer::read();
+        std::uint64_t c1 = c0;
+        for (int i = 0; i < 1000; ++i)
+            c1 = performance_counter();
+        const std::uint64_t t1 = CpuTimer::read();
+        if (c1 <= c0 || t1 <= t0)
+            return fallback_frequency;
+        sum += (t1 - t0) * q / (c1 - c0);
+    }
+    return sum / 20;
+}
+
+struct Clock {
+    ClockChoice choice;
+    Clock()
+    {
+        const CpuTimer timer(0, CpuTimer::measure_frequency);
+        choice = choose_clock(timer.usable(), timer.frequency(), performance_frequency);
+    }
+};
+
+const Clock& clock()
+{
+    static const Clock c; // the first caller waits for the measurement
+    return c;
+}
+
+std::uint64_t tick_count_ms()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
+std::uint64_t performance_counter()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool CpuTimer::counter_available()
+{
+#if KORVO_HAS_TSC
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(d & (1u << 4)))
+        return false;
+    // Without an invariant counter the rate follows the core's clock and the
+    // counters of different cores disagree: the performance counter is safer then.
+    if (!__get_cpuid(0x80000007, &a, &b, &c, &d))
+        return false;
+    return (d & (1u << 8)) != 0;
+#else
+    return false;
+#endif
+}
+
+std::uint64_t CpuTimer::read()
+{
+#if KORVO_HAS_TSC
+    return __rdtsc();
+#else
+    return 0;
+#endif
+}
+
+CpuTimer::CpuTimer(int processor, int flags)
+{
+    if (processor < 0) {
+        measure(flags);
+        return;
+    }
+    std::thread worker([this, processor, flags] {
+        if (!platform::pin_current_thread(processor))
+            return; // an unpinned measurement could mix two cores' counters
+        platform::set_current_thread_priority(platform::ThreadPriority::time_critical);
+        measure(flags);
+    });
+    worker.join();
+}
+
+void CpuTimer::measure(int flags)
+{
+    m_usable = counter_available();
+    if (flags & measure_frequency)
+        m_frequency = measure_frequency_now();
+}
+
+ClockChoice choose_clock(bool cpu_counter_usable, std::uint64_t cpu_frequency, std::uint64_t performance_frequency_)
+{
+    if (cpu_counter_usable && cpu_frequency > 0)
+        return {ClockSource::cpu_counter, cpu_frequency};
+    if (performance_frequency_ > 0)
+        return {ClockSource::performance_counter, performance_frequency_};
+    return {ClockSource::tick_count, 1000};
+}
+
+ClockChoice clock_choice() { return clock().choice; }
+
+std::uint64_t ticks_now()
+{
+    switch (clock().choice.source) {
+    case ClockSource::cpu_counter:
+        return CpuTimer::read();
+    case ClockSource::performance_counter:
+        return performance_counter();
+    case ClockSource::tick_count:
+        break;
+    }
+    return tick_count_ms();
+}
+
+std::uint64_t ticks_frequency() { return clock().choice.frequency; }
+
+std::uint64_t ticks_to_ms(std::uint64_t ticks)
+{
+    static const std::uint64_t frequency = ticks_frequency();
+    // Wider than 64 bits in the middle: the counter's values from boot times 1000
+    // would wrap after some weeks of uptime.
+    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(ticks) * 1000 / frequency);
+}
+
+} // namespace korvo

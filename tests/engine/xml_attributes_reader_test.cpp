@@ -1,0 +1,112 @@
+#include "korvo/engine/xml_attributes_reader.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using korvo::engine::XmlAttributesReader;
+using Keys = std::map<std::string, std::string>;
+
+Keys keys_of(const std::string& xml)
+{
+    XmlAttributesReader reader;
+    EXPECT_TRUE(reader.load_from_text(xml));
+    return Keys(reader.values().begin(), reader.values().end());
+}
+
+struct KeyCase {
+    const char* what;
+    const char* xml;
+    Keys expected;
+};
+
+TEST(XmlAttributesReader, KeysFollowElementPathsBelowTheRoot)
+{
+    const KeyCase cases[] = {
+        {"root keeps its name only for its own attributes",
+         R"(<root a="1"><x b="2"/></root>)",
+         {{"root/@a", "1"}, {"x/@b", "2"}}},
+        {"any root name; deeper elements joined by slashes",
+         R"(<whatever><obj3><name value="cup"/></obj3></whatever>)",
+         {{"obj3/name/@value", "cup"}}},
+        {"text and elements without attributes give no keys",
+         R"(<root><a>text<b/></a></root>)",
+         {}},
+        {"a later element with the same key wins",
+         R"(<root><a v="1"/><a v="2"/></root>)",
+         {{"a/@v", "2"}}},
+        {"numbered elements count among siblings and restart in each parent",
+         R"(<root><list><item. v="a"/><item. v="b"/></list><list><item. v="c"/></list></root>)",
+         {{"list/item.1/@v", "c"}, {"list/item.2/@v", "b"}}},
+        {"descendants use the numbered form; numbering restarts inside each item",
+         R"(<root><item. v="1"><sub. w="x"/></item.><item. v="2"><sub. w="y"/><sub. w="z"/></item.></root>)",
+         {{"item.1/@v", "1"}, {"item.1/sub.1/@w", "x"}, {"item.2/@v", "2"},
+          {"item.2/sub.1/@w", "y"}, {"item.2/sub.2/@w", "z"}}},
+        {"an unattributed numbered element does not count; its children use the last number",
+         R"(<root><item. v="1"/><item.><sub v="s"/></item.></root>)",
+         {{"item.1/@v", "1"}, {"item.1/sub/@v", "s"}}},
+        {"entities, including cr and nbsp, are decoded",
+         R"(<root><a v="x&lt;y&amp;z&cr;w&nbsp;q" t="&amp;cr;"/></root>)",
+         {{"a/@v", "x<y&z\nw q"}, {"a/@t", "&cr;"}}},
+        {"a malformed file keeps what came before the fault",
+         R"(<root><a v="1"/><b v="2"/></wrong><c v="3"/></root>)",
+         {{"a/@v", "1"}, {"b/@v", "2"}}},
+    };
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(c.expected, keys_of(c.xml)) << c.what;
+}
+
+TEST(XmlAttributesReader, TypedReadersUseDefaultsOnlyForMissingKeys)
+{
+    XmlAttributesReader reader;
+    reader.load_from_text(R"(<root><a i="42" n="-7x" f="2.5" bad="abc" t="true" one="1" yes="yes"/></root>)");
+    EXPECT_EQ(42, reader.get_int("a/@i", 5));
+    EXPECT_EQ(-7, reader.get_int("a/@n", 5));
+    EXPECT_EQ(0, reader.get_int("a/@bad", 5)) << "present but unreadable reads as 0";
+    EXPECT_EQ(5, reader.get_int("a/@missing", 5));
+    EXPECT_FLOAT_EQ(2.5f, reader.get_float("a/@f", 1.0f));
+    EXPECT_FLOAT_EQ(0.0f, reader.get_float("a/@bad", 1.0f));
+    EXPECT_FLOAT_EQ(1.0f, reader.get_float("a/@missing", 1.0f));
+    EXPECT_TRUE(reader.get_bool("a/@t", false));
+    EXPECT_TRUE(reader.get_bool("a/@one", false));
+    EXPECT_FALSE(reader.get_bool("a/@yes", true));
+    EXPECT_TRUE(reader.get_bool("a/@missing", true));
+    EXPECT_EQ("", reader.value("a/@missing"));
+    EXPECT_EQ("dflt", reader.value("a/@missing", "dflt"));
+}
+
+TEST(XmlAttributesReader, AttributesOfOneNode)
+{
+    XmlAttributesReader reader;
+    reader.load_from_text(R"(<root><a x="1" y="2"><b z="3"/></a><ab w="4"/><c/></root>)");
+    XmlAttributesReader out;
+    out.set_value("stale", "1");
+    reader.attributes("a", out);
+    EXPECT_EQ((Keys{{"x", "1"}, {"y", "2"}}), Keys(out.values().begin(), out.values().end()));
+    reader.attributes("c", out);
+    EXPECT_TRUE(out.values().empty()) << "a node without attributes gives an empty result";
+}
+
+TEST(XmlAttributesReader, LoadsFilesByDataPathsAndReportsMissingOnes)
+{
+    korvo::test::TempDir dir;
+    std::filesystem::create_directories(dir / "Data" / "Logic");
+    dir.write_file("Data/Logic/Static.xml", R"(<root><obj0><name value="cup"/></obj0></root>)");
+
+    XmlAttributesReader reader;
+    const std::string mixed = dir.str() + "\\data\\\\logic/static.XML";
+    ASSERT_TRUE(reader.load(mixed)) << "backslashes, doubled separators and case are resolved";
+    EXPECT_TRUE(reader.is_loaded());
+    EXPECT_EQ("cup", reader.value("obj0/name/@value"));
+
+    EXPECT_FALSE(reader.load(dir.str() + "/nothing.xml"));
+    EXPECT_FALSE(reader.is_loaded());
+    EXPECT_TRUE(reader.values().empty()) << "a failed load leaves no keys from before";
+}
+
+} // namespace

@@ -1,0 +1,360 @@
+#include "game/Core/objs_data_reader.h"
+
+#include "catalogue_fixture.h"
+#include "k/io/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+using korvo::game::core::ObjsDataReader;
+using korvo::game::logic::Name;
+using korvo::game::logic::ObjsDataManager;
+namespace logic = korvo::game::logic;
+
+Name n(const char* text) { return Name(text); }
+
+std::set<std::string> kind_names(const ObjsDataReader& reader)
+{
+    std::set<std::string> names;
+    for (const auto& entry : reader.data()->objs)
+        names.insert(entry.first.str());
+    return names;
+}
+
+void write_scalings(const std::string& path, const std::vector<std::pair<std::string, float>>& entries)
+{
+    korvo::io::OFStream out(path);
+    out.write_byte(0);
+    out.write_pod(static_cast<std::int32_t>(entries.size()));
+    for (const auto& [id, factor] : entries) {
+        out.write_string(id);
+        out.write_pod(factor);
+    }
+}
+
+class CatalogueFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reader.set_folders(files.objects(), files.path("images"));
+        reader.set_mask_file_path(files.path("masks/mask_data.dat"));
+    }
+
+    korvo::test::CatalogueCopy files;
+    ObjsDataReader reader;
+};
+
+TEST_F(CatalogueFiles, RereadFillsTheCatalogueFromEveryFile)
+{
+    reader.reread(true);
+    ObjsDataManager catalogue(reader.data());
+
+    EXPECT_EQ((std::set<std::string>{"cup", "lamp", "matches", "bird", "clock", "candlestick"}), kind_names(reader))
+        << "the static list ends at the missing obj3, so obj4 is never read";
+    EXPECT_EQ(3, reader.objs_data_version()) << "one per static entry; the other files do not count";
+
+    auto cup = catalogue.obj_data(n("cup"));
+    ASSERT_TRUE(cup);
+    EXPECT_EQ(logic::obj_kind_static, cup->kind) << "Animated.xml lists cup too, but must not change its kind";
+    EXPECT_NE(nullptr, std::dynamic_pointer_cast<logic::StaticObjData>(cup));
+    EXPECT_EQ("Kitchen", cup->group);
+    EXPECT_TRUE(cup->item);
+    EXPECT_TRUE(cup->randomable);
+    ASSERT_EQ(2u, cup->states.size());
+    ASSERT_EQ(2u, cup->states[0].reactions.size());
+    EXPECT_EQ(logic::obj_action_play_sound, cup->states[0].reactions[1].action_type);
+    EXPECT_FALSE(catalogue.presentation_exists(n("cup_flying"))) << "the refused entry reads nothing";
+
+    auto lamp = catalogue.obj_data(n("lamp"));
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ("Others", lamp->group);
+    ASSERT_EQ(1u, lamp->states.size()) << "a presentation right under the entry gives one state";
+    EXPECT_EQ(n("lamp.png"), lamp->states[0].presentation_name) << "no id: the file name is the id";
+
+    auto bird = std::dynamic_pointer_cast<logic::AnimatedObjData>(catalogue.obj_data(n("bird")));
+    ASSERT_TRUE(bird);
+    ASSERT_EQ(2u, bird->animated_states.states.size()) << "state_2 is not a step";
+    EXPECT_EQ(1, bird->animated_states.states[0].limitation);
+    EXPECT_EQ(korvo::math::Vector2F(3, 4), bird->animated_states.states[0].obj_new_position_delta);
+    EXPECT_TRUE(catalogue.presentation_exists(n("bird_fly.anim"))) << "the step's animation is registered";
+    EXPECT_TRUE(catalogue.presentation_exists(n("bird_gone.png")));
+
+    auto candlestick = std::dynamic_pointer_cast<logic::CompoundObjData>(catalogue.obj_data(n("candlestick")));
+    ASSERT_TRUE(candlestick);
+    EXPECT_EQ(n("candlestick_empty"), candlestick->first_presentation_id);
+    ASSERT_EQ(1u, candlestick->compound_states.size());
+    EXPECT_EQ(n("candle"), candlestick->compound_states[0].item_obj_name);
+    auto empty = catalogue.presentation_data(n("candlestick_empty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(logic::presentation_data::out_usual, empty->out_type)
+        << "the CompoundObj element's presentation is read after the state's and replaces it";
+
+    auto shadow = catalogue.shadow_data(n("cup_shadow.png"));
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(korvo::math::Vector2F(1.5f, 2.0f), shadow->junction_point);
+    EXPECT_EQ(korvo::math::Vector2F(0, 0), catalogue.shadow_data(n("lamp_shadow.png"))->junction_point);
+
+    auto light = catalogue.light_source_data(n("candle_light"));
+    ASSERT_TRUE(light);
+    ASSERT_EQ(1u, light->light_source_animations.size());
+    EXPECT_EQ(2u, light->light_source_animations[0].lighting_animation.size());
+
+    const auto& candle = logic::objs_data_cache(catalogue);
+    EXPECT_EQ("candle", candle.item_name);
+    EXPECT_EQ("candlestick", candle.compound_name);
+    EXPECT_EQ("matches", candle.lighter_name);
+    EXPECT_EQ("candlestick_lit", candle.lit_presentation);
+}
+
+TEST_F(CatalogueFiles, SecondRereadUpdatesRecordsInPlaceAndScalesOnce)
+{
+    write_scalings(files.objects() + "/scalings.dat", {{"cup", 2.0f}, {"bird_sit", 3.0f}, {"nowhere", 5.0f}});
+    reader.reread(true);
+    auto cup = reader.data()->objs.at(n("cup"));
+    auto bird = reader.data()->objs.at(n("bird"));
+    auto cup_look = reader.data()->presentations.at(n("cup"));
+    EXPECT_EQ(korvo::math::Vector2F(20, 8), cup_look->junction_point);
+
+    reader.reread(true);
+    EXPECT_EQ(cup, reader.data()->objs.at(n("cup"))) << "holders keep the same record";
+    EXPECT_EQ(bird, reader.data()->objs.at(n("bird")));
+    EXPECT_EQ(cup_look, reader.data()->presentations.at(n("cup")));
+    EXPECT_EQ(korvo::math::Vector2F(20, 8), cup_look->junction_point) << "scaled once, not twice";
+    EXPECT_EQ(1u, bird->states.size()) << "states are the file's, not doubled";
+    EXPECT_EQ(6, reader.objs_data_version());
+    EXPECT_EQ(0u, reader.data()->presentations.count(n("nowhere")));
+}
+
+TEST_F(CatalogueFiles, MissingCompoundFileThrowsAfterStaticAndAnimated)
+{
+    std::filesystem::remove(files.objects() + "/Compound.xml");
+    EXPECT_ANY_THROW(reader.reread(true));
+    EXPECT_EQ(1u, reader.data()->objs.count(n("bird")));
+    EXPECT_TRUE(reader.data()->shadows.empty()) << "later steps do not run";
+}
+
+TEST_F(CatalogueFiles, MissingStaticFileSkipsOnlyThatFamily)
+{
+    std::filesystem::remove(files.objects() + "/Static.xml");
+    reader.reread(false);
+    EXPECT_EQ((std::set<std::string>{"bird", "cup", "clock", "candlestick"}), kind_names(reader))
+        << "without a static cup the animated entry named cup is read as animated";
+    EXPECT_EQ(2u, reader.data()->shadows.size());
+}
+
+class LevelLists : public CatalogueFiles {
+protected:
+    void SetUp() override
+    {
+        CatalogueFiles::SetUp();
+        reader.reread(true);
+        level.assign(reader);
+        level.set_data_root(files.dir().str());
+    }
+    void load_level()
+    {
+        level.try_load_level_objs(files.level("level1_objs.xml"), files.level("level1_shadows.xml"),
+                                  files.level("level1_light_sources.xml"));
+    }
+    ObjsDataReader level;
+};
+
+TEST_F(LevelLists, LevelEntriesStayOutOfTheCommonCatalogue)
+{
+    auto common_cup = reader.data()->objs.at(n("cup"));
+    auto common_shadow = reader.data()->shadows.at(n("cup_shadow.png"));
+    auto common_light = reader.data()->light_sources.at(n("candle_light"));
+    load_level();
+
+    auto level_cup = level.data()->objs.at(n("cup"));
+    EXPECT_EQ("LevelGroup", level_cup->group);
+    EXPECT_EQ(n("cup_level"), level_cup->states.at(0).presentation_name);
+    EXPECT_EQ("Kitchen", common_cup->group) << "the common record must not change";
+    EXPECT_EQ(common_cup, reader.data()->objs.at(n("cup")));
+    EXPECT_EQ(n("cup"), common_cup->states.at(0).presentation_name);
+    EXPECT_EQ(0u, reader.data()->objs.count(n("vase")));
+    EXPECT_EQ(korvo::math::Vector2F(1.5f, 2.0f), common_shadow->junction_point);
+    EXPECT_EQ(korvo::math::Vector2F(9, 9), level.data()->shadows.at(n("cup_shadow.png"))->junction_point);
+    EXPECT_EQ("glow.png", common_light->lighting_image_default);
+    EXPECT_EQ("level_glow.png", level.data()->light_sources.at(n("candle_light"))->lighting_image_default);
+
+    // A second change of the level's own record is made in place.
+    load_level();
+    EXPECT_EQ(level_cup, level.data()->objs.at(n("cup")));
+}
+
+TEST_F(LevelLists, BookkeepingAndVersions)
+{
+    const std::string objs = files.level("level1_objs.xml");
+    level.try_load_level_objs(files.level("none_objs.xml"), files.level("none_shadows.xml"), files.level("none.xml"));
+    EXPECT_EQ(1, level.level_objs_data_version(files.level("none_objs.xml")));
+    EXPECT_TRUE(level.level_objs_data(files.level("none_objs.xml")).empty());
+
+    load_level();
+    load_level();
+    EXPECT_EQ(2 + 2 * 2, level.level_objs_data_version(objs));
+    auto kinds = level.level_objs_data(objs);
+    std::set<std::string> names;
+    for (const auto& k : kinds)
+        names.insert(k->name.str());
+    EXPECT_EQ((std::set<std::string>{"cup", "vase"}), names);
+    EXPECT_EQ(2u, level.level_presentations_data(objs).size());
+    EXPECT_EQ(2u, level.level_shadows_data(files.level("level1_shadows.xml")).size());
+}
+
+TEST_F(LevelLists, SavedLevelListsReadBack)
+{
+    load_level();
+    const std::string saved_objs = files.level("saved/level1_objs.xml");
+    const std::string saved_shadows = files.level("saved/level1_shadows.xml");
+    for (const auto& k : level.level_objs_data(files.level("level1_objs.xml")))
+        level.add_level_obj_data(saved_objs, k);
+    for (const auto& p : level.level_presentations_data(files.level("level1_objs.xml")))
+        level.add_level_presentation_data(saved_objs, p);
+    for (const auto& s : level.level_shadows_data(files.level("level1_shadows.xml")))
+        level.set_shadow_data(saved_shadows, s);
+    ASSERT_TRUE(level.save_level_objs(saved_objs));
+    ASSERT_TRUE(level.save_level_shadows(saved_shadows));
+
+    ObjsDataReader fresh;
+    fresh.try_load_level_objs(saved_objs, saved_shadows, "");
+    ObjsDataManager catalogue(fresh.data());
+    auto vase = catalogue.obj_data(n("vase"));
+    ASSERT_TRUE(vase);
+    ASSERT_EQ(1u, vase->states.size());
+    auto vase_look = catalogue.presentation_data(n("vase"));
+    ASSERT_TRUE(vase_look);
+    EXPECT_TRUE(vase_look->keys.keys().count("blue"));
+    EXPECT_EQ("LevelGroup", catalogue.obj_data(n("cup"))->group);
+    EXPECT_EQ(korvo::math::Vector2F(2, 3), catalogue.shadow_data(n("vase_shadow.png"))->junction_point);
+}
+
+TEST_F(LevelLists, LevelFilesAreWrittenOnlyInsideTheDataRoot)
+{
+    load_level();
+    const std::filesystem::path outside = files.dir().path().parent_path() / "korvo-outside-objs.xml";
+    const std::string attempts[] = {
+        outside.string(),
+        files.level("../../korvo-climbed-out.xml"),
+        files.level("..\\..\\korvo-climbed-out2.xml"),
+    };
+    for (const std::string& path : attempts) {
+        level.add_level_obj_data(path, level.data()->objs.at(n("vase")));
+        EXPECT_FALSE(level.save_level_objs(path)) << path;
+        EXPECT_FALSE(level.save_level_shadows(path)) << path;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists(files.dir().path().parent_path() / "korvo-climbed-out.xml"));
+    const std::string inside = files.level("inside/../ok_objs.xml");
+    level.add_level_obj_data(inside, level.data()->objs.at(n("vase")));
+    EXPECT_TRUE(level.save_level_objs(inside)) << "a '..' that stays inside the data folder is fine";
+}
+
+TEST_F(LevelLists, DynamicKindsFromTheDescriptionCheckTheirKind)
+{
+    korvo::engine::XmlAttributesReader description;
+    description.load_from_text(R"(<root>
+        <dyn_objs><dyn0 states_cyclic="false"><name value="door"/>
+            <state_0><presentation id="door_closed" file_name="door_closed.png"/></state_0>
+            <state_1><presentation id="door_open" file_name="door_open.png"/></state_1></dyn0>
+          <dyn1><name value="cup"/><state_0><presentation id="cup_dyn" file_name="cup_dyn.png"/></state_0></dyn1>
+        </dyn_objs>
+        <place><presentation id="door_ajar" file_name="door_ajar.png"/></place></root>)");
+    EXPECT_EQ("door", level.read_dyn_obj_data(description, "dyn_objs/dyn0"));
+    auto door = std::dynamic_pointer_cast<logic::DynamicObjData>(level.data()->objs.at(n("door")));
+    ASSERT_TRUE(door);
+    EXPECT_FALSE(door->states_cyclic);
+    EXPECT_EQ(2u, door->states.size());
+
+    EXPECT_EQ("", level.read_dyn_obj_data(description, "dyn_objs/dyn1")) << "cup is a static kind";
+    EXPECT_EQ(logic::obj_kind_static, level.data()->objs.at(n("cup"))->kind);
+    EXPECT_EQ("", level.read_dyn_obj_data(description, "dyn_objs/none"));
+
+    EXPECT_EQ("door_ajar", level.read_place_presentation("door", description, "place/presentation"));
+    EXPECT_EQ(std::vector<Name>{n("door_ajar")}, door->bound_presentations);
+    EXPECT_EQ("", level.read_place_presentation("cup", description, "place/presentation"));
+    EXPECT_EQ("", level.read_place_presentation("unknown", description, "place/presentation"));
+    EXPECT_EQ(0u, level.data()->objs.count(n("unknown"))) << "no empty entry is stored";
+}
+
+TEST_F(LevelLists, DescriptionCallbacksReadThroughTheDescriptionFile)
+{
+    files.dir().write_file("levels/level1.xml", R"(<root><dyn0><name value="chest"/>
+        <state_0><presentation id="chest_closed" file_name="chest.png"/></state_0></dyn0>
+        <place><presentation id="chest_open" file_name="chest_open.png"/></place></root>)");
+    auto [read_dyn, read_place] = level.description_callbacks();
+    const std::string description = files.level("level1.xml");
+    EXPECT_EQ("chest", read_dyn(description, "dyn0"));
+    EXPECT_EQ("chest_open", read_place("chest", description, "place/presentation"));
+    EXPECT_EQ("", read_dyn(files.level("missing.xml"), "dyn0")) << "a description that does not load";
+    EXPECT_EQ(1u, level.data()->objs.count(n("chest")));
+}
+
+TEST(ObjsDataReaderStore, AddUpdatesInPlaceAndCountsVersions)
+{
+    ObjsDataReader reader;
+    auto first = std::make_shared<logic::StaticObjData>();
+    first->name = n("store_kind");
+    first->group = "A";
+    reader.add_obj_data(first);
+    auto update = std::make_shared<logic::StaticObjData>();
+    update->name = n("store_kind");
+    update->group = "B";
+    update->states.emplace_back(n("p"));
+    reader.add_obj_data(update);
+    EXPECT_EQ(first, reader.data()->objs.at(n("store_kind")));
+    EXPECT_EQ("B", first->group);
+    EXPECT_EQ(1u, first->states.size());
+    EXPECT_EQ(2, reader.objs_data_version());
+
+    auto other_kind = std::make_shared<logic::CompoundObjData>();
+    other_kind->name = n("store_kind");
+    EXPECT_FALSE(reader.add_obj_data_checked(other_kind)) << "a name of another kind is refused";
+    EXPECT_EQ(logic::obj_kind_static, first->kind);
+
+    auto p = std::make_shared<logic::PresentationData>();
+    p->id = n("store_look");
+    reader.add_presentation_data(p);
+    reader.add_presentation_data(p);
+    EXPECT_EQ(2, reader.presentations_data_version());
+
+    ObjsDataReader copy;
+    copy.assign(reader);
+    EXPECT_EQ(reader.objs_data_version(), copy.objs_data_version());
+    auto added = std::make_shared<logic::StaticObjData>();
+    added->name = n("store_only_in_copy");
+    copy.add_obj_data(added);
+    EXPECT_EQ(0u, reader.data()->objs.count(n("store_only_in_copy")));
+    EXPECT_TRUE(reader.data()->representation_exists("x", logic::representation_contour));
+
+    const int version = reader.objs_data_version();
+    reader.assign(reader);
+    EXPECT_EQ(first, reader.data()->objs.at(n("store_kind")));
+    EXPECT_EQ(version, reader.objs_data_version()) << "assigning a reader to itself keeps its counters";
+}
+
+TEST(ObjsDataReaderImages, PathsUnderTheImagesFolder)
+{
+    EXPECT_EQ(ObjsDataReader::image_path("") + "Representations/Icons/cup", ObjsDataReader::icon_image_path("cup.png"));
+    EXPECT_EQ(ObjsDataReader::image_path("") + "Representations/Parts/cup.jpeg",
+              ObjsDataReader::part_image_path("cup.jpeg"));
+    std::string asked;
+    ObjsDataReader::set_image_loader([&](const std::string& path, bool) {
+        asked = path;
+        return ObjsDataReader::ImagePtr();
+    });
+    EXPECT_EQ(nullptr, ObjsDataReader::image_representation("cup.png", logic::representation_icon, true));
+    EXPECT_EQ(ObjsDataReader::icon_image_path("cup.png"), asked);
+    EXPECT_NE(nullptr, ObjsDataReader::image_representation("cup.png", logic::representation_contour, true));
+    ObjsDataReader reader;
+    EXPECT_FALSE(reader.data()->representation_exists("cup.png", logic::representation_part))
+        << "no image found: the representation does not exist";
+    ObjsDataReader::set_image_loader(nullptr);
+}
+
+} // namespace

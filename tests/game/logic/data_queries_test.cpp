@@ -1,0 +1,127 @@
+#include "game/logic/data/objs_data_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace korvo::game::logic;
+
+class CatalogueQueries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = std::make_shared<ObjsDataManager::Data>();
+        catalogue = ObjsDataManager(data);
+        look("q_red_cup", "objs/cup", {"red", "round"}, true);
+        look("q_blue_cup", "objs/cup", {"blue", "round"}, true);
+        look("q_glued_cup", "objs/glued", {"red"}, false);
+        look("q_key_look", "objs/key", {"metal"}, true);
+        kind("q_cup", obj_kind_static, {"q_missing", "q_glued_cup", "q_red_cup", "q_blue_cup"}, true, false);
+        kind("q_key", obj_kind_static, {"q_key_look"}, true, true);
+        kind("q_door", obj_kind_dynamic, {"q_red_cup"}, false, false);
+        kind("q_empty", obj_kind_static, {}, true, false);
+    }
+
+    void look(const char* id, const char* title, std::set<std::string> keys, bool takeable)
+    {
+        auto p = std::make_shared<PresentationData>();
+        p->id = Name(id);
+        p->title_key = Name(title);
+        p->takeable = takeable;
+        for (const auto& k : keys)
+            p->keys.add(k);
+        data->presentations[p->id] = p;
+    }
+    void kind(const char* name, int kind_number, std::vector<const char*> states, bool randomable, bool item)
+    {
+        std::shared_ptr<ObjData> k;
+        if (kind_number == obj_kind_dynamic)
+            k = std::make_shared<DynamicObjData>();
+        else
+            k = std::make_shared<StaticObjData>();
+        k->name = Name(name);
+        k->randomable = randomable;
+        k->item = item;
+        for (const char* s : states)
+            k->states.emplace_back(Name(s));
+        data->objs[k->name] = k;
+    }
+    static std::set<std::string> names(const ObjsDataManager::ObjDataList& list)
+    {
+        std::set<std::string> out;
+        for (const auto& k : list)
+            out.insert(k->name.str());
+        return out;
+    }
+    static Keys keys(std::initializer_list<const char*> list)
+    {
+        Keys k;
+        for (const char* key : list)
+            k.add(key);
+        return k;
+    }
+
+    ObjsDataManager::DataPtr data;
+    ObjsDataManager catalogue;
+};
+
+TEST_F(CatalogueQueries, SearchesApplyTheirFilters)
+{
+    using Set = std::set<std::string>;
+    EXPECT_EQ((Set{"q_cup", "q_key", "q_door", "q_empty"}), names(catalogue.all_objs_data(false, false)));
+    EXPECT_EQ((Set{"q_cup", "q_empty"}), names(catalogue.all_objs_data(true, true)));
+    EXPECT_EQ((Set{"q_cup", "q_door"}), names(catalogue.objs_data_by_presentation(Name("q_red_cup"), false, false)));
+    EXPECT_EQ((Set{"q_cup"}), names(catalogue.objs_data_by_presentation(Name("q_red_cup"), true, true)));
+    EXPECT_EQ((Set{"q_cup", "q_door"}), names(catalogue.objs_data_by_keys(keys({"red"}), false, false)));
+    EXPECT_EQ((Set{"q_cup"}), names(catalogue.objs_data_by_keys(keys({"blue", "round"}), false, false)));
+    EXPECT_EQ((Set{"q_key"}), names(catalogue.objs_data_by_title_key("objs/key", false, false)));
+    EXPECT_EQ((Set{"q_door"}), names(catalogue.objs_data_of_kind(obj_kind_dynamic)));
+}
+
+TEST_F(CatalogueQueries, PresentationSearchesWithinOneKind)
+{
+    const ObjData& cup = *catalogue.obj_data(Name("q_cup"));
+    EXPECT_TRUE(obj_data_has_presentation(cup, Name("q_missing"))) << "found through its id even when absent";
+    EXPECT_EQ(Name("q_glued_cup"), presentation_id_by_keys(catalogue, cup, keys({"red"})))
+        << "the missing presentation is skipped; takeable or not, the first match wins";
+    EXPECT_EQ(Name("q_blue_cup"), presentation_id_by_keys(catalogue, cup, keys({"blue"})));
+    EXPECT_EQ(Name("q_glued_cup"), presentation_id_by_title_key(catalogue, cup, "objs/glued"));
+    EXPECT_EQ(Name("q_red_cup"), presentation_id_by_title_key(catalogue, cup, "objs/cup"));
+    EXPECT_EQ(Name(), presentation_id_by_title_key(catalogue, cup, "objs/CUP")) << "exact, case-sensitive";
+    EXPECT_EQ(Name("q_glued_cup"), presentation_id_by_keys(catalogue, cup, Keys())) << "an empty set matches the first present one";
+    EXPECT_EQ(Name("q_red_cup"), first_takeable_presentation(catalogue, cup)->id);
+    EXPECT_EQ(Name("q_missing"), first_presentation_name(cup));
+    EXPECT_EQ(nullptr, first_presentation_data(catalogue, cup));
+
+    EXPECT_EQ(Name(), first_presentation_name(*catalogue.obj_data(Name("q_empty"))));
+    EXPECT_FALSE(obj_has_presentation(catalogue, Name("q_nobody"), Name("q_red_cup")));
+    EXPECT_FALSE(is_any_state_contain_keys(catalogue, Name("q_nobody"), Keys()));
+    EXPECT_TRUE(is_any_state_contain_title_key(catalogue, Name("q_key"), "objs/key"));
+    EXPECT_EQ("objs/key", obj_first_presentation_title_key(catalogue, Name("q_key")));
+    EXPECT_EQ("", presentation_title_key(catalogue, Name("q_missing")));
+    EXPECT_TRUE(presentation_keys(catalogue, Name("q_missing")).empty());
+    EXPECT_TRUE(presentation_keys(catalogue, Name("q_red_cup")).keys().count("round"));
+}
+
+TEST(Keys, SubsetsAndEquality)
+{
+    Keys empty, a, ab, case_a;
+    a.add("a");
+    ab.add("a");
+    ab.add("b");
+    ab.add("a");
+    case_a.add("A");
+    EXPECT_EQ(2u, ab.size());
+    EXPECT_TRUE(ab.contains_all(a));
+    EXPECT_TRUE(ab.contains_all(ab));
+    EXPECT_TRUE(a.contains_all(empty));
+    EXPECT_FALSE(empty.contains_all(a));
+    EXPECT_FALSE(a.contains_all(case_a)) << "keys are case-sensitive";
+    Keys copy = ab;
+    copy.add("c");
+    EXPECT_NE(copy, ab) << "copies are independent";
+}
+
+} // namespace

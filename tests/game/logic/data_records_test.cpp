@@ -1,0 +1,467 @@
+#include "game/logic/data/light_source_data.h"
+#include "game/logic/data/obj_data.h"
+#include "game/logic/data/presentation_data.h"
+
+#include "k/io/stream.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace korvo::game::logic;
+using korvo::engine::XmlAttributesReader;
+using korvo::math::Vector2F;
+
+XmlAttributesReader flat(const std::string& body)
+{
+    XmlAttributesReader reader;
+    reader.load_from_text("<root>" + body + "</root>");
+    return reader;
+}
+
+PresentationData read_presentation(const std::string& element, bool* ok = nullptr)
+{
+    PresentationData p;
+    const bool read = p.read_xml(flat(element), "p");
+    if (ok)
+        *ok = read;
+    return p;
+}
+
+// Writes a presentation into a document and reads it back through the flat reader.
+PresentationData round_trip(const PresentationData& p)
+{
+    XmlDocument document;
+    auto node = document.create_node("root/p");
+    p.write_xml(*node);
+    PresentationData back;
+    XmlAttributesReader reader;
+    reader.load_from_text(document.serialize());
+    EXPECT_TRUE(back.read_xml(reader, "p")) << document.serialize();
+    return back;
+}
+
+TEST(PresentationData, ReadsAttributesWithTheirDefaults)
+{
+    bool ok = true;
+    read_presentation(R"(<p title_key="x"/>)", &ok);
+    EXPECT_FALSE(ok) << "neither id nor file name";
+
+    PresentationData p = read_presentation(R"(<p file_name="cup.png"/>)", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Name("cup.png"), p.id);
+    EXPECT_TRUE(p.takeable);
+    EXPECT_EQ(1, p.num_rows);
+    EXPECT_FLOAT_EQ(1.0f, p.play_time);
+    EXPECT_TRUE(p.animation_looped);
+    EXPECT_EQ(presentation_data::out_usual, p.out_type);
+
+    struct Case {
+        const char* what;
+        const char* xml;
+        int region;
+        korvo::math::RectI box;
+    };
+    const Case regions[] = {
+        {"take_by_box flag wins and no box is read",
+         R"(<p id="a" taking_region_type="take_by_box" take_by_box="true"><taking_box center_shift="1;1" size="2;2"/></p>)",
+         presentation_data::take_by_image_box, {}},
+        {"a box from centre shift and size",
+         R"(<p id="a" taking_region_type="take_by_box"><taking_box center_shift="-10;-20" size="40;30"/></p>)",
+         presentation_data::take_by_box, {-10, -20, 30, 10}},
+        {"an unknown word matches no region", R"(<p id="a" taking_region_type="by_magic"/>)", 3, {}},
+    };
+    for (const Case& c : regions) {
+        PresentationData r = read_presentation(c.xml);
+        EXPECT_EQ(c.region, r.taking_region_type) << c.what;
+        EXPECT_EQ(c.box, r.taking_box) << c.what;
+    }
+
+    p = read_presentation(R"(<p id="a" takeable="false" junction_point="12.5;3" key0="red" key1="big" key3="lost"
+                              out_type="no_such_type" additive="1"><light_source presentation_id="fire"/></p>)");
+    EXPECT_FALSE(p.takeable);
+    EXPECT_EQ(Vector2F(12, 3), p.junction_point) << "the pair is read as integers";
+    EXPECT_EQ((std::set<std::string>{"big", "red"}), p.keys.keys()) << "the keys end at the missing key2";
+    EXPECT_EQ(presentation_data::out_usual, p.out_type);
+    EXPECT_TRUE(p.additive);
+    ASSERT_TRUE(p.light_source);
+    EXPECT_EQ(presentation_data::draw_above_obj, p.light_source->draw_order) << "reading defaults to above_obj";
+}
+
+TEST(PresentationData, OutDataOfCompoundRainAndCyclic)
+{
+    PresentationData c = read_presentation(R"(<p id="c" out_type="compound"><compound_out_data install_parts_in_order="true">
+        <part_0 file_name="a.png" shift="1;2"/><part_1 file_name="b.png" shift="3.5;4"/><part_2 file_name="c.png"/>
+        <part_3 file_name="d.png" shift="0;0"/></compound_out_data></p>)");
+    ASSERT_EQ(2u, c.compound_out_data.parts.size()) << "part_2 has no shift: the list ends there";
+    EXPECT_EQ(Vector2F(3.5f, 4), c.compound_out_data.parts[1].shift);
+    EXPECT_TRUE(c.compound_out_data.install_parts_in_order);
+
+    PresentationData r = read_presentation(R"(<p id="r" out_type="rain"><rain_data angle_interval="1;2" num_per_sec="7">
+        <darkening_animation_data><key_0 time="0" value="1"/><key_1 time="1" value="0.5"/><key_2 time="2"/>
+        </darkening_animation_data></rain_data></p>)");
+    ASSERT_TRUE(r.rain_data);
+    EXPECT_EQ(Vector2F(0, 0), r.rain_data->raining_time_interval);
+    EXPECT_EQ(Vector2F(0, 0), r.rain_data->speed_interval);
+    EXPECT_EQ(Vector2F(1, 2), r.rain_data->angle_interval);
+    EXPECT_EQ(2u, r.rain_data->darkening_animation_data.size());
+    EXPECT_FLOAT_EQ(1.0f, r.rain_data->darkening_increasing_decreasing_speed);
+
+    PresentationData y = read_presentation(R"(<p id="y" out_type="cyclic"><cyclic_out_data cycle_time="2" output_size="64;32"/></p>)");
+    ASSERT_TRUE(y.cyclic_out_data);
+    EXPECT_EQ(korvo::math::Vector2I(64, 32), y.cyclic_out_data->output_size);
+}
+
+TEST(PresentationData, WrittenRecordsReadBack)
+{
+    PresentationData p;
+    p.set_id(Name("box_look"), "box.png");
+    p.title_key = Name("objs/box");
+    p.takeable = false;
+    p.taking_region_type = presentation_data::take_by_box;
+    p.taking_box = korvo::math::RectI(-10, -20, 30, 10);
+    p.junction_point = Vector2F(12, 3);
+    p.num_rows = 4;
+    p.keys.add("wood");
+    p.keys.add("brown");
+    p.light_source = std::make_shared<presentation_data::LightSource>();
+    p.light_source->presentation_id = Name("lamp_light");
+    p.light_source->draw_order = presentation_data::draw_below_obj;
+    p.light_source->turn_off_available = true;
+    p.playing_speed_dependence = std::make_shared<presentation_data::PlayingSpeedDependence>();
+    p.playing_speed_dependence->cursor_speed_1 = 300;
+    p.out_type = presentation_data::out_compound;
+    p.compound_out_data.parts.push_back({"lid.png", Vector2F(1.5f, -2)});
+
+    PresentationData back = round_trip(p);
+    EXPECT_EQ(p.id, back.id);
+    EXPECT_EQ("box.png", back.file_name);
+    EXPECT_EQ(p.title_key, back.title_key);
+    EXPECT_FALSE(back.takeable);
+    EXPECT_EQ(p.taking_box, back.taking_box);
+    EXPECT_EQ(p.junction_point, back.junction_point);
+    EXPECT_EQ(4, back.num_rows);
+    EXPECT_EQ(p.keys, back.keys);
+    ASSERT_TRUE(back.light_source);
+    EXPECT_EQ(presentation_data::draw_below_obj, back.light_source->draw_order);
+    EXPECT_TRUE(back.light_source->turn_off_available);
+    ASSERT_TRUE(back.playing_speed_dependence);
+    EXPECT_FLOAT_EQ(300.0f, back.playing_speed_dependence->cursor_speed_1);
+    ASSERT_EQ(1u, back.compound_out_data.parts.size());
+    EXPECT_EQ(Vector2F(1.5f, -2), back.compound_out_data.parts[0].shift);
+}
+
+TEST(PresentationData, PlayingSpeedFollowsTheCursorSpeed)
+{
+    presentation_data::PlayingSpeedDependence d;
+    d.cursor_speed_0 = 100;
+    d.cursor_speed_1 = 300;
+    d.playing_speed_0 = 1;
+    d.playing_speed_1 = 2;
+    const std::pair<float, float> cases[] = {{50, 1.0f}, {100, 1.0f}, {200, 1.5f}, {300, 2.0f}, {400, 2.0f}};
+    for (auto [speed, expected] : cases)
+        EXPECT_FLOAT_EQ(expected, d.playing_speed(speed)) << speed;
+    d.cursor_speed_1 = 100;
+    EXPECT_FLOAT_EQ(1.0f, d.playing_speed(100));
+    EXPECT_FLOAT_EQ(2.0f, d.playing_speed(101));
+}
+
+// --- reactions ------------------------------------------------------------------------
+
+std::vector<ObjReaction> reactions_of(const std::string& state_body)
+{
+    ObjState state;
+    state.read_xml(flat("<s><presentation id=\"p\"/>" + state_body + "</s>"), "s",
+                   [](const XmlAttributesReader& r, const std::string& k) { return Name(r.value(k + "/@id")); });
+    return state.reactions;
+}
+
+TEST(ObjReaction, ReadsEventsAndActionsWithTheirData)
+{
+    auto reactions = reactions_of(R"(<reactions>
+        <reaction_0><event type="click"><data x="1"/></event><action type="set_state"/></reaction_0>
+        <reaction_1><event type="lighting_changed"/><action type="tooltip" lang_xml_path="tips/a"/></reaction_1>
+        <reaction_2><event type="task_element_complete" task_element_id="t1"/><action type="run_mini_game" mini_game_type="puzzle" mini_game_id="m1"/></reaction_2>
+        <reaction_3><event type="nonsense"/><action type="dance"/></reaction_3>
+        <reaction_4><event type="take"/><action/></reaction_4>
+        <reaction_5><event type="take"/><action type="play_sound" file_path_relative="a.ogg"/></reaction_5>
+        </reactions>)");
+    ASSERT_EQ(4u, reactions.size()) << "an action without a type ends the list";
+
+    EXPECT_EQ(obj_event_click, reactions[0].event_type);
+    EXPECT_FALSE(reactions[0].event_data) << "click carries no data";
+    auto set_state = std::dynamic_pointer_cast<ObjActionSetState>(reactions[0].action_data);
+    ASSERT_TRUE(set_state);
+    EXPECT_EQ(0, set_state->state_index) << "a missing required index reads as 0";
+
+    auto lighting = std::dynamic_pointer_cast<ObjEventLightingChanged>(reactions[1].event_data);
+    ASSERT_TRUE(lighting);
+    EXPECT_FALSE(lighting->lighting_is_on) << "missing: false, while a new record holds true";
+    EXPECT_TRUE(ObjEventLightingChanged().lighting_is_on);
+    auto tooltip = std::dynamic_pointer_cast<ObjActionTooltip>(reactions[1].action_data);
+    ASSERT_TRUE(tooltip);
+    EXPECT_TRUE(tooltip->default_position);
+    EXPECT_EQ(-1, tooltip->times_num);
+
+    auto game = std::dynamic_pointer_cast<ObjActionData_RunMiniGame>(reactions[2].action_data);
+    ASSERT_TRUE(game);
+    EXPECT_EQ("puzzle", game->mini_game_type);
+    EXPECT_EQ(Name("m1"), game->mini_game_id);
+
+    EXPECT_EQ(-1, reactions[3].event_type);
+    EXPECT_EQ(-1, reactions[3].action_type);
+    EXPECT_FALSE(reactions[3].action_data);
+}
+
+TEST(ObjReaction, EventsMatchByTypeAndData)
+{
+    ObjEventTaskElementComplete t1(Name("t1")), t1_again(Name("t1")), t2(Name("t2"));
+    ObjEventLightingChanged on(true);
+    struct Case {
+        const char* what;
+        int type_a;
+        const ObjEventData* a;
+        int type_b;
+        const ObjEventData* b;
+        bool match;
+    };
+    const Case cases[] = {
+        {"same id", obj_event_task_element_complete, &t1, obj_event_task_element_complete, &t1_again, true},
+        {"other id", obj_event_task_element_complete, &t1, obj_event_task_element_complete, &t2, false},
+        {"other class", obj_event_task_element_complete, &t1, obj_event_task_element_complete, &on, false},
+        {"data on one side only", obj_event_task_element_complete, &t1, obj_event_task_element_complete, nullptr, true},
+        {"other type", obj_event_click, nullptr, obj_event_take, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.match, ObjReaction::events_match(c.type_a, c.a, c.type_b, c.b)) << c.what;
+}
+
+TEST(ObjReaction, WritesOnlyTheAttributesThatAreSet)
+{
+    ObjReaction reaction;
+    reaction.event_type = obj_event_click;
+    reaction.action_type = obj_action_compound_set_part;
+    auto part = std::make_shared<ObjActionDataCompoundSetPart>();
+    part->compound_obj_name = Name("candlestick");
+    part->part_index = 1;
+    reaction.action_data = part;
+    XmlNode node("reaction_0");
+    reaction.write_xml(node);
+    auto action = node.find_child("action");
+    ASSERT_TRUE(action);
+    EXPECT_EQ(4u, action->attributes().size()) << "type and exactly three attributes of the action";
+
+    part->has_pos_shift_dst = true;
+    part->pos_shift_dst = Vector2F(1, 2);
+    XmlDocument document;
+    reaction.write_xml(*document.create_node("root/r"));
+    XmlAttributesReader reader;
+    reader.load_from_text(document.serialize());
+    ObjReaction back;
+    ASSERT_TRUE(back.read_xml(reader, "r"));
+    auto back_part = std::dynamic_pointer_cast<ObjActionDataCompoundSetPart>(back.action_data);
+    ASSERT_TRUE(back_part);
+    EXPECT_EQ(1, back_part->part_index);
+    EXPECT_TRUE(back_part->has_pos_shift_dst);
+    EXPECT_EQ(Vector2F(1, 2), back_part->pos_shift_dst);
+}
+
+// --- object kinds ---------------------------------------------------------------------
+
+Name id_reader(const XmlAttributesReader& r, const std::string& k)
+{
+    if (!r.exists(k + "/@id"))
+        return Name();
+    return Name(r.value(k + "/@id"));
+}
+
+TEST(ObjData, CommonPartAndStateLists)
+{
+    StaticObjData kind;
+    kind.read_xml(flat(R"(<o><name value="vase"/>
+        <state_0><presentation id="a"/></state_0><state_1><presentation id="b"/></state_1>
+        <state_3><presentation id="d"/></state_3></o>)"), "o", id_reader);
+    EXPECT_EQ(Name("vase"), kind.name);
+    EXPECT_EQ("Others", kind.group);
+    EXPECT_FALSE(kind.item);
+    EXPECT_FALSE(kind.randomable);
+    EXPECT_EQ(2u, kind.states.size()) << "the states end at the missing state_2";
+
+    StaticObjData broken;
+    broken.read_xml(flat(R"(<o><name value="v"/><state_0><presentation id="a"/></state_0>
+        <state_1><presentation/></state_1><state_2><presentation id="c"/></state_2></o>)"), "o", id_reader);
+    EXPECT_EQ(1u, broken.states.size()) << "a state whose presentation cannot be read ends the list";
+
+    kind.set_single_state(Name("z"));
+    EXPECT_EQ(2u, kind.states.size()) << "set_single_state leaves existing states alone";
+}
+
+TEST(ObjData, AnimatedStepsAndTheirStreamForm)
+{
+    AnimatedObjData kind;
+    kind.read_xml(flat(R"(<o><name value="bird"/><AnimatedObj>
+        <state0 obj_new_limitation="disable_parent" obj_new_position_delta="3;4" animation_time="0.5">
+          <presentation file_name="a.png"/><animation file_name="a.anim"/></state0>
+        <state1><presentation file_name="b.png"/></state1><state_2><presentation file_name="c.png"/></state_2>
+        </AnimatedObj></o>)"), "o", id_reader);
+    ASSERT_EQ(2u, kind.animated_states.states.size());
+    EXPECT_EQ(0, kind.animated_states.current);
+    const AnimatedObjState& first = kind.animated_states.states[0];
+    EXPECT_EQ(limitation_disable_parent, first.limitation);
+    EXPECT_EQ(Vector2F(3, 4), first.obj_new_position_delta);
+    EXPECT_EQ("a.anim", first.animation_file_name);
+
+    kind.animated_states.advance();
+    kind.animated_states.advance();
+    EXPECT_EQ(0, kind.animated_states.current) << "advancing past the last step wraps";
+    kind.animated_states.advance();
+
+    korvo::io::MemStream stream;
+    kind.animated_states.write(stream);
+    AnimatedObjStates back;
+    back.states.resize(5);
+    back.read(stream);
+    ASSERT_FALSE(stream.fail());
+    ASSERT_EQ(2u, back.states.size());
+    EXPECT_EQ(1, back.current);
+    EXPECT_EQ(first.presentation_name, back.states[0].presentation_name);
+    EXPECT_EQ(first.obj_new_position_delta, back.states[0].obj_new_position_delta);
+    EXPECT_FLOAT_EQ(0.5f, back.states[0].animation_time);
+
+    korvo::io::MemStream huge;
+    huge.write_byte(0);
+    huge.write_pod(std::int32_t(1 << 28));
+    back.read(huge);
+    EXPECT_TRUE(huge.fail()) << "a count beyond the bytes left fails the stream";
+    EXPECT_TRUE(back.states.empty());
+
+    AnimatedObjData bad;
+    EXPECT_ANY_THROW(bad.read_xml(flat(R"(<o><name value="b"/><AnimatedObj><state0 obj_new_limitation="fly">
+        <presentation file_name="a.png"/></state0></AnimatedObj></o>)"), "o", id_reader));
+}
+
+TEST(ObjData, PresentationNamesPerKind)
+{
+    CompoundObjData compound;
+    compound.read_xml(flat(R"(<o><name value="c"/><state_0><presentation id="first"/></state_0>
+        <CompoundObj><presentation id="first"/><state0 item_obj_name="part"><presentation id="full"/></state0>
+        <state1><presentation id="ignored"/></state1></CompoundObj></o>)"), "o", id_reader);
+    EXPECT_EQ((std::vector<Name>{Name("first"), Name("first"), Name("full")}), compound.presentations_names())
+        << "the first presentation is appended without a test";
+
+    CompoundObjData no_item;
+    no_item.read_xml(flat(R"(<o><name value="c"/><CompoundObj><presentation id="f"/>
+        <state0><presentation id="x"/></state0></CompoundObj></o>)"), "o", id_reader);
+    EXPECT_TRUE(no_item.compound_states.empty());
+
+    DynamicObjData dynamic;
+    dynamic.states.emplace_back(Name("closed"));
+    dynamic.states.emplace_back(Name("closed"));
+    dynamic.add_presentation(Name("open"));
+    dynamic.add_presentation(Name("closed"));
+    EXPECT_EQ((std::vector<Name>{Name("closed"), Name("open")}), dynamic.presentations_names());
+
+    XmlDocument document;
+    EXPECT_ANY_THROW(dynamic.write_xml(document, "root/obj0", nullptr));
+    EXPECT_TRUE(document.find_node("root/obj0/name")) << "the common part is written first";
+}
+
+TEST(ObjData, WrittenStaticKindsReadBack)
+{
+    StaticObjData kind;
+    kind.name = Name("chair");
+    kind.group = "Furniture";
+    kind.randomable = true;
+    kind.states.emplace_back(Name("chair"));
+    ObjReaction reaction;
+    reaction.event_type = obj_event_click;
+    reaction.action_type = obj_action_set_cursor_type;
+    auto cursor = std::make_shared<ObjActionData_CursorType>();
+    cursor->cursor_id = "hand";
+    reaction.action_data = cursor;
+    kind.states[0].reactions.push_back(reaction);
+
+    XmlDocument document;
+    kind.write_xml(document, "root/obj0", [](XmlNode& node, Name id) {
+        node.set_value("id", id.view());
+        return true;
+    });
+    XmlAttributesReader reader;
+    reader.load_from_text(document.serialize());
+    StaticObjData back;
+    back.read_xml(reader, "obj0", id_reader);
+    EXPECT_EQ(kind.name, back.name);
+    EXPECT_EQ("Furniture", back.group);
+    EXPECT_TRUE(back.randomable);
+    ASSERT_EQ(1u, back.states.size());
+    ASSERT_EQ(1u, back.states[0].reactions.size());
+    auto back_cursor = std::dynamic_pointer_cast<ObjActionData_CursorType>(back.states[0].reactions[0].action_data);
+    ASSERT_TRUE(back_cursor);
+    EXPECT_EQ("hand", back_cursor->cursor_id);
+}
+
+TEST(ObjData, PairsModeEquality)
+{
+    StaticObjData s;
+    DynamicObjData d;
+    PresentationData a, b, untakeable;
+    a.title_key = b.title_key = untakeable.title_key = Name("objs/cup");
+    a.keys.add("red");
+    untakeable.takeable = false;
+    struct Case {
+        const char* what;
+        const ObjData& ka;
+        const PresentationData& pa;
+        const ObjData& kb;
+        const PresentationData& pb;
+        int mode;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"titles", s, a, s, b, 0, true},
+        {"titles and keys", s, a, s, b, 1, false},
+        {"same keys", s, a, s, a, 1, true},
+        {"dynamic kind", d, a, s, a, 0, false},
+        {"untakeable", s, a, s, untakeable, 0, false},
+        {"mode 2", s, a, s, a, 2, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.equal, are_presentations_equal(c.ka, c.pa, c.kb, c.pb, c.mode)) << c.what;
+}
+
+// --- lighting -------------------------------------------------------------------------
+
+TEST(LightSourcePresentationData, AnimationsAndDefaults)
+{
+    LightSourcePresentationData light;
+    EXPECT_FALSE(light.read_xml(flat(R"(<l file_name="x"/>)"), "l"));
+    ASSERT_TRUE(light.read_xml(flat(R"(<l id="candle">
+        <light_source_animation_0 file_name="a.anim"/><light_source_animation_1 num_rows="3"/>
+        <light_source_animation_2 file_name="c.anim"/></l>)"), "l"));
+    ASSERT_EQ(1u, light.light_source_animations.size()) << "animation 1 has no file name: the list ends";
+    EXPECT_TRUE(light.light_source_animations[0].additive);
+    EXPECT_EQ(1, light.light_source_animations[0].num_rows);
+    EXPECT_TRUE(light.default_center_missing);
+    EXPECT_EQ(Vector2F(0, 0), light.lighting_default_center_pos);
+}
+
+TEST(LevelLighting, DarkeningOfALevel)
+{
+    korvo::test::TempDir dir;
+    dir.write_file("dark.xml", R"(<root><level><darkening file_name="night.png" reflection_hor="true"/></level></root>)");
+    dir.write_file("light.xml", R"(<root><level/></root>)");
+    LevelLighting dark;
+    dark.load((dir / "dark.xml").string());
+    EXPECT_EQ("data/gui/Lightings/night.png", dark.file_path());
+    EXPECT_TRUE(dark.reflection_hor);
+    LevelLighting none;
+    none.load((dir / "light.xml").string());
+    EXPECT_EQ("", none.file_path());
+    EXPECT_FALSE(none.reflection_hor);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/logic/level/dyn_obj_info.h"
+#include "game/logic/level/place.h"
+#include "game/logic/level/record_io.h"
+#include "k/io/stream.h"
+
+namespace korvo::game::logic {
+namespace {
+
+// Writes an ObjBox record of an older version by hand (the fields it had then).
+void write_old_box(io::OStream& out, std::uint8_t version)
+{
+    out.write_byte(version);
+    for (float f : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.25f, 2.f}) // adjustments, angle, scale
+        out.write_pod(f);
+    out.write_byte(1); // colourise
+    for (std::int32_t c : {10, 20, 30})
+        out.write_pod(c);
+    for (float f : {-1.f, -2.f, 3.f, -4.f, 5.f, 6.f, -7.f, 8.f})
+        out.write_pod(f);
+}
+
+void write_old_position(io::OStream& out, std::uint8_t version)
+{
+    out.write_byte(version);
+    out.write_pod(std::int32_t(1)); // window
+    out.write_pod(std::int32_t(2)); // plane
+    out.write_pod(11.f);
+    out.write_pod(12.f);
+    out.write_pod(std::int32_t(3)); // level
+    out.write_byte(1);              // active
+    write_old_box(out, 3);
+    write_old_box(out, 3);
+}
+
+TEST(LevelRecords, OldBoxVersionTakesItsDefaults)
+{
+    io::MemStream s;
+    write_old_box(s, 3);
+    ASSERT_EQ(74u, s.str().size());
+    ObjBox box;
+    box.extra = {9, 9, 9};
+    box.mirror_x = true;
+    box.load(s);
+    ASSERT_FALSE(s.fail());
+    EXPECT_EQ(Point2F(128, 128), box.size());
+    EXPECT_EQ(Point2F(0.5f, 0.5f), box.pivot());
+    EXPECT_FALSE(box.mirror_x);
+    EXPECT_TRUE(box.image_params_inited()) << "boxes from before the flag count as inited";
+    EXPECT_EQ((std::array<float, 3>{9, 9, 9}), box.extra) << "extra values keep what the box held";
+    EXPECT_EQ(0.25f, box.angle());
+    EXPECT_EQ(Point2F(-7, 8), box.corner(3));
+    EXPECT_TRUE(s.remaining() == 0);
+}
+
+TEST(LevelRecords, OldPositionReadsAndWritesTheNewest)
+{
+    io::MemStream s;
+    write_old_position(s, 0);
+    Position p;
+    p.set_name("stale");
+    p.third_box.set_size_pivot(Point2F(1, 1), Point2F(0, 0));
+    p.load(s);
+    ASSERT_FALSE(s.fail());
+    EXPECT_EQ("", p.name());
+    EXPECT_EQ(ObjBox(), p.third_box) << "before version 2 the third box is a new box";
+    EXPECT_EQ(Point2F(11, 12), p.point);
+    EXPECT_EQ(Point2F(11, 12), p.initial_point);
+    EXPECT_EQ(3, p.level());
+
+    io::MemStream again;
+    p.save(again);
+    EXPECT_EQ(Position::record_version, static_cast<std::uint8_t>(again.str()[0]));
+    Position back;
+    back.load(again);
+    EXPECT_EQ(p, back);
+}
+
+TEST(LevelRecords, PlaceDataVersionZeroKeepsTheSparePositionOnlyWhenNeeded)
+{
+    for (int listed : {0, 2}) {
+        io::MemStream s;
+        s.write_byte(0);
+        s.write_string("lamp");
+        s.write_string("");
+        s.write_pod(1.f);
+        s.write_pod(2.f);
+        write_old_position(s, 0); // the spare position
+        s.write_string("cupboard");
+        s.write_pod(std::int32_t(listed));
+        for (int i = 0; i < listed; ++i)
+            Position(0, 5, Point2F(float(i), 0), i, false).save(s);
+        s.write_byte(7);
+        s.write_pod(std::int32_t(42));
+        ObjPlaceData d;
+        d.load(s);
+        ASSERT_FALSE(s.fail()) << listed;
+        EXPECT_EQ(StrDup("lamp"), d.obj_name);
+        EXPECT_EQ("cupboard", d.parent_id);
+        EXPECT_EQ(7, d.flag);
+        EXPECT_EQ(42, d.number);
+        if (listed == 0) {
+            ASSERT_EQ(1u, d.positions.size());
+            EXPECT_EQ(2, d.positions[0].plane) << "the spare position fills an empty list";
+        } else {
+            ASSERT_EQ(2u, d.positions.size());
+            EXPECT_EQ(5, d.positions[0].plane) << "a listed position wins over the spare one";
+        }
+    }
+}
+
+TEST(LevelRecords, ListCountsWithMarkerAndBounds)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> header;
+        int elements;
+        bool ok;
+        std::size_t expected;
+    } cases[] = {
+        {"marker then three", {-2, 3}, 3, true, 3},
+        {"zero", {0}, 0, true, 0},
+        {"more than the bytes left", {1000000}, 1, false, 0},
+        {"negative", {-5}, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        io::MemStream s;
+        for (std::int32_t v : c.header)
+            s.write_pod(v);
+        for (int i = 0; i < c.elements; ++i)
+            s.write_pod(float(i));
+        std::vector<float> list{99.f};
+        bool ok = rec::get_list(s, list, 4, [&](float& f) { rec::get_f32(s, f); });
+        EXPECT_EQ(c.ok, ok) << c.what;
+        EXPECT_EQ(c.expected, list.size()) << c.what;
+    }
+}
+
+TEST(LevelRecords, OldPlaceVersions)
+{
+    for (std::uint8_t version : {0, 2, 3, 4}) {
+        io::MemStream s;
+        s.write_byte(version);
+        s.write_string("dyn1");
+        s.write_pod(std::int32_t(1));
+        Position(0, 1, Point2F(3, 4), 2, true).save(s);
+        s.write_string("vase");
+        s.write_string("vase2");
+        s.write_pod(5.f);
+        s.write_pod(6.f);
+        s.write_byte(0);
+        s.write_pod(std::int32_t(1));
+        s.write_string("red");
+        if (version >= 1)
+            s.write_byte(3);
+        if (version >= 2)
+            s.write_pod(std::int32_t(17));
+        if (version >= 3) {
+            s.write_byte(0);
+            s.write_byte(1);
+        }
+        if (version >= 4)
+            s.write_pod(std::int32_t(9));
+        Place p;
+        p.load(s);
+        ASSERT_FALSE(s.fail()) << int(version);
+        EXPECT_EQ(0, s.remaining()) << int(version);
+        EXPECT_EQ(StrDup("vase"), p.obj_name()) << int(version);
+        EXPECT_EQ("dyn1", p.m_obj_creation_data.parent_id);
+        EXPECT_TRUE(p.keys.keys().count("red"));
+        EXPECT_EQ(version >= 1 ? 3 : 0, p.m_obj_creation_data.flag) << int(version);
+        EXPECT_EQ(version >= 2 ? 17 : 0, p.m_obj_creation_data.number) << int(version);
+        EXPECT_EQ(version >= 3 ? 0 : 1, p.first_flag) << int(version);
+        EXPECT_EQ(version >= 3, p.everpresent) << int(version);
+        EXPECT_EQ(version >= 4 ? 9 : -1, p.id) << int(version);
+
+        io::MemStream again;
+        p.save(again);
+        Place back;
+        back.load(again);
+        EXPECT_EQ(p, back) << int(version);
+    }
+}
+
+TEST(LevelRecords, DynamicObjectsAndParents)
+{
+    DynObjInfo d;
+    d.name = StrDup("cupboard");
+    d.id = "c1";
+    d.states.resize(3);
+    d.states[2].movement.positions.push_back({1.f, Point2F(1, 2)});
+    d.start_sound_file_path = "data/sound/open.ogg";
+
+    io::MemStream s;
+    d.save(s);
+    DynObjInfo back;
+    back.load(s);
+    ASSERT_FALSE(s.fail());
+    EXPECT_EQ(d, back);
+    back.states[2].movement.positions[0].time = 2.f;
+    EXPECT_FALSE(d == back) << "a different movement makes the objects differ";
+
+    Place place(4, Position(0, 0, Point2F(1, 1), 0, true));
+    place.set_parent_dyn_obj(&d);
+    EXPECT_EQ("c1", place.m_obj_creation_data.parent_id);
+    ASSERT_EQ(3u, place.m_obj_creation_data.positions.size());
+    place.m_obj_creation_data.positions[2].set_name("third");
+    auto state_of = [](int state) { return [state](const std::string&) { return state; }; };
+    EXPECT_EQ("third", place.position_index_for(state_of(2)).name());
+    EXPECT_EQ("", place.position_index_for(state_of(-1)).name()) << "no such object: the first position";
+    EXPECT_EQ("", place.position_index_for(state_of(7)).name()) << "a state past the positions: the first";
+    place.set_parent_dyn_obj(nullptr);
+    EXPECT_EQ("", place.m_obj_creation_data.parent_id);
+    EXPECT_EQ(1u, place.m_obj_creation_data.positions.size());
+}
+
+} // namespace
+} // namespace korvo::game::logic

@@ -1,0 +1,190 @@
+// The file buffer, the memory buffer and the opener of readable paths.
+#include "k/io/stream_buf.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using korvo::io::FileBuf;
+using korvo::io::MemBuf;
+using korvo::test::TempDir;
+namespace mode = korvo::open_mode;
+
+std::string pattern(std::size_t n)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
+    return s;
+}
+
+std::string read_all(std::streambuf& buf)
+{
+    std::string out;
+    char chunk[1000];
+    std::streamsize n;
+    while ((n = buf.sgetn(chunk, sizeof chunk)) > 0)
+        out.append(chunk, static_cast<std::size_t>(n));
+    return out;
+}
+
+TEST(MemBuf, ReadsEverythingWrittenFromWhereItIsSought)
+{
+    MemBuf buf;
+    buf.sputn("0123456789", 10);
+    EXPECT_EQ(4, buf.pubseekpos(4));
+    EXPECT_EQ("456789", read_all(buf));
+    EXPECT_EQ(10u, buf.size());
+
+    // Overwriting inside the data keeps what lies after it.
+    EXPECT_EQ(2, buf.pubseekpos(2, std::ios_base::out));
+    buf.sputn("xy", 2);
+    EXPECT_EQ("01xy456789", buf.str());
+    EXPECT_EQ(8, buf.pubseekoff(-2, std::ios_base::end, std::ios_base::in));
+    EXPECT_EQ(2, buf.in_avail());
+}
+
+TEST(MemBuf, SeeksOutsideTheDataFail)
+{
+    MemBuf buf(std::string("abcd"));
+    const std::pair<std::streamoff, std::ios_base::seekdir> bad[] = {
+        {-1, std::ios_base::beg}, {5, std::ios_base::beg}, {1, std::ios_base::end}, {-5, std::ios_base::end}};
+    for (const auto& [off, dir] : bad)
+        EXPECT_EQ(-1, buf.pubseekoff(off, dir, std::ios_base::in)) << off << " from " << dir;
+    EXPECT_EQ(-1, buf.pubseekoff(0, std::ios_base::cur, std::ios_base::in | std::ios_base::out))
+        << "current of both positions is ambiguous";
+    EXPECT_EQ("abcd", read_all(buf));
+}
+
+TEST(MemBuf, GrowsWithoutLosingData)
+{
+    MemBuf buf;
+    std::string expected = pattern(20000);
+    for (std::size_t i = 0; i < 5000; ++i)
+        buf.sputc(expected[i]);
+    buf.sputn(expected.data() + 5000, 15000);
+    EXPECT_EQ(expected, buf.str());
+    EXPECT_EQ(expected, read_all(buf));
+    EXPECT_EQ(0, buf.remaining());
+    buf.clear();
+    EXPECT_EQ(0u, buf.size());
+    EXPECT_EQ("", read_all(buf));
+}
+
+TEST(FileBuf, WritesAndReadsAcrossManyAreas)
+{
+    TempDir dir;
+    const std::string path = (dir / "big.bin").string();
+    const std::string data = pattern(3 * 4096 + 123);
+    {
+        FileBuf buf(path, mode::out | mode::trunc | mode::binary);
+        ASSERT_TRUE(buf.is_open());
+        EXPECT_EQ(path, buf.name());
+        for (std::size_t i = 0; i < 100; ++i)
+            buf.sputc(data[i]);
+        buf.sputn(data.data() + 100, static_cast<std::streamsize>(data.size() - 100));
+        EXPECT_TRUE(buf.close());
+    }
+    EXPECT_EQ(data, dir.read_file("big.bin"));
+
+    FileBuf in(path, mode::in | mode::binary);
+    EXPECT_EQ(static_cast<std::int64_t>(data.size()), in.remaining());
+    char first[10];
+    in.sgetn(first, 10);
+    EXPECT_EQ(static_cast<std::int64_t>(data.size() - 10), in.remaining());
+    EXPECT_EQ(10, in.pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    EXPECT_EQ(data.substr(10), read_all(in));
+    EXPECT_EQ(0, in.remaining());
+}
+
+TEST(FileBuf, SeekingBackToPatchKeepsTheRest)
+{
+    // The stream writes a placeholder, the payload, then goes back to fill in the length.
+    struct Case {
+        std::size_t before; // bytes before the patched word
+        std::size_t after;  // bytes after it
+    };
+    const Case cases[] = {{0, 10}, {100, 100}, {4000, 200}, {10, 9000}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = (dir / "p.bin").string();
+        std::string expected = pattern(c.before) + "LENG" + pattern(c.after) + "tail";
+        FileBuf buf(path, mode::out | mode::trunc | mode::binary);
+        buf.sputn(expected.data(), static_cast<std::streamsize>(c.before));
+        auto at = buf.pubseekoff(0, std::ios_base::cur, std::ios_base::out);
+        buf.sputn("????", 4);
+        buf.sputn(expected.data() + c.before + 4, static_cast<std::streamsize>(c.after));
+        auto end = buf.pubseekoff(0, std::ios_base::cur, std::ios_base::out);
+        EXPECT_EQ(at, buf.pubseekpos(at, std::ios_base::out));
+        buf.sputn("LENG", 4);
+        EXPECT_EQ(end, buf.pubseekpos(end, std::ios_base::out));
+        buf.sputn("tail", 4);
+        ASSERT_TRUE(buf.close());
+        EXPECT_EQ(expected, dir.read_file("p.bin")) << c.before << " before, " << c.after << " after";
+    }
+}
+
+TEST(FileBuf, SwitchesBetweenReadingAndWriting)
+{
+    TempDir dir;
+    dir.write_file("rw.bin", "0123456789");
+    FileBuf buf((dir / "rw.bin").string(), mode::in | mode::out | mode::binary);
+    ASSERT_TRUE(buf.is_open());
+    char two[2];
+    buf.sgetn(two, 2);
+    buf.sputn("AB", 2); // continues where reading stopped
+    EXPECT_EQ('4', buf.sgetc());
+    EXPECT_EQ(4, buf.pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    buf.pubseekpos(0);
+    EXPECT_EQ("01AB456789", read_all(buf));
+    // Put back beyond the current area.
+    EXPECT_EQ('9', buf.sungetc());
+    EXPECT_EQ('8', buf.sungetc());
+    EXPECT_TRUE(buf.close());
+    EXPECT_EQ("01AB456789", dir.read_file("rw.bin"));
+}
+
+TEST(FileBuf, UnbufferedAfterSetbufNull)
+{
+    TempDir dir;
+    FileBuf buf((dir / "u.bin").string(), mode::out | mode::binary);
+    buf.pubsetbuf(nullptr, 0);
+    buf.sputn("abc", 3);
+    buf.sputc('d');
+    EXPECT_TRUE(buf.close());
+    EXPECT_EQ("abcd", dir.read_file("u.bin"));
+}
+
+TEST(ArcFormatsManager, NormalizesPathsAsKeys)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Data\\Sub\\..\\File.DAT", "data/file.dat"},
+        {"a/..", "."},
+        {"", "."},
+        {"../../x", "../../x"},
+        {"a/b/../../c", "c"},
+        {"C:\\Dir\\..\\x", "c:/x"},
+        {"C:\\", "c:/"},
+        {"a//b/", "a/b"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(out, korvo::io::ArcFormatsManager::normalize(in)) << in;
+}
+
+TEST(ArcFormatsManager, OpensPlainFilesForReading)
+{
+    TempDir dir;
+    dir.write_file("Data/f.bin", "content");
+    auto& manager = korvo::io::ArcFormatsManager::instance();
+    std::unique_ptr<korvo::io::StreamBufEx> buf(manager.open(dir.str() + "\\data\\F.BIN"));
+    ASSERT_NE(nullptr, buf);
+    EXPECT_EQ("content", read_all(*buf));
+    EXPECT_EQ(nullptr, manager.open((dir / "none.bin").string()));
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// Counted holders and shared pointers across a stream.
+#include "k/holder.h"
+
+#include <gtest/gtest.h>
+
+#include "stream_fixtures.h"
+
+namespace {
+
+using namespace korvo::test_io;
+using korvo::CountedPtr;
+using korvo::io::MemStream;
+
+const std::string null_record = u32(0xFFFFFF01) + u32(0) + u32(0);
+
+// Node::alive must come back to where a test started: nothing leaked, nothing freed twice.
+class Holders : public testing::Test {
+protected:
+    void SetUp() override { m_alive = Node::alive; }
+    void TearDown() override { EXPECT_EQ(m_alive, Node::alive) << "nodes leaked or deleted twice"; }
+    int m_alive = 0;
+};
+
+// The offset of the value of the first count record ("long") in a stream.
+std::size_t count_value_offset(const std::string& bytes)
+{
+    std::size_t at = bytes.find(text("long"));
+    return at == std::string::npos ? at : at + text("long").size() + 4;
+}
+
+TEST_F(Holders, CountsOfCopiesAndReset)
+{
+    CountedPtr<Node> a(new Node(1));
+    CountedPtr<Node> b = a;
+    EXPECT_EQ(2, a.use_count());
+    EXPECT_EQ(2, a.refs()->weak_count);
+    a.reset();
+    EXPECT_EQ(nullptr, a.get());
+    EXPECT_EQ(m_alive + 1, Node::alive);
+    b.take(b.get(), nullptr);
+    EXPECT_EQ(1, b.use_count()) << "taking the object already held changes nothing";
+    b.reset();
+    EXPECT_EQ(m_alive, Node::alive);
+}
+
+TEST_F(Holders, SharedPointersComeBackWithOneOwner)
+{
+    auto child = std::make_shared<Node>(7);
+    auto root = std::make_shared<Node>(1);
+    root->left = child;
+    root->right = child;
+    std::shared_ptr<Node> r1, r2, loaded_root;
+    {
+        MemStream s;
+        s << child << root << child;
+        MemStream in(s.str());
+        in >> r1 >> loaded_root >> r2;
+        EXPECT_TRUE(in.good());
+    }
+    ASSERT_NE(nullptr, r1);
+    EXPECT_EQ(r1, r2);
+    EXPECT_EQ(r1, loaded_root->left);
+    EXPECT_EQ(r1, loaded_root->right);
+    EXPECT_EQ(4, r1.use_count()) << "r1, r2 and the two fields, once the stream is gone";
+    EXPECT_EQ(7, r1->value);
+    EXPECT_NE(child, r1);
+}
+
+TEST_F(Holders, EmptySharedPointerIsTwoNullRecords)
+{
+    MemStream s;
+    s << std::shared_ptr<Node>();
+    EXPECT_EQ(null_record + null_record, s.str());
+    MemStream in(s.str());
+    auto p = std::make_shared<Node>();
+    in >> p;
+    EXPECT_EQ(nullptr, p);
+    EXPECT_TRUE(in.good());
+}
+
+TEST_F(Holders, CountRecordIsWrittenOncePerBlockAsZero)
+{
+    CountedPtr<Node> a(new Node(1));
+    CountedPtr<Node> b = a;
+    CountedPtr<Node> c = a;
+    CountedPtr<Node> other(new Node(2));
+    MemStream s;
+    s << a << other << b;
+    EXPECT_EQ(3, a.use_count()) << "the count is restored after writing";
+    const std::string bytes = s.str();
+    std::size_t value_at = count_value_offset(bytes);
+    ASSERT_NE(std::string::npos, value_at);
+    EXPECT_EQ(0u, u32_at(bytes, value_at));
+
+    MemStream in(bytes);
+    CountedPtr<Node> ra, rother, rb;
+    in >> ra >> rother >> rb;
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(ra.get(), rb.get());
+    EXPECT_EQ(ra.refs(), rb.refs()) << "holders of one block share one block again";
+    EXPECT_NE(ra.refs(), rother.refs());
+    EXPECT_EQ(2, ra.use_count());
+    EXPECT_EQ(1, rother.use_count());
+}
+
+TEST_F(Holders, WeakOnlyObjectsLiveAsLongAsTheStream)
+{
+    auto target = std::make_shared<Node>(5);
+    auto holder = std::make_shared<Node>(1);
+    holder->back = target;
+    MemStream s;
+    s << holder;
+    std::shared_ptr<Node> loaded;
+    {
+        MemStream in(s.str());
+        in >> loaded;
+        EXPECT_NE(nullptr, loaded->back.lock()) << "kept alive by the stream";
+        EXPECT_EQ(5, loaded->back.lock()->value);
+    }
+    EXPECT_TRUE(loaded->back.expired()) << "released with the stream";
+
+    // Taken over by a shared pointer read later in the same stream, it survives.
+    s << target;
+    std::shared_ptr<Node> strong;
+    {
+        MemStream in(s.str());
+        in >> loaded >> strong;
+    }
+    EXPECT_EQ(strong, loaded->back.lock());
+}
+
+TEST_F(Holders, DamagedCountValueCannotDeleteAnObjectInUse)
+{
+    CountedPtr<Node> a(new Node(1));
+    CountedPtr<Node> b = a;
+    MemStream s;
+    s << a << b;
+    std::string bytes = s.str();
+    std::size_t value_at = count_value_offset(bytes);
+    ASSERT_NE(std::string::npos, value_at);
+    bytes.replace(value_at, 4, i32(-5));
+
+    MemStream in(bytes);
+    CountedPtr<Node> ra, rb;
+    in >> ra >> rb;
+    ASSERT_EQ(ra.get(), rb.get());
+    int alive = Node::alive;
+    ra.reset();
+    EXPECT_EQ(alive, Node::alive) << "the other holder still uses the object";
+    EXPECT_EQ(7, (rb->value = 7));
+    rb.reset();
+    EXPECT_EQ(alive - 1, Node::alive);
+}
+
+TEST_F(Holders, CountRecordOfTheWrongSizeIsRefused)
+{
+    CountedPtr<Node> a(new Node(1));
+    MemStream s;
+    s << a;
+    std::string bytes = s.str();
+    std::size_t value_at = count_value_offset(bytes);
+    ASSERT_NE(std::string::npos, value_at);
+    bytes.replace(value_at - 4, 8, i32(64) + std::string(64, '\x7f'));
+
+    MemStream in(bytes);
+    CountedPtr<Node> ra;
+    in >> ra;
+    EXPECT_TRUE(in.fail());
+    ASSERT_NE(nullptr, ra.get()) << "the holder keeps the object with a block of its own";
+    EXPECT_EQ(1, ra.use_count());
+}
+
+TEST_F(Holders, CountRecordCutShortLeavesTheObjectToItsHolder)
+{
+    CountedPtr<Node> a(new Node(1));
+    MemStream s;
+    s << a;
+    std::string bytes = s.str();
+    std::size_t value_at = count_value_offset(bytes);
+    ASSERT_NE(std::string::npos, value_at);
+    bytes.resize(value_at + 2); // the stream ends inside the count value
+
+    MemStream in(bytes);
+    CountedPtr<Node> ra;
+    in >> ra;
+    EXPECT_TRUE(in.fail());
+    ASSERT_NE(nullptr, ra.get()) << "the object read must not be deleted with the half-read block";
+    EXPECT_EQ(1, ra->value);
+    EXPECT_EQ(1, ra.use_count());
+}
+
+TEST_F(Holders, DroppingABlockNoHolderTookKeepsTheObject)
+{
+    // A count record that fails half-way is dropped; the object it was made for belongs
+    // to the stream's table and to the holder that takes it next, not to the block.
+    auto* node = new Node(3);
+    korvo::RefsIoFactory<Node> factory(node);
+    void* use_count = factory.create();
+    int alive = Node::alive;
+    factory.destroy(use_count);
+    EXPECT_EQ(alive, Node::alive);
+    CountedPtr<Node> owner;
+    owner.take(node, nullptr);
+    EXPECT_EQ(1, owner.use_count());
+}
+
+TEST_F(Holders, CountBlockOfAnotherObjectIsRefused)
+{
+    CountedPtr<Node> a(new Node(1));
+    CountedPtr<Node> b(new Node(2));
+    MemStream s;
+    korvo::io::write_holder(s, a.get(), a.refs());
+    korvo::io::write_holder(s, b.get(), a.refs()); // a damaged pairing
+
+    MemStream in(s.str());
+    CountedPtr<Node> ra, rb;
+    in >> ra >> rb;
+    EXPECT_TRUE(in.fail());
+    ASSERT_NE(nullptr, rb.get());
+    EXPECT_NE(ra.refs(), rb.refs());
+    EXPECT_EQ(1, ra.use_count());
+    EXPECT_EQ(1, rb.use_count());
+}
+
+} // namespace

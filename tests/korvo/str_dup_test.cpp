@@ -1,0 +1,126 @@
+#include "k/str_dup.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+using korvo::StrDup;
+using korvo::WStrDup;
+
+TEST(StrDup, EqualTextsGiveTheSameHandleWhateverTheSource)
+{
+    const char buffer[] = {'S', 't', 'a', 't', 'i', 'c', 'X'};
+    const std::string owned = "Static";
+    const StrDup from_literal("Static");
+    const StrDup cases[] = {StrDup(owned), StrDup(buffer, 6), StrDup(std::string_view("Static"))};
+    for (const StrDup& s : cases) {
+        EXPECT_EQ(from_literal.handle(), s.handle());
+        EXPECT_TRUE(from_literal == s);
+        EXPECT_EQ("Static", s.str());
+    }
+    // The handle points into the pool, not into the caller's text.
+    EXPECT_NE(static_cast<const void*>(owned.c_str()), from_literal.handle());
+    EXPECT_NE(static_cast<const void*>(buffer), cases[1].handle());
+}
+
+TEST(StrDup, DifferentTextsGiveDifferentHandles)
+{
+    const StrDup upper("Static");
+    const char* others[] = {"static", "Static ", "Stati", "Static2"};
+    for (const char* text : others) {
+        const StrDup other(text);
+        EXPECT_NE(upper, other) << text;
+        EXPECT_EQ(std::string(text), other.str());
+    }
+}
+
+TEST(StrDup, EmptyHandleIsEqualToEveryEmptyText)
+{
+    const StrDup by_default;
+    const StrDup cases[] = {StrDup(""), StrDup(std::string()), StrDup("xyz", 0),
+                            StrDup(static_cast<const char*>(nullptr))};
+    for (const StrDup& s : cases) {
+        EXPECT_EQ(by_default, s);
+        EXPECT_TRUE(s.empty());
+        EXPECT_EQ(0u, s.size());
+        EXPECT_STREQ("", s.c_str());
+    }
+}
+
+TEST(StrDup, TextEndsAtItsFirstNullCharacter)
+{
+    const StrDup with_null(std::string("ab\0cd", 5));
+    EXPECT_EQ(StrDup("ab"), with_null);
+    EXPECT_EQ(2u, with_null.size());
+}
+
+TEST(StrDup, HandlesWorkAsKeysAndSurviveCopies)
+{
+    std::map<StrDup, int> by_handle;
+    std::unordered_set<StrDup> hashed;
+    for (int i = 0; i < 200; ++i) {
+        by_handle[StrDup("name" + std::to_string(i % 50))] += 1;
+        hashed.insert(StrDup("name" + std::to_string(i % 50)));
+    }
+    EXPECT_EQ(50u, by_handle.size());
+    EXPECT_EQ(50u, hashed.size());
+    EXPECT_EQ(4, by_handle[StrDup("name7")]);
+    // Pooling many more texts must not move the earlier ones.
+    const StrDup early("early-text");
+    const char* early_chars = early.c_str();
+    for (int i = 0; i < 5000; ++i)
+        StrDup("filler" + std::to_string(i));
+    EXPECT_EQ(early_chars, StrDup("early-text").c_str());
+    EXPECT_STREQ("early-text", early_chars);
+}
+
+TEST(StrDup, FindAnswersOnlyPooledTexts)
+{
+    StrDup found;
+    EXPECT_FALSE(StrDup::find("never-pooled-before-7f3a", found));
+    EXPECT_TRUE(found.empty()) << "a failed find must leave the handle alone";
+    const std::size_t count = korvo::detail::pooled_count(static_cast<const char*>(nullptr));
+    EXPECT_FALSE(StrDup::find("never-pooled-before-7f3a", found));
+    EXPECT_EQ(count, korvo::detail::pooled_count(static_cast<const char*>(nullptr)))
+        << "find must not pool the text";
+
+    const StrDup pooled("pooled-for-find");
+    EXPECT_TRUE(StrDup::find("pooled-for-find", found));
+    EXPECT_EQ(pooled, found);
+    EXPECT_TRUE(StrDup::find("", found));
+    EXPECT_EQ(StrDup(), found);
+}
+
+TEST(StrDup, WideTextsHaveTheirOwnPool)
+{
+    const WStrDup a(L"Presentation");
+    const WStrDup b(std::wstring(L"Presentation"));
+    EXPECT_EQ(a, b);
+    EXPECT_NE(WStrDup(L"presentation"), a);
+    EXPECT_EQ(std::wstring(L"Presentation"), a.str());
+}
+
+TEST(StrDup, HashFollowsTheFiveTimesRule)
+{
+    struct Case {
+        std::string text;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"a", 97},
+        {"ab", 5 * 97 + 98},
+        {"abc", 5 * (5 * 97 + 98) + 99},
+        // bytes above 127 count as negative signed characters
+        {"\xff", static_cast<std::size_t>(-1)},
+        {"a\xff", static_cast<std::size_t>(5 * 97 - 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, korvo::text_hash(c.text.data(), c.text.size())) << '"' << c.text << '"';
+}
+
+} // namespace

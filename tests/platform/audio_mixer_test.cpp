@@ -1,0 +1,268 @@
+#include "platform/audio/mixer.h"
+
+#include "audio_fixtures.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace platform::audio;
+namespace fx = audio_fixtures;
+
+std::shared_ptr<SoundBuffer> buffer(int rate, int channels, std::vector<int16_t> samples)
+{
+    auto sound = std::make_shared<SoundBuffer>();
+    sound->rate = rate;
+    sound->channels = channels;
+    sound->samples = std::move(samples);
+    return sound;
+}
+
+std::shared_ptr<SoundBuffer> constant(int rate, int frames, int16_t value)
+{
+    return buffer(rate, 1, std::vector<int16_t>(size_t(frames), value));
+}
+
+std::vector<float> pull(Mixer& mixer, size_t frames)
+{
+    std::vector<float> out(frames * 2);
+    mixer.mix(out.data(), frames);
+    return out;
+}
+
+constexpr float k_half = 16384.0f / 32768.0f;
+
+TEST(AudioMixer, VolumePanGroupAndMasterMultiply)
+{
+    struct Case {
+        float volume, pan, group, master;
+        float left, right;
+    } cases[] = {
+        {1.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.5f},
+        {0.5f, 0.0f, 1.0f, 1.0f, 0.25f, 0.25f},
+        {1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 0.0f},
+        {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.5f},
+        {1.0f, 0.5f, 1.0f, 1.0f, 0.25f, 0.5f},
+        {1.0f, -0.25f, 1.0f, 1.0f, 0.5f, 0.375f},
+        {1.0f, 0.0f, 0.5f, 0.5f, 0.125f, 0.125f},
+        {2.0f, 3.0f, 1.0f, 1.0f, 0.0f, 0.5f},  // out-of-range volume and pan are clamped
+    };
+    for (const Case& c : cases) {
+        Mixer mixer(44100);
+        mixer.set_group_volume(Group::effects, c.group);
+        mixer.set_master_volume(c.master);
+        PlayOptions options;
+        options.volume = c.volume;
+        options.pan = c.pan;
+        ASSERT_NE(0u, mixer.play(constant(44100, 100, 16384), options));
+        const auto out = pull(mixer, 10);
+        EXPECT_FLOAT_EQ(c.left, out[8]) << "volume " << c.volume << " pan " << c.pan << " group " << c.group;
+        EXPECT_FLOAT_EQ(c.right, out[9]) << "volume " << c.volume << " pan " << c.pan << " group " << c.group;
+    }
+}
+
+TEST(AudioMixer, StereoKeepsItsChannelsAndVoicesAddUpToTheClampedSum)
+{
+    Mixer mixer(8000);
+    mixer.play(buffer(8000, 2, {8192, -8192, 8192, -8192}));
+    auto out = pull(mixer, 2);
+    EXPECT_FLOAT_EQ(0.25f, out[0]);
+    EXPECT_FLOAT_EQ(-0.25f, out[1]);
+
+    mixer.play(constant(8000, 4, 32767));
+    mixer.play(constant(8000, 4, 32767));
+    mixer.play(buffer(8000, 2, {0, -32768, 0, -32768}));
+    out = pull(mixer, 1);
+    EXPECT_FLOAT_EQ(1.0f, out[0]) << "two full-scale voices clamp";
+    EXPECT_FLOAT_EQ(2 * 32767 / 32768.0f - 1.0f, out[1]) << "the sum below full scale is kept";
+}
+
+TEST(AudioMixer, ASoundEndsAndIsForgottenUnlessKept)
+{
+    Mixer mixer(8000);
+    const VoiceId once = mixer.play(buffer(8000, 1, {1000, 2000, 3000}));
+    PlayOptions keep;
+    keep.keep_when_done = true;
+    const VoiceId kept = mixer.play(buffer(8000, 1, {100, 200, 300}), keep);
+    EXPECT_TRUE(mixer.is_playing(once));
+    auto out = pull(mixer, 5);
+    EXPECT_FLOAT_EQ(1100 / 32768.0f, out[0]);
+    EXPECT_FLOAT_EQ(3300 / 32768.0f, out[4]);
+    EXPECT_FLOAT_EQ(0.0f, out[6]) << "silence after the end";
+    EXPECT_FALSE(mixer.exists(once));
+    EXPECT_FALSE(mixer.is_playing(once));
+    EXPECT_TRUE(mixer.exists(kept));
+    EXPECT_FALSE(mixer.is_playing(kept));
+    EXPECT_DOUBLE_EQ(0.0, mixer.position(kept)) << "a kept voice goes back to its start";
+    mixer.resume(kept);
+    out = pull(mixer, 1);
+    EXPECT_FLOAT_EQ(100 / 32768.0f, out[0]);
+    mixer.stop(kept);
+    EXPECT_FALSE(mixer.exists(kept));
+    EXPECT_EQ(0u, mixer.voice_count());
+}
+
+TEST(AudioMixer, LoopingWrapsAndPositionStaysInsideTheSound)
+{
+    Mixer mixer(8000);
+    PlayOptions looping;
+    looping.looping = true;
+    const VoiceId id = mixer.play(buffer(8000, 1, {100, 200, 300, 400}), looping);
+    const auto out = pull(mixer, 10);
+    const float expected[] = {100, 200, 300, 400, 100, 200, 300, 400, 100, 200};
+    for (int f = 0; f < 10; ++f)
+        EXPECT_FLOAT_EQ(expected[f] / 32768.0f, out[2 * f]) << "frame " << f;
+    EXPECT_DOUBLE_EQ(2.0 / 8000, mixer.position(id));
+    mixer.set_looping(id, false);
+    pull(mixer, 2);
+    EXPECT_TRUE(mixer.exists(id));
+    pull(mixer, 1);
+    EXPECT_FALSE(mixer.exists(id)) << "the last pass ends the voice";
+}
+
+TEST(AudioMixer, SlowerSourcesAreInterpolatedAndPositionsMove)
+{
+    Mixer mixer(8000);
+    const VoiceId id = mixer.play(buffer(4000, 1, {0, 1000, 2000, 3000, 4000}));
+    auto out = pull(mixer, 5);
+    const float expected[] = {0, 500, 1000, 1500, 2000};
+    for (int f = 0; f < 5; ++f)
+        EXPECT_FLOAT_EQ(expected[f] / 32768.0f, out[2 * f]) << "frame " << f;
+    EXPECT_DOUBLE_EQ(2.5 / 4000, mixer.position(id));
+    mixer.set_position(id, 3.0 / 4000);
+    out = pull(mixer, 1);
+    EXPECT_FLOAT_EQ(3000 / 32768.0f, out[0]);
+    mixer.set_position(id, 99.0);
+    pull(mixer, 1);
+    EXPECT_FALSE(mixer.exists(id)) << "a position past the end ends the sound";
+}
+
+TEST(AudioMixer, FadesRunInMixerTimeAndCanStopTheVoice)
+{
+    Mixer mixer(8000);
+    const VoiceId down = mixer.play(constant(8000, 5000, 32767));
+    mixer.fade(down, 0.0f, 0.1, true);  // 800 frames
+    auto out = pull(mixer, 400);
+    EXPECT_NEAR(0.5f, mixer.volume(down), 1e-4);
+    EXPECT_TRUE(mixer.is_fading(down));
+    EXPECT_GT(out[0], out[798]) << "the volume falls";
+    EXPECT_NEAR(out[0] / 2, out[798], 0.01) << "linearly";
+    pull(mixer, 400);
+    EXPECT_FALSE(mixer.exists(down)) << "a fade with stop ends the voice at silence";
+
+    PlayOptions quiet;
+    quiet.volume = 0.0f;
+    const VoiceId up = mixer.play(constant(8000, 5000, 32767), quiet);
+    mixer.fade(up, 0.8f, 0.02, false);  // 160 frames
+    pull(mixer, 200);
+    EXPECT_FLOAT_EQ(0.8f, mixer.volume(up));
+    EXPECT_FALSE(mixer.is_fading(up));
+    EXPECT_TRUE(mixer.is_playing(up)) << "a fade without stop keeps playing";
+    mixer.fade(up, 0.0f, 10.0, true);
+    mixer.set_volume(up, 0.3f);
+    EXPECT_FALSE(mixer.is_fading(up)) << "setting the volume ends a fade";
+    mixer.fade(up, 0.1f, 0.0, false);
+    EXPECT_FLOAT_EQ(0.1f, mixer.volume(up)) << "a fade of no time sets the volume at once";
+}
+
+TEST(AudioMixer, PausedAndMutedVoicesAreSilentAndUnknownIdsAreIgnored)
+{
+    Mixer mixer(8000, 2);
+    PlayOptions paused;
+    paused.paused = true;
+    const VoiceId a = mixer.play(buffer(8000, 1, {1000, 2000, 3000}), paused);
+    EXPECT_FALSE(mixer.is_playing(a));
+    EXPECT_FLOAT_EQ(0.0f, pull(mixer, 1)[0]);
+    mixer.resume(a);
+    EXPECT_FLOAT_EQ(1000 / 32768.0f, pull(mixer, 1)[0]) << "a paused voice starts where it was";
+    mixer.set_muted(true);
+    EXPECT_FLOAT_EQ(0.0f, pull(mixer, 1)[0]);
+    mixer.set_muted(false);
+    EXPECT_FLOAT_EQ(3000 / 32768.0f, pull(mixer, 1)[0]) << "muted voices keep moving";
+
+    const VoiceId b = mixer.play(constant(8000, 10, 1));
+    const VoiceId c = mixer.play(constant(8000, 10, 1));
+    EXPECT_NE(0u, b);
+    EXPECT_EQ(0u, c) << "no voice is left";
+    EXPECT_EQ(0u, mixer.play(nullptr));
+    EXPECT_EQ(0u, mixer.play(buffer(0, 1, {1})));
+    EXPECT_EQ(0u, mixer.play_stream(nullptr));
+
+    const VoiceId unknown = 999;
+    mixer.stop(unknown);
+    mixer.set_volume(unknown, 1.0f);
+    mixer.fade(unknown, 0.0f, 1.0, true);
+    EXPECT_FALSE(mixer.is_playing(unknown));
+    EXPECT_DOUBLE_EQ(0.0, mixer.position(unknown));
+}
+
+TEST(AudioMixer, StreamsPlayToTheirEndOrLoopAndSeek)
+{
+    const int rate = 16000, frames = 6000;
+    const auto ogg = fx::vorbis(fx::sine(300, rate, frames, 1), 1, rate);
+    auto decoded = decode_sound(ogg.data(), ogg.size(), "music.ogg");
+    ASSERT_NE(nullptr, decoded);
+
+    Mixer mixer(rate);
+    mixer.set_group_volume(Group::music, 0.5f);
+    PlayOptions music;
+    music.group = Group::music;
+    const VoiceId once = mixer.play_stream(open_stream(memory_bytes(ogg), "music.ogg"), music);
+    ASSERT_NE(0u, once);
+    const auto out = pull(mixer, frames + 100);
+    for (int f = 0; f < frames; f += 97)
+        EXPECT_FLOAT_EQ(decoded->samples[size_t(f)] / 32768.0f * 0.5f, out[2 * size_t(f)]) << "frame " << f;
+    EXPECT_FALSE(mixer.exists(once)) << "the stream ended";
+
+    music.looping = true;
+    const VoiceId loop = mixer.play_stream(open_stream(memory_bytes(ogg), "music.ogg"), music);
+    pull(mixer, frames + 1000);
+    EXPECT_TRUE(mixer.is_playing(loop));
+    EXPECT_NEAR(1000.0 / rate, mixer.position(loop), 1e-9) << "position counts within the pass";
+    mixer.set_position(loop, 0.25);
+    const auto after = pull(mixer, 1);
+    EXPECT_FLOAT_EQ(decoded->samples[size_t(rate / 4)] / 32768.0f * 0.5f, after[0]);
+    EXPECT_NEAR(0.25 + 1.0 / rate, mixer.position(loop), 1e-9);
+}
+
+TEST(AudioMixer, TheDiskDriverWritesWhatTheMixerMixes)
+{
+    korvo::test::TempDir dir;
+    const std::string file = (dir / "out.raw").string();
+    const char* old_driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old_driver ? old_driver : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    {
+        Mixer mixer(22050);
+        PlayOptions looping;
+        looping.looping = true;
+        looping.volume = 0.5f;
+        mixer.play(constant(22050, 100, 16384), looping);
+        ASSERT_TRUE(mixer.open_device(512));
+        EXPECT_EQ("disk", mixer.device_driver());
+        for (int i = 0; i < 500 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 8192); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        mixer.close_device();
+    }
+    if (old_driver)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<float> samples(1024);
+    in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+    ASSERT_EQ(std::streamsize(samples.size() * sizeof(float)), in.gcount()) << "the device wrote too little";
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_FLOAT_EQ(0.25f, samples[i]) << "sample " << i;
+}
+
+} // namespace

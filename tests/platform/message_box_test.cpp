@@ -1,0 +1,126 @@
+#include "platform/os/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using platform::MessageBoxAnswer;
+using platform::MessageBoxButtons;
+using platform::MessageBoxRequest;
+
+// Sets or clears one environment variable for a scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old, m_had = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+MessageBoxRequest box(MessageBoxButtons buttons)
+{
+    MessageBoxRequest r;
+    r.title = "Assertion failed!";
+    r.text = "text";
+    r.buttons = buttons;
+    return r;
+}
+
+TEST(MessageBox, AutomaticAnswerIsTheConfiguredButtonWhenOffered)
+{
+    EnvVar mode("KORVO_MESSAGEBOX", nullptr);
+    const struct {
+        MessageBoxAnswer configured;
+        MessageBoxButtons buttons;
+        MessageBoxAnswer expected;
+    } cases[] = {
+        // Nothing configured: the answer that lets the program go on.
+        {MessageBoxAnswer::none, MessageBoxButtons::abort_retry_ignore, MessageBoxAnswer::ignore},
+        {MessageBoxAnswer::none, MessageBoxButtons::retry_cancel, MessageBoxAnswer::cancel},
+        {MessageBoxAnswer::none, MessageBoxButtons::ok, MessageBoxAnswer::ok},
+        {MessageBoxAnswer::abort, MessageBoxButtons::abort_retry_ignore, MessageBoxAnswer::abort},
+        {MessageBoxAnswer::retry, MessageBoxButtons::retry_cancel, MessageBoxAnswer::retry},
+        // A button the box does not have falls back.
+        {MessageBoxAnswer::abort, MessageBoxButtons::retry_cancel, MessageBoxAnswer::cancel},
+        {MessageBoxAnswer::ignore, MessageBoxButtons::ok, MessageBoxAnswer::ok},
+    };
+    for (const auto& c : cases) {
+        platform::set_message_box_auto_answer(c.configured);
+        EXPECT_EQ(c.expected, platform::auto_answer_message_box(box(c.buttons)))
+            << "configured " << platform::answer_name(c.configured);
+    }
+    platform::set_message_box_auto_answer(MessageBoxAnswer::none);
+
+    EnvVar retry("KORVO_MESSAGEBOX", "retry");
+    EXPECT_EQ(MessageBoxAnswer::retry, platform::auto_answer_message_box(box(MessageBoxButtons::abort_retry_ignore)))
+        << "the environment names the answer too";
+}
+
+TEST(MessageBox, WhenBoxesAreAutomatic)
+{
+    const struct {
+        const char* mode;
+        const char* driver;
+        const char* display;
+        bool automatic;
+    } cases[] = {
+        {nullptr, "offscreen", ":0", true}, {nullptr, "dummy", ":0", true}, {nullptr, nullptr, nullptr, true},
+        {"auto", nullptr, ":0", true},      {"ignore", "x11", ":0", true},  {nullptr, "x11", ":0", false},
+        {"screen", nullptr, ":0", false},
+    };
+    for (const auto& c : cases) {
+        EnvVar mode("KORVO_MESSAGEBOX", c.mode);
+        EnvVar driver("SDL_VIDEODRIVER", c.driver);
+        EnvVar display("DISPLAY", c.display);
+        EnvVar wayland("WAYLAND_DISPLAY", nullptr);
+        EXPECT_EQ(c.automatic, platform::message_boxes_automatic())
+            << (c.mode ? c.mode : "-") << " " << (c.driver ? c.driver : "-") << " " << (c.display ? c.display : "-");
+    }
+}
+
+TEST(MessageBox, ResponderSeesTheBoxAndFailuresNeverEscape)
+{
+    MessageBoxRequest seen;
+    platform::set_message_box_responder([&](const MessageBoxRequest& r) {
+        seen = r;
+        return MessageBoxAnswer::retry;
+    });
+    MessageBoxRequest request = box(MessageBoxButtons::retry_cancel);
+    request.default_button = MessageBoxAnswer::retry;
+    EXPECT_EQ(MessageBoxAnswer::retry, platform::show_message_box(request));
+    EXPECT_EQ("Assertion failed!", seen.title);
+    EXPECT_EQ(MessageBoxButtons::retry_cancel, seen.buttons);
+
+    platform::set_message_box_responder([](const MessageBoxRequest&) -> MessageBoxAnswer {
+        throw std::runtime_error("responder broke");
+    });
+    EXPECT_EQ(MessageBoxAnswer::none, platform::show_message_box(request));
+
+    // Back to the default, which in this headless run answers at once.
+    platform::set_message_box_responder({});
+    EnvVar driver("SDL_VIDEODRIVER", "offscreen");
+    EXPECT_EQ(MessageBoxAnswer::cancel, platform::show_message_box(request));
+}
+
+} // namespace

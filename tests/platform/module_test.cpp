@@ -1,0 +1,72 @@
+#include "platform/os/module.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using platform::os::Module;
+
+// A shared object known to be on every system, copied in as a stand-in module.
+std::string system_library()
+{
+    for (const char* path : {"/lib/x86_64-linux-gnu/libm.so.6", "/usr/lib/x86_64-linux-gnu/libm.so.6",
+                             "/lib/aarch64-linux-gnu/libm.so.6", "/usr/lib/libm.so.6", "/lib64/libm.so.6"}) {
+        if (std::filesystem::exists(path))
+            return path;
+    }
+    return {};
+}
+
+TEST(Modules, OnlyPlainFileNamesAreLoaded)
+{
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {
+        {"editor.dll", true}, {"libprops.so", true}, {"..", false}, {".", false}, {"", false},
+        {"../editor.so", false}, {"/usr/lib/libm.so.6", false}, {"sub/editor.so", false},
+        {"sub\\editor.dll", false}, {"..\\editor.dll", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.plain, Module::is_plain_name(c.name)) << '"' << c.name << '"';
+}
+
+TEST(Modules, AWindowsNameFindsTheSharedObjectInTheGivenFolderOnly)
+{
+    const std::string library = system_library();
+    if (library.empty())
+        GTEST_SKIP() << "no libm to stand in for a module";
+    korvo::test::TempDir dir;
+    std::filesystem::create_directories(dir / "modules");
+    std::filesystem::copy_file(library, dir / "modules" / "editor.so");
+
+    auto module = Module::load_from((dir / "modules").string(), "editor.dll");
+    ASSERT_NE(nullptr, module);
+    EXPECT_EQ((dir / "modules" / "editor.so").string(), module->path());
+    auto cosine = module->function<double (*)(double)>("cos");
+    ASSERT_NE(nullptr, cosine);
+    EXPECT_DOUBLE_EQ(1.0, cosine(0.0));
+    EXPECT_EQ(nullptr, module->symbol("no_such_entry_point"));
+
+    // The same name from a folder that lacks it, and paths that climb out, load nothing.
+    EXPECT_EQ(nullptr, Module::load_from(dir.str(), "editor.dll"));
+    EXPECT_EQ(nullptr, Module::load_from(dir.str(), "modules/editor.so"));
+    EXPECT_EQ(nullptr, Module::load_from((dir / "modules").string(), "../modules/editor.so"));
+    EXPECT_EQ(nullptr, Module::load_from((dir / "modules").string(), library));
+}
+
+TEST(Modules, AFileThatIsNoSharedObjectFailsCleanly)
+{
+    korvo::test::TempDir dir;
+    dir.write_file("broken.so", "not an ELF file");
+    EXPECT_EQ(nullptr, Module::load_from(dir.str(), "broken.so"));
+    EXPECT_EQ(nullptr, Module::load("surely_not_installed_module.dll"));
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "platform/os/debugger.h"
+#include "platform/os/paths.h"
+#include "platform/os/sync.h"
+#include "platform/os/system.h"
+#include "platform/os/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old, m_had = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST(SystemErrors, TextsWithoutLineBreaks)
+{
+    EXPECT_EQ("No such file or directory", platform::error_text(ENOENT));
+    EXPECT_EQ("Permission denied", platform::error_text(EACCES));
+    const std::string unknown = platform::error_text(123456);
+    EXPECT_FALSE(unknown.empty());
+    EXPECT_EQ(std::string::npos, unknown.find('\n'));
+    platform::set_last_error(ENOSPC);
+    EXPECT_EQ(ENOSPC, platform::last_error());
+}
+
+TEST(Paths, ExecutableAndUserFolders)
+{
+    const std::string exe = platform::executable_path();
+    EXPECT_EQ("test_platform", std::filesystem::path(exe).filename().string()) << exe;
+    EXPECT_TRUE(std::filesystem::path(exe).is_absolute());
+
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* tmpdir;
+        std::string data, temp;
+    } cases[] = {
+        {"/data/xdg", "/home/p", "/var/tmp", "/data/xdg", "/var/tmp"},
+        {"/data/xdg/", "/home/p", "/var/tmp/", "/data/xdg", "/var/tmp"},
+        {nullptr, "/home/p", nullptr, "/home/p/.local/share", "/tmp"},
+        {"relative/xdg", "/home/p/", "relative", "/home/p/.local/share", "/tmp"}, // only absolute values count
+    };
+    for (const auto& c : cases) {
+        EnvVar xdg("XDG_DATA_HOME", c.xdg);
+        EnvVar home("HOME", c.home);
+        EnvVar tmp("TMPDIR", c.tmpdir);
+        EXPECT_EQ(c.data, platform::app_data_folder()) << (c.xdg ? c.xdg : "-");
+        EXPECT_EQ(c.temp, platform::temp_folder()) << (c.tmpdir ? c.tmpdir : "-");
+    }
+}
+
+TEST(Paths, CreateFolderAnswersTrueOnlyWhenItMadeIt)
+{
+    const auto base = std::filesystem::temp_directory_path() / ("korvo-folder-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    EXPECT_TRUE(platform::create_folder(base.string()));
+    EXPECT_FALSE(platform::create_folder(base.string())) << "an existing folder was not made now";
+    EXPECT_FALSE(platform::create_folder((base / "a" / "b").string())) << "parents are not made";
+    std::filesystem::remove_all(base);
+}
+
+TEST(RecursiveMutex, ReentrantForTheOwnerExclusiveForOthers)
+{
+    static constinit platform::RecursiveMutex mutex; // usable before static constructors
+    mutex.lock();
+    mutex.lock();
+    EXPECT_TRUE(mutex.held_by_me());
+    bool other_got_it = true;
+    std::thread([&] { other_got_it = mutex.try_lock(); }).join();
+    EXPECT_FALSE(other_got_it);
+    mutex.unlock();
+    std::thread([&] { other_got_it = mutex.try_lock(); }).join();
+    EXPECT_FALSE(other_got_it) << "still held once";
+    mutex.unlock();
+    EXPECT_FALSE(mutex.held_by_me());
+
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10000; ++i) {
+                std::lock_guard<platform::RecursiveMutex> outer(mutex);
+                std::lock_guard<platform::RecursiveMutex> inner(mutex);
+                ++counter;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(40000, counter);
+}
+
+TEST(Threads, PinningRefusesBadProcessors)
+{
+    EXPECT_FALSE(platform::pin_current_thread(-1));
+    EXPECT_GE(platform::processor_count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// Pixels drawn through the OpenGL backend, read back and compared exactly.
+#include "d3d9_fixture.h"
+#include "platform/d3d9/formats.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace d3d9_test {
+namespace {
+
+// A texel pattern in which every texel of a 100 x 100 texture differs from its
+// neighbours, written in the texture's own format.
+uint32_t pattern(UINT x, UINT y) { return 0xFF000000u | (x * 2 + 1) << 16 | (y * 2 + 1) << 8 | ((x + y) & 0xFF); }
+
+void fill(IDirect3DTexture9* t, UINT w, UINT h, D3DFORMAT format, uint32_t (*texel)(UINT, UINT))
+{
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, t->LockRect(0, &locked, nullptr, 0));
+    const UINT bytes = storage_bytes(format);
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x) {
+            uint8_t* p = static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * bytes;
+            if (format == D3DFMT_P8)
+                *p = uint8_t((x + y * 3) & 0xFF);
+            else
+                argb_to_texel(format, texel(x, y), p);
+        }
+    ASSERT_EQ(D3D_OK, t->UnlockRect(0));
+}
+
+struct FormatCase {
+    D3DFORMAT format;
+    const char* name;
+};
+
+class TexturePlacement : public GlDevice, public ::testing::WithParamInterface<FormatCase> {};
+
+// A 100 x 100 texture drawn at (10, 20) covers exactly the pixels (10, 20) to
+// (109, 119), texel for pixel, in every stored format; nothing outside changes.
+TEST_P(TexturePlacement, lands_texel_for_pixel)
+{
+    const D3DFORMAT format = GetParam().format;
+    IDirect3DTexture9* t = make_texture(100, 100, format);
+    ASSERT_NE(nullptr, t);
+    fill(t, 100, 100, format, pattern);
+    PALETTEENTRY palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = PALETTEENTRY{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0xFF};
+    if (format == D3DFMT_P8) {
+        ASSERT_EQ(D3D_OK, device->SetPaletteEntries(3, palette));
+        ASSERT_EQ(D3D_OK, device->SetCurrentTexturePalette(3));
+    }
+    ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    device->SetTexture(0, t);
+    quad(10, 20, 100, 100);
+    ASSERT_EQ(D3D_OK, device->EndScene());
+    const std::vector<uint32_t> pixels = read_target();
+
+    int wrong = 0;
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x) {
+            uint32_t expected = 0xFF203040;
+            if (x >= 10 && x < 110 && y >= 20 && y < 120) {
+                const UINT tx = x - 10, ty = y - 20;
+                uint8_t texel[4] = {};
+                if (format == D3DFMT_P8)
+                    texel[0] = uint8_t((tx + ty * 3) & 0xFF);
+                else
+                    argb_to_texel(format, pattern(tx, ty), texel);
+                expected = texel_to_argb(format, texel, palette);
+                // Texels with alpha 0 under an opaque white vertex keep their colour
+                // (blending is off), but the target drops alpha.
+                expected |= 0xFF000000u;
+            }
+            const uint32_t got = at(pixels, x, y);
+            if (got != expected && wrong++ < 5)
+                ADD_FAILURE() << GetParam().name << " pixel (" << x << ", " << y << "): expected " << std::hex
+                              << expected << ", got " << got;
+        }
+    EXPECT_EQ(0, wrong) << "pixels differing for " << GetParam().name;
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TexturePlacement,
+                         ::testing::Values(FormatCase{D3DFMT_A8R8G8B8, "A8R8G8B8"}, FormatCase{D3DFMT_X8R8G8B8, "X8R8G8B8"},
+                                           FormatCase{D3DFMT_A4R4G4B4, "A4R4G4B4"}, FormatCase{D3DFMT_R5G6B5, "R5G6B5"},
+                                           FormatCase{D3DFMT_A1R5G5B5, "A1R5G5B5"}, FormatCase{D3DFMT_P8, "P8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BlendCase {
+    const char* name;
+    DWORD src, dest;
+    D3DCOLOR dest_colour, source_colour;
+    D3DCOLOR expected; // computed by hand from the blend equation
+};
+
+class Blending : public GlDevice, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(Blending, combines_source_and_target)
+{
+    const BlendCase& c = GetParam();
+    ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, c.dest_colour, 1.0f, 0));
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, c.src);
+    device->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    ASSERT_EQ(D3D_OK, device->BeginScene());
+    quad(4, 4, 8, 8, c.source_colour);
+    device->EndScene();
+    const std::vector<uint32_t> pixels = read_target();
+    const uint32_t got = at(pixels, 7, 7) & 0xFFFFFF;
+    const uint32_t expected = c.expected & 0xFFFFFF;
+    for (int shift : {0, 8, 16}) {
+        const int e = int(expected >> shift & 0xFF), g = int(got >> shift & 0xFF);
+        EXPECT_LE(std::abs(e - g), 1) << c.name << ": expected " << std::hex << expected << ", got " << got;
+    }
+    EXPECT_EQ(c.dest_colour & 0xFFFFFF, at(pixels, 3, 3) & 0xFFFFFF) << c.name << ": pixel outside the quad changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Blending,
+    ::testing::Values(
+        // normal: src * a + dest * (1 - a), a = 0x80 / 255
+        BlendCase{"normal", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF0000FF, 0x80FF0000, 0xFF80007F},
+        // additive: src * a + dest
+        BlendCase{"additive", D3DBLEND_SRCALPHA, D3DBLEND_ONE, 0xFF204060, 0xFF102030, 0xFF306090},
+        // additive saturates
+        BlendCase{"additive_saturates", D3DBLEND_SRCALPHA, D3DBLEND_ONE, 0xFFF0F0F0, 0xFF404040, 0xFFFFFFFF},
+        // multiplicative: dest * src colour
+        BlendCase{"multiply", D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0xFF80FF40, 0xFF8080FF, 0xFF408040},
+        // replace
+        BlendCase{"one_zero", D3DBLEND_ONE, D3DBLEND_ZERO, 0xFF123456, 0x00ABCDEF, 0xFFABCDEF}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AlphaTestCase {
+    DWORD func;
+    DWORD ref;
+    DWORD alpha;
+    bool drawn;
+};
+
+class AlphaTest : public GlDevice, public ::testing::WithParamInterface<AlphaTestCase> {};
+
+TEST_P(AlphaTest, discards_failing_pixels)
+{
+    const AlphaTestCase& c = GetParam();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+    device->SetRenderState(D3DRS_ALPHAREF, c.ref);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    device->BeginScene();
+    quad(2, 2, 4, 4, c.alpha << 24 | 0x00FFFFFF);
+    device->EndScene();
+    const std::vector<uint32_t> pixels = read_target();
+    EXPECT_EQ(c.drawn ? 0xFFFFFFFFu : 0xFF000000u, at(pixels, 3, 3))
+        << "func " << c.func << " ref " << c.ref << " alpha " << c.alpha;
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, AlphaTest,
+                         ::testing::Values(AlphaTestCase{D3DCMP_GREATER, 0, 0, false}, AlphaTestCase{D3DCMP_GREATER, 0, 1, true},
+                                           AlphaTestCase{D3DCMP_GREATER, 128, 128, false},
+                                           AlphaTestCase{D3DCMP_GREATEREQUAL, 128, 128, true},
+                                           AlphaTestCase{D3DCMP_LESS, 128, 127, true}, AlphaTestCase{D3DCMP_EQUAL, 77, 77, true},
+                                           AlphaTestCase{D3DCMP_NOTEQUAL, 77, 77, false}, AlphaTestCase{D3DCMP_NEVER, 0, 255, false},
+                                           AlphaTestCase{D3DCMP_ALWAYS, 255, 0, true}));
+
+// Untransformed vertices through an orthographic projection that maps the target
+// one to one land on the same pixels as pre-transformed ones.
+TEST_F(GlDevice, transformed_vertices_follow_the_same_pixel_centres)
+{
+    struct Vertex {
+        float x, y, z;
+        D3DCOLOR diffuse;
+    };
+    D3DMATRIX ortho{};
+    ortho.m[0][0] = 2.0f / width;
+    ortho.m[1][1] = -2.0f / height;
+    ortho.m[2][2] = 1.0f;
+    ortho.m[3][0] = -1.0f;
+    ortho.m[3][1] = 1.0f;
+    ortho.m[3][3] = 1.0f;
+    device->SetTransform(D3DTS_PROJECTION, &ortho);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const Vertex v[4] = {{29.5f, 9.5f, 0.5f, 0xFF00FF00}, {49.5f, 9.5f, 0.5f, 0xFF00FF00},
+                         {29.5f, 39.5f, 0.5f, 0xFF00FF00}, {49.5f, 39.5f, 0.5f, 0xFF00FF00}};
+    device->BeginScene();
+    ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)));
+    device->EndScene();
+    const std::vector<uint32_t> pixels = read_target();
+    EXPECT_EQ(0xFF00FF00u, at(pixels, 30, 10));
+    EXPECT_EQ(0xFF00FF00u, at(pixels, 49, 39));
+    EXPECT_EQ(0xFF000000u, at(pixels, 29, 10)) << "left of the quad";
+    EXPECT_EQ(0xFF000000u, at(pixels, 50, 39)) << "right of the quad";
+    EXPECT_EQ(0xFF000000u, at(pixels, 30, 9)) << "above the quad";
+    EXPECT_EQ(0xFF000000u, at(pixels, 30, 40)) << "below the quad";
+}
+
+// The scissor rectangle and the viewport both clip; clears honour the viewport.
+TEST_F(GlDevice, scissor_and_viewport_clip_drawing)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const RECT scissor{20, 20, 30, 25};
+    device->SetScissorRect(&scissor);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    device->BeginScene();
+    quad(0, 0, width, height, 0xFFFF0000);
+    device->EndScene();
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    const D3DVIEWPORT9 vp{100, 100, 10, 10, 0.0f, 1.0f};
+    device->SetViewport(&vp);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    const std::vector<uint32_t> pixels = read_target();
+    EXPECT_EQ(0xFFFF0000u, at(pixels, 20, 20));
+    EXPECT_EQ(0xFFFF0000u, at(pixels, 29, 24));
+    EXPECT_EQ(0xFF000000u, at(pixels, 30, 24));
+    EXPECT_EQ(0xFF000000u, at(pixels, 29, 25));
+    EXPECT_EQ(0xFF0000FFu, at(pixels, 100, 100));
+    EXPECT_EQ(0xFF0000FFu, at(pixels, 109, 109));
+    EXPECT_EQ(0xFF000000u, at(pixels, 110, 109));
+}
+
+// The texture stage combiners: modulate with the vertex colour, select, and
+// the second stage multiplying alpha by a mask texture's alpha.
+TEST_F(GlDevice, stage_combiners_modulate_and_mask)
+{
+    IDirect3DTexture9* base = make_texture(8, 8, D3DFMT_A8R8G8B8);
+    IDirect3DTexture9* mask = make_texture(8, 8, D3DFMT_A8R8G8B8);
+    fill(base, 8, 8, D3DFMT_A8R8G8B8, [](UINT, UINT) { return 0xFFFF8040u; });
+    fill(mask, 8, 8, D3DFMT_A8R8G8B8, [](UINT x, UINT) { return x < 4 ? 0xFF000000u : 0x00000000u; });
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+    device->SetTexture(0, base);
+    device->SetTexture(1, mask);
+    device->BeginScene();
+    // TEX1 gives stage 1 no coordinates of its own; it reads the first pair.
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    quad(0, 0, 8, 8, 0xFF808080);
+    device->EndScene();
+    const std::vector<uint32_t> pixels = read_target();
+    EXPECT_EQ(0xFF804020u, at(pixels, 1, 1)) << "texture times vertex colour where the mask is opaque";
+    EXPECT_EQ(0xFF000000u, at(pixels, 6, 1)) << "nothing where the mask is transparent";
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    base->Release();
+    mask->Release();
+}
+
+} // namespace
+} // namespace d3d9_test

@@ -1,0 +1,21 @@
+#pragma once
+// PNG reading and writing for the demo, through libpng. Pixels are 0xAARRGGBB.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform_demo {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Reads a PNG file or a PNG in memory; false with a reason in `error`.
+bool read_png_file(const std::string& path, Picture& out, std::string& error);
+bool read_png_memory(const std::vector<uint8_t>& bytes, Picture& out, std::string& error);
+// Encodes to memory; writes a file through a temporary name and a rename.
+std::vector<uint8_t> encode_png(const Picture& picture);
+bool write_png_file(const std::string& path, const Picture& picture, std::string& error);
+
+} // namespace platform_demo
