@@ -25,7 +25,7 @@ endfunction()
 # One GoogleTest program from every .cpp in DIR, its cases registered with CTest
 # under LABEL. Tests run in the build folder; each one makes its own temporary folder.
 function(korvo_test_dir name dir label)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -34,9 +34,11 @@ function(korvo_test_dir name dir label)
   target_compile_options(${name} PRIVATE ${KORVO_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvo_testsupport GTest::gtest GTest::gmock)
+  # Every test program runs headless: the shared main (tests/support/test_main.cpp)
+  # picks SDL's offscreen video and dummy audio drivers unless the caller chose others.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} ENVIRONMENT "${ARG_ENV}"
+    PROPERTIES LABELS ${label}
     TEST_PREFIX "${name}.")
 endfunction()
 

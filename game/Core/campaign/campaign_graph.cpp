@@ -171,6 +171,9 @@ void CampaignGraphProgress::start_campaign(const CampaignBase& campaign)
 
 void CampaignGraphProgress::complete_level_action(StrDup level_id, std::int32_t action_index)
 {
+    // The base asks chapter_curr() after recording the action: the cached answer must
+    // not hide that the last level was just finished.
+    m_active_valid = false;
     CampaignProgressBase::complete_level_action(level_id, action_index);
     m_active_valid = false;
 }
@@ -238,7 +241,14 @@ LevelInfo& CampaignGraphProgress::level_info(StrDup level_id)
     return row[static_cast<std::size_t>(l)];
 }
 
-bool CampaignGraphProgress::fits_campaign() const { return campaign().type() == CampaignBase::type_graph; }
+bool CampaignGraphProgress::fits_campaign() const
+{
+    if (!m_campaign) {
+        soft_failed("m_campaign");
+        return false;
+    }
+    return m_campaign->type() == CampaignBase::type_graph;
+}
 
 void CampaignGraphProgress::drop_levels_outside_campaign()
 {

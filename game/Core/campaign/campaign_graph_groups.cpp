@@ -250,7 +250,11 @@ LevelInfo& CampaignGraphGroupsProgress::level_info(StrDup level_id)
 
 bool CampaignGraphGroupsProgress::fits_campaign() const
 {
-    return campaign().type() == CampaignBase::type_graph_groups;
+    if (!m_campaign) {
+        soft_failed("m_campaign");
+        return false;
+    }
+    return m_campaign->type() == CampaignBase::type_graph_groups;
 }
 
 void CampaignGraphGroupsProgress::drop_levels_outside_campaign()

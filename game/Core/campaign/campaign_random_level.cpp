@@ -179,7 +179,11 @@ LevelInfo& CampaignRandomLevelProgress::level_info(StrDup level_id)
 
 bool CampaignRandomLevelProgress::fits_campaign() const
 {
-    return campaign().type() == CampaignBase::type_random_level;
+    if (!m_campaign) {
+        soft_failed("m_campaign");
+        return false;
+    }
+    return m_campaign->type() == CampaignBase::type_random_level;
 }
 
 void CampaignRandomLevelProgress::drop_levels_outside_campaign()

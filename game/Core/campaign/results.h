@@ -183,6 +183,9 @@ public:
     const Tables& tables() const { return m_tables; }
     const LevelResults& level_results() const { return m_level_results; }
 
+    // Direct access for tools and the benchmark (nothing is saved).
+    LevelResults& mutable_level_results() { return m_level_results; }
+
     // The store's payload without the stream header (the benchmark and tests use it).
     void write_store(io::OStream& out) const;
     // Throws korvo::io::Failure on damage (the stream must throw on failure).

@@ -5,6 +5,7 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/game/task_element.h"
+#include "game/logic/tasks/task_element.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/material_obj_impl.h"
@@ -68,7 +69,7 @@ void MaterialObj::Impl::on_task_element(const GameAction& packet)
     const GameActionData_TaskElementManager* data = packet.data<GameActionData_TaskElementManager>();
     if (!soft_check(data != nullptr, "game_action.data<GameActionData_Value<TaskElementManagerBase&> >()"))
         return;
-    std::shared_ptr<TaskElementData> element = data->value.element_data();
+    std::shared_ptr<TaskElementBase> element = data->value.element_data();
     if (!soft_check(static_cast<bool>(element), "element_data"))
         return;
     owner->on_obj_event(make_obj_event(obj_event_task_element_complete,

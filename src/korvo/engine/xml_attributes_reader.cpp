@@ -1,12 +1,13 @@
 #include "korvo/engine/xml_attributes_reader.h"
 
+#include "k/io/file.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -16,28 +17,6 @@ namespace korvo::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool equal_no_case(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-std::string clean_path(std::string_view path)
-{
-    std::string out;
-    out.reserve(path.size());
-    for (char c : path) {
-        if (c == '\\')
-            c = '/';
-        if (c == '/' && !out.empty() && out.back() == '/')
-            continue;
-        out += c;
-    }
-    return out;
-}
 
 // The tokenizer of the data files also knows the entities "cr" (a line feed) and
 // "nbsp" (a plain space); pugixml leaves unknown entities as text, so they are
@@ -138,42 +117,7 @@ private:
 
 std::string resolve_data_path(std::string_view path)
 {
-    std::string cleaned = clean_path(path);
-    if (cleaned.empty())
-        return cleaned;
-    std::error_code ec;
-    if (fs::exists(cleaned, ec))
-        return cleaned;
-
-    fs::path current = cleaned.front() == '/' ? fs::path("/") : fs::path();
-    std::size_t pos = cleaned.front() == '/' ? 1 : 0;
-    while (pos <= cleaned.size()) {
-        std::size_t end = cleaned.find('/', pos);
-        if (end == std::string::npos)
-            end = cleaned.size();
-        std::string_view piece(cleaned.data() + pos, end - pos);
-        pos = end + 1;
-        if (piece.empty())
-            continue;
-        fs::path exact = current / std::string(piece);
-        if (piece == "." || piece == ".." || fs::exists(exact, ec)) {
-            current = exact;
-            continue;
-        }
-        bool found = false;
-        fs::path folder = current.empty() ? fs::path(".") : current;
-        for (fs::directory_iterator it(folder, ec), last; !ec && it != last; it.increment(ec)) {
-            std::string entry = it->path().filename().string();
-            if (equal_no_case(entry, piece)) {
-                current /= entry;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return cleaned;
-    }
-    return current.string();
+    return korvo::resolve_path(path);
 }
 
 bool data_file_exists(std::string_view path)
@@ -186,21 +130,7 @@ bool data_file_exists(std::string_view path)
 bool read_data_file(std::string_view path, std::string& bytes)
 {
     bytes.clear();
-    std::string resolved = resolve_data_path(path);
-    if (resolved.empty())
-        return false;
-    std::ifstream in(resolved, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), size))
-        return false;
-    return true;
+    return !path.empty() && korvo::read_file(std::string(path), bytes);
 }
 
 bool XmlAttributesReader::load(const std::string& path)

@@ -190,8 +190,8 @@ TEST(CampaignResults, FailedReplaceReportsFailureAndLeavesNoStrayFile)
     korvo::test::TempDir dir;
     // A folder where the file should be: the rename into place cannot succeed.
     const std::filesystem::path target = dir / "results.bin";
-    std::filesystem::create_directories(target / "inside");
     core::ResultsManager results(target.string(), 10);
+    std::filesystem::create_directories(target / "inside");
     results.add_to_table("t", score_entry("Anna", 70));
     EXPECT_FALSE(results.save()) << "a save whose file never reached its place must say so";
     EXPECT_TRUE(std::filesystem::is_directory(target / "inside")) << "what stood there must be untouched";

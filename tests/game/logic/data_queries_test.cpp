@@ -124,4 +124,35 @@ TEST(Keys, SubsetsAndEquality)
     EXPECT_NE(copy, ab) << "copies are independent";
 }
 
+TEST(Keys, XmlAttributesNumberedFromZero)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const wchar_t*>> attributes;
+        std::set<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the list ends at the missing key2", {{"key0", L"a"}, {"key1", L"b"}, {"key3", L"d"}}, {"a", "b"}},
+        {"no key0, no keys", {{"key1", L"b"}}, {}},
+        {"equal values make one key", {{"key0", L"x"}, {"key1", L"x"}}, {"x"}},
+    };
+    for (const Case& c : cases) {
+        korvo::engine::xml::Node node("p");
+        for (const auto& [name, value] : c.attributes)
+            node.add_attribute(name, value);
+        Keys keys;
+        keys.add("stale");
+        keys.load_xml(node);
+        EXPECT_EQ(c.expected, keys.keys()) << c.what;
+    }
+    Keys keys;
+    keys.add("zeta");
+    keys.add("alpha");
+    korvo::engine::xml::Node node("p");
+    keys.save_xml(node);
+    ASSERT_TRUE(node.attribute("key0"));
+    EXPECT_EQ(L"alpha", node.attribute("key0")->value()) << "written in ascending order";
+    EXPECT_EQ(L"zeta", node.attribute("key1")->value());
+}
+
 } // namespace

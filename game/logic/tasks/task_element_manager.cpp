@@ -1,0 +1,156 @@
+#include "game/logic/tasks/task_element_manager.h"
+
+#include "game/logic/game/game.h"
+#include "game/logic/objects/material_obj.h"
+#include "k/io/shared.h"
+#include "k/io/stream.h"
+
+namespace korvo::game::logic {
+
+namespace {
+TaskManagerGameHooks& hooks()
+{
+    static TaskManagerGameHooks h;
+    return h;
+}
+
+void read_flag(io::IStream& in, bool& value)
+{
+    std::uint8_t byte = 0;
+    if (in.read_byte(byte))
+        value = byte != 0;
+}
+} // namespace
+
+void set_task_manager_game_hooks(TaskManagerGameHooks h) { hooks() = std::move(h); }
+const TaskManagerGameHooks& task_manager_game_hooks() { return hooks(); }
+
+TaskElementManager::TaskElementManager(const TaskElementManager& other)
+    : TaskElementManagerBase(other),
+      m_task_element_data(other.m_task_element_data),
+      m_task_element_stats(other.m_task_element_stats),
+      m_complete_requested(other.m_complete_requested),
+      m_completed(other.m_completed)
+{
+}
+
+void TaskElementManager::set_task_element(TaskElementPtr element)
+{
+    m_task_element_data = std::move(element);
+    m_task_element_stats = std::make_shared<TaskElementStatsBase>();
+    on_task_element_set();
+}
+
+bool TaskElementManager::task_completed() const
+{
+    if (!soft_check(m_task_element_stats != nullptr, "m_task_element_stats"))
+        return false;
+    return m_task_element_stats->progress == 1.0f;
+}
+
+void TaskElementManager::on_update(float dt)
+{
+    TaskElementManagerBase::on_update(dt);
+    if (task_completed())
+        try_complete();
+}
+
+void TaskElementManager::complete_now()
+{
+    if (m_complete_requested)
+        return;
+    if (soft_check(m_task_element_stats != nullptr, "m_task_element_stats"))
+        m_task_element_stats->progress = 1.0f;
+    try_complete();
+    m_complete_requested = true;
+}
+
+void TaskElementManager::try_complete()
+{
+    soft_check(task_completed(), "task_completed()");
+    if (m_completed)
+        return;
+    Game* g = game();
+    if (!soft_check(g != nullptr, "game()"))
+        return;
+
+    auto may = std::make_shared<GameActionData_MayCompleteTaskElement>(std::make_pair(this, true));
+    g->send_action(GameAction(task_actions::may_complete_task_element, may));
+    if (!may->value.second)
+        return;
+
+    if (!m_task_element_data || !m_task_element_stats) {
+        soft_check_failed("element_data && element_stats");
+        return;
+    }
+    // The message goes first; the completion itself comes with a later run.
+    if (m_task_element_data->completion_message && !m_task_element_stats->completion_message_shown) {
+        g->send_action(GameAction(task_actions::show_message,
+                                  std::make_shared<GameActionData_ShowMessage>(m_task_element_data->completion_message)));
+        m_task_element_stats->completion_message_shown = true;
+        return;
+    }
+
+    if (!m_task_element_data->dialog_after_disappear.empty())
+        g->send_action(GameAction(task_actions::start_dialog,
+                                  std::make_shared<GameActionData_StartDialog>(
+                                      m_task_element_data->dialog_after_disappear, std::function<void()>())));
+    // Marked complete before action 39, so that a manager hearing of the erasure
+    // during that send does not complete the element a second time.
+    m_task_element_stats->set_completed();
+    if (hooks().keep_progress)
+        hooks().keep_progress(*g, {m_task_element_data, m_task_element_stats});
+    // The Game may drop its last hold on this manager while the actions below run.
+    std::shared_ptr<Obj> self = g->shared_obj(*this);
+    g->remove_obj(*this);
+    g->send_action(
+        GameAction(game_action_task_element_complete, std::make_shared<GameActionData_TaskElementManager>(*this)));
+
+    for (const AvailabilityConditionPtr& condition : m_task_element_data->availability_conditions) {
+        if (!condition || condition->type != condition_by_take_obj_attempt)
+            continue;
+        const auto* take = dynamic_cast<const ConditionByTakeObjAttempt*>(condition.get());
+        if (!soft_check(take != nullptr, "condition"))
+            continue;
+        std::shared_ptr<MaterialObj> obj = g->obj_by_name(take->obj_data_id);
+        const bool taken = obj && hooks().take_obj && hooks().take_obj(*g, *obj);
+        soft_check(taken, "obj_taken");
+    }
+    m_completed = true;
+}
+
+void TaskElementManager::subscribe_packets()
+{
+    TaskElementManagerBase::subscribe_packets();
+    Game* g = game();
+    GamePacketSender* sender = g ? g->packet_sender() : nullptr;
+    if (soft_check(sender != nullptr, "game_packet_sender_"))
+        m_packet_client.set_sender(sender);
+}
+
+void TaskElementManager::save(io::OStream& out) const
+{
+    TaskElementManagerBase::save(out);
+    io::write_version(out, 1);
+    io::write_ptr(out, m_task_element_data);
+    io::write_ptr(out, m_task_element_stats);
+    out.write_byte(m_complete_requested ? 1 : 0);
+    out.write_byte(m_completed ? 1 : 0);
+}
+
+void TaskElementManager::load(io::IStream& in)
+{
+    TaskElementManagerBase::load(in);
+    std::uint8_t version = 0;
+    in.read_byte(version);
+    io::read_ptr(in, m_task_element_data);
+    io::read_ptr(in, m_task_element_stats);
+    m_complete_requested = false;
+    m_completed = false;
+    if (version >= 1) {
+        read_flag(in, m_complete_requested);
+        read_flag(in, m_completed);
+    }
+}
+
+} // namespace korvo::game::logic

@@ -1,0 +1,291 @@
+// Profiles, the campaign player and the player's save folder.
+#include "campaign_fixture.h"
+
+#include "game/Core/campaign/campaign_graph.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_skin.h"
+#include "game/Core/campaign/player_folder.h"
+#include "game/Core/campaign/profiles.h"
+#include "game/logic/game/game_packets.h"
+#include "k/io/shared.h"
+#include "k/io/stream.h"
+#include "korvo/log_capture.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace core = korvo::game::core;
+namespace fs = std::filesystem;
+using korvo::StrDup;
+
+namespace {
+
+core::ProfilePtr profile_with_player(const std::string& name, const core::CampaignBase* campaign)
+{
+    auto profile = std::make_shared<core::Profile>(name);
+    auto player = std::make_shared<core::CampaignPlayer>();
+    korvo::game::logic::GamePacketSender sender;
+    player->set_packets_sender(&sender);
+    {
+        korvo::test::LogCapture quiet;
+        player->new_campaign(campaign);
+    }
+    player->set_packets_sender(nullptr);
+    profile->set_property<core::CampaignPlayer>(player);
+    return profile;
+}
+
+std::vector<std::string> names_of(const core::ProfilesList& list)
+{
+    std::vector<std::string> names;
+    for (const auto& p : list.profiles())
+        names.push_back(p->name());
+    return names;
+}
+
+} // namespace
+
+TEST(CampaignPlayer, SaveFolderNamesFromGuidBytes)
+{
+    struct Case {
+        std::array<std::uint8_t, 16> bytes;
+        std::string expected;
+    };
+    std::array<std::uint8_t, 16> with_9a{};
+    with_9a[0] = 0x9A;
+    const Case cases[] = {
+        {{}, std::string(32, '1')},
+        {with_9a, "A0" + std::string(30, '1')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, core::save_folder_id_from_guid(c.bytes));
+
+    core::CampaignPlayer player;
+    const std::string name = player.save_folder_name();
+    EXPECT_TRUE(core::is_save_folder_name(name)) << name;
+    EXPECT_EQ(name, player.save_folder_name()) << "made once";
+    player.game_mode = 1;
+    EXPECT_EQ(name + "S", player.save_folder_name());
+}
+
+TEST(CampaignPlayer, OnlyTheGamesOwnFolderNamesAreAccepted)
+{
+    const std::string good(32, 'A');
+    struct Case {
+        std::string name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {good, true}, {good + "S", true}, {"0123456789ABCDEF0123456789ABCDEF", true},
+        {good.substr(1), false}, {good + "SS", false}, {good + "s", false}, {std::string(32, 'a'), false},
+        {"", false}, {"..", false}, {"../../" + good.substr(6), false}, {good.substr(1) + "/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.accepted, core::is_save_folder_name(c.name)) << "\"" << c.name << "\"";
+}
+
+TEST(CampaignPlayer, RemovingAFolderNeverLeavesTheSavesFolder)
+{
+    korvo::test::TempDir dir;
+    const std::string saves = (dir / "saves/autosave").string();
+    const std::string good(32, 'B');
+    dir.write_file("saves/autosave/" + good + "/level_0;0", "saved game");
+    dir.write_file("victim/precious.txt", "keep me");
+    fs::create_directories(dir / "saves/autosave");
+    const std::string linked(32, 'C');
+    fs::create_directory_symlink(dir / "victim", dir / "saves/autosave" / linked);
+
+    korvo::test::LogCapture log;
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"../../victim", false},
+        {"..", false},
+        {linked, false},
+        {good, true},
+        {std::string(32, 'D'), true}, // missing: nothing to do
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.removed, core::remove_player_folder(saves, c.name)) << c.name;
+    EXPECT_EQ("keep me", dir.read_file("victim/precious.txt"));
+    EXPECT_FALSE(fs::exists(dir / "saves/autosave" / good));
+    EXPECT_NE(std::string::npos, log.text().find("../../victim"));
+}
+
+TEST(CampaignPlayer, RecordRoundTripAndVersions)
+{
+    core::CampaignGraph campaign(korvo::test::campaign_reader("graph.xml"));
+    auto profile = profile_with_player("Anna", &campaign);
+    auto player = profile->property<core::CampaignPlayer>();
+    player->save_folder_name();
+    player->add_trophy({1, 2, 3});
+    player->add_name("met_owl");
+    player->set_tutor_lesson_done(2);
+    player->set_carried_counters(3, 400);
+    player->set_carry_over(true);
+
+    core::register_profile_factories();
+    korvo::io::MemStream out;
+    korvo::io::write_ptr(out, profile);
+    EXPECT_NE(std::string::npos, out.str().find("class korvo::game::core::CampaignPlayer"));
+    korvo::io::MemStream in(out.str());
+    core::ProfilePtr read;
+    korvo::io::read_ptr(in, read);
+    ASSERT_NE(nullptr, read);
+    auto again = read->property<core::CampaignPlayer>();
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(player->save_folder_id(), again->save_folder_id());
+    EXPECT_EQ((std::vector<core::TrophyId>{{1, 2, 3}}), again->trophies());
+    EXPECT_EQ(1u, again->names().count("met_owl"));
+    EXPECT_TRUE(again->tutor_lesson_done(2));
+    EXPECT_FALSE(again->tutor_lesson_done(7));
+    EXPECT_EQ(3u, again->tutor_lessons().size()) << "asking does not grow the lessons";
+    EXPECT_TRUE(again->carry_over());
+    EXPECT_EQ(400, again->carried_counters().points);
+    ASSERT_NE(nullptr, again->campaign_progress());
+    EXPECT_EQ(1u, again->campaign_progress()->inventory().size()) << "a new campaign holds one torch";
+
+    again->game_mode = 1;
+    again->set_carried_counters(9, 9);
+    EXPECT_EQ(400, again->carried_counters().points) << "mode 1 keeps the carried pair";
+    EXPECT_FALSE(again->carry_over());
+}
+
+TEST(CampaignPlayer, StoredFolderNameOfAnotherFormIsNotUsed)
+{
+    // A record written with a folder name that climbs out of the saves folder.
+    core::CampaignPlayer player;
+    korvo::io::MemStream out;
+    player.save(out);
+    std::string bytes = out.str();
+    const std::string evil = "../../../home";
+    // The folder id follows the version and flag bytes: an int32 length and the text.
+    const std::int32_t length = static_cast<std::int32_t>(evil.size());
+    bytes.replace(2, 4, std::string(reinterpret_cast<const char*>(&length), 4));
+    bytes.insert(6, evil);
+    korvo::io::MemStream in(bytes);
+    korvo::test::LogCapture log;
+    core::CampaignPlayer read;
+    read.load(in);
+    EXPECT_FALSE(in.fail());
+    EXPECT_TRUE(read.save_folder_id().empty());
+    EXPECT_TRUE(core::is_save_folder_name(read.save_folder_name())) << "a new name of the game's own form";
+    EXPECT_NE(std::string::npos, log.text().find(evil));
+}
+
+TEST(CampaignPlayer, NewCampaignAndTheCompletedActionsSetting)
+{
+    core::CampaignGraph campaign(korvo::test::campaign_reader("graph.xml"));
+    struct Case {
+        const char* skin; // the common skin's text
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"<root/>", 0},
+        {R"(<root><menu><CampaignProgress clear_completed_levels_actions_when_new_campaign="false"/></menu></root>)", 1},
+        {R"(<root><menu><CampaignProgress clear_completed_levels_actions_when_new_campaign="true"/></menu></root>)", 0},
+    };
+    for (const Case& c : cases) {
+        auto skin = std::make_shared<core::XmlCampaignSkin>();
+        skin->common.load_from_text(c.skin);
+        core::set_campaign_skin(skin);
+        korvo::game::logic::GamePacketSender sender;
+        core::CampaignPlayer player;
+        player.set_packets_sender(&sender);
+        player.new_campaign(&campaign);
+        player.campaign_progress()->set_completed_level_actions({core::LevelActionID(StrDup("0;0"), 0)});
+        player.new_campaign(&campaign);
+        EXPECT_EQ(c.kept, player.campaign_progress()->completed_level_actions().size()) << c.skin;
+        EXPECT_EQ(1u, player.campaign_progress()->inventory().size());
+    }
+    core::set_campaign_skin(nullptr);
+}
+
+TEST(CampaignProfiles, ListOrderAndNames)
+{
+    core::ProfilesList list;
+    for (const char* name : {"Anna", "Bob", "Cid"})
+        list.add(std::make_shared<core::Profile>(name));
+    list.add(std::make_shared<core::Profile>("Anna"));
+    EXPECT_EQ(3u, list.size()) << "a second Anna is ignored";
+    EXPECT_EQ(3u, list.index_of("anna")) << "names compare exactly";
+    list.remove("Anna");
+    EXPECT_EQ((std::vector<std::string>{"Cid", "Bob"}), names_of(list));
+    EXPECT_EQ(nullptr, list.at(5));
+}
+
+TEST(CampaignProfiles, FileRoundTrip)
+{
+    korvo::test::TempDir dir;
+    const std::string path = (dir / "saves/profiles.dat").string();
+    core::CampaignGraph campaign(korvo::test::campaign_reader("graph.xml"));
+    {
+        core::ProfilesList list;
+        list.load(path);
+        list.add(profile_with_player("Anna", &campaign));
+        list.add(std::make_shared<core::Profile>("Bob"));
+        EXPECT_TRUE(list.save());
+    }
+    core::ProfilesList list;
+    EXPECT_TRUE(list.load(path));
+    EXPECT_EQ((std::vector<std::string>{"Anna", "Bob"}), names_of(list));
+    EXPECT_TRUE(list.find("Anna")->has_property<core::CampaignPlayer>());
+    EXPECT_FALSE(list.find("Bob")->has_property<core::CampaignPlayer>());
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "saves")) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(1u, files) << "only the profiles file, no temporary file";
+}
+
+TEST(CampaignProfiles, DamagedFileKeepsTheOthersAside)
+{
+    korvo::test::TempDir dir;
+    const std::string path = (dir / "profiles.dat").string();
+    core::CampaignGraph campaign(korvo::test::campaign_reader("graph.xml"));
+    std::string first_two;
+    {
+        core::ProfilesList list;
+        list.load(path);
+        list.add(profile_with_player("Anna", &campaign));
+        list.add(profile_with_player("Bob", &campaign));
+        list.add(profile_with_player("Cid", &campaign));
+    }
+    const std::string whole = dir.read_file("profiles.dat");
+    const std::size_t bob = whole.find("Bob");
+    ASSERT_NE(std::string::npos, bob);
+    const std::string truncated = whole.substr(0, bob + 40);
+    dir.write_file("profiles.dat", truncated);
+
+    korvo::test::LogCapture log;
+    {
+        core::ProfilesList list;
+        EXPECT_FALSE(list.load(path));
+        EXPECT_EQ((std::vector<std::string>{"Anna"}), names_of(list)) << "only the profiles read completely";
+        list.add(std::make_shared<core::Profile>("Dan"));
+    } // the destructor saves
+    EXPECT_EQ(truncated, dir.read_file("profiles.dat.bad")) << "the damaged file is kept for the other profiles";
+    EXPECT_NE(std::string::npos, log.text().find("profiles.dat"));
+    core::ProfilesList list;
+    EXPECT_TRUE(list.load(path));
+    EXPECT_EQ((std::vector<std::string>{"Anna", "Dan"}), names_of(list));
+}
+
+TEST(CampaignProfiles, FailedSaveLeavesTheOldFile)
+{
+    korvo::test::TempDir dir;
+    const fs::path target = dir / "profiles.dat";
+    core::ProfilesList list;
+    list.load(target.string());
+    fs::create_directories(target / "inside"); // the rename into place must fail
+    list.add(std::make_shared<core::Profile>("Anna"));
+    korvo::test::LogCapture log;
+    EXPECT_FALSE(list.save());
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    fs::remove_all(target);
+}

@@ -1,0 +1,238 @@
+#include "game/logic/gen/gen_helpers.h"
+
+#include "korvo/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace korvo::game::logic;
+
+// A catalogue of objects with one presentation each, and places that ask for keys.
+class GenHelpers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = std::make_shared<ObjsDataManager::Data>();
+        catalogue = ObjsDataManager(data);
+        add("cup", {"red", "round"});
+        add("ball", {"red", "round", "soft"});
+        add("brick", {"red"});
+        add("glass", {"round"}, true, false, false);   // not takeable
+        add("coin", {"round"}, true, true);            // an item
+        add("statue", {"round"}, false);               // not randomable
+        add("ghost", {}, true, false, true, false);    // no existing presentation
+    }
+
+    void add(const std::string& name, std::set<std::string> keys, bool randomable = true, bool item = false,
+             bool takeable = true, bool with_presentation = true)
+    {
+        auto p = std::make_shared<PresentationData>();
+        p->id = Name(name + "_look");
+        p->title_key = Name("objs/" + name);
+        p->takeable = takeable;
+        for (const auto& k : keys)
+            p->keys.add(k);
+        if (with_presentation)
+            data->presentations[p->id] = p;
+        auto k = std::make_shared<StaticObjData>();
+        k->name = Name(name);
+        k->randomable = randomable;
+        k->item = item;
+        k->states.emplace_back(p->id);
+        data->objs[k->name] = k;
+    }
+    ObjDataPtr obj(const char* name) const { return catalogue.obj_data(Name(name)); }
+    static Place place(int id, std::set<std::string> keys, const char* obj_name = "", bool everpresent = false)
+    {
+        Place p;
+        p.id = id;
+        for (const auto& k : keys)
+            p.keys.add(k);
+        p.m_obj_creation_data.obj_name = Name(obj_name);
+        p.everpresent = everpresent;
+        return p;
+    }
+    static std::vector<std::string> names(const ObjsPool& pool)
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, o] : pool)
+            out.push_back(name);
+        return out;
+    }
+    static std::vector<int> ids(const Places& places)
+    {
+        std::vector<int> out;
+        for (const Place& p : places)
+            out.push_back(p.id);
+        return out;
+    }
+
+    ObjsDataManager::DataPtr data;
+    ObjsDataManager catalogue;
+};
+
+TEST_F(GenHelpers, PoolsHoldRandomableNonItemObjectsThatFit)
+{
+    Keys red;
+    red.add("red");
+    Keys round;
+    round.add("round");
+    struct Case {
+        const char* what;
+        ObjsPool pool;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"all", objs_pool(catalogue, false), {"ball", "brick", "cup", "glass"}},
+        {"takeable", objs_pool(catalogue, true), {"ball", "brick", "cup"}},
+        {"red", objs_pool_by_keys(catalogue, red, false), {"ball", "brick", "cup"}},
+        {"round takeable", objs_pool_by_keys(catalogue, round, true), {"ball", "cup"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.want, names(c.pool)) << c.what;
+
+    ObjsPool pool = objs_pool(catalogue, false);
+    Keys soft;
+    soft.add("soft");
+    erase_objs_with_keys(catalogue, pool, soft);
+    EXPECT_EQ((std::vector<std::string>{"brick", "cup", "glass"}), names(pool));
+}
+
+TEST_F(GenHelpers, CountsAndChoicesLookOnlyAtEmptyPlaces)
+{
+    Places places{place(1, {"red"}, "cup"), place(2, {"round"}), place(3, {"soft"}), place(4, {"red"})};
+    EXPECT_EQ(3, count_empty_places(places));
+
+    // Only place 2 (round) and place 4 (red) are empty places some candidate fits.
+    ObjDataList candidates{obj("brick"), obj("glass")};
+    for (std::uint32_t seed = 1; seed < 40; ++seed) {
+        korvo::srand(seed);
+        PlaceAndObj chosen = choose_place_and_obj(catalogue, candidates, places);
+        ASSERT_TRUE(chosen.found);
+        if (chosen.place_index == 1)
+            EXPECT_EQ(Name("glass"), chosen.obj_name);
+        else
+            EXPECT_EQ(3, chosen.place_index) << "place 1 holds an object, place 3 fits no candidate";
+        if (chosen.place_index == 3)
+            EXPECT_EQ(Name("brick"), chosen.obj_name);
+    }
+    EXPECT_EQ(Name("cup"), places[0].obj_name()) << "choosing changes no place";
+    EXPECT_FALSE(choose_place_and_obj(catalogue, {obj("ghost")}, places).found);
+
+    // For a presentation: non-item kinds with it, randomable or not.
+    korvo::srand(3);
+    PlaceAndObj statue = choose_place_and_obj_for_presentation(catalogue, places, Name("statue_look"));
+    EXPECT_TRUE(statue.found);
+    EXPECT_EQ(Name("statue"), statue.obj_name);
+    EXPECT_FALSE(choose_place_and_obj_for_presentation(catalogue, places, Name("coin_look")).found);
+}
+
+TEST_F(GenHelpers, PickingDiscardsCandidatesThatFitNowhere)
+{
+    // Candidates that fit no place are all removed, one draw each.
+    {
+        Places places{place(1, {"soft", "blue"})};
+        ObjDataList candidates{obj("cup"), obj("brick"), obj("ghost")};
+        korvo::srand(5);
+        EXPECT_EQ((std::pair<int, int>(-1, -1)), pick_random_obj_and_place(catalogue, candidates, places));
+        EXPECT_TRUE(candidates.empty());
+        korvo::Random probe(5);
+        for (int i = 0; i < 3; ++i)
+            probe.next();
+        EXPECT_EQ(probe.next(), korvo::rand()) << "three candidates tried, three draws spent";
+    }
+    // A fitting candidate writes its name into the place, even over an object.
+    {
+        Places places{place(1, {"soft"}, "cup"), place(2, {"blue"})};
+        ObjDataList candidates{obj("brick"), obj("ball")};
+        korvo::srand(9);
+        auto [p, a] = pick_random_obj_and_place(catalogue, candidates, places);
+        EXPECT_EQ(0, p);
+        ASSERT_GE(a, 0);
+        EXPECT_EQ(Name("ball"), candidates[static_cast<std::size_t>(a)]->name);
+        EXPECT_EQ(Name("ball"), places[0].obj_name());
+    }
+}
+
+TEST_F(GenHelpers, PlacingACandidateConsumesItAndItsPlace)
+{
+    Places places{place(1, {"blue"}), place(2, {"soft"}), place(3, {"green"})};
+    ObjDataList candidates{obj("ball"), obj("brick")};
+    std::vector<ObjPlaceData> objs;
+    korvo::srand(2);
+    auto placed = place_random_candidate(catalogue, objs, candidates, places, 2);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(Name("ball"), placed->obj->name);
+    EXPECT_EQ(2, placed->place.id);
+    EXPECT_EQ(Name("ball"), placed->place.obj_name());
+    ASSERT_EQ(2u, objs.size()) << "one record per copy";
+    EXPECT_EQ(Name("ball"), objs[0].obj_name);
+    EXPECT_EQ((std::vector<int>{1, 3}), ids(places)) << "the last place moved into the used slot";
+    ASSERT_EQ(1u, candidates.size());
+    EXPECT_EQ(Name("brick"), candidates[0]->name);
+
+    EXPECT_EQ(nullptr, place_random_candidate_obj(catalogue, objs, candidates, places, 1));
+    EXPECT_EQ(2u, objs.size());
+    EXPECT_TRUE(candidates.empty()) << "the brick fits nowhere and is dropped";
+}
+
+TEST_F(GenHelpers, ErasingByPresentationKeepsTheOthers)
+{
+    ObjDataList candidates{obj("cup"), obj("ball"), obj("cup"), obj("brick")};
+    erase_candidates_with_presentation(catalogue, candidates, Name("cup_look"));
+    std::vector<std::string> left;
+    for (const auto& c : candidates)
+        left.push_back(c->name.str());
+    EXPECT_EQ((std::vector<std::string>{"brick", "ball"}), left);
+}
+
+TEST_F(GenHelpers, DroppingKeepsEverpresentPlacesAndThePercentage)
+{
+    struct Case {
+        float percentage;
+        int droppable;
+        int everpresent;
+        std::size_t want_left;
+    };
+    const Case cases[] = {
+        {100, 4, 1, 5}, {0, 4, 2, 2}, {50, 3, 0, 2}, {50, 3, 2, 4}, {25, 4, 0, 1}, {120, 3, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Places placements;
+        int id = 0;
+        for (int i = 0; i < c.everpresent; ++i)
+            placements.push_back(place(id++, {}, "cup", true));
+        for (int i = 0; i < c.droppable; ++i)
+            placements.push_back(place(id++, {}, "ball", false));
+        korvo::srand(4);
+        drop_not_everpresent(placements, c.percentage);
+        EXPECT_EQ(c.want_left, placements.size()) << c.percentage << "% of " << c.droppable;
+        int kept_everpresent = 0;
+        for (const Place& p : placements)
+            kept_everpresent += p.everpresent ? 1 : 0;
+        EXPECT_EQ(c.everpresent, kept_everpresent) << c.percentage << "%";
+    }
+}
+
+TEST_F(GenHelpers, PlacingAnUnknownObjectIsReported)
+{
+    // A candidate record that the catalogue does not hold (a stale pool) still places,
+    // with the soft check in the log.
+    auto stray = std::make_shared<StaticObjData>();
+    stray->name = Name("stray_brick");
+    stray->states.emplace_back(Name("brick_look"));
+    Places places{place(1, {"red"})};
+    ObjDataList candidates{stray};
+    std::vector<ObjPlaceData> objs;
+    korvo::test::LogCapture log;
+    auto placed = place_random_candidate(catalogue, objs, candidates, places, 1);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: objs_data_manager.exist(place.obj_name())")) << log.text();
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "game/logic/gen/necessary_objects.h"
+
+#include "game/logic/gen/play_params.h"
+#include "k/exception.h"
+#include "k/factory.h"
+#include "k/io/shared.h"
+#include "k/io/stream.h"
+#include "korvo/engine/xml_document.h"
+#include "korvo/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace korvo::game::logic::gen_test {
+
+// The smallest generator: it only counts what it was asked to do.
+class CountingGenerator : public NecessaryObjects {
+public:
+    bool check_marking(Game&, const Places&) override { return true; }
+    void generate_objs(GeneratedObjs&, Game&, const Places&, const lib::IndexedFlags&, float, float) override {}
+    bool is_data_correct(const ObjsDataManager&) override { return true; }
+    std::int32_t argument = 0;
+};
+KORVO_REGISTER_FACTORY(CountingGenerator);
+
+} // namespace korvo::game::logic::gen_test
+
+namespace {
+
+using namespace korvo::game::logic;
+using korvo::game::logic::gen_test::CountingGenerator;
+namespace engine = korvo::engine;
+
+const std::string node_path = "root/level/play_params/necessary_objects";
+
+TEST(NecessaryObjects, LoadXmlReadsTheBaseAttributes)
+{
+    struct Case {
+        const char* what;
+        bool node;
+        std::map<std::string, std::string> attributes;
+        std::int32_t want_num;
+        std::int32_t want_group;
+        const char* want_log; // a soft check that must be logged, or null
+    };
+    const Case cases[] = {
+        {"both", true, {{"num", "7"}, {"output_group", "1"}}, 7, 1, nullptr},
+        {"no num reads as -1", true, {{"output_group", "2"}}, -1, 2, nullptr},
+        {"no output_group changes nothing", true, {{"num", "5"}}, 11, 12, "EXPECT: output_group"},
+        {"no node changes nothing", false, {}, 11, 12, "EXPECT: node"},
+        {"a word reads as 0", true, {{"num", "many"}, {"output_group", "3"}}, 0, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        engine::XmlDocument document;
+        if (c.node) {
+            auto node = document.create_node(node_path);
+            for (const auto& [name, value] : c.attributes)
+                node->set_value(name, std::string_view(value));
+        }
+        CountingGenerator g;
+        g.num = 11;
+        g.output_group = 12;
+        korvo::test::LogCapture log;
+        g.load_xml(document, node_path);
+        EXPECT_EQ(c.want_num, g.num) << c.what;
+        EXPECT_EQ(c.want_group, g.output_group) << c.what;
+        if (c.want_log)
+            EXPECT_NE(std::string::npos, log.text().find(c.want_log)) << c.what << "\n" << log.text();
+        else
+            EXPECT_EQ(std::string::npos, log.text().find("EXPECT: ")) << c.what << "\n" << log.text();
+    }
+}
+
+TEST(NecessaryObjects, XmlAndStreamFormsRoundTrip)
+{
+    CountingGenerator g;
+    g.num = 4;
+    g.output_group = -2;
+    engine::XmlDocument document;
+    g.save_xml(document, node_path);
+    g.num = 6;
+    g.save_xml(document, node_path);
+    auto parent = document.find_node("root/level/play_params");
+    ASSERT_NE(nullptr, parent);
+    EXPECT_EQ(1u, parent->children().size()) << "writing again reuses the node";
+    CountingGenerator back;
+    back.load_xml(document, node_path);
+    EXPECT_EQ(6, back.num);
+    EXPECT_EQ(-2, back.output_group);
+
+    korvo::io::MemStream s;
+    g.save(s);
+    EXPECT_EQ(9u, s.str().size()) << "u8 version, int32 num, int32 output_group";
+    EXPECT_EQ(0, s.str()[0]);
+    CountingGenerator loaded;
+    loaded.load(s);
+    EXPECT_FALSE(s.fail());
+    EXPECT_EQ(6, loaded.num);
+    EXPECT_EQ(-2, loaded.output_group);
+}
+
+TEST(NecessaryObjects, NegativeCountsAskForNothing)
+{
+    struct Case {
+        std::int32_t num;
+        std::uint32_t want;
+        bool logged;
+    };
+    for (const Case c : {Case{-1, 0, true}, Case{-40, 0, true}, Case{0, 0, false}, Case{4, 4, false}}) {
+        CountingGenerator g;
+        g.num = c.num;
+        korvo::test::LogCapture log;
+        EXPECT_EQ(c.want, g.task_list_elements_need()) << "num " << c.num;
+        EXPECT_EQ(c.logged, log.text().find("EXPECT: task_list_elements_need() >= 0") != std::string::npos)
+            << "num " << c.num << "\n" << log.text();
+    }
+    korvo::test::LogCapture log;
+    EXPECT_EQ(0u, non_negative_count(-1, "group.num >= 0"));
+    EXPECT_EQ(3u, non_negative_count(3, "group.num >= 0"));
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: group.num >= 0")) << log.text();
+}
+
+TEST(NecessaryObjects, GeneratorsAreMadeByPlayMode)
+{
+    register_generator_maker(play_mode_by_keys, [](std::int32_t argument) {
+        auto g = std::make_shared<CountingGenerator>();
+        g->argument = argument;
+        return g;
+    });
+    auto made = std::dynamic_pointer_cast<CountingGenerator>(make_generator(play_mode_by_keys, 3));
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(3, made->argument);
+    EXPECT_EQ(nullptr, make_generator(static_cast<PlayMode>(9), 0)) << "a mode without a maker makes none";
+
+    EXPECT_THROW(throw_save_xml_not_implemented(), korvo::Exception);
+}
+
+TEST(NecessaryObjects, PlayParamsReadFromOneStreamShareTheirGenerator)
+{
+    install_generator_hooks();
+    auto g = std::make_shared<CountingGenerator>();
+    g->num = 3;
+    g->output_group = 1;
+    PlayParams first;
+    PlayParams second;
+    first.set_necessary_objects(g);
+    second.set_necessary_objects(g);
+    second.play_mode = play_mode_by_keys;
+
+    korvo::io::MemStream out;
+    first.write(out);
+    second.write(out);
+    ASSERT_FALSE(out.fail());
+
+    korvo::io::MemStream in(out.str());
+    PlayParams first_back;
+    PlayParams second_back;
+    first_back.read(in);
+    second_back.read(in);
+    ASSERT_FALSE(in.fail());
+    ASSERT_NE(nullptr, first_back.necessary_objects());
+    EXPECT_EQ(first_back.necessary_objects(), second_back.necessary_objects());
+    EXPECT_EQ(3, first_back.necessary_objects()->num);
+    EXPECT_EQ(play_mode_by_keys, second_back.play_mode);
+
+    PlayParams empty;
+    korvo::io::MemStream none;
+    empty.write(none);
+    korvo::io::MemStream none_in(none.str());
+    PlayParams empty_back;
+    empty_back.set_necessary_objects(g);
+    empty_back.read(none_in);
+    EXPECT_EQ(nullptr, empty_back.necessary_objects()) << "a record without a generator reads back without one";
+    EXPECT_EQ(100.0f, empty_back.not_everpresent_objects_percentage);
+}
+
+} // namespace

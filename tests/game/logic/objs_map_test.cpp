@@ -1,0 +1,365 @@
+// The object lookup by draw position: the spatial index against a brute-force scan,
+// and the level's lookup over windows, planes, levels, taking regions and the
+// frame cache.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/logic/map/hash_rangers_map.h"
+#include "game/logic/map/objs_map.h"
+#include "k/io/stream.h"
+#include "k/random.h"
+#include "korvo/log_capture.h"
+#include "support/objects_game_double.h"
+
+namespace korvo::game::logic {
+namespace {
+
+using lib::HashRangersMap;
+using Box = lib::RangerBox<float>;
+
+bool overlaps(const Box& q, const Box& b)
+{
+    if (q.x0 == q.x1 && q.y0 == q.y1)
+        return b.x0 < q.x0 && q.x0 < b.x1 && b.y0 < q.y0 && q.y0 < b.y1;
+    return q.x0 < b.x1 && b.x0 < q.x1 && q.y0 < b.y1 && b.y0 < q.y1;
+}
+
+TEST(HashRangersMapTest, QueriesMatchABruteForceScanOfMixedBoxes)
+{
+    Random rng(7);
+    auto uniform = [&rng](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng.next()) / 32767.0f; };
+    HashRangersMap<float, int> map(1.0f);
+    std::vector<Box> boxes;
+    std::vector<HashRangersMap<float, int>::Handle> handles;
+    for (int i = 0; i < 400; ++i) {
+        // Heights from a fraction of a cell to hundreds, coordinates on both sides of 0.
+        const float h = i % 7 == 0 ? uniform(0.1f, 0.9f) : uniform(0.5f, 300.0f);
+        const float w = uniform(0.5f, 200.0f);
+        const Box b{uniform(-300.0f, 700.0f), uniform(-300.0f, 700.0f), 0, 0};
+        Box box{b.x0, b.y0, b.x0 + w, b.y0 + h};
+        handles.push_back(map.insert(box, i));
+        boxes.push_back(box);
+    }
+    // Remove every third box again.
+    std::set<int> removed;
+    for (int i = 0; i < 400; i += 3) {
+        map.remove(handles[static_cast<std::size_t>(i)], boxes[static_cast<std::size_t>(i)]);
+        removed.insert(i);
+    }
+    ASSERT_EQ(400u - removed.size(), map.size());
+
+    for (int k = 0; k < 600; ++k) {
+        const float x = uniform(-350.0f, 750.0f), y = uniform(-350.0f, 750.0f);
+        const float side = k % 2 ? 0.0f : uniform(0.5f, 40.0f);
+        const Box q{x - side / 2, y - side / 2, x - side / 2 + side, y - side / 2 + side};
+        std::multiset<int> got;
+        map.query(q, [&got](int v) { got.insert(v); });
+        std::multiset<int> want;
+        for (int i = 0; i < 400; ++i)
+            if (!removed.count(i) && overlaps(q, boxes[static_cast<std::size_t>(i)]))
+                want.insert(i);
+        ASSERT_EQ(want, got) << "query (" << q.x0 << ", " << q.y0 << ", " << q.x1 << ", " << q.y1 << ")";
+    }
+}
+
+TEST(HashRangersMapTest, BandsFollowHeightAndKeepInsertionOrderOfEqualKeys)
+{
+    HashRangersMap<float, int> map(1.0f);
+    EXPECT_EQ(1.0f, map.cell_for(0.5f));
+    EXPECT_EQ(1.0f, map.cell_for(1.0f));
+    EXPECT_EQ(4.0f, map.cell_for(3.0f));
+    EXPECT_EQ(4.0f, map.cell_for(4.0f));
+    EXPECT_EQ(8.0f, map.cell_for(4.5f));
+    EXPECT_EQ(0, map.row_of(-0.5f, 1.0f)) << "rows truncate toward zero";
+    EXPECT_EQ(-1, map.row_of(-1.5f, 1.0f));
+    EXPECT_EQ(INT32_MAX, map.row_of(1e30f, 1.0f)) << "huge coordinates stay inside the row range";
+
+    const Box same{10, 10, 20, 20};
+    for (int i = 0; i < 4; ++i)
+        map.insert(same, i);
+    std::vector<int> order;
+    map.query({15, 15, 15, 15}, [&order](int v) { order.push_back(v); });
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), order);
+}
+
+// ---- the level's lookup ----
+
+// A box with its top-left corner at the object's point; solid shapes show a pixel
+// everywhere inside, hollow ones nowhere.
+struct ShapeSpec {
+    float w = 20, h = 20;
+    bool solid = true;
+};
+
+class BoxShape : public HitShape {
+public:
+    BoxShape(const MaterialObj& obj, ShapeSpec spec) : m_obj(obj), m_spec(spec) {}
+    math::RectF bounding_rect() const override
+    {
+        const math::Point2F p = m_obj.position().point;
+        return {p.x, p.y, p.x + m_spec.w, p.y + m_spec.h};
+    }
+    bool hit_test(const math::Point2F& p) const override
+    {
+        const math::RectF r = bounding_rect();
+        // Edges included: only the index may exclude them.
+        return m_spec.solid && r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom;
+    }
+
+private:
+    const MaterialObj& m_obj;
+    ShapeSpec m_spec;
+};
+
+class ObjsMapTest : public ::testing::Test {
+protected:
+    ObjsMapTest()
+    {
+        g.game.set_shape_function([this](MaterialObj& obj) {
+            return std::make_shared<BoxShape>(obj, specs[obj.obj_data_id().str()]);
+        });
+        // Two windows side by side; planes shifted so that plane coordinates differ
+        // from draw coordinates.
+        map.set_windows({WindowBox({0, 0}, {100, 100}), WindowBox({100, 0}, {100, 100})});
+        g.game.planes() = {std::make_shared<Plane>(Point2F(5, 0), Point2F(200, 200)),
+                           std::make_shared<Plane>(Point2F(-3, 7), Point2F(200, 200))};
+    }
+
+    // A static object whose shape's top-left corner is at `at` (draw coordinates).
+    std::shared_ptr<StaticObj> add(const std::string& name, math::Point2F at, int level, int window = 0, int plane = 0,
+                                   ShapeSpec spec = {}, int region = presentation_data::take_by_image)
+    {
+        if (!g.data->objs.count(Name(name)))
+            g.add_kind(name, {name});
+        g.data->presentations[Name(name)]->taking_region_type = region;
+        specs[name] = spec;
+        auto obj = std::make_shared<StaticObj>();
+        obj->set_obj_data_id(Name(name));
+        obj->set_position(Position(window, plane, at, level, true));
+        g.game.add_obj(obj);
+        return obj;
+    }
+
+    std::string found_obj(math::Point2F p)
+    {
+        std::shared_ptr<MaterialObj> obj = map.find_obj(g.game, p);
+        return obj ? obj->obj_data_id().str() : "";
+    }
+    std::vector<std::string> found(math::Point2F p)
+    {
+        std::vector<std::string> names;
+        for (const auto& w : map.find(g.game, p))
+            if (auto obj = w.lock())
+                names.push_back(obj->obj_data_id().str());
+        return names;
+    }
+
+    test::GameDouble g;
+    LevelObjsMap map;
+    std::map<std::string, ShapeSpec> specs;
+};
+
+
+TEST_F(ObjsMapTest, ExactSearchSeesOnlyPointsStrictlyInsideRegisteredBoxes)
+{
+    auto box = add("box", {20, 20}, 1);                        // covers (20..40, 20..40)
+    auto flat = add("flat", {60, 20}, 1, 0, 0, ShapeSpec{20, 0}); // zero height
+    add("thin", {60, 50}, 1, 0, 0, ShapeSpec{0, 20});            // zero width
+    add("off_plane", {20, 60}, 1, 0, -1);                        // on no plane
+    auto hidden = add("hidden", {60, 70}, 1);
+    hidden->position().active = false;
+    map.update(g.game);
+
+    struct Case {
+        math::Point2F p;
+        const char* want;
+    } cases[] = {
+        {{30, 30}, "box"}, {{20, 30}, ""}, {{40, 30}, ""}, {{30, 20}, ""}, {{30, 40}, ""},
+        {{20.01f, 39.99f}, "box"}, {{70, 20}, ""}, {{60, 60}, ""}, {{30, 70}, ""}, {{70, 80}, ""},
+        {{-5, 30}, ""} /* outside every window */,
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(c.want), found_obj(c.p)) << "at (" << c.p.x << ", " << c.p.y << ")";
+    EXPECT_EQ(LevelObjsMap::Box{}, map.obj_box(*flat)) << "a zero-height object is not registered";
+    // The registered box is in plane coordinates: draw minus window minus plane.
+    EXPECT_EQ((LevelObjsMap::Box{15, 20, 35, 40}), map.obj_box(*box));
+}
+
+TEST_F(ObjsMapTest, HigherLevelWinsAndEqualLevelsKeepTheFirstVisited)
+{
+    add("low", {20, 20}, 1);
+    add("high", {25, 25}, 3);
+    add("mid", {22, 22}, 2);
+    map.update(g.game);
+    EXPECT_EQ("high", found_obj({30, 30}));
+    EXPECT_EQ("low", found_obj({21, 21})) << "only low covers this point";
+
+    // Equal levels: smaller x0 in the same row is visited first, and wins.
+    add("right", {55, 50}, 5);
+    add("left", {51, 50}, 5);
+    map.update(g.game);
+    EXPECT_EQ("left", found_obj({60, 60}));
+    // A lower band (smaller height) is visited before a taller one.
+    add("tall", {70, 70}, 6, 0, 0, ShapeSpec{20, 25});
+    add("short", {71, 71}, 6, 0, 0, ShapeSpec{20, 10});
+    map.update(g.game);
+    EXPECT_EQ("short", found_obj({75, 75}));
+}
+
+TEST_F(ObjsMapTest, WindowsAndPlanesPickWhereTheSearchLooks)
+{
+    // Same plane position in both windows: (95..115) in window 0 is out of its
+    // window, while the object in window 1 covers the shared edge x = 100.
+    add("w1", {95, 40}, 1, 1, 0);
+    map.update(g.game);
+    EXPECT_EQ("", found_obj({100, 50})) << "the shared edge belongs to window 0";
+    EXPECT_EQ("w1", found_obj({101, 50}));
+
+    // A pixel on plane 0 ends the search: plane 1 objects are not listed.
+    add("front", {20, 20}, 1, 0, 0);
+    add("back", {20, 20}, 9, 0, 1);
+    map.update(g.game);
+    EXPECT_EQ((std::vector<std::string>{"front"}), found({30, 30}));
+    EXPECT_EQ("front", found_obj({30, 30}));
+    // A hollow object on plane 0 does not stop it.
+    add("glass", {60, 60}, 1, 0, 0, ShapeSpec{20, 20, false}, presentation_data::take_by_image_box);
+    add("behind", {60, 60}, 1, 0, 1);
+    map.update(g.game);
+    EXPECT_EQ((std::vector<std::string>{"glass", "behind"}), found({70, 70}));
+}
+
+TEST_F(ObjsMapTest, FindListsCandidatesByLevelAndDropsThoseBelowThePixelHit)
+{
+    add("hit", {20, 20}, 5);
+    add("above", {21, 21}, 7, 0, 0, ShapeSpec{20, 20, false}, presentation_data::take_by_image_box);
+    add("same", {22, 22}, 5, 0, 0, ShapeSpec{20, 20, false}, presentation_data::take_by_box);
+    g.data->presentations[Name("same")]->taking_box = math::RectI(0, 0, 20, 20);
+    add("below", {23, 23}, 4, 0, 0, ShapeSpec{20, 20, false}, presentation_data::take_by_image_box);
+    map.update(g.game);
+    EXPECT_EQ((std::vector<std::string>{"above", "same", "hit"}), found({30, 30}))
+        << "the pixel hit comes after the candidates of its level; lower ones are dropped";
+
+    // Without a pixel hit every candidate stays, highest first, later placed first.
+    add("a", {60, 60}, 2, 0, 0, ShapeSpec{20, 20, false}, presentation_data::take_by_image_box);
+    add("b", {61, 60}, 2, 0, 0, ShapeSpec{20, 20, false}, presentation_data::take_by_image_box);
+    add("c", {62, 60}, 1, 0, 0, ShapeSpec{20, 20, false}, presentation_data::take_by_image_box);
+    map.update(g.game);
+    EXPECT_EQ((std::vector<std::string>{"b", "a", "c"}), found({70, 70}));
+    EXPECT_EQ("", found_obj({70, 70})) << "candidates without a pixel are not the exact answer";
+}
+
+TEST_F(ObjsMapTest, TakingRegionsDecideTheRegisteredBoxAndTheCandidates)
+{
+    // A take-by-box object: 10 x 6 box centred 4 right of the visible box's centre.
+    auto boxed = add("boxed", {20, 20}, 1, 0, 0, ShapeSpec{20, 20, false}, presentation_data::take_by_box);
+    g.data->presentations[Name("boxed")]->taking_box = math::RectI(4, 0, 14, 6);
+    map.update(g.game);
+    // Visible box on plane 0: (15..35, 20..40), centre (25, 30) + (4, 0).
+    EXPECT_EQ((LevelObjsMap::Box{24, 27, 34, 33}), map.obj_box(*boxed));
+    EXPECT_EQ((std::vector<std::string>{"boxed"}), found({38, 30})) << "inside the taking box (plane x 33)";
+    EXPECT_TRUE(found({25, 30}).empty()) << "plane x 20 is too far left of the taking box";
+
+    // Take by image: one of the search square's corners must show a pixel.
+    add("pixel", {60, 60}, 1);
+    map.update(g.game);
+    EXPECT_EQ((std::vector<std::string>{"pixel"}), found({58.5f, 58.5f})) << "corner (61, 61) is inside";
+    EXPECT_TRUE(found({57, 57}).empty()) << "the corners reach only (59.5, 59.5)";
+}
+
+TEST_F(ObjsMapTest, AnswersAreCachedForOneFrameAndBlockedPointsFindNothing)
+{
+    add("box", {20, 20}, 1);
+    map.update(g.game);
+    bool free = true;
+    GamePacketClient client;
+    client.set_sender(g.sender.get());
+    client.subscribe(game_action_scene_point_free_query, [&free](const GameAction& a) {
+        if (!free)
+            a.data<GameActionData_ScenePointFree>()->value.second = false;
+    });
+
+    g.clear_actions();
+    EXPECT_EQ("box", found_obj({30, 30}));
+    EXPECT_EQ("box", found_obj({30, 30}));
+    EXPECT_EQ(1u, found({30, 30}).size());
+    EXPECT_EQ(1, g.count(game_action_scene_point_free_query)) << "one question per position and frame";
+
+    free = false;
+    EXPECT_EQ("box", found_obj({30, 30})) << "still the cached answer in this frame";
+    map.update(g.game);
+    EXPECT_EQ("", found_obj({30, 30})) << "a covered point finds nothing";
+    EXPECT_TRUE(found({30, 30}).empty());
+    EXPECT_EQ(2, g.count(game_action_scene_point_free_query));
+}
+
+TEST_F(ObjsMapTest, UpdateFollowsMovedRemovedAndRecycledObjects)
+{
+    auto obj = add("box", {20, 20}, 1);
+    map.update(g.game);
+    EXPECT_EQ("box", found_obj({30, 30}));
+    const LevelObjsMap::Box before = map.obj_box(*obj);
+
+    obj->position().point = {60, 60};
+    map.update(g.game);
+    EXPECT_EQ("", found_obj({30, 30}));
+    EXPECT_EQ("box", found_obj({70, 70}));
+    EXPECT_NE(before, map.obj_box(*obj));
+    EXPECT_EQ(1u, map.registered_count());
+
+    obj->position().plane = -1;
+    map.update(g.game);
+    EXPECT_EQ(0u, map.registered_count()) << "an object taken off its plane leaves the index";
+    EXPECT_EQ("", found_obj({70, 70}));
+
+    // An object that left the list is ignored even before its entry is reused.
+    obj->position().plane = 0;
+    map.update(g.game);
+    g.game.remove_obj(*obj);
+    g.game.remove_expired_objs();
+    g.clear_actions();
+    obj.reset();
+    map.update(g.game);
+    EXPECT_EQ("", found_obj({70, 70}));
+}
+
+TEST_F(ObjsMapTest, LoadReadsOneByteAndClearsSaveWritesVersionZero)
+{
+    add("box", {20, 20}, 1);
+    map.update(g.game);
+    ASSERT_EQ(1u, map.registered_count());
+    io::MemStream out;
+    map.save(out);
+    EXPECT_EQ(std::string(1, '\0'), out.str());
+
+    io::MemStream in(std::string("\x07\x55", 2));
+    map.load(in);
+    EXPECT_EQ(0u, map.registered_count());
+    EXPECT_EQ(0u, map.grid_windows());
+    std::uint8_t next = 0;
+    in.read_byte(next);
+    EXPECT_EQ(0x55, next) << "only the version byte is read";
+    EXPECT_EQ("", found_obj({30, 30})) << "nothing until the next update";
+    map.update(g.game);
+    EXPECT_EQ("box", found_obj({30, 30}));
+}
+
+TEST_F(ObjsMapTest, ObjectsWithoutPresentationAreLoggedAndSkipped)
+{
+    test::LogCapture log;
+    auto obj = std::make_shared<StaticObj>();
+    obj->set_obj_data_id(Name("not_in_catalogue"));
+    obj->set_position(Position(0, 0, {20, 20}, 1, true));
+    specs["not_in_catalogue"] = ShapeSpec{};
+    g.game.add_obj(obj);
+    map.update(g.game);
+    EXPECT_EQ(0u, map.registered_count());
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: presentation_data")) << log.text();
+}
+
+}  // namespace
+}  // namespace korvo::game::logic
