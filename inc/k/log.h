@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace korvo {
 
@@ -103,6 +104,10 @@ extern LogChannel default_info_channel;
 
 // Lowers the limit of every selected kind to at most limit - 1 in the gate and the default.
 void set_log_levels(int kinds, int limit);
+
+// The soft check's line for a condition whose text is made at run time:
+// "EXPECT: " and the text on the default error channel; execution goes on.
+void expect_failed(std::string_view text);
 
 } // namespace korvo
 

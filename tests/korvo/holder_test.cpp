@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "log_capture.h"
 #include "stream_fixtures.h"
 
 namespace {
@@ -220,6 +221,69 @@ TEST_F(Holders, CountBlockOfAnotherObjectIsRefused)
     EXPECT_NE(ra.refs(), rb.refs());
     EXPECT_EQ(1, ra.use_count());
     EXPECT_EQ(1, rb.use_count());
+}
+
+// A holder whose object record is skipped (its class has no factory here) comes back
+// empty; the count block made for its count record must go with the stream, however
+// many later records refer to it. The leak checker of the sanitizer build shows a lost block.
+TEST_F(Holders, SkippedObjectLeavesNoCountBlockBehind)
+{
+    struct Case {
+        const char* name;
+        void (*write)(MemStream& out, Node* node); // writes the unknown holders around a node
+        int unknown_reads;                         // holders to read before the node, then one after
+    };
+    const Case cases[] = {
+        {"one holder",
+         [](MemStream& out, Node* node) {
+             CountedPtr<Unregistered> u(new Unregistered);
+             CountedPtr<Node> n(node);
+             out << u << n << u;
+         },
+         1},
+        {"two holders of one block",
+         [](MemStream& out, Node* node) {
+             CountedPtr<Unregistered> u(new Unregistered);
+             CountedPtr<Unregistered> copy = u;
+             CountedPtr<Node> n(node);
+             out << u << copy << n << copy;
+         },
+         2},
+        {"shared pointers",
+         [](MemStream& out, Node* node) {
+             auto u = std::make_shared<Unregistered>();
+             std::shared_ptr<Node> n(node);
+             out << u << u << n << u;
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        korvo::test::LogCapture log;
+        MemStream s;
+        s.write_header();
+        c.write(s, new Node(11));
+        {
+            MemStream in(s.str());
+            in.read_header();
+            std::vector<CountedPtr<Unregistered>> unknown(c.unknown_reads + 1);
+            CountedPtr<Node> node;
+            for (int i = 0; i < c.unknown_reads; ++i)
+                in >> unknown[i];
+            in >> node >> unknown.back();
+            EXPECT_FALSE(in.fail()) << c.name;
+            EXPECT_TRUE(in.incomplete()) << c.name;
+            for (const auto& u : unknown)
+                EXPECT_EQ(nullptr, u.get()) << c.name;
+            ASSERT_NE(nullptr, node.get()) << c.name << ": the records after the skipped one read on";
+            EXPECT_EQ(11, node->value) << c.name;
+            EXPECT_EQ(1, node.use_count()) << c.name;
+        }
+        std::shared_ptr<Unregistered> p;
+        MemStream in(s.str());
+        in.read_header();
+        in >> p;
+        EXPECT_EQ(nullptr, p) << c.name << ", read as a shared pointer";
+    }
 }
 
 } // namespace

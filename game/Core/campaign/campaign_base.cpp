@@ -48,6 +48,17 @@ engine::XmlReader& campaign_reader()
 bool g_campaign_loaded = false;
 } // namespace
 
+namespace {
+std::string& language_code()
+{
+    static std::string code = "en";
+    return code;
+}
+} // namespace
+
+void set_campaign_language(const std::string& code) { language_code() = code; }
+const std::string& campaign_language() { return language_code(); }
+
 bool load_campaign_xml(const std::string& path)
 {
     engine::XmlReader& reader = campaign_reader();
@@ -61,9 +72,8 @@ const engine::XmlReader& campaign_xml()
     if (g_campaign_loaded)
         return campaign_reader();
     static engine::ConfigValueReadOnly<std::string> levels_dir("levels/@dir", "data/logic/levels");
-    static engine::ConfigValueReadOnly<std::string> language("app/@language", "en");
     const std::string plain = levels_dir.get() + "/campaign.xml";
-    const std::string local = engine::resource_local_path(plain, language.get());
+    const std::string local = engine::resource_local_path(plain, campaign_language());
     const std::string path = engine::data_file_exists(local) ? local : plain;
     if (!load_campaign_xml(engine::resolve_data_path(path)))
         throw_runtime_error(SourceLocation{__FILE__, __LINE__, "korvo::game::core::campaign_xml"},

@@ -5,6 +5,7 @@
 // a graph of groups); a group id joins chapter and group with "; " ("1; 0").
 #include "game/Core/campaign/level_actions.h"
 #include "game/lib/value_parse.h"
+#include "k/log.h"
 #include "k/str_dup.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
@@ -30,6 +31,10 @@ std::string get_string(const engine::XmlReader& reader, const std::string& key, 
 // "/campaign.xml", the localised copy first); "Cannot open campaign file" when it
 // cannot be read.
 const engine::XmlReader& campaign_xml();
+// The language whose localised copy of the file is preferred ("en" until the shell
+// sets the current language).
+void set_campaign_language(const std::string& code);
+const std::string& campaign_language();
 // Replaces the reader's content by the file (tools, tests); false when it cannot be read.
 bool load_campaign_xml(const std::string& path);
 
@@ -46,6 +51,44 @@ StrDup make_group_id(int chapter, int group);
 // Lenient parsing (atoi rules) with the soft checks of negative parts.
 std::pair<int, int> parse_level_id2(StrDup id);
 lib::IntTriple parse_level_id3(StrDup id);
+
+// ---- Campaigns of chapters holding levels --------------------------------------------
+// The graph and the random-level campaigns both keep a vector of chapters, each with
+// a vector `levels`, and name a level "chapter;level".
+
+template <class Chapters>
+std::vector<StrDup> chapter_level_ids(const Chapters& chapters)
+{
+    std::vector<StrDup> ids;
+    for (std::size_t c = 0; c < chapters.size(); ++c)
+        for (std::size_t l = 0; l < chapters[c]->levels.size(); ++l)
+            ids.push_back(make_level_id(static_cast<int>(c), static_cast<int>(l)));
+    return ids;
+}
+
+// The level named by the id, or null. With check, the id is parsed with its soft checks
+// and a level outside the campaign logs check_text.
+template <class Chapters>
+auto find_chapter_level(const Chapters& chapters, StrDup level_id, bool check, std::string_view check_text)
+    -> decltype(&chapters[0]->levels[0])
+{
+    auto [c, l] = check ? parse_level_id2(level_id) : lib::vector2i_from_string(level_id.view(), false);
+    if (c < 0 || l < 0 || static_cast<std::size_t>(c) >= chapters.size() ||
+        static_cast<std::size_t>(l) >= chapters[static_cast<std::size_t>(c)]->levels.size()) {
+        if (check)
+            expect_failed(check_text);
+        return nullptr;
+    }
+    return &chapters[static_cast<std::size_t>(c)]->levels[static_cast<std::size_t>(l)];
+}
+
+// Only the text the campaign itself makes names a level ("2;5", not "2;5x" or "02;5").
+template <class Chapters>
+bool has_chapter_level(const Chapters& chapters, StrDup level_id)
+{
+    auto [c, l] = lib::vector2i_from_string(level_id.view(), false);
+    return find_chapter_level(chapters, level_id, false, {}) && make_level_id(c, l) == level_id;
+}
 
 // ---- Chapters -----------------------------------------------------------------------
 class ChapterDescriptor {

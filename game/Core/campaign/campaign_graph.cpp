@@ -6,9 +6,6 @@
 
 namespace korvo::game::core {
 
-namespace {
-void soft_failed(std::string_view text) { default_error_channel.entry() << "EXPECT: " << text << std::endl; }
-} // namespace
 
 // ---- Chapter ------------------------------------------------------------------------
 
@@ -39,7 +36,7 @@ bool ChapterGraphDescriptor::load(const engine::XmlReader& reader, const std::st
 const GraphLevel& ChapterGraphDescriptor::level(std::size_t index) const
 {
     if (index >= levels.size()) {
-        soft_failed("index < levels.size()");
+        expect_failed("index < levels.size()");
         static const GraphLevel none;
         return none;
     }
@@ -76,25 +73,11 @@ std::shared_ptr<CampaignProgressBase> CampaignGraph::create_progress() const
     return std::make_shared<CampaignGraphProgress>();
 }
 
-std::vector<StrDup> CampaignGraph::level_ids() const
-{
-    std::vector<StrDup> ids;
-    for (std::size_t c = 0; c < m_chapters.size(); ++c)
-        for (std::size_t l = 0; l < m_chapters[c]->levels.size(); ++l)
-            ids.push_back(make_level_id(static_cast<int>(c), static_cast<int>(l)));
-    return ids;
-}
+std::vector<StrDup> CampaignGraph::level_ids() const { return chapter_level_ids(m_chapters); }
 
 const GraphLevel* CampaignGraph::find_level(StrDup level_id, bool check) const
 {
-    auto [c, l] = check ? parse_level_id2(level_id) : lib::vector2i_from_string(level_id.view(), false);
-    if (c < 0 || l < 0 || static_cast<std::size_t>(c) >= m_chapters.size() ||
-        static_cast<std::size_t>(l) >= m_chapters[static_cast<std::size_t>(c)]->levels.size()) {
-        if (check)
-            soft_failed("chapter < chapters.size() && level < chapters[chapter].levels_num()");
-        return nullptr;
-    }
-    return &m_chapters[static_cast<std::size_t>(c)]->levels[static_cast<std::size_t>(l)];
+    return find_chapter_level(m_chapters, level_id, check, "chapter < chapters.size() && level < chapters[chapter].levels_num()");
 }
 
 const LevelActions& CampaignGraph::level_actions(StrDup level_id) const
@@ -105,12 +88,7 @@ const LevelActions& CampaignGraph::level_actions(StrDup level_id) const
 
 std::int32_t CampaignGraph::chapter_index(StrDup level_id) const { return parse_level_id2(level_id).first; }
 
-bool CampaignGraph::has_level(StrDup level_id) const
-{
-    // Only the text the campaign itself makes names a level ("2;5", not "2;5x" or "02;5").
-    auto [c, l] = lib::vector2i_from_string(level_id.view(), false);
-    return find_level(level_id, false) && make_level_id(c, l) == level_id;
-}
+bool CampaignGraph::has_level(StrDup level_id) const { return has_chapter_level(m_chapters, level_id); }
 
 StrDup CampaignGraph::level_button_id(StrDup level_id) const
 {
@@ -140,7 +118,7 @@ const CampaignGraph& CampaignGraphProgress::graph() const
     const CampaignBase& base = campaign();
     auto* graph = dynamic_cast<const CampaignGraph*>(&base);
     if (!graph) {
-        soft_failed("dynamic_cast<const CampaignGraph*>(&campaign())");
+        expect_failed("dynamic_cast<const CampaignGraph*>(&campaign())");
         throw Exception("the progress is bound to a campaign of another kind");
     }
     return *graph;
@@ -244,7 +222,7 @@ LevelInfo& CampaignGraphProgress::level_info(StrDup level_id)
 bool CampaignGraphProgress::fits_campaign() const
 {
     if (!m_campaign) {
-        soft_failed("m_campaign");
+        expect_failed("m_campaign");
         return false;
     }
     return m_campaign->type() == CampaignBase::type_graph;

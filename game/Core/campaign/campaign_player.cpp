@@ -13,7 +13,6 @@
 namespace korvo::game::core {
 
 namespace {
-void soft_failed(std::string_view text) { default_error_channel.entry() << "EXPECT: " << text << std::endl; }
 
 LogChannel& player_log()
 {
@@ -101,9 +100,9 @@ void CampaignPlayer::new_campaign(const CampaignBase* campaign)
 {
     m_campaign = campaign;
     if (!m_packets_sender)
-        soft_failed("m_packets_sender");
+        expect_failed("m_packets_sender");
     if (!campaign) {
-        soft_failed("m_campaign");
+        expect_failed("m_campaign");
         return;
     }
     const bool keep_completed = !clear_completed_levels_actions_setting();
@@ -127,7 +126,7 @@ bool CampaignPlayer::init_campaign(const CampaignBase* campaign)
 {
     m_campaign = campaign;
     if (!m_packets_sender)
-        soft_failed("m_packets_sender");
+        expect_failed("m_packets_sender");
     if (!m_progress)
         return true;
     if (campaign && m_progress->bind(campaign, m_packets_sender))

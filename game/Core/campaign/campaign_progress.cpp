@@ -19,7 +19,6 @@ engine::ConfigValueReadOnly<bool>& score_initial_infinity()
     return value;
 }
 
-void soft_failed(std::string_view text) { default_error_channel.entry() << "EXPECT: " << text << std::endl; }
 
 LogChannel& progress_log()
 {
@@ -41,7 +40,7 @@ LevelInfo::LevelInfo() : score(score_initial_infinity().get() ? 1000000000 : 0) 
 void LevelInfo::advance(std::int32_t n, std::int32_t count)
 {
     if (n != action_index) {
-        soft_failed("action_index == action_index_");
+        expect_failed("action_index == action_index_");
         return;
     }
     action_index = n + 1;
@@ -110,7 +109,7 @@ void DiaryRecord::load(const engine::XmlReader& reader, const std::string& node_
         return;
     }
     if (path || chapter)
-        soft_failed("!lang_xml_path_loaded && !diary_chapter_loaded");
+        expect_failed("!lang_xml_path_loaded && !diary_chapter_loaded");
     lang_xml_path.clear();
 }
 
@@ -241,7 +240,7 @@ bool CampaignProgressBase::bind(const CampaignBase* campaign, GamePacketSender* 
 const CampaignBase& CampaignProgressBase::campaign() const
 {
     if (!m_campaign) {
-        soft_failed("m_campaign");
+        expect_failed("m_campaign");
         throw Exception("the progress is not bound to a campaign");
     }
     return *m_campaign;
@@ -276,7 +275,7 @@ void CampaignProgressBase::drop_levels_outside_campaign()
 void CampaignProgressBase::send_packet(int id, const char* check_text)
 {
     if (!m_packets_sender) {
-        soft_failed(check_text);
+        expect_failed(check_text);
         return;
     }
     m_packets_sender->send(logic::GameAction(id));
@@ -309,7 +308,7 @@ void CampaignProgressBase::set_level_curr(StrDup level_id)
         return;
     m_started = true;
     if (!m_campaign) {
-        soft_failed("m_campaign");
+        expect_failed("m_campaign");
         return;
     }
     const std::int32_t index = level_action_curr_index(level_id);
@@ -324,19 +323,19 @@ void CampaignProgressBase::leave_level_curr(StrDup level_id)
 {
     send_packet(50, "m_packets_sender");
     if (level_id != m_level_id_curr)
-        soft_failed("level_id_curr() == level_id");
+        expect_failed("level_id_curr() == level_id");
     m_level_id_curr = StrDup();
 }
 
 void CampaignProgressBase::complete_level_action(StrDup level_id, std::int32_t action_index)
 {
     if (level_id != m_level_id_curr)
-        soft_failed("level_id_curr() == level_id_base");
+        expect_failed("level_id_curr() == level_id_base");
     if (level_action_curr_index(level_id) != action_index)
-        soft_failed("level_action_curr_index(level_id_base) == action_index");
+        expect_failed("level_action_curr_index(level_id_base) == action_index");
     LevelInfo& info = level_info(level_id);
     if (info.complete)
-        soft_failed("!level_info_.complete");
+        expect_failed("!level_info_.complete");
     const LevelActionID id(level_id, action_index);
     if (std::find(m_completed.begin(), m_completed.end(), id) == m_completed.end())
         m_completed.push_back(id);
@@ -356,7 +355,7 @@ void CampaignProgressBase::add_play_time(float dt)
 std::int32_t CampaignProgressBase::level_score(StrDup level_id)
 {
     if (level_id.empty()) {
-        soft_failed("!level_id.empty()");
+        expect_failed("!level_id.empty()");
         return 0;
     }
     return level_info(level_id).score;
@@ -387,7 +386,7 @@ std::int32_t CampaignProgressBase::score(std::int32_t kind)
     switch (kind) {
     case 0:
         if (m_level_id_curr.empty()) {
-            soft_failed("!m_level_id_curr.empty()");
+            expect_failed("!m_level_id_curr.empty()");
             return 0;
         }
         return level_info(m_level_id_curr).score;
@@ -400,7 +399,7 @@ std::int32_t CampaignProgressBase::score(std::int32_t kind)
 void CampaignProgressBase::inc_score(std::int32_t amount, std::int32_t event)
 {
     if (event >= score_foul && event <= score_bought_trophy) {
-        soft_failed("inc_score for dec_score event");
+        expect_failed("inc_score for dec_score event");
         return;
     }
     if (event < 0 || event > score_coin)
@@ -408,7 +407,7 @@ void CampaignProgressBase::inc_score(std::int32_t amount, std::int32_t event)
     m_purse += amount;
     m_total_score += amount;
     if (m_level_id_curr.empty())
-        soft_failed("!m_level_id_curr.empty()");
+        expect_failed("!m_level_id_curr.empty()");
     else
         level_info(m_level_id_curr).score += amount;
 }
@@ -416,7 +415,7 @@ void CampaignProgressBase::inc_score(std::int32_t amount, std::int32_t event)
 void CampaignProgressBase::dec_score(std::int32_t amount, std::int32_t event)
 {
     if (event >= 0 && event <= score_coin) {
-        soft_failed("dec_score for inc_score event");
+        expect_failed("dec_score for inc_score event");
         return;
     }
     if (event == score_bought_trophy) {
@@ -426,7 +425,7 @@ void CampaignProgressBase::dec_score(std::int32_t amount, std::int32_t event)
     if (event != score_foul && event != score_bought_tip)
         return;
     if (m_level_id_curr.empty())
-        soft_failed("!m_level_id_curr.empty()");
+        expect_failed("!m_level_id_curr.empty()");
     else
         level_info(m_level_id_curr).score -= amount;
     m_total_score -= amount;
@@ -437,7 +436,7 @@ std::vector<TakenObjInfo>& CampaignProgressBase::taken_objs_info_curr_location()
 {
     ProfileScope scope("CampaignProgressBase::taken_objs_info_curr_location()");
     if (!m_campaign || m_level_id_curr.empty()) {
-        soft_failed("m_campaign && !m_level_id_curr.empty()");
+        expect_failed("m_campaign && !m_level_id_curr.empty()");
         static std::vector<TakenObjInfo> none;
         none.clear();
         return none;

@@ -9,9 +9,6 @@
 
 namespace korvo::game::core {
 
-namespace {
-void soft_failed(std::string_view text) { default_error_channel.entry() << "EXPECT: " << text << std::endl; }
-} // namespace
 
 bool ChapterDescriptorArray::load(const engine::XmlReader& reader, const std::string& path)
 {
@@ -43,25 +40,11 @@ std::shared_ptr<CampaignProgressBase> CampaignRandomLevel::create_progress() con
     return std::make_shared<CampaignRandomLevelProgress>();
 }
 
-std::vector<StrDup> CampaignRandomLevel::level_ids() const
-{
-    std::vector<StrDup> ids;
-    for (std::size_t c = 0; c < m_chapters.size(); ++c)
-        for (std::size_t l = 0; l < m_chapters[c]->levels.size(); ++l)
-            ids.push_back(make_level_id(static_cast<int>(c), static_cast<int>(l)));
-    return ids;
-}
+std::vector<StrDup> CampaignRandomLevel::level_ids() const { return chapter_level_ids(m_chapters); }
 
 const ArrayLevel* CampaignRandomLevel::find_level(StrDup level_id, bool check) const
 {
-    auto [c, l] = check ? parse_level_id2(level_id) : lib::vector2i_from_string(level_id.view(), false);
-    if (c < 0 || l < 0 || static_cast<std::size_t>(c) >= m_chapters.size() ||
-        static_cast<std::size_t>(l) >= m_chapters[static_cast<std::size_t>(c)]->levels.size()) {
-        if (check)
-            soft_failed("chapter < chapters.size() && level < chapters[chapter].levels.size()");
-        return nullptr;
-    }
-    return &m_chapters[static_cast<std::size_t>(c)]->levels[static_cast<std::size_t>(l)];
+    return find_chapter_level(m_chapters, level_id, check, "chapter < chapters.size() && level < chapters[chapter].levels.size()");
 }
 
 const LevelActions& CampaignRandomLevel::level_actions(StrDup level_id) const
@@ -72,11 +55,7 @@ const LevelActions& CampaignRandomLevel::level_actions(StrDup level_id) const
 
 std::int32_t CampaignRandomLevel::chapter_index(StrDup level_id) const { return parse_level_id2(level_id).first; }
 
-bool CampaignRandomLevel::has_level(StrDup level_id) const
-{
-    auto [c, l] = lib::vector2i_from_string(level_id.view(), false);
-    return find_level(level_id, false) && make_level_id(c, l) == level_id;
-}
+bool CampaignRandomLevel::has_level(StrDup level_id) const { return has_chapter_level(m_chapters, level_id); }
 
 StrDup CampaignRandomLevel::level_button_id(StrDup level_id) const
 {
@@ -90,7 +69,7 @@ const CampaignRandomLevel& CampaignRandomLevelProgress::random_campaign() const
 {
     auto* c = dynamic_cast<const CampaignRandomLevel*>(&campaign());
     if (!c) {
-        soft_failed("dynamic_cast<const CampaignRandomLevel*>(&campaign())");
+        expect_failed("dynamic_cast<const CampaignRandomLevel*>(&campaign())");
         throw Exception("the progress is bound to a campaign of another kind");
     }
     return *c;
@@ -180,7 +159,7 @@ LevelInfo& CampaignRandomLevelProgress::level_info(StrDup level_id)
 bool CampaignRandomLevelProgress::fits_campaign() const
 {
     if (!m_campaign) {
-        soft_failed("m_campaign");
+        expect_failed("m_campaign");
         return false;
     }
     return m_campaign->type() == CampaignBase::type_random_level;

@@ -16,9 +16,6 @@ namespace korvo::game::core {
 
 const char* const game_score_table_key = "A7CCE641-3829-4cbb-B7FA-0FEA98260907";
 
-namespace {
-void soft_failed(std::string_view text) { default_error_channel.entry() << "EXPECT: " << text << std::endl; }
-} // namespace
 
 std::string default_save_root()
 {
@@ -101,7 +98,7 @@ void Session_Impl_::on_skin_loaded()
         player->set_packets_sender(&packet_sender);
         if (player->init_campaign(campaign.get()))
             continue;
-        soft_failed("Unsuccess player->init_campaign. Shall be new campaign");
+        expect_failed("Unsuccess player->init_campaign. Shall be new campaign");
         remove_player_folder(autosave_root(), player->save_folder_name());
         player->new_campaign(campaign.get());
     }
@@ -128,7 +125,7 @@ void Session_Impl_::set_current_profile(const ProfilePtr& profile)
         auto player = std::make_shared<CampaignPlayer>();
         player->set_packets_sender(&packet_sender);
         if (!campaign)
-            soft_failed("m_campaign");
+            expect_failed("m_campaign");
         player->new_campaign(campaign.get());
         profile->set_property<CampaignPlayer>(player);
         profiles->save();
@@ -166,7 +163,7 @@ FoulsSettings& Session::fouls() { return m->fouls; }
 CampaignBase* Session::campaign()
 {
     if (!m->campaign)
-        soft_failed("m_campaign");
+        expect_failed("m_campaign");
     return m->campaign.get();
 }
 
@@ -196,7 +193,7 @@ std::string Session::player_path()
 {
     const CampaignPlayerPtr player = m->player();
     if (!player) {
-        soft_failed("player");
+        expect_failed("player");
         return {};
     }
     return m->autosave_root() + "/" + player->save_folder_name();
@@ -232,7 +229,7 @@ void Session::remove_player_saves()
 {
     const CampaignPlayerPtr player = m->player();
     if (!player) {
-        soft_failed("player");
+        expect_failed("player");
         return;
     }
     remove_player_folder(m->autosave_root(), player->save_folder_name());

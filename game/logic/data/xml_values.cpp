@@ -10,7 +10,7 @@ namespace korvo::game::logic {
 
 void soft_check_failed(std::string_view text)
 {
-    korvo::default_error_channel.entry() << "EXPECT: " << text << std::endl;
+    korvo::expect_failed(text);
 }
 
 void log_missing_value(std::string_view key)

@@ -29,6 +29,7 @@ class Obj;
 class MaterialObj;
 class DynamicObj;
 class Game;
+class PlayParams;
 
 // The interface's hit-testing view of one object.
 class Shape {
@@ -54,6 +55,9 @@ class CampaignProgressData {
 public:
     virtual ~CampaignProgressData() = default;
     virtual Inventory& inventory() = 0;
+    // The objects the player already took from the level being built, so that a
+    // revisited location does not show them again.
+    virtual std::vector<TakenObjInfo> level_taken_objs() const { return {}; }
 };
 
 // Finds the object under a point of the draw coordinates.
@@ -161,6 +165,10 @@ public:
     void set_objs_data_manager(ObjsDataManager m) { m_objs_data_manager = std::move(m); }
     TaskList* task_list() const { return m_task_list; }
     void set_task_list(TaskList* list) { m_task_list = list; }
+    // The play parameters in force: the game's own copy of the ones the level chose;
+    // null before the level chose any.
+    const PlayParams* play_params() const { return m_play_params.get(); }
+    void set_play_params(std::shared_ptr<const PlayParams> params) { m_play_params = std::move(params); }
     GameSkinSettings& settings() { return m_settings; }
     const GameSkinSettings& settings() const { return m_settings; }
     SoundPlayer& sound() const { return m_sound; }
@@ -194,6 +202,7 @@ private:
     Planes m_planes;
     ObjsDataManager m_objs_data_manager;
     TaskList* m_task_list = nullptr;
+    std::shared_ptr<const PlayParams> m_play_params;
     CampaignProgressData* m_campaign_data = nullptr;
     GameSkinSettings m_settings;
     mutable SoundPlayer m_sound;

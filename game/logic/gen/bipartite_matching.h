@@ -100,6 +100,8 @@ public:
     bool check(const ObjsDataManager& catalogue, const std::vector<GroupDemand>& groups, const Places& empty_places);
 
     const std::vector<GroupInfo>& groups_info() const { return m_groups_info; }
+    // y nodes 0 .. empty_places.size() - 1 are the places; the ones after them are the
+    // spare nodes that stand for "this optional candidate is not needed".
     const lib::maximum_bipartite_matching::Matching& matching() const { return m_matching; }
 
     // The split of one group's demand (exposed for the generators that place by it).

@@ -9,6 +9,7 @@
 #include "k/random.h"
 
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,8 +25,10 @@ void erase_unordered(std::vector<T>& values, std::size_t index)
 {
     if (index >= values.size())
         return;
-    if (index + 1 != values.size())
-        values[index] = std::move(values.back());
+    auto slot = values.begin() + static_cast<std::ptrdiff_t>(index);
+    auto last = std::prev(values.end());
+    if (slot != last)
+        *slot = std::move(*last);
     values.pop_back();
 }
 

@@ -4,6 +4,7 @@
 #include "game/logic/level/soft_check.h"
 #include "k/exception.h"
 #include "k/io/shared.h"
+#include "korvo/engine/config.h"
 #include "korvo/engine/xml_document.h"
 
 #include <map>
@@ -63,6 +64,12 @@ std::uint32_t NecessaryObjects::task_list_elements_need() const
 {
     return non_negative_count(num, "task_list_elements_need() >= 0");
 }
+
+namespace {
+engine::ConfigValueReadOnly<bool> g_check_level_complete_ability("debug/@check_level_complete_ability", false);
+} // namespace
+
+bool check_level_complete_ability() { return g_check_level_complete_ability.get(); }
 
 void throw_save_xml_not_implemented() { throw korvo::Exception("NOT IMPLEMENTED"); }
 

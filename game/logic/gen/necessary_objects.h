@@ -69,6 +69,10 @@ public:
     std::int32_t output_group = 0;
 };
 
+// The developer switch "debug/@check_level_complete_ability" (default false): the
+// titles, images and pairs generators then ask for the most the level can give.
+bool check_level_complete_ability();
+
 // For generators whose description cannot be written back.
 [[noreturn]] void throw_save_xml_not_implemented();
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/logic/gen/necessary_objects.h"
 #include "game/logic/gen/play_params.h"
 #include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/level/level_info.h"
@@ -48,9 +49,17 @@ struct LevelMarkingHooks {
         read_person;
     // A message box with an OK button (caption, text). Without one the text is logged.
     std::function<void(const std::string& caption, const std::string& text)> message_box;
+    // A question with Yes and No buttons (caption, text); true for Yes. Without one the
+    // question is logged and answered No, so nothing changes unasked.
+    std::function<bool(const std::string& caption, const std::string& text)> ask_yes_no;
 };
 void set_level_marking_hooks(LevelMarkingHooks hooks);
 const LevelMarkingHooks& level_marking_hooks();
+
+// The objects one new game of a level makes, and the title key of its task list.
+struct ObjsToCreate : GeneratedObjs {
+    std::string tasks_list_title_key;
+};
 
 class LevelMarkingData {
 public:
@@ -92,6 +101,10 @@ public:
     const PlayParams& play_params_rand() const;
     // Free places (not shown by a dynamic-object state), in order: what generation is offered.
     Places free_places() const;
+    // One new game: the game's play parameters generate over the free places, each
+    // flagged when the campaign says its object was already taken from this level.
+    // Without play parameters or a generator the result is empty (and logged).
+    ObjsToCreate objs_to_create(Game& game) const;
     // Lets each play parameters' generator check the marking (check(params, every place)).
     // Every check runs; when any fails one box ("Error") says the automatic marking will not
     // always fill the level. Answers whether all passed.

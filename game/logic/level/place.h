@@ -1,6 +1,7 @@
 #pragma once
 // Marking places: where objects may stand in a level, with their positions and the
 // dynamic object they belong to.
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,12 +60,20 @@ public:
     // The position in force now: state_of answers the current state index of the game's
     // dynamic object with the given id, or -1 when the game has none.
     template <class StateOf>
+        requires std::invocable<StateOf&, const std::string&>
     const Position& position_index_for(StateOf&& state_of) const
     {
         if (m_obj_creation_data.parent_id.empty())
             return position_for_state(0);
         return position_for_state(state_of(m_obj_creation_data.parent_id));
     }
+
+    // The same, asking the game for the parent's current state.
+    const Position& position_index_for(const Game& game) const;
+    // As position_index_for, but a parent id that names no dynamic object of the game
+    // asks the developer whether to clear it (the level hooks' Yes/No question); either
+    // way the first position is answered then.
+    const Position& position_for(const Game& game);
 
     void save(io::OStream& out) const;
     void load(io::IStream& in);

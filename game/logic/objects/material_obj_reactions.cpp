@@ -8,6 +8,7 @@
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/object_queries.h"
 #include "game/logic/objects/material_obj_impl.h"
 #include "game/logic/objects/tooltips.h"
 #include "k/profiler.h"
@@ -151,8 +152,7 @@ void MaterialObj::execute_action(const ObjReaction& reaction)
         std::shared_ptr<MaterialObj> target = g->obj_by_name(data->compound_obj_name);
         if (!soft_check(static_cast<bool>(target), "obj_dst"))
             return;
-        const bool may_receive = !g->settings().allow_compound_set_part_only_for_task_elements ||
-                                 (g->task_list() && g->task_list()->wants_compound(*target));
+        const bool may_receive = may_set_compound_part(g->task_list(), target.get());
         const unsigned part = static_cast<unsigned>(data->part_index);
         if (may_receive && target->can_set_compound_part(part)) {
             target->set_compound_part(part);

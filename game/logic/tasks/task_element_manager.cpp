@@ -25,6 +25,30 @@ void read_flag(io::IStream& in, bool& value)
 void set_task_manager_game_hooks(TaskManagerGameHooks h) { hooks() = std::move(h); }
 const TaskManagerGameHooks& task_manager_game_hooks() { return hooks(); }
 
+std::vector<TaskElementProgress> ConditionsCheckingDataByGame::task_elements_progress() const
+{
+    if (!hooks().task_elements_progress)
+        return {};
+    return hooks().task_elements_progress(*m_game);
+}
+
+TaskElementProgress ConditionsCheckingDataByGame::task_element_progress(const TaskElementBase* element) const
+{
+    if (!element)
+        return {};
+    for (TaskElementProgress& pair : task_elements_progress())
+        if (pair.first.get() == element)
+            return pair;
+    return {};
+}
+
+std::vector<TaskElementPtr> ConditionsCheckingDataByGame::group_elements(StrDup group) const
+{
+    if (!soft_check(hooks().group_elements != nullptr && m_game->task_list() != nullptr, "task_list"))
+        return {};
+    return hooks().group_elements(*m_game, group);
+}
+
 TaskElementManager::TaskElementManager(const TaskElementManager& other)
     : TaskElementManagerBase(other),
       m_task_element_data(other.m_task_element_data),

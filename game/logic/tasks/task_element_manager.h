@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/logic/game/game_action.h"
 #include "game/logic/game/game_packets.h"
@@ -39,14 +40,30 @@ public:
     std::function<void()> on_complete;
 };
 
-// What a completed manager needs of the Game that the Game does not offer yet: its
-// kept-progress list and taking an object by the rules of a click.
+// What the managers and conditions need of the Game that the Game does not offer
+// yet: its kept-progress list, taking an object by the rules of a click, the pairs
+// of every element the level has or had, and the task list's elements of a group.
 struct TaskManagerGameHooks {
     std::function<void(Game&, TaskElementProgress)> keep_progress;
     std::function<bool(Game&, MaterialObj&)> take_obj;
+    std::function<std::vector<TaskElementProgress>(const Game&)> task_elements_progress;
+    std::function<std::vector<TaskElementPtr>(const Game&, StrDup group)> group_elements;
 };
 void set_task_manager_game_hooks(TaskManagerGameHooks hooks);
 const TaskManagerGameHooks& task_manager_game_hooks();
+
+// The progress tests' view of a running Game, made for one update.
+class ConditionsCheckingDataByGame : public ConditionByTaskElements_CheckingData {
+public:
+    explicit ConditionsCheckingDataByGame(const Game& game) : m_game(&game) {}
+    std::vector<TaskElementProgress> task_elements_progress() const override;
+    TaskElementProgress task_element_progress(const TaskElementBase* element) const override;
+    // Without a task list: "task_list" is logged and the group is empty.
+    std::vector<TaskElementPtr> group_elements(StrDup group) const override;
+
+private:
+    const Game* m_game;
+};
 
 class TaskElementManager : public TaskElementManagerBase {
 public:

@@ -83,9 +83,15 @@ public:
             m_blocks.push_back(holder.refs());
         }
     }
+    // A count block read for a holder that did not take it (its object was skipped, so
+    // the holder stays empty). The stream's record table still lists it and a later
+    // record may refer to it, so it lives until the stream ends. The set holds one unit
+    // of the weak count only: the block never owned its object and must not delete it.
+    void keep_untaken(PtrRefs* block);
 
 private:
     std::vector<PtrRefs*> m_blocks;
+    std::vector<PtrRefs*> m_untaken;
 };
 
 } // namespace stream
@@ -129,6 +135,9 @@ void read_holder(IStream& in, CountedPtr<T>& holder)
     void* use_count = in.read_pod_object(&factory);
     PtrRefs* block = detail::accept_count_block(in, object, RefsIoFactory<T>::block_of(use_count));
     holder.take(object, block);
+    // No unit of the weak count: nothing owns the block yet, not even the record table.
+    if (block && block->weak_count == 0)
+        in.holder_keep_alive_set().keep_untaken(block);
 }
 
 template <class T>

@@ -41,6 +41,15 @@ HolderKeepAliveSet::~HolderKeepAliveSet()
 {
     for (PtrRefs* refs : m_blocks)
         refs->release();
+    for (PtrRefs* refs : m_untaken)
+        refs->release_weak();
+}
+
+void HolderKeepAliveSet::keep_untaken(PtrRefs* block)
+{
+    // Listed before counted: when the list cannot grow, the block stays as it was.
+    m_untaken.push_back(block);
+    ++block->weak_count;
 }
 
 } // namespace stream

@@ -114,12 +114,12 @@ TEST_F(GenHelpers, CountsAndChoicesLookOnlyAtEmptyPlaces)
         korvo::srand(seed);
         PlaceAndObj chosen = choose_place_and_obj(catalogue, candidates, places);
         ASSERT_TRUE(chosen.found);
-        if (chosen.place_index == 1)
+        if (chosen.place_index == 1) {
             EXPECT_EQ(Name("glass"), chosen.obj_name);
-        else
-            EXPECT_EQ(3, chosen.place_index) << "place 1 holds an object, place 3 fits no candidate";
-        if (chosen.place_index == 3)
+        } else {
+            EXPECT_EQ(3, chosen.place_index) << "place 0 holds an object, place 2 fits no candidate";
             EXPECT_EQ(Name("brick"), chosen.obj_name);
+        }
     }
     EXPECT_EQ(Name("cup"), places[0].obj_name()) << "choosing changes no place";
     EXPECT_FALSE(choose_place_and_obj(catalogue, {obj("ghost")}, places).found);

@@ -112,8 +112,10 @@ TEST(EraseUnordered, MovesTheLastEntryIntoTheSlot)
     EXPECT_EQ((std::vector<int>{1, 4, 3}), v);
     korvo::game::lib::erase_unordered(v, 2);
     EXPECT_EQ((std::vector<int>{1, 4}), v) << "erasing the last entry just drops it";
-    korvo::game::lib::erase_unordered(v, 5);
-    EXPECT_EQ((std::vector<int>{1, 4}), v) << "an index past the end changes nothing";
+    for (std::size_t past_end : {v.size(), v.size() + 3}) {
+        korvo::game::lib::erase_unordered(v, past_end);
+        EXPECT_EQ((std::vector<int>{1, 4}), v) << "an index past the end changes nothing: " << past_end;
+    }
 }
 
 } // namespace

@@ -54,8 +54,9 @@ void expect_valid(const mbm::Matching& m, const mbm::Graph& g, const std::string
     }
     for (std::uint32_t y = 0; y < g.y_count; ++y) {
         const int x = m.y_match(static_cast<int>(y));
-        if (x >= 0)
+        if (x >= 0) {
             EXPECT_EQ(static_cast<int>(y), m.x_match(x)) << context << " y " << y;
+        }
     }
     EXPECT_EQ(pairs, m.matching_size()) << context;
 }

@@ -1,12 +1,15 @@
 #include "game/logic/gen/necessary_objects.h"
 
+#include "game/logic/data/objs_data_manager.h"
 #include "game/logic/gen/play_params.h"
 #include "k/exception.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "korvo/engine/xml_document.h"
+#include "korvo/engine/xml_attributes_reader.h"
 #include "korvo/log_capture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +69,11 @@ TEST(NecessaryObjects, LoadXmlReadsTheBaseAttributes)
         g.load_xml(document, node_path);
         EXPECT_EQ(c.want_num, g.num) << c.what;
         EXPECT_EQ(c.want_group, g.output_group) << c.what;
-        if (c.want_log)
+        if (c.want_log) {
             EXPECT_NE(std::string::npos, log.text().find(c.want_log)) << c.what << "\n" << log.text();
-        else
+        } else {
             EXPECT_EQ(std::string::npos, log.text().find("EXPECT: ")) << c.what << "\n" << log.text();
+        }
     }
 }
 
@@ -174,6 +178,35 @@ TEST(NecessaryObjects, PlayParamsReadFromOneStreamShareTheirGenerator)
     empty_back.read(none_in);
     EXPECT_EQ(nullptr, empty_back.necessary_objects()) << "a record without a generator reads back without one";
     EXPECT_EQ(100.0f, empty_back.not_everpresent_objects_percentage);
+}
+
+TEST(NecessaryObjects, PlayParamsMakeAndReadTheirGeneratorThroughTheFrame)
+{
+    install_generator_hooks();
+    register_generator_maker(play_mode_by_keys, [](std::int32_t) { return std::make_shared<CountingGenerator>(); });
+    korvo::test::TempDir dir;
+    dir.write_file("level.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root><level>"
+                                "<play_params play_mode=\"by_keys\" not_everpresent_objects_percentage=\"50\">"
+                                "<necessary_objects output_group=\"2\"/></play_params>"
+                                "<play_params0 play_mode=\"by_keys\" not_everpresent_objects_percentage=\"50\">"
+                                "<necessary_objects num=\"4\" output_group=\"1\"/></play_params0>"
+                                "</level></root>\n");
+    const std::string level = (dir / "level.xml").string();
+    engine::XmlAttributesReader reader(level);
+    ObjsDataManager catalogue(std::make_shared<ObjsDataManager::Data>());
+    struct Case {
+        const char* node;
+        std::int32_t want_num;
+        std::int32_t want_group;
+    };
+    for (const Case c : {Case{"level/play_params", -1, 2}, Case{"level/play_params0", 4, 1}}) {
+        PlayParams params;
+        ASSERT_TRUE(params.load_xml(catalogue, level, reader, c.node)) << c.node;
+        auto g = params.necessary_objects();
+        ASSERT_NE(nullptr, g) << c.node;
+        EXPECT_EQ(c.want_num, g->num) << c.node;
+        EXPECT_EQ(c.want_group, g->output_group) << c.node;
+    }
 }
 
 } // namespace

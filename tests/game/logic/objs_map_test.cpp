@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -171,6 +172,7 @@ TEST_F(ObjsMapTest, ExactSearchSeesOnlyPointsStrictlyInsideRegisteredBoxes)
     auto flat = add("flat", {60, 20}, 1, 0, 0, ShapeSpec{20, 0}); // zero height
     add("thin", {60, 50}, 1, 0, 0, ShapeSpec{0, 20});            // zero width
     add("off_plane", {20, 60}, 1, 0, -1);                        // on no plane
+    auto nan = add("nan", {20, 80}, 1, 0, 0, ShapeSpec{std::nanf(""), 10});
     auto hidden = add("hidden", {60, 70}, 1);
     hidden->position().active = false;
     map.update(g.game);
@@ -186,6 +188,8 @@ TEST_F(ObjsMapTest, ExactSearchSeesOnlyPointsStrictlyInsideRegisteredBoxes)
     for (const Case& c : cases)
         EXPECT_EQ(std::string(c.want), found_obj(c.p)) << "at (" << c.p.x << ", " << c.p.y << ")";
     EXPECT_EQ(LevelObjsMap::Box{}, map.obj_box(*flat)) << "a zero-height object is not registered";
+    EXPECT_EQ(LevelObjsMap::Box{}, map.obj_box(*nan)) << "nor is one whose size is not a number";
+    EXPECT_EQ(2u, map.registered_count()) << "box and hidden";
     // The registered box is in plane coordinates: draw minus window minus plane.
     EXPECT_EQ((LevelObjsMap::Box{15, 20, 35, 40}), map.obj_box(*box));
 }

@@ -1,0 +1,174 @@
+#include "game/logic/gen/gen_differences.h"
+
+#include "game/logic/gen/bipartite_matching.h"
+#include "game/logic/gen/gen_helpers.h"
+#include "game/logic/level/record_io.h"
+#include "game/logic/level/soft_check.h"
+#include "k/factory.h"
+#include "k/random.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsDifferences);
+
+namespace korvo::game::logic {
+
+void NecessaryObjectsDifferences::save(io::OStream& out) const
+{
+    NecessaryObjects::save(out);
+    rec::put_u8(out, 0);
+}
+
+void NecessaryObjectsDifferences::load(io::IStream& in)
+{
+    NecessaryObjects::load(in);
+    std::uint8_t version = 0;
+    rec::get_u8(in, version);
+}
+
+void NecessaryObjectsDifferences::save_xml(engine::XmlDocument&, const std::string&) const
+{
+    throw_save_xml_not_implemented();
+}
+
+bool NecessaryObjectsDifferences::check_marking(Game& game, const Places& places)
+{
+    return check_marking(game.objs_data_manager(), places);
+}
+
+bool NecessaryObjectsDifferences::check_marking(const ObjsDataManager& catalogue, const Places& places)
+{
+    const std::uint32_t need = task_list_elements_need();
+    ObjsPool pool = objs_pool(catalogue, false);
+    std::uint32_t existing = 0;
+    Places free_places;
+    for (const Place& place : places) {
+        if (place.obj_name().empty()) {
+            free_places.push_back(place);
+        } else {
+            pool.erase(place.obj_name().str());
+            ++existing;
+        }
+    }
+    if (existing >= need)
+        return true;
+    ObjDataList optional;
+    for (const auto& entry : pool)
+        optional.push_back(entry.second);
+    TaskMatchingCheck matching;
+    return matching.check(catalogue, {}, optional, static_cast<int>(need - existing), free_places);
+}
+
+namespace {
+
+// Puts a random pool object that fits on a random free place; places that no pool
+// object fits are used up on the way. False when the pool or the free places run out.
+bool fill_random_place(const ObjsDataManager& catalogue, ObjsPool& pool, Places& places,
+                       std::vector<int>& free_indices)
+{
+    while (!pool.empty() && !free_indices.empty()) {
+        const std::size_t slot = static_cast<std::size_t>(korvo::rand()) % free_indices.size();
+        Place& place = places[static_cast<std::size_t>(free_indices[slot])];
+        lib::erase_unordered(free_indices, slot);
+        std::vector<ObjsPool::iterator> fitting;
+        for (auto it = pool.begin(); it != pool.end(); ++it)
+            if (it->second && obj_fits_place(catalogue, *it->second, place))
+                fitting.push_back(it);
+        if (!fitting.empty()) {
+            auto chosen = fitting[static_cast<std::size_t>(korvo::rand()) % fitting.size()];
+            place.m_obj_creation_data.obj_name = chosen->second->name;
+            pool.erase(chosen);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void NecessaryObjectsDifferences::generate_objs(GeneratedObjs& result, Game& game, const Places& places,
+                                                const lib::IndexedFlags&, float random_filling_percentage,
+                                                float not_everpresent_objects_percentage)
+{
+    generate(result, game.objs_data_manager(), places, random_filling_percentage, not_everpresent_objects_percentage);
+}
+
+void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                                           const Places& places, float random_filling_percentage,
+                                           float not_everpresent_objects_percentage)
+{
+    Places working = places;
+    result.objs.clear();
+    ObjsPool pool = objs_pool(catalogue, false);
+    std::vector<int> free_indices;
+    std::size_t filled = 0;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        if (working[i].obj_name().empty()) {
+            free_indices.push_back(static_cast<int>(i));
+        } else {
+            pool.erase(working[i].obj_name().str());
+            ++filled;
+        }
+    }
+    const std::size_t total = working.size();
+    while (total > 0 && static_cast<double>(random_filling_percentage) / 100.0 >
+                            static_cast<double>(filled) / static_cast<double>(total)) {
+        if (!fill_random_place(catalogue, pool, working, free_indices))
+            break;
+        ++filled;
+    }
+
+    std::vector<int> candidates;
+    std::vector<int> fixed;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+        const Name name = working[i].obj_name();
+        if (name.empty())
+            continue;
+        const ObjDataPtr obj = catalogue.obj_data(name);
+        if (!obj)
+            continue; // an object the catalogue does not have cannot be created
+        const auto look = first_presentation_data(catalogue, *obj);
+        if (!obj->item && look && look->takeable)
+            candidates.push_back(static_cast<int>(i));
+        else
+            fixed.push_back(static_cast<int>(i));
+    }
+
+    // A negative count asks for no differences (it would otherwise, taken unsigned,
+    // make every candidate a difference).
+    const std::uint32_t need = task_list_elements_need();
+    const double shown = static_cast<double>(candidates.size()) * not_everpresent_objects_percentage / 100.0;
+    const long long kept = shown > 0.0 ? static_cast<long long>(shown) : 0;
+    const long long k = std::max<long long>(need, kept);
+    const std::vector<int> drawn = lib::random_subset(candidates, k);
+
+    std::int32_t differences = 0;
+    for (std::size_t d = 0; d < drawn.size(); ++d) {
+        const Place& place = working[static_cast<std::size_t>(drawn[d])];
+        if (d < need) {
+            result.objs.emplace_back(place.obj_name(), place, korvo::rand() % 2);
+            ++differences;
+        } else {
+            result.objs.emplace_back(place.obj_name(), place, 0);
+            result.objs.emplace_back(place.obj_name(), place, 1);
+        }
+    }
+    for (int i : fixed) {
+        const Place& place = working[static_cast<std::size_t>(i)];
+        result.objs.emplace_back(place.obj_name(), place, 0);
+        result.objs.emplace_back(place.obj_name(), place, 1);
+    }
+    auto task_list = std::make_shared<GeneratedDifferencesTaskList>(differences);
+    task_list->output_group = output_group;
+    result.task_list = task_list;
+}
+
+void install_differences_generator()
+{
+    register_generator_maker(play_mode_search_differences,
+                             [](std::int32_t) { return std::make_shared<NecessaryObjectsDifferences>(); });
+}
+
+} // namespace korvo::game::logic

@@ -1,0 +1,303 @@
+#include "game/logic/gen/gen_images.h"
+
+#include "game/logic/gen/bipartite_matching.h"
+#include "game/logic/gen/gen_helpers.h"
+#include "game/logic/level/record_io.h"
+#include "game/logic/level/soft_check.h"
+#include "k/factory.h"
+#include "k/io/file.h"
+#include "k/random.h"
+#include "korvo/engine/xml_document.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsImages);
+
+namespace korvo::game::logic {
+
+void NecessaryObjectsImages::save(io::OStream& out) const
+{
+    NecessaryObjects::save(out);
+    rec::put_u8(out, 0);
+    rec::put_i32(out, image_type);
+    rec::put_list(out, presentation_names, [&](const Name& name) { rec::put_str_dup(out, name); });
+}
+
+void NecessaryObjectsImages::load(io::IStream& in)
+{
+    NecessaryObjects::load(in);
+    std::uint8_t version = 0;
+    rec::get_u8(in, version);
+    rec::get_i32(in, image_type);
+    rec::get_list(in, presentation_names, 4, [&](Name& name) { rec::get_str_dup(in, name); });
+}
+
+void NecessaryObjectsImages::save_xml(engine::XmlDocument&, const std::string&) const
+{
+    throw_save_xml_not_implemented();
+}
+
+void NecessaryObjectsImages::load_xml(engine::XmlDocument& document, const std::string& path)
+{
+    NecessaryObjects::load_xml(document, path);
+    presentation_names.clear();
+    engine::xml::NodePtr node = document.find_node(path);
+    if (!node)
+        return;
+    for (int i = 0;; ++i) {
+        const engine::XmlAttribute* a = node->attribute("obj" + std::to_string(i));
+        if (!a)
+            break;
+        presentation_names.emplace_back(korvo::narrow(a->value()));
+    }
+    for (const engine::xml::NodePtr& child : node->children()) {
+        if (!child || child->name() != "obj")
+            continue;
+        if (const engine::XmlAttribute* a = child->attribute("presentation_name"))
+            presentation_names.emplace_back(korvo::narrow(a->value()));
+    }
+}
+
+void NecessaryObjectsImages::apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
+                                              const std::string& path, Places& places)
+{
+    engine::xml::NodePtr node = document.find_node(path);
+    if (!node)
+        return;
+    for (const engine::xml::NodePtr& child : node->children()) {
+        if (!child || child->name() != "obj")
+            continue;
+        const engine::XmlAttribute* name_attr = child->attribute("presentation_name");
+        const engine::XmlAttribute* group_attr = child->attribute("score_group");
+        if (!name_attr || !group_attr)
+            continue;
+        const Name presentation(korvo::narrow(name_attr->value()));
+        const int group = std::atoi(korvo::narrow(group_attr->value()).c_str());
+        bool found = false;
+        for (Place& place : places) {
+            if (!catalogue.exist(place.obj_name())) {
+                soft_check_failed("objs_data_manager.exist(" + place.obj_name().str() + ")");
+                continue;
+            }
+            if (obj_has_presentation(catalogue, place.obj_name(), presentation)) {
+                place.m_obj_creation_data.number = group;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            soft_check_failed("Could not find place with presentation_name = " + presentation.str());
+    }
+}
+
+bool NecessaryObjectsImages::is_data_correct(const ObjsDataManager& catalogue)
+{
+    for (const Name& name : presentation_names) {
+        if (catalogue.objs_data_by_presentation(name, false, true).empty()) {
+            soft_check_failed("Не найден объект c item = false и presentation_name = " + name.str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NecessaryObjectsImages::check_marking(Game& game, const Places& places)
+{
+    return check_marking(game.objs_data_manager(), places);
+}
+
+bool NecessaryObjectsImages::check_marking(const ObjsDataManager& catalogue, const Places& places)
+{
+    std::vector<Name> names = presentation_names;
+    ObjsPool pool = objs_pool(catalogue, true);
+    Places free_places;
+    for (const Place& place : places) {
+        if (place.obj_name().empty()) {
+            free_places.push_back(place);
+            continue;
+        }
+        auto shown = std::find_if(names.begin(), names.end(), [&](const Name& name) {
+            return obj_has_presentation(catalogue, place.obj_name(), name);
+        });
+        if (shown != names.end()) {
+            for (const ObjDataPtr& obj : catalogue.objs_data_by_presentation(*shown, false, false))
+                pool.erase(obj->name.str());
+            names.erase(shown);
+        } else {
+            pool.erase(place.obj_name().str());
+        }
+    }
+    std::vector<ObjDataList> mandatory;
+    for (const Name& name : names)
+        mandatory.push_back(catalogue.objs_data_by_presentation(name, true, true));
+    const long long need = task_list_elements_need();
+    const long long extra = need - static_cast<long long>(presentation_names.size());
+    ObjDataList optional;
+    for (const auto& entry : pool)
+        optional.push_back(entry.second);
+    TaskMatchingCheck matching;
+    return matching.check(catalogue, mandatory, optional, extra > 0 ? static_cast<int>(extra) : 0, free_places);
+}
+
+namespace {
+
+GeneratedImagesTaskList::Image image_of(Name presentation, const Place& place)
+{
+    GeneratedImagesTaskList::Image image;
+    image.presentation = presentation;
+    const auto& positions = place.m_obj_creation_data.positions;
+    if (!positions.empty()) {
+        const ObjBox& box = positions.front().image_box;
+        image.angle = box.angle();
+        image.reflected_hor = box.mirror_x;
+        image.reflected_ver = box.mirror_y;
+    }
+    return image;
+}
+
+void erase_with_presentation(const ObjsDataManager& catalogue, ObjsPool& pool, Name presentation)
+{
+    for (auto it = pool.begin(); it != pool.end();) {
+        if (it->second && obj_data_has_presentation(*it->second, presentation))
+            it = pool.erase(it);
+        else
+            ++it;
+    }
+    (void)catalogue;
+}
+
+} // namespace
+
+void NecessaryObjectsImages::generate_objs(GeneratedObjs& result, Game& game, const Places& places,
+                                           const lib::IndexedFlags&, float random_filling_percentage,
+                                           float not_everpresent_objects_percentage)
+{
+    generate(result, game.objs_data_manager(), places, random_filling_percentage, not_everpresent_objects_percentage,
+             check_level_complete_ability());
+}
+
+void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
+                                      float random_filling_percentage, float not_everpresent_objects_percentage,
+                                      bool ask_all)
+{
+    Places working = places;
+    const std::uint32_t need = task_list_elements_need();
+    const long long wanted = ask_all ? static_cast<long long>(presentation_names.size()) : need;
+    const std::vector<Name> drawn = lib::random_subset(presentation_names, wanted);
+
+    std::vector<ObjPlaceData> objs;
+    std::vector<bool> in_task;
+    auto task_list = std::make_shared<GeneratedImagesTaskList>();
+    task_list->output_group = output_group;
+    ObjsPool pool = objs_pool(catalogue, false);
+    const std::size_t initial = working.size();
+
+    for (const Name& presentation : drawn) {
+        if (working.empty())
+            break;
+        std::vector<int> showing;
+        for (std::size_t i = 0; i < working.size(); ++i)
+            if (!working[i].obj_name().empty() && obj_has_presentation(catalogue, working[i].obj_name(), presentation))
+                showing.push_back(static_cast<int>(i));
+        int index = -1;
+        Name obj_name;
+        if (!showing.empty()) {
+            index = showing[static_cast<std::size_t>(korvo::rand()) % showing.size()];
+            obj_name = working[static_cast<std::size_t>(index)].obj_name();
+        } else {
+            const PlaceAndObj chosen = choose_place_and_obj_for_presentation(catalogue, working, presentation);
+            if (chosen.found) {
+                index = chosen.place_index;
+                obj_name = chosen.obj_name;
+            }
+        }
+        if (index < 0 || static_cast<std::size_t>(index) >= working.size())
+            continue; // nothing can show this picture: the task has one picture less
+        const Place& place = working[static_cast<std::size_t>(index)];
+        task_list->add_image(image_of(presentation, place));
+        objs.emplace_back(obj_name, place, 0);
+        in_task.push_back(true);
+        erase_with_presentation(catalogue, pool, presentation);
+        lib::erase_unordered(working, static_cast<std::size_t>(index));
+    }
+
+    // What the designer placed stays as scenery.
+    for (std::size_t i = 0; i < working.size();) {
+        if (working[i].obj_name().empty()) {
+            ++i;
+            continue;
+        }
+        objs.emplace_back(working[i].obj_name(), working[i], 0);
+        in_task.push_back(false);
+        pool.erase(working[i].obj_name().str());
+        lib::erase_unordered(working, i);
+    }
+
+    ObjDataList candidates;
+    for (const auto& entry : pool)
+        candidates.push_back(entry.second);
+    bool stopped_early = false;
+    while (!candidates.empty()) {
+        if (working.empty() || static_cast<long long>(task_list->images.size()) >= wanted) {
+            stopped_early = true;
+            break;
+        }
+        const std::size_t before = objs.size();
+        auto placed = place_random_candidate(catalogue, objs, candidates, working, 1);
+        if (!placed)
+            break;
+        in_task.resize(objs.size(), true);
+        (void)before;
+        const Name presentation = first_presentation_name(*placed->obj);
+        task_list->add_image(image_of(presentation, placed->place));
+        erase_candidates_with_presentation(catalogue, candidates, presentation);
+    }
+
+    if (stopped_early) {
+        while (!working.empty() && !candidates.empty() &&
+               static_cast<double>(random_filling_percentage) / 100.0 >
+                   static_cast<double>(initial - working.size()) / static_cast<double>(initial)) {
+            if (!place_random_candidate_obj(catalogue, objs, candidates, working, 1))
+                break;
+            in_task.resize(objs.size(), false);
+        }
+    }
+
+    // Objects without a takeable look cannot be taken away and always stay.
+    std::vector<bool> everpresent;
+    for (const ObjPlaceData& record : objs) {
+        const ObjDataPtr obj = catalogue.obj_data(record.obj_name);
+        everpresent.push_back(!obj || !obj_data_has_takeable_presentation(catalogue, *obj));
+    }
+    if (soft_check(objs.size() == everpresent.size() && objs.size() == in_task.size(),
+                   "objs_num == everpresents.size() && objs_num == in_task.size()")) {
+        std::vector<int> droppable;
+        std::size_t not_everpresent = 0;
+        for (std::size_t i = 0; i < objs.size(); ++i) {
+            if (everpresent[i])
+                continue;
+            ++not_everpresent;
+            if (!in_task[i])
+                droppable.push_back(static_cast<int>(i));
+        }
+        const double share = (100.0 - not_everpresent_objects_percentage) * static_cast<double>(not_everpresent) / 100.0;
+        std::vector<int> dropped = lib::random_subset(droppable, share > 0.0 ? static_cast<long long>(share) : 0);
+        std::sort(dropped.begin(), dropped.end());
+        for (auto it = dropped.rbegin(); it != dropped.rend(); ++it)
+            lib::erase_unordered(objs, static_cast<std::size_t>(*it));
+    }
+
+    result.objs = std::move(objs);
+    result.task_list = task_list;
+}
+
+void install_images_generator()
+{
+    register_generator_maker(play_mode_by_image,
+                             [](std::int32_t type) { return std::make_shared<NecessaryObjectsImages>(type); });
+}
+
+} // namespace korvo::game::logic

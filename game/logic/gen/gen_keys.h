@@ -1,0 +1,67 @@
+#pragma once
+// The generator of the play mode "by_keys": the task list shows groups, each with a
+// title and a set of keys, and the player finds a given number of objects that carry
+// all the group's keys. Marked objects that fit a group are used first; missing ones
+// are put on empty places that they fit.
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/game/game.h"
+#include "game/logic/gen/necessary_objects.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvo::game::logic {
+
+struct KeysGroup {
+    std::string title_key;
+    Keys keys;
+    std::int32_t num = 0;
+};
+
+// The groups task list as generation fills it: per title key the group's keys and the
+// number of objects placed for it. The level logic reads it to build its own panel.
+class GeneratedGroupsTaskList : public TaskList {
+public:
+    struct Group {
+        Keys keys;
+        std::int32_t count = 0;
+    };
+    // A new title makes its group with these keys; an existing one keeps its keys
+    // (differing keys log a soft check). Either way the group counts one more object.
+    void add_group_keys(const std::string& title_key, const Keys& keys);
+    std::int32_t count(const std::string& title_key) const;
+
+    std::map<std::string, Group> groups;
+    std::vector<std::string> order; // titles in the order they first appeared
+    std::int32_t output_group = 0;
+};
+
+class NecessaryObjectsKeys : public NecessaryObjects {
+public:
+    // The base's fields, u8 0, the groups (u8 0, title, num, keys each).
+    void save(io::OStream& out) const override;
+    void load(io::IStream& in) override;
+
+    bool check_marking(Game& game, const Places& places) override;
+    void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
+                       const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
+                       float not_everpresent_objects_percentage) override;
+    bool is_data_correct(const ObjsDataManager& catalogue) override;
+    void save_xml(engine::XmlDocument& document, const std::string& path) const override;
+    // The base's fields, then one group per child "group" with "title_key" and "num".
+    void load_xml(engine::XmlDocument& document, const std::string& path) override;
+
+    // The same as the overrides, over the catalogue alone.
+    bool check_marking(const ObjsDataManager& catalogue, const Places& places);
+    void generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
+                  float random_filling_percentage, float not_everpresent_objects_percentage);
+
+    std::vector<KeysGroup> groups;
+};
+
+// Registers the generator's maker for "by_keys" with the generator frame. Idempotent.
+void install_keys_generator();
+
+} // namespace korvo::game::logic

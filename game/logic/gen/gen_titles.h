@@ -1,0 +1,78 @@
+#pragma once
+// The generator of the play mode "by_title": each new start of a level draws its task
+// list from the level's task elements (keeping every availability condition
+// satisfiable), gives every drawn element objects from the marking, keeps part of the
+// other fixed objects and fills part of the empty places at random with kinds that
+// cannot make the task ambiguous. The marking check tells the level designer whether
+// that always works.
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/game/game.h"
+#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/gen/places_selection.h"
+#include "game/logic/gen/task_elements_chooser.h"
+#include "game/logic/gen/titles_data.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace korvo::game::logic {
+
+// The task list of this play mode belongs to the level logic, which installs how one
+// is made and filled. Until it does, generation makes a GeneratedTitlesTaskList.
+struct TitlesTaskListHooks {
+    std::function<std::shared_ptr<TaskList>()> make;
+    std::function<void(TaskList&, const TaskElementPtr&)> add_element;
+    std::function<void(TaskList&, std::int32_t output_group)> set_output_group;
+};
+void set_titles_task_list_hooks(TitlesTaskListHooks hooks);
+
+// The plain task list made when no hooks are installed: the listed elements in order.
+class GeneratedTitlesTaskList : public TaskList {
+public:
+    TaskElements elements;
+    std::int32_t output_group = 0;
+};
+
+class NecessaryObjectsTitles : public NecessaryObjects {
+public:
+    void save(io::OStream& out) const override;
+    void load(io::IStream& in) override;
+
+    bool check_marking(Game& game, const Places& places) override;
+    void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
+                       const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
+                       float not_everpresent_objects_percentage) override;
+    bool is_data_correct(const ObjsDataManager& catalogue) override;
+    void save_xml(engine::XmlDocument& document, const std::string& path) const override;
+    // The base's fields, then the task elements; a negative num becomes their number.
+    void load_xml(engine::XmlDocument& document, const std::string& path) override;
+    void apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document, const std::string& path,
+                          Places& places) override;
+
+    // The same as the overrides, over the catalogue alone.
+    bool check_marking(const ObjsDataManager& catalogue, const Places& places);
+    void generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
+                  const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
+                  float not_everpresent_objects_percentage);
+
+    TaskElements task_elements;
+};
+
+// Draws one of the element's places selections (one rand() draw) and applies it:
+// its needed places become used, its hidden places start hidden, and an image
+// element takes the turn and mirroring of the object that lies there. False when the
+// element cannot be served.
+bool select_objs_for_task_element(const ObjsDataManager& catalogue, PlacesManager& places,
+                                  TaskElementBase& element, ObjDataList* fillers);
+
+// Walks the elements wave by wave as they can appear and logs elements that find no
+// objects or that fight over the same object with another element of their wave.
+void check_task_elements_availability_conditions(const ObjsDataManager& catalogue, const Places& places,
+                                                 const TaskElements& elements);
+
+// Registers the generator's maker for "by_title" with the generator frame (its stream
+// factory is registered at start-up). Idempotent.
+void install_titles_generator();
+
+} // namespace korvo::game::logic

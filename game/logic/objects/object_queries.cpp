@@ -1,0 +1,78 @@
+#include "game/logic/objects/object_queries.h"
+
+#include "game/logic/game/game.h"
+#include "game/logic/level/soft_check.h"
+#include "game/logic/objects/material_obj.h"
+
+namespace korvo::game::logic {
+
+namespace {
+
+// The catalogue record of the object's current presentation, or null (with the check
+// text logged) when the object is detached or the catalogue lacks it.
+std::shared_ptr<PresentationData> current_presentation(MaterialObj& obj, std::string_view check_text)
+{
+    const Game* game = obj.game();
+    std::shared_ptr<PresentationData> data;
+    if (game)
+        data = game->objs_data_manager().presentation_data(obj.presentation_curr_name());
+    soft_check(data != nullptr, check_text);
+    return data;
+}
+
+} // namespace
+
+std::string presentation_title_key(MaterialObj& obj)
+{
+    if (!soft_check(obj.game() != nullptr, "obj.game()"))
+        return {};
+    return presentation_title_key(obj.game()->objs_data_manager(), obj.presentation_curr_name());
+}
+
+bool is_obj_out_compound(MaterialObj& obj)
+{
+    const auto data = current_presentation(
+        obj, "obj.game() && obj.game()->objs_data_manager().presentation_exists(obj.presentation_curr_name())");
+    return data && data->out_type == presentation_data::out_compound;
+}
+
+bool all_compound_parts_set(MaterialObj& obj)
+{
+    const auto data = current_presentation(obj, "obj_out_compound.game() && "
+                                                "obj_out_compound.game()->objs_data_manager().presentation_exists("
+                                                "obj_out_compound.presentation_curr_name())");
+    if (!data)
+        return false;
+    if (!soft_check(data->out_type == presentation_data::out_compound,
+                    "presentation_data->out_type == presentation_data::out_compound"))
+        return false;
+    const std::vector<bool>& flags = obj.presentation_curr_stats().compound_parts_stats;
+    if (!soft_check(flags.size() == data->compound_out_data.parts.size(),
+                    "obj_out_compound.presentation_curr_stats().compound_parts_stats.size() == "
+                    "presentation_data->compound_out_data.parts.size()"))
+        return false;
+    for (bool set : flags)
+        if (!set)
+            return false;
+    return true;
+}
+
+bool is_compound_obj_complete(MaterialObj& obj) { return !is_obj_out_compound(obj) || all_compound_parts_set(obj); }
+
+bool task_list_wants_compound(const TaskList* task_list, const MaterialObj& obj)
+{
+    return task_list && task_list->wants_compound(obj);
+}
+
+bool may_set_compound_part(const TaskList* task_list, const MaterialObj* obj)
+{
+    if (!obj)
+        return false;
+    const Game* game = obj->game();
+    const bool only_for_task_elements = game && game->settings().allow_compound_set_part_only_for_task_elements;
+    if (!only_for_task_elements)
+        return true;
+    return task_list_wants_compound(task_list, *obj);
+}
+
+} // namespace korvo::game::logic

@@ -1,0 +1,33 @@
+#pragma once
+// Catalogue queries about a run-time object: they look its current presentation up
+// in the catalogue of the Game it is attached to.
+#include <string>
+
+namespace korvo::game::logic {
+
+class MaterialObj;
+class TaskList;
+
+// The title key of the object's current presentation; empty when the object is not
+// attached (soft check "obj.game()") or the presentation is unknown.
+std::string presentation_title_key(MaterialObj& obj);
+
+// Whether the current presentation is drawn as a compound of parts. False, with a
+// logged check, when the object is detached or its presentation is unknown.
+bool is_obj_out_compound(MaterialObj& obj);
+// Whether every part of the current compound presentation is installed in the current
+// state. False, with a logged check, for a detached object, an unknown or non-compound
+// presentation, or part flags that do not match the presentation's parts.
+bool all_compound_parts_set(MaterialObj& obj);
+// True for an object that is not a compound, or whose parts are all installed.
+bool is_compound_obj_complete(MaterialObj& obj);
+
+// Whether a compound-complete element of the task list waits for the object; false
+// without a task list.
+bool task_list_wants_compound(const TaskList* task_list, const MaterialObj& obj);
+// Whether a part may be installed into the object now: false without an object; when
+// the skin allows parts only for task elements, only into an object the task list
+// waits for.
+bool may_set_compound_part(const TaskList* task_list, const MaterialObj* obj);
+
+} // namespace korvo::game::logic
