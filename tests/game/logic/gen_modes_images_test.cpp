@@ -92,8 +92,9 @@ TEST_F(ImagesGeneration, EveryPictureHasItsOwnObjectOnAPlace)
             EXPECT_EQ(c.want_images, static_cast<int>(list->images.size())) << context;
             EXPECT_EQ(c.want_objs, static_cast<int>(result.objs.size())) << context;
             EXPECT_EQ("", m.placement_fault(c.places, result.objs)) << context;
-            if (!c.want_names.empty())
+            if (!c.want_names.empty()) {
                 EXPECT_EQ(c.want_names, m.names(result.objs)) << context;
+            }
             std::set<std::string> shown;
             for (const auto& image : list->images) {
                 EXPECT_TRUE(shown.insert(image.presentation.str()).second)

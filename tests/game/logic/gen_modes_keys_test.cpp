@@ -110,10 +110,12 @@ TEST_F(KeysGeneration, PlacesWhatEachGroupAsksOnPlacesThatAdmitIt)
             EXPECT_EQ("", m.placement_fault(c.places, result.objs)) << context;
             EXPECT_EQ(c.want_objs, static_cast<int>(result.objs.size())) << context;
             const auto names = m.names(result.objs);
-            if (!c.want_names.empty())
+            if (!c.want_names.empty()) {
                 EXPECT_EQ(c.want_names, names) << context;
-            if (c.distinct_names)
+            }
+            if (c.distinct_names) {
                 EXPECT_EQ(names.size(), std::set<std::string>(names.begin(), names.end()).size()) << context;
+            }
             // The task can be completed: each group has at least as many carriers as it counts.
             for (const KeysGroup& g : c.groups) {
                 int carriers = 0;

@@ -464,8 +464,9 @@ TEST_F(TitlesMarking, AnElementWithoutObjectsEndsTheTaskListThere)
         for (const auto& e : list.elements)
             listed.insert(e->id.str());
         for (const char* name : {"cup", "book", "ball"}) {
+            // (A kind whose element was left out may still come as a random filler.)
             const bool placed = std::any_of(out.objs.begin(), out.objs.end(), [&](const ObjPlaceData& obj) {
-                return obj.obj_name == Name(name);
+                return source(obj).obj_name() == Name(name);
             });
             if (!listed.count(name) && std::string(name) != "ball")
                 EXPECT_FALSE(placed) << "seed " << seed << ": " << name << " is not listed but placed";

@@ -1,0 +1,354 @@
+#include "game/logic/gen/gen_pairs.h"
+
+#include "game/logic/gen/gen_helpers.h"
+#include "game/logic/level/record_io.h"
+#include "game/logic/level/soft_check.h"
+#include "k/factory.h"
+#include "k/io/file.h"
+#include "k/random.h"
+#include "korvo/engine/xml_document.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsPairs);
+
+namespace korvo::game::logic {
+
+void NecessaryObjectsPairs::save(io::OStream& out) const
+{
+    NecessaryObjects::save(out);
+    rec::put_u8(out, 0);
+    rec::put_i32(out, task_mode);
+    rec::put_list(out, title_keys, [&](const std::string& key) { rec::put_string(out, key); });
+}
+
+void NecessaryObjectsPairs::load(io::IStream& in)
+{
+    NecessaryObjects::load(in);
+    std::uint8_t version = 0;
+    rec::get_u8(in, version);
+    rec::get_i32(in, task_mode);
+    rec::get_list(in, title_keys, 4, [&](std::string& key) { rec::get_string(in, key); });
+}
+
+void NecessaryObjectsPairs::save_xml(engine::XmlDocument&, const std::string&) const
+{
+    throw_save_xml_not_implemented();
+}
+
+void NecessaryObjectsPairs::load_xml(engine::XmlDocument& document, const std::string& path)
+{
+    NecessaryObjects::load_xml(document, path);
+    title_keys.clear();
+    engine::xml::NodePtr node = document.find_node(path);
+    if (!node)
+        return;
+    for (int i = 0;; ++i) {
+        const engine::XmlAttribute* a = node->attribute("obj" + std::to_string(i));
+        if (!a)
+            break;
+        title_keys.push_back(korvo::narrow(a->value()));
+    }
+    for (const engine::xml::NodePtr& child : node->children()) {
+        if (!child || child->name() != "obj")
+            continue;
+        if (const engine::XmlAttribute* a = child->attribute("title_key"))
+            title_keys.push_back(korvo::narrow(a->value()));
+    }
+}
+
+void NecessaryObjectsPairs::apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
+                                             const std::string& path, Places& places)
+{
+    engine::xml::NodePtr node = document.find_node(path);
+    if (!node)
+        return;
+    for (const engine::xml::NodePtr& child : node->children()) {
+        if (!child || child->name() != "obj")
+            continue;
+        const engine::XmlAttribute* key_attr = child->attribute("title_key");
+        const engine::XmlAttribute* group_attr = child->attribute("score_group");
+        if (!key_attr || !group_attr)
+            continue;
+        const std::string key = korvo::narrow(key_attr->value());
+        const int group = std::atoi(korvo::narrow(group_attr->value()).c_str());
+        int given = 0;
+        for (Place& place : places) {
+            if (catalogue.exist(place.obj_name()) && is_any_state_contain_title_key(catalogue, place.obj_name(), key)) {
+                place.m_obj_creation_data.number = group;
+                ++given;
+            }
+        }
+        if (given < 2)
+            soft_check_failed("На уровне меньше 2 предметов с title_key = " + key);
+    }
+}
+
+bool NecessaryObjectsPairs::is_data_correct(const ObjsDataManager& catalogue)
+{
+    for (const std::string& key : title_keys) {
+        if (catalogue.objs_data_by_title_key(key, false, true).empty()) {
+            soft_check_failed("Не найден объект c item = false и title = " + key);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NecessaryObjectsPairs::check_marking(Game& game, const Places& places)
+{
+    return check_marking(game.objs_data_manager(), places, check_level_complete_ability());
+}
+
+bool NecessaryObjectsPairs::check_marking(const ObjsDataManager& catalogue, const Places& places, bool ask_all)
+{
+    for (int run = 0; run < 10; ++run) {
+        GeneratedObjs result;
+        generate(result, catalogue, places, 0.0f, 1.0f, ask_all);
+        const std::uint32_t need = task_list_elements_need();
+        auto* list = dynamic_cast<GeneratedPairsTaskList*>(result.task_list.get());
+        if (!list || static_cast<std::uint32_t>(list->pairs_count()) != need)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct Entry {
+    ObjDataPtr obj;
+    std::shared_ptr<PresentationData> look;
+};
+using Group = std::vector<Entry>;
+using CandidateMap = std::map<std::string, Entry>;
+
+struct Item {
+    int place = -1;
+    std::vector<Entry> entries;
+};
+struct Option {
+    std::vector<Item> items;
+    int preferred = -1;
+};
+
+// Kinds that make a pair together, and every kind that found no later partner alone
+// (two copies of it make a pair).
+std::vector<Group> group_entries(const std::vector<Entry>& entries, std::int32_t mode)
+{
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        bool partnered = false;
+        for (std::size_t j = i + 1; j < entries.size(); ++j) {
+            if (!soft_check(entries[i].look && entries[j].look, "pres_data0 && pres_data1"))
+                continue;
+            if (are_presentations_equal(*entries[i].obj, *entries[i].look, *entries[j].obj, *entries[j].look, mode)) {
+                groups.push_back({entries[i], entries[j]});
+                partnered = true;
+            }
+        }
+        if (!partnered)
+            groups.push_back({entries[i]});
+    }
+    return groups;
+}
+
+class PairBuilder {
+public:
+    PairBuilder(const ObjsDataManager& catalogue, Places& working, Places& chosen, GeneratedPairsTaskList& list)
+        : m_catalogue(catalogue), m_working(working), m_chosen(chosen), m_list(list)
+    {
+    }
+
+    // Places one pair (its title goes to the task list); false when no group can.
+    bool add_pair(const std::vector<Group>& groups)
+    {
+        std::vector<Option> options;
+        for (const Group& group : groups) {
+            Option option;
+            for (std::size_t p = 0; p < m_working.size(); ++p) {
+                if (const Entry* e = entry_on(group, m_working[p]))
+                    option.items.push_back({static_cast<int>(p), {*e}});
+            }
+            if (option.items.size() > 1)
+                options.push_back(std::move(option));
+        }
+        if (options.empty()) {
+            for (const Group& group : groups) {
+                Option option;
+                for (std::size_t p = 0; p < m_working.size(); ++p) {
+                    const Place& place = m_working[p];
+                    if (const Entry* e = entry_on(group, place)) {
+                        option.preferred = static_cast<int>(option.items.size());
+                        option.items.push_back({static_cast<int>(p), {*e}});
+                    } else if (place.obj_name().empty()) {
+                        Item item{static_cast<int>(p), {}};
+                        for (const Entry& entry : group)
+                            if (entry.obj->randomable && obj_data_has_keys(m_catalogue, *entry.obj, place.keys))
+                                item.entries.push_back(entry);
+                        if (!item.entries.empty())
+                            option.items.push_back(std::move(item));
+                    }
+                }
+                if (option.items.size() > 1)
+                    options.push_back(std::move(option));
+            }
+        }
+        if (options.empty())
+            return false;
+
+        const Option& option = options[static_cast<std::size_t>(korvo::rand()) % options.size()];
+        const std::size_t count = option.items.size();
+        const std::size_t first = option.preferred >= 0 ? static_cast<std::size_t>(option.preferred)
+                                                        : static_cast<std::size_t>(korvo::rand()) % count;
+        std::size_t second = static_cast<std::size_t>(korvo::rand()) % (count - 1);
+        if (second >= first)
+            ++second;
+        std::string title;
+        for (std::size_t which : {first, second}) {
+            const Item& item = option.items[which];
+            const Entry& entry = item.entries[static_cast<std::size_t>(korvo::rand()) % item.entries.size()];
+            Place& place = m_working[static_cast<std::size_t>(item.place)];
+            place.m_obj_creation_data.obj_name = entry.obj->name;
+            place.everpresent = true;
+            m_chosen.push_back(place);
+            if (which == first)
+                title = first_presentation_title_key(m_catalogue, *entry.obj);
+        }
+        m_list.add_pair(title);
+        const int a = option.items[first].place;
+        const int b = option.items[second].place;
+        lib::erase_unordered(m_working, static_cast<std::size_t>(std::max(a, b)));
+        lib::erase_unordered(m_working, static_cast<std::size_t>(std::min(a, b)));
+        return true;
+    }
+
+private:
+    const Entry* entry_on(const Group& group, const Place& place) const
+    {
+        if (place.obj_name().empty())
+            return nullptr;
+        for (const Entry& entry : group)
+            if (entry.obj->name == place.obj_name())
+                return &entry;
+        return nullptr;
+    }
+
+    const ObjsDataManager& m_catalogue;
+    Places& m_working;
+    Places& m_chosen;
+    GeneratedPairsTaskList& m_list;
+};
+
+void erase_title(const ObjsDataManager& catalogue, CandidateMap& map, const std::string& title)
+{
+    for (const ObjDataPtr& obj : catalogue.objs_data_by_title_key(title, false, false))
+        map.erase(obj->name.str());
+}
+
+} // namespace
+
+void NecessaryObjectsPairs::generate_objs(GeneratedObjs& result, Game& game, const Places& places,
+                                          const lib::IndexedFlags&, float random_filling_percentage,
+                                          float not_everpresent_objects_percentage)
+{
+    generate(result, game.objs_data_manager(), places, random_filling_percentage, not_everpresent_objects_percentage,
+             check_level_complete_ability());
+}
+
+void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
+                                     float random_filling_percentage, float not_everpresent_objects_percentage,
+                                     bool ask_all)
+{
+    Places working = places;
+    const long long need = task_list_elements_need();
+    long long wanted = 0;
+    if (task_mode == pairs_task_mode_num)
+        wanted = ask_all ? static_cast<long long>(working.size() / 2) : need;
+    else if (task_mode == pairs_task_mode_titles)
+        wanted = ask_all ? std::max<long long>(need, static_cast<long long>(title_keys.size())) : need;
+
+    const std::vector<std::string> drawn = lib::random_subset(title_keys, wanted);
+    const std::size_t initial = working.size();
+    auto list = std::make_shared<GeneratedPairsTaskList>(task_mode);
+    list->output_group = output_group;
+    Places chosen;
+    CandidateMap map;
+    for (const ObjDataPtr& obj : catalogue.all_objs_data(false, false))
+        if (obj)
+            map[obj->name.str()] = Entry{obj, first_presentation_data(catalogue, *obj)};
+    PairBuilder builder(catalogue, working, chosen, *list);
+
+    if (task_mode == pairs_task_mode_titles) {
+        for (const std::string& key : drawn) {
+            if (working.empty())
+                break;
+            std::vector<Entry> entries;
+            for (const ObjDataPtr& obj : catalogue.objs_data_by_title_key(key, false, true))
+                entries.push_back(Entry{obj, first_presentation_data(catalogue, *obj)});
+            if (builder.add_pair(group_entries(entries, task_mode)))
+                erase_title(catalogue, map, list->titles.back());
+            else
+                soft_check_failed("Could not add pair with title_key = " + key);
+        }
+    }
+    while (working.size() > 1 && list->pairs_count() < wanted) {
+        std::vector<Entry> entries;
+        for (const auto& entry : map)
+            entries.push_back(entry.second);
+        if (!builder.add_pair(group_entries(entries, task_mode)))
+            break;
+        if (task_mode == pairs_task_mode_titles)
+            erase_title(catalogue, map, list->titles.back());
+    }
+
+    for (std::size_t p = 0; p < working.size();) {
+        if (working[p].obj_name().empty()) {
+            ++p;
+            continue;
+        }
+        chosen.push_back(working[p]);
+        map.erase(working[p].obj_name().str());
+        lib::erase_unordered(working, p);
+    }
+
+    auto below_filling = [&] {
+        return static_cast<double>(random_filling_percentage) / 100.0 >
+               static_cast<double>(initial - working.size()) / static_cast<double>(initial);
+    };
+    if (!map.empty() && !working.empty() && below_filling()) {
+        ObjDataList fill;
+        for (const auto& entry : map)
+            fill.push_back(entry.second.obj);
+        while (!fill.empty() && !working.empty() && below_filling()) {
+            const auto [p, a] = pick_random_obj_and_place(catalogue, fill, working);
+            if (p < 0 || static_cast<std::size_t>(p) >= working.size())
+                break;
+            chosen.push_back(working[static_cast<std::size_t>(p)]);
+            lib::erase_unordered(working, static_cast<std::size_t>(p));
+            lib::erase_unordered(fill, static_cast<std::size_t>(a));
+        }
+    }
+
+    if (!ask_all && list->pairs_count() != wanted)
+        soft_check_failed("В задание не попало задаваемое число предметов");
+    drop_not_everpresent(chosen, not_everpresent_objects_percentage);
+    result.objs.clear();
+    for (const Place& place : chosen) {
+        soft_check(!place.obj_name().empty(), "!place.obj_name().empty()");
+        result.objs.push_back(place.m_obj_creation_data);
+    }
+    result.task_list = list;
+}
+
+void install_pairs_generator()
+{
+    register_generator_maker(play_mode_search_pairs,
+                             [](std::int32_t mode) { return std::make_shared<NecessaryObjectsPairs>(mode); });
+}
+
+} // namespace korvo::game::logic

@@ -1,0 +1,66 @@
+#pragma once
+// The generator of the play mode "search_pairs": the player finds two objects that
+// belong together. In the task mode "titles" every pair has its own title; in "num"
+// two objects make a pair when their titles and keys agree. Objects the designer put
+// on the marking are paired first; otherwise pairs are placed on empty places.
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/game/game.h"
+#include "game/logic/gen/necessary_objects.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvo::game::logic {
+
+inline constexpr std::int32_t pairs_task_mode_titles = 0;
+inline constexpr std::int32_t pairs_task_mode_num = 1;
+
+// The task list as generation fills it: the title of every pair, in order.
+class GeneratedPairsTaskList : public TaskList {
+public:
+    explicit GeneratedPairsTaskList(std::int32_t mode) : task_mode(mode) {}
+    void add_pair(const std::string& title) { titles.push_back(title); }
+    std::int32_t pairs_count() const { return static_cast<std::int32_t>(titles.size()); }
+
+    std::int32_t task_mode = pairs_task_mode_titles;
+    std::vector<std::string> titles;
+    std::int32_t output_group = 0;
+};
+
+class NecessaryObjectsPairs : public NecessaryObjects {
+public:
+    NecessaryObjectsPairs() = default;
+    explicit NecessaryObjectsPairs(std::int32_t mode) : task_mode(mode) {}
+
+    // The base's fields, u8 0, the task mode, the title keys.
+    void save(io::OStream& out) const override;
+    void load(io::IStream& in) override;
+
+    bool check_marking(Game& game, const Places& places) override;
+    void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
+                       const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
+                       float not_everpresent_objects_percentage) override;
+    bool is_data_correct(const ObjsDataManager& catalogue) override;
+    void save_xml(engine::XmlDocument& document, const std::string& path) const override;
+    // The base's fields; then "obj0", "obj1", ... and the children "obj" with "title_key".
+    void load_xml(engine::XmlDocument& document, const std::string& path) override;
+    // Children "obj" with "title_key" and "score_group": every place whose object can
+    // show the title gets the score group.
+    void apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document, const std::string& path,
+                          Places& places) override;
+
+    // The same as the overrides, over the catalogue alone; ask_all stands for the
+    // developer switch that asks for the most pairs the level can give.
+    bool check_marking(const ObjsDataManager& catalogue, const Places& places, bool ask_all = false);
+    void generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
+                  float random_filling_percentage, float not_everpresent_objects_percentage, bool ask_all);
+
+    std::int32_t task_mode = pairs_task_mode_titles;
+    std::vector<std::string> title_keys;
+};
+
+// Registers the generator's maker for "search_pairs" with the generator frame.
+void install_pairs_generator();
+
+} // namespace korvo::game::logic
