@@ -1,6 +1,7 @@
 #include "game/logic/gen/gen_helpers.h"
 
 #include "game/logic/level/soft_check.h"
+#include "k/io/file.h"
 
 #include <algorithm>
 #include <functional>
@@ -10,6 +11,24 @@ namespace korvo::game::logic {
 bool obj_fits_place(const ObjsDataManager& catalogue, const ObjData& obj, const Place& place)
 {
     return obj_data_has_keys(catalogue, obj, place.keys);
+}
+
+std::vector<std::string> listed_obj_names(const engine::xml::Node& node, const std::string& child_attribute)
+{
+    std::vector<std::string> names;
+    for (int i = 0;; ++i) {
+        const engine::XmlAttribute* a = node.attribute("obj" + std::to_string(i));
+        if (!a)
+            break;
+        names.push_back(korvo::narrow(a->value()));
+    }
+    for (const engine::xml::NodePtr& child : node.children()) {
+        if (!child || child->name() != "obj")
+            continue;
+        if (const engine::XmlAttribute* a = child->attribute(child_attribute))
+            names.push_back(korvo::narrow(a->value()));
+    }
+    return names;
 }
 
 int count_empty_places(const Places& places)

@@ -6,6 +6,7 @@
 // draws is part of the behaviour: the same seed gives the same level.
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/place.h"
+#include "korvo/engine/xml_document.h"
 #include "k/random.h"
 
 #include <cstddef>
@@ -64,6 +65,10 @@ using ObjsPool = std::map<std::string, ObjDataPtr>;
 bool obj_fits_place(const ObjsDataManager& catalogue, const ObjData& obj, const Place& place);
 
 int count_empty_places(const Places& places);
+
+// The objects a generator's node lists: its attributes "obj0", "obj1", ... up to the
+// first missing one, then the given attribute of each child element "obj".
+std::vector<std::string> listed_obj_names(const engine::xml::Node& node, const std::string& child_attribute);
 
 // Randomable non-item objects that fit the keys; with takeable_only, only those with
 // a takeable presentation.

@@ -47,18 +47,8 @@ void NecessaryObjectsImages::load_xml(engine::XmlDocument& document, const std::
     engine::xml::NodePtr node = document.find_node(path);
     if (!node)
         return;
-    for (int i = 0;; ++i) {
-        const engine::XmlAttribute* a = node->attribute("obj" + std::to_string(i));
-        if (!a)
-            break;
-        presentation_names.emplace_back(korvo::narrow(a->value()));
-    }
-    for (const engine::xml::NodePtr& child : node->children()) {
-        if (!child || child->name() != "obj")
-            continue;
-        if (const engine::XmlAttribute* a = child->attribute("presentation_name"))
-            presentation_names.emplace_back(korvo::narrow(a->value()));
-    }
+    for (const std::string& name : listed_obj_names(*node, "presentation_name"))
+        presentation_names.emplace_back(name);
 }
 
 void NecessaryObjectsImages::apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,

@@ -44,22 +44,8 @@ void NecessaryObjectsPairs::save_xml(engine::XmlDocument&, const std::string&) c
 void NecessaryObjectsPairs::load_xml(engine::XmlDocument& document, const std::string& path)
 {
     NecessaryObjects::load_xml(document, path);
-    title_keys.clear();
     engine::xml::NodePtr node = document.find_node(path);
-    if (!node)
-        return;
-    for (int i = 0;; ++i) {
-        const engine::XmlAttribute* a = node->attribute("obj" + std::to_string(i));
-        if (!a)
-            break;
-        title_keys.push_back(korvo::narrow(a->value()));
-    }
-    for (const engine::xml::NodePtr& child : node->children()) {
-        if (!child || child->name() != "obj")
-            continue;
-        if (const engine::XmlAttribute* a = child->attribute("title_key"))
-            title_keys.push_back(korvo::narrow(a->value()));
-    }
+    title_keys = node ? listed_obj_names(*node, "title_key") : std::vector<std::string>{};
 }
 
 void NecessaryObjectsPairs::apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
