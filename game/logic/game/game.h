@@ -16,6 +16,7 @@
 #include "game/logic/level/plane.h"
 #include "game/logic/objects/bad_clicks.h"
 #include "game/logic/objects/taken_objs.h"
+#include "game/logic/tasklist/task_list.h"
 #include "k/math/rect.h"
 
 namespace korvo::io {
@@ -39,15 +40,6 @@ public:
     virtual math::RectF bounding_rect() const = 0;
     // Forget the last presentation, so the next query takes the current one.
     virtual void reset() {}
-};
-
-// The level's task list as the objects see it.
-class TaskList {
-public:
-    virtual ~TaskList() = default;
-    virtual void on_dyn_obj_changed(const DynamicObj& obj) {}
-    // A compound-complete task element waits for this object.
-    virtual bool wants_compound(const MaterialObj& obj) const { return false; }
 };
 
 // The player's campaign progress, as far as the level uses it.
