@@ -16,7 +16,7 @@ namespace {
 using namespace korvo::game::logic;
 using korvo::math::Point2F;
 
-class RectShape : public HitShape {
+class RectShape : public Shape {
 public:
     explicit RectShape(const MaterialObj& obj) : m_obj(obj) {}
     korvo::math::RectF bounding_rect() const override

@@ -68,16 +68,18 @@ void ObjState::read_xml(const XmlAttributesReader& reader, const std::string& ke
     }
 }
 
-void ObjState::write_xml(XmlNode& node, const PresentationWriter& write_presentation) const
+std::size_t ObjState::write_xml(XmlNode& node, const PresentationWriter& write_presentation) const
 {
-    if (!soft_check(!presentation_name.empty(), "!presentation_name.empty()"))
-        return;
-    auto presentation = node.add_child("presentation");
-    if (write_presentation)
-        write_presentation(*presentation, presentation_name);
+    // A state without presentation still keeps its reactions in the file.
+    if (soft_check(!presentation_name.empty(), "!presentation_name.empty()")) {
+        auto presentation = node.add_child("presentation");
+        if (write_presentation)
+            write_presentation(*presentation, presentation_name);
+    }
     auto list = node.add_child("reactions");
     for (std::size_t i = 0; i < reactions.size(); ++i)
         reactions[i].write_xml(*list->add_child(numbered("reaction_", static_cast<int>(i))));
+    return reactions.size();
 }
 
 // --- common part ----------------------------------------------------------------------

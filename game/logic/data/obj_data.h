@@ -58,7 +58,8 @@ public:
     // The presentation through the reader at key + "/presentation", then the
     // reactions at key + "/reactions/reaction_" + M while they read.
     void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& read_presentation);
-    void write_xml(XmlNode& node, const PresentationWriter& write_presentation) const;
+    // The presentation and the reactions renumbered from 0; answers how many.
+    std::size_t write_xml(XmlNode& node, const PresentationWriter& write_presentation) const;
 
     Name presentation_name;
     std::vector<ObjReaction> reactions;

@@ -1,5 +1,7 @@
 #include "game/logic/data/obj_reaction.h"
 
+#include "game/lib/enum_string.h"
+
 #include <typeinfo>
 
 namespace korvo::game::logic {
@@ -21,12 +23,6 @@ int id_from(const char* const (&names)[N], std::string_view text, const char* me
     return -1;
 }
 
-template <std::size_t N>
-std::string id_to(const char* const (&names)[N], int id)
-{
-    return id >= 0 && static_cast<std::size_t>(id) < N ? names[id] : "";
-}
-
 std::string at(const std::string& key, const char* tail)
 {
     return key + tail;
@@ -36,8 +32,8 @@ std::string at(const std::string& key, const char* tail)
 
 int obj_event_id_from_str(std::string_view text) { return id_from(event_names, text, "Wrong obj_event_type: "); }
 int obj_action_id_from_str(std::string_view text) { return id_from(action_names, text, "Wrong obj_action_type: "); }
-std::string obj_event_id_to_str(int id) { return id_to(event_names, id); }
-std::string obj_action_id_to_str(int id) { return id_to(action_names, id); }
+std::string obj_event_id_to_str(int id) { return lib::enum_to_string(event_names, id); }
+std::string obj_action_id_to_str(int id) { return lib::enum_to_string(action_names, id); }
 
 std::string object_sound_path(std::string_view relative_path)
 {

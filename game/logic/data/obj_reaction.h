@@ -30,9 +30,11 @@ enum ObjActionId : int {
     obj_actions_num = 6
 };
 
-// The XML names; a text naming no type gives -1 (and a logged line).
+// The XML names, compared exactly; a text naming no type gives -1 and logs
+// "Wrong obj_event_type: " (or "Wrong obj_action_type: ") with the text.
 int obj_event_id_from_str(std::string_view text);
 int obj_action_id_from_str(std::string_view text);
+// A value outside the table gives the empty name and logs "Not exists enum value = ".
 std::string obj_event_id_to_str(int id);
 std::string obj_action_id_to_str(int id);
 
@@ -163,10 +165,32 @@ public:
         return events_match(event_type, event_data.get(), type, data);
     }
 
+    // The data as the kind the caller expects; none (logged) when it is of another
+    // kind or missing.
+    template <class T>
+    std::shared_ptr<T> event_data_as() const
+    {
+        return typed_data<T>(event_data);
+    }
+    template <class T>
+    std::shared_ptr<T> action_data_as() const
+    {
+        return typed_data<T>(action_data);
+    }
+
     std::shared_ptr<ObjEventData> event_data;
     int event_type = -1;
     std::shared_ptr<ObjActionData> action_data;
     int action_type = -1;
+
+private:
+    template <class T, class Base>
+    static std::shared_ptr<T> typed_data(const std::shared_ptr<Base>& data)
+    {
+        std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(data);
+        soft_check(typed != nullptr, "dynamic_cast<T*>(m_data.get())");
+        return typed;
+    }
 };
 
 // Makes the data record of an event or action type (null for types without data).

@@ -1,12 +1,35 @@
+// Creation, reset and the frame of a level's Game. Clicks and object bookkeeping are in
+// game_clicks.cpp, tips in game_tips.cpp, the saved-game record in game_record.cpp.
 #include "game/logic/game/game.h"
 
 #include <algorithm>
+#include <limits>
+#include <mutex>
 
 #include "game/logic/data/xml_values.h"
+#include "game/logic/game/game_impl.h"
+#include "game/logic/gen/gen_differences.h"
+#include "game/logic/gen/gen_images.h"
+#include "game/logic/gen/gen_keys.h"
+#include "game/logic/gen/gen_pairs.h"
+#include "game/logic/gen/gen_titles.h"
+#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/modes/mode_search_differences.h"
+#include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/objects/kinds.h"
 #include "game/logic/objects/material_obj.h"
-#include "k/io/shared.h"
-#include "k/io/stream.h"
+#include "game/logic/objects/obj_moving.h"
+#include "game/logic/objects/tooltips.h"
+#include "game/logic/persons/persons_manager.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/logic/tasklist/task_list.h"
+#include "game/logic/tasks/task_analysis.h"
+#include "game/logic/tasks/task_element.h"
+#include "k/exception.h"
+#include "k/log.h"
+#include "k/profiler.h"
+#include "korvo/engine/config.h"
 
 namespace korvo::game::logic {
 namespace {
@@ -18,249 +41,350 @@ constexpr const char* cursor_names[cursor_types_num] = {
     "ghost_aiming", "ghost_kicking", "blot_eraser", "change_location_left", "change_location_right",
     "change_location_down", "obj_items_show", "obj_items_hide"};
 
+engine::ConfigValueReadOnly<int> num_lifes("game/@num_lifes", 3);
+engine::ConfigValueReadOnly<bool> check_level_marking("debug/@check_level_marking", false);
+
+// The generators' check of the marking against this game.
+bool check_marking_with(Game& game, const PlayParams& params, const Places& places)
+{
+    const NecessaryObjectsPtr generator = params.necessary_objects();
+    return !generator || generator->check_marking(game, places);
+}
+
 } // namespace
 
-const char* cursor_type_name(int id)
+const char* cursor_type_name(int id) { return id >= 0 && id < cursor_types_num ? cursor_names[id] : ""; }
+
+void install_level_generators()
 {
-    return id >= 0 && id < cursor_types_num ? cursor_names[id] : "";
+    static std::once_flag once;
+    std::call_once(once, [] {
+        install_generator_hooks();
+        install_titles_generator();
+        install_keys_generator();
+        install_images_generator();
+        install_differences_generator();
+        install_pairs_generator();
+    });
 }
 
-std::shared_ptr<MaterialObj> ObjsMap::find_obj(const Game& game, const math::Point2F& point) const
-{
-    std::shared_ptr<MaterialObj> best;
-    for (const Game::ObjPtr& obj : game.objs()) {
-        auto material = std::dynamic_pointer_cast<MaterialObj>(obj);
-        if (!material || !material->shape() || game.is_removed(*material))
-            continue;
-        if (!material->shape()->bounding_rect().contains(point))
-            continue;
-        if (!best || material->position().level() >= best->position().level())
-            best = material;
-    }
-    return best;
-}
-
-Game::Game() : m_objs_map(std::make_shared<ObjsMap>()) { reset(); }
+Game::Game() : m_impl(std::make_unique<Impl>(*this)) { reset(); }
 
 Game::~Game()
 {
-    // Objects hold raw pointers to the game: detach them before it goes.
+    // The objects hold raw pointers to the game; they go before the rest of it.
     m_objs.clear();
+    m_removed.clear();
+}
+
+// A lookup right after objects came or went sees them, without waiting for the
+// frame's refresh; moves are seen at the refresh.
+LevelObjsMap& Game::objs_map()
+{
+    m_impl->refresh_map_if_changed();
+    return m_impl->objs_map;
+}
+
+const LevelObjsMap& Game::objs_map() const
+{
+    m_impl->refresh_map_if_changed();
+    return m_impl->objs_map;
+}
+LevelMarkingData& Game::level_marking() { return m_impl->marking; }
+const LevelMarkingData& Game::level_marking() const { return m_impl->marking; }
+
+void Game::create(GameCreator& creator, io::IStream* saved_game)
+{
+    ProfileScope scope("Game::create()");
+    install_level_generators();
+
+    m_obj_added_handler = creator.obj_added_handler();
+    m_obj_dropped_handler = creator.obj_dropped_handler();
+    m_obj_removed_handler = creator.obj_removed_handler();
+    m_action_handler = creator.action_handler();
+    m_cursor_function = creator.cursor_position_func();
+    m_shape_function = creator.obj_shape_func();
+    m_register_obj_data_func = creator.register_obj_data_func();
+    m_register_presentation_func = creator.register_presentation_func();
+    m_image_params_func = creator.image_params_func();
+    m_objs_data_manager = creator.objs_data_manager();
+    const std::string level_path = creator.level_path();
+
+    LevelInfo info;
+    info.level_path = level_path;
+    info.catalogue = m_objs_data_manager;
+    info.read_dyn_obj_data = [this](const std::string& document, const std::string& node) {
+        return m_register_obj_data_func ? m_register_obj_data_func(document, node) : std::string();
+    };
+    info.read_dyn_obj_presentation = [this](const std::string& kind, const std::string& document,
+                                            const std::string& node) {
+        return m_register_presentation_func ? m_register_presentation_func(kind, document, node) : std::string();
+    };
+    info.image_params = [this](const std::string& presentation) { return image_params(presentation); };
+    m_impl->marking.load_level(info);
+
+    m_campaign_data = creator.campaign_data();
+
+    if (check_level_marking.get())
+        m_impl->marking.check_auto_marking(
+            [this](const PlayParams& params, const Places& places) { return check_marking_with(*this, params, places); });
+
+    if (saved_game) {
+        restore(*saved_game, true);
+    } else {
+        set_play_params(m_impl->marking.play_params_rand());
+        set_mission(creator.create_mission());
+        create_level_objs();
+        m_tip_progress = 1.0f;
+        make_play_modes();
+    }
+
+    subscribe_packets();
+    m_created = true;
+}
+
+void Game::make_play_modes()
+{
+    if (m_play_mode == search_differences) {
+        m_mode_search_differences = std::make_shared<ModeSearchDifferences>();
+        m_mode_search_differences->attach(*this);
+    } else {
+        m_mode_search_differences.reset();
+    }
+    if (m_play_mode == search_pairs) {
+        m_mode_search_pairs = std::make_shared<ModeSearchPairs>();
+        m_mode_search_pairs->attach(*this);
+    } else {
+        m_mode_search_pairs.reset();
+    }
+}
+
+void Game::subscribe_packets()
+{
+    if (m_packet_client.linked())
+        return;
+    GamePacketSender* sender = packet_sender();
+    if (!soft_check(sender != nullptr, "game_packet_sender_"))
+        return;
+    m_packet_client.set_sender(sender);
+    m_packet_client.subscribe(game_action_editor_marking_changed, [this](const GameAction&) { m_impl->reapply_dyn_objs(); });
+    m_packet_client.subscribe(game_action_marking_dyn_objs_changed, [this](const GameAction&) { m_impl->reapply_dyn_objs(); });
+    m_packet_client.subscribe(game_action_task_element_shown,
+                              [this](const GameAction& action) { m_impl->on_task_element_shown(action); });
+    m_packet_client.subscribe(game_action_mission_complete, [](const GameAction&) {});
+}
+
+void Game::create_level_objs()
+{
+    ProfileScope scope("Game::create_level_objs()");
+    const LevelMarkingData& marking = m_impl->marking;
+    m_impl->objs_map.clear();
+    m_impl->objs_changed = true;
+
+    WindowBoxes windows;
+    for (const LevelWindow& w : marking.windows())
+        windows.emplace_back(math::Point2F(static_cast<float>(w.x), static_cast<float>(w.y)),
+                             math::Point2F(static_cast<float>(w.width), static_cast<float>(w.height)));
+    set_windows(std::move(windows));
+
+    m_planes.clear();
+    for (const PlaneSize& size : marking.plane_sizes())
+        m_planes.push_back(make_centred_plane(
+            math::Point2F(static_cast<float>(size.width), static_cast<float>(size.height)), logical_screen_width(),
+            logical_screen_height()));
+
+    // The old objects are released, not detached: nothing of the old level stays.
+    m_objs.clear();
+    m_removed.clear();
+    m_impl->managers.clear();
+    m_impl->kept_progress.clear();
+    m_separate_window.reset();
+
+    for (const DynObjInfo& info : marking.dyn_objs())
+        create_dyn_obj(*this, info);
+
+    if (m_mode == game) {
+        ObjsToCreate to_create = marking.objs_to_create(*this);
+        for (std::size_t i = 0; i < to_create.objs.size(); ++i)
+            for (std::size_t j = i + 1; j < to_create.objs.size(); ++j)
+                if (!to_create.objs[i].positions.empty() && !to_create.objs[j].positions.empty() &&
+                    to_create.objs[i].first_position() == to_create.objs[j].first_position())
+                    throw io::Failure(std::string("В одной позиции несколько объектов"));
+        for (const ObjPlaceData& data : to_create.objs)
+            create_obj_from_place_data(*this, data);
+
+        m_task_list.reset();
+        set_task_list(to_create.task_list, true);
+
+        create_bonus_managers(*this);
+        if (m_play_params)
+            create_reactions(*this, *m_play_params);
+        add_obj(std::make_shared<PersonsManager>());
+        if (m_settings.tooltips_manager_enabled) {
+            auto tooltips = std::make_shared<ObjsTooltipsManager>();
+            add_obj(tooltips);
+            m_impl->tooltips = tooltips;
+        }
+    }
+
+    soft_check(m_task_list != nullptr, "m_task_list");
+    if (m_task_list) {
+        const NecessaryAction& necessary = m_task_list->necessary_action();
+        if (!necessary.title_key.empty() && !necessary.dyn_obj_id.empty())
+            if (std::shared_ptr<DynamicObj> obj = dyn_obj(std::string_view(necessary.dyn_obj_id)))
+                obj->enable(false);
+    }
+
+    send_action(GameAction(game_action_level_objs_created));
+    send_action(GameAction(game_action_level_started));
 }
 
 void Game::reset()
 {
     m_objs.clear();
     m_removed.clear();
-    m_separate_window.reset();
+    m_points = 0;
+    m_play_time = 0.0f;
+    m_lifes = num_lifes.get();
+    m_reserved = std::numeric_limits<float>::infinity();
+    m_mission.reset();
+    m_obj_added_handler = nullptr;
+    m_obj_removed_handler = nullptr;
+    m_action_handler = nullptr;
+    m_created = false;
+    bad_clicks.reset();
+    m_impl->cursor = cursor_type_name(0);
+    m_tips_used = 0;
+    m_tip_progress = 1.0f;
+    m_task_list.reset();
+    m_play_mode = play_mode_none;
+    m_impl->complete_ability_checked = false;
+    m_impl->managers.clear();
+    m_impl->kept_progress.clear();
     m_packet_sender = nullptr;
     m_packet_sender_owner.reset();
-    m_cursor.clear();
-    m_play_time = 0.0f;
-    bad_clicks.reset();
 }
 
-void Game::add_obj(ObjPtr obj)
+void Game::set_editor_mode(int mode)
 {
-    if (!soft_check(static_cast<bool>(obj), "obj"))
+    if (mode == m_mode)
         return;
-    m_objs.push_back(obj);
-    obj->set_game(this);
+    m_mode = mode;
+    if (CampaignProgressData* data = campaign_data())
+        data->taken_objs_info_curr_location().clear();
+    create_level_objs();
 }
 
-Game::ObjPtr Game::shared_obj(const Obj& obj) const
+void Game::set_mission(MissionPtr mission)
 {
-    for (const ObjPtr& p : m_objs)
-        if (p.get() == &obj)
-            return p;
-    return {};
+    m_mission = std::move(mission);
+    if (m_mission)
+        m_mission->set_game(this);
 }
 
-void Game::remove_obj(const Obj& obj)
+void Game::set_task_list(TaskListPtr list, bool check_elements_complete_ability)
 {
-    if (!is_removed(obj))
-        m_removed.push_back(&obj);
+    if (m_task_list)
+        soft_check_failed("Не поддержана подмена task_list");
+    m_task_list = std::move(list);
+    if (m_task_list)
+        m_task_list->attach(*this, check_elements_complete_ability);
+    set_play_mode_from_task_list();
+    send_action(GameAction(game_action_task_list_set));
 }
 
-bool Game::is_removed(const Obj& obj) const
+void Game::set_play_mode_from_task_list()
 {
-    return std::find(m_removed.begin(), m_removed.end(), &obj) != m_removed.end();
+    const int type = m_task_list ? static_cast<int>(m_task_list->type()) : -1;
+    m_play_mode = type >= by_title && type <= by_keys ? type : play_mode_none;
+}
+
+void Game::set_play_params(const PlayParams& params) { m_play_params = std::make_shared<PlayParams>(params); }
+
+void Game::set_play_params(const std::shared_ptr<const PlayParams>& params)
+{
+    m_play_params = params ? std::make_shared<PlayParams>(*params) : nullptr;
+}
+
+void Game::set_windows(WindowBoxes windows)
+{
+    m_windows = std::move(windows);
+    m_impl->objs_map.set_windows(m_windows);
+}
+
+math::Point2F Game::window_origin(int window) const
+{
+    if (window < 0 || static_cast<std::size_t>(window) >= m_windows.size())
+        return {};
+    return m_windows[static_cast<std::size_t>(window)].position();
+}
+
+void Game::move_planes(float x) { scroll_planes(m_planes, x); }
+
+// ---- the frame ------------------------------------------------------------------------------------
+
+void Game::update(float dt)
+{
+    ProfileScope scope("Game::update()");
+    if (!m_created || paused())
+        return;
+    m_play_time += dt;
+    m_impl->cursor = cursor_type_name(0);
+    {
+        ProfileScope objs_scope("Objs::update");
+        // By index: objects added during the pass are appended and updated in it.
+        for (std::size_t i = 0; i < m_objs.size(); ++i) {
+            const ObjPtr obj = m_objs[i];
+            obj->on_update(dt);
+        }
+    }
+    if (dyn_obj_in_separate_window()) {
+        const math::Point2F at = cursor_position();
+        if (out_of_dyn_obj_in_separate_window(objs_map().find(*this, at)))
+            m_impl->cursor = cursor_type_name(11);
+    }
+    if (m_task_list)
+        m_task_list->update_availability();
+    if (m_mission)
+        m_mission->on_update();
+    remove_expired_objs();
+    m_impl->objs_map.update(*this);
+    m_impl->objs_changed = false;
+    bad_clicks.update(dt);
+    const float restore = tip_restore_time();
+    if (restore != std::numeric_limits<float>::infinity())
+        m_tip_progress = std::min(1.0f, m_tip_progress + dt * (1.0f / restore));
+    m_impl->check_complete_ability();
 }
 
 void Game::remove_expired_objs()
 {
+    ProfileScope scope("Game::remove_expired_objs()");
     if (m_removed.empty())
         return;
     std::vector<ObjPtr> gone;
     std::erase_if(m_objs, [&](const ObjPtr& p) {
-        if (!is_removed(*p))
+        if (!m_removed.count(p.get()))
             return false;
         gone.push_back(p);
         return true;
     });
     m_removed.clear();
-    gone.clear(); // destructors run after the list is consistent again
+    m_impl->objs_changed = true;
+    // Told after the list is consistent again, so that a handler may look at it.
+    for (const ObjPtr& p : gone)
+        if (m_obj_removed_handler)
+            m_obj_removed_handler(p);
+    gone.clear();
 }
 
-std::shared_ptr<MaterialObj> Game::obj_by_name(StrDup obj_data_id) const
-{
-    std::shared_ptr<MaterialObj> found;
-    int matches = 0;
-    for (const ObjPtr& p : m_objs) {
-        auto material = std::dynamic_pointer_cast<MaterialObj>(p);
-        if (material && material->obj_data_id() == obj_data_id) {
-            if (!found)
-                found = material;
-            ++matches;
-        }
-    }
-    soft_check(matches <= 1, "only one object of the name");
-    return found;
-}
-
-std::shared_ptr<DynamicObj> Game::dyn_obj(std::string_view id) const
-{
-    for (const ObjPtr& p : m_objs) {
-        auto dyn = std::dynamic_pointer_cast<DynamicObj>(p);
-        if (dyn && dyn->id() == id)
-            return dyn;
-    }
-    return {};
-}
-
-std::vector<std::weak_ptr<MaterialObj>> Game::dyn_obj_children(std::string_view id) const
-{
-    std::vector<std::weak_ptr<MaterialObj>> children;
-    for (const ObjPtr& p : m_objs) {
-        auto material = std::dynamic_pointer_cast<MaterialObj>(p);
-        if (!material || is_removed(*material))
-            continue;
-        std::shared_ptr<DynamicObj> parent = material->parent();
-        if (parent && parent->id() == id)
-            children.push_back(material);
-    }
-    return children;
-}
-
-void Game::raise_levels_above(int level)
-{
-    for (const ObjPtr& p : m_objs) {
-        if (auto material = std::dynamic_pointer_cast<MaterialObj>(p)) {
-            material->for_each_position([level](Position& pos) {
-                if (pos.level() > level)
-                    pos.set_level(pos.level() + 1);
-            });
-        }
-    }
-}
-
-void Game::update(float dt)
-{
-    if (m_paused)
-        return;
-    m_cursor.clear();
-    m_play_time += dt;
-    bad_clicks.update(dt);
-    // Objects added during the step get their first update on the next one.
-    const std::vector<ObjPtr> objs = m_objs;
-    for (const ObjPtr& p : objs)
-        if (!is_removed(*p))
-            p->on_update(dt);
-    remove_expired_objs();
-}
-
-void Game::save_objs(io::OStream& out) const
-{
-    io::write_version(out, 0);
-    io::write_count(out, m_objs.size());
-    for (const ObjPtr& p : m_objs)
-        io::write_ptr(out, p);
-    bad_clicks.save(out);
-}
-
-void Game::load_objs(io::IStream& in)
-{
-    m_objs.clear();
-    m_removed.clear();
-    std::uint8_t version = 0;
-    in.read_byte(version);
-    std::int32_t count = 0;
-    if (io::read_count(in, count, 12)) {
-        for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
-            ObjPtr p = io::read_ptr<Obj>(in);
-            if (p)
-                m_objs.push_back(std::move(p));
-        }
-    }
-    bad_clicks.load(in);
-    for (const ObjPtr& p : m_objs)
-        p->set_game(this);
-}
-
-bool Game::is_obj_of_dyn_obj_in_separate_window(const MaterialObj& obj) const
-{
-    std::shared_ptr<DynamicObj> open = m_separate_window.lock();
-    if (!open)
-        return true;
-    if (&obj == open.get())
-        return true;
-    std::shared_ptr<DynamicObj> parent = obj.parent();
-    return parent == open;
-}
-
-void Game::set_dyn_obj_in_separate_window(DynamicObj& obj)
-{
-    if (std::shared_ptr<DynamicObj> open = m_separate_window.lock())
-        reset_dyn_obj_in_separate_window(*open);
-    m_separate_window = std::dynamic_pointer_cast<DynamicObj>(shared_obj(obj));
-}
-
-void Game::reset_dyn_obj_in_separate_window(DynamicObj& obj)
-{
-    std::shared_ptr<DynamicObj> open = m_separate_window.lock();
-    soft_check(!open || open.get() == &obj, "m_dyn_obj_in_separate_window == &dyn_obj");
-    m_separate_window.reset();
-}
-
-void Game::send_action(const GameAction& action) const
-{
-    if (!soft_check(static_cast<bool>(m_action_handler), "m_action_handler"))
-        return;
-    m_action_handler(action);
-}
-
-GamePacketSender* Game::packet_sender()
-{
-    if (!m_packet_sender && m_action_handler) {
-        auto data = std::make_shared<GameActionData_GamePacketSender>();
-        send_action(GameAction(game_action_get_packet_sender, data));
-        m_packet_sender_owner = data->sender;
-        m_packet_sender = data->sender.get();
-    }
-    return m_packet_sender;
-}
-
-bool Game::on_click()
-{
-    if (std::shared_ptr<MaterialObj> obj = obj_at_cursor())
-        if (obj->on_click())
-            return true;
-    bad_click();
-    return false;
-}
-
-void Game::bad_click()
-{
-    auto data = std::make_shared<GameActionData_BadClick>();
-    send_action(GameAction(game_action_bad_click, data));
-    if (data->foul_allowed && bad_clicks.add_click(m_play_time, data->reset_on_foul))
-        send_action(GameAction(game_action_foul));
-}
-
-void Game::set_cursor(int id) { m_cursor = cursor_type_name(id); }
+void Game::set_cursor(int id) { m_impl->cursor = cursor_type_name(id); }
+void Game::set_cursor_name(std::string name) { m_impl->cursor = std::move(name); }
+const std::string& Game::cursor() const { return m_impl->cursor; }
 
 math::Point2F Game::cursor_position() const
 {
+    ProfileScope scope("Game::cursor_position()");
     return m_cursor_function ? m_cursor_function() : math::Point2F{};
 }
 
@@ -269,22 +393,27 @@ std::shared_ptr<Shape> Game::create_shape(MaterialObj& obj) const
     return m_shape_function ? m_shape_function(obj) : std::shared_ptr<Shape>();
 }
 
-std::shared_ptr<MaterialObj> Game::obj_at_cursor() const
+ImageParams Game::image_params(const std::string& presentation) const
 {
-    return m_objs_map->find_obj(*this, cursor_position());
+    if (!soft_check(static_cast<bool>(m_image_params_func), "m_image_params_func"))
+        return {};
+    return m_image_params_func(presentation);
 }
 
-math::Point2F Game::window_origin(int window) const
-{
-    if (window < 0 || static_cast<std::size_t>(window) >= m_window_origins.size())
-        return {};
-    return m_window_origins[static_cast<std::size_t>(window)];
-}
+std::shared_ptr<MaterialObj> Game::obj_at_cursor() const { return objs_map().find_obj(*this, cursor_position()); }
+
+// ---- campaign progress ----------------------------------------------------------------------------
 
 CampaignProgressData* Game::campaign_data() const
 {
     soft_check(m_campaign_data != nullptr, "m_campaign_data");
     return m_campaign_data;
+}
+
+std::int32_t Game::num_fouls() const
+{
+    const CampaignProgressData* data = campaign_data();
+    return data ? data->num_fouls(CampaignProgressData::location_level) : 0;
 }
 
 void Game::inventory_add(StrDup name)
@@ -315,6 +444,48 @@ bool Game::inventory_has_by_keys(std::string_view key) const
 {
     CampaignProgressData* data = campaign_data();
     return data && logic::inventory_has_by_keys(data->inventory(), m_objs_data_manager, key);
+}
+
+// ---- Impl -----------------------------------------------------------------------------------------
+
+void Game::Impl::reapply_dyn_objs()
+{
+    for (const DynObjInfo& info : marking.dyn_objs()) {
+        std::shared_ptr<DynamicObj> obj = game.dyn_obj(std::string_view(info.id));
+        if (!soft_check(obj != nullptr, "dyn_obj_"))
+            continue;
+        obj->set_from_info(info);
+    }
+}
+
+void Game::Impl::on_task_element_shown(const GameAction& action)
+{
+    const auto* data = action.data<GameActionData_Int>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    const TaskListPtr& list = game.task_list();
+    if (data->value == task_element_id_necessary_action && list)
+        if (std::shared_ptr<DynamicObj> obj = game.dyn_obj(std::string_view(list->necessary_action().dyn_obj_id)))
+            obj->enable(true);
+    if (!soft_check(list != nullptr, "game.task_list()"))
+        return;
+    if (data->value < 0)
+        return;
+    auto element = std::dynamic_pointer_cast<TaskElementPlaceObjects>(
+        list->element_data(static_cast<std::uint32_t>(data->value)));
+    if (!element)
+        return;
+    for (const TaskElementPlaceObjects::Item& item : element->items) {
+        const PlaceItemObjs objs = place_item_objs(game, item);
+        if (!soft_check(objs.obj_appear && objs.obj_moving, "objs.obj_appear && objs.obj_moving"))
+            continue;
+        const bool exists = std::any_of(game.objs().begin(), game.objs().end(), [&](const ObjPtr& p) {
+            auto* manager = dynamic_cast<TaskPlaceObjManager*>(p.get());
+            return manager && manager->obj_moving() == objs.obj_moving && manager->obj_appear() == objs.obj_appear;
+        });
+        if (!exists)
+            game.add_obj(std::make_shared<TaskPlaceObjManager>(element, objs.obj_moving, objs.obj_appear));
+    }
 }
 
 } // namespace korvo::game::logic

@@ -1,23 +1,31 @@
 #pragma once
-// One level in play, as its objects see it. The level logic completes this class
-// (level creation, play modes, persons, task list); what is here is what the
-// run-time objects rely on: the object list, game actions, packets, the cursor,
-// shapes, the catalogue, the inventory and the bad-click counter.
+// One level in play: its run-time objects and their click lookup, the task list and
+// the mission, the play modes, bad clicks, tips and the persons. The in-level screen
+// owns one Game, builds it through a GameCreator, steps it every frame, pauses it under
+// modal screens and hands it the player's clicks. Everything the Game tells the screen
+// leaves as game actions through the creator's action handler.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/game/game_action.h"
 #include "game/logic/game/game_packets.h"
+#include "game/logic/game/shape.h"
 #include "game/logic/game/sound.h"
+#include "game/logic/game/task_element.h"
+#include "game/logic/level/obj_box.h"
 #include "game/logic/level/plane.h"
 #include "game/logic/objects/bad_clicks.h"
 #include "game/logic/objects/taken_objs.h"
+#include "game/logic/tasklist/mission.h"
 #include "game/logic/tasklist/task_list.h"
-#include "k/math/rect.h"
 
 namespace korvo::io {
 class OStream;
@@ -31,34 +39,35 @@ class MaterialObj;
 class DynamicObj;
 class Game;
 class PlayParams;
-
-// The interface's hit-testing view of one object.
-class Shape {
-public:
-    virtual ~Shape() = default;
-    // Left, top, right, bottom in draw coordinates.
-    virtual math::RectF bounding_rect() const = 0;
-    // Forget the last presentation, so the next query takes the current one.
-    virtual void reset() {}
-};
+class Mission;
+class TaskList;
+class TaskElementBase;
+class TaskElementStatsBase;
+class TaskElementManagerBase;
+class ModeSearchPairs;
+class ModeSearchDifferences;
+class BonusTaskManager;
+class LevelObjsMap;
+class LevelMarkingData;
 
 // The player's campaign progress, as far as the level uses it.
 class CampaignProgressData {
 public:
+    static constexpr std::int32_t location_level = 0;
+
     virtual ~CampaignProgressData() = default;
     virtual Inventory& inventory() = 0;
-    // The objects the player already took from the level being built, so that a
-    // revisited location does not show them again.
+    // The fouls the player has left at the location; a progress that keeps no count
+    // never runs out.
+    virtual std::int32_t num_fouls(std::int32_t location) const { return 1; }
+    // The objects taken from the current location, so that a revisited location does
+    // not show them again.
+    virtual std::vector<TakenObjInfo>& taken_objs_info_curr_location() { return m_taken_here; }
+    // The objects the player already took from the level being built.
     virtual std::vector<TakenObjInfo> level_taken_objs() const { return {}; }
-};
 
-// Finds the object under a point of the draw coordinates.
-class ObjsMap {
-public:
-    virtual ~ObjsMap() = default;
-    // This plain form takes the material object with the highest level whose shape
-    // contains the point (the later one in the list on a tie).
-    virtual std::shared_ptr<MaterialObj> find_obj(const Game& game, const math::Point2F& point) const;
+private:
+    std::vector<TakenObjInfo> m_taken_here;
 };
 
 // Values of the common skin that the objects read; the level logic fills them.
@@ -73,47 +82,152 @@ struct GameSkinSettings {
     float return_back_accel_abs = 100.0f;
     // The item name of the candle record: compound objects that need it show "candle".
     StrDup candle_item_name;
+    // "menu/game/@remove_taken_objs_from_location".
+    bool remove_taken_objs_from_location = false;
 };
 
 // Cursor type names by id.
 const char* cursor_type_name(int id);
 inline constexpr int cursor_types_num = 24;
 
+// The task element progress pairs of the level: (element data, element statistics).
+using TaskElementProgressPair = std::pair<std::shared_ptr<TaskElementBase>, std::shared_ptr<TaskElementStatsBase>>;
+// What a tip shows: (object, action) pairs of the task analysis (take, click or move).
+using TipActions = std::vector<std::pair<std::shared_ptr<MaterialObj>, std::int32_t>>;
+
+// What the in-level screen supplies to a Game. Each operation is called once by
+// Game::create; a handler it returns stays with the Game for its lifetime.
+class GameCreator {
+public:
+    using ObjAddedHandler = std::function<void(std::weak_ptr<Obj>)>;
+    using ObjDroppedHandler = std::function<void(Obj*)>;
+    using ObjRemovedHandler = std::function<void(std::weak_ptr<Obj>)>;
+    using ActionHandler = std::function<void(const GameAction&)>;
+    using CursorFunction = std::function<math::Point2F()>;
+    using ShapeFunction = std::function<std::shared_ptr<Shape>(MaterialObj&)>;
+    using ImageParamsFunction = std::function<ImageParams(const std::string& presentation)>;
+    // (object-kind name, document path, node path) -> the presentation's name, "" on failure.
+    using RegisterPresentationFunction =
+        std::function<std::string(const std::string& kind, const std::string& document, const std::string& node)>;
+    // (document path, node path) -> the kind's name, "" on failure.
+    using RegisterObjDataFunction = std::function<std::string(const std::string& document, const std::string& node)>;
+
+    virtual ~GameCreator() = default;
+    virtual std::shared_ptr<Mission> create_mission() = 0;
+    virtual ObjAddedHandler obj_added_handler() = 0;
+    // Kept and never called by the Game: the screen drops an object's renderers with it.
+    virtual ObjDroppedHandler obj_dropped_handler() = 0;
+    virtual ObjRemovedHandler obj_removed_handler() = 0;
+    virtual ActionHandler action_handler() = 0;
+    // The cursor in draw coordinates.
+    virtual CursorFunction cursor_position_func() = 0;
+    virtual ShapeFunction obj_shape_func() = 0;
+    virtual ImageParamsFunction image_params_func() = 0;
+    virtual RegisterPresentationFunction register_presentation_func() = 0;
+    virtual RegisterObjDataFunction register_obj_data_func() = 0;
+    virtual ObjsDataManager objs_data_manager() = 0;
+    virtual CampaignProgressData* campaign_data() = 0;
+    // The level's description path, without extension.
+    virtual std::string level_path() = 0;
+};
+
 class Game {
 public:
     using ObjPtr = std::shared_ptr<Obj>;
-    using ActionHandler = std::function<void(const GameAction&)>;
-    using ShapeFunction = std::function<std::shared_ptr<Shape>(MaterialObj&)>;
-    using CursorFunction = std::function<math::Point2F()>;
+    using ActionHandler = GameCreator::ActionHandler;
+    using ShapeFunction = GameCreator::ShapeFunction;
+    using CursorFunction = GameCreator::CursorFunction;
+    using TaskListPtr = std::shared_ptr<TaskList>;
+    using MissionPtr = std::shared_ptr<Mission>;
+
+    enum Mode : std::int32_t { game = 0, editor = 1 };
+    enum PlayModeValue : std::int32_t {
+        play_mode_none = -1,
+        by_title = 0,
+        search_pairs = 1,
+        search_differences = 2,
+        by_image = 3,
+        by_keys = 4
+    };
+    static constexpr std::uint8_t record_version = 7;
 
     Game();
-    virtual ~Game();
+    ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Clears the level state: objects, counters, handlers' subscriptions.
+    // ---- creation ----
+    // Builds the level: from the saved game when one is given (the stream stands at the
+    // game's record), else anew from the level marking.
+    void create(GameCreator& creator, io::IStream* saved_game = nullptr);
+    // Rebuilds planes, windows and every object from the level marking.
+    void create_level_objs();
+    // Back to the empty state; handlers of objects shown, removed and of actions go.
     void reset();
+    bool created() const { return m_created; }
+    int mode() const { return m_mode; }
+    void set_editor_mode(int mode);
+    int editor_mode() const { return m_mode; }
+    void set_mission(MissionPtr mission);
+    const MissionPtr& mission() const { return m_mission; }
+    // Replacing a list is logged. Attaches it and sends action 66.
+    void set_task_list(TaskListPtr list, bool check_elements_complete_ability);
+    const TaskListPtr& task_list() const { return m_task_list; }
+    int play_mode() const { return m_play_mode; }
+    const std::shared_ptr<ModeSearchPairs>& mode_search_pairs() const { return m_mode_search_pairs; }
+    const std::shared_ptr<ModeSearchDifferences>& mode_search_differences() const
+    {
+        return m_mode_search_differences;
+    }
+
+    // ---- saved game ----
+    // Erases the expired objects, then writes the record.
+    void save(io::OStream& out);
+    // Reads the record over the game's members; with attach, binds everything to the
+    // game and sends action 2. Stream errors throw (io::Failure) and leave the game
+    // partly filled: the caller resets it.
+    void restore(io::IStream& in, bool attach);
+
+    // ---- the frame ----
+    void pause() { ++m_pause_counter; }
+    void resume() { --m_pause_counter; }
+    bool paused() const { return m_pause_counter > 0; }
+    void set_paused(bool paused) { m_pause_counter = paused ? 1 : 0; }
+    void update(float dt);
+    void remove_expired_objs();
 
     // ---- objects ----
+    // Appends, tells the screen (object added), then attaches.
     void add_obj(ObjPtr obj);
     ObjPtr shared_obj(const Obj& obj) const;
     // Marks the object expired; it leaves the list at the next removal pass.
     void remove_obj(const Obj& obj);
+    void remove_obj(const Obj* obj)
+    {
+        if (obj)
+            remove_obj(*obj);
+    }
     bool is_removed(const Obj& obj) const;
     const std::vector<ObjPtr>& objs() const { return m_objs; }
+    // The last material object of the kind; every match after the first is logged.
     std::shared_ptr<MaterialObj> obj_by_name(StrDup obj_data_id) const;
     std::shared_ptr<DynamicObj> dyn_obj(std::string_view id) const;
-    std::vector<std::weak_ptr<MaterialObj>> dyn_obj_children(std::string_view id) const;
+    // The index-th dynamic object of the list (counting dynamic objects only).
+    std::shared_ptr<DynamicObj> dyn_obj(std::uint32_t index) const;
+    std::vector<std::weak_ptr<MaterialObj>> child_objs(std::string_view dyn_obj_id) const;
+    std::vector<std::weak_ptr<MaterialObj>> dyn_obj_children(std::string_view id) const { return child_objs(id); }
+    std::shared_ptr<BonusTaskManager> bonus_task_manager() const;
     void raise_levels_above(int level);
-    // One step while the level runs: play time, bad-click decay, every object's
-    // update, then the removal pass. Nothing moves while paused.
-    void update(float dt);
-    void remove_expired_objs();
 
-    // The object list and the bad-click counter of a saved game; shared objects stay
-    // shared. Loading attaches every object read.
-    void save_objs(io::OStream& out) const;
-    void load_objs(io::IStream& in);
+    // ---- clicks and taking ----
+    // The left click at the cursor; true when something took it, false for a bad click.
+    bool on_click();
+    bool try_take_obj(const std::shared_ptr<MaterialObj>& obj);
+    // Action 8 (vetoable), then take_obj; true when taken.
+    bool before_take_obj(const std::shared_ptr<MaterialObj>& obj, TaskElementManagerBase* manager);
+    void take_obj(const std::shared_ptr<MaterialObj>& obj, TaskElementManagerBase* manager);
+    void bad_click();
+    void commit_foul();
 
     // ---- separate windows of dynamic objects ----
     bool is_obj_of_dyn_obj_in_separate_window(const MaterialObj& obj) const;
@@ -122,82 +236,159 @@ public:
     std::shared_ptr<DynamicObj> dyn_obj_in_separate_window() const { return m_separate_window.lock(); }
 
     // ---- actions and packets ----
-    void set_action_handler(ActionHandler handler) { m_action_handler = std::move(handler); }
     void send_action(const GameAction& action) const;
-    // Asked once from the in-level screen (action 44); null when it gives none.
+    // Asked from the screen with action 44; null when it gives none.
     GamePacketSender* packet_sender();
-    // The left click: a bad click when no object takes it.
-    bool on_click();
-    void bad_click();
+
+    // ---- task element progress ----
+    // The kept pairs of managers that are gone, then those of the live managers. The
+    // answer stays valid until the next call.
+    const std::vector<TaskElementProgressPair>& task_elements_progress() const;
+    TaskElementProgressPair task_element_progress(const TaskElementBase* element) const;
+    void keep_task_element_progress(TaskElementProgressPair progress);
+    std::vector<std::weak_ptr<TaskElementManagerBase>> managers() const;
+
+    // ---- tips ----
+    float tip_progress() const { return m_tip_progress; }
+    bool tip_charged() const { return m_tip_progress == 1.0f; }
+    void add_tip_progress(float value);
+    void set_tip_progress(float value) { m_tip_progress = value; }
+    std::int32_t tips_used() const { return m_tips_used; }
+    static float tip_restore_time();
+    // The objects the tip shows (the task analysis' actions), or none.
+    TipActions use_tip_for_element(const TaskElementBase& element);
+    TipActions use_tip_for_index(int element_index);
+    TipActions use_tip_random();
+    // The element a random tip is for: the lowest of the bonus group, else a random
+    // one of the three groups; task_element_id_none without any.
+    int tip_random_index() const;
+    static std::int32_t tip_price(std::uint32_t tips_used);
+    std::int32_t tip_price_curr() const { return tip_price(static_cast<std::uint32_t>(m_tips_used)); }
 
     // ---- cursor and shapes ----
     void set_cursor(int id);
-    void set_cursor(std::string name) { m_cursor = std::move(name); }
-    const std::string& cursor() const { return m_cursor; }
-    void set_cursor_function(CursorFunction f) { m_cursor_function = std::move(f); }
+    void set_cursor(std::string name) { set_cursor_name(std::move(name)); }
+    void set_cursor_name(std::string name);
+    const std::string& cursor() const;
     math::Point2F cursor_position() const;
-    void set_shape_function(ShapeFunction f) { m_shape_function = std::move(f); }
     std::shared_ptr<Shape> create_shape(MaterialObj& obj) const;
-    void set_objs_map(std::shared_ptr<ObjsMap> map) { m_objs_map = std::move(map); }
-    const ObjsMap& objs_map() const { return *m_objs_map; }
+    std::shared_ptr<Shape> obj_shape(MaterialObj& obj) const { return create_shape(obj); }
+    ImageParams image_params(const std::string& presentation) const;
+    LevelObjsMap& objs_map();
+    const LevelObjsMap& objs_map() const;
     std::shared_ptr<MaterialObj> obj_at_cursor() const;
 
     // ---- level data ----
     float play_time() const { return m_play_time; }
     void set_play_time(float t) { m_play_time = t; }
-    bool paused() const { return m_paused; }
-    void set_paused(bool paused) { m_paused = paused; }
-    int editor_mode() const { return m_editor_mode; }
-    void set_editor_mode(int mode) { m_editor_mode = mode; }
-    std::vector<math::Point2F>& window_origins() { return m_window_origins; }
+    std::int32_t lifes() const { return m_lifes; }
+    void set_lifes(std::int32_t n) { m_lifes = n; }
+    std::int32_t points() const { return m_points; }
+    void set_points(std::int32_t n) { m_points = n; }
+    const WindowBoxes& windows() const { return m_windows; }
+    void set_windows(WindowBoxes windows);
     math::Point2F window_origin(int window) const;
     Planes& planes() { return m_planes; }
     const Planes& planes() const { return m_planes; }
+    void move_planes(float x);
+    LevelMarkingData& level_marking();
+    const LevelMarkingData& level_marking() const;
     const ObjsDataManager& objs_data_manager() const { return m_objs_data_manager; }
-    void set_objs_data_manager(ObjsDataManager m) { m_objs_data_manager = std::move(m); }
-    TaskList* task_list() const { return m_task_list; }
-    void set_task_list(TaskList* list) { m_task_list = list; }
-    // The play parameters in force: the game's own copy of the ones the level chose;
-    // null before the level chose any.
+    // The play parameters in force; null before the level chose any.
     const PlayParams* play_params() const { return m_play_params.get(); }
-    void set_play_params(std::shared_ptr<const PlayParams> params) { m_play_params = std::move(params); }
+    PlayParams* play_params_mut() { return m_play_params.get(); }
+    // The game keeps its own copy; none clears them.
+    void set_play_params(const PlayParams& params);
+    void set_play_params(const std::shared_ptr<const PlayParams>& params);
     GameSkinSettings& settings() { return m_settings; }
     const GameSkinSettings& settings() const { return m_settings; }
     SoundPlayer& sound() const { return m_sound; }
 
     // ---- campaign progress and inventory ----
-    void set_campaign_data(CampaignProgressData* data) { m_campaign_data = data; }
+    // Logs "m_campaign_data" when there is none.
     CampaignProgressData* campaign_data() const;
+    std::int32_t num_fouls() const;
     void inventory_add(StrDup name);
     bool inventory_take(StrDup name);
     bool names_contain(StrDup name) const;
     bool inventory_take_by_keys(std::string_view key);
     bool inventory_has_by_keys(std::string_view key) const;
 
+    // ---- the screen's side, for a Game not made by create (tests, tools) ----
+    // A game assembled through the setters below runs from now on, as a created one.
+    void start_assembled() { m_created = true; }
+    void set_action_handler(ActionHandler handler) { m_action_handler = std::move(handler); }
+    void set_cursor_function(CursorFunction f) { m_cursor_function = std::move(f); }
+    void set_shape_function(ShapeFunction f) { m_shape_function = std::move(f); }
+    void set_objs_data_manager(ObjsDataManager m) { m_objs_data_manager = std::move(m); }
+    void set_campaign_data(CampaignProgressData* data) { m_campaign_data = data; }
+    void set_obj_added_handler(GameCreator::ObjAddedHandler h) { m_obj_added_handler = std::move(h); }
+    void set_obj_removed_handler(GameCreator::ObjRemovedHandler h) { m_obj_removed_handler = std::move(h); }
+    // Only the object list and the bad clicks, for tools and tests that keep objects
+    // without a whole level; loading attaches every object read.
+    void save_objs(io::OStream& out) const;
+    void load_objs(io::IStream& in);
+
     BadClicks bad_clicks;
 
 private:
-    std::vector<ObjPtr> m_objs;
-    std::vector<const Obj*> m_removed;
-    std::weak_ptr<DynamicObj> m_separate_window;
+    struct Impl;
+    friend struct Impl;
+
+    void set_play_mode_from_task_list();
+    void make_play_modes();
+    void use_tip();
+    void subscribe_packets();
+    bool out_of_dyn_obj_in_separate_window(const std::vector<std::weak_ptr<MaterialObj>>& objs) const;
+    void attach_restored();
+
+    std::unique_ptr<Impl> m_impl;
+    GamePacketClient m_packet_client;
+    int m_pause_counter = 0;
+    bool m_created = false;
+    float m_play_time = 0.0f;
+    float m_reserved = 0.0f;
+    std::int32_t m_lifes = 3;
+    std::int32_t m_points = 0;
+    MissionPtr m_mission;
+    GameCreator::ObjAddedHandler m_obj_added_handler;
+    GameCreator::ObjDroppedHandler m_obj_dropped_handler;
+    GameCreator::ObjRemovedHandler m_obj_removed_handler;
     ActionHandler m_action_handler;
-    GamePacketSender* m_packet_sender = nullptr;
-    std::shared_ptr<GamePacketSender> m_packet_sender_owner;
-    std::string m_cursor;
     CursorFunction m_cursor_function;
     ShapeFunction m_shape_function;
-    std::shared_ptr<ObjsMap> m_objs_map;
-    float m_play_time = 0.0f;
-    bool m_paused = false;
-    int m_editor_mode = 0;
-    std::vector<math::Point2F> m_window_origins;
+    GameCreator::ImageParamsFunction m_image_params_func;
+    GameCreator::RegisterPresentationFunction m_register_presentation_func;
+    GameCreator::RegisterObjDataFunction m_register_obj_data_func;
+    WindowBoxes m_windows;
     Planes m_planes;
-    ObjsDataManager m_objs_data_manager;
-    TaskList* m_task_list = nullptr;
-    std::shared_ptr<const PlayParams> m_play_params;
+    std::vector<ObjPtr> m_objs;
+    std::set<const Obj*> m_removed;
+    std::shared_ptr<PlayParams> m_play_params;
+    int m_mode = game;
     CampaignProgressData* m_campaign_data = nullptr;
+    float m_tip_progress = 1.0f;
+    std::int32_t m_tips_used = 0;
+    TaskListPtr m_task_list;
+    int m_play_mode = play_mode_none;
+    ObjsDataManager m_objs_data_manager;
+    std::shared_ptr<ModeSearchPairs> m_mode_search_pairs;
+    std::shared_ptr<ModeSearchDifferences> m_mode_search_differences;
+    std::weak_ptr<DynamicObj> m_separate_window;
+    GamePacketSender* m_packet_sender = nullptr;
+    std::shared_ptr<GamePacketSender> m_packet_sender_owner;
     GameSkinSettings m_settings;
     mutable SoundPlayer m_sound;
 };
+
+// Reads a float value of the common skin (node, value name); none when absent. The
+// screen installs it; the tip restore time and the tip prices are read through it once
+// and kept, and installing a reader drops what was kept.
+using SkinFloatReader = std::function<std::optional<float>(const std::string& node, const std::string& value)>;
+void set_game_skin_reader(SkinFloatReader reader);
+
+// Installs the level generators (every play mode's) once per process; Game::create
+// calls it, and so may anything that reads level descriptions before a Game exists.
+void install_level_generators();
 
 } // namespace korvo::game::logic

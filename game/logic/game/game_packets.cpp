@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "game/logic/data/xml_values.h"
+
 namespace korvo::game::logic {
 
 GamePacketSender::GamePacketSender() : m_state(std::make_shared<State>()) {}
-GamePacketSender::~GamePacketSender() = default;
+GamePacketSender::~GamePacketSender() { send(GameAction(game_action_sender_destroyed)); }
 
 void GamePacketSender::send(const GameAction& action)
 {
@@ -43,6 +45,8 @@ void GamePacketClient::set_sender(GamePacketSender* sender)
 
 void GamePacketClient::subscribe(int id, GamePacketHandler handler)
 {
+    if (!soft_check(static_cast<bool>(handler), "handler"))
+        return;
     std::shared_ptr<GamePacketSender::State> state = m_state.lock();
     if (!state)
         return;

@@ -15,13 +15,17 @@ using GamePacketHandler = std::function<void(const GameAction&)>;
 class GamePacketSender {
 public:
     GamePacketSender();
+    // Announces itself with packet 57 to whoever still listens.
     ~GamePacketSender();
     GamePacketSender(const GamePacketSender&) = delete;
     GamePacketSender& operator=(const GamePacketSender&) = delete;
 
     // Calls every handler of the action's id. Handlers may subscribe, unsubscribe or
     // destroy clients while it runs: a handler cancelled meanwhile is not called.
+    // A handler that throws leaves the sender as it was: the exception goes to the
+    // caller and later sends deliver as usual.
     void send(const GameAction& action);
+    void send_packet(const GameAction& action) { send(action); }
     std::size_t subscribers(int id) const;
 
     struct Entry {
@@ -50,6 +54,7 @@ public:
 
     // Links the client; a different sender drops the old subscriptions first.
     void set_sender(GamePacketSender* sender);
+    // An empty handler is refused (logged): it could only fail every delivery.
     void subscribe(int id, GamePacketHandler handler);
     void unsubscribe_all();
     bool linked() const { return !m_state.expired(); }

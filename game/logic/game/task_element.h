@@ -7,11 +7,14 @@
 namespace korvo::game::logic {
 
 class TaskElementBase;
+class TaskElementStatsBase;
 
 // The manager of one task element of the level's task list (an object of the game).
 class TaskElementManagerBase : public Obj {
 public:
     virtual std::shared_ptr<TaskElementBase> element_data() const = 0;
+    // The element's progress record; none for a manager that keeps none.
+    virtual std::shared_ptr<TaskElementStatsBase> element_stats() const { return {}; }
 };
 
 } // namespace korvo::game::logic

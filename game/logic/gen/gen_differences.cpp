@@ -160,8 +160,8 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
         result.objs.emplace_back(place.obj_name(), place, 0);
         result.objs.emplace_back(place.obj_name(), place, 1);
     }
-    auto task_list = std::make_shared<GeneratedDifferencesTaskList>(differences);
-    task_list->output_group = output_group;
+    auto task_list = std::make_shared<TasksListDifferences>(differences);
+    task_list->set_output_group_0_size(output_group);
     result.task_list = task_list;
 }
 

@@ -6,18 +6,11 @@
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/game/game.h"
 #include "game/logic/gen/necessary_objects.h"
+#include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>
 
 namespace korvo::game::logic {
-
-// The task list as generation makes it: how many differences the two pictures hold.
-class GeneratedDifferencesTaskList : public TaskList {
-public:
-    explicit GeneratedDifferencesTaskList(std::int32_t differences_count) : differences(differences_count) {}
-    std::int32_t differences = 0;
-    std::int32_t output_group = 0;
-};
 
 class NecessaryObjectsDifferences : public NecessaryObjects {
 public:

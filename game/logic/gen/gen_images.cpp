@@ -134,10 +134,10 @@ bool NecessaryObjectsImages::check_marking(const ObjsDataManager& catalogue, con
 
 namespace {
 
-GeneratedImagesTaskList::Image image_of(Name presentation, const Place& place)
+ObjDrawingImageParams image_of(Name presentation, const Place& place)
 {
-    GeneratedImagesTaskList::Image image;
-    image.presentation = presentation;
+    ObjDrawingImageParams image;
+    image.presentation_data_id = presentation;
     const auto& positions = place.m_obj_creation_data.positions;
     if (!positions.empty()) {
         const ObjBox& box = positions.front().image_box;
@@ -180,8 +180,8 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
 
     std::vector<ObjPlaceData> objs;
     std::vector<bool> in_task;
-    auto task_list = std::make_shared<GeneratedImagesTaskList>();
-    task_list->output_group = output_group;
+    auto task_list = std::make_shared<TasksListImages>();
+    task_list->set_output_group_0_size(output_group);
     ObjsPool pool = objs_pool(catalogue, false);
     const std::size_t initial = working.size();
 
@@ -231,7 +231,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
         candidates.push_back(entry.second);
     bool stopped_early = false;
     while (!candidates.empty()) {
-        if (working.empty() || static_cast<long long>(task_list->images.size()) >= wanted) {
+        if (working.empty() || static_cast<long long>(task_list->images().size()) >= wanted) {
             stopped_early = true;
             break;
         }

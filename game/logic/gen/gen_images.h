@@ -7,6 +7,7 @@
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/game/game.h"
 #include "game/logic/gen/necessary_objects.h"
+#include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,22 +16,6 @@ namespace korvo::game::logic {
 
 // How the task list draws its pictures: "contour" 0, "icon" 1, "part" 2; 4 until known.
 inline constexpr std::int32_t image_type_unknown = 4;
-
-// The task list as generation fills it: one picture per object to find, drawn as the
-// object stands (its turn and mirroring).
-class GeneratedImagesTaskList : public TaskList {
-public:
-    struct Image {
-        Name presentation;
-        float angle = 0.0f;
-        bool reflected_hor = false;
-        bool reflected_ver = false;
-    };
-    void add_image(const Image& image) { images.push_back(image); }
-
-    std::vector<Image> images;
-    std::int32_t output_group = 0;
-};
 
 class NecessaryObjectsImages : public NecessaryObjects {
 public:

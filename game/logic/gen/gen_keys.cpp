@@ -20,26 +20,6 @@ KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsKeys);
 
 namespace korvo::game::logic {
 
-// ---- task list ------------------------------------------------------------------------
-
-void GeneratedGroupsTaskList::add_group_keys(const std::string& title_key, const Keys& keys)
-{
-    auto it = groups.find(title_key);
-    if (it == groups.end()) {
-        it = groups.emplace(title_key, Group{keys, 0}).first;
-        order.push_back(title_key);
-    } else {
-        soft_check(it->second.keys == keys, "m_groups[group_title_key].keys == keys");
-    }
-    ++it->second.count;
-}
-
-std::int32_t GeneratedGroupsTaskList::count(const std::string& title_key) const
-{
-    auto it = groups.find(title_key);
-    return it == groups.end() ? 0 : it->second.count;
-}
-
 // ---- stream and XML forms ---------------------------------------------------------------
 
 void NecessaryObjectsKeys::save(io::OStream& out) const
@@ -134,7 +114,7 @@ Place task_copy(const Place& place, Name obj_name)
 // object of fresh_pool once before any object of group_pool a second time.
 void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& group, long long n,
                            const ObjsPool& group_pool, const ObjsPool& fresh_pool, Places& m, Places& chosen,
-                           GeneratedGroupsTaskList& task_list)
+                           TasksListGroups& task_list)
 {
     std::map<std::string, std::vector<int>> fits;
     for (const auto& [name, obj] : group_pool) {
@@ -203,8 +183,8 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     Places m = places;
     const std::size_t total = m.size();
     result.objs.clear();
-    auto task_list = std::make_shared<GeneratedGroupsTaskList>();
-    task_list->output_group = output_group;
+    auto task_list = std::make_shared<TasksListGroups>();
+    task_list->set_output_group_0_size(output_group);
     result.task_list = task_list;
     Places chosen;
 

@@ -6,6 +6,7 @@
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/game/game.h"
 #include "game/logic/gen/necessary_objects.h"
+#include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>
 #include <map>
@@ -18,24 +19,6 @@ struct KeysGroup {
     std::string title_key;
     Keys keys;
     std::int32_t num = 0;
-};
-
-// The groups task list as generation fills it: per title key the group's keys and the
-// number of objects placed for it. The level logic reads it to build its own panel.
-class GeneratedGroupsTaskList : public TaskList {
-public:
-    struct Group {
-        Keys keys;
-        std::int32_t count = 0;
-    };
-    // A new title makes its group with these keys; an existing one keeps its keys
-    // (differing keys log a soft check). Either way the group counts one more object.
-    void add_group_keys(const std::string& title_key, const Keys& keys);
-    std::int32_t count(const std::string& title_key) const;
-
-    std::map<std::string, Group> groups;
-    std::vector<std::string> order; // titles in the order they first appeared
-    std::int32_t output_group = 0;
 };
 
 class NecessaryObjectsKeys : public NecessaryObjects {

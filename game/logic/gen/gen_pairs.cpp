@@ -97,8 +97,8 @@ bool NecessaryObjectsPairs::check_marking(const ObjsDataManager& catalogue, cons
         GeneratedObjs result;
         generate(result, catalogue, places, 0.0f, 1.0f, ask_all);
         const std::uint32_t need = task_list_elements_need();
-        auto* list = dynamic_cast<GeneratedPairsTaskList*>(result.task_list.get());
-        if (!list || static_cast<std::uint32_t>(list->pairs_count()) != need)
+        auto* list = dynamic_cast<TasksListPairs*>(result.task_list.get());
+        if (!list || static_cast<std::uint32_t>(list->titles().size()) != need)
             return false;
     }
     return true;
@@ -145,7 +145,7 @@ std::vector<Group> group_entries(const std::vector<Entry>& entries, std::int32_t
 
 class PairBuilder {
 public:
-    PairBuilder(const ObjsDataManager& catalogue, Places& working, Places& chosen, GeneratedPairsTaskList& list)
+    PairBuilder(const ObjsDataManager& catalogue, Places& working, Places& chosen, TasksListPairs& list)
         : m_catalogue(catalogue), m_working(working), m_chosen(chosen), m_list(list)
     {
     }
@@ -227,7 +227,7 @@ private:
     const ObjsDataManager& m_catalogue;
     Places& m_working;
     Places& m_chosen;
-    GeneratedPairsTaskList& m_list;
+    TasksListPairs& m_list;
 };
 
 void erase_title(const ObjsDataManager& catalogue, CandidateMap& map, const std::string& title)
@@ -260,8 +260,8 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
 
     const std::vector<std::string> drawn = lib::random_subset(title_keys, wanted);
     const std::size_t initial = working.size();
-    auto list = std::make_shared<GeneratedPairsTaskList>(task_mode);
-    list->output_group = output_group;
+    auto list = std::make_shared<TasksListPairs>(task_mode);
+    list->set_output_group_0_size(output_group);
     Places chosen;
     CandidateMap map;
     for (const ObjDataPtr& obj : catalogue.all_objs_data(false, false))
@@ -277,19 +277,19 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             for (const ObjDataPtr& obj : catalogue.objs_data_by_title_key(key, false, true))
                 entries.push_back(Entry{obj, first_presentation_data(catalogue, *obj)});
             if (builder.add_pair(group_entries(entries, task_mode)))
-                erase_title(catalogue, map, list->titles.back());
+                erase_title(catalogue, map, list->titles().back());
             else
                 soft_check_failed("Could not add pair with title_key = " + key);
         }
     }
-    while (working.size() > 1 && list->pairs_count() < wanted) {
+    while (working.size() > 1 && static_cast<std::int32_t>(list->titles().size()) < wanted) {
         std::vector<Entry> entries;
         for (const auto& entry : map)
             entries.push_back(entry.second);
         if (!builder.add_pair(group_entries(entries, task_mode)))
             break;
         if (task_mode == pairs_task_mode_titles)
-            erase_title(catalogue, map, list->titles.back());
+            erase_title(catalogue, map, list->titles().back());
     }
 
     for (std::size_t p = 0; p < working.size();) {
@@ -320,7 +320,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
         }
     }
 
-    if (!ask_all && list->pairs_count() != wanted)
+    if (!ask_all && static_cast<std::int32_t>(list->titles().size()) != wanted)
         soft_check_failed("В задание не попало задаваемое число предметов");
     drop_not_everpresent(chosen, not_everpresent_objects_percentage);
     result.objs.clear();

@@ -6,27 +6,13 @@
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/game/game.h"
 #include "game/logic/gen/necessary_objects.h"
+#include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace korvo::game::logic {
-
-inline constexpr std::int32_t pairs_task_mode_titles = 0;
-inline constexpr std::int32_t pairs_task_mode_num = 1;
-
-// The task list as generation fills it: the title of every pair, in order.
-class GeneratedPairsTaskList : public TaskList {
-public:
-    explicit GeneratedPairsTaskList(std::int32_t mode) : task_mode(mode) {}
-    void add_pair(const std::string& title) { titles.push_back(title); }
-    std::int32_t pairs_count() const { return static_cast<std::int32_t>(titles.size()); }
-
-    std::int32_t task_mode = pairs_task_mode_titles;
-    std::vector<std::string> titles;
-    std::int32_t output_group = 0;
-};
 
 class NecessaryObjectsPairs : public NecessaryObjects {
 public:

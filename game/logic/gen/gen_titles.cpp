@@ -17,38 +17,6 @@ namespace korvo::game::logic {
 
 namespace {
 
-TitlesTaskListHooks& task_list_hooks()
-{
-    static TitlesTaskListHooks hooks;
-    return hooks;
-}
-
-std::shared_ptr<TaskList> make_task_list()
-{
-    if (task_list_hooks().make)
-        if (std::shared_ptr<TaskList> list = task_list_hooks().make())
-            return list;
-    return std::make_shared<GeneratedTitlesTaskList>();
-}
-
-void add_to_task_list(TaskList& list, const TaskElementPtr& element)
-{
-    if (auto* plain = dynamic_cast<GeneratedTitlesTaskList*>(&list)) {
-        if (soft_check(element != nullptr, "element_data"))
-            plain->elements.push_back(element);
-    } else if (task_list_hooks().add_element) {
-        task_list_hooks().add_element(list, element);
-    }
-}
-
-void set_task_list_output_group(TaskList& list, std::int32_t group)
-{
-    if (auto* plain = dynamic_cast<GeneratedTitlesTaskList*>(&list))
-        plain->output_group = group;
-    else if (task_list_hooks().set_output_group)
-        task_list_hooks().set_output_group(list, group);
-}
-
 std::string describe(const TaskElementBase* element) { return element ? element->dump() : std::string(); }
 
 std::string taken_conflict(const Place& place, const char* reason)
@@ -75,8 +43,6 @@ std::vector<int> chosen_positions(const std::vector<int>& candidates, long long 
 }
 
 } // namespace
-
-void set_titles_task_list_hooks(TitlesTaskListHooks hooks) { task_list_hooks() = std::move(hooks); }
 
 // ---- data ---------------------------------------------------------------------------
 
@@ -107,8 +73,32 @@ void NecessaryObjectsTitles::load_xml(engine::XmlDocument& document, const std::
 {
     NecessaryObjects::load_xml(document, path);
     fill_task_elements(document, path, task_elements);
+    read_title_reactions(document, path);
     if (num < 0)
         num = static_cast<std::int32_t>(task_elements.size());
+}
+
+void NecessaryObjectsTitles::read_title_reactions(engine::XmlDocument& document, const std::string& path)
+{
+    m_dialog_reactions.clear();
+    m_message_reactions.clear();
+    engine::xml::NodePtr node = document.find_node(path);
+    if (!node)
+        return;
+    // A record that reads badly is kept: it still becomes a reaction, so the level
+    // behaves the same whether or not the designer sees the log.
+    for (const engine::xml::NodePtr& child : node->children()) {
+        if (!child || child->name() != "dialog")
+            continue;
+        m_dialog_reactions.emplace_back();
+        soft_check(m_dialog_reactions.back().load_xml(*child), "Неправильно задан GameReactionDialogData");
+    }
+    for (const engine::xml::NodePtr& child : node->children()) {
+        if (!child || child->name() != "message")
+            continue;
+        m_message_reactions.emplace_back();
+        soft_check(m_message_reactions.back().load_xml(*child), "loaded");
+    }
 }
 
 void NecessaryObjectsTitles::apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
@@ -169,7 +159,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
 {
     out.objs.clear();
     out.task_list.reset();
-    std::shared_ptr<TaskList> task_list = make_task_list();
+    auto task_list = std::make_shared<TaskListTitles>();
     PlacesManager places(places_);
 
     soft_check(places_.size() == place_objs_taken.num_elements(), "places_.size() == place_objs_taken.num_elements()");
@@ -183,7 +173,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         const TaskElementPtr& element = selection.task_elements[i];
         if (element && select_objs_for_task_element(catalogue, places, *element, &fillers)) {
             if (selection.from_task_list.get(i))
-                add_to_task_list(*task_list, element);
+                task_list->add_element(element);
             continue;
         }
         const std::string info = describe(element.get());
@@ -289,7 +279,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         take_out_of_rest(p);
     }
 
-    set_task_list_output_group(*task_list, output_group);
+    task_list->set_output_group_0_size(output_group);
     out.task_list = std::move(task_list);
 }
 

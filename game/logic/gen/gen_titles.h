@@ -11,28 +11,14 @@
 #include "game/logic/gen/places_selection.h"
 #include "game/logic/gen/task_elements_chooser.h"
 #include "game/logic/gen/titles_data.h"
+#include "game/logic/reactions/game_reaction_data.h"
+#include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace korvo::game::logic {
-
-// The task list of this play mode belongs to the level logic, which installs how one
-// is made and filled. Until it does, generation makes a GeneratedTitlesTaskList.
-struct TitlesTaskListHooks {
-    std::function<std::shared_ptr<TaskList>()> make;
-    std::function<void(TaskList&, const TaskElementPtr&)> add_element;
-    std::function<void(TaskList&, std::int32_t output_group)> set_output_group;
-};
-void set_titles_task_list_hooks(TitlesTaskListHooks hooks);
-
-// The plain task list made when no hooks are installed: the listed elements in order.
-class GeneratedTitlesTaskList : public TaskList {
-public:
-    TaskElements elements;
-    std::int32_t output_group = 0;
-};
 
 class NecessaryObjectsTitles : public NecessaryObjects {
 public:
@@ -45,7 +31,8 @@ public:
                        float not_everpresent_objects_percentage) override;
     bool is_data_correct(const ObjsDataManager& catalogue) override;
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
-    // The base's fields, then the task elements; a negative num becomes their number.
+    // The base's fields, the task elements, the reactions; a negative num becomes the
+    // number of task elements.
     void load_xml(engine::XmlDocument& document, const std::string& path) override;
     void apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document, const std::string& path,
                           Places& places) override;
@@ -57,6 +44,17 @@ public:
                   float not_everpresent_objects_percentage);
 
     TaskElements task_elements;
+
+    // The level's reactions ("dialog" and "message" children), kept for the creation
+    // of the level's objects; neither saved with a game nor written back.
+    const std::vector<GameReactionDialogData>& dialog_reactions() const { return m_dialog_reactions; }
+    const std::vector<GameReactionMessageData>& message_reactions() const { return m_message_reactions; }
+
+private:
+    void read_title_reactions(engine::XmlDocument& document, const std::string& path);
+
+    std::vector<GameReactionDialogData> m_dialog_reactions;
+    std::vector<GameReactionMessageData> m_message_reactions;
 };
 
 // Draws one of the element's places selections (one rand() draw) and applies it:

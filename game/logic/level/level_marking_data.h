@@ -140,6 +140,7 @@ public:
     std::int32_t result_default() const { return m_result_default; }
     std::int32_t result_default_delta() const { return m_result_default_delta; }
     const std::vector<PersonParamsPtr>& persons() const { return m_persons; }
+    std::vector<PersonParamsPtr>& persons() { return m_persons; }
     const std::string& level_file_path_without_ext() const { return m_level_file_path_without_ext; }
     void set_level_file_path_without_ext(const std::string& p) { m_level_file_path_without_ext = p; }
 

@@ -21,6 +21,14 @@ int current_state_of(const Game& game, const std::string& id)
 
 } // namespace
 
+const Position& ObjPlaceData::first_position() const
+{
+    static const Position none;
+    if (!soft_check(!positions.empty(), "!positions.empty()"))
+        return none;
+    return positions.front();
+}
+
 const Position& Place::position_index_for(const Game& game) const
 {
     return position_index_for([&game](const std::string& id) { return current_state_of(game, id); });

@@ -24,6 +24,27 @@ public:
     ObjPlaceData() = default;
     // The block of a place with the given object name, every position moved to the window.
     ObjPlaceData(StrDup obj_name, const class Place& place, std::int32_t window);
+    // Every field from its part: the object name, the place's own name, the place
+    // point, the positions, the parent id, the light state and the extra value.
+    ObjPlaceData(StrDup obj_name_, StrDup place_obj_name, const Point2F& place_point, std::vector<Position> positions_,
+                 std::string parent_id_, bool light_source_on, std::int32_t extra_value)
+        : obj_name(obj_name_), second_name(place_obj_name), point(place_point), positions(std::move(positions_)),
+          parent_id(std::move(parent_id_)), flag(light_source_on ? 1 : 0), number(extra_value)
+    {
+    }
+    static ObjPlaceData from_place(StrDup name, const class Place& place, std::int32_t index)
+    {
+        return ObjPlaceData(name, place, index);
+    }
+
+    // Binds the object to a dynamic object: its id and one position per state.
+    void set_parent(std::string id, std::vector<Position> positions_)
+    {
+        parent_id = std::move(id);
+        positions = std::move(positions_);
+    }
+    // The position the object starts at; an empty list logs and answers a default one.
+    const Position& first_position() const;
 
     friend bool operator==(const ObjPlaceData&, const ObjPlaceData&) = default;
 
@@ -31,12 +52,12 @@ public:
     void load(io::IStream& in);
 
     StrDup obj_name;
-    StrDup second_name;
-    Point2F point{};
+    StrDup second_name;  // the name the marking place itself carries
+    Point2F point{};     // the place point
     std::vector<Position> positions;
     std::string parent_id;
-    std::uint8_t flag = 0;
-    std::int32_t number = 0;
+    std::uint8_t flag = 0;   // the light source starts on
+    std::int32_t number = 0; // a value carried into the object unchanged
 };
 
 class Place {

@@ -2,6 +2,7 @@
 
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/data/xml_values.h"
+#include "game/logic/game/game.h"
 #include "game/logic/objects/material_obj.h"
 #include "k/io/stream.h"
 #include "k/profiler.h"
@@ -34,13 +35,6 @@ Box square_around(const math::Point2F& p, float side)
 math::RectF to_rect(const Box& b) { return {b.x0, b.y0, b.x1, b.y1}; }
 
 } // namespace
-
-bool shape_hit_test(const Shape& shape, const math::Point2F& draw_pos)
-{
-    if (const auto* hit = dynamic_cast<const HitShape*>(&shape))
-        return hit->hit_test(draw_pos);
-    return shape.bounding_rect().contains(draw_pos);
-}
 
 bool intersecting(const math::RectF& a, const math::RectF& b)
 {
@@ -211,14 +205,16 @@ LevelObjsMap::Box LevelObjsMap::registration_box(const Game& game, MaterialObj& 
     }
 }
 
-void LevelObjsMap::update(const Game& game, const std::vector<Game::ObjPtr>& objs)
+void LevelObjsMap::update(const Game& game) { update(game, game.objs()); }
+
+void LevelObjsMap::update(const Game& game, const std::vector<std::shared_ptr<Obj>>& objs)
 {
     ProfileScope scope("ObjsMap::update()");
     {
         ProfileScope clear_scope("clear cache");
         clear_cache();
     }
-    for (const Game::ObjPtr& p : objs) {
+    for (const std::shared_ptr<Obj>& p : objs) {
         // A plain cast: the owning pointer is copied only when the object is inserted.
         auto* obj = dynamic_cast<MaterialObj*>(p.get());
         if (!obj)

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/logic/game/game.h"
+#include "game/logic/game/game_action.h"
+#include "game/logic/game/shape.h"
 #include "game/logic/level/plane.h"
 #include "game/logic/map/hash_rangers_map.h"
 #include "k/math/rect.h"
@@ -23,32 +24,23 @@ class IStream;
 
 namespace korvo::game::logic {
 
+class Game;
+class Obj;
 class MaterialObj;
 
-// Asked before every search: may objects be looked up at this draw position? A
-// renderer that covers the point clears the flag.
-inline constexpr int game_action_scene_point_free_query = 92;
-using GameActionData_ScenePointFree = GameActionData_Value<std::pair<math::Point2F, bool>>;
-
-// A shape that can tell whether a visible pixel lies under a draw position.
-class HitShape : public Shape {
-public:
-    virtual bool hit_test(const math::Point2F& draw_pos) const = 0;
-};
-
-// The shape's pixel test; a shape without one answers by its bounding rectangle.
-bool shape_hit_test(const Shape& shape, const math::Point2F& draw_pos);
+// The shape's pixel test.
+inline bool shape_hit_test(const Shape& shape, const math::Point2F& draw_pos) { return shape.hit_test(draw_pos); }
 // Overlap with positive area.
 bool intersecting(const math::RectF& a, const math::RectF& b);
 
-class LevelObjsMap : public ObjsMap {
+class LevelObjsMap {
 public:
     using Box = lib::RangerBox<float>;
     using ObjWeak = std::weak_ptr<MaterialObj>;
     using Map = lib::HashRangersMap<float, ObjWeak>;
 
     LevelObjsMap();
-    ~LevelObjsMap() override;
+    ~LevelObjsMap();
 
     // Empties the index, the grid (no windows) and the frame caches.
     void clear();
@@ -62,15 +54,15 @@ public:
     const std::vector<WindowBox>& windows() const { return m_windows; }
 
     // Re-registers the objects whose window, plane or box changed, in list order.
-    void update(const Game& game, const std::vector<Game::ObjPtr>& objs);
-    void update(const Game& game) { update(game, game.objs()); }
+    void update(const Game& game, const std::vector<std::shared_ptr<Obj>>& objs);
+    void update(const Game& game);
 
     // The objects under the point: by drawing level from the highest down, within a
     // level the later placed first; the object whose pixel is under the point comes
     // after the others of its own level.
     std::vector<ObjWeak> find(const Game& game, const math::Point2F& pos_draw) const;
     // The object with a visible pixel under the point, the highest level winning.
-    std::shared_ptr<MaterialObj> find_obj(const Game& game, const math::Point2F& pos_draw) const override;
+    std::shared_ptr<MaterialObj> find_obj(const Game& game, const math::Point2F& pos_draw) const;
 
     // The registered box, zeros when the object is not registered.
     Box obj_box(const MaterialObj& obj) const;

@@ -1,6 +1,7 @@
 #include "game/logic/objects/dynamic_obj.h"
 
 #include "game/logic/game/game.h"
+#include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
@@ -189,6 +190,20 @@ void DynamicObj::start_state_change()
     m_interpolators.set_time(0.0f);
 }
 
+void DynamicObj::on_click_outside()
+{
+    if (is_separate_window_state(m_dyn_state_index) && is_enable())
+        start_state_change();
+}
+
+void DynamicObj::leave_separate_window()
+{
+    if (!is_separate_window_state(m_dyn_state_index))
+        return;
+    enable(false); // finish_state_change enables it again
+    finish_state_change();
+}
+
 void DynamicObj::finish_state_change()
 {
     if (is_final_state())
@@ -217,7 +232,7 @@ void DynamicObj::finish_state_change()
                                   me, m_states[static_cast<std::size_t>(left) % m_states.size()],
                                   m_states[static_cast<std::size_t>(m_dyn_state_index)])));
     if (g->task_list())
-        g->task_list()->on_dyn_obj_changed(*this);
+        g->task_list()->on_dyn_obj_state_changed(*this);
 }
 
 void DynamicObj::on_update(float dt)

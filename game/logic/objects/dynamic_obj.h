@@ -57,6 +57,11 @@ public:
     bool is_enable() const { return m_disable == 0; }
     bool is_final_state() const;
     void start_state_change();
+    // A click beside the separate window this object shows: it goes on to its next
+    // state, which leaves the window.
+    void on_click_outside();
+    // Another object opens a window: this one leaves its own at once.
+    void leave_separate_window();
     void finish_state_change();
     void unlock();
     void on_unlocked();

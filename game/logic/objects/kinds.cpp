@@ -1,7 +1,11 @@
 #include "game/logic/objects/kinds.h"
 
 #include "game/logic/game/game.h"
+#include "game/logic/bonus/level_bonuses.h"
+#include "game/logic/gen/gen_titles.h"
+#include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/reactions/game_reaction.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/str_dup_io.h"
@@ -227,8 +231,10 @@ void CompoundObj::load(io::IStream& in)
 
 // ---- creation -------------------------------------------------------------------------------
 
-std::shared_ptr<MaterialObj> create_obj_by_place_data(Game& game, const ObjPlaceData& data)
+std::shared_ptr<MaterialObj> create_obj_from_place_data(Game& game, const ObjPlaceData& data)
 {
+    if (!soft_check(!data.positions.empty(), "!positions.empty()"))
+        return {};
     const std::shared_ptr<ObjData> kind = game.objs_data_manager().obj_data(data.obj_name);
     if (!soft_check(static_cast<bool>(kind), "obj_data"))
         return {};
@@ -255,10 +261,33 @@ std::shared_ptr<MaterialObj> create_obj_by_place_data(Game& game, const ObjPlace
         soft_check_failed("obj_data->kind != obj_kind_dynamic");
         return {};
     }
-    obj->set_obj_data_id(data.obj_name);
+    obj->set_obj_data_id(kind->name);
     obj->set_from_place_data(data, &game);
     game.add_obj(obj);
     return obj;
+}
+
+std::shared_ptr<DynamicObj> create_dyn_obj(Game& game, const DynObjInfo& info)
+{
+    auto obj = std::make_shared<DynamicObj>();
+    obj->set_from_info(info);
+    game.add_obj(obj);
+    return obj;
+}
+
+void create_bonus_managers(Game& game)
+{
+    for (std::shared_ptr<Obj>& obj : make_level_bonus_objs())
+        game.add_obj(std::move(obj));
+}
+
+void create_reactions(Game& game, const PlayParams& params)
+{
+    const auto titles = std::dynamic_pointer_cast<NecessaryObjectsTitles>(params.necessary_objects());
+    if (!titles)
+        return;
+    for (const auto& reaction : make_game_reactions(titles->dialog_reactions(), titles->message_reactions()))
+        game.add_obj(reaction);
 }
 
 } // namespace korvo::game::logic

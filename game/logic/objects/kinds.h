@@ -9,6 +9,10 @@
 
 namespace korvo::game::logic {
 
+class DynamicObj;
+class DynObjInfo;
+class PlayParams;
+
 class StaticObj : public MaterialObj {
 public:
     StaticObj() = default;
@@ -84,7 +88,18 @@ private:
 
 // Looks the record's kind up, makes a StaticObj, AnimatedObj or CompoundObj of it, sets
 // it up (the parent found by its id) and adds it to the game. None for an unknown or
-// dynamic kind (logged).
-std::shared_ptr<MaterialObj> create_obj_by_place_data(Game& game, const ObjPlaceData& data);
+// dynamic kind, or a record without positions (logged).
+std::shared_ptr<MaterialObj> create_obj_from_place_data(Game& game, const ObjPlaceData& data);
+inline std::shared_ptr<MaterialObj> create_obj_by_place_data(Game& game, const ObjPlaceData& data)
+{
+    return create_obj_from_place_data(game, data);
+}
+// The dynamic object of one marking record, added to the game.
+std::shared_ptr<DynamicObj> create_dyn_obj(Game& game, const DynObjInfo& info);
+// The bonus task manager, the bonus schedule, the good-clicks and the without-tips
+// bonuses, added in this order.
+void create_bonus_managers(Game& game);
+// The title mode's dialog and message reactions (nothing for other modes).
+void create_reactions(Game& game, const PlayParams& params);
 
 } // namespace korvo::game::logic

@@ -152,7 +152,7 @@ void MaterialObj::execute_action(const ObjReaction& reaction)
         std::shared_ptr<MaterialObj> target = g->obj_by_name(data->compound_obj_name);
         if (!soft_check(static_cast<bool>(target), "obj_dst"))
             return;
-        const bool may_receive = may_set_compound_part(g->task_list(), target.get());
+        const bool may_receive = may_set_compound_part(g->task_list().get(), target.get());
         const unsigned part = static_cast<unsigned>(data->part_index);
         if (may_receive && target->can_set_compound_part(part)) {
             target->set_compound_part(part);
@@ -231,7 +231,7 @@ void MaterialObj::Impl::show_tooltip(const ObjActionTooltip& action)
     data->skin_path = objs_tooltip_skin_path;
     data->position = position;
     data->owner = manager_interface;
-    data->lang_xml_path = action.lang_xml_path;
+    data->text_skin_path = action.lang_xml_path;
     g->send_action(GameAction(game_action_create_tooltip, data));
     soft_check(!data->tooltip_interface.expired(), "!action_data->tooltip_interface.expired()");
     tooltip_interface = data->tooltip_interface;

@@ -1,6 +1,7 @@
 #include "game/logic/objects/object_queries.h"
 
 #include "game/logic/game/game.h"
+#include "game/logic/tasklist/task_list.h"
 #include "game/logic/level/soft_check.h"
 #include "game/logic/objects/material_obj.h"
 

@@ -92,7 +92,7 @@ void ObjsTooltipsManager::show_title_of(const std::weak_ptr<MaterialObj>& obj)
         data->skin_path = std::string(skin_path) + "/tooltip";
         data->position = math::Vector2I(static_cast<int>(cursor.x), static_cast<int>(cursor.y));
         data->owner = m_manager_interface;
-        data->title_key = title;
+        data->obj_title_key = title;
         game()->send_action(GameAction(game_action_create_tooltip, data));
         m_tooltip_interface = data->tooltip_interface;
         m_tooltip_cursor = cursor;

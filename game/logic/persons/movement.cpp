@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "k/io/stream.h"
+
 namespace korvo::game::lib {
 
 void Movement::start(float from, float to, const MovementParams& params)
@@ -45,6 +47,22 @@ void Movement::update(float dt)
         m_speed = 0.0f;
         m_complete = true;
     }
+}
+
+void Movement::save(io::OStream& out) const
+{
+    io::write_version(out, 0);
+    out << m_value << m_to << m_speed << m_accel << m_back_accel << m_speed_max;
+    out.write_pod(static_cast<std::uint8_t>(m_complete ? 1 : 0));
+}
+
+void Movement::load(io::IStream& in)
+{
+    io::read_version(in, 0, "Movement");
+    in >> m_value >> m_to >> m_speed >> m_accel >> m_back_accel >> m_speed_max;
+    std::uint8_t complete = 1;
+    in.read_pod(complete);
+    m_complete = complete != 0;
 }
 
 } // namespace korvo::game::lib

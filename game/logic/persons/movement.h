@@ -24,6 +24,10 @@ public:
     float back_accel() const { return m_back_accel; }
     bool complete() const { return m_complete; }
 
+    // u8 version 0, the six floats, u8 complete.
+    void save(io::OStream& out) const;
+    void load(io::IStream& in);
+
 private:
     float m_value = 0.0f;
     float m_to = 0.0f;

@@ -1,6 +1,7 @@
 #include "game/logic/persons/person_params.h"
 
 #include "game/logic/data/xml_values.h"
+#include "game/logic/tasklist/task_list.h"
 #include "k/exception.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
@@ -67,7 +68,7 @@ bool PersonParams::load_xml(const engine::XmlAttributesReader& reader, const eng
             const std::string message = "Not exists enum string = " + type;
             throw_runtime_error(KORVO_HERE, message.c_str());
         }
-        std::shared_ptr<PersonTaskList> list;
+        std::shared_ptr<TaskList> list;
         if (const PersonTaskListFactory& make = person_task_list_factory())
             list = make(kind, document, "root/" + list_key);
         else

@@ -39,7 +39,7 @@ public:
     std::string dialog_before_task_id;
     std::string dialog_after_task_success_id;
     std::string dialog_after_task_fail_id;
-    std::shared_ptr<PersonTaskList> task_list;
+    std::shared_ptr<TaskList> task_list;
     std::string title_key;
     std::int32_t bonus_task_size = 0;
     StrDup disable_dyn_obj_id;

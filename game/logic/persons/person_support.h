@@ -1,13 +1,11 @@
 #pragma once
-// What a person's description needs of layers that are not in the tree yet: the
-// movement parameters of a sliding image and the task list a person hands out. The
-// task list is made through a factory that the task-list code installs.
+// The movement parameters of a sliding image and the making of the task list a
+// person hands out. The list is read from the level document by a factory that the
+// task-list code installs.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "k/io/object.h"
 
 namespace korvo::engine {
 class XmlDocument;
@@ -35,19 +33,14 @@ struct MovementParams {
     }
 };
 
-// The task list as a person holds it: a shared object of the saved game whose main
-// output group shows a given number of elements at once.
-class PersonTaskList : public io::Object {
-public:
-    virtual void set_output_group_0_size(std::int32_t size) = 0;
-};
+class TaskList;
 
 // The two kinds a person can hand out.
 enum class PersonTaskListKind { titles, groups };
 
 // Makes the list of the kind from the node at node_path of the level document
 // ("root/level/persons/person_N/task_list"); none when it cannot.
-using PersonTaskListFactory = std::function<std::shared_ptr<PersonTaskList>(
+using PersonTaskListFactory = std::function<std::shared_ptr<TaskList>(
     PersonTaskListKind kind, const engine::XmlDocument& document, const std::string& node_path)>;
 void set_person_task_list_factory(PersonTaskListFactory factory);
 const PersonTaskListFactory& person_task_list_factory();

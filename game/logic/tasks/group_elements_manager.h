@@ -15,9 +15,6 @@ namespace korvo::game::logic {
 
 class TaskElementGroupElementsManager;
 
-// Action 7, may the object be taken now: any subscriber may clear the flag.
-inline constexpr int game_action_is_obj_takeable = 7;
-using GameActionData_IsObjTakeable = GameActionData_Value<std::pair<const MaterialObj*, bool>>;
 // Packets 37 (a sub-element became available) and 36 (a sub-element is complete),
 // with the group manager and the sub-element's index.
 inline constexpr int game_packet_group_element_complete = 36;

@@ -95,7 +95,16 @@ ActionsVariants task_element_actions(Game& game, const TaskElementBase& element,
         variants.push_back(choose_random_subset(candidates, static_cast<std::size_t>(e->num)));
         break;
     }
-    case task_element_compound_complete: break;
+    case task_element_compound_complete: {
+        // Finer analysis goes part by part; that the compound object is there is what
+        // tells a completable element from an impossible one.
+        const auto* e = dynamic_cast<const TaskElementCompoundComplete*>(&element);
+        if (!e)
+            break;
+        if (std::shared_ptr<MaterialObj> obj = compound_obj_for_presentation(game, *e))
+            variants.push_back({{obj, click_obj_action}});
+        break;
+    }
     case task_element_place_objects: {
         const auto* e = dynamic_cast<const TaskElementPlaceObjects*>(&element);
         if (!e)

@@ -15,6 +15,7 @@ namespace korvo::game::logic {
 
 class Game;
 class MaterialObj;
+class TaskList;
 
 enum TaskElementActionType : std::int32_t { take_obj_action = 0, click_obj_action = 1, move_obj_action = 2 };
 using TaskElementAction = std::pair<std::shared_ptr<MaterialObj>, std::int32_t>;
@@ -32,8 +33,15 @@ bool is_obj_in_takeable_state(const MaterialObj& obj);
 
 // The ways of completing the element among the Game's objects, in list order.
 // current_state_only false also offers objects whose kind shows the wanted look in
-// another state. Compound elements give no way here yet.
+// another state. A compound element offers a click on its compound object.
 ActionsVariants task_element_actions(Game& game, const TaskElementBase& element, bool current_state_only);
+
+// The ways of completing entry element_index of the list, by the list's kind.
+ActionsVariants objs_for_task_element(Game& game, const TaskList& task_list, std::uint32_t element_index,
+                                      bool current_state_only);
+// A compound-complete element standing in an output group of the list shows the
+// object's current presentation (no list: false).
+bool is_compound_of_listed_task_element(const TaskList* task_list, const MaterialObj& obj);
 
 // The first object whose current presentation is the element's compound presentation.
 std::shared_ptr<MaterialObj> compound_obj_for_presentation(Game& game, const TaskElementCompoundComplete& element);

@@ -2,18 +2,13 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/objects/material_obj.h"
+#include "game/logic/tasklist/task_list.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 
 namespace korvo::game::logic {
 
 namespace {
-TaskManagerGameHooks& hooks()
-{
-    static TaskManagerGameHooks h;
-    return h;
-}
-
 void read_flag(io::IStream& in, bool& value)
 {
     std::uint8_t byte = 0;
@@ -22,31 +17,23 @@ void read_flag(io::IStream& in, bool& value)
 }
 } // namespace
 
-void set_task_manager_game_hooks(TaskManagerGameHooks h) { hooks() = std::move(h); }
-const TaskManagerGameHooks& task_manager_game_hooks() { return hooks(); }
-
 std::vector<TaskElementProgress> ConditionsCheckingDataByGame::task_elements_progress() const
 {
-    if (!hooks().task_elements_progress)
-        return {};
-    return hooks().task_elements_progress(*m_game);
+    return m_game->task_elements_progress();
 }
 
 TaskElementProgress ConditionsCheckingDataByGame::task_element_progress(const TaskElementBase* element) const
 {
     if (!element)
         return {};
-    for (TaskElementProgress& pair : task_elements_progress())
-        if (pair.first.get() == element)
-            return pair;
-    return {};
+    return m_game->task_element_progress(element);
 }
 
 std::vector<TaskElementPtr> ConditionsCheckingDataByGame::group_elements(StrDup group) const
 {
-    if (!soft_check(hooks().group_elements != nullptr && m_game->task_list() != nullptr, "task_list"))
+    if (!soft_check(m_game->task_list() != nullptr, "task_list"))
         return {};
-    return hooks().group_elements(*m_game, group);
+    return m_game->task_list()->group_elements(group);
 }
 
 TaskElementManager::TaskElementManager(const TaskElementManager& other)
@@ -99,7 +86,7 @@ void TaskElementManager::try_complete()
         return;
 
     auto may = std::make_shared<GameActionData_MayCompleteTaskElement>(std::make_pair(this, true));
-    g->send_action(GameAction(task_actions::may_complete_task_element, may));
+    g->send_action(GameAction(game_action_may_complete_task_element, may));
     if (!may->value.second)
         return;
 
@@ -109,21 +96,20 @@ void TaskElementManager::try_complete()
     }
     // The message goes first; the completion itself comes with a later run.
     if (m_task_element_data->completion_message && !m_task_element_stats->completion_message_shown) {
-        g->send_action(GameAction(task_actions::show_message,
+        g->send_action(GameAction(game_action_show_message,
                                   std::make_shared<GameActionData_ShowMessage>(m_task_element_data->completion_message)));
         m_task_element_stats->completion_message_shown = true;
         return;
     }
 
     if (!m_task_element_data->dialog_after_disappear.empty())
-        g->send_action(GameAction(task_actions::start_dialog,
+        g->send_action(GameAction(game_action_start_dialog,
                                   std::make_shared<GameActionData_StartDialog>(
                                       m_task_element_data->dialog_after_disappear, std::function<void()>())));
     // Marked complete before action 39, so that a manager hearing of the erasure
     // during that send does not complete the element a second time.
     m_task_element_stats->set_completed();
-    if (hooks().keep_progress)
-        hooks().keep_progress(*g, {m_task_element_data, m_task_element_stats});
+    g->keep_task_element_progress({m_task_element_data, m_task_element_stats});
     // The Game may drop its last hold on this manager while the actions below run.
     std::shared_ptr<Obj> self = g->shared_obj(*this);
     g->remove_obj(*this);
@@ -137,7 +123,7 @@ void TaskElementManager::try_complete()
         if (!soft_check(take != nullptr, "condition"))
             continue;
         std::shared_ptr<MaterialObj> obj = g->obj_by_name(take->obj_data_id);
-        const bool taken = obj && hooks().take_obj && hooks().take_obj(*g, *obj);
+        const bool taken = obj && g->try_take_obj(obj);
         soft_check(taken, "obj_taken");
     }
     m_completed = true;

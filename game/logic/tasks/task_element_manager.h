@@ -18,40 +18,6 @@ namespace korvo::game::logic {
 
 class MaterialObj;
 
-// Action ids the completion protocol sends besides those the Game already names.
-namespace task_actions {
-inline constexpr int may_complete_task_element = 38;
-inline constexpr int start_dialog = 79;
-inline constexpr int show_message = 81;
-} // namespace task_actions
-
-// Payload of action 38: the manager asking and the answer (any subscriber may clear it).
-using GameActionData_MayCompleteTaskElement = GameActionData_Value<std::pair<const TaskElementManagerBase*, bool>>;
-// Payload of action 81.
-using GameActionData_ShowMessage = GameActionData_Value<std::shared_ptr<GameMessage>>;
-// Payload of action 79: the dialog to start and what runs when it ends (may be empty).
-class GameActionData_StartDialog : public GameActionData {
-public:
-    GameActionData_StartDialog(std::string id, std::function<void()> done)
-        : dialog_id(std::move(id)), on_complete(std::move(done))
-    {
-    }
-    std::string dialog_id;
-    std::function<void()> on_complete;
-};
-
-// What the managers and conditions need of the Game that the Game does not offer
-// yet: its kept-progress list, taking an object by the rules of a click, the pairs
-// of every element the level has or had, and the task list's elements of a group.
-struct TaskManagerGameHooks {
-    std::function<void(Game&, TaskElementProgress)> keep_progress;
-    std::function<bool(Game&, MaterialObj&)> take_obj;
-    std::function<std::vector<TaskElementProgress>(const Game&)> task_elements_progress;
-    std::function<std::vector<TaskElementPtr>(const Game&, StrDup group)> group_elements;
-};
-void set_task_manager_game_hooks(TaskManagerGameHooks hooks);
-const TaskManagerGameHooks& task_manager_game_hooks();
-
 // The progress tests' view of a running Game, made for one update.
 class ConditionsCheckingDataByGame : public ConditionByTaskElements_CheckingData {
 public:
@@ -78,6 +44,7 @@ public:
     void subscribe_packets() override;
 
     std::shared_ptr<TaskElementBase> element_data() const override { return m_task_element_data; }
+    std::shared_ptr<TaskElementStatsBase> element_stats() const override { return m_task_element_stats; }
 
     // Stores the element, gives it a fresh progress record, then on_task_element_set.
     void set_task_element(TaskElementPtr element);

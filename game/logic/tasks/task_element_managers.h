@@ -24,7 +24,6 @@ void task_element_obj_taken(TaskElementBase& element);
 
 // Action 35, which manager wants the object: answered by the first manager (in the
 // channel's order) that still needs objects and matches it.
-inline constexpr int game_action_obj_task_manager_query = 35;
 using GameActionData_ObjTaskManagerQuery = GameActionData_Value<std::pair<MaterialObj*, TaskElementManagerBase*>>;
 
 // Action 9 as the counting managers need it: the claimer found by action 35 and

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/logic/objects/object_queries.h"
+#include "game/logic/tasklist/task_list_kinds.h"
 #include "korvo/log_capture.h"
 #include "support/objects_game_double.h"
 
@@ -112,17 +113,16 @@ TEST_F(ObjectQueriesTest, DetachedOrUnknownObjectsAreNotCompounds)
     EXPECT_TRUE(is_compound_obj_complete(detached));
 }
 
-class WaitingTaskList : public TaskList {
-public:
-    bool wants_compound(const MaterialObj& obj) const override { return &obj == wanted; }
-    const MaterialObj* wanted = nullptr;
-};
-
 TEST_F(ObjectQueriesTest, MaySetACompoundPart)
 {
-    WaitingTaskList list;
-    list.wanted = m_puzzle.get();
-    auto other = m_game.add_static("Puzzle", {200, 0});
+    // A shown compound-complete element waits for the puzzle's presentation.
+    TaskListTitles list;
+    auto element = std::make_shared<TaskElementCompoundComplete>();
+    element->presentation_data_id = m_puzzle->presentation_curr_name();
+    list.add_element(element);
+    list.add_to_output_group(2, 0);
+    m_game.add_kind("Vase", {"vase0"});
+    auto other = m_game.add_static("Vase", {200, 0});
 
     struct Case {
         const char* what;

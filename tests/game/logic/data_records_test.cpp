@@ -3,6 +3,7 @@
 #include "game/logic/data/presentation_data.h"
 
 #include "k/io/stream.h"
+#include "korvo/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,119 @@ TEST(ObjReaction, WritesOnlyTheAttributesThatAreSet)
     EXPECT_EQ(1, back_part->part_index);
     EXPECT_TRUE(back_part->has_pos_shift_dst);
     EXPECT_EQ(Vector2F(1, 2), back_part->pos_shift_dst);
+}
+
+TEST(ObjReaction, NameTablesAreExactAndLogUnknownNames)
+{
+    struct Case {
+        const char* name;
+        int (*from)(std::string_view);
+        int expected;
+    };
+    const Case cases[] = {
+        {"click", obj_event_id_from_str, obj_event_click},
+        {"mini_game_complete", obj_event_id_from_str, obj_event_mini_game_complete},
+        {"Click", obj_event_id_from_str, -1},
+        {"set_state", obj_action_id_from_str, obj_action_set_state},
+        {"run_mini_game", obj_action_id_from_str, obj_action_run_mini_game},
+        {"play_sound ", obj_action_id_from_str, -1},
+    };
+    for (const Case& c : cases) {
+        korvo::test::LogCapture log;
+        EXPECT_EQ(c.expected, c.from(c.name)) << c.name;
+        const bool logged = log.text().find(std::string("type: ") + c.name) != std::string::npos;
+        EXPECT_EQ(c.expected < 0, logged) << c.name << " logged: " << log.text();
+    }
+    for (int id = 0; id < obj_events_num; ++id)
+        EXPECT_EQ(id, obj_event_id_from_str(obj_event_id_to_str(id))) << id;
+    for (int id = 0; id < obj_actions_num; ++id)
+        EXPECT_EQ(id, obj_action_id_from_str(obj_action_id_to_str(id))) << id;
+
+    korvo::test::LogCapture log;
+    EXPECT_EQ("", obj_event_id_to_str(-1));
+    EXPECT_EQ("", obj_action_id_to_str(obj_actions_num));
+    EXPECT_NE(std::string::npos, log.text().find("Not exists enum value = -1")) << log.text();
+    EXPECT_NE(std::string::npos, log.text().find("Not exists enum value = 6")) << log.text();
+}
+
+TEST(ObjReaction, ReadingStopsAtTheFirstMissingNumber)
+{
+    auto reactions = reactions_of(R"(<reactions>
+        <reaction_0><event type="click"/><action type="set_state"/></reaction_0>
+        <reaction_2><event type="take"/><action type="play_sound"/></reaction_2>
+        </reactions>)");
+    ASSERT_EQ(1u, reactions.size());
+    EXPECT_EQ(obj_event_click, reactions[0].event_type);
+}
+
+TEST(ObjReaction, StatesWriteTheirReactionsRenumberedAndInOrder)
+{
+    ObjState state(Name("lamp"));
+    for (int event : {obj_event_take, obj_event_click, obj_event_state_is_set}) {
+        ObjReaction reaction;
+        reaction.event_type = event;
+        reaction.action_type = obj_action_set_cursor_type;
+        reaction.action_data = std::make_shared<ObjActionData_CursorType>();
+        state.reactions.push_back(reaction);
+    }
+    auto write_presentation = [](XmlNode& node, Name id) {
+        node.set_value("id", id.view());
+        return true;
+    };
+    auto read_presentation = [](const XmlAttributesReader& r, const std::string& k) { return Name(r.value(k + "/@id")); };
+
+    // Written, read and written again: the order holds and the numbers start at 0.
+    for (int pass = 0; pass < 2; ++pass) {
+        XmlDocument document;
+        EXPECT_EQ(3u, state.write_xml(*document.create_node("root/s"), write_presentation));
+        XmlAttributesReader reader;
+        reader.load_from_text(document.serialize());
+        EXPECT_TRUE(reader.exists("s/reactions/reaction_0/event/@type")) << document.serialize();
+        ObjState back;
+        back.read_xml(reader, "s", read_presentation);
+        EXPECT_EQ(Name("lamp"), back.presentation_name);
+        ASSERT_EQ(3u, back.reactions.size()) << document.serialize();
+        EXPECT_EQ(obj_event_take, back.reactions[0].event_type);
+        EXPECT_EQ(obj_event_click, back.reactions[1].event_type);
+        EXPECT_EQ(obj_event_state_is_set, back.reactions[2].event_type);
+        state = back;
+    }
+
+    ObjState bare(Name("bare"));
+    XmlNode node("state_0");
+    EXPECT_EQ(0u, bare.write_xml(node, write_presentation));
+    auto list = node.find_child("reactions");
+    ASSERT_TRUE(list) << "a state without reactions still gets the list";
+    EXPECT_TRUE(list->children().empty());
+
+    // Without a presentation the check is logged, and the reactions are still kept.
+    korvo::test::LogCapture log;
+    ObjState nameless = state;
+    nameless.presentation_name = Name();
+    XmlNode nameless_node("state_1");
+    EXPECT_EQ(3u, nameless.write_xml(nameless_node, write_presentation));
+    EXPECT_FALSE(nameless_node.find_child("presentation"));
+    ASSERT_TRUE(nameless_node.find_child("reactions"));
+    EXPECT_EQ(3u, nameless_node.find_child("reactions")->children().size());
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: !presentation_name.empty()")) << log.text();
+}
+
+TEST(ObjReaction, TypedDataAccessRefusesOtherKinds)
+{
+    ObjReaction reaction;
+    reaction.event_type = obj_event_lighting_changed;
+    reaction.event_data = std::make_shared<ObjEventLightingChanged>(true);
+    reaction.action_type = obj_action_play_sound;
+    reaction.action_data = std::make_shared<ObjActionData_PlaySound>();
+
+    EXPECT_TRUE(reaction.event_data_as<ObjEventLightingChanged>());
+    EXPECT_TRUE(reaction.action_data_as<ObjActionData_PlaySound>());
+    korvo::test::LogCapture log;
+    EXPECT_FALSE(reaction.event_data_as<ObjEventMiniGameComplete>());
+    EXPECT_FALSE(reaction.action_data_as<ObjActionSetState>());
+    reaction.action_data.reset();
+    EXPECT_FALSE(reaction.action_data_as<ObjActionData_PlaySound>());
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: dynamic_cast<T*>(m_data.get())")) << log.text();
 }
 
 // --- object kinds ---------------------------------------------------------------------

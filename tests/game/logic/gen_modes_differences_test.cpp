@@ -68,10 +68,10 @@ TEST_F(DifferencesGeneration, DifferencesStandInOnePictureAndTheRestInBoth)
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, c.filling, c.keep);
             const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
-            auto* list = dynamic_cast<GeneratedDifferencesTaskList*>(result.task_list.get());
+            auto* list = dynamic_cast<TasksListDifferences*>(result.task_list.get());
             ASSERT_NE(nullptr, list) << context;
-            EXPECT_EQ(4, list->output_group) << context;
-            EXPECT_EQ(c.want_differences, list->differences) << context;
+            EXPECT_EQ(4, list->output_group_0_size()) << context;
+            EXPECT_EQ(c.want_differences, list->num_left()) << context;
             EXPECT_EQ(c.want_records, static_cast<int>(result.objs.size())) << context;
             EXPECT_EQ("", m.placement_fault(c.places, result.objs, 2)) << context;
 
@@ -91,7 +91,7 @@ TEST_F(DifferencesGeneration, DifferencesStandInOnePictureAndTheRestInBoth)
                     EXPECT_EQ((std::set<int>{0, 1}), in) << context << ", place " << id;
                 }
             }
-            EXPECT_EQ(list->differences, single) << context << ": the task counts what the pictures hold";
+            EXPECT_EQ(list->num_left(), single) << context << ": the task counts what the pictures hold";
         }
     }
 }
@@ -121,9 +121,9 @@ TEST_F(DifferencesGeneration, NegativeOrMissingCountAsksForNone)
     korvo::srand(3);
     GeneratedObjs result;
     gen.generate(result, m.catalogue, places, 0, 100);
-    auto* list = dynamic_cast<GeneratedDifferencesTaskList*>(result.task_list.get());
+    auto* list = dynamic_cast<TasksListDifferences*>(result.task_list.get());
     ASSERT_NE(nullptr, list);
-    EXPECT_EQ(0, list->differences);
+    EXPECT_EQ(0, list->num_left());
     EXPECT_EQ(4u, result.objs.size()) << "both objects in both pictures";
     EXPECT_TRUE(gen.check_marking(m.catalogue, places));
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: task_list_elements_need() >= 0")) << log.text();

@@ -86,23 +86,23 @@ TEST_F(ImagesGeneration, EveryPictureHasItsOwnObjectOnAPlace)
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, 0, c.keep, c.ask_all);
             const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
-            auto* list = dynamic_cast<GeneratedImagesTaskList*>(result.task_list.get());
+            auto* list = dynamic_cast<TasksListImages*>(result.task_list.get());
             ASSERT_NE(nullptr, list) << context;
-            EXPECT_EQ(5, list->output_group) << context;
-            EXPECT_EQ(c.want_images, static_cast<int>(list->images.size())) << context;
+            EXPECT_EQ(5, list->output_group_0_size()) << context;
+            EXPECT_EQ(c.want_images, static_cast<int>(list->images().size())) << context;
             EXPECT_EQ(c.want_objs, static_cast<int>(result.objs.size())) << context;
             EXPECT_EQ("", m.placement_fault(c.places, result.objs)) << context;
             if (!c.want_names.empty()) {
                 EXPECT_EQ(c.want_names, m.names(result.objs)) << context;
             }
             std::set<std::string> shown;
-            for (const auto& image : list->images) {
-                EXPECT_TRUE(shown.insert(image.presentation.str()).second)
-                    << context << ": two pictures of " << image.presentation.str();
+            for (const auto& image : list->images()) {
+                EXPECT_TRUE(shown.insert(image.presentation_data_id.str()).second)
+                    << context << ": two pictures of " << image.presentation_data_id.str();
                 int showing = 0;
                 for (const ObjPlaceData& record : result.objs)
-                    showing += obj_has_presentation(m.catalogue, record.obj_name, image.presentation) ? 1 : 0;
-                EXPECT_EQ(1, showing) << context << ": objects showing " << image.presentation.str();
+                    showing += obj_has_presentation(m.catalogue, record.obj_name, image.presentation_data_id) ? 1 : 0;
+                EXPECT_EQ(1, showing) << context << ": objects showing " << image.presentation_data_id.str();
             }
         }
     }
@@ -133,9 +133,9 @@ TEST_F(ImagesGeneration, NegativeCountAsksForNoPictures)
     korvo::srand(9);
     GeneratedObjs result;
     gen.generate(result, m.catalogue, empty_places(3), 0, 100, false);
-    auto* list = dynamic_cast<GeneratedImagesTaskList*>(result.task_list.get());
+    auto* list = dynamic_cast<TasksListImages*>(result.task_list.get());
     ASSERT_NE(nullptr, list);
-    EXPECT_TRUE(list->images.empty());
+    EXPECT_TRUE(list->images().empty());
     EXPECT_TRUE(result.objs.empty());
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: task_list_elements_need() >= 0")) << log.text();
 }

@@ -21,6 +21,13 @@ using namespace korvo::game::logic;
 using korvo::test::gen::ModesCatalogue;
 namespace rec = korvo::game::logic::rec;
 
+// Objects of the group the list asks for; 0 for a group it does not have.
+std::int32_t group_count(const TasksListGroups& list, const std::string& title)
+{
+    auto it = list.groups().find(title);
+    return it == list.groups().end() ? 0 : it->second.num;
+}
+
 KeysGroup group(const std::string& title, std::set<std::string> keys, int num)
 {
     KeysGroup g;
@@ -102,11 +109,11 @@ TEST_F(KeysGeneration, PlacesWhatEachGroupAsksOnPlacesThatAdmitIt)
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, c.filling, c.keep);
             const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
-            auto* list = dynamic_cast<GeneratedGroupsTaskList*>(result.task_list.get());
+            auto* list = dynamic_cast<TasksListGroups*>(result.task_list.get());
             ASSERT_NE(nullptr, list) << context;
-            EXPECT_EQ(3, list->output_group) << context;
+            EXPECT_EQ(3, list->output_group_0_size()) << context;
             for (const auto& [title, count] : c.want_counts)
-                EXPECT_EQ(count, list->count(title)) << context << ", group " << title;
+                EXPECT_EQ(count, group_count(*list, title)) << context << ", group " << title;
             EXPECT_EQ("", m.placement_fault(c.places, result.objs)) << context;
             EXPECT_EQ(c.want_objs, static_cast<int>(result.objs.size())) << context;
             const auto names = m.names(result.objs);
@@ -121,7 +128,7 @@ TEST_F(KeysGeneration, PlacesWhatEachGroupAsksOnPlacesThatAdmitIt)
                 int carriers = 0;
                 for (const auto& record : result.objs)
                     carriers += is_any_state_contain_keys(m.catalogue, record.obj_name, g.keys) ? 1 : 0;
-                EXPECT_LE(list->count(g.title_key), carriers) << context << ", group " << g.title_key;
+                EXPECT_LE(group_count(*list, g.title_key), carriers) << context << ", group " << g.title_key;
             }
         }
     }
@@ -150,9 +157,9 @@ TEST_F(KeysGeneration, NegativeCountsAskForNothingAndAreLogged)
     korvo::srand(5);
     GeneratedObjs result;
     gen.generate(result, m.catalogue, places, 0, 100);
-    auto* list = dynamic_cast<GeneratedGroupsTaskList*>(result.task_list.get());
+    auto* list = dynamic_cast<TasksListGroups*>(result.task_list.get());
     ASSERT_NE(nullptr, list);
-    EXPECT_EQ(0, list->count("t/red"));
+    EXPECT_EQ(0, group_count(*list, "t/red"));
     EXPECT_EQ(std::multiset<std::string>{"brick"}, m.names(result.objs)) << "the marked object stays as scenery";
     EXPECT_TRUE(gen.check_marking(m.catalogue, places)) << "nothing asked is always possible";
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: group.num >= 0")) << log.text();

@@ -73,18 +73,18 @@ TEST_F(PairsGeneration, EveryPairHasTwoObjectsOnPlaces)
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, 0, 100, false);
             const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
-            auto* list = dynamic_cast<GeneratedPairsTaskList*>(result.task_list.get());
+            auto* list = dynamic_cast<TasksListPairs*>(result.task_list.get());
             ASSERT_NE(nullptr, list) << context;
-            EXPECT_EQ(6, list->output_group) << context;
-            EXPECT_EQ(c.mode, list->task_mode) << context;
-            EXPECT_EQ(c.want_pairs, list->pairs_count()) << context;
+            EXPECT_EQ(6, list->output_group_0_size()) << context;
+            EXPECT_EQ(c.mode, list->task_mode()) << context;
+            EXPECT_EQ(c.want_pairs, list->pairs_left()) << context;
             EXPECT_EQ(c.want_objs, static_cast<int>(result.objs.size())) << context;
             EXPECT_EQ("", m.placement_fault(c.places, result.objs)) << context;
             if (!c.want_names.empty()) {
                 EXPECT_EQ(c.want_names, m.names(result.objs)) << context;
             }
             std::set<std::string> titles;
-            for (const std::string& title : list->titles) {
+            for (const std::string& title : list->titles()) {
                 if (c.mode == pairs_task_mode_titles) {
                     EXPECT_TRUE(titles.insert(title).second) << context << ": two pairs titled " << title;
                 }
@@ -108,9 +108,9 @@ TEST_F(PairsGeneration, NegativeCountAsksForNoPairs)
     korvo::srand(4);
     GeneratedObjs result;
     gen.generate(result, m.catalogue, empty_places(4), 0, 100, false);
-    auto* list = dynamic_cast<GeneratedPairsTaskList*>(result.task_list.get());
+    auto* list = dynamic_cast<TasksListPairs*>(result.task_list.get());
     ASSERT_NE(nullptr, list);
-    EXPECT_EQ(0, list->pairs_count());
+    EXPECT_EQ(0, list->pairs_left());
     EXPECT_TRUE(result.objs.empty());
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: task_list_elements_need() >= 0")) << log.text();
 }

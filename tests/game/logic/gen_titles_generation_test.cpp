@@ -153,9 +153,19 @@ protected:
         generator.generate(out, catalogue, places, taken, random_filling, not_everpresent);
         return out;
     }
-    static const GeneratedTitlesTaskList& list_of(const GeneratedObjs& out)
+    // The generated list's definitions in order and its group-0 size.
+    struct ListView {
+        std::vector<TaskElementPtr> elements;
+        std::int32_t output_group = 0;
+    };
+    static ListView list_of(const GeneratedObjs& out)
     {
-        return dynamic_cast<const GeneratedTitlesTaskList&>(*out.task_list);
+        const auto& list = dynamic_cast<const TaskListTitles&>(*out.task_list);
+        ListView view;
+        for (const TaskListTitles::Element& e : list.elements())
+            view.elements.push_back(e.data);
+        view.output_group = list.output_group_0_size();
+        return view;
     }
 
     // Whether the objects made can complete the listed task: one demand per object an
@@ -303,8 +313,9 @@ TEST_F(TitlesMarking, ElementsThatTheMarkingCannotServeGiveNoSelection)
             EXPECT_FALSE(one.success()) << c.name;
         for (const std::string& line : c.log)
             EXPECT_NE(std::string::npos, log.text().find(line)) << c.name << "\n" << log.text();
-        if (c.log.empty())
+        if (c.log.empty()) {
             EXPECT_EQ(std::string::npos, log.text().find("EXPECT")) << c.name << "\n" << log.text();
+        }
         EXPECT_EQ(fillers_before - c.fillers_struck, fillers.size()) << c.name;
     }
 }
@@ -468,8 +479,9 @@ TEST_F(TitlesMarking, AnElementWithoutObjectsEndsTheTaskListThere)
             const bool placed = std::any_of(out.objs.begin(), out.objs.end(), [&](const ObjPlaceData& obj) {
                 return source(obj).obj_name() == Name(name);
             });
-            if (!listed.count(name) && std::string(name) != "ball")
+            if (!listed.count(name) && std::string(name) != "ball") {
                 EXPECT_FALSE(placed) << "seed " << seed << ": " << name << " is not listed but placed";
+            }
         }
     }
 }

@@ -47,6 +47,10 @@ GameDouble::GameDouble()
             break;
         }
     });
+    // One window over the whole test scene, so that the objects map finds what lies
+    // under the cursor.
+    game.set_windows({WindowBox({-4096.0f, -4096.0f}, {8192.0f, 8192.0f})});
+    game.start_assembled();
     game.sound().set_play_function([this](const std::string& path, bool) {
         std::string name = path;
         std::replace(name.begin(), name.end(), '\\', '/');

@@ -41,7 +41,7 @@ TEST(AnimatedObj, StepWithoutAnimationTakesOnlyTheBaseClick)
     EXPECT_FALSE(tree->on_click());
     EXPECT_EQ(0, g.count(game_action_animation));
     g.game.update(0.1f);
-    EXPECT_EQ("", g.game.cursor());
+    EXPECT_EQ("pointer", g.game.cursor());
 }
 
 TEST(AnimatedObj, SingleStepAnimatesOnEveryClick)
@@ -112,6 +112,9 @@ TEST(CompoundObj, TakesTheNextNeededItemPerClick)
     GameDouble g;
     auto kind = std::static_pointer_cast<CompoundObjData>(g.add_kind("Clock", {"clock"}, obj_kind_compound));
     kind->first_presentation_id = Name("clock0");
+    // The objects map finds only objects whose presentation is in the catalogue.
+    for (const char* p : {"clock0", "clock1", "clock2"})
+        g.add_presentation(p);
     kind->compound_states = {{Name("Hand"), Name("clock1")}, {Name("Candle"), Name("clock2")}};
     g.game.settings().candle_item_name = StrDup("Candle");
     ObjPlaceData place;
@@ -124,7 +127,7 @@ TEST(CompoundObj, TakesTheNextNeededItemPerClick)
     EXPECT_FALSE(clock->on_click());
     EXPECT_EQ(Name("clock0"), clock->presentation_curr_name());
     g.game.update(0.1f);
-    EXPECT_EQ("", g.game.cursor()) << "the item is not there";
+    EXPECT_EQ("pointer", g.game.cursor()) << "the item is not there";
 
     g.game.inventory_add(StrDup("Hand"));
     g.game.update(0.1f);

@@ -114,7 +114,7 @@ TEST(MaterialObj, BoundingBoxIsOnThePlane)
 {
     GameDouble g;
     g.add_kind("Box", {"box0"});
-    g.game.window_origins() = {{0, 0}, {100, 200}};
+    g.game.set_windows({WindowBox({0, 0}, {100, 100}), WindowBox({100, 200}, {100, 100})});
     g.game.planes() = {std::make_shared<Plane>(math::Point2F(5, 5), math::Point2F(800, 600)),
                        std::make_shared<Plane>(math::Point2F(10, 20), math::Point2F(800, 600))};
     auto obj = g.add_static("Box", {300, 400});
@@ -211,7 +211,7 @@ TEST(MaterialReactions, CursorPointingRunsEveryStep)
     }
     g.cursor = {500, 500};
     g.game.update(0.1f);
-    EXPECT_EQ("", g.game.cursor());
+    EXPECT_EQ("pointer", g.game.cursor());
 }
 
 TEST(MaterialReactions, LightOfACompoundObjectNeedsAllParts)
@@ -227,7 +227,7 @@ TEST(MaterialReactions, LightOfACompoundObjectNeedsAllParts)
     g.cursor = {0, 0};
 
     g.game.update(0.1f);
-    EXPECT_EQ("", g.game.cursor()) << "incomplete: no light cursor";
+    EXPECT_EQ("pointer", g.game.cursor()) << "incomplete: no light cursor";
     lamp->on_click();
     EXPECT_FALSE(lamp->light_on());
     lamp->set_compound_part(0);

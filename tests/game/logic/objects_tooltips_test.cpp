@@ -42,7 +42,7 @@ TEST(ObjsTooltipsManager, TitleAfterRestingExactlyTheTime)
     t.step(0.5f, {100, 100}); // 13.5: exactly 3 s
     ASSERT_EQ(1, t.g.count(game_action_create_tooltip));
     const auto* d = t.g.last(game_action_create_tooltip)->data<GameActionCreateTooltip>();
-    EXPECT_EQ("titles/vase", d->title_key);
+    EXPECT_EQ("titles/vase", d->obj_title_key);
     EXPECT_EQ("menu/game/ObjsTooltipsManager/tooltip", d->skin_path);
     EXPECT_EQ(math::Vector2I(100, 100), d->position);
     t.step(1.0f, {100, 100});

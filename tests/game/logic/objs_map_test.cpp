@@ -97,7 +97,7 @@ struct ShapeSpec {
     bool solid = true;
 };
 
-class BoxShape : public HitShape {
+class BoxShape : public Shape {
 public:
     BoxShape(const MaterialObj& obj, ShapeSpec spec) : m_obj(obj), m_spec(spec) {}
     math::RectF bounding_rect() const override

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/logic/persons/person_params.h"
+#include "game/logic/tasklist/task_list.h"
 #include "k/exception.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
@@ -14,12 +15,17 @@
 
 namespace korvo::game::logic {
 
-class FakePersonTaskList : public PersonTaskList {
+// A list of no elements: what matters here is how it is made, sized and saved.
+class FakePersonTaskList : public TaskList {
 public:
-    void set_output_group_0_size(std::int32_t size) override { output_group_0_size = size; }
-    void save(io::OStream& out) const override { out << output_group_0_size; }
-    void load(io::IStream& in) override { in >> output_group_0_size; }
-    std::int32_t output_group_0_size = -1;
+    FakePersonTaskList() : TaskList(task_list_type_titles) { set_output_group_0_size(-1); }
+    std::uint32_t elements_num() const override { return 0; }
+    int element_objs_num(std::uint32_t) const override { return 0; }
+    std::shared_ptr<TaskElementBase> element_data(std::uint32_t) const override { return {}; }
+    ConditionsChecker* element_availability_stats(std::uint32_t) override { return nullptr; }
+    std::vector<std::uint32_t> elements_for_obj(const MaterialObj&) const override { return {}; }
+    int on_obj_taken(const MaterialObj&) override { return task_element_id_none; }
+    StrDup element_id(std::uint32_t) const override { return {}; }
     PersonTaskListKind kind = PersonTaskListKind::titles;
     std::string node_path;
 };
@@ -122,13 +128,13 @@ TEST_F(PersonParamsTest, TaskListsComeFromTheFactoryWithTheirOutputGroup)
     EXPECT_EQ(made, p.task_list);
     EXPECT_EQ(PersonTaskListKind::titles, made->kind);
     EXPECT_EQ("root/" + key + "/task_list", made->node_path);
-    EXPECT_EQ(4, made->output_group_0_size);
+    EXPECT_EQ(4, made->output_group_0_size());
     EXPECT_EQ("person/list", p.title_key);
 
     test::LogCapture log;
     PersonParams q;
     ASSERT_TRUE(read("<person_0 dialog_before_task_id='d'><task_list type='titles'/></person_0>", q));
-    EXPECT_EQ(0, made->output_group_0_size);
+    EXPECT_EQ(0, made->output_group_0_size());
     EXPECT_NE(std::string::npos, log.text().find("Not exists value for: " + key + "/task_list/@output_group"))
         << log.text();
 
@@ -152,7 +158,7 @@ TEST_F(PersonParamsTest, RecordRoundTripsAndVersionZeroHasNoDisabledObject)
     p.dialog_after_task_success_id = "b";
     p.dialog_after_task_fail_id = "c";
     auto list = std::make_shared<FakePersonTaskList>();
-    list->output_group_0_size = 5;
+    list->set_output_group_0_size(5);
     p.task_list = list;
     p.title_key = "t";
     p.bonus_task_size = 2;
@@ -182,7 +188,7 @@ TEST_F(PersonParamsTest, RecordRoundTripsAndVersionZeroHasNoDisabledObject)
         EXPECT_EQ(StrDup("door"), back.disable_dyn_obj_id);
         auto back_list = std::dynamic_pointer_cast<FakePersonTaskList>(back.task_list);
         ASSERT_NE(nullptr, back_list);
-        EXPECT_EQ(5, back_list->output_group_0_size);
+        EXPECT_EQ(5, back_list->output_group_0_size());
     }
     // Version 0: the same record without its last text.
     std::string old = bytes.substr(0, bytes.size() - (4 + 4));

@@ -27,16 +27,6 @@ class Group : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TaskManagerGameHooks hooks;
-        hooks.keep_progress = [this](Game&, TaskElementProgress p) { kept.push_back(p); };
-        hooks.task_elements_progress = [this](const Game& game) {
-            std::vector<TaskElementProgress> out = kept;
-            for (const auto& obj : game.objs())
-                if (auto m = std::dynamic_pointer_cast<TaskElementManager>(obj); m && !game.is_removed(*m))
-                    out.emplace_back(m->task_element_data_base(), m->task_element_stats());
-            return out;
-        };
-        set_task_manager_game_hooks(hooks);
         listener.set_sender(g.sender.get());
         for (int id : {game_packet_group_element_available, game_packet_group_element_complete})
             listener.subscribe(id, [this, id](const GameAction& a) {
@@ -56,7 +46,6 @@ protected:
         spoon->availability_conditions.push_back(after_fork);
         element->elements = {title_element("fork"), title_element("knife"), spoon};
     }
-    void TearDown() override { set_task_manager_game_hooks({}); }
 
     std::shared_ptr<TaskElementGroupElementsManager> attach()
     {
@@ -79,7 +68,6 @@ protected:
     GameDouble g;
     GamePacketClient listener;
     std::vector<std::pair<int, std::uint32_t>> packets;
-    std::vector<TaskElementProgress> kept;
     std::shared_ptr<StaticObj> table;
     std::shared_ptr<TaskElementGroupElements> element;
 };

@@ -1,6 +1,8 @@
 // The completion protocol of the task element managers and their saved record.
 #include "game/logic/tasks/task_element_manager.h"
 
+#include <algorithm>
+
 #include "game/logic/game/game.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
@@ -26,16 +28,25 @@ protected:
                 return;
             }
             sent.push_back(action.id());
-            if (action.id() == task_actions::may_complete_task_element && veto)
+            if (action.id() == game_action_may_complete_task_element && veto)
                 action.data<GameActionData_MayCompleteTaskElement>()->value.second = false;
-            if (action.id() == task_actions::start_dialog)
+            if (action.id() == game_action_start_dialog)
                 dialogs.push_back(action.data<GameActionData_StartDialog>()->dialog_id);
             if (action.id() == game_action_task_element_complete)
                 completed_elements.push_back(action.data<GameActionData_TaskElementManager>()->value.element_data());
         });
-        set_task_manager_game_hooks({[this](Game&, TaskElementProgress p) { kept.push_back(p); }, {}});
     }
-    void TearDown() override { set_task_manager_game_hooks({}); }
+
+    // The completed progress records the Game holds, each once.
+    std::vector<TaskElementProgress> kept() const
+    {
+        std::vector<TaskElementProgress> out;
+        for (const TaskElementProgress& p : game.task_elements_progress())
+            if (p.second && p.second->completed() &&
+                std::none_of(out.begin(), out.end(), [&](const TaskElementProgress& q) { return q.second == p.second; }))
+                out.push_back(p);
+        return out;
+    }
 
     std::shared_ptr<TaskElementManager> manager_for(std::shared_ptr<TaskElementObjByTitle> element)
     {
@@ -51,7 +62,6 @@ protected:
     std::vector<int> sent;
     std::vector<std::string> dialogs;
     std::vector<TaskElementPtr> completed_elements;
-    std::vector<TaskElementProgress> kept;
 };
 
 TEST_F(Protocol, VetoLeavesEverythingAndTheNextFrameAsksAgain)
@@ -65,7 +75,7 @@ TEST_F(Protocol, VetoLeavesEverythingAndTheNextFrameAsksAgain)
     EXPECT_FALSE(manager->completed());
     EXPECT_FALSE(manager->task_element_stats()->completed());
     EXPECT_FALSE(game.is_removed(*manager));
-    EXPECT_TRUE(kept.empty());
+    EXPECT_TRUE(kept().empty());
 
     sent.clear();
     manager->complete_now();
@@ -81,9 +91,9 @@ TEST_F(Protocol, VetoLeavesEverythingAndTheNextFrameAsksAgain)
     EXPECT_TRUE(manager->completed());
     EXPECT_TRUE(manager->task_element_stats()->completed());
     EXPECT_TRUE(game.is_removed(*manager));
-    ASSERT_EQ(1u, kept.size());
-    EXPECT_EQ(element, kept[0].first);
-    EXPECT_EQ(manager->task_element_stats(), kept[0].second);
+    ASSERT_EQ(1u, kept().size());
+    EXPECT_EQ(element, kept()[0].first);
+    EXPECT_EQ(manager->task_element_stats(), kept()[0].second);
     EXPECT_EQ(std::vector<TaskElementPtr>{element}, completed_elements);
 
     sent.clear();

@@ -36,6 +36,7 @@ private:
 class FakeCampaign : public CampaignProgressData {
 public:
     Inventory& inventory() override { return items; }
+    std::int32_t num_fouls(std::int32_t) const override { return 3; }
     Inventory items;
 };
 

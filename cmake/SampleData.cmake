@@ -1,0 +1,129 @@
+# The sample game's data folder, made from data-src/ at build time (target sample_data,
+# part of ALL): SVG art rasterised with rsvg-convert (librsvg2-bin), the scene layers cut
+# into objects by tools/objs_data, the level markings written by tools/level_marking, and
+# the XML copied into the layout the game reads. The result is ${CMAKE_BINARY_DIR}/data.
+
+find_program(RSVG_CONVERT rsvg-convert)
+if(NOT RSVG_CONVERT)
+  message(WARNING "rsvg-convert not found (package librsvg2-bin): the sample data is not built")
+  return()
+endif()
+
+set(KORVO_DATA_SRC ${CMAKE_SOURCE_DIR}/data-src)
+set(KORVO_DATA_DIR ${CMAKE_BINARY_DIR}/data CACHE INTERNAL "the built sample data")
+set(work ${CMAKE_BINARY_DIR}/data-work)
+set(objects_images ${KORVO_DATA_DIR}/Gui/Objects)
+set(levels_dir ${KORVO_DATA_DIR}/logic/levels)
+set(outputs)
+
+# ---- object art: the image, its icon and its part picture --------------------------------
+file(GLOB object_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/objects/*.svg)
+foreach(svg IN LISTS object_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  set(png ${objects_images}/${name}.png)
+  set(icon ${objects_images}/Representations/Icons/${name}.png)
+  set(part ${objects_images}/Representations/Parts/${name}.png)
+  add_custom_command(OUTPUT ${png} ${icon} ${part}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${objects_images}/Representations/Icons ${objects_images}/Representations/Parts
+    COMMAND ${RSVG_CONVERT} -o ${png} ${svg}
+    COMMAND ${RSVG_CONVERT} -w 48 -h 48 -o ${icon} ${svg}
+    COMMAND ${RSVG_CONVERT} -w 32 -h 32 -o ${part} ${svg}
+    DEPENDS ${svg} VERBATIM)
+  list(APPEND outputs ${png} ${icon} ${part})
+endforeach()
+
+# ---- scenes: layer images in three groups ------------------------------------------------
+# back: plane 1 (behind everything); props: plane 0 under the hidden objects; front: plane 0
+# over them. Each layer covers the whole screen and is cut to its visible pixels.
+set(scene_groups "back:1:0" "props:0:1" "front:0:60")
+file(GLOB scene_dirs LIST_DIRECTORIES true ${KORVO_DATA_SRC}/scenes/*)
+foreach(dir IN LISTS scene_dirs)
+  if(NOT IS_DIRECTORY ${dir})
+    continue()
+  endif()
+  get_filename_component(scene ${dir} NAME)
+  set(args_${scene})
+  set(pngs_${scene})
+  foreach(group IN LISTS scene_groups)
+    string(REPLACE ":" ";" parts ${group})
+    list(GET parts 0 folder)
+    list(GET parts 1 plane)
+    list(GET parts 2 level)
+    file(GLOB layers CONFIGURE_DEPENDS ${dir}/${folder}/*.svg)
+    if(NOT layers)
+      continue()
+    endif()
+    list(APPEND args_${scene} --plane ${plane} --level ${level})
+    foreach(svg IN LISTS layers)
+      get_filename_component(name ${svg} NAME_WE)
+      set(png ${work}/scenes/${scene}/${folder}/${name}.png)
+      add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/scenes/${scene}/${folder}
+        COMMAND ${RSVG_CONVERT} -o ${png} ${svg}
+        DEPENDS ${svg} VERBATIM)
+      list(APPEND args_${scene} ${png})
+      list(APPEND pngs_${scene} ${png})
+    endforeach()
+  endforeach()
+  # The scene's cut images, written once; the levels below only read the layers.
+  set(stamp ${work}/scenes/${scene}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND $<TARGET_FILE:objs_data> --prefix ${scene} --images ${objects_images}
+            --objs ${work}/scenes/${scene}_objs.xml --shadows ${work}/scenes/${scene}_shadows.xml
+            ${args_${scene}}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS objs_data ${pngs_${scene}} VERBATIM)
+  list(APPEND outputs ${stamp})
+endforeach()
+
+# ---- levels: description, own lists and marking ---------------------------------------
+file(GLOB level_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/levels/*/*.xml)
+foreach(source IN LISTS level_sources)
+  get_filename_component(name ${source} NAME_WE)
+  if(name MATCHES "_marking$")
+    continue()
+  endif()
+  get_filename_component(folder ${source} DIRECTORY)
+  get_filename_component(scene ${folder} NAME)
+  set(marking_src ${folder}/${name}_marking.xml)
+  set(base ${levels_dir}/${scene}/${name})
+  set(places ${work}/levels/${scene}/${name}_marking.xml)
+  add_custom_command(OUTPUT ${base}.xml
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${base}.xml
+    DEPENDS ${source} VERBATIM)
+  list(APPEND outputs ${base}.xml)
+  if(NOT EXISTS ${marking_src})
+    continue()
+  endif()
+  add_custom_command(OUTPUT ${base}_objs.xml ${base}_shadows.xml ${places}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/levels/${scene}
+    COMMAND $<TARGET_FILE:objs_data> --prefix ${scene} --images ${objects_images} --no-images --scenery
+            --objs ${base}_objs.xml --shadows ${base}_shadows.xml
+            --marking-in ${marking_src} --marking-out ${places} ${args_${scene}}
+    DEPENDS objs_data ${marking_src} ${pngs_${scene}} VERBATIM)
+  add_custom_command(OUTPUT ${base}.dat
+    COMMAND $<TARGET_FILE:level_marking> ${places} ${base}.dat
+    DEPENDS level_marking ${places} VERBATIM)
+  list(APPEND outputs ${base}_objs.xml ${base}_shadows.xml ${base}.dat)
+endforeach()
+
+# ---- plain copies --------------------------------------------------------------------
+set(copies
+  "catalogue/Static.xml:Logic/Objects/Static.xml"
+  "catalogue/Animated.xml:Logic/Objects/Animated.xml"
+  "catalogue/Compound.xml:Logic/Objects/Compound.xml"
+  "catalogue/shadows.xml:Logic/Objects/shadows.xml"
+  "catalogue/light_sources.xml:Logic/Objects/light_sources.xml"
+  "levels/campaign.xml:logic/levels/campaign.xml"
+  "lang/en.xml:en.xml")
+foreach(copy IN LISTS copies)
+  string(REPLACE ":" ";" parts ${copy})
+  list(GET parts 0 from)
+  list(GET parts 1 to)
+  add_custom_command(OUTPUT ${KORVO_DATA_DIR}/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KORVO_DATA_SRC}/${from} ${KORVO_DATA_DIR}/${to}
+    DEPENDS ${KORVO_DATA_SRC}/${from} VERBATIM)
+  list(APPEND outputs ${KORVO_DATA_DIR}/${to})
+endforeach()
+
+add_custom_target(sample_data ALL DEPENDS ${outputs})

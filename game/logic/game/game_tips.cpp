@@ -1,0 +1,131 @@
+// Tips: the progress that rations them, their use and their price.
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <string>
+
+#include "game/logic/game/game.h"
+#include "game/logic/game/game_impl.h"
+#include "game/logic/tasklist/task_list.h"
+#include "game/logic/tasks/task_analysis.h"
+#include "k/profiler.h"
+#include "k/random.h"
+#include "korvo/engine/config.h"
+
+namespace korvo::game::logic {
+namespace {
+
+engine::ConfigValueReadOnly<bool> tips_infinity("debug/@tips_infinity", false);
+
+struct SkinCache {
+    std::mutex mutex;
+    SkinFloatReader reader;
+    std::optional<float> restore_time;
+    std::optional<std::vector<std::int32_t>> prices;
+};
+
+SkinCache& skin_cache()
+{
+    static SkinCache cache;
+    return cache;
+}
+
+// Far more prices than any skin lists: a reader that answers every key must not hang.
+constexpr std::uint32_t tip_prices_max = 1000;
+
+} // namespace
+
+void set_game_skin_reader(SkinFloatReader reader)
+{
+    SkinCache& cache = skin_cache();
+    std::lock_guard lock(cache.mutex);
+    cache.reader = std::move(reader);
+    cache.restore_time.reset();
+    cache.prices.reset();
+}
+
+float Game::tip_restore_time()
+{
+    ProfileScope scope("Game::tip_restore_time()");
+    SkinCache& cache = skin_cache();
+    std::lock_guard lock(cache.mutex);
+    if (!cache.restore_time) {
+        std::optional<float> value;
+        if (cache.reader)
+            value = cache.reader("menu/game", "tip_restore_time");
+        // A non-positive time would make the recharge step infinite or negative.
+        cache.restore_time = value && *value > 0.0f ? *value : std::numeric_limits<float>::infinity();
+    }
+    return *cache.restore_time;
+}
+
+std::int32_t Game::tip_price(std::uint32_t tips_used)
+{
+    SkinCache& cache = skin_cache();
+    std::lock_guard lock(cache.mutex);
+    if (!cache.prices) {
+        std::vector<std::int32_t> prices;
+        for (std::uint32_t k = 0; cache.reader && k < tip_prices_max; ++k) {
+            const std::optional<float> cost = cache.reader("menu/game/tips/buy", "cost" + std::to_string(k));
+            if (!cost)
+                break;
+            prices.push_back(static_cast<std::int32_t>(*cost));
+        }
+        cache.prices = std::move(prices);
+    }
+    const std::vector<std::int32_t>& prices = *cache.prices;
+    if (prices.empty())
+        return 0;
+    return prices[std::min<std::size_t>(tips_used, prices.size() - 1)];
+}
+
+void Game::add_tip_progress(float value) { m_tip_progress = std::min(1.0f, m_tip_progress + value); }
+
+void Game::use_tip()
+{
+    ++m_tips_used;
+    if (!tips_infinity.get())
+        m_tip_progress = 0.0f;
+    send_action(GameAction(game_action_tip_used));
+}
+
+TipActions Game::use_tip_for_element(const TaskElementBase& element)
+{
+    if (!tip_charged())
+        return {};
+    remove_expired_objs();
+    TipActions actions = random_actions_for_task_element(*this, element);
+    if (!actions.empty())
+        use_tip();
+    return actions;
+}
+
+TipActions Game::use_tip_for_index(int element_index)
+{
+    if (element_index < 0 || !m_task_list || !tip_charged())
+        return {};
+    const std::shared_ptr<TaskElementBase> element = m_task_list->element_data(static_cast<std::uint32_t>(element_index));
+    if (!element)
+        return {};
+    return use_tip_for_element(*element);
+}
+
+int Game::tip_random_index() const
+{
+    if (!m_task_list)
+        return task_element_id_none;
+    const TaskList::OutputGroup& bonus = m_task_list->output_group(1);
+    if (!bonus.empty())
+        return static_cast<int>(*bonus.begin());
+    std::vector<std::uint32_t> indexes;
+    for (std::uint32_t group = 0; group < output_groups_num; ++group)
+        for (std::uint32_t index : m_task_list->output_group(group))
+            indexes.push_back(index);
+    if (indexes.empty())
+        return task_element_id_none;
+    return static_cast<int>(indexes[static_cast<std::size_t>(korvo::rand()) % indexes.size()]);
+}
+
+TipActions Game::use_tip_random() { return use_tip_for_index(tip_random_index()); }
+
+} // namespace korvo::game::logic

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/logic/game/game.h"
+#include "game/logic/objects/kinds.h"
+#include "k/exception.h"
+#include "k/io/shared.h"
+#include "k/io/stream.h"
+#include "korvo/log_capture.h"
+#include "support/temp_dir.h"
+#include "support/test_game_creator.h"
+
+namespace korvo::game::logic {
+namespace {
+
+using test::TestGameCreator;
+
+// A game made through the creator, without a level description: no marking, no
+// task list, but every handler and the packet subscriptions in place.
+class GameLevelTest : public ::testing::Test {
+protected:
+    GameLevelTest() : m_old(std::filesystem::current_path()) { std::filesystem::current_path(m_dir.path()); }
+    ~GameLevelTest() override { std::filesystem::current_path(m_old); }
+
+    void create(io::IStream* saved = nullptr)
+    {
+        creator.write_empty_level();
+        creator.data->presentations[Name("box_p")] = std::make_shared<PresentationData>();
+        creator.data->presentations[Name("box_p")]->id = Name("box_p");
+        auto kind = std::make_shared<StaticObjData>();
+        kind->name = Name("box");
+        kind->states.emplace_back(Name("box_p"));
+        creator.data->objs[kind->name] = kind;
+        game.create(creator, saved);
+        game.set_windows({WindowBox({0.0f, 0.0f}, {1024.0f, 768.0f})});
+    }
+    std::shared_ptr<StaticObj> add_box(math::Point2F at)
+    {
+        ObjPlaceData place;
+        place.obj_name = Name("box");
+        place.positions = {Position(0, 0, at, 1, true)};
+        return std::dynamic_pointer_cast<StaticObj>(create_obj_from_place_data(game, place));
+    }
+
+    test::TempDir m_dir;
+    std::filesystem::path m_old;
+    test::LogCapture log;
+    TestGameCreator creator;
+    Game game;
+};
+
+TEST_F(GameLevelTest, NewLevelAnnouncesTaskListThenObjectsThenStart)
+{
+    create();
+    const std::vector<int> ids = creator.action_ids();
+    const std::vector<int> expected = {game_action_task_list_set, game_action_level_objs_created,
+                                       game_action_level_started};
+    EXPECT_EQ(expected, ids);
+    EXPECT_TRUE(game.created());
+    EXPECT_EQ(1.0f, game.tip_progress());
+    EXPECT_EQ(1, creator.sender->subscribers(game_action_task_element_shown)) << "the game listens for packet 69";
+}
+
+TEST_F(GameLevelTest, LevelWithoutCampaignDataLogsAndKeepsRunning)
+{
+    creator.with_campaign = false;
+    create();
+    add_box({100, 100});
+    creator.cursor = {100, 100};
+    game.update(0.1f);
+    EXPECT_FALSE(game.on_click()) << "nothing wants the box: a bad click";
+    game.inventory_add(StrDup("key"));
+    EXPECT_EQ(0, game.num_fouls());
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: m_campaign_data")) << log.text();
+}
+
+TEST_F(GameLevelTest, PauseStopsTheClockAndResumeBelowZeroRuns)
+{
+    create();
+    game.pause();
+    game.update(1.0f);
+    EXPECT_EQ(0.0f, game.play_time()) << "paused";
+    game.resume();
+    game.resume();
+    game.update(1.0f);
+    EXPECT_EQ(1.0f, game.play_time()) << "a counter below 0 runs";
+}
+
+TEST_F(GameLevelTest, ThirdQuickBadClickIsAFoul)
+{
+    create();
+    creator.cursor = {500, 500};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(game.on_click()) << i;
+    EXPECT_EQ(3, creator.count(game_action_bad_click));
+    EXPECT_EQ(1, creator.count(game_action_foul));
+}
+
+TEST_F(GameLevelTest, RemovedObjectLeavesAfterTheStepAndIsTold)
+{
+    create();
+    auto box = add_box({100, 100});
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box.get(), creator.added.back()) << "the screen hears of every added object";
+    game.remove_obj(*box);
+    EXPECT_EQ(box, game.shared_obj(*box)) << "still listed until the removal pass";
+    game.update(0.0f);
+    EXPECT_FALSE(game.shared_obj(*box));
+    EXPECT_NE(creator.removed.end(), std::find(creator.removed.begin(), creator.removed.end(), box.get()))
+        << "the screen hears of the removal";
+}
+
+TEST_F(GameLevelTest, ObjByNameAnswersTheLastMatchAndLogsEveryExtraOne)
+{
+    create();
+    add_box({10, 10});
+    add_box({20, 20});
+    auto last = add_box({30, 30});
+    EXPECT_EQ(last, game.obj_by_name(Name("box")));
+    std::size_t logged = 0;
+    for (std::size_t at = log.text().find("obj_name = box"); at != std::string::npos;
+         at = log.text().find("obj_name = box", at + 1))
+        ++logged;
+    EXPECT_EQ(2u, logged) << log.text();
+}
+
+TEST_F(GameLevelTest, SavedGameRestoresObjectsClockAndTips)
+{
+    create();
+    add_box({100, 100});
+    add_box({200, 200});
+    game.update(2.5f);
+    game.set_tip_progress(0.25f);
+    io::MemStream stream;
+    game.save(stream);
+
+    TestGameCreator other_creator;
+    other_creator.data = creator.data;
+    other_creator.path = creator.path;
+    Game restored;
+    restored.create(other_creator, &stream);
+    EXPECT_EQ(2.5f, restored.play_time());
+    EXPECT_EQ(0.25f, restored.tip_progress());
+    ASSERT_EQ(game.objs().size(), restored.objs().size());
+    EXPECT_EQ(restored.objs().size(), other_creator.added.size()) << "every restored object is shown";
+    for (const Game::ObjPtr& obj : restored.objs())
+        EXPECT_EQ(&restored, obj->game());
+    EXPECT_EQ(1, other_creator.count(game_action_level_objs_created));
+    EXPECT_EQ(0, other_creator.count(game_action_level_started)) << "a restored level does not start again";
+}
+
+TEST_F(GameLevelTest, DamagedSavedGamesFailWithoutHugeAllocations)
+{
+    create();
+    add_box({100, 100});
+    io::MemStream good;
+    game.save(good);
+    std::string bytes;
+    {
+        std::vector<char> all;
+        char c;
+        while (good.read(&c, 1))
+            all.push_back(c);
+        bytes.assign(all.begin(), all.end());
+    }
+    struct Case {
+        const char* name;
+        std::string data;
+    };
+    const std::vector<Case> cases = {{"cut in half", bytes.substr(0, bytes.size() / 2)},
+                                     {"empty", std::string()},
+                                     {"only the version", bytes.substr(0, 1)}};
+    for (const Case& c : cases) {
+        io::MemStream in(c.data);
+        Game broken;
+        EXPECT_THROW(broken.restore(in, false), korvo::Exception) << c.name;
+    }
+}
+
+TEST_F(GameLevelTest, RestoreWithoutAttachSendsNothing)
+{
+    create();
+    add_box({100, 100});
+    io::MemStream stream;
+    game.save(stream);
+    TestGameCreator quiet;
+    Game inspected;
+    inspected.set_action_handler(quiet.action_handler());
+    inspected.restore(stream, false);
+    EXPECT_TRUE(quiet.actions.empty());
+    for (const Game::ObjPtr& obj : inspected.objs())
+        EXPECT_EQ(nullptr, obj->game());
+}
+
+TEST(GamePackets, EmptyHandlerIsRefusedAndAThrowingOneLeavesTheSenderUsable)
+{
+    test::LogCapture log;
+    GamePacketSender sender;
+    GamePacketClient client;
+    client.set_sender(&sender);
+    client.subscribe(game_action_foul, GamePacketHandler());
+    EXPECT_EQ(0u, sender.subscribers(game_action_foul)) << "an empty handler must not be stored";
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: handler"));
+
+    int calls = 0;
+    bool fail = true;
+    client.subscribe(game_action_foul, [&](const GameAction&) {
+        if (fail)
+            throw std::runtime_error("handler failed");
+    });
+    client.subscribe(game_action_foul, [&](const GameAction&) { ++calls; });
+    EXPECT_THROW(sender.send_packet(GameAction(game_action_foul)), std::runtime_error);
+    fail = false;
+    sender.send_packet(GameAction(game_action_foul));
+    EXPECT_EQ(1, calls) << "the next delivery reaches every handler";
+}
+
+TEST(GamePackets, SenderAnnouncesItsEnd)
+{
+    bool told = false;
+    GamePacketClient client;
+    {
+        GamePacketSender sender;
+        client.set_sender(&sender);
+        client.subscribe(game_action_sender_destroyed, [&](const GameAction&) { told = true; });
+    }
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(client.linked());
+}
+
+TEST(GameActions, EveryIdHasItsName)
+{
+    EXPECT_STREQ("play_animation", game_action_name(0));
+    EXPECT_STREQ("take_obj", game_action_name(game_action_take_obj));
+    EXPECT_STREQ("click_on_objs_enabled", game_action_name(95));
+    EXPECT_STREQ("", game_action_name(96));
+    for (int id = 0; id < game_actions_num; ++id)
+        EXPECT_STRNE("", game_action_name(id)) << id;
+}
+
+} // namespace
+} // namespace korvo::game::logic

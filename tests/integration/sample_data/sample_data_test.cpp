@@ -1,0 +1,392 @@
+// The sample game's data as the game reads it: the catalogue, the language texts, the
+// campaign and, for every level of the campaign, its description, own lists and marking,
+// and the generation of every way to play it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_graph.h"
+#include "game/Core/campaign/level_actions.h"
+#include "game/Core/objs_data_reader.h"
+#include "game/logic/gen/gen_differences.h"
+#include "game/logic/gen/gen_images.h"
+#include "game/logic/gen/gen_keys.h"
+#include "game/logic/gen/gen_pairs.h"
+#include "game/logic/gen/gen_titles.h"
+#include "game/logic/level/level_marking_data.h"
+#include "k/random.h"
+#include "korvo/engine/lang_texts.h"
+#include "korvo/engine/xml_attributes_reader.h"
+#include "korvo/log_capture.h"
+#include "png_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvo::game;
+using logic::LevelMarkingData;
+using logic::Name;
+using logic::ObjsDataManager;
+using logic::Places;
+
+const char* const levels_dir = "data/logic/levels";
+const char* const images_dir = "data/Gui/Objects";
+
+// Soft checks and catalogue complaints that a load logged.
+std::vector<std::string> complaints(const std::string& log)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while ((at = log.find("EXPECT:", at)) != std::string::npos) {
+        const std::size_t end = log.find('\n', at);
+        out.push_back(log.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+// The game's image lookup: the name under the images folder, with ".png" when it has none.
+bool image_exists(const std::string& name)
+{
+    const std::string path = std::string(images_dir) + "/" + name;
+    return korvo::engine::data_file_exists(path) || korvo::engine::data_file_exists(path + ".png");
+}
+
+class SampleData : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        logic::install_generator_hooks();
+        logic::install_titles_generator();
+        logic::install_images_generator();
+        logic::install_keys_generator();
+        logic::install_pairs_generator();
+        logic::install_differences_generator();
+    }
+    SampleData() : m_old(fs::current_path()) { fs::current_path(SAMPLE_DATA_ROOT); }
+    ~SampleData() override { fs::current_path(m_old); }
+
+    // The common catalogue, read as a session does.
+    std::unique_ptr<core::ObjsDataReader> read_catalogue()
+    {
+        auto reader = std::make_unique<core::ObjsDataReader>();
+        reader->reread(false);
+        return reader;
+    }
+
+    // The level files of every game action of the campaign, by level name.
+    std::vector<std::string> campaign_levels()
+    {
+        core::load_campaign_xml(std::string(levels_dir) + "/campaign.xml");
+        core::CampaignGraph campaign(core::campaign_xml());
+        std::vector<std::string> out;
+        for (const auto& chapter : campaign.chapters())
+            for (const core::GraphLevel& level : chapter->levels)
+                for (const core::LevelActionDescriptor& action : level.actions)
+                    if (auto* game = dynamic_cast<const core::LevelActionData_Game*>(action.data.get()))
+                        out.push_back(game->fname);
+        return out;
+    }
+
+    fs::path m_old;
+};
+
+TEST_F(SampleData, CatalogueReadsWithoutComplaintAndEveryImageIsThere)
+{
+    korvo::test::LogCapture log;
+    auto reader = read_catalogue();
+    const ObjsDataManager catalogue(reader->data());
+    EXPECT_EQ("", joined(complaints(log.text())));
+
+    std::map<int, int> kinds;
+    for (const auto& [name, obj] : reader->data()->objs) {
+        ASSERT_TRUE(obj) << name;
+        ++kinds[obj->kind];
+        EXPECT_FALSE(obj->states.empty()) << name << " has no state";
+    }
+    EXPECT_GE(kinds[logic::obj_kind_static], 30) << "static kinds";
+    EXPECT_GE(kinds[logic::obj_kind_compound], 1) << "compound kinds";
+    for (const auto& [id, p] : reader->data()->presentations) {
+        ASSERT_TRUE(p) << id;
+        EXPECT_FALSE(p->title_key.empty()) << id << " has no title";
+        EXPECT_TRUE(image_exists(p->file_name)) << id << ": no image " << p->file_name;
+        EXPECT_TRUE(core::ObjsDataReader::icon_image_path(p->file_name).find("Icons") != std::string::npos);
+        EXPECT_TRUE(korvo::engine::data_file_exists(core::ObjsDataReader::icon_image_path(p->file_name) + ".png"))
+            << id << ": no icon";
+        for (const auto& part : p->compound_out_data.parts)
+            EXPECT_TRUE(image_exists(part.file_name)) << id << ": no part image " << part.file_name;
+    }
+    // The objects that change state on a click have two looks.
+    for (const char* name : {"lamp", "box"}) {
+        auto obj = catalogue.obj_data(Name(name));
+        ASSERT_TRUE(obj) << name;
+        EXPECT_EQ(2u, obj->states.size()) << name;
+    }
+}
+
+TEST_F(SampleData, CampaignIsAConsistentGraph)
+{
+    korvo::test::LogCapture log;
+    ASSERT_TRUE(core::load_campaign_xml(std::string(levels_dir) + "/campaign.xml"));
+    core::CampaignGraph campaign(core::campaign_xml());
+    EXPECT_EQ("", joined(complaints(log.text())));
+    ASSERT_EQ(2u, campaign.chapters_count());
+
+    std::set<std::string> buttons, files;
+    std::size_t levels = 0;
+    for (const auto& chapter : campaign.chapters()) {
+        const auto& list = chapter->levels;
+        ASSERT_FALSE(list.empty()) << "chapter " << chapter->index;
+        bool opens_by_itself = false;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const core::GraphLevel& level = list[i];
+            ++levels;
+            EXPECT_TRUE(buttons.insert(level.level_button_id).second) << "button used twice: " << level.level_button_id;
+            // Prerequisites name earlier levels of the same chapter, so every level can open.
+            for (std::int32_t before : level.level_for_activation)
+                EXPECT_TRUE(before >= 0 && static_cast<std::size_t>(before) < i)
+                    << level.level_button_id << " waits for level " << before;
+            opens_by_itself = opens_by_itself || level.level_for_activation.empty();
+            ASSERT_GE(core::first_game_action_index(level.actions), 0) << level.level_button_id << " has no game";
+            for (const core::LevelActionDescriptor& action : level.actions)
+                if (auto* game = dynamic_cast<const core::LevelActionData_Game*>(action.data.get())) {
+                    EXPECT_TRUE(files.insert(game->fname).second) << game->fname << " played twice";
+                    EXPECT_TRUE(korvo::engine::data_file_exists(core::level_file_path(game->fname) + ".xml"))
+                        << "no description for " << game->fname;
+                }
+        }
+        EXPECT_TRUE(opens_by_itself) << "nothing opens chapter " << chapter->index;
+    }
+    EXPECT_EQ(6u, levels);
+}
+
+TEST_F(SampleData, EveryTitleHasAnEnglishText)
+{
+    korvo::engine::LanguageText texts;
+    texts.load("data/en.xml");
+    auto common = read_catalogue();
+    std::set<std::string> titles;
+    auto collect = [&](const core::ObjsDataReader& reader) {
+        for (const auto& [id, p] : reader.data()->presentations)
+            if (p)
+                titles.insert(p->title_key.str());
+    };
+    collect(*common);
+    for (const std::string& name : campaign_levels()) {
+        core::ObjsDataReader level;
+        level.assign(*common);
+        level.try_load_level_objs(LevelMarkingData::level_data_files(core::level_file_path(name)));
+        collect(level);
+    }
+    std::vector<std::string> missing;
+    for (const std::string& title : titles)
+        if (!texts.text_exist("menu/objs/" + title))
+            missing.push_back(title);
+    EXPECT_EQ("", joined(missing)) << "titles without a text under menu/objs/";
+    for (const char* key : {"menu/tasks_lists/pairs", "menu/tasks_lists/differences"})
+        EXPECT_TRUE(texts.text_exist(key)) << key;
+}
+
+// One level as the game loads it, with the catalogue it plays on.
+struct LoadedLevel {
+    core::ObjsDataReader reader;
+    LevelMarkingData marking;
+    std::string log;
+};
+
+void load_level(const core::ObjsDataReader& common, const std::string& name, LoadedLevel& out)
+{
+    korvo::test::LogCapture log;
+    const std::string base = core::level_file_path(name);
+    out.reader.assign(common);
+    out.reader.try_load_level_objs(LevelMarkingData::level_data_files(base));
+    logic::LevelInfo info;
+    info.level_path = base;
+    info.catalogue = ObjsDataManager(out.reader.data());
+    auto callbacks = out.reader.description_callbacks();
+    info.read_dyn_obj_data = callbacks.first;
+    info.read_dyn_obj_presentation = callbacks.second;
+    info.image_params = [](const std::string&) { return logic::ImageParams{}; };
+    out.marking.load_level(info);
+    out.log = log.text();
+}
+
+// Whether the generator of the play parameters can always make its whole task over the
+// places, and what one generation makes ("" when it made objects and a task list).
+std::pair<bool, std::string> generate(logic::PlayParams& params, const ObjsDataManager& catalogue,
+                                      const Places& places)
+{
+    logic::GeneratedObjs result;
+    bool complete = false;
+    auto* g = params.necessary_objects().get();
+    const float fill = params.random_filling_percentage, keep = params.not_everpresent_objects_percentage;
+    if (auto* titles = dynamic_cast<logic::NecessaryObjectsTitles*>(g)) {
+        complete = titles->check_marking(catalogue, places);
+        titles->generate(result, catalogue, places, korvo::game::lib::IndexedFlags(places.size(), false), fill, keep);
+    } else if (auto* images = dynamic_cast<logic::NecessaryObjectsImages*>(g)) {
+        complete = images->check_marking(catalogue, places);
+        images->generate(result, catalogue, places, fill, keep, false);
+    } else if (auto* keys = dynamic_cast<logic::NecessaryObjectsKeys*>(g)) {
+        complete = keys->check_marking(catalogue, places);
+        keys->generate(result, catalogue, places, fill, keep);
+    } else if (auto* pairs = dynamic_cast<logic::NecessaryObjectsPairs*>(g)) {
+        complete = pairs->check_marking(catalogue, places);
+        pairs->generate(result, catalogue, places, fill, keep, false);
+    } else if (auto* differences = dynamic_cast<logic::NecessaryObjectsDifferences*>(g)) {
+        complete = differences->check_marking(catalogue, places);
+        differences->generate(result, catalogue, places, fill, keep);
+    } else {
+        return {false, "no generator"};
+    }
+    if (!result.task_list)
+        return {complete, "no task list"};
+    for (const logic::ObjPlaceData& record : result.objs)
+        if (!catalogue.obj_data(record.obj_name))
+            return {complete, "unknown object " + record.obj_name.str()};
+    return {complete, result.objs.empty() ? "no objects" : ""};
+}
+
+TEST_F(SampleData, EveryLevelLoadsAndGeneratesItsWholeTask)
+{
+    auto common = read_catalogue();
+    std::set<int> modes;
+    const std::vector<std::string> names = campaign_levels();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        LoadedLevel level;
+        ASSERT_NO_THROW(load_level(*common, name, level));
+        EXPECT_EQ("", joined(complaints(level.log))) << "loading logged soft checks";
+        const ObjsDataManager catalogue(level.reader.data());
+        LevelMarkingData& marking = level.marking;
+        ASSERT_FALSE(marking.windows().empty());
+        EXPECT_EQ(2u, marking.plane_sizes().size()) << "a scene has two planes";
+        ASSERT_FALSE(marking.play_params().empty());
+
+        // The scene's own artwork stands on fixed places, and the hidden objects' spots
+        // lie inside the first window.
+        int artwork = 0;
+        for (const logic::Place& place : marking.places()) {
+            ASSERT_FALSE(place.m_obj_creation_data.positions.empty()) << "place " << place.id;
+            if (!place.obj_name().empty()) {
+                EXPECT_TRUE(catalogue.exist(place.obj_name())) << "place " << place.id << ": " << place.obj_name();
+                artwork += place.everpresent ? 1 : 0;
+                continue;
+            }
+            const auto& p = place.m_obj_creation_data.positions.front().point;
+            const logic::LevelWindow& w = marking.windows().front();
+            EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < w.width && p.y < w.height)
+                << "place " << place.id << " at " << p.x << ";" << p.y;
+        }
+        EXPECT_GE(artwork, 2) << "background and foreground";
+
+        const Places places = marking.free_places();
+        for (logic::PlayParams& params : marking.play_params()) {
+            modes.insert(params.play_mode);
+            SCOPED_TRACE(logic::play_mode_to_str(params.play_mode));
+            for (std::uint32_t seed : {1u, 7u, 1234u}) {
+                korvo::srand(seed);
+                korvo::test::LogCapture log;
+                const auto [complete, fault] = generate(params, catalogue, places);
+                EXPECT_TRUE(complete) << "the marking cannot always give the whole task\n" << log.text();
+                EXPECT_EQ("", fault) << "seed " << seed;
+                EXPECT_EQ("", joined(complaints(log.text()))) << "seed " << seed;
+            }
+        }
+    }
+    EXPECT_EQ((std::set<int>{logic::play_mode_by_title, logic::play_mode_search_pairs,
+                             logic::play_mode_search_differences, logic::play_mode_by_image,
+                             logic::play_mode_by_keys}),
+              modes)
+        << "every play mode has a level";
+}
+
+// A spot for a hidden object must not lie under the scene's artwork drawn over it, or the
+// player could never click what the generation puts there.
+TEST_F(SampleData, NoHiddenSpotIsCoveredByTheArtworkInFront)
+{
+    auto common = read_catalogue();
+    for (const std::string& name : campaign_levels()) {
+        SCOPED_TRACE(name);
+        LoadedLevel level;
+        load_level(*common, name, level);
+        const ObjsDataManager catalogue(level.reader.data());
+        struct Cover {
+            fw::MemoryImagePtr image;
+            logic::Position at;
+        };
+        std::vector<Cover> covers;
+        for (const logic::Place& place : level.marking.places()) {
+            auto obj = place.obj_name().empty() ? nullptr : catalogue.obj_data(place.obj_name());
+            if (!obj || obj->states.empty())
+                continue;
+            auto look = catalogue.presentation_data(obj->states[0].presentation_name);
+            if (!look || look->takeable)
+                continue;
+            auto image = korvo::game::lib::objs_from_images::load_png_file(std::string(images_dir) + "/" +
+                                                                            look->file_name + ".png");
+            ASSERT_TRUE(image) << look->file_name;
+            covers.push_back({image, place.m_obj_creation_data.positions.front()});
+        }
+        for (const logic::Place& place : level.marking.free_places()) {
+            const logic::Position& spot = place.m_obj_creation_data.positions.front();
+            if (!place.obj_name().empty() && !catalogue.obj_data(place.obj_name()))
+                continue;
+            for (const Cover& cover : covers) {
+                if (cover.at.plane != spot.plane || cover.at.level() <= spot.level())
+                    continue;
+                const int x = static_cast<int>(spot.point.x - cover.at.point.x);
+                const int y = static_cast<int>(spot.point.y - cover.at.point.y);
+                if (x < 0 || y < 0 || x >= cover.image->GetWidth() || y >= cover.image->GetHeight())
+                    continue;
+                EXPECT_EQ(0u, fw::alpha_of(cover.image->GetPixel(x, y)))
+                    << "place " << place.id << " at " << spot.point.x << ";" << spot.point.y << " lies under artwork";
+            }
+        }
+    }
+}
+
+TEST_F(SampleData, TheStudyHasALockedCupboardAndAGlobeWithTwoStates)
+{
+    auto common = read_catalogue();
+    LoadedLevel level;
+    load_level(*common, "study/titles", level);
+    ASSERT_EQ(1u, level.marking.dyn_objs().size());
+    const logic::DynObjInfo& cupboard = level.marking.dyn_objs().front();
+    EXPECT_TRUE(cupboard.locked);
+    EXPECT_EQ("key", cupboard.key_name);
+    EXPECT_EQ(2u, cupboard.states.size());
+    const ObjsDataManager catalogue(level.reader.data());
+    EXPECT_TRUE(catalogue.obj_data(Name("key"))) << "the cupboard's key is an object of the catalogue";
+
+    auto globe = catalogue.obj_data(Name("study/globe"));
+    ASSERT_TRUE(globe) << "made from the layers globe_state_0 and globe_state_1";
+    ASSERT_EQ(2u, globe->states.size());
+    for (const auto& state : globe->states) {
+        auto look = catalogue.presentation_data(state.presentation_name);
+        ASSERT_TRUE(look) << state.presentation_name;
+        EXPECT_FALSE(look->takeable) << "scenery is not taken";
+        EXPECT_GE(look->junction_point.x, 0.f);
+        EXPECT_GE(look->junction_point.y, 0.f);
+    }
+    EXPECT_FALSE(level.reader.level_shadows_data(LevelMarkingData::level_data_files(core::level_file_path("study/titles"))
+                                                     .shadows_data_file_path)
+                     .empty())
+        << "the armchair's shadow";
+}
+
+} // namespace

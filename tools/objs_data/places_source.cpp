@@ -1,0 +1,108 @@
+#include "places_source.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <tuple>
+#include <sstream>
+
+#include "k/io/file.h"
+
+namespace korvo::game::lib::objs_from_images {
+
+namespace {
+
+std::string number(float v)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
+    return buffer;
+}
+
+std::string pair(float a, float b) { return number(a) + ";" + number(b); }
+
+// The cut image of the object's first presentation; null when it has none.
+const ImageTruncatedData* first_image(const Maker& maker, Name obj_id)
+{
+    for (const auto& obj : maker.objs_data()) {
+        if (!obj || obj->name != obj_id || obj->states.empty())
+            continue;
+        const auto presentation = maker.presentation_data(obj->states[0].presentation_name);
+        if (!presentation)
+            return nullptr;
+        for (const ImageDataPtr& image : maker.images_data()) {
+            auto* cut = dynamic_cast<const ImageTruncatedData*>(image.get());
+            if (cut && cut->image && cut->name == presentation->file_name)
+                return cut;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool add_places(const std::string& in, const std::string& out, const Maker& maker, const PlacesOptionsOf& options_of,
+                std::string& error)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_file(korvo::resolve_path(in).c_str());
+    if (!parsed) {
+        error = in + ": " + parsed.description();
+        return false;
+    }
+    pugi::xml_node marking = document.child("marking");
+    if (!marking) {
+        error = in + ": no <marking> element";
+        return false;
+    }
+    long long next_id = 0;
+    for (pugi::xml_node place : marking.children("place"))
+        next_id = std::max(next_id, place.attribute("id").as_llong(-1) + 1);
+    if (pugi::xml_attribute given = marking.attribute("next_place_id"))
+        next_id = std::max(next_id, given.as_llong(0));
+
+    std::map<std::tuple<int, int, int>, int> levels_used; // per group: objects placed so far
+    for (const Placement& placement : maker.placements()) {
+        const PlacesOptions options = options_of ? options_of(placement.obj_id) : PlacesOptions{};
+        const int level = options.level + levels_used[{options.window, options.plane, options.level}]++;
+        pugi::xml_node place = marking.append_child("place");
+        place.append_attribute("id") = next_id++;
+        place.append_attribute("obj_name") = placement.obj_id.c_str();
+        place.append_attribute("everpresent") = "true";
+        pugi::xml_node position = place.append_child("position");
+        position.append_attribute("window") = options.window;
+        position.append_attribute("plane") = options.plane;
+        position.append_attribute("point") = pair(placement.position.x, placement.position.y).c_str();
+        position.append_attribute("level") = level;
+        // The object's box is its state-0 image, its corner on the place's point.
+        if (const ImageTruncatedData* cut = first_image(maker, placement.obj_id)) {
+            pugi::xml_node box = position.append_child("image_box");
+            box.append_attribute("size") =
+                pair(static_cast<float>(cut->image->GetWidth()), static_cast<float>(cut->image->GetHeight())).c_str();
+            box.append_attribute("pivot") = "0;0";
+        }
+        if (!placement.shadow.id.empty()) {
+            const auto& b = placement.shadow.box_params;
+            pugi::xml_node box = position.append_child("shadow_box");
+            box.append_attribute("size") = pair(b.size.x, b.size.y).c_str();
+            // The box's corner stands at the shadow's offset from the place's point.
+            const float px = b.size.x > 0 ? -placement.shadow.offset.x / b.size.x : 0.f;
+            const float py = b.size.y > 0 ? -placement.shadow.offset.y / b.size.y : 0.f;
+            box.append_attribute("pivot") = pair(px, py).c_str();
+        }
+    }
+    if (marking.attribute("next_place_id"))
+        marking.attribute("next_place_id") = next_id;
+
+    std::ostringstream text;
+    document.save(text, "  ");
+    if (!korvo::write_file_atomic(korvo::resolve_path(out), text.str())) {
+        error = "cannot write " + out;
+        return false;
+    }
+    return true;
+}
+
+} // namespace korvo::game::lib::objs_from_images
