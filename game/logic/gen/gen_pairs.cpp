@@ -282,14 +282,24 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
                 soft_check_failed("Could not add pair with title_key = " + key);
         }
     }
+    // The grouping compares every two candidates; it changes only when a title leaves
+    // the candidates, so the count mode groups once for all its pairs.
+    std::vector<Group> groups;
+    bool groups_stale = true;
     while (working.size() > 1 && static_cast<std::int32_t>(list->titles().size()) < wanted) {
-        std::vector<Entry> entries;
-        for (const auto& entry : map)
-            entries.push_back(entry.second);
-        if (!builder.add_pair(group_entries(entries, task_mode)))
+        if (groups_stale) {
+            std::vector<Entry> entries;
+            for (const auto& entry : map)
+                entries.push_back(entry.second);
+            groups = group_entries(entries, task_mode);
+            groups_stale = false;
+        }
+        if (!builder.add_pair(groups))
             break;
-        if (task_mode == pairs_task_mode_titles)
+        if (task_mode == pairs_task_mode_titles) {
             erase_title(catalogue, map, list->titles().back());
+            groups_stale = true;
+        }
     }
 
     for (std::size_t p = 0; p < working.size();) {
