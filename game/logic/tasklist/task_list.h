@@ -54,10 +54,10 @@ public:
     virtual std::uint32_t elements_num() const = 0;
     // Objects the element still asks for; 0 for an expired element.
     virtual int element_objs_num(std::uint32_t element_index) const = 0;
-    // The element's definition; empty for kinds without definitions.
-    virtual std::shared_ptr<TaskElementBase> element_data(std::uint32_t element_index) const = 0;
+    // The element's definition; empty for the kinds whose elements are counts of objects.
+    virtual std::shared_ptr<TaskElementBase> element_data(std::uint32_t) const { return {}; }
     // The element's availability checker; null when it has none.
-    virtual ConditionsChecker* element_availability_stats(std::uint32_t element_index) = 0;
+    virtual ConditionsChecker* element_availability_stats(std::uint32_t) { return nullptr; }
     // The shown elements that the object serves: groups 2, 1, 0, each ascending.
     virtual std::vector<std::uint32_t> elements_for_obj(const MaterialObj& obj) const = 0;
     // Sends action 47 with the group index.
@@ -65,7 +65,8 @@ public:
     virtual void on_attach(Game& game);
     // The element that taking this object finishes, or task_element_id_none.
     virtual int on_obj_taken(const MaterialObj& obj) = 0;
-    virtual StrDup element_id(std::uint32_t element_index) const = 0;
+    // The element's id in the level description; empty for kinds without definitions.
+    virtual StrDup element_id(std::uint32_t) const { return {}; }
 
     // ---- binding to the level ----
     // Binds once: subscribes actions 9, 39 and 8; with the flag, expires every element

@@ -65,11 +65,8 @@ public:
 
     std::uint32_t elements_num() const override;
     int element_objs_num(std::uint32_t element_index) const override;
-    std::shared_ptr<TaskElementBase> element_data(std::uint32_t) const override { return {}; }
-    ConditionsChecker* element_availability_stats(std::uint32_t) override { return nullptr; }
     std::vector<std::uint32_t> elements_for_obj(const MaterialObj& obj) const override;
     int on_obj_taken(const MaterialObj&) override { return task_element_id_none; }
-    StrDup element_id(std::uint32_t) const override { return {}; }
 
     void add_pair(const std::string& title_key);
     std::int32_t task_mode() const { return m_task_mode; }
@@ -96,11 +93,8 @@ public:
 
     std::uint32_t elements_num() const override { return 1; }
     int element_objs_num(std::uint32_t element_index) const override;
-    std::shared_ptr<TaskElementBase> element_data(std::uint32_t) const override { return {}; }
-    ConditionsChecker* element_availability_stats(std::uint32_t) override { return nullptr; }
     std::vector<std::uint32_t> elements_for_obj(const MaterialObj& obj) const override;
     int on_obj_taken(const MaterialObj&) override { return task_element_id_none; }
-    StrDup element_id(std::uint32_t) const override { return {}; }
 
     std::int32_t num_left() const { return m_num_left; }
     // The difference mode took one difference.
@@ -133,11 +127,8 @@ public:
 
     std::uint32_t elements_num() const override { return static_cast<std::uint32_t>(m_images.size()); }
     int element_objs_num(std::uint32_t element_index) const override;
-    std::shared_ptr<TaskElementBase> element_data(std::uint32_t) const override { return {}; }
-    ConditionsChecker* element_availability_stats(std::uint32_t) override { return nullptr; }
     std::vector<std::uint32_t> elements_for_obj(const MaterialObj& obj) const override;
     int on_obj_taken(const MaterialObj& obj) override;
-    StrDup element_id(std::uint32_t) const override { return {}; }
 
     void add_image(const ObjDrawingImageParams& image) { m_images.push_back(image); }
     const std::vector<ObjDrawingImageParams>& images() const { return m_images; }
@@ -163,11 +154,8 @@ public:
 
     std::uint32_t elements_num() const override { return static_cast<std::uint32_t>(m_groups.size()); }
     int element_objs_num(std::uint32_t element_index) const override;
-    std::shared_ptr<TaskElementBase> element_data(std::uint32_t) const override { return {}; }
-    ConditionsChecker* element_availability_stats(std::uint32_t) override { return nullptr; }
     std::vector<std::uint32_t> elements_for_obj(const MaterialObj& obj) const override;
     int on_obj_taken(const MaterialObj& obj) override;
-    StrDup element_id(std::uint32_t) const override { return {}; }
 
     // One more object of the group (made with these keys when new).
     void add_group_keys(const std::string& group_title_key, const Keys& keys);
