@@ -249,7 +249,8 @@ TEST(AudioMixer, TheDiskDriverWritesWhatTheMixerMixes)
         mixer.play(constant(22050, 100, 16384), looping);
         ASSERT_TRUE(mixer.open_device(512));
         EXPECT_EQ("disk", mixer.device_driver());
-        for (int i = 0; i < 500 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 8192); ++i)
+        // The device thread may start late on a loaded machine: wait long, leave early.
+        for (int i = 0; i < 6000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 8192); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         mixer.close_device();
     }

@@ -33,12 +33,6 @@ void read_counter(io::IStream& in, std::uint32_t& value)
         value = static_cast<std::uint32_t>(raw);
 }
 
-void skip_version(io::IStream& in)
-{
-    std::uint8_t version = 0;
-    in.read_byte(version); // every version so far has the same fields
-}
-
 const BonusWithoutTipsParams* without_tips_params(const Game* game)
 {
     const PlayParams* params = game ? game->play_params() : nullptr;
@@ -77,7 +71,7 @@ void BonusWithoutTips::save(io::OStream& out) const
 void BonusWithoutTips::load(io::IStream& in)
 {
     Obj::load(in);
-    skip_version(in);
+    io::skip_version(in);
     read_counter(in, m_tips_used);
 }
 
@@ -118,7 +112,7 @@ void BonusGoodClicks::save(io::OStream& out) const
 void BonusGoodClicks::load(io::IStream& in)
 {
     Obj::load(in);
-    skip_version(in);
+    io::skip_version(in);
     read_counter(in, m_bad_clicks);
 }
 
@@ -164,7 +158,7 @@ void BonusTasksScheduleManager::save(io::OStream& out) const
 void BonusTasksScheduleManager::load(io::IStream& in)
 {
     Obj::load(in);
-    skip_version(in);
+    io::skip_version(in);
     read_counter(in, m_bonus_tasks_started);
     read_counter(in, m_erased_elements);
 }

@@ -21,6 +21,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/obj_moving.h"
 #include "game/logic/objects/tooltips.h"
+#include "game/logic/persons/person_defaults.h"
 #include "game/logic/persons/persons_manager.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/logic/tasklist/task_list.h"
@@ -97,6 +98,7 @@ void Game::create(GameCreator& creator, io::IStream* saved_game)
 {
     ProfileScope scope("Game::create()");
     install_level_generators();
+    install_persons_defaults();
 
     m_obj_added_handler = creator.obj_added_handler();
     m_obj_dropped_handler = creator.obj_dropped_handler();
@@ -140,7 +142,7 @@ void Game::create(GameCreator& creator, io::IStream* saved_game)
     }
 
     subscribe_packets();
-    m_created = true;
+    m_created = !m_load_failed;
 }
 
 void Game::make_play_modes()
@@ -180,6 +182,7 @@ void Game::create_level_objs()
     const LevelMarkingData& marking = m_impl->marking;
     m_impl->objs_map.clear();
     m_impl->objs_changed = true;
+    m_load_failed = false;
 
     WindowBoxes windows;
     for (const LevelWindow& w : marking.windows())
@@ -215,6 +218,12 @@ void Game::create_level_objs()
 
         m_task_list.reset();
         set_task_list(to_create.task_list, true);
+        if (m_task_list && m_task_list->broken()) {
+            m_load_failed = true;
+            default_error_channel.entry() << "The level \"" << marking.level_file_path_without_ext()
+                                          << "\" cannot be played: no object of it completes any element of its task"
+                                          << std::endl;
+        }
 
         create_bonus_managers(*this);
         if (m_play_params)
@@ -252,6 +261,7 @@ void Game::reset()
     m_obj_removed_handler = nullptr;
     m_action_handler = nullptr;
     m_created = false;
+    m_load_failed = false;
     bad_clicks.reset();
     m_impl->cursor = cursor_type_name(0);
     m_tips_used = 0;

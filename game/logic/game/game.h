@@ -164,7 +164,12 @@ public:
     void create_level_objs();
     // Back to the empty state; handlers of objects shown, removed and of actions go.
     void reset();
+    // False after a create whose level cannot be played (see load_failed): the screen
+    // leaves the level instead of showing one that never ends.
     bool created() const { return m_created; }
+    // The level's task list has elements but no object of the level completes any of
+    // them (logged); the level would never end.
+    bool load_failed() const { return m_load_failed; }
     int mode() const { return m_mode; }
     void set_editor_mode(int mode);
     int editor_mode() const { return m_mode; }
@@ -346,6 +351,7 @@ private:
     GamePacketClient m_packet_client;
     int m_pause_counter = 0;
     bool m_created = false;
+    bool m_load_failed = false;
     float m_play_time = 0.0f;
     float m_reserved = 0.0f;
     std::int32_t m_lifes = 3;

@@ -264,9 +264,10 @@ public:
     {
     }
     const MaterialObj* obj;
-    TaskElementManagerBase* manager;
+    TaskElementManagerBase* manager; // the claimer that action 35 found, or null
     bool item;             // the object's kind is an item of the player's inventory
     bool consumed = false; // answer
+    bool counted = false;  // answer: an element has counted the take
 };
 
 // 10: the score prize the screen rolled for a taken object; a subscriber that shows

@@ -241,7 +241,8 @@ void Game::attach_restored()
         if (m_obj_added_handler)
             m_obj_added_handler(obj);
         obj->set_game(this);
-        obj->call_runtime_callback();
+        // The after-restore hook: what ran at run time only (a dialog, a tooltip) is over.
+        obj->reset_runtime();
     }
     if (m_mission)
         m_mission->set_game(this);

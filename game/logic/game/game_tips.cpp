@@ -104,10 +104,13 @@ TipActions Game::use_tip_for_index(int element_index)
 {
     if (element_index < 0 || !m_task_list || !tip_charged())
         return {};
-    const std::shared_ptr<TaskElementBase> element = m_task_list->element_data(static_cast<std::uint32_t>(element_index));
-    if (!element)
-        return {};
-    return use_tip_for_element(*element);
+    remove_expired_objs();
+    // By the list's kind: the entries of most kinds have no element definition to ask.
+    TipActions actions =
+        random_actions_for_task_list_element(*this, *m_task_list, static_cast<std::uint32_t>(element_index));
+    if (!actions.empty())
+        use_tip();
+    return actions;
 }
 
 int Game::tip_random_index() const

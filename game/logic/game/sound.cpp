@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "game/logic/level/level_marking_data.h"
 #include "k/log.h"
 
 namespace korvo::game::logic {
@@ -24,27 +25,28 @@ void put_u16(std::string& out, std::uint16_t v)
 
 } // namespace
 
+bool keep_saved_data_path(std::string& path, std::string_view what)
+{
+    if (path.empty() || path_stays_in_data_root(path))
+        return true;
+    log_sound.entry() << "refusing a saved " << what << " name outside the data folder: \"" << path << "\""
+                      << std::endl;
+    path.clear();
+    return false;
+}
+
 std::optional<std::filesystem::path> SoundPlayer::resolve_under_root(const std::string& path) const
 {
-    std::string name = path;
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    const bool drive = name.size() >= 2 && name[1] == ':';
-    if (name.empty() || name.front() == '/' || drive) {
+    if (!path_stays_in_data_root(path)) {
         log_sound.entry() << "refusing a silent sound file outside the data folder: \"" << path << "\""
                           << std::endl;
         return std::nullopt;
     }
-    std::filesystem::path relative(name);
-    for (const auto& part : relative) {
-        if (part == "..") {
-            log_sound.entry() << "refusing a silent sound file outside the data folder: \"" << path << "\""
-                              << std::endl;
-            return std::nullopt;
-        }
-    }
-    return m_data_root / relative;
+    std::string name = path;
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return m_data_root / std::filesystem::path(name).lexically_normal();
 }
 
 bool SoundPlayer::write_silent_wav(const std::filesystem::path& file)
@@ -92,6 +94,10 @@ bool SoundPlayer::write_silent_wav(const std::filesystem::path& file)
 
 bool SoundPlayer::play_sound_file(const std::string& path, bool looping, bool create_silent_file)
 {
+    if (!path.empty() && !path_stays_in_data_root(path)) {
+        log_sound.entry() << "refusing a sound outside the data folder: \"" << path << "\"" << std::endl;
+        return false;
+    }
     if (m_play && m_play(path, looping))
         return true;
     if (!create_silent_file)

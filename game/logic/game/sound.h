@@ -1,15 +1,21 @@
 #pragma once
 // The objects' way to the sound layer. Sound names come from level data; when a sound
 // cannot be loaded and the caller allows it, a short silent WAV file is written in
-// its place so that the data author hears (and finds) the missing file. Such files
-// are only ever made below the data root: absolute names and names that climb out
+// its place so that the data author hears (and finds) the missing file. Nothing is
+// played or made outside the data root: absolute names and names that climb out
 // with ".." are refused and logged.
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvo::game::logic {
+
+// A data-relative file name (a sound, an image) read back from a saved game: kept when
+// it stays below the data root, else logged and emptied, so that nothing ever opens a
+// file outside it. An empty name means "none" and stays. Answers whether it was kept.
+bool keep_saved_data_path(std::string& path, std::string_view what);
 
 class SoundPlayer {
 public:
@@ -20,7 +26,8 @@ public:
     void set_data_root(std::filesystem::path root) { m_data_root = std::move(root); }
     const std::filesystem::path& data_root() const { return m_data_root; }
 
-    // Plays the file once (or looping); answers whether it played.
+    // Plays the file once (or looping); answers whether it played. A name that leaves
+    // the data root is refused (logged) and never reaches the sound layer.
     bool play_sound_file(const std::string& path, bool looping, bool create_silent_file);
 
     // The file below the data root that a data-relative sound name stands for, or

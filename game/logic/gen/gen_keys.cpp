@@ -110,11 +110,40 @@ Place task_copy(const Place& place, Name obj_name)
     return copy;
 }
 
+// True when the object carries the keys of a group other than groups[own]. The task list
+// credits a taken object to the first open group it serves, so such an object, placed for
+// its own group, can be used up by the other one and leave its own group short.
+bool serves_other_group(const ObjsDataManager& catalogue, const std::vector<KeysGroup>& groups, std::size_t own,
+                        Name obj_name)
+{
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (g != own && is_any_state_contain_keys(catalogue, obj_name, groups[g].keys))
+            return true;
+    return false;
+}
+
+// Moves out of pool into the result the objects that also serve another group.
+ObjsPool take_shared_objects(const ObjsDataManager& catalogue, const std::vector<KeysGroup>& groups, std::size_t own,
+                             ObjsPool& pool)
+{
+    ObjsPool shared;
+    for (auto it = pool.begin(); it != pool.end();) {
+        if (serves_other_group(catalogue, groups, own, it->second->name)) {
+            shared.insert(*it);
+            it = pool.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return shared;
+}
+
 // Puts up to n more objects of the group on the empty places of m that they fit: every
-// object of fresh_pool once before any object of group_pool a second time.
-void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& group, long long n,
-                           const ObjsPool& group_pool, const ObjsPool& fresh_pool, Places& m, Places& chosen,
-                           TasksListGroups& task_list)
+// object of fresh_pool once before any object of group_pool a second time. Returns how
+// many it placed.
+long long place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& group, long long n,
+                                const ObjsPool& group_pool, const ObjsPool& fresh_pool, Places& m, Places& chosen,
+                                TasksListGroups& task_list)
 {
     std::map<std::string, std::vector<int>> fits;
     for (const auto& [name, obj] : group_pool) {
@@ -166,6 +195,7 @@ void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& gr
     }
     for (auto it = used.rbegin(); it != used.rend(); ++it)
         remove_place(m, static_cast<std::size_t>(*it));
+    return static_cast<long long>(used.size());
 }
 
 } // namespace
@@ -192,33 +222,46 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
 
     // One buffer for the whole run: repeated generation does not reallocate it.
     static thread_local std::vector<int> marked;
-    for (const KeysGroup& group : groups) {
-        const ObjsPool group_pool = objs_pool_by_keys(catalogue, group.keys, false);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const KeysGroup& group = groups[g];
+        ObjsPool group_pool = objs_pool_by_keys(catalogue, group.keys, false);
+        ObjsPool shared_pool = take_shared_objects(catalogue, groups, g, group_pool);
         ObjsPool fresh_pool = group_pool;
-        const long long need = group_need(group);
-        long long left = need;
+        ObjsPool fresh_shared_pool = shared_pool;
+        long long left = group_need(group);
 
-        marked.clear();
-        for (std::size_t p = 0; p < m.size(); ++p) {
-            if (!m[p].obj_name().empty() && is_any_state_contain_keys(catalogue, m[p].obj_name(), group.keys))
-                marked.push_back(static_cast<int>(p));
-        }
-        std::vector<int> drawn = lib::random_subset(marked, need);
-        std::sort(drawn.begin(), drawn.end());
-        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
-            const std::size_t p = static_cast<std::size_t>(*it);
-            const Name name = m[p].obj_name();
-            Place copy = m[p];
-            copy.everpresent = true;
-            chosen.push_back(std::move(copy));
-            task_list->add_group_keys(group.title_key, group.keys);
-            fill_pool.erase(name.str());
-            fresh_pool.erase(name.str());
-            remove_place(m, p);
-            --left;
-        }
+        // Objects that serve this group alone come first, marked ones before new ones; an
+        // object that another group may claim is drawn or placed only when these run out.
+        auto take_marked = [&](bool shared) {
+            marked.clear();
+            for (std::size_t p = 0; p < m.size(); ++p) {
+                if (!m[p].obj_name().empty() && is_any_state_contain_keys(catalogue, m[p].obj_name(), group.keys) &&
+                    serves_other_group(catalogue, groups, g, m[p].obj_name()) == shared)
+                    marked.push_back(static_cast<int>(p));
+            }
+            std::vector<int> drawn = lib::random_subset(marked, left);
+            std::sort(drawn.begin(), drawn.end());
+            for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+                const std::size_t p = static_cast<std::size_t>(*it);
+                const Name name = m[p].obj_name();
+                Place copy = m[p];
+                copy.everpresent = true;
+                chosen.push_back(std::move(copy));
+                task_list->add_group_keys(group.title_key, group.keys);
+                fill_pool.erase(name.str());
+                fresh_pool.erase(name.str());
+                fresh_shared_pool.erase(name.str());
+                remove_place(m, p);
+                --left;
+            }
+        };
+        take_marked(false);
         if (left > 0)
-            place_missing_objects(catalogue, group, left, group_pool, fresh_pool, m, chosen, *task_list);
+            left -= place_missing_objects(catalogue, group, left, group_pool, fresh_pool, m, chosen, *task_list);
+        if (left > 0)
+            take_marked(true);
+        if (left > 0)
+            place_missing_objects(catalogue, group, left, shared_pool, fresh_shared_pool, m, chosen, *task_list);
         erase_objs_with_keys(catalogue, fill_pool, group.keys);
     }
 
@@ -276,8 +319,13 @@ bool NecessaryObjectsKeys::check_marking(const ObjsDataManager& catalogue, const
             if (used[i] || places[i].obj_name().empty())
                 continue;
             const Name name = places[i].obj_name();
-            if (need > 0 && is_any_state_contain_keys(catalogue, name, group.keys))
+            // A marked object counted for this group is gone for the later ones, as in the
+            // generation, also when it is no candidate (not randomable).
+            bool counted = false;
+            if (need > 0 && is_any_state_contain_keys(catalogue, name, group.keys)) {
                 --need;
+                counted = true;
+            }
             for (std::size_t c = demand.candidates.size(); c-- > 0;) {
                 if (demand.candidates[c] && demand.candidates[c]->name == name) {
                     soft_check(!used[i], "!used_places[place_index]");
@@ -286,6 +334,7 @@ bool NecessaryObjectsKeys::check_marking(const ObjsDataManager& catalogue, const
                     break;
                 }
             }
+            used[i] = used[i] || counted;
         }
         // The matching takes a group without candidates as served; it is not: the
         // missing objects of such a group can never be placed.

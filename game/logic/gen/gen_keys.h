@@ -2,7 +2,9 @@
 // The generator of the play mode "by_keys": the task list shows groups, each with a
 // title and a set of keys, and the player finds a given number of objects that carry
 // all the group's keys. Marked objects that fit a group are used first; missing ones
-// are put on empty places that they fit.
+// are put on empty places that they fit. Objects that also carry another group's keys
+// are used for a group only when no object of that group alone is left: the task list
+// would credit them to whichever open group comes first.
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/game/game.h"
 #include "game/logic/gen/necessary_objects.h"

@@ -1,12 +1,11 @@
 #include "game/logic/modes/mode_search_differences.h"
 
-#include <algorithm>
-
 #include "game/logic/data/obj_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/plane.h"
 #include "game/logic/level/soft_check.h"
 #include "game/logic/map/objs_map.h"
+#include "game/logic/modes/mode_binding.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list_kinds.h"
@@ -89,23 +88,10 @@ void ModeSearchDifferences::load(io::IStream& in)
 
 void ModeSearchDifferences::attach(Game& game)
 {
-    soft_check(!m_game, "!m_game");
-    m_game = &game;
-    GamePacketSender* sender = game.packet_sender();
-    if (!soft_check(sender != nullptr, "game_packet_sender_"))
-        return;
-    m_packet_client.set_sender(sender);
-    m_packet_client.subscribe(game_action_take_obj, [this](const GameAction& action) { on_take_obj(action); });
+    attach_play_mode(m_game, m_packet_client, game, [this](const GameAction& action) { on_take_obj(action); });
 }
 
-TasksListDifferences* ModeSearchDifferences::task_list() const
-{
-    if (!soft_check(m_game != nullptr, "m_game"))
-        return nullptr;
-    auto* list = dynamic_cast<TasksListDifferences*>(m_game->task_list().get());
-    soft_check(list != nullptr, "tasks_list");
-    return list;
-}
+TasksListDifferences* ModeSearchDifferences::task_list() const { return play_mode_task_list<TasksListDifferences>(m_game); }
 
 int ModeSearchDifferences::find_difference(const MaterialObj* obj) const
 {
@@ -125,9 +111,11 @@ bool ModeSearchDifferences::on_click(const math::Point2F& p)
         return false;
     soft_check(!m_game->dyn_obj_in_separate_window(), "m_game->dyn_obj_in_separate_window().expired()");
     const WindowBoxes& windows = m_game->windows();
-    // Levels of this mode have two windows; with fewer there is no other window to
-    // compare with, and the extra ones of a broken level are never looked at.
-    const std::size_t compared = std::min<std::size_t>(windows.size(), 2);
+    // Levels of this mode have two windows. With fewer there is no other window to
+    // compare with: the broken level takes nothing, and its clicks are no fault of the
+    // player's. The extra windows of a level with more are never looked at.
+    if (!soft_check(windows.size() == 2, "game.windows().size() == 2") && windows.size() < 2)
+        return true;
     const float s = objs_box_search_size().get();
     const float offsets[] = {-0.5f, 0.0f, 0.5f};
     bool inside_a_window = false;
@@ -135,16 +123,12 @@ bool ModeSearchDifferences::on_click(const math::Point2F& p)
         for (float dy : offsets) {
             const math::Point2F q{p.x + dx * s, p.y + dy * s};
             int w = -1;
-            for (std::size_t i = 0; i < compared && w < 0; ++i)
+            for (std::size_t i = 0; i < 2 && w < 0; ++i)
                 if (windows[i].contains(q))
                     w = static_cast<int>(i);
             if (w < 0)
                 continue;
             inside_a_window = true;
-            if (compared < 2) {
-                soft_check_failed("game.windows().size() == 2");
-                continue;
-            }
             const WindowBox& here = windows[static_cast<std::size_t>(w)];
             const WindowBox& there = windows[static_cast<std::size_t>(1 - w)];
             const math::Point2F q_other = there.to_screen(here.to_window(q));

@@ -40,7 +40,8 @@ public:
     void attach(Game& game);
     Game* game() const { return m_game; }
     // True when a difference was taken, an object's own click handling used the
-    // click, or the click fell outside both windows (which is never a bad click).
+    // click, or the click fell outside both windows (which is never a bad click). A
+    // level without its second window takes nothing and answers true.
     bool on_click(const math::Point2F& point);
 
     TasksListDifferences* task_list() const;

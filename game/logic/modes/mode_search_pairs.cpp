@@ -4,6 +4,7 @@
 #include "game/logic/game/game.h"
 #include "game/logic/level/soft_check.h"
 #include "game/logic/map/objs_map.h"
+#include "game/logic/modes/mode_binding.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_analysis.h"
@@ -107,23 +108,10 @@ void ModeSearchPairs::load(io::IStream& in)
 
 void ModeSearchPairs::attach(Game& game)
 {
-    soft_check(!m_game, "!m_game");
-    m_game = &game;
-    GamePacketSender* sender = game.packet_sender();
-    if (!soft_check(sender != nullptr, "game_packet_sender_"))
-        return;
-    m_packet_client.set_sender(sender);
-    m_packet_client.subscribe(game_action_take_obj, [this](const GameAction& action) { on_take_obj(action); });
+    attach_play_mode(m_game, m_packet_client, game, [this](const GameAction& action) { on_take_obj(action); });
 }
 
-TasksListPairs* ModeSearchPairs::task_list() const
-{
-    if (!soft_check(m_game != nullptr, "m_game"))
-        return nullptr;
-    auto* list = dynamic_cast<TasksListPairs*>(m_game->task_list().get());
-    soft_check(list != nullptr, "tasks_list");
-    return list;
-}
+TasksListPairs* ModeSearchPairs::task_list() const { return play_mode_task_list<TasksListPairs>(m_game); }
 
 bool ModeSearchPairs::want_take_pair(const std::shared_ptr<MaterialObj>& obj0,
                                      const std::shared_ptr<MaterialObj>& obj1) const

@@ -1,6 +1,7 @@
 #include "game/logic/objects/dynamic_obj.h"
 
 #include "game/logic/game/game.h"
+#include "game/logic/game/sound.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
@@ -326,8 +327,10 @@ void DynamicObj::load(io::IStream& in)
     m_locked = locked != 0;
     m_move_phase = phase;
     in >> m_key_name >> m_mini_game_type >> m_mini_game_id;
-    if (version >= 2)
+    if (version >= 2) {
         in >> m_start_sound;
+        keep_saved_data_path(m_start_sound, "start sound");
+    }
     m_interpolators.load(in);
     std::uint8_t advance = 0, unlock_pending = 0;
     in.read_byte(advance);

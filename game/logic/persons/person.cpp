@@ -99,6 +99,12 @@ void Person::on_attached()
         m_packet_client.subscribe(game_action_bonus_task_complete,
                                   [this](const GameAction&) { m_bonus_task_complete = true; });
     }
+    // The mission's record does not keep its hold. A restored person whose list is
+    // installed holds it again, or the level would end with the person's list done
+    // and its own list still waiting.
+    if (m_task_list_orig && game())
+        if (Mission* mission = game()->mission().get())
+            mission->set_hold();
     if (!check_params()) {
         compute_positions();
         reset_position();

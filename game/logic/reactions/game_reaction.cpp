@@ -12,14 +12,6 @@ KORVO_REGISTER_FACTORY(GameReactionBase);
 KORVO_REGISTER_FACTORY(GameReactionDialog);
 KORVO_REGISTER_FACTORY(GameReactionMessage);
 
-namespace {
-void skip_version(io::IStream& in)
-{
-    std::uint8_t version = 0;
-    in.read_byte(version); // every version so far has the same fields
-}
-} // namespace
-
 // ---- GameReactionBase ---------------------------------------------------------------------
 
 void GameReactionBase::save(io::OStream& out) const
@@ -31,7 +23,7 @@ void GameReactionBase::save(io::OStream& out) const
 void GameReactionBase::load(io::IStream& in)
 {
     Obj::load(in);
-    skip_version(in);
+    io::skip_version(in);
 }
 
 void GameReactionBase::subscribe_packets()
@@ -57,7 +49,7 @@ void GameReactionWithCondition::save(io::OStream& out) const
 void GameReactionWithCondition::load(io::IStream& in)
 {
     GameReactionBase::load(in);
-    skip_version(in);
+    io::skip_version(in);
     m_availability_conditions.clear();
     io::read_ptr_vector(in, m_availability_conditions);
     m_conditions_checker.load(in);
@@ -108,7 +100,7 @@ void GameReactionDialog::save(io::OStream& out) const
 void GameReactionDialog::load(io::IStream& in)
 {
     GameReactionWithCondition::load(in);
-    skip_version(in);
+    io::skip_version(in);
     m_reaction_data.read(in);
 }
 
@@ -141,7 +133,7 @@ void GameReactionMessage::save(io::OStream& out) const
 void GameReactionMessage::load(io::IStream& in)
 {
     GameReactionWithCondition::load(in);
-    skip_version(in);
+    io::skip_version(in);
     m_reaction_data.read(in);
 }
 

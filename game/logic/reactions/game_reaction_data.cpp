@@ -6,14 +6,6 @@
 
 namespace korvo::game::logic {
 
-namespace {
-void skip_version(io::IStream& in)
-{
-    std::uint8_t version = 0;
-    in.read_byte(version); // every version so far has the same fields
-}
-} // namespace
-
 void GameReactionWithConditionData::write(io::OStream& out) const
 {
     io::write_version(out, 0);
@@ -22,7 +14,7 @@ void GameReactionWithConditionData::write(io::OStream& out) const
 
 void GameReactionWithConditionData::read(io::IStream& in)
 {
-    skip_version(in);
+    io::skip_version(in);
     m_availability_conditions.clear();
     io::read_ptr_vector(in, m_availability_conditions);
 }
@@ -52,7 +44,7 @@ void GameReactionDialogData::write(io::OStream& out) const
 void GameReactionDialogData::read(io::IStream& in)
 {
     GameReactionWithConditionData::read(in);
-    skip_version(in);
+    io::skip_version(in);
     io::read_string(in, dialog_id);
 }
 
@@ -73,7 +65,7 @@ void GameReactionMessageData::write(io::OStream& out) const
 void GameReactionMessageData::read(io::IStream& in)
 {
     GameReactionWithConditionData::read(in);
-    skip_version(in);
+    io::skip_version(in);
     io::read_ptr(in, message);
 }
 

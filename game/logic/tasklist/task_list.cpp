@@ -323,7 +323,8 @@ void TaskList::add_to_output_group(std::uint32_t output_group_index, std::uint32
     if (std::shared_ptr<TaskElementBase> data = element_data(element_index)) {
         if (soft_check(m_game != nullptr, "m_game")) {
             soft_check(m_game->task_list().get() == this, "m_game->task_list().get() == this");
-            std::shared_ptr<TaskElementManagerBase> manager = create_task_element_manager(data);
+            std::shared_ptr<TaskElementManagerBase> manager =
+                create_task_element_manager_or_dummy(std::weak_ptr<TaskList>(m_game->task_list()), element_index, data);
             if (manager) {
                 m_game->add_obj(manager);
                 ManagerWeak weak = manager;
@@ -382,6 +383,11 @@ void TaskList::erase_element(std::uint32_t element_index)
         return;
     const auto e = static_cast<std::int32_t>(element_index);
     send_packet(GameAction(game_action_before_erase_from_task, std::make_shared<GameActionData_EraseFromTask>(g, e)));
+    // A subscriber may finish the element during the send (a dummy manager completes
+    // it, and its action 39 erases it here once more): it is expired and announced
+    // already, and a second expiry would record its progress twice.
+    if (element_expired(element_index))
+        return;
     expire_element(element_index);
     send_packet(GameAction(game_action_after_erase_from_task, std::make_shared<GameActionData_EraseFromTask>(g, e)));
 }

@@ -1,5 +1,6 @@
 #include "game/logic/tasks/game_message.h"
 
+#include "game/logic/game/sound.h"
 #include "game/logic/tasks/task_xml.h"
 #include "k/factory.h"
 #include "k/io/str_dup_io.h"
@@ -24,6 +25,7 @@ void GameMessage::load(io::IStream& in)
     std::uint8_t version = 0;
     in.read_byte(version);
     in >> obj_for_image_id >> image_file_path;
+    keep_saved_data_path(image_file_path, "message image");
     in.read_pod(image_shift.x);
     in.read_pod(image_shift.y);
     in >> text_skin_path;

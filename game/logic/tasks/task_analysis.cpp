@@ -1,5 +1,9 @@
 #include "game/logic/tasks/task_analysis.h"
 
+#include <optional>
+#include <string>
+
+#include "game/logic/data/obj_reaction.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/material_obj.h"
@@ -96,13 +100,18 @@ ActionsVariants task_element_actions(Game& game, const TaskElementBase& element,
         break;
     }
     case task_element_compound_complete: {
-        // Finer analysis goes part by part; that the compound object is there is what
-        // tells a completable element from an impossible one.
         const auto* e = dynamic_cast<const TaskElementCompoundComplete*>(&element);
         if (!e)
             break;
-        if (std::shared_ptr<MaterialObj> obj = compound_obj_for_presentation(game, *e))
-            variants.push_back({{obj, click_obj_action}});
+        CompoundObjParts parts = compound_parts_for_obj(game, *e);
+        if (!parts.compound_obj)
+            break;
+        ActionsVariant clicks;
+        for (auto& [supplier, state] : parts.parts)
+            if (supplier)
+                clicks.push_back({std::move(supplier), click_obj_action});
+        if (!clicks.empty())
+            variants.push_back(std::move(clicks));
         break;
     }
     case task_element_place_objects: {
@@ -160,6 +169,67 @@ std::shared_ptr<MaterialObj> compound_obj_for_presentation(Game& game, const Tas
         if (obj->presentation_curr_name() == element.presentation_data_id)
             return obj;
     return nullptr;
+}
+
+namespace {
+// The state of the object's kind, and its reaction, that sets the part into the compound
+// object of that name; none when the kind has no such reaction.
+std::optional<unsigned> state_setting_part(const MaterialObj& obj, StrDup compound_name, unsigned part_index)
+{
+    const ObjData* kind = obj.obj_data();
+    if (!kind)
+        return std::nullopt;
+    for (std::size_t s = 0; s < kind->states.size(); ++s)
+        for (const ObjReaction& reaction : kind->states[s].reactions) {
+            const auto* set_part = dynamic_cast<const ObjActionDataCompoundSetPart*>(reaction.action_data.get());
+            if (set_part && set_part->compound_obj_name == compound_name &&
+                set_part->part_index == static_cast<int>(part_index))
+                return static_cast<unsigned>(s);
+        }
+    return std::nullopt;
+}
+} // namespace
+
+CompoundObjParts compound_parts_for_obj(Game& game, const TaskElementCompoundComplete& element)
+{
+    CompoundObjParts result;
+    const std::shared_ptr<PresentationData> presentation =
+        game.objs_data_manager().presentation_data(element.presentation_data_id);
+    if (!presentation)
+        return result;
+    const std::vector<std::shared_ptr<MaterialObj>> objs = material_objs(game);
+    for (const auto& obj : objs)
+        if (obj->presentation_curr_name() == element.presentation_data_id) {
+            result.compound_obj = obj;
+            break;
+        }
+    if (!result.compound_obj) {
+        soft_check_failed("Не найден объект для task_element_compound_complete с presentation_data_id = " +
+                          element.presentation_data_id.str());
+        return result;
+    }
+    const std::size_t parts_num = presentation->compound_out_data.parts.size();
+    const std::vector<bool>& installed = result.compound_obj->presentation_curr_stats().compound_parts_stats;
+    if (!soft_check(installed.size() == parts_num, "presentation_stats.compound_parts_stats.size() == "
+                                                   "compound_presentation_data->compound_out_data.parts.size()"))
+        return result;
+    result.parts.resize(parts_num, {nullptr, 0u});
+    const StrDup compound_name = result.compound_obj->obj_data_id();
+    for (std::size_t i = 0; i < parts_num; ++i) {
+        if (installed[i])
+            continue;
+        for (const auto& obj : objs)
+            if (std::optional<unsigned> state = state_setting_part(*obj, compound_name, static_cast<unsigned>(i))) {
+                result.parts[i] = {obj, *state};
+                break;
+            }
+        if (!result.parts[i].first) {
+            soft_check_failed("Не найден объект который выставит для compound_out presentation_data_id = " +
+                              element.presentation_data_id.str() + " part_index = " + std::to_string(i));
+            return {};
+        }
+    }
+    return result;
 }
 
 PlaceItemObjs place_item_objs(Game& game, const TaskElementPlaceObjects::Item& item)

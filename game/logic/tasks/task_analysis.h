@@ -33,7 +33,8 @@ bool is_obj_in_takeable_state(const MaterialObj& obj);
 
 // The ways of completing the element among the Game's objects, in list order.
 // current_state_only false also offers objects whose kind shows the wanted look in
-// another state. A compound element offers a click on its compound object.
+// another state. A compound element offers one click on each object that supplies one
+// of its missing parts, in part order.
 ActionsVariants task_element_actions(Game& game, const TaskElementBase& element, bool current_state_only);
 
 // The ways of completing entry element_index of the list, by the list's kind.
@@ -45,6 +46,19 @@ bool is_compound_of_listed_task_element(const TaskList* task_list, const Materia
 
 // The first object whose current presentation is the element's compound presentation.
 std::shared_ptr<MaterialObj> compound_obj_for_presentation(Game& game, const TaskElementCompoundComplete& element);
+
+// What a compound-complete element still lacks.
+struct CompoundObjParts {
+    // The object whose current presentation is the element's compound presentation.
+    std::shared_ptr<MaterialObj> compound_obj;
+    // One entry per part, by part index: for a missing part the object that supplies it
+    // and the index of that object's state whose reactions install it; an installed
+    // part has no object and state 0.
+    std::vector<std::pair<std::shared_ptr<MaterialObj>, unsigned>> parts;
+};
+// Empty when the level lacks the compound object or any supplier of a missing part: a
+// partial answer would send the player after parts that can never all be found.
+CompoundObjParts compound_parts_for_obj(Game& game, const TaskElementCompoundComplete& element);
 
 struct PlaceItemObjs {
     std::shared_ptr<MaterialObj> obj_appear;
@@ -61,6 +75,13 @@ ActionsVariant choose_random_subset(const ActionsVariant& actions, std::size_t n
 // The tips' pick for an element.
 ActionsVariant random_actions_for_task_element(Game& game, const TaskElementBase& element,
                                                Random& random = Random::global());
+
+// How the tips pick from the ways of completing entry element_index of the list: a
+// pair shows both its objects, the other kinds one object; a title entry by its element.
+int task_list_choice_mode(const TaskList& task_list, std::uint32_t element_index);
+// The tips' pick for an entry of the list, among the objects in their current states.
+ActionsVariant random_actions_for_task_list_element(Game& game, const TaskList& task_list,
+                                                    std::uint32_t element_index, Random& random = Random::global());
 
 // Appends (element, a new record) and, for a group, its sub-elements depth first;
 // completed marks every record done.

@@ -1,5 +1,6 @@
 #include "game/logic/tasks/task_element.h"
 
+#include "game/logic/game/sound.h"
 #include "game/logic/gen/key_set.h"
 #include "game/logic/tasks/task_xml.h"
 #include "k/factory.h"
@@ -34,12 +35,6 @@ void read_flag(io::IStream& in, bool& value)
     if (in.read_byte(byte))
         value = byte != 0;
 }
-void skip_version(io::IStream& in)
-{
-    std::uint8_t version = 0;
-    in.read_byte(version);
-}
-
 std::string quoted(std::string_view key, std::string_view value)
 {
     std::string out = "  ";
@@ -207,7 +202,7 @@ void TaskElementObjByTitle::save(io::OStream& out) const
 void TaskElementObjByTitle::load(io::IStream& in)
 {
     TaskElementBase::load(in);
-    skip_version(in);
+    io::skip_version(in);
     in >> title_key;
 }
 
@@ -239,7 +234,7 @@ void TaskElementObjByImage::save(io::OStream& out) const
 void TaskElementObjByImage::load(io::IStream& in)
 {
     TaskElementBase::load(in);
-    skip_version(in);
+    io::skip_version(in);
     in >> presentation_data_id >> representation_type >> representation_angle;
     read_flag(in, representation_reflected_hor);
     read_flag(in, representation_reflected_ver);
@@ -294,7 +289,7 @@ void TaskElementObjsByKeys::save(io::OStream& out) const
 void TaskElementObjsByKeys::load(io::IStream& in)
 {
     TaskElementBase::load(in);
-    skip_version(in);
+    io::skip_version(in);
     in >> title_skin_path;
     read_keys(in, keys);
     in >> num;
@@ -337,7 +332,7 @@ void TaskElementCompoundComplete::save(io::OStream& out) const
 void TaskElementCompoundComplete::load(io::IStream& in)
 {
     TaskElementBase::load(in);
-    skip_version(in);
+    io::skip_version(in);
     in >> presentation_data_id;
     read_flag(in, draw_items);
     in >> item_representation_type >> item_0_angle >> items_dangle;
@@ -385,7 +380,7 @@ void TaskElementPlaceObjects::save(io::OStream& out) const
 void TaskElementPlaceObjects::load(io::IStream& in)
 {
     TaskElementBase::load(in);
-    skip_version(in);
+    io::skip_version(in);
     items.clear();
     std::int32_t count = 0;
     if (!io::read_count(in, count, 1 + 2 * min_string_bytes))
@@ -393,7 +388,7 @@ void TaskElementPlaceObjects::load(io::IStream& in)
     items.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
         Item item;
-        skip_version(in);
+        io::skip_version(in);
         in >> item.obj_appear_data_id >> item.obj_moving_data_id;
         if (!in.fail())
             items.push_back(item);
@@ -443,9 +438,10 @@ void TaskElementChangeObjState::save(io::OStream& out) const
 void TaskElementChangeObjState::load(io::IStream& in)
 {
     TaskElementBase::load(in);
-    skip_version(in);
+    io::skip_version(in);
     in >> title_skin_path >> obj_data_id >> state_src >> state_dst >> mini_game_type >> mini_game_id >> cursor_id >>
         mini_game_start_sound_file_path;
+    keep_saved_data_path(mini_game_start_sound_file_path, "mini-game start sound");
 }
 
 std::string TaskElementChangeObjState::dump() const
@@ -509,10 +505,10 @@ void TaskElementGroupElements::load(io::IStream& in)
     if (version >= 1)
         in >> items_drawer_shift.x >> items_drawer_shift.y;
     read_flag(in, hide_base_obj_and_appear_with_task_element);
-    skip_version(in);
+    io::skip_version(in);
     read_flag(in, items_placement_by_angle.inited);
     in >> items_placement_by_angle.item_0_angle >> items_placement_by_angle.items_dangle;
-    skip_version(in);
+    io::skip_version(in);
     read_flag(in, items_placement_by_y.inited);
     in >> items_placement_by_y.item_0_y >> items_placement_by_y.items_dy >> items_placement_by_y.items_positions_scale.x >>
         items_placement_by_y.items_positions_scale.y;

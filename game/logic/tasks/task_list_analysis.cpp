@@ -64,7 +64,9 @@ ActionsVariants differences_actions(Game& game)
         if (!soft_check(two_windows, "game.windows().size() == 2"))
             continue;
         const int other = 1 - obj->position().window;
-        if (!exists_obj_at(game, other, obj->position(), obj->name()))
+        // The twin is of the same kind: the instance name of a generated object is empty.
+        const StrDup kind = obj->obj_data() ? obj->obj_data()->name : StrDup();
+        if (!exists_obj_at(game, other, obj->position(), kind))
             differences.push_back({obj, take_obj_action});
     }
     if (differences.empty())

@@ -262,6 +262,12 @@ inline void write_version(OStream& out, std::uint8_t version) { out.write_byte(v
 // Reads the version byte (-1 when the read failed); a version above max throws
 // IOVersionException, since the block cannot be understood.
 int read_version(IStream& in, int max_version, const char* block_name);
+// Passes over the version byte of a block whose versions all hold the same fields.
+inline void skip_version(IStream& in)
+{
+    std::uint8_t version = 0;
+    in.read_byte(version);
+}
 
 // ---- Counts and sequences ------------------------------------------------------------
 // An int32 count; -2 is a marker followed by the real count. Fails the stream (and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,7 @@ TEST_F(GameLevelTest, NewLevelAnnouncesTaskListThenObjectsThenStart)
                                        game_action_level_started};
     EXPECT_EQ(expected, ids);
     EXPECT_TRUE(game.created());
+    EXPECT_FALSE(game.load_failed()) << "a task without elements is no failure";
     EXPECT_EQ(1.0f, game.tip_progress());
     EXPECT_EQ(1, creator.sender->subscribers(game_action_task_element_shown)) << "the game listens for packet 69";
 }
@@ -196,6 +198,27 @@ TEST_F(GameLevelTest, RestoreWithoutAttachSendsNothing)
     EXPECT_TRUE(quiet.actions.empty());
     for (const Game::ObjPtr& obj : inspected.objs())
         EXPECT_EQ(nullptr, obj->game());
+}
+
+// A differences level whose marking has no place at all: its task counts differences
+// that no object of the level can ever show, so the level would never end.
+TEST_F(GameLevelTest, LevelWhoseTaskNothingCompletesFailsToLoad)
+{
+    std::filesystem::create_directories("levels");
+    std::ofstream("levels/hopeless.xml")
+        << "<root><level prize=\"1\"><results-default result_default=\"0\" result_default_delta=\"0\"/>"
+           "<play_params play_mode=\"search_differences\"><necessary_objects num=\"2\" output_group=\"1\"/></play_params>"
+           "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
+    creator.path = "levels/hopeless";
+    game.create(creator, nullptr);
+    ASSERT_TRUE(game.task_list()) << log.text();
+    EXPECT_TRUE(game.task_list()->broken()) << log.text();
+    EXPECT_TRUE(game.load_failed());
+    EXPECT_FALSE(game.created()) << "the screen must see that the level cannot be played";
+    EXPECT_NE(std::string::npos, log.text().find("cannot be played")) << log.text();
+    const float before = game.play_time();
+    game.update(1.0f);
+    EXPECT_EQ(before, game.play_time()) << "a level that failed to load does not run";
 }
 
 TEST(GamePackets, EmptyHandlerIsRefusedAndAThrowingOneLeavesTheSenderUsable)

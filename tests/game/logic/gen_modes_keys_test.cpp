@@ -49,6 +49,7 @@ protected:
         m.add("glass", {"round"}, {.takeable = false});
         m.add("coin", {"red", "round", "gold"}, {.item = true});
         m.add("statue", {"stone"}, {.randomable = false});
+        m.add("idol", {"stone", "red"}, {.randomable = false});
         m.add("box", {"square"});
     }
     static Place place(int id, std::set<std::string> keys, const char* obj = "", bool everpresent = false)
@@ -95,6 +96,9 @@ TEST_F(KeysGeneration, PlacesWhatEachGroupAsksOnPlacesThatAdmitIt)
         {"keeping none drops the scenery but not the task",
          {place(1, {"red"}, "brick"), place(2, {"square"}, "box"), place(3, {"red"})},
          {group("t/red", {"red"}, 1)}, 0, 0, {{"t/red", 1}}, 1, {"brick"}, false, true},
+        {"a marked object that is no candidate counts for one group only",
+         {place(1, {}, "idol"), place(2, {"square"})}, {group("t/stone", {"stone"}, 1), group("t/red", {"red"}, 1)},
+         0, 100, {{"t/stone", 1}, {"t/red", 0}}, 1, {"idol"}, false, false},
         {"keeping all keeps marked scenery",
          {place(1, {"red"}, "brick"), place(2, {"square"}, "box"), place(3, {"red"})},
          {group("t/red", {"red"}, 1)}, 0, 100, {{"t/red", 1}}, 2, {"brick", "box"}, false, true},
@@ -129,6 +133,60 @@ TEST_F(KeysGeneration, PlacesWhatEachGroupAsksOnPlacesThatAdmitIt)
                 for (const auto& record : result.objs)
                     carriers += is_any_state_contain_keys(m.catalogue, record.obj_name, g.keys) ? 1 : 0;
                 EXPECT_LE(group_count(*list, g.title_key), carriers) << context << ", group " << g.title_key;
+            }
+        }
+    }
+}
+
+// The task list credits a taken object to the first open group it serves. An object
+// placed for one group that carries another group's keys too can be used up by that
+// other group, and its own group can then never be finished.
+TEST_F(KeysGeneration, AGroupGetsObjectsNoOtherGroupCanClaimWhileThereAreSuch)
+{
+    struct Case {
+        const char* what;
+        Places places;
+        std::vector<KeysGroup> groups;
+        // Groups whose every object may carry other groups' keys (none of their own).
+        std::set<std::string> shared_only;
+    };
+    const Case cases[] = {
+        {"red and round overlap in cup and ball",
+         {place(1, {}), place(2, {}), place(3, {}), place(4, {}), place(5, {}), place(6, {})},
+         {group("t/red", {"red"}, 2), group("t/round", {"round"}, 1)},
+         {}},
+        {"marked shared objects are left as scenery",
+         {place(1, {}, "cup"), place(2, {}, "ball"), place(3, {}, "brick"), place(4, {}), place(5, {})},
+         {group("t/red", {"red"}, 2), group("t/round", {"round"}, 1)},
+         {}},
+        {"a group served only by shared objects still gets them",
+         {place(1, {}), place(2, {}), place(3, {}), place(4, {})},
+         {group("t/soft", {"soft"}, 1), group("t/red", {"red"}, 2)},
+         {"t/soft"}},
+    };
+    for (const Case& c : cases) {
+        NecessaryObjectsKeys gen;
+        gen.groups = c.groups;
+        for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+            korvo::srand(seed);
+            GeneratedObjs result;
+            gen.generate(result, m.catalogue, c.places, 0, 100);
+            const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
+            auto* list = dynamic_cast<TasksListGroups*>(result.task_list.get());
+            ASSERT_NE(nullptr, list) << context;
+            for (const KeysGroup& g : c.groups) {
+                int own = 0;
+                for (const auto& record : result.objs) {
+                    bool other = false;
+                    for (const KeysGroup& h : c.groups)
+                        other = other || (&h != &g && is_any_state_contain_keys(m.catalogue, record.obj_name, h.keys));
+                    own += !other && is_any_state_contain_keys(m.catalogue, record.obj_name, g.keys) ? 1 : 0;
+                }
+                EXPECT_EQ(g.num, group_count(*list, g.title_key)) << context << ", group " << g.title_key;
+                if (!c.shared_only.count(g.title_key)) {
+                    EXPECT_LE(group_count(*list, g.title_key), own)
+                        << context << ": group " << g.title_key << " counts more objects than serve it alone";
+                }
             }
         }
     }

@@ -116,8 +116,9 @@ TEST(TitlesChooser, DrawsTheCountOfTaskListEntriesAndMembersBesides)
             for (std::size_t i = 0; i < s.task_elements.size(); ++i) {
                 const bool member = s.task_elements[i]->id.view()[0] == 'm';
                 EXPECT_EQ(!member, s.from_task_list.get(i)) << c.name << " " << s.task_elements[i]->id;
-                if (member)
+                if (member) {
                     EXPECT_LT(position_of(s, "g"), static_cast<int>(i)) << c.name;
+                }
             }
             const bool short_list = c.listed < static_cast<std::size_t>(c.count);
             EXPECT_EQ(short_list,

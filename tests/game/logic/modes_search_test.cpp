@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/tasklist/task_list_kinds.h"
+#include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "korvo/log_capture.h"
 #include "support/objects_game_double.h"
@@ -15,6 +18,26 @@ namespace {
 
 // ---- pairs ---------------------------------------------------------------------
 
+// Refuses the take (action 8) of the objects it is told to, like a task list or a
+// bonus task that does not want an object yet.
+class TakeVeto {
+public:
+    explicit TakeVeto(GamePacketSender* sender)
+    {
+        m_client.set_sender(sender);
+        m_client.subscribe(game_action_before_take_obj, [this](const GameAction& action) {
+            auto* data = action.data<GameActionBeforeTakeObj>();
+            if (all || refused.count(data->obj) != 0)
+                data->allowed = false;
+        });
+    }
+    bool all = false;
+    std::set<const MaterialObj*> refused;
+
+private:
+    GamePacketClient m_client;
+};
+
 class PairsTest : public ::testing::Test {
 protected:
     PairsTest()
@@ -22,10 +45,15 @@ protected:
         g.add_kind("cup", {"cup_p"});
         g.data->presentations[Name("cup_p")]->title_key = Name("cup");
         g.add_kind("key", {"key_p"})->item = true;
+        list->add_pair("cup");
+        list->add_pair("cup");
+        g.game.set_task_list(list, false);
         mode.attach(g.game);
     }
     test::GameDouble g;
+    std::shared_ptr<TasksListPairs> list = std::make_shared<TasksListPairs>(pairs_task_mode_num);
     ModeSearchPairs mode;
+    TakeVeto veto{g.sender.get()};
 };
 
 TEST_F(PairsTest, AClickOnEmptySceneIsNotUsed)
@@ -52,6 +80,74 @@ TEST_F(PairsTest, AnItemIsTakenAtOnceAndTheSelectionStays)
     EXPECT_EQ(1, g.count(game_action_take_obj));
     EXPECT_EQ(cup, mode.selected());
     EXPECT_TRUE(mode.pairs().empty());
+}
+
+TEST_F(PairsTest, APairIsTakenByTheSecondClickAndTheListHearsOfItOnce)
+{
+    auto first = g.add_static("cup", {100.0f, 100.0f});
+    auto second = g.add_static("cup", {200.0f, 100.0f});
+    test::LogCapture log;
+    ASSERT_TRUE(mode.on_click({100.0f, 100.0f}));
+    EXPECT_TRUE(mode.on_click({200.0f, 100.0f}));
+    EXPECT_EQ(2, g.count(game_action_take_obj));
+    EXPECT_TRUE(g.game.is_removed(*first));
+    EXPECT_TRUE(g.game.is_removed(*second));
+    EXPECT_EQ(1, list->pairs_left()) << "two pairs asked for, one taken";
+    EXPECT_TRUE(mode.pairs().empty()) << "the record goes once both takes are announced";
+    EXPECT_EQ(first, mode.selected()) << "a take does not clear the selection";
+    EXPECT_EQ(std::string::npos, log.text().find("EXPECT")) << log.text();
+}
+
+TEST_F(PairsTest, AVetoedPairKeepsItsRecordAndALaterClickTakesItWithoutASecondOne)
+{
+    g.add_static("cup", {100.0f, 100.0f});
+    g.add_static("cup", {200.0f, 100.0f});
+    veto.all = true;
+    mode.on_click({100.0f, 100.0f});
+    EXPECT_TRUE(mode.on_click({200.0f, 100.0f})) << "the click took the pair, even if the takes were refused";
+    EXPECT_EQ(0, g.count(game_action_take_obj));
+    ASSERT_EQ(1u, mode.pairs().size());
+    EXPECT_FALSE(mode.pairs()[0].objs[0].taken);
+    EXPECT_FALSE(mode.pairs()[0].objs[1].taken);
+    EXPECT_EQ(2, list->pairs_left());
+
+    EXPECT_TRUE(mode.on_click({200.0f, 100.0f}));
+    EXPECT_EQ(1u, mode.pairs().size()) << "the same two objects are registered once";
+
+    veto.all = false;
+    EXPECT_TRUE(mode.on_click({200.0f, 100.0f}));
+    EXPECT_EQ(2, g.count(game_action_take_obj));
+    EXPECT_TRUE(mode.pairs().empty());
+    EXPECT_EQ(1, list->pairs_left());
+}
+
+TEST_F(PairsTest, ASavedPendingPairComesBackWithItsTakenFlags)
+{
+    g.add_static("cup", {100.0f, 100.0f});
+    auto second = g.add_static("cup", {200.0f, 100.0f});
+    veto.refused.insert(second.get());
+    mode.on_click({100.0f, 100.0f});
+    mode.on_click({200.0f, 100.0f});
+    ASSERT_EQ(1, g.count(game_action_take_obj)) << "the first object went, the second was refused";
+
+    io::MemStream stream;
+    g.game.save_objs(stream);
+    io::write_ptr(stream, std::make_shared<ModeSearchPairs>(mode));
+
+    test::GameDouble other;
+    other.game.load_objs(stream);
+    std::shared_ptr<ModeSearchPairs> back;
+    io::read_ptr(stream, back);
+    ASSERT_FALSE(stream.fail());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(1u, back->pairs().size());
+    EXPECT_TRUE(back->pairs()[0].objs[0].taken);
+    EXPECT_FALSE(back->pairs()[0].objs[1].taken);
+    const std::shared_ptr<MaterialObj> waiting = back->pairs()[0].objs[1].obj.lock();
+    ASSERT_TRUE(waiting);
+    EXPECT_NE(second, waiting);
+    EXPECT_EQ(other.game.shared_obj(*waiting), waiting) << "the waiting side is an object of the restored level";
+    EXPECT_EQ(std::make_pair(0, 1), back->find_pair(waiting.get()));
 }
 
 TEST_F(PairsTest, ADynamicObjectIsNeverAPair)
@@ -81,15 +177,33 @@ TEST_F(PairsTest, AnEmptyModeRoundTripsAndFindsNoPair)
 
 // ---- differences ---------------------------------------------------------------
 
+// The interface draws an object at its point within its window: the window's corner
+// plus the point, 20 x 20 around it.
+class WindowShape : public Shape {
+public:
+    explicit WindowShape(const MaterialObj& obj) : m_obj(obj) {}
+    math::RectF bounding_rect() const override
+    {
+        const math::Point2F p = m_obj.game()->window_origin(m_obj.position().window) + m_obj.position().point;
+        return {p.x - 10.0f, p.y - 10.0f, p.x + 10.0f, p.y + 10.0f};
+    }
+
+private:
+    const MaterialObj& m_obj;
+};
+
 class DifferencesTest : public ::testing::Test {
 protected:
     DifferencesTest()
     {
         g.add_kind("cup", {"cup_p"});
         g.add_kind("vase", {"vase_p"});
+        g.game.set_shape_function([](MaterialObj& obj) { return std::make_shared<WindowShape>(obj); });
         g.game.set_windows({WindowBox({0.0f, 0.0f}, {400.0f, 400.0f}), WindowBox({500.0f, 0.0f}, {400.0f, 400.0f})});
+        g.game.set_task_list(list, false);
         mode.attach(g.game);
     }
+    // At a point of its window, as the level marking places it.
     std::shared_ptr<StaticObj> add(const std::string& kind, int window, math::Point2F at)
     {
         auto obj = g.add_static(kind, at);
@@ -97,7 +211,9 @@ protected:
         return obj;
     }
     test::GameDouble g;
+    std::shared_ptr<TasksListDifferences> list = std::make_shared<TasksListDifferences>(3);
     ModeSearchDifferences mode;
+    TakeVeto veto{g.sender.get()};
 };
 
 TEST_F(DifferencesTest, AClickOutsideBothWindowsIsUsed)
@@ -106,31 +222,68 @@ TEST_F(DifferencesTest, AClickOutsideBothWindowsIsUsed)
     EXPECT_EQ(0, g.count(game_action_take_obj));
 }
 
-TEST_F(DifferencesTest, TwinsAreNoDifference)
+TEST_F(DifferencesTest, TwinsAtTheSamePointOfTheirWindowsAreNoDifference)
 {
     add("cup", 0, {100.0f, 100.0f});
-    add("cup", 1, {600.0f, 100.0f});
-    EXPECT_FALSE(mode.on_click({100.0f, 100.0f})) << "a bad click";
+    add("cup", 1, {100.0f, 100.0f});
+    EXPECT_FALSE(mode.on_click({100.0f, 100.0f})) << "a bad click in the first window";
+    EXPECT_FALSE(mode.on_click({600.0f, 100.0f})) << "a bad click in the second window";
     EXPECT_EQ(0, g.count(game_action_take_obj));
+    EXPECT_EQ(3, list->num_left());
 }
 
 TEST_F(DifferencesTest, AnObjectWithoutTwinIsTakenEvenFromASampleBesideTheClick)
 {
-    add("vase", 1, {600.0f, 100.0f});
+    add("cup", 0, {300.0f, 300.0f});
+    add("cup", 1, {300.0f, 300.0f});
+    auto vase = add("vase", 1, {100.0f, 100.0f});
     // The click is 12 units off; the nearest samples (2.5 units away) still touch
-    // the 20 x 20 box of the fake shape.
+    // the 20 x 20 box of the shape.
     EXPECT_TRUE(mode.on_click({112.0f, 100.0f}));
-    EXPECT_EQ(1, g.count(game_action_take_obj));
+    ASSERT_EQ(1, g.count(game_action_take_obj));
+    EXPECT_EQ(vase.get(), g.last(game_action_take_obj)->data<GameActionTakeObj>()->obj);
     EXPECT_TRUE(mode.differences_objs().empty()) << "the announced take clears the pending entry";
+    EXPECT_EQ(2, list->num_left());
+}
+
+TEST_F(DifferencesTest, AVetoedDifferenceStaysRegisteredOnceUntilItsTakeIsAnnounced)
+{
+    add("vase", 0, {100.0f, 100.0f});
+    veto.all = true;
+    EXPECT_TRUE(mode.on_click({100.0f, 100.0f}));
+    EXPECT_TRUE(mode.on_click({100.0f, 100.0f}));
+    EXPECT_EQ(1u, mode.differences_objs().size());
+    EXPECT_EQ(3, list->num_left()) << "nothing was taken yet";
+    veto.all = false;
+    EXPECT_TRUE(mode.on_click({100.0f, 100.0f}));
+    EXPECT_TRUE(mode.differences_objs().empty());
+    EXPECT_EQ(2, list->num_left()) << "the list hears of the difference once";
+}
+
+TEST_F(DifferencesTest, ALevelWithoutItsSecondWindowTakesNothingAndCountsNoBadClick)
+{
+    add("vase", 0, {100.0f, 100.0f});
+    const std::vector<WindowBoxes> broken = {{}, {WindowBox({0.0f, 0.0f}, {400.0f, 400.0f})}};
+    for (const WindowBoxes& windows : broken) {
+        g.game.set_windows(windows);
+        test::LogCapture log;
+        EXPECT_TRUE(mode.on_click({100.0f, 100.0f})) << windows.size() << " windows";
+        EXPECT_NE(std::string::npos, log.text().find("EXPECT: game.windows().size() == 2")) << log.text();
+    }
+    EXPECT_EQ(0, g.count(game_action_take_obj));
+    EXPECT_TRUE(mode.differences_objs().empty());
 }
 
 TEST_F(DifferencesTest, ExistsObjAtComparesKindWindowPlaneAndPoint)
 {
-    auto cup = add("cup", 1, {600.0f, 100.0f});
+    auto cup = add("cup", 1, {100.0f, 100.0f});
     Position at = cup->position();
     EXPECT_TRUE(exists_obj_at(g.game, 1, at, Name("cup")));
     EXPECT_FALSE(exists_obj_at(g.game, 0, at, Name("cup")));
     EXPECT_FALSE(exists_obj_at(g.game, 1, at, Name("vase")));
+    at.plane = 1;
+    EXPECT_FALSE(exists_obj_at(g.game, 1, at, Name("cup")));
+    at = cup->position();
     at.point.x += 0.5f;
     EXPECT_FALSE(exists_obj_at(g.game, 1, at, Name("cup")));
 }

@@ -4,10 +4,17 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/logic/level/place.h"
 #include "game/logic/objects/bad_clicks.h"
+#include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/taken_objs.h"
+#include "game/logic/tasks/game_message.h"
+#include "game/logic/tasks/task_element.h"
 #include "k/io/stream.h"
 #include "korvo/log_capture.h"
 #include "support/objects_game_double.h"
@@ -255,8 +262,9 @@ TEST(SilentSounds, MadeOnlyBelowTheDataRootAndOnlyWhenAllowed)
         LogCapture log;
         const bool played = g.game.sound().play_sound_file(c.name, false, c.allow);
         EXPECT_EQ(c.made, played) << c.name;
-        if (!c.made && c.allow && !c.name.empty())
+        if (!c.made && c.allow && !c.name.empty()) {
             EXPECT_NE(std::string::npos, log.text().find("refusing")) << c.name << "\n" << log.text();
+        }
     }
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "root/data/sound/a.wav"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "root/data/sound/b.wav"));
@@ -278,6 +286,86 @@ TEST(SilentSounds, AnExistingFileIsNeverReplaced)
     player.set_play_function([](const std::string&, bool) { return false; });
     EXPECT_FALSE(player.play_sound_file("data/broken.wav", false, true));
     EXPECT_EQ("not a sound", dir.read_file("data/broken.wav"));
+}
+
+TEST(SilentSounds, ANameOutsideTheDataRootNeverReachesTheSoundLayer)
+{
+    TempDir dir;
+    for (const std::string name : {"../outside.wav", "data/../../outside.wav", "/tmp/abs.wav", "C:\\abs.wav"}) {
+        SoundPlayer player;
+        player.set_data_root(dir.path());
+        std::vector<std::string> asked;
+        player.set_play_function([&](const std::string& path, bool) {
+            asked.push_back(path);
+            return true;
+        });
+        LogCapture log;
+        EXPECT_FALSE(player.play_sound_file(name, false, false)) << name;
+        EXPECT_TRUE(asked.empty()) << name << " was handed to the sound layer";
+        EXPECT_NE(std::string::npos, log.text().find("refusing")) << name << "\n" << log.text();
+    }
+}
+
+// File names that come back from a saved game: kept below the data root, emptied
+// (and logged) when they would leave it, for every record that carries one.
+TEST(SavedDataPaths, NamesThatLeaveTheDataRootAreDroppedOnLoad)
+{
+    using Roundtrip = std::function<std::string(const std::string&)>;
+    const std::vector<std::pair<const char*, Roundtrip>> records = {
+        {"dynamic object start sound",
+         [](const std::string& name) {
+             DynObjInfo info;
+             info.id = "chest";
+             info.mini_game_type = "puzzle";
+             info.mini_game_id = "chest_lock";
+             info.start_sound_file_path = name;
+             DynamicObj obj;
+             obj.set_from_info(info);
+             io::MemStream stream;
+             obj.save(stream);
+             DynamicObj back;
+             back.load(stream);
+             return back.start_sound();
+         }},
+        {"message image",
+         [](const std::string& name) {
+             GameMessage message;
+             message.image_file_path = name;
+             io::MemStream stream;
+             message.save(stream);
+             GameMessage back;
+             back.load(stream);
+             return back.image_file_path;
+         }},
+        {"mini-game start sound",
+         [](const std::string& name) {
+             TaskElementChangeObjState element;
+             element.mini_game_start_sound_file_path = name;
+             io::MemStream stream;
+             element.save(stream);
+             TaskElementChangeObjState back;
+             back.load(stream);
+             return back.mini_game_start_sound_file_path;
+         }},
+    };
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"data/sound/open.ogg", true},   {"data\\images\\msg.png", true}, {"data/sub/../open.ogg", true},
+        {"", true},                      {"../outside.ogg", false},         {"data/../../outside.ogg", false},
+        {"/etc/passwd", false},          {"C:\\sound.wav", false},
+    };
+    for (const auto& [record, roundtrip] : records) {
+        for (const Case& c : cases) {
+            LogCapture log;
+            const std::string back = roundtrip(c.name);
+            EXPECT_EQ(c.kept ? c.name : std::string(), back) << record << ": \"" << c.name << "\"";
+            EXPECT_EQ(!c.kept, log.text().find("outside the data folder") != std::string::npos)
+                << record << ": \"" << c.name << "\"\n" << log.text();
+        }
+    }
 }
 
 } // namespace

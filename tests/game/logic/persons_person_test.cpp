@@ -7,6 +7,10 @@
 
 #include "game/logic/persons/movement.h"
 #include "game/logic/persons/person.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/logic/tasklist/task_list_kinds.h"
+#include "game/logic/tasks/task_analysis.h"
+#include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "korvo/log_capture.h"
 #include "support/objects_game_double.h"
@@ -314,6 +318,111 @@ TEST_F(PersonTest, TheRecordKeepsStatePositionsMovementAndFlags)
     EXPECT_TRUE(back.bonus_task_complete());
     EXPECT_FALSE(back.bonus_task_fail());
     EXPECT_EQ("persons/granny", back.params().lang_xml_path);
+}
+
+// ---- a person's own task list ---------------------------------------------------
+
+// A level that asks for a vase and a dialog person who asks for a cup while the
+// level waits.
+class PersonTaskListTest : public PersonTest {
+protected:
+    PersonTaskListTest()
+    {
+        for (const char* kind : {"cup", "vase"}) {
+            g.add_kind(kind, {std::string(kind) + "_p"});
+            g.data->presentations[Name(std::string(kind) + "_p")]->title_key = Name(kind);
+            g.add_static(kind, {100.0f, 100.0f});
+        }
+        level_list->add_element(make_title_task_element("vase"));
+        person_list->add_element(make_title_task_element("cup"));
+        g.game.set_mission(mission);
+        g.game.set_task_list(level_list, true);
+        EXPECT_EQ(1u, level_list->num_not_expired_elements());
+    }
+    Person::Params with_list() const
+    {
+        Person::Params p = dialog_params();
+        p.task_list = person_list;
+        return p;
+    }
+    static std::shared_ptr<Person> person_of(Game& game)
+    {
+        for (const auto& obj : game.objs())
+            if (auto p = std::dynamic_pointer_cast<Person>(obj))
+                return p;
+        return nullptr;
+    }
+
+    std::shared_ptr<Mission> mission = std::make_shared<Mission>();
+    std::shared_ptr<TaskListTitles> level_list = std::make_shared<TaskListTitles>();
+    std::shared_ptr<TaskListTitles> person_list = std::make_shared<TaskListTitles>();
+};
+
+TEST_F(PersonTaskListTest, ThePersonsListHoldsTheMissionUntilTheLevelsListIsBack)
+{
+    auto person = add(with_list());
+    end_last_dialog();
+    ASSERT_EQ(person_list, g.game.task_list()) << "the person lends the level its list";
+    EXPECT_EQ(level_list, person->task_list_orig());
+    EXPECT_TRUE(mission->hold());
+
+    person_list->expire_element(0);
+    g.game.update(0.01f);
+    EXPECT_EQ(Mission::in_progress, mission->state()) << "the person's list is done, the level's is not";
+    EXPECT_EQ((std::vector<std::string>{"granny_hello", "granny_thanks"}), dialogs());
+
+    end_last_dialog();
+    EXPECT_EQ(level_list, g.game.task_list());
+    EXPECT_FALSE(mission->hold());
+    g.game.update(0.01f);
+    EXPECT_EQ(Mission::in_progress, mission->state());
+
+    level_list->expire_element(0);
+    g.game.update(0.01f);
+    EXPECT_EQ(Mission::complete, mission->state());
+}
+
+TEST_F(PersonTaskListTest, ARestoredLevelWithThePersonsListInstalledStaysHeld)
+{
+    add(with_list());
+    end_last_dialog();
+    io::MemStream stream;
+    g.game.save(stream);
+
+    test::GameDouble other;
+    other.game.restore(stream, true);
+    ASSERT_FALSE(stream.fail());
+    std::shared_ptr<Person> back = person_of(other.game);
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(other.game.mission());
+    ASSERT_TRUE(back->task_list_orig()) << "the level's list waits with the person";
+    EXPECT_NE(back->task_list_orig(), other.game.task_list());
+    EXPECT_TRUE(other.game.mission()->hold()) << "the mission's own record does not keep the hold";
+
+    other.game.task_list()->expire_element(0);
+    other.game.update(0.01f);
+    EXPECT_EQ(Mission::in_progress, other.game.mission()->state());
+}
+
+TEST_F(PersonTaskListTest, ALevelSavedDuringTheFirstDialogHandsOutTheTaskWhenRestored)
+{
+    add(with_list());
+    io::MemStream stream;
+    g.game.save(stream);
+
+    test::GameDouble other;
+    other.game.restore(stream, true);
+    ASSERT_FALSE(stream.fail());
+    std::shared_ptr<Person> back = person_of(other.game);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(0, other.count(game_action_start_dialog)) << "the dialog screen of the saved level is gone";
+    EXPECT_TRUE(back->is_task_given()) << "the running dialog counts as finished";
+    EXPECT_TRUE(other.game.mission()->hold());
+    ASSERT_TRUE(other.game.task_list());
+    ASSERT_TRUE(back->task_list_orig());
+    auto asked = std::dynamic_pointer_cast<TaskElementObjByTitle>(other.game.task_list()->element_data(0));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ("cup", asked->title_key) << "the person's list is installed";
 }
 
 // ---- the movement ----------------------------------------------------------------

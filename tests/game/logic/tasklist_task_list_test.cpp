@@ -4,8 +4,12 @@
 
 #include "game/logic/tasklist/mission.h"
 #include "game/logic/tasklist/task_list_kinds.h"
+#include "game/logic/tasks/conditions_checker.h"
+#include "game/logic/tasks/game_message.h"
+#include "game/logic/tasks/task_element_managers.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "korvo/log_capture.h"
 #include "tasklist_support.h"
 
 namespace {
@@ -166,6 +170,142 @@ TEST_F(TitlesList, NecessaryActionIsPendingUntilItsObjectChangesState)
     EXPECT_TRUE(list->necessary_action().title_key.empty());
 }
 
+// An element of a type this program does not know, at index 3 of the list: it gets a
+// manager that completes it when the list erases it.
+class UnknownKindElement : public TitlesList {
+protected:
+    void SetUp() override
+    {
+        TitlesList::SetUp();
+        unknown = std::make_shared<TaskElementBase>(task_element_type_invalid);
+        unknown->id = Name("mystery");
+        list->add_element(unknown);
+        install(false);
+    }
+    std::shared_ptr<TaskElementManagerDummy> show()
+    {
+        korvo::test::LogCapture log;
+        list->add_to_output_group(0, 3);
+        EXPECT_EQ(std::string::npos, log.text().find("EXPECT: false\n")) << "a manager is always made\n" << log.text();
+        auto dummy = std::dynamic_pointer_cast<TaskElementManagerDummy>(list->element_manager(3));
+        EXPECT_TRUE(dummy) << "the element of no known kind gets a dummy manager";
+        return dummy;
+    }
+    // The Game's progress records of the element: kept ones and its live managers'.
+    std::vector<std::shared_ptr<TaskElementStatsBase>> kept() const
+    {
+        std::vector<std::shared_ptr<TaskElementStatsBase>> out;
+        for (const auto& [element, stats] : level.g.game.task_elements_progress())
+            if (element == unknown)
+                out.push_back(stats);
+        return out;
+    }
+
+    std::shared_ptr<TaskElementBase> unknown;
+};
+
+TEST_F(UnknownKindElement, DummyCompletesTheElementWhenTheListErasesIt)
+{
+    auto dummy = show();
+    ASSERT_TRUE(dummy);
+    EXPECT_EQ(list, dummy->task_list());
+    EXPECT_EQ(3, dummy->element_index());
+    EXPECT_EQ(unknown, dummy->element_data());
+    EXPECT_TRUE(level.g.game.shared_obj(*dummy)) << "the dummy is in the Game";
+    ASSERT_EQ(1u, kept().size()) << "the Game sees the progress of its live dummy";
+    EXPECT_EQ(dummy->task_element_stats(), kept()[0]);
+    EXPECT_FALSE(kept()[0]->completed());
+
+    level.packets.clear();
+    level.g.clear_actions();
+    list->erase_element(3);
+    EXPECT_TRUE(dummy->completed());
+    EXPECT_TRUE(dummy->task_element_stats()->completed());
+    EXPECT_EQ(1, level.g.count(game_action_task_element_complete));
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{45, 3}, {45, 3}, {47, 0}, {46, 3}}), level.packets)
+        << "the dummy's action 39 erases the element inside the first 45; it is expired and announced once";
+    EXPECT_TRUE(list->element_expired(3));
+    EXPECT_TRUE(level.g.game.is_removed(*dummy));
+    const auto records = kept();
+    ASSERT_EQ(1u, records.size()) << "the element's progress is kept once, and its manager is gone";
+    EXPECT_EQ(dummy->task_element_stats(), records[0]);
+}
+
+TEST_F(UnknownKindElement, DummyIgnoresOtherErasuresAndBadPayloads)
+{
+    auto dummy = show();
+    ASSERT_TRUE(dummy);
+    auto other_list = std::make_shared<TaskListTitles>();
+    auto stranger = std::make_shared<TaskElementManagerDummy>(other_list, 3);
+    stranger->set_task_element(std::make_shared<TaskElementBase>(task_element_type_invalid));
+    level.g.game.add_obj(stranger);
+
+    list->add_to_output_group(0, 1);
+    list->erase_element(1);
+    EXPECT_FALSE(dummy->complete_requested()) << "another element of the list was erased";
+    EXPECT_FALSE(stranger->complete_requested()) << "index 1 is not the stranger's";
+
+    const GameActionData_EraseFromTask same_index(0, 3);
+    stranger->on_before_erase_from_task(&same_index);
+    EXPECT_FALSE(stranger->complete_requested()) << "its list is not the Game's task list";
+
+    korvo::test::LogCapture log;
+    dummy->on_before_erase_from_task(nullptr);
+    other_list.reset();
+    stranger->on_before_erase_from_task(&same_index);
+    EXPECT_FALSE(dummy->complete_requested());
+    EXPECT_FALSE(stranger->complete_requested());
+    const std::string text = log.text();
+    const std::string check = "EXPECT: data && task_element_stats() && !m_task_list.expired()";
+    std::size_t n = 0;
+    for (std::size_t at = text.find(check); at != std::string::npos; at = text.find(check, at + 1))
+        ++n;
+    EXPECT_EQ(2u, n) << "no payload, and a list that is gone\n" << text;
+}
+
+TEST_F(UnknownKindElement, CompletionMessageHoldsTheDummyBackToTheNextFrame)
+{
+    unknown->completion_message = std::make_shared<GameMessage>();
+    auto dummy = show();
+    ASSERT_TRUE(dummy);
+    level.g.clear_actions();
+    {
+        korvo::test::LogCapture log;
+        list->erase_element(3);
+        EXPECT_NE(std::string::npos, log.text().find("EXPECT: task_element_stats()->completed()")) << log.text();
+    }
+    EXPECT_EQ(1, level.g.count(game_action_show_message));
+    EXPECT_FALSE(dummy->completed());
+    EXPECT_TRUE(list->element_expired(3)) << "the erasure goes on";
+
+    dummy->on_update(0.1f);
+    EXPECT_TRUE(dummy->completed()) << "the next run completes without the message";
+    EXPECT_EQ(1, level.g.count(game_action_show_message));
+    const auto records = kept();
+    ASSERT_EQ(1u, records.size());
+    EXPECT_TRUE(records[0]->completed());
+}
+
+TEST_F(UnknownKindElement, DummyRecordKeepsItsListAndIndex)
+{
+    auto dummy = show();
+    ASSERT_TRUE(dummy);
+    korvo::io::MemStream out;
+    korvo::io::write_ptr(out, std::shared_ptr<TaskElementManagerBase>(dummy));
+    korvo::io::MemStream in(out.str());
+    std::shared_ptr<TaskElementManagerBase> read;
+    korvo::io::read_ptr(in, read);
+    ASSERT_FALSE(in.fail());
+    auto back = std::dynamic_pointer_cast<TaskElementManagerDummy>(read);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(3, back->element_index());
+    auto back_list = std::dynamic_pointer_cast<TaskListTitles>(back->task_list());
+    ASSERT_TRUE(back_list) << "the stream keeps the list read for the dummy alive";
+    ASSERT_EQ(4u, back_list->elements_num());
+    EXPECT_EQ(back->element_data(), back_list->element_data(3)) << "one element, shared by the list and its manager";
+    EXPECT_EQ(back, back_list->element_manager(3)) << "the list's table points back at the read dummy";
+}
+
 template <class T>
 std::shared_ptr<T> round_trip(const std::shared_ptr<T>& list)
 {
@@ -217,6 +357,104 @@ TEST(TaskListRecord, TitlesKeepTheirDefinitions)
     auto* by_title = dynamic_cast<TaskElementObjByTitle*>(back->element_data(1).get());
     ASSERT_NE(nullptr, by_title);
     EXPECT_EQ("t/fork", by_title->title_key);
+}
+
+// Records as older versions of the game wrote them, byte by byte.
+void write_old_set(korvo::io::OStream& out, std::initializer_list<std::uint32_t> set)
+{
+    korvo::io::write_count(out, set.size());
+    for (std::uint32_t v : set)
+        out.write_pod(v);
+}
+
+TEST(TaskListOldRecords, TitlesVersion0TurnsTitleKeysIntoDefinitions)
+{
+    korvo::io::MemStream out;
+    out.write_byte(0); // titles, version 0
+    out.write_byte(0); // the list's own record, version 0
+    out.write_pod(std::int32_t(2));
+    write_old_set(out, {1}); // groups 0 and 1: there was no group 2
+    write_old_set(out, {});
+    write_old_set(out, {});  // group 1 as set
+    write_old_set(out, {0}); // expired
+    out.write_byte(0);       // a byte that only version 0 and 1 had
+    out.write_byte(0);
+    out.write_string("t/open");
+    out.write_string("chest");
+    out.write_string(""); // label; no type and no manager tables yet
+    korvo::io::write_count(out, 2);
+    out.write_string("t/cup");
+    out.write_string("t/fork");
+
+    TaskListTitles back;
+    korvo::io::MemStream in(out.str());
+    back.load(in);
+    EXPECT_FALSE(in.fail());
+    EXPECT_EQ(0, in.remaining()) << "every byte of the old record is read, no more";
+    EXPECT_EQ(task_list_type_titles, back.type()) << "version 0 keeps the constructed type";
+    EXPECT_EQ(2, back.output_group_0_size());
+    EXPECT_EQ(TaskList::OutputGroup({1}), back.output_group(0));
+    EXPECT_TRUE(back.output_group(2).empty());
+    EXPECT_EQ(TaskList::OutputGroup({0}), back.expired());
+    EXPECT_EQ("chest", back.necessary_action().dyn_obj_id);
+    ASSERT_EQ(2u, back.elements_num());
+    const char* keys[] = {"t/cup", "t/fork"};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        auto* by_title = dynamic_cast<TaskElementObjByTitle*>(back.element_data(i).get());
+        ASSERT_NE(nullptr, by_title) << "entry " << i << " becomes a find-by-title definition";
+        EXPECT_EQ(keys[i], by_title->title_key);
+        ASSERT_NE(nullptr, back.element_availability_stats(i));
+        EXPECT_TRUE(back.element_availability_stats(i)->empty()) << "entry " << i << " has no conditions";
+    }
+}
+
+TEST(TaskListOldRecords, Version3HasTwoGroupsAndTheManagerTables)
+{
+    auto cup = TaskListLevel::by_title("cup");
+    auto fork = TaskListLevel::by_title("fork");
+    std::shared_ptr<TaskElementManagerBase> manager = create_task_element_manager(cup);
+    korvo::io::MemStream out;
+    out.write_byte(2); // titles, version 2
+    out.write_byte(3); // the list's own record, version 3
+    out.write_pod(std::int32_t(1));
+    write_old_set(out, {0}); // groups 0 and 1 only
+    write_old_set(out, {});
+    write_old_set(out, {});
+    write_old_set(out, {1});
+    out.write_byte(0);
+    out.write_string("");
+    out.write_string("");
+    out.write_string("");
+    out.write_pod(std::int32_t(task_list_type_titles));
+    korvo::io::write_count(out, 1);
+    korvo::io::write_ptr(out, manager);
+    out.write_pod(std::uint32_t(0));
+    korvo::io::write_count(out, 1);
+    out.write_pod(std::uint32_t(0));
+    korvo::io::write_ptr(out, manager);
+    korvo::io::write_count(out, 2);
+    for (const auto& element : {cup, fork}) {
+        out.write_byte(1);
+        korvo::io::write_ptr(out, std::shared_ptr<TaskElementBase>(element));
+        ConditionsChecker checker;
+        checker.set_conditions(element->availability_conditions);
+        checker.save(out);
+    }
+
+    TaskListTitles back;
+    korvo::io::MemStream in(out.str());
+    back.load(in);
+    EXPECT_FALSE(in.fail());
+    EXPECT_EQ(0, in.remaining()) << "every byte of the old record is read, no more";
+    EXPECT_EQ(TaskList::OutputGroup({0}), back.output_group(0));
+    EXPECT_TRUE(back.output_group(2).empty()) << "version 3 had no group 2";
+    EXPECT_EQ(TaskList::OutputGroup({1}), back.expired());
+    ASSERT_EQ(2u, back.elements_num());
+    auto back_manager = back.element_manager(0);
+    ASSERT_TRUE(back_manager) << "version 3 has the manager tables";
+    EXPECT_EQ(0, back.element_index_of(*back_manager));
+    EXPECT_EQ(back.element_data(0), back_manager->element_data()) << "the manager and the list share the element";
+    EXPECT_FALSE(back.element_manager(1));
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 #include "game/logic/tasks/task_element_managers.h"
 
 #include "game/logic/data/presentation_data.h"
+#include "game/logic/tasklist/task_list_kinds.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "korvo/log_capture.h"
 #include "support/objects_game_double.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace korvo::test {
 namespace {
@@ -79,6 +82,14 @@ TEST(TaskElementMatching, ByKindOfElement)
     EXPECT_NE(std::string::npos, log2.text().find("EXPECT: task_element.num > 0")) << log2.text();
 }
 
+std::size_t occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 class Takes : public ::testing::Test {
 protected:
     void SetUp() override
@@ -105,7 +116,7 @@ protected:
     }
     bool take(MaterialObj& obj, TaskElementManagerBase* claimer)
     {
-        auto data = std::make_shared<GameActionTakeObjCounted>(&obj, claimer);
+        auto data = std::make_shared<GameActionTakeObj>(&obj, claimer);
         g.game.send_action(GameAction(game_action_take_obj, data));
         return data->counted;
     }
@@ -149,6 +160,24 @@ TEST_F(Takes, ClaimsAndUnclaimedTakes)
     title->set_title_key("objs/lamp");
     auto lamp_manager = add_manager(title);
     EXPECT_FALSE(take(*cups[2], lamp_manager.get())) << "a claimer that does not match counts nothing";
+}
+
+// The Game's own take path: action 35 finds the claimer, and the take (action 9)
+// carries it. Only the claimer counts, and it does so without a failed check.
+TEST_F(Takes, TheGamesTakeCountsOnceForTheManagerThatClaimedIt)
+{
+    auto first = add_manager(keys_element({"red"}, 2));
+    auto second = add_manager(keys_element({"red"}, 2));
+    LogCapture log;
+    ASSERT_TRUE(g.game.try_take_obj(cups[0]));
+    EXPECT_EQ(0.5f, first->task_element_stats()->progress) << "the claimer counts the take";
+    EXPECT_EQ(0.0f, second->task_element_stats()->progress) << "a second matching manager does not";
+    g.game.take_obj(cups[1], nullptr);
+    EXPECT_EQ(1.0f, first->task_element_stats()->progress) << "unclaimed: the first matching manager counts";
+    EXPECT_EQ(0.0f, second->task_element_stats()->progress) << "and the mark on the take stops the others";
+    const std::string text = log.text();
+    EXPECT_EQ(1u, occurrences(text, "EXPECT: data->task_element_want_take_obj == this"))
+        << "only the unclaimed take is reported: " << text;
 }
 
 TEST_F(Takes, RecordKeepsTheCounts)
@@ -206,6 +235,24 @@ TEST(ManagerFactory, ManagerByKind)
     }
     EXPECT_TRUE(std::dynamic_pointer_cast<TaskElementPlaceObjectsManager>(create_task_element_manager(make_task_element(4))));
     EXPECT_FALSE(create_task_element_manager(nullptr));
+}
+
+TEST(ManagerFactory, AnElementOfNoKnownKindGetsADummy)
+{
+    auto list = std::make_shared<TaskListTitles>();
+    auto known = make_task_element(0);
+    EXPECT_TRUE(std::dynamic_pointer_cast<TaskElementTakeObjsManager>(create_task_element_manager_or_dummy(list, 2, known)));
+
+    auto unknown = std::make_shared<TaskElementBase>(task_element_type_invalid);
+    LogCapture log;
+    auto dummy = std::dynamic_pointer_cast<TaskElementManagerDummy>(create_task_element_manager_or_dummy(list, 2, unknown));
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: Wrong task_element.type")) << log.text();
+    ASSERT_TRUE(dummy);
+    EXPECT_EQ(list, dummy->task_list());
+    EXPECT_EQ(2, dummy->element_index());
+    EXPECT_EQ(unknown, dummy->element_data());
+    ASSERT_TRUE(dummy->task_element_stats()) << "the dummy is given its element like every manager";
+    EXPECT_EQ(0.0f, dummy->task_element_stats()->progress);
 }
 
 } // namespace

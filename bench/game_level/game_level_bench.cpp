@@ -1,0 +1,234 @@
+// A level of 300 places built through Game::create (level description, marking file,
+// generation, task list, managers), and the save and restore of the whole level, against
+// copying the saved game's bytes there and back in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "game/logic/game/game.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/objects/kinds.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/logic/tasklist/task_list.h"
+#include "k/io/stream.h"
+
+namespace {
+
+using namespace korvo::game::logic;
+namespace fs = std::filesystem;
+using korvo::StrDup;
+
+constexpr int places = 300;
+constexpr int kinds = 30;
+
+class BoxShape : public Shape {
+public:
+    explicit BoxShape(const MaterialObj& obj) : m_obj(obj) {}
+    korvo::math::RectF bounding_rect() const override
+    {
+        const korvo::math::Point2F p = m_obj.position().point;
+        return {p.x - 10.0f, p.y - 10.0f, p.x + 10.0f, p.y + 10.0f};
+    }
+
+private:
+    const MaterialObj& m_obj;
+};
+
+class Campaign : public CampaignProgressData {
+public:
+    Inventory& inventory() override { return items; }
+    Inventory items;
+};
+
+// What the in-level screen gives a Game, minus the drawing: the packets go to a sender
+// of its own, shown and removed objects are ignored.
+class BenchCreator : public GameCreator {
+public:
+    std::shared_ptr<Mission> create_mission() override { return std::make_shared<Mission>(); }
+    ObjAddedHandler obj_added_handler() override { return [](std::weak_ptr<Obj>) {}; }
+    ObjDroppedHandler obj_dropped_handler() override { return [](Obj*) {}; }
+    ObjRemovedHandler obj_removed_handler() override { return [](std::weak_ptr<Obj>) {}; }
+    ActionHandler action_handler() override
+    {
+        return [this](const GameAction& action) {
+            sender->send_packet(action);
+            if (auto* data = action.data<GameActionData_GamePacketSender>())
+                data->sender = sender;
+        };
+    }
+    CursorFunction cursor_position_func() override
+    {
+        return [] { return korvo::math::Point2F(-1000.0f, -1000.0f); };
+    }
+    ShapeFunction obj_shape_func() override
+    {
+        return [](MaterialObj& obj) { return std::make_shared<BoxShape>(obj); };
+    }
+    ImageParamsFunction image_params_func() override
+    {
+        return [](const std::string&) { return ImageParams{}; };
+    }
+    RegisterPresentationFunction register_presentation_func() override
+    {
+        return [](const std::string&, const std::string&, const std::string&) { return std::string(); };
+    }
+    RegisterObjDataFunction register_obj_data_func() override
+    {
+        return [](const std::string&, const std::string&) { return std::string(); };
+    }
+    ObjsDataManager objs_data_manager() override { return ObjsDataManager(data); }
+    CampaignProgressData* campaign_data() override { return &campaign; }
+    std::string level_path() override { return "levels/bench"; }
+
+    std::shared_ptr<GamePacketSender> sender = std::make_shared<GamePacketSender>();
+    ObjsDataManager::DataPtr data = std::make_shared<ObjsDataManager::Data>();
+    Campaign campaign;
+};
+
+// A data folder of its own for the run: a title-mode level whose 300 places each hold an
+// object of one of 30 kinds; the task asks for ten of the titles.
+class LevelFolder {
+public:
+    LevelFolder() : m_old(fs::current_path())
+    {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_dir = fs::temp_directory_path() / ("korvo_game_level_bench_" + std::to_string(stamp));
+        fs::create_directories(m_dir / "levels");
+        fs::current_path(m_dir);
+
+        std::ofstream description("levels/bench.xml");
+        description << "<root><level prize=\"1\"><results-default result_default=\"0\" result_default_delta=\"0\"/>"
+                       "<play_params play_mode=\"by_title\" not_everpresent_objects_percentage=\"100\">"
+                       "<necessary_objects num=\"10\" output_group=\"5\">";
+        for (int k = 0; k < 10; ++k)
+            description << "<obj title_key=\"objs/kind_" << k << "\"/>";
+        description << "</necessary_objects></play_params>"
+                       "<window0 position=\"0;0\" dimensions=\"1024;768\"/><plane0 dimensions=\"1024;768\"/>"
+                       "</level></root>";
+        description.close();
+
+        for (int k = 0; k < kinds; ++k) {
+            const std::string name = "kind_" + std::to_string(k);
+            auto look = std::make_shared<PresentationData>();
+            look->id = StrDup(name + "_p");
+            look->title_key = StrDup("objs/" + name);
+            creator.data->presentations[look->id] = look;
+            auto kind = std::make_shared<StaticObjData>();
+            kind->name = StrDup(name);
+            kind->states.emplace_back(look->id);
+            creator.data->objs[kind->name] = kind;
+        }
+        Places list;
+        for (int i = 0; i < places; ++i) {
+            const Point2F at(10.0f + float(i % 20) * 50.0f, 10.0f + float(i / 20) * 50.0f);
+            Place p(i + 1, Position(0, 0, at, i, true));
+            p.m_obj_creation_data.obj_name = StrDup("kind_" + std::to_string(i % kinds));
+            list.push_back(p);
+        }
+        LevelMarkingData marking;
+        marking.set_level_file_path_without_ext("levels/bench");
+        marking.set_places(list);
+        marking.set_next_place_id(places + 1);
+        marking.save();
+    }
+    ~LevelFolder()
+    {
+        fs::current_path(m_old);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    LevelFolder(const LevelFolder&) = delete;
+    LevelFolder& operator=(const LevelFolder&) = delete;
+
+    BenchCreator creator;
+
+private:
+    fs::path m_old;
+    fs::path m_dir;
+};
+
+std::string saved_game(Game& game)
+{
+    korvo::io::MemStream out;
+    game.save(out);
+    return out.str();
+}
+
+void BM_CreateLevel(benchmark::State& state)
+{
+    LevelFolder folder;
+    std::size_t objs = 0;
+    std::uint32_t elements = 0;
+    for (auto _ : state) {
+        Game game;
+        game.create(folder.creator);
+        objs = game.objs().size();
+        elements = game.task_list() ? game.task_list()->num_not_expired_elements() : 0;
+        benchmark::DoNotOptimize(game.objs().data());
+    }
+    if (objs < places)
+        state.SkipWithError("the level did not get an object for every place");
+    else if (elements != 10)
+        state.SkipWithError("the task list did not get its ten titles");
+    state.counters["objs"] = static_cast<double>(objs);
+}
+
+void BM_SaveRestoreLevel(benchmark::State& state)
+{
+    LevelFolder folder;
+    Game game;
+    game.create(folder.creator);
+    std::size_t bytes = 0;
+    std::size_t objs = 0;
+    for (auto _ : state) {
+        korvo::io::MemStream out;
+        game.save(out);
+        bytes = out.str().size();
+        korvo::io::MemStream in(out.str());
+        Game restored;
+        restored.set_objs_data_manager(game.objs_data_manager());
+        restored.set_action_handler(folder.creator.action_handler());
+        restored.set_shape_function(folder.creator.obj_shape_func());
+        restored.set_campaign_data(&folder.creator.campaign);
+        restored.restore(in, true);
+        objs = restored.objs().size();
+        benchmark::DoNotOptimize(restored.objs().data());
+    }
+    if (objs != game.objs().size())
+        state.SkipWithError("the level did not come back whole");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["record_bytes"] = static_cast<double>(bytes);
+}
+
+// The reference: the saved game's bytes copied there and back.
+void BM_SaveRestoreMemcpy(benchmark::State& state)
+{
+    LevelFolder folder;
+    Game game;
+    game.create(folder.creator);
+    const std::string bytes = saved_game(game);
+    std::string there(bytes.size(), '\0');
+    std::string back(bytes.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(there.data(), bytes.data(), bytes.size());
+        std::memcpy(back.data(), there.data(), there.size());
+        benchmark::DoNotOptimize(back.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+BENCHMARK(BM_CreateLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRestoreLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveRestoreMemcpy)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

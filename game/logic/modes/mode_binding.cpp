@@ -1,0 +1,16 @@
+#include "game/logic/modes/mode_binding.h"
+
+namespace korvo::game::logic {
+
+void attach_play_mode(Game*& mode_game, GamePacketClient& client, Game& game, GamePacketHandler on_take)
+{
+    soft_check(!mode_game, "!m_game");
+    mode_game = &game;
+    GamePacketSender* sender = game.packet_sender();
+    if (!soft_check(sender != nullptr, "game_packet_sender_"))
+        return;
+    client.set_sender(sender);
+    client.subscribe(game_action_take_obj, std::move(on_take));
+}
+
+} // namespace korvo::game::logic

@@ -1,0 +1,386 @@
+#include "level_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "game/logic/data/presentation_data.h"
+#include "game/logic/map/objs_map.h"
+#include "game/logic/modes/mode_search_differences.h"
+#include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/logic/tasklist/task_list.h"
+#include "game/logic/tasks/task_analysis.h"
+#include "game/logic/tasks/task_element.h"
+#include "headless_shape.h"
+#include "k/exception.h"
+#include "k/io/stream.h"
+
+namespace korvo::game::headless {
+
+using logic::Game;
+using logic::MaterialObj;
+using logic::TaskList;
+
+namespace {
+
+// Frames between two clicks: objects fly to the panel, the panel fills up.
+constexpr int frames_per_click = 3;
+// Play seconds between two bad clicks, well above the span in which three make a foul.
+constexpr float bad_click_spacing = 3.0f;
+
+// A point on a visible pixel of the object where the lookup offers it, the object
+// first under the point when there is such a point, nearest the middle of its box.
+std::optional<math::Point2F> click_point(Game& game, const std::shared_ptr<MaterialObj>& obj)
+{
+    if (!obj || game.is_removed(*obj) || !obj->shape())
+        return std::nullopt;
+    const math::RectF r = obj->shape()->bounding_rect();
+    if (!(r.width() > 0.0f) || !(r.height() > 0.0f))
+        return std::nullopt;
+    constexpr int n = 16;
+    const math::Point2F middle{(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
+    std::optional<math::Point2F> best;
+    float best_score = 0.0f;
+    for (int iy = 0; iy < n; ++iy) {
+        for (int ix = 0; ix < n; ++ix) {
+            const math::Point2F p{std::floor(r.left + (static_cast<float>(ix) + 0.5f) * r.width() / n),
+                                  std::floor(r.top + (static_cast<float>(iy) + 0.5f) * r.height() / n)};
+            if (!obj->shape()->hit_test(p))
+                continue;
+            const std::vector<std::weak_ptr<MaterialObj>> under = game.objs_map().find(game, p);
+            std::size_t at = 0;
+            while (at < under.size() && under[at].lock() != obj)
+                ++at;
+            if (at == under.size())
+                continue;
+            const float score = static_cast<float>(at) * 1.0e6f + std::hypot(p.x - middle.x, p.y - middle.y);
+            if (!best || score < best_score) {
+                best = p;
+                best_score = score;
+            }
+        }
+    }
+    return best;
+}
+
+std::string describe(MaterialObj& obj)
+{
+    std::ostringstream out;
+    out << obj.obj_data_id() << " (" << obj.presentation_curr_name() << ") at " << obj.position().point.x << ";"
+        << obj.position().point.y << " window " << obj.position().window << " plane " << obj.position().plane
+        << (obj.position().active ? "" : " inactive");
+    return out.str();
+}
+
+} // namespace
+
+struct LevelPlayer::Run {
+    using Step = std::pair<std::weak_ptr<MaterialObj>, std::int32_t>;
+
+    Run(const LevelPlayer& owner, std::uint32_t seed) : owner(owner), random(seed) {}
+
+    const LevelPlayer& owner;
+    Random random;
+    PlayResult result;
+    std::unique_ptr<HeadlessGameCreator> creator;
+    std::unique_ptr<Game> game;
+    std::vector<Step> plan;
+    int good_since_bad = 0;
+    int good_since_tip = 0;
+    float last_bad_click = -100.0f;
+    std::uint32_t initial_elements = 0;
+    bool saved = false;
+
+    void fail(std::string why)
+    {
+        if (result.failure.empty())
+            result.failure = std::move(why);
+    }
+
+    void keep_counts()
+    {
+        if (!creator)
+            return;
+        result.fouls += creator->count(logic::game_action_foul);
+        result.sounds += static_cast<int>(creator->sounds.size());
+    }
+
+    bool start(std::uint32_t seed, io::IStream* saved_game)
+    {
+        creator = owner.make_creator();
+        game = std::make_unique<Game>();
+        try {
+            if (!saved_game)
+                korvo::srand(seed);
+            game->create(*creator, saved_game);
+        } catch (const std::exception& e) {
+            fail(std::string(saved_game ? "restore" : "create") + " failed: " + e.what());
+            return false;
+        }
+        creator->record_sounds(*game);
+        if (game->load_failed()) {
+            fail("the level cannot be played: nothing in its task can be completed");
+            return false;
+        }
+        if (!game->task_list() || !game->mission()) {
+            fail("the level has no task list or no mission");
+            return false;
+        }
+        return true;
+    }
+
+    // Saves, drops the Game and goes on in one restored from the record.
+    bool save_and_restore(std::uint32_t seed)
+    {
+        game->remove_expired_objs();
+        io::MemStream stream;
+        game->save(stream);
+        const std::uint32_t left = game->task_list()->num_not_expired_elements();
+        const int mode = game->play_mode();
+        const float time = game->play_time();
+        plan.clear();
+        keep_counts();
+        // The old game goes first: its task list must not hear the new one's packets.
+        game.reset();
+        creator.reset();
+        if (!start(seed, &stream))
+            return false;
+        ++result.saves;
+        if (game->task_list()->num_not_expired_elements() != left || game->play_mode() != mode ||
+            game->play_time() != time) {
+            std::ostringstream out;
+            out << "the restored game differs: elements " << left << " -> "
+                << game->task_list()->num_not_expired_elements() << ", mode " << mode << " -> " << game->play_mode()
+                << ", time " << time << " -> " << game->play_time();
+            fail(out.str());
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<std::uint32_t> shown_elements() const
+    {
+        std::vector<std::uint32_t> shown;
+        const TaskList& list = *game->task_list();
+        for (std::uint32_t g = 0; g < logic::output_groups_num; ++g)
+            for (std::uint32_t index : list.output_group(g))
+                if (!list.element_expired(index))
+                    shown.push_back(index);
+        return shown;
+    }
+
+    // The steps of one way to complete a shown element, the elements in random order.
+    bool make_plan()
+    {
+        std::vector<std::uint32_t> shown = shown_elements();
+        for (std::size_t i = shown.size(); i > 1; --i)
+            std::swap(shown[i - 1], shown[static_cast<std::size_t>(random.below(static_cast<int>(i)))]);
+        for (std::uint32_t index : shown) {
+            const logic::ActionsVariants variants =
+                logic::objs_for_task_element(*game, *game->task_list(), index, true);
+            for (const logic::ActionsVariant& variant : variants) {
+                if (variant.empty() || !click_point(*game, variant.front().first))
+                    continue;
+                for (const logic::TaskElementAction& action : variant)
+                    plan.emplace_back(action.first, action.second);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool follow_tip()
+    {
+        const logic::TipActions actions = game->use_tip_random();
+        if (actions.empty())
+            return false;
+        ++result.tips;
+        good_since_tip = 0;
+        plan.clear();
+        for (const auto& [obj, kind] : actions)
+            plan.emplace_back(obj, kind);
+        return true;
+    }
+
+    // A click where nothing takeable is under the cursor.
+    void bad_click()
+    {
+        if (game->windows().empty())
+            return;
+        const logic::WindowBox& window = game->windows().front();
+        // Beside everything the shown elements want and every item.
+        std::vector<std::shared_ptr<MaterialObj>> wanted;
+        for (std::uint32_t index : shown_elements())
+            for (const logic::ActionsVariant& v : logic::objs_for_task_element(*game, *game->task_list(), index, false))
+                for (const logic::TaskElementAction& a : v)
+                    wanted.push_back(a.first);
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const math::Point2F p{window.position().x + static_cast<float>(random.below(
+                                                            static_cast<int>(window.dimensions().x))),
+                                  window.position().y + static_cast<float>(random.below(
+                                                            static_cast<int>(window.dimensions().y)))};
+            bool clear = true;
+            for (const std::weak_ptr<MaterialObj>& weak : game->objs_map().find(*game, p))
+                if (std::shared_ptr<MaterialObj> obj = weak.lock())
+                    clear = clear && std::find(wanted.begin(), wanted.end(), obj) == wanted.end() &&
+                            !(obj->obj_data() && obj->obj_data()->item) &&
+                            !std::dynamic_pointer_cast<logic::DynamicObj>(obj);
+            if (!clear)
+                continue;
+            creator->cursor = p;
+            if (game->on_click())
+                ++result.clicks;
+            else
+                ++result.bad_clicks;
+            last_bad_click = game->play_time();
+            good_since_bad = 0;
+            return;
+        }
+        // No free spot: try again after the next good clicks.
+        good_since_bad = 0;
+    }
+
+    // One click of the plan; false when the plan is used up.
+    bool click_next()
+    {
+        while (!plan.empty()) {
+            const Step step = plan.front();
+            plan.erase(plan.begin());
+            std::shared_ptr<MaterialObj> obj = step.first.lock();
+            if (!obj || game->is_removed(*obj))
+                continue;
+            if (step.second == logic::move_obj_action) {
+                fail("a move of " + describe(*obj) + " is the only way: the player does not drag");
+                return false;
+            }
+            const std::optional<math::Point2F> at = click_point(*game, obj);
+            if (!at)
+                continue;
+            creator->cursor = *at;
+            ++result.clicks;
+            ++good_since_bad;
+            ++good_since_tip;
+            const bool took = game->on_click();
+            if (!took)
+                ++result.missed_clicks;
+            return true;
+        }
+        return false;
+    }
+
+    std::string stuck_report()
+    {
+        std::ostringstream out;
+        const TaskList& list = *game->task_list();
+        out << "no progress: " << list.num_not_expired_elements() << " element(s) left, shown:";
+        for (std::uint32_t index : shown_elements()) {
+            out << " [" << index;
+            if (std::shared_ptr<logic::TaskElementBase> data = list.element_data(index))
+                out << " " << data->dump();
+            const logic::ActionsVariants variants = logic::objs_for_task_element(*game, list, index, false);
+            out << ": " << variants.size() << " way(s)";
+            for (const logic::ActionsVariant& v : variants)
+                for (const logic::TaskElementAction& a : v)
+                    out << "; " << a.second << " " << describe(*a.first)
+                        << (click_point(*game, a.first) ? "" : " (no click point)");
+            out << "]";
+        }
+        out << " (actions since the last start: before take " << creator->count(logic::game_action_before_take_obj)
+            << ", take " << creator->count(logic::game_action_take_obj) << ", bad click "
+            << creator->count(logic::game_action_bad_click) << ")";
+        if (list.necessary_action_pending())
+            out << " necessary action pending: " << list.necessary_action().dyn_obj_id;
+        return out.str();
+    }
+};
+
+std::unique_ptr<HeadlessGameCreator> LevelPlayer::make_creator() const
+{
+    auto creator = std::make_unique<HeadlessGameCreator>(m_setup.sender);
+    creator->keep_actions = false;
+    creator->path = m_setup.level_path;
+    creator->catalogue = m_setup.catalogue;
+    creator->campaign = m_setup.campaign;
+    creator->register_obj_data = m_setup.register_obj_data;
+    creator->register_presentation = m_setup.register_presentation;
+    if (ImageCatalogue* images = m_setup.images) {
+        const logic::ObjsDataManager catalogue = m_setup.catalogue;
+        creator->shapes = [images](MaterialObj& obj) { return std::make_shared<HeadlessShape>(obj, *images); };
+        creator->image_params = [images, catalogue](const std::string& presentation) {
+            std::shared_ptr<logic::PresentationData> look = catalogue.presentation_data(logic::Name(presentation));
+            return look ? images->params(look->file_name) : logic::ImageParams{};
+        };
+    }
+    return creator;
+}
+
+PlayResult LevelPlayer::play(std::uint32_t seed)
+{
+    Run run(*this, seed);
+    if (!run.start(seed, nullptr))
+        return run.result;
+    run.result.play_mode = run.game->play_mode();
+    run.initial_elements = run.game->task_list()->num_not_expired_elements();
+    std::uint64_t progress_mark = ~std::uint64_t(0);
+    int still = 0;
+    for (int frame = 0;; ++frame) {
+        Game& game = *run.game;
+        game.update(m_options.frame_time);
+        game.task_list()->fill_output_group_0();
+        const int state = game.mission()->state();
+        if (state == logic::Mission::complete) {
+            run.result.complete = true;
+            break;
+        }
+        if (state == logic::Mission::failed) {
+            run.fail("the mission failed");
+            break;
+        }
+        if (game.task_list()->broken()) {
+            run.fail("the task list is broken: " + run.stuck_report());
+            break;
+        }
+        const std::uint32_t left = game.task_list()->num_not_expired_elements();
+        const std::uint64_t mark = (std::uint64_t(left) << 32) | static_cast<std::uint32_t>(run.creator->removed.size());
+        still = mark == progress_mark ? still + 1 : 0;
+        progress_mark = mark;
+        if (still > m_options.stuck_frames) {
+            run.fail(run.stuck_report());
+            break;
+        }
+        if (m_options.save_midway && !run.saved && run.initial_elements > 1 && left <= run.initial_elements / 2) {
+            run.saved = true;
+            if (!run.save_and_restore(seed))
+                break;
+            continue;
+        }
+        if (frame % frames_per_click != 0)
+            continue;
+        if (m_options.bad_click_every > 0 && run.good_since_bad >= m_options.bad_click_every &&
+            game.play_time() - run.last_bad_click >= bad_click_spacing) {
+            run.bad_click();
+            continue;
+        }
+        if (m_options.tip_every > 0 && run.good_since_tip >= m_options.tip_every && game.tip_charged())
+            run.follow_tip();
+        if (run.click_next())
+            continue;
+        if (!run.result.failure.empty())
+            break;
+        if (run.make_plan())
+            run.click_next();
+    }
+    if (run.game) {
+        run.result.points = run.game->points();
+        run.result.play_time = run.game->play_time();
+    }
+    run.keep_counts();
+    return run.result;
+}
+
+} // namespace korvo::game::headless

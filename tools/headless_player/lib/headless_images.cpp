@@ -1,0 +1,76 @@
+#include "headless_images.h"
+
+#include <filesystem>
+
+#include "framework/memory_image.h"
+#include "k/log.h"
+#include "png_file.h"
+
+namespace korvo::game::headless {
+
+bool ImageInfo::pixel_visible(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return false;
+    if (visible.empty())
+        return true;
+    return visible[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] != 0;
+}
+
+bool stays_below_root(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos)
+        return false;
+    std::string cleaned = name;
+    for (char& c : cleaned)
+        if (c == '\\')
+            c = '/';
+    for (const auto& part : std::filesystem::path(cleaned))
+        if (part == "..")
+            return false;
+    return true;
+}
+
+ImageCatalogue::ImageCatalogue(std::string folder) : m_folder(std::move(folder)) {}
+
+const ImageInfo& ImageCatalogue::info(const std::string& file_name)
+{
+    auto found = m_cache.find(file_name);
+    if (found != m_cache.end())
+        return *found->second;
+    auto info = std::make_unique<ImageInfo>();
+    if (!stays_below_root(file_name)) {
+        default_error_channel.entry() << "The image name \"" << file_name << "\" leaves the images folder: refused"
+                                      << std::endl;
+        ++m_files_missing;
+    } else {
+        std::string path = m_folder + "/" + file_name;
+        if (std::filesystem::path(file_name).extension().empty())
+            path += ".png";
+        if (fw::MemoryImagePtr image = lib::objs_from_images::load_png_file(path)) {
+            info->width = image->GetWidth();
+            info->height = image->GetHeight();
+            info->visible.resize(static_cast<std::size_t>(info->width) * static_cast<std::size_t>(info->height));
+            for (int y = 0; y < info->height; ++y)
+                for (int x = 0; x < info->width; ++x)
+                    info->visible[static_cast<std::size_t>(y) * static_cast<std::size_t>(info->width) +
+                                  static_cast<std::size_t>(x)] = fw::alpha_of(image->GetPixel(x, y)) != 0 ? 1 : 0;
+            info->loaded = true;
+            ++m_files_read;
+        } else {
+            ++m_files_missing;
+        }
+    }
+    return *m_cache.emplace(file_name, std::move(info)).first->second;
+}
+
+logic::ImageParams ImageCatalogue::params(const std::string& file_name)
+{
+    const ImageInfo& image = info(file_name);
+    logic::ImageParams out;
+    out.size = {static_cast<float>(image.width), static_cast<float>(image.height)};
+    out.pivot = {0.5f, 0.5f};
+    return out;
+}
+
+} // namespace korvo::game::headless
