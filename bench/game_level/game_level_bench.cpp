@@ -3,6 +3,8 @@
 // copying the saved game's bytes there and back in the same run.
 #include <benchmark/benchmark.h>
 
+#include "memcpy_reference.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "game/logic/game/game.h"
+#include "headless_game_creator.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/objects/material_obj.h"
@@ -28,68 +31,43 @@ using korvo::StrDup;
 constexpr int places = 300;
 constexpr int kinds = 30;
 
-class BoxShape : public Shape {
-public:
-    explicit BoxShape(const MaterialObj& obj) : m_obj(obj) {}
-    korvo::math::RectF bounding_rect() const override
-    {
-        const korvo::math::Point2F p = m_obj.position().point;
-        return {p.x - 10.0f, p.y - 10.0f, p.x + 10.0f, p.y + 10.0f};
-    }
-
-private:
-    const MaterialObj& m_obj;
-};
-
 class Campaign : public CampaignProgressData {
 public:
     Inventory& inventory() override { return items; }
     Inventory items;
 };
 
-// What the in-level screen gives a Game, minus the drawing: the packets go to a sender
-// of its own, shown and removed objects are ignored.
-class BenchCreator : public GameCreator {
+// What the in-level screen gives a Game, minus the drawing: 20 x 20 boxes, a catalogue
+// in memory and no record of the actions, so that the run measures the level alone.
+class BenchCreator : public korvo::game::headless::HeadlessGameCreator {
 public:
-    std::shared_ptr<Mission> create_mission() override { return std::make_shared<Mission>(); }
-    ObjAddedHandler obj_added_handler() override { return [](std::weak_ptr<Obj>) {}; }
-    ObjDroppedHandler obj_dropped_handler() override { return [](Obj*) {}; }
-    ObjRemovedHandler obj_removed_handler() override { return [](std::weak_ptr<Obj>) {}; }
-    ActionHandler action_handler() override
+    BenchCreator()
     {
-        return [this](const GameAction& action) {
-            sender->send_packet(action);
-            if (auto* data = action.data<GameActionData_GamePacketSender>())
-                data->sender = sender;
+        catalogue = ObjsDataManager(data);
+        campaign = &progress;
+        path = "levels/bench";
+        keep_actions = false;
+        shapes = [](MaterialObj& obj) {
+            return std::make_shared<BoxShape>(obj);
         };
     }
-    CursorFunction cursor_position_func() override
-    {
-        return [] { return korvo::math::Point2F(-1000.0f, -1000.0f); };
-    }
-    ShapeFunction obj_shape_func() override
-    {
-        return [](MaterialObj& obj) { return std::make_shared<BoxShape>(obj); };
-    }
-    ImageParamsFunction image_params_func() override
-    {
-        return [](const std::string&) { return ImageParams{}; };
-    }
-    RegisterPresentationFunction register_presentation_func() override
-    {
-        return [](const std::string&, const std::string&, const std::string&) { return std::string(); };
-    }
-    RegisterObjDataFunction register_obj_data_func() override
-    {
-        return [](const std::string&, const std::string&) { return std::string(); };
-    }
-    ObjsDataManager objs_data_manager() override { return ObjsDataManager(data); }
-    CampaignProgressData* campaign_data() override { return &campaign; }
-    std::string level_path() override { return "levels/bench"; }
 
-    std::shared_ptr<GamePacketSender> sender = std::make_shared<GamePacketSender>();
     ObjsDataManager::DataPtr data = std::make_shared<ObjsDataManager::Data>();
-    Campaign campaign;
+    Campaign progress;
+
+private:
+    class BoxShape : public Shape {
+    public:
+        explicit BoxShape(const MaterialObj& obj) : m_obj(obj) {}
+        korvo::math::RectF bounding_rect() const override
+        {
+            const korvo::math::Point2F p = m_obj.position().point;
+            return {p.x - 10.0f, p.y - 10.0f, p.x + 10.0f, p.y + 10.0f};
+        }
+
+    private:
+        const MaterialObj& m_obj;
+    };
 };
 
 // A data folder of its own for the run: a title-mode level whose 300 places each hold an
@@ -196,7 +174,7 @@ void BM_SaveRestoreLevel(benchmark::State& state)
         restored.set_objs_data_manager(game.objs_data_manager());
         restored.set_action_handler(folder.creator.action_handler());
         restored.set_shape_function(folder.creator.obj_shape_func());
-        restored.set_campaign_data(&folder.creator.campaign);
+        restored.set_campaign_data(&folder.creator.progress);
         restored.restore(in, true);
         objs = restored.objs().size();
         benchmark::DoNotOptimize(restored.objs().data());
@@ -214,15 +192,7 @@ void BM_SaveRestoreMemcpy(benchmark::State& state)
     Game game;
     game.create(folder.creator);
     const std::string bytes = saved_game(game);
-    std::string there(bytes.size(), '\0');
-    std::string back(bytes.size(), '\0');
-    for (auto _ : state) {
-        std::memcpy(there.data(), bytes.data(), bytes.size());
-        std::memcpy(back.data(), there.data(), there.size());
-        benchmark::DoNotOptimize(back.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    korvo::bench::copy_there_and_back(state, bytes);
 }
 
 BENCHMARK(BM_CreateLevel)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // against copying the same bytes in the same run.
 #include <benchmark/benchmark.h>
 
+#include "memcpy_reference.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -108,15 +110,7 @@ void BM_LevelObjectsMemcpy(benchmark::State& state)
 {
     Level level;
     const std::string bytes = level_bytes(level);
-    std::string there(bytes.size(), '\0');
-    std::string back(bytes.size(), '\0');
-    for (auto _ : state) {
-        std::memcpy(there.data(), bytes.data(), bytes.size());
-        std::memcpy(back.data(), there.data(), there.size());
-        benchmark::DoNotOptimize(back.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    korvo::bench::copy_there_and_back(state, bytes);
 }
 
 BENCHMARK(BM_LevelObjectsRoundTrip)->Unit(benchmark::kMicrosecond);
