@@ -17,25 +17,11 @@
 namespace korvo::game::logic {
 namespace {
 
-// The interface's shapes: 20 x 20 around the object's point within its window.
-class WindowShape : public Shape {
-public:
-    explicit WindowShape(const MaterialObj& obj) : m_obj(obj) {}
-    math::RectF bounding_rect() const override
-    {
-        const math::Point2F p = m_obj.game()->window_origin(m_obj.position().window) + m_obj.position().point;
-        return {p.x - 10.0f, p.y - 10.0f, p.x + 10.0f, p.y + 10.0f};
-    }
-
-private:
-    const MaterialObj& m_obj;
-};
-
 class WindowsCreator : public test::TestGameCreator {
 public:
     ShapeFunction obj_shape_func() override
     {
-        return [](MaterialObj& obj) { return std::make_shared<WindowShape>(obj); };
+        return [](MaterialObj& obj) { return std::make_shared<test::WindowShape>(obj); };
     }
 };
 

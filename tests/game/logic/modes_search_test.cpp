@@ -177,28 +177,13 @@ TEST_F(PairsTest, AnEmptyModeRoundTripsAndFindsNoPair)
 
 // ---- differences ---------------------------------------------------------------
 
-// The interface draws an object at its point within its window: the window's corner
-// plus the point, 20 x 20 around it.
-class WindowShape : public Shape {
-public:
-    explicit WindowShape(const MaterialObj& obj) : m_obj(obj) {}
-    math::RectF bounding_rect() const override
-    {
-        const math::Point2F p = m_obj.game()->window_origin(m_obj.position().window) + m_obj.position().point;
-        return {p.x - 10.0f, p.y - 10.0f, p.x + 10.0f, p.y + 10.0f};
-    }
-
-private:
-    const MaterialObj& m_obj;
-};
-
 class DifferencesTest : public ::testing::Test {
 protected:
     DifferencesTest()
     {
         g.add_kind("cup", {"cup_p"});
         g.add_kind("vase", {"vase_p"});
-        g.game.set_shape_function([](MaterialObj& obj) { return std::make_shared<WindowShape>(obj); });
+        g.game.set_shape_function([](MaterialObj& obj) { return std::make_shared<test::WindowShape>(obj); });
         g.game.set_windows({WindowBox({0.0f, 0.0f}, {400.0f, 400.0f}), WindowBox({500.0f, 0.0f}, {400.0f, 400.0f})});
         g.game.set_task_list(list, false);
         mode.attach(g.game);

@@ -33,6 +33,21 @@ private:
     const MaterialObj& m_obj;
 };
 
+// The interface's shape of an object in a level with several windows: 20 x 20 around
+// its point within its window (the window's corner plus the point).
+class WindowShape : public Shape {
+public:
+    explicit WindowShape(const MaterialObj& obj) : m_obj(obj) {}
+    math::RectF bounding_rect() const override
+    {
+        const math::Point2F p = m_obj.game()->window_origin(m_obj.position().window) + m_obj.position().point;
+        return {p.x - 10.0f, p.y - 10.0f, p.x + 10.0f, p.y + 10.0f};
+    }
+
+private:
+    const MaterialObj& m_obj;
+};
+
 class FakeCampaign : public CampaignProgressData {
 public:
     Inventory& inventory() override { return items; }
