@@ -28,6 +28,15 @@ using logic::TaskList;
 
 namespace {
 
+// What the task list still asks for, in objects, over all its elements.
+int objs_asked(const logic::TaskList& list)
+{
+    int objs = 0;
+    for (std::uint32_t i = 0; i < list.elements_num(); ++i)
+        objs += std::max(0, list.element_objs_num(i));
+    return objs;
+}
+
 // Frames between two clicks: objects fly to the panel, the panel fills up.
 constexpr int frames_per_click = 3;
 // Play seconds between two bad clicks, well above the span in which three make a foul.
@@ -93,7 +102,9 @@ struct LevelPlayer::Run {
     int good_since_bad = 0;
     int good_since_tip = 0;
     float last_bad_click = -100.0f;
-    std::uint32_t initial_elements = 0;
+    // Objects the task still asks for at the start; the save comes when half are found
+    // (counted in objects, so that a one-element list such as the differences' is saved too).
+    int initial_objs = 0;
     bool saved = false;
 
     void fail(std::string why)
@@ -325,7 +336,7 @@ PlayResult LevelPlayer::play(std::uint32_t seed)
     if (!run.start(seed, nullptr))
         return run.result;
     run.result.play_mode = run.game->play_mode();
-    run.initial_elements = run.game->task_list()->num_not_expired_elements();
+    run.initial_objs = objs_asked(*run.game->task_list());
     std::uint64_t progress_mark = ~std::uint64_t(0);
     int still = 0;
     for (int frame = 0;; ++frame) {
@@ -353,7 +364,8 @@ PlayResult LevelPlayer::play(std::uint32_t seed)
             run.fail(run.stuck_report());
             break;
         }
-        if (m_options.save_midway && !run.saved && run.initial_elements > 1 && left <= run.initial_elements / 2) {
+        if (m_options.save_midway && !run.saved && run.initial_objs > 1 &&
+            objs_asked(*game.task_list()) <= run.initial_objs / 2) {
             run.saved = true;
             if (!run.save_and_restore(seed))
                 break;
