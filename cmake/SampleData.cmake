@@ -13,8 +13,16 @@ set(KORVO_DATA_SRC ${CMAKE_SOURCE_DIR}/data-src)
 set(KORVO_DATA_DIR ${CMAKE_BINARY_DIR}/data CACHE INTERNAL "the built sample data")
 set(work ${CMAKE_BINARY_DIR}/data-work)
 set(objects_images ${KORVO_DATA_DIR}/Gui/Objects)
-set(levels_dir ${KORVO_DATA_DIR}/logic/levels)
+set(levels_dir ${KORVO_DATA_DIR}/Logic/levels)
 set(outputs)
+
+# The catalogue and the levels share one "Logic" folder; the readers find it under any
+# case. A "logic" folder left by an older build would be found first (an exact match
+# wins), so it goes. The listing tells it apart from "Logic" on any file system.
+file(GLOB data_top_folders LIST_DIRECTORIES true RELATIVE ${KORVO_DATA_DIR} ${KORVO_DATA_DIR}/*)
+if("logic" IN_LIST data_top_folders)
+  file(REMOVE_RECURSE ${KORVO_DATA_DIR}/logic)
+endif()
 
 # ---- object art: the image, its icon and its part picture --------------------------------
 file(GLOB object_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/objects/*.svg)
@@ -114,7 +122,7 @@ set(copies
   "catalogue/Compound.xml:Logic/Objects/Compound.xml"
   "catalogue/shadows.xml:Logic/Objects/shadows.xml"
   "catalogue/light_sources.xml:Logic/Objects/light_sources.xml"
-  "levels/campaign.xml:logic/levels/campaign.xml"
+  "levels/campaign.xml:Logic/levels/campaign.xml"
   "lang/en.xml:en.xml")
 foreach(copy IN LISTS copies)
   string(REPLACE ":" ";" parts ${copy})

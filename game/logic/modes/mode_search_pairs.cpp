@@ -204,9 +204,15 @@ void ModeSearchPairs::on_take_obj(const GameAction& action)
     const std::shared_ptr<MaterialObj> o0 = pair.objs[0].obj.lock();
     const std::shared_ptr<MaterialObj> o1 = pair.objs[1].obj.lock();
     TasksListPairs* list = m_game ? task_list() : nullptr;
-    if (soft_check(list && o0 && o1,
-                   "task_list() && !pair_data.objs[0].obj.expired() && !pair_data.objs[1].obj.expired()"))
+    if (list && (o0 || o1) && !(o0 && o1)) {
+        // The side taken first has left the level since: the level removed it after its
+        // take, or it was not saved with the level this mode was restored with. Its
+        // taken flag is all the pair needs; the object being taken now is its like.
+        list->take_pair_of(o0 ? *o0 : *o1);
+    } else if (soft_check(list && o0 && o1,
+                          "task_list() && !pair_data.objs[0].obj.expired() && !pair_data.objs[1].obj.expired()")) {
         list->take_pair(*o0, *o1);
+    }
     // The task list may have changed the pairs meanwhile: find the record again.
     const std::pair<int, int> again = find_pair(take->obj);
     if (again.first < 0)

@@ -119,6 +119,11 @@ bool TasksListPairs::want_take_pair(const MaterialObj& obj0, const MaterialObj& 
 void TasksListPairs::take_pair(const MaterialObj& obj0, const MaterialObj& obj1)
 {
     soft_check(want_take_pair(obj0, obj1), "want_take_pair(obj0, obj1)");
+    take_pair_of(obj0);
+}
+
+void TasksListPairs::take_pair_of(const MaterialObj& remaining)
+{
     soft_check(m_pairs_left > 0, "m_pairs_left > 0");
     --m_pairs_left;
     if (m_task_mode == pairs_task_mode_num) {
@@ -128,7 +133,7 @@ void TasksListPairs::take_pair(const MaterialObj& obj0, const MaterialObj& obj1)
     }
     if (m_task_mode != pairs_task_mode_titles)
         return;
-    const std::string title = task_list_obj_title_key(obj0);
+    const std::string title = task_list_obj_title_key(remaining);
     for (std::size_t i = 0; i < m_titles.size(); ++i)
         if (m_titles[i] == title && in_output_group(static_cast<std::uint32_t>(i))) {
             erase_element(static_cast<std::uint32_t>(i));

@@ -76,6 +76,8 @@ public:
     bool want_take_pair(const MaterialObj& obj0, const MaterialObj& obj1) const;
     // The pair mode took both objects.
     void take_pair(const MaterialObj& obj0, const MaterialObj& obj1);
+    // The same when the other object of the pair has left the level already: the one left is its like.
+    void take_pair_of(const MaterialObj& remaining);
 
 private:
     std::int32_t m_task_mode = pairs_task_mode_titles;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -219,6 +220,82 @@ TEST_F(GameLevelTest, LevelWhoseTaskNothingCompletesFailsToLoad)
     const float before = game.play_time();
     game.update(1.0f);
     EXPECT_EQ(before, game.play_time()) << "a level that failed to load does not run";
+}
+
+TEST_F(GameLevelTest, TipProgressRechargesOnlyWithARestoreTime)
+{
+    struct Case {
+        const char* what;
+        std::optional<float> restore_time;
+        float start;
+        int seconds;
+        float expected;
+    };
+    const Case cases[] = {
+        {"no restore time: stays where the tip left it", std::nullopt, 0.0f, 20, 0.0f},
+        {"half way after half the time", 10.0f, 0.0f, 5, 0.5f},
+        {"full after the whole time", 10.0f, 0.0f, 11, 1.0f},
+        {"stays full", 10.0f, 0.0f, 30, 1.0f},
+        {"an almost full progress is capped at exactly 1", 10.0f, 0.999f, 1, 1.0f},
+    };
+    create();
+    for (const Case& c : cases) {
+        const std::optional<float> time = c.restore_time;
+        set_game_skin_reader([time](const std::string& node, const std::string& value) -> std::optional<float> {
+            return node == "menu/game" && value == "tip_restore_time" ? time : std::nullopt;
+        });
+        game.set_tip_progress(c.start);
+        for (int i = 0; i < c.seconds; ++i)
+            game.update(1.0f);
+        set_game_skin_reader(nullptr);
+        EXPECT_NEAR(c.expected, game.tip_progress(), 1e-5f) << c.what;
+        if (c.expected == 1.0f) {
+            EXPECT_TRUE(game.tip_charged()) << c.what << ": " << game.tip_progress();
+        }
+    }
+}
+
+TEST_F(GameLevelTest, CursorIsThePointerAfterEveryUpdate)
+{
+    create();
+    game.set_cursor(13);
+    EXPECT_EQ("attach", game.cursor());
+    game.update(0.1f);
+    EXPECT_EQ("pointer", game.cursor());
+    game.set_cursor_name("hand");
+    game.pause();
+    game.update(0.1f);
+    EXPECT_EQ("hand", game.cursor()) << "a paused game keeps the cursor it was given";
+    game.set_cursor(-1);
+    EXPECT_EQ("", game.cursor());
+}
+
+TEST_F(GameLevelTest, ResetForgetsTheLevelButKeepsTheScreensFunctions)
+{
+    creator.image_params = [](const std::string&) { return ImageParams{{64.0f, 32.0f}, {0.5f, 0.5f}}; };
+    create();
+    add_box({100, 100});
+    game.update(1.0f);
+    game.set_cursor(13);
+    game.reset();
+    EXPECT_FALSE(game.created());
+    EXPECT_TRUE(game.objs().empty());
+    EXPECT_EQ(0.0f, game.play_time());
+    EXPECT_EQ("pointer", game.cursor());
+    EXPECT_EQ(1.0f, game.tip_progress());
+    EXPECT_FALSE(game.task_list());
+
+    creator.cursor = {12.0f, 34.0f};
+    const math::Point2F at = game.cursor_position();
+    EXPECT_EQ(12.0f, at.x);
+    EXPECT_EQ(34.0f, at.y);
+    EXPECT_EQ(64.0f, game.image_params("box_p").size.x) << "the image-params function stays bound";
+    EXPECT_EQ(std::string::npos, log.text().find("EXPECT: m_image_params_func")) << log.text();
+
+    const std::size_t before = creator.actions.size();
+    game.commit_foul();
+    EXPECT_EQ(before, creator.actions.size()) << "the action handler is released by reset";
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: m_action_handler")) << log.text();
 }
 
 TEST(GamePackets, EmptyHandlerIsRefusedAndAThrowingOneLeavesTheSenderUsable)

@@ -38,12 +38,18 @@ private:
     GamePacketClient m_client;
 };
 
+// Cups pair by their title key.
+void add_cup_kind(test::GameDouble& g)
+{
+    g.add_kind("cup", {"cup_p"});
+    g.data->presentations[Name("cup_p")]->title_key = Name("cup");
+}
+
 class PairsTest : public ::testing::Test {
 protected:
     PairsTest()
     {
-        g.add_kind("cup", {"cup_p"});
-        g.data->presentations[Name("cup_p")]->title_key = Name("cup");
+        add_cup_kind(g);
         g.add_kind("key", {"key_p"})->item = true;
         list->add_pair("cup");
         list->add_pair("cup");
@@ -148,6 +154,65 @@ TEST_F(PairsTest, ASavedPendingPairComesBackWithItsTakenFlags)
     EXPECT_NE(second, waiting);
     EXPECT_EQ(other.game.shared_obj(*waiting), waiting) << "the waiting side is an object of the restored level";
     EXPECT_EQ(std::make_pair(0, 1), back->find_pair(waiting.get()));
+}
+
+// The first object of a pair is taken, the second refused; the first then leaves the
+// level before the second take is announced, either because the level removes taken
+// objects at its next step or because the level was saved (without it) and restored.
+// The list must still hear of the pair, or the level could never be finished.
+TEST(PairsLeftLevelTest, APairWhoseFirstObjectLeftTheLevelStillCountsWhenTheSecondIsTaken)
+{
+    for (const bool through_save : {false, true}) {
+        SCOPED_TRACE(through_save ? "through a save and restore" : "removed by the level's step");
+        test::GameDouble g;
+        add_cup_kind(g);
+        auto list = std::make_shared<TasksListPairs>(pairs_task_mode_num);
+        list->add_pair("cup");
+        list->add_pair("cup");
+        g.game.set_task_list(list, false);
+        auto mode = std::make_shared<ModeSearchPairs>();
+        mode->attach(g.game);
+        TakeVeto veto{g.sender.get()};
+        g.add_static("cup", {100.0f, 100.0f});
+        const MaterialObj* second = g.add_static("cup", {200.0f, 100.0f}).get();
+        veto.refused.insert(second);
+        mode->on_click({100.0f, 100.0f});
+        mode->on_click({200.0f, 100.0f});
+        ASSERT_EQ(1, g.count(game_action_take_obj)) << "the first object went, the second was refused";
+        veto.refused.clear();
+        g.game.remove_expired_objs();
+        ASSERT_TRUE(mode->pairs()[0].objs[0].obj.expired()) << "nothing else holds the taken object";
+
+        test::GameDouble restored;
+        add_cup_kind(restored);
+        Game* game = &g.game;
+        if (through_save) {
+            io::MemStream stream;
+            g.game.save_objs(stream);
+            io::write_ptr(stream, mode);
+            io::write_ptr(stream, list);
+            restored.game.load_objs(stream);
+            mode.reset();
+            list.reset();
+            io::read_ptr(stream, mode);
+            io::read_ptr(stream, list);
+            ASSERT_FALSE(stream.fail());
+            ASSERT_TRUE(mode && list);
+            restored.game.set_task_list(list, false);
+            mode->attach(restored.game);
+            game = &restored.game;
+        }
+        ASSERT_EQ(1u, mode->pairs().size());
+        EXPECT_TRUE(mode->pairs()[0].objs[0].taken);
+        const std::shared_ptr<MaterialObj> waiting = mode->pairs()[0].objs[1].obj.lock();
+        ASSERT_TRUE(waiting) << "the refused object is still in the level";
+
+        test::LogCapture log;
+        EXPECT_TRUE(game->before_take_obj(waiting, nullptr));
+        EXPECT_EQ(1, list->pairs_left()) << "two pairs asked for, one taken";
+        EXPECT_TRUE(mode->pairs().empty()) << "the record goes once both takes are announced";
+        EXPECT_EQ(std::string::npos, log.text().find("EXPECT")) << log.text();
+    }
 }
 
 TEST_F(PairsTest, ADynamicObjectIsNeverAPair)

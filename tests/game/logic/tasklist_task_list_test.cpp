@@ -157,6 +157,47 @@ TEST_F(TitlesList, BonusGroupNeedsEnoughWaitingElements)
     EXPECT_TRUE(list->output_group_1_src().empty());
 }
 
+TEST_F(TitlesList, ResettingTheBonusGroupAnnouncesOnlyRealChanges)
+{
+    install(false);
+    list->set_output_group_1({0, 1});
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), level.of(47)) << "two additions and the change";
+    level.packets.clear();
+    list->set_output_group_1({0, 1});
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), level.of(47)) << "two removals and two additions, no change";
+    level.packets.clear();
+    list->set_output_group_1({1});
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), level.of(47)) << "two removals, one addition and the change";
+}
+
+TEST_F(TitlesList, ObjectServesTheBonusElementFirst)
+{
+    list->add_element(TaskListLevel::by_title("cup"));
+    install(false);
+    auto cup = level.add_titled("cup", {90, 10});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> groups; // (group, element)
+        int expected;
+    };
+    const Case cases[] = {
+        {"group 1 beats the group 2 listed first", {{2, 3}, {1, 0}}, 0},
+        {"without group 1 the first listed, group 2", {{0, 0}, {2, 3}}, 3},
+        {"an object that serves nothing shown", {{0, 1}}, task_element_id_none},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t e = 0; e < list->elements_num(); ++e)
+            list->remove_from_output_group(e);
+        for (const auto& [group, element] : c.groups)
+            list->add_to_output_group(group, element);
+        if (c.expected == 0) {
+            ASSERT_FALSE(list->elements_for_obj(*cup).empty()) << c.what;
+            EXPECT_EQ(3u, list->elements_for_obj(*cup).front()) << c.what << ": group 2 is listed first";
+        }
+        EXPECT_EQ(c.expected, list->group1_element_for_obj(*cup)) << c.what;
+    }
+}
+
 TEST_F(TitlesList, NecessaryActionIsPendingUntilItsObjectChangesState)
 {
     list->set_necessary_action({"t/open", "chest"});

@@ -1,0 +1,139 @@
+// The rationing of tips: their price from the skin, the debug switch that keeps the
+// progress full, and which element a random tip is for.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "game/logic/game/game.h"
+#include "game/logic/tasklist/task_list_kinds.h"
+#include "korvo/engine/config.h"
+#include "tasklist_support.h"
+
+namespace {
+
+using namespace korvo::game::logic;
+using korvo::test::TaskListLevel;
+
+// Installs a skin with the given values of one node and drops it (with the game's
+// caches) again at the end of the test.
+class SkinValues {
+public:
+    SkinValues(std::string node, std::map<std::string, float> values)
+    {
+        set_game_skin_reader([node, values](const std::string& n, const std::string& v) -> std::optional<float> {
+            const auto it = values.find(v);
+            if (n != node || it == values.end())
+                return std::nullopt;
+            return it->second;
+        });
+    }
+    ~SkinValues() { set_game_skin_reader(nullptr); }
+    SkinValues(const SkinValues&) = delete;
+    SkinValues& operator=(const SkinValues&) = delete;
+};
+
+TEST(TipPrices, LastPriceRepeatsAndNoPricesCostNothing)
+{
+    struct Case {
+        const char* what;
+        std::map<std::string, float> costs;
+        std::uint32_t tips_used;
+        std::int32_t price;
+    };
+    const Case cases[] = {
+        {"first tip", {{"cost0", 100.0f}, {"cost1", 150.0f}}, 0, 100},
+        {"second tip", {{"cost0", 100.0f}, {"cost1", 150.0f}}, 1, 150},
+        {"every later tip", {{"cost0", 100.0f}, {"cost1", 150.0f}}, 7, 150},
+        {"far beyond the list", {{"cost0", 100.0f}, {"cost1", 150.0f}}, std::numeric_limits<std::uint32_t>::max(), 150},
+        {"fractions are cut", {{"cost0", 99.9f}}, 0, 99},
+        {"a gap ends the list", {{"cost0", 10.0f}, {"cost2", 30.0f}}, 2, 10},
+        {"no prices", {}, 0, 0},
+        {"no prices, later tip", {}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SkinValues skin("menu/game/tips/buy", c.costs);
+        EXPECT_EQ(c.price, Game::tip_price(c.tips_used)) << c.what;
+    }
+}
+
+TEST(TipPrices, CurrentPriceFollowsTheTipsUsed)
+{
+    SkinValues skin("menu/game/tips/buy", {{"cost0", 100.0f}, {"cost1", 150.0f}});
+    TaskListLevel level;
+    level.add_titled("cup", {10, 10});
+    auto list = std::make_shared<TaskListTitles>();
+    list->add_element(TaskListLevel::by_title("cup"));
+    Game& game = level.g.game;
+    game.set_task_list(list, false);
+    list->add_to_output_group(0, 0);
+    EXPECT_EQ(100, game.tip_price_curr());
+    game.set_tip_progress(1.0f);
+    ASSERT_FALSE(game.use_tip_random().empty());
+    EXPECT_EQ(150, game.tip_price_curr()) << "the price after one used tip";
+}
+
+TEST(Tips, InfiniteTipsKeepTheProgressButStillCount)
+{
+    korvo::engine::Config& config = korvo::engine::app_config();
+    config.set_bool("debug/@tips_infinity", true);
+    config.sync_values();
+    TaskListLevel level;
+    level.add_titled("cup", {10, 10});
+    auto list = std::make_shared<TaskListTitles>();
+    list->add_element(TaskListLevel::by_title("cup"));
+    Game& game = level.g.game;
+    game.set_task_list(list, false);
+    list->add_to_output_group(0, 0);
+    game.set_tip_progress(1.0f);
+    const bool first = !game.use_tip_random().empty();
+    const bool second = !game.use_tip_random().empty();
+    config.set_bool("debug/@tips_infinity", false);
+    config.sync_values();
+    EXPECT_TRUE(first && second) << "a full progress allows every tip";
+    EXPECT_EQ(1.0f, game.tip_progress());
+    EXPECT_EQ(2, game.tips_used());
+}
+
+TEST(Tips, AlmostFullProgressAllowsNoTip)
+{
+    TaskListLevel level;
+    level.add_titled("cup", {10, 10});
+    auto list = std::make_shared<TaskListTitles>();
+    list->add_element(TaskListLevel::by_title("cup"));
+    Game& game = level.g.game;
+    game.set_task_list(list, false);
+    list->add_to_output_group(0, 0);
+    game.set_tip_progress(0.999f);
+    EXPECT_TRUE(game.use_tip_random().empty());
+    EXPECT_TRUE(game.use_tip_for_element(*list->element_data(0)).empty());
+    EXPECT_EQ(0, game.tips_used());
+    game.add_tip_progress(0.5f);
+    EXPECT_EQ(1.0f, game.tip_progress()) << "capped";
+    EXPECT_FALSE(game.use_tip_random().empty());
+}
+
+TEST(Tips, RandomTipPrefersTheLowestBonusElement)
+{
+    TaskListLevel level;
+    auto list = std::make_shared<TaskListTitles>();
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+        level.add_titled(name, {10, 10});
+        list->add_element(TaskListLevel::by_title(name));
+    }
+    Game& game = level.g.game;
+    game.set_task_list(list, false);
+    list->add_to_output_group(0, 1);
+    list->add_to_output_group(1, 7);
+    list->add_to_output_group(1, 3);
+    EXPECT_EQ(3, game.tip_random_index());
+    list->remove_from_output_group(3);
+    list->remove_from_output_group(7);
+    EXPECT_EQ(1, game.tip_random_index()) << "without a bonus task the only shown element";
+    list->remove_from_output_group(1);
+    EXPECT_EQ(task_element_id_none, game.tip_random_index());
+}
+
+} // namespace
