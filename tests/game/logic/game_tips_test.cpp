@@ -35,6 +35,21 @@ public:
     SkinValues& operator=(const SkinValues&) = delete;
 };
 
+// A level whose one shown element asks for the cup.
+struct OneCupShown {
+    OneCupShown()
+    {
+        level.add_titled("cup", {10, 10});
+        list->add_element(TaskListLevel::by_title("cup"));
+        game().set_task_list(list, false);
+        list->add_to_output_group(0, 0);
+    }
+    Game& game() { return level.g.game; }
+
+    TaskListLevel level;
+    std::shared_ptr<TaskListTitles> list = std::make_shared<TaskListTitles>();
+};
+
 TEST(TipPrices, LastPriceRepeatsAndNoPricesCostNothing)
 {
     struct Case {
@@ -62,13 +77,8 @@ TEST(TipPrices, LastPriceRepeatsAndNoPricesCostNothing)
 TEST(TipPrices, CurrentPriceFollowsTheTipsUsed)
 {
     SkinValues skin("menu/game/tips/buy", {{"cost0", 100.0f}, {"cost1", 150.0f}});
-    TaskListLevel level;
-    level.add_titled("cup", {10, 10});
-    auto list = std::make_shared<TaskListTitles>();
-    list->add_element(TaskListLevel::by_title("cup"));
-    Game& game = level.g.game;
-    game.set_task_list(list, false);
-    list->add_to_output_group(0, 0);
+    OneCupShown level;
+    Game& game = level.game();
     EXPECT_EQ(100, game.tip_price_curr());
     game.set_tip_progress(1.0f);
     ASSERT_FALSE(game.use_tip_random().empty());
@@ -80,13 +90,8 @@ TEST(Tips, InfiniteTipsKeepTheProgressButStillCount)
     korvo::engine::Config& config = korvo::engine::app_config();
     config.set_bool("debug/@tips_infinity", true);
     config.sync_values();
-    TaskListLevel level;
-    level.add_titled("cup", {10, 10});
-    auto list = std::make_shared<TaskListTitles>();
-    list->add_element(TaskListLevel::by_title("cup"));
-    Game& game = level.g.game;
-    game.set_task_list(list, false);
-    list->add_to_output_group(0, 0);
+    OneCupShown level;
+    Game& game = level.game();
     game.set_tip_progress(1.0f);
     const bool first = !game.use_tip_random().empty();
     const bool second = !game.use_tip_random().empty();
@@ -99,13 +104,9 @@ TEST(Tips, InfiniteTipsKeepTheProgressButStillCount)
 
 TEST(Tips, AlmostFullProgressAllowsNoTip)
 {
-    TaskListLevel level;
-    level.add_titled("cup", {10, 10});
-    auto list = std::make_shared<TaskListTitles>();
-    list->add_element(TaskListLevel::by_title("cup"));
-    Game& game = level.g.game;
-    game.set_task_list(list, false);
-    list->add_to_output_group(0, 0);
+    OneCupShown level;
+    Game& game = level.game();
+    const auto& list = level.list;
     game.set_tip_progress(0.999f);
     EXPECT_TRUE(game.use_tip_random().empty());
     EXPECT_TRUE(game.use_tip_for_element(*list->element_data(0)).empty());
