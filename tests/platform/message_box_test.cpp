@@ -6,37 +6,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/env_var.h"
+
 namespace {
 
 using platform::MessageBoxAnswer;
 using platform::MessageBoxButtons;
 using platform::MessageBoxRequest;
 
-// Sets or clears one environment variable for a scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using korvo::test::EnvVar;
 
 MessageBoxRequest box(MessageBoxButtons buttons)
 {

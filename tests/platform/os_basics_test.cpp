@@ -16,32 +16,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/env_var.h"
+
 namespace {
 
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvVar()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using korvo::test::EnvVar;
 
 TEST(SystemErrors, TextsWithoutLineBreaks)
 {

@@ -206,27 +206,10 @@ const ChapterDescriptor* CampaignGraphProgress::chapter_curr()
 LevelInfo& CampaignGraphProgress::level_info(StrDup level_id)
 {
     ProfileScope scope("CampaignGraphProgress::level_info()");
-    auto [c, l] = parse_level_id2(level_id);
-    // Numbers the campaign does not have get a record that never joins the table, so
-    // an id from a damaged or foreign file cannot make the table grow without bound.
-    if (c < 0 || l < 0 || (m_campaign && !m_campaign->has_level(make_level_id(c, l))))
-        return scratch_level_info();
-    if (m_level_infos.size() <= static_cast<std::size_t>(c))
-        m_level_infos.resize(static_cast<std::size_t>(c) + 1);
-    auto& row = m_level_infos[static_cast<std::size_t>(c)];
-    if (row.size() <= static_cast<std::size_t>(l))
-        row.resize(static_cast<std::size_t>(l) + 1);
-    return row[static_cast<std::size_t>(l)];
+    return level_info_in(m_level_infos, level_id);
 }
 
-bool CampaignGraphProgress::fits_campaign() const
-{
-    if (!m_campaign) {
-        expect_failed("m_campaign");
-        return false;
-    }
-    return m_campaign->type() == CampaignBase::type_graph;
-}
+bool CampaignGraphProgress::fits_campaign() const { return bound_campaign_is(CampaignBase::type_graph); }
 
 void CampaignGraphProgress::drop_levels_outside_campaign()
 {

@@ -247,14 +247,7 @@ LevelInfo& CampaignGraphGroupsProgress::level_info(StrDup level_id)
     return m_level_infos[c][g][l];
 }
 
-bool CampaignGraphGroupsProgress::fits_campaign() const
-{
-    if (!m_campaign) {
-        expect_failed("m_campaign");
-        return false;
-    }
-    return m_campaign->type() == CampaignBase::type_graph_groups;
-}
+bool CampaignGraphGroupsProgress::fits_campaign() const { return bound_campaign_is(CampaignBase::type_graph_groups); }
 
 void CampaignGraphGroupsProgress::drop_levels_outside_campaign()
 {

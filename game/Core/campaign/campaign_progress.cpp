@@ -257,6 +257,28 @@ LevelInfo& CampaignProgressBase::scratch_level_info()
     return m_scratch;
 }
 
+LevelInfo& CampaignProgressBase::level_info_in(std::vector<std::vector<LevelInfo>>& table, StrDup level_id)
+{
+    auto [c, l] = parse_level_id2(level_id);
+    if (c < 0 || l < 0 || (m_campaign && !m_campaign->has_level(make_level_id(c, l))))
+        return scratch_level_info();
+    if (table.size() <= static_cast<std::size_t>(c))
+        table.resize(static_cast<std::size_t>(c) + 1);
+    auto& row = table[static_cast<std::size_t>(c)];
+    if (row.size() <= static_cast<std::size_t>(l))
+        row.resize(static_cast<std::size_t>(l) + 1);
+    return row[static_cast<std::size_t>(l)];
+}
+
+bool CampaignProgressBase::bound_campaign_is(std::int32_t type) const
+{
+    if (!m_campaign) {
+        expect_failed("m_campaign");
+        return false;
+    }
+    return m_campaign->type() == type;
+}
+
 void CampaignProgressBase::drop_levels_outside_campaign()
 {
     if (!m_level_id_curr.empty() && !level_in_campaign(m_level_id_curr)) {

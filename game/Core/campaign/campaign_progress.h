@@ -118,6 +118,12 @@ protected:
     bool level_in_campaign(StrDup level_id) const;
     // A default record for ids outside the campaign: it never joins the tables.
     LevelInfo& scratch_level_info();
+    // The record of a "chapter/level" id in a table by chapter and level, grown to hold
+    // it; numbers the bound campaign does not have get the scratch record, so an id from
+    // a damaged or foreign file cannot make the table grow without bound.
+    LevelInfo& level_info_in(std::vector<std::vector<LevelInfo>>& table, StrDup level_id);
+    // Whether a campaign is bound (logged when not) and is of the type.
+    bool bound_campaign_is(std::int32_t type) const;
     // Drops ids and records that the bound campaign does not have (after bind).
     virtual void drop_levels_outside_campaign();
     void send_packet(int id, const char* check_text);

@@ -143,27 +143,9 @@ std::vector<StrDup> CampaignRandomLevelProgress::levels_active()
     return m_chosen.empty() ? std::vector<StrDup>() : std::vector<StrDup>{m_chosen};
 }
 
-LevelInfo& CampaignRandomLevelProgress::level_info(StrDup level_id)
-{
-    auto [c, l] = parse_level_id2(level_id);
-    if (c < 0 || l < 0 || (m_campaign && !m_campaign->has_level(make_level_id(c, l))))
-        return scratch_level_info();
-    if (m_level_infos.size() <= static_cast<std::size_t>(c))
-        m_level_infos.resize(static_cast<std::size_t>(c) + 1);
-    auto& row = m_level_infos[static_cast<std::size_t>(c)];
-    if (row.size() <= static_cast<std::size_t>(l))
-        row.resize(static_cast<std::size_t>(l) + 1);
-    return row[static_cast<std::size_t>(l)];
-}
+LevelInfo& CampaignRandomLevelProgress::level_info(StrDup level_id) { return level_info_in(m_level_infos, level_id); }
 
-bool CampaignRandomLevelProgress::fits_campaign() const
-{
-    if (!m_campaign) {
-        expect_failed("m_campaign");
-        return false;
-    }
-    return m_campaign->type() == CampaignBase::type_random_level;
-}
+bool CampaignRandomLevelProgress::fits_campaign() const { return bound_campaign_is(CampaignBase::type_random_level); }
 
 void CampaignRandomLevelProgress::drop_levels_outside_campaign()
 {
