@@ -62,9 +62,7 @@ TEST(DynamicObj, KeyUnlocksAndTheNextStepAdvances)
     info.states.resize(2);
     info.locked = true;
     info.key_name = "Key";
-    auto d = std::make_shared<DynamicObj>();
-    d->set_from_info(info);
-    g.game.add_obj(d);
+    auto d = g.add_dynamic(info);
 
     d->on_click();
     EXPECT_TRUE(d->locked()) << "no key";
@@ -94,9 +92,7 @@ TEST(DynamicObj, MiniGameOpensOnlyWhenWonAndIsPreparedAgainAfterALoss)
     info.key_name = "Key";
     info.mini_game_type = "lockpick";
     info.mini_game_id = "safe_lock";
-    auto d = std::make_shared<DynamicObj>();
-    d->set_from_info(info);
-    g.game.add_obj(d);
+    auto d = g.add_dynamic(info);
     g.game.inventory_add(StrDup("Key"));
 
     g.game.update(0.1f);
@@ -178,9 +174,7 @@ TEST(DynamicObj, SavedBetweenUnlockAndEffectCompletesTheUnlock)
     info.id = "box";
     info.states.resize(2);
     info.locked = true;
-    auto d = std::make_shared<DynamicObj>();
-    d->set_from_info(info);
-    g.game.add_obj(d);
+    auto d = g.add_dynamic(info);
     d->unlock();
     ASSERT_TRUE(d->unlock_pending());
 

@@ -144,6 +144,11 @@ std::shared_ptr<DynamicObj> GameDouble::add_dynamic(const std::string& kind, con
         }
         info.states.push_back(s);
     }
+    return add_dynamic(info);
+}
+
+std::shared_ptr<DynamicObj> GameDouble::add_dynamic(const DynObjInfo& info)
+{
     auto obj = std::make_shared<DynamicObj>();
     obj->set_from_info(info);
     game.add_obj(obj);

@@ -73,6 +73,7 @@ public:
     std::shared_ptr<StaticObj> add_static(const std::string& kind, math::Point2F at, int level = 0);
     std::shared_ptr<DynamicObj> add_dynamic(const std::string& kind, const std::string& id, int states,
                                             bool with_movement = false);
+    std::shared_ptr<DynamicObj> add_dynamic(const DynObjInfo& info);
 
     // ---- what happened ----
     std::vector<int> action_ids() const;
