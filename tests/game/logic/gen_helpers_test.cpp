@@ -1,6 +1,7 @@
 #include "game/logic/gen/gen_helpers.h"
 
 #include "korvo/log_capture.h"
+#include "tests/game/fixtures/gen/modes_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +32,11 @@ protected:
     void add(const std::string& name, std::set<std::string> keys, bool randomable = true, bool item = false,
              bool takeable = true, bool with_presentation = true)
     {
-        auto p = std::make_shared<PresentationData>();
-        p->id = Name(name + "_look");
-        p->title_key = Name("objs/" + name);
-        p->takeable = takeable;
-        for (const auto& k : keys)
-            p->keys.add(k);
-        if (with_presentation)
-            data->presentations[p->id] = p;
-        auto k = std::make_shared<StaticObjData>();
-        k->name = Name(name);
-        k->randomable = randomable;
-        k->item = item;
-        k->states.emplace_back(p->id);
-        data->objs[k->name] = k;
+        korvo::test::gen::add_static_kind(*data, name, keys,
+                                          {.randomable = randomable,
+                                           .item = item,
+                                           .takeable = takeable,
+                                           .with_presentation = with_presentation});
     }
     ObjDataPtr obj(const char* name) const { return catalogue.obj_data(Name(name)); }
     static Place place(int id, std::set<std::string> keys, const char* obj_name = "", bool everpresent = false)

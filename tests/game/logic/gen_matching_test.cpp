@@ -1,6 +1,7 @@
 #include "game/logic/gen/bipartite_matching.h"
 
 #include "korvo/log_capture.h"
+#include "tests/game/fixtures/gen/modes_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -158,18 +159,7 @@ protected:
     }
     ObjDataPtr add(const std::string& name, const std::set<std::string>& keys, bool with_presentation = true)
     {
-        auto p = std::make_shared<PresentationData>();
-        p->id = Name(name + "_look");
-        for (const auto& k : keys)
-            p->keys.add(k);
-        if (with_presentation)
-            data->presentations[p->id] = p;
-        auto k = std::make_shared<StaticObjData>();
-        k->name = Name(name);
-        k->randomable = true;
-        k->states.emplace_back(p->id);
-        data->objs[k->name] = k;
-        return k;
+        return korvo::test::gen::add_static_kind(*data, name, keys, {.with_presentation = with_presentation});
     }
     static Place place(const std::set<std::string>& keys)
     {

@@ -4,6 +4,7 @@
 #include "game/logic/gen/bipartite_matching.h"
 #include "k/random.h"
 #include "korvo/log_capture.h"
+#include "tests/game/fixtures/gen/modes_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,18 +68,10 @@ protected:
     void kind(const char* name, std::set<std::string> keys, const char* title_key = nullptr, bool randomable = true,
               bool item = false)
     {
-        auto p = std::make_shared<PresentationData>();
-        p->id = Name(std::string(name) + "_look");
-        p->title_key = Name(title_key ? std::string(title_key) : std::string("objs/") + name);
-        for (const auto& k : keys)
-            p->keys.add(k);
-        data->presentations[p->id] = p;
-        auto k = std::make_shared<StaticObjData>();
-        k->name = Name(name);
-        k->randomable = randomable;
-        k->item = item;
-        k->states.emplace_back(p->id);
-        data->objs[k->name] = k;
+        korvo::test::gen::add_static_kind(*data, name, keys,
+                                          {.randomable = randomable,
+                                           .item = item,
+                                           .title = title_key ? title_key : ""});
     }
     // A compound "chest" of two parts, set by "lid" (part 0) and "lock" (part 1).
     void add_chest(bool with_lock_setter = true)
