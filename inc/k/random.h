@@ -3,12 +3,12 @@
 // 0..32767, so this one answers exactly that range, from a generator whose sequence is
 // the same on every platform and compiler:
 //
-//   state := state * 1103515245 + 12345   (mod 2^32)
-//   value := (state / 65536) mod 32768
+//   state := state * 214013 + 2531011   (mod 2^32)
+//   value := bits 16 to 30 of state     (0..32767)
 //
-// the linear congruential generator of the C standard's example implementation of
-// rand(). A generator seeded with s gives the same sequence as that example after
-// srand(s); the default seed is 1.
+// the linear congruential generator of the run-time library the game's data was made
+// with, so a seed draws the same levels, tips and campaign choices as it did there.
+// The default seed is 1.
 //
 // korvo::rand() and korvo::srand() use the process-wide default instance (main thread
 // only, no lock); code that needs a sequence of its own holds a korvo::Random.
@@ -27,7 +27,7 @@ public:
     // The next value, 0..32767.
     int next()
     {
-        m_state = m_state * 1103515245u + 12345u;
+        m_state = m_state * 214013u + 2531011u;
         return static_cast<int>((m_state >> 16) & 0x7fffu);
     }
     int operator()() { return next(); }

@@ -6,7 +6,8 @@
 
 namespace {
 
-// The first values of the C standard's example rand() after srand(seed).
+// The first values of the run-time library's rand() after srand(seed): the levels
+// shipped with the game were drawn from this sequence.
 TEST(Random, SequencesMatchTheReferenceGenerator)
 {
     struct Case {
@@ -14,9 +15,9 @@ TEST(Random, SequencesMatchTheReferenceGenerator)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {1, {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419}},
-        {0, {0, 21468, 9988, 22117, 3498, 16927, 16045, 19741}},
-        {42, {19081, 17033, 15269, 25461, 13856, 1093, 13677, 26500}},
+        {1, {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358}},
+        {0, {38, 7719, 21238, 2437, 8855, 11797, 8365, 32285}},
+        {42, {175, 400, 17869, 30056, 16083, 12879, 8016, 7644}},
     };
     for (const Case& c : cases) {
         korvo::Random random(c.seed);
@@ -60,9 +61,9 @@ TEST(Random, InstancesAreIndependentAndReseedable)
     EXPECT_EQ(after, a.next());
 
     korvo::srand(1);
-    EXPECT_EQ(16838, korvo::rand());
+    EXPECT_EQ(41, korvo::rand());
     korvo::srand(1);
-    EXPECT_EQ(16838, korvo::rand());
+    EXPECT_EQ(41, korvo::rand());
 
     EXPECT_EQ(0, a.below(0));
     EXPECT_EQ(0, a.below(-3));

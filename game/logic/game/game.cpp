@@ -30,6 +30,8 @@
 #include "k/exception.h"
 #include "k/log.h"
 #include "k/profiler.h"
+#include "k/random.h"
+#include "k/ticks.h"
 #include "korvo/engine/config.h"
 
 namespace korvo::game::logic {
@@ -69,7 +71,13 @@ void install_level_generators()
     });
 }
 
-Game::Game() : m_impl(std::make_unique<Impl>(*this)) { reset(); }
+Game::Game() : m_impl(std::make_unique<Impl>(*this))
+{
+    // Every level's generation, draws and tips come from the one generator: a fresh seed
+    // per level, or every launch would play the same levels.
+    korvo::srand(static_cast<std::uint32_t>(korvo::performance_counter()));
+    reset();
+}
 
 Game::~Game()
 {

@@ -14,6 +14,7 @@
 #include "k/exception.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "k/random.h"
 #include "korvo/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_game_creator.h"
@@ -296,6 +297,31 @@ TEST_F(GameLevelTest, ResetForgetsTheLevelButKeepsTheScreensFunctions)
     game.commit_foul();
     EXPECT_EQ(before, creator.actions.size()) << "the action handler is released by reset";
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: m_action_handler")) << log.text();
+}
+
+// Puts the process's generator back as it was, whatever the test drew or seeded.
+class RandomStateGuard {
+public:
+    RandomStateGuard() : m_state(korvo::Random::global().state()) {}
+    ~RandomStateGuard() { korvo::Random::global().set_state(m_state); }
+    RandomStateGuard(const RandomStateGuard&) = delete;
+    RandomStateGuard& operator=(const RandomStateGuard&) = delete;
+
+private:
+    std::uint32_t m_state;
+};
+
+TEST(GameCreation, EachGameSeedsTheGeneratorAfresh)
+{
+    RandomStateGuard guard;
+    std::vector<std::uint32_t> states;
+    for (int i = 0; i < 3; ++i) {
+        korvo::srand(1);
+        Game game;
+        states.push_back(korvo::Random::global().state());
+    }
+    EXPECT_TRUE(states[0] != states[1] || states[1] != states[2])
+        << "games made after the same seed draw the same levels: the constructor does not seed";
 }
 
 TEST(GamePackets, EmptyHandlerIsRefusedAndAThrowingOneLeavesTheSenderUsable)

@@ -156,7 +156,7 @@ TEST_F(GenHelpers, PlacingACandidateConsumesItAndItsPlace)
     Places places{place(1, {"blue"}), place(2, {"soft"}), place(3, {"green"})};
     ObjDataList candidates{obj("ball"), obj("brick")};
     std::vector<ObjPlaceData> objs;
-    korvo::srand(2);
+    korvo::srand(3);
     auto placed = place_random_candidate(catalogue, objs, candidates, places, 2);
     ASSERT_TRUE(placed.has_value());
     EXPECT_EQ(Name("ball"), placed->obj->name);
