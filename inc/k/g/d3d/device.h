@@ -1,0 +1,190 @@
+#pragma once
+// The one Direct3D device of the program. It caches every state it sets so that
+// callers compare before they call, counts each frame's work, handles device
+// loss inside present, and keeps the registry of video-memory resources, the
+// shared dynamic vertex buffers and the palettes.
+//
+//   korvo::g::d3d::Device device;
+//   device.create(mode);
+//   device.begin_scene(); ... draws ...; device.end_scene();
+//   device.present(nullptr, nullptr, nullptr);   // a lost device stays quiet
+#include "k/g/d3d/d3d.h"
+#include "k/g/d3d/device_mode.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korvo::g::d3d {
+
+class Font;
+class Resource;
+class Surface;
+class VertexBuffer;
+class ShadersDictionary;
+class ShadersProcessor;
+
+// Counted since the last begin_scene.
+struct FrameCounters {
+    uint32_t triangles = 0;
+    uint32_t render_states = 0;
+    uint32_t texture_stage_states = 0;
+    uint32_t sampler_states = 0;
+    uint32_t textures = 0;
+    uint32_t draw_calls = 0;
+    uint32_t stream_sources = 0;
+};
+
+struct StreamSource {
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    uint32_t stride = 0;
+    uint32_t offset = 0;
+};
+
+struct ResourceRegistry {
+    std::vector<Resource*> resources; // not owned, in registration order
+    std::vector<std::shared_ptr<VertexBuffer>> dynamic_vertex_buffers;
+    // Palette slots: slot i is used when its bit is set; an empty array is a
+    // slot whose palette was deleted by the device's free.
+    std::vector<bool> palette_used;
+    std::vector<std::unique_ptr<PALETTEENTRY[]>> palettes;
+    std::function<void()> free_video_mem_callback;
+};
+
+class Device {
+public:
+    static constexpr int stage_count = 8;
+    static constexpr int stream_count = 16;
+    static constexpr uint32_t max_palettes = 16384;
+
+    Device();
+    virtual ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // Creates the Direct3D device; one silent retry, then ExcD3d.
+    void create(DeviceMode& mode);
+    // Presents and handles loss: a lost device returns quietly; one that can be
+    // reset is reset, and when the reset fails it stays lost and the next
+    // present tries again.
+    void present(const RECT* source, const RECT* dest, HWND window);
+    // Resets a lost device that can be reset and sends the cached state again;
+    // a failed Reset throws ExcD3d.
+    void restore();
+    void free_all_video_mem();
+    // Releases everything, the Direct3D device last; create may follow.
+    void free();
+
+    IDirect3DDevice9* d3d_device() const { return m_device_p; }
+    bool is_lost() const { return m_lost; }
+
+    // ---- scene, targets, drawing ----
+    void begin_scene();
+    void end_scene();
+    void set_viewport(const D3DVIEWPORT9& viewport);
+    void get_viewport(D3DVIEWPORT9& viewport);
+    void clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, DWORD stencil, float z);
+    void set_scissor_rect(const RECT& rect);
+    void set_transform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix);
+    void draw_primitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count);
+    void draw_primitive_up(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride);
+    void set_render_target(IDirect3DSurface9* target, IDirect3DSurface9* depth);
+    void set_render_target(const Surface* target, const Surface* depth);
+    std::shared_ptr<Surface> get_render_target(DWORD index);
+    std::shared_ptr<Surface> get_depth_stencil_surface();
+
+    // ---- cached state: each setter calls, stores and counts; none compares ----
+    void set_render_state(D3DRENDERSTATETYPE state, DWORD value);
+    void set_texture_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    void set_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    void set_texture(DWORD stage, IDirect3DBaseTexture9* texture);
+    void set_stream_source(UINT stream, IDirect3DVertexBuffer9* buffer, UINT stride, UINT offset);
+    void set_stream_source_if_changed(UINT stream, IDirect3DVertexBuffer9* buffer, UINT stride, UINT offset);
+    void set_fvf(DWORD fvf);
+    void set_vertex_shader(IDirect3DVertexShader9* shader, DWORD version);
+    void set_pixel_shader(IDirect3DPixelShader9* shader, DWORD value);
+
+    DWORD render_state(D3DRENDERSTATETYPE state) const { return m_render_states[state & 255]; }
+    DWORD texture_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const
+    {
+        return m_stage_states[stage & 7][DWORD(type) < 48 ? DWORD(type) : 0u];
+    }
+    DWORD sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type) const
+    {
+        return m_sampler_states[sampler & 7][DWORD(type) < 16 ? DWORD(type) : 0u];
+    }
+    IDirect3DBaseTexture9* texture(DWORD stage) const { return m_textures[stage & 7]; }
+    const StreamSource& stream_source(UINT stream) const { return m_streams[stream & 15]; }
+    DWORD fvf() const { return m_fvf; }
+    const RECT& scissor_rect() const { return m_scissor; }
+    const FrameCounters& counters() const { return m_counters; }
+
+    // ---- textures, palettes, resources ----
+    IDirect3DTexture9* create_direct3d_texture(UINT width, UINT height, D3DFORMAT format, UINT levels, DWORD usage,
+                                               D3DPOOL pool);
+    IDirect3DVertexBuffer9* create_vertex_buffer(UINT size, DWORD usage, DWORD fvf, D3DPOOL pool);
+    void adjust_texture_size(int& width, int& height) const;
+    D3DFORMAT pel_equ(D3DFORMAT format, DWORD usage);
+    // Fills the equivalence maps of the device's back-buffer record.
+    void update_pel_equs();
+
+    uint32_t pal_add(const PALETTEENTRY* palette);
+    void pal_free(uint32_t slot);
+    void set_palette_entries(uint32_t slot, const PALETTEENTRY* entries);
+    void set_current_texture_palette(uint32_t slot);
+
+    void add_resource(Resource* resource);
+    void remove_resource(Resource* resource);
+    void set_free_video_mem_callback(std::function<void()> callback);
+    VertexBuffer* dynamic_vertex_buffer(DWORD fvf, UINT stride, UINT count, DWORD usage);
+    const ResourceRegistry& registry() const { return *m_registry; }
+
+    ShadersDictionary* shaders_dictionary() const { return m_shaders_dictionary.get(); }
+    const std::shared_ptr<ShadersProcessor>& shaders_processor() const { return m_shaders_processor; }
+
+    AdapterCaps* adapter_caps() const { return m_adapter; }
+    DeviceCaps* device_caps() const { return m_kind; }
+    BackBufferCaps* back_buffer_caps() const { return m_back_buffer; }
+    DeviceType device_kind() const { return m_device_kind; }
+    const D3DPRESENT_PARAMETERS& present_parameters() const { return m_params; }
+
+private:
+    void create_font();
+    void destroy_font();
+    void send_stage_states();
+    void send_textures();
+    void send_render_states();
+    void reapply_states();
+    void unbind_streams();
+    void count_draw(D3DPRIMITIVETYPE type, UINT primitive_count);
+    DWORD max_streams() const;
+    DWORD max_stages() const;
+
+    FrameCounters m_counters;
+    std::unique_ptr<ResourceRegistry> m_registry;
+    IDirect3DDevice9* m_device_p = nullptr;
+    D3DPRESENT_PARAMETERS m_params{};
+    HWND m_focus_window = nullptr;
+    DeviceType m_device_kind = HAL_SOFTWARE_VP;
+    AdapterCaps* m_adapter = nullptr;
+    DeviceCaps* m_kind = nullptr;
+    BackBufferCaps* m_back_buffer = nullptr;
+    std::array<DWORD, 256> m_render_states{};
+    std::array<std::array<DWORD, 48>, stage_count> m_stage_states{};
+    std::array<std::array<DWORD, 16>, stage_count> m_sampler_states{};
+    std::array<IDirect3DBaseTexture9*, stage_count> m_textures{};
+    std::array<StreamSource, stream_count> m_streams{};
+    IDirect3DVertexShader9* m_vertex_shader = nullptr;
+    IDirect3DPixelShader9* m_pixel_shader = nullptr;
+    DWORD m_vertex_shader_version = 0;
+    DWORD m_pixel_shader_value = 0;
+    DWORD m_fvf = 0;
+    RECT m_scissor{};
+    std::shared_ptr<ShadersProcessor> m_shaders_processor;
+    std::unique_ptr<ShadersDictionary> m_shaders_dictionary;
+    bool m_lost = false;
+};
+
+} // namespace korvo::g::d3d
