@@ -1,10 +1,34 @@
 #include "framework/memory_image.h"
 
+#include "framework/app_base.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
 
 namespace fw {
+
+MemoryImage::MemoryImage()
+{
+    if (AppBase* app = AppBase::instance())
+        app->add_memory_image(this);
+}
+
+MemoryImage::MemoryImage(int width, int height) : MemoryImage() { Create(width, height); }
+
+MemoryImage::MemoryImage(const MemoryImage& other)
+    : Image(other), m_bits(other.m_bits), m_bits_version(other.m_bits_version), m_has_trans(other.m_has_trans),
+      m_has_alpha(other.m_has_alpha)
+{
+    if (AppBase* app = AppBase::instance())
+        app->add_memory_image(this);
+}
+
+MemoryImage::~MemoryImage()
+{
+    if (AppBase* app = AppBase::instance())
+        app->remove_memory_image(this);
+}
 
 bool MemoryImage::Create(int width, int height)
 {

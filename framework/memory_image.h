@@ -20,8 +20,12 @@ protected:
 
 class MemoryImage : public Image {
 public:
-    MemoryImage() = default;
-    MemoryImage(int width, int height) { Create(width, height); }
+    // Every memory image is known to the application while it lives (when there is one).
+    MemoryImage();
+    MemoryImage(int width, int height);
+    MemoryImage(const MemoryImage& other);
+    MemoryImage& operator=(const MemoryImage& other) = default;
+    ~MemoryImage() override;
 
     // Gives the image the size, with fresh pixels all 0 (the old buffer is freed); marks it
     // as having transparency and alpha. A negative size counts as 0. False when the pixel

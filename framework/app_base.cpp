@@ -1,0 +1,69 @@
+// The framework application's process-wide state.
+#include "framework/app_base.h"
+
+#include "k/log.h"
+#include "platform/os/registry.h"
+
+#include <algorithm>
+
+namespace fw {
+
+AppBase* AppBase::s_instance = nullptr;
+
+AppBase::AppBase()
+{
+    EXPECT(s_instance == nullptr);
+    s_instance = this;
+}
+
+AppBase::~AppBase()
+{
+    // The renderer goes first: its images unregister while the application still exists.
+    m_renderer.reset();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void AppBase::add_memory_image(MemoryImage* image)
+{
+    std::lock_guard lock(m_renderer_lock);
+    m_memory_images.insert(image);
+}
+
+void AppBase::remove_memory_image(MemoryImage* image)
+{
+    std::lock_guard lock(m_renderer_lock);
+    m_memory_images.erase(image);
+}
+
+std::size_t AppBase::memory_image_count() const
+{
+    std::lock_guard lock(m_renderer_lock);
+    return m_memory_images.size();
+}
+
+void AppBase::set_music_volume(double volume)
+{
+    m_music_volume = std::clamp(volume, 0.0, 1.0);
+    apply_music_volume(m_muted ? 0.0 : m_music_volume);
+}
+
+void AppBase::set_effects_volume(double volume)
+{
+    m_effects_volume = std::clamp(volume, 0.0, 1.0);
+    apply_effects_volume(m_muted ? 0.0 : m_effects_volume);
+}
+
+void AppBase::set_muted(bool muted)
+{
+    m_muted = muted;
+    apply_music_volume(m_muted ? 0.0 : m_music_volume);
+    apply_effects_volume(m_muted ? 0.0 : m_effects_volume);
+}
+
+bool AppBase::write_registry_string(const std::string& name, const std::string& text)
+{
+    return platform::os::Registry::user().write_string(m_registry_key, name, text);
+}
+
+} // namespace fw
