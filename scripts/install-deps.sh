@@ -13,6 +13,7 @@ packages=(
   liblz4-dev libboost-dev libboost-graph-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin
+  libpixman-1-dev libstb-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
