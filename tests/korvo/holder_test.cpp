@@ -286,4 +286,132 @@ TEST_F(Holders, SkippedObjectLeavesNoCountBlockBehind)
     }
 }
 
+// A holder of the node with a count block of its own, which never owns the node.
+void write_stray_holder(MemStream& out, Node* node)
+{
+    korvo::PtrRefsImpl<Node*, korvo::CheckedDeleter<Node>> stray(node);
+    korvo::io::write_holder(out, node, &stray);
+}
+
+// A reference to an object read before, paired with any count record but its first
+// holder's, must not give the object a second owner: the stream fails and every holder
+// shares the one block. Dropping the holders one by one then frees the object once.
+TEST_F(Holders, ReferenceWithAnotherCountRecordSharesTheFirstOwner)
+{
+    struct Case {
+        const char* name;
+        void (*second)(MemStream& out, Node* node); // the damaged second holder
+        std::size_t cut = 0;                          // bytes cut off the end
+    };
+    const Case cases[] = {
+        {"null count record",
+         [](MemStream& out, Node* node) {
+             out.write_object(node);
+             out.write_pod_object(nullptr, 4, "long");
+         }},
+        {"new count record", write_stray_holder},
+        {"missing count record", [](MemStream& out, Node* node) { out.write_object(node); }},
+        {"count record cut short", write_stray_holder, 2},
+    };
+    for (const Case& c : cases) {
+        korvo::test::LogCapture log;
+        CountedPtr<Node> a(new Node(4));
+        MemStream s;
+        s << a;
+        c.second(s, a.get());
+        std::string bytes = s.str();
+        bytes.resize(bytes.size() - c.cut);
+        {
+            MemStream in(bytes);
+            CountedPtr<Node> first, second;
+            in >> first >> second;
+            EXPECT_TRUE(in.fail()) << c.name;
+            ASSERT_NE(nullptr, first.get()) << c.name;
+            if (second.get()) {
+                EXPECT_EQ(first.refs(), second.refs()) << c.name;
+                EXPECT_EQ(2, first.use_count()) << c.name;
+            }
+            int alive = Node::alive;
+            second.reset();
+            EXPECT_EQ(alive, Node::alive) << c.name << ": the first holder still uses the object";
+            EXPECT_EQ(4, first->value) << c.name;
+        }
+        {
+            MemStream in(bytes);
+            std::shared_ptr<Node> first, second;
+            in >> first >> second;
+            EXPECT_TRUE(in.fail()) << c.name << ", as shared pointers";
+            ASSERT_NE(nullptr, first) << c.name;
+            if (second) {
+                EXPECT_EQ(first, second) << c.name;
+            }
+            second.reset();
+            EXPECT_EQ(4, first->value) << c.name << ", as shared pointers";
+        }
+    }
+}
+
+// The same for references across kinds of holders and to objects already let go.
+TEST_F(Holders, ReferenceToAnObjectItsHoldersLetGoOrAnotherKindOwnsReadsAsNone)
+{
+    korvo::test::LogCapture log;
+    CountedPtr<Node> a(new Node(6));
+    MemStream s;
+    s << a << a;
+    {
+        MemStream in(s.str());
+        CountedPtr<Node> first, second;
+        in >> first;
+        first.reset(); // the object is gone; the stream still lists its record
+        in >> second;
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ(nullptr, second.get());
+    }
+    {
+        MemStream in(s.str());
+        CountedPtr<Node> first;
+        std::shared_ptr<Node> second;
+        in >> first >> second;
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ(nullptr, second);
+        EXPECT_EQ(1, first.use_count());
+    }
+    auto b = std::make_shared<Node>(8);
+    MemStream shared;
+    shared << b << b;
+    {
+        MemStream in(shared.str());
+        std::shared_ptr<Node> first;
+        CountedPtr<Node> second;
+        in >> first >> second;
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ(nullptr, second.get());
+        EXPECT_EQ(8, first->value);
+    }
+}
+
+// A child that points back at the parent still being read refers to it before any
+// holder took it: that first holder owns it, and the parent's own holder shares it.
+TEST_F(Holders, BackPointerToTheObjectBeingReadSharesItsOwner)
+{
+    auto root = std::make_shared<Node>(1);
+    auto child = std::make_shared<Node>(2);
+    root->left = child;
+    child->back = root;
+    MemStream s;
+    s << root;
+    std::shared_ptr<Node> loaded;
+    {
+        MemStream in(s.str());
+        in >> loaded;
+        EXPECT_TRUE(in.good());
+    }
+    ASSERT_NE(nullptr, loaded);
+    ASSERT_NE(nullptr, loaded->left);
+    EXPECT_EQ(loaded, loaded->left->back.lock());
+    EXPECT_EQ(1, loaded.use_count());
+    root->left.reset();
+    loaded->left.reset();
+}
+
 } // namespace

@@ -68,9 +68,19 @@ private:
     std::set<std::shared_ptr<Object>, std::owner_less<std::shared_ptr<Object>>> m_set;
 };
 
-// Counted holders kept until the stream ends.
+// The kind of holder that owns an object read from a stream.
+enum class HolderKind : std::uint8_t { counted, shared };
+
+// Counted holders kept until the stream ends, and the block that owns each object a
+// holder took: every later holder of that object must share that block, whatever
+// count record a damaged stream gives it, or the object would have two owners.
 class HolderKeepAliveSet {
 public:
+    struct Owner {
+        PtrRefs* block = nullptr;
+        HolderKind kind = HolderKind::counted;
+    };
+
     HolderKeepAliveSet() = default;
     HolderKeepAliveSet(const HolderKeepAliveSet&) = delete;
     HolderKeepAliveSet& operator=(const HolderKeepAliveSet&) = delete;
@@ -88,10 +98,17 @@ public:
     // record may refer to it, so it lives until the stream ends. The set holds one unit
     // of the weak count only: the block never owned its object and must not delete it.
     void keep_untaken(PtrRefs* block);
+    // The owner of an object, or none. Only the address is looked at: the object may
+    // be gone (its block then has no pointee).
+    const Owner* owner_of(const void* object) const;
+    // Makes block the owner of the object (replacing an owner whose object is gone);
+    // the table keeps one unit of the block's weak count, so it can tell a dead object.
+    void set_owner(const void* object, PtrRefs* block, HolderKind kind);
 
 private:
     std::vector<PtrRefs*> m_blocks;
     std::vector<PtrRefs*> m_untaken;
+    std::unordered_map<const void*, Owner, PointerHash> m_owners;
 };
 
 } // namespace stream
@@ -102,6 +119,50 @@ void write_count_record(OStream& out, PtrRefs* refs);
 // Checks the block read for an object (it must be that object's) and clears a count
 // that came from the file; answers the block to take, or none.
 PtrRefs* accept_count_block(IStream& in, const Object* object, PtrRefs* block);
+// Fails the stream for a holder record that cannot be taken (logged with why).
+void refuse_holder(IStream& in, const char* why);
+
+// Reads a holder. The first holder of a new object owns it through the block it takes;
+// a reference to an object read before gets its owner's block, whatever count record
+// follows, and one whose owner is gone or of the other kind reads as none.
+template <class T>
+void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind)
+{
+    static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
+    bool created = false;
+    Object* read = in.read_object(nullptr, created);
+    stream::HolderKeepAliveSet& holders = in.holder_keep_alive_set();
+    PtrRefs* owner = nullptr;
+    if (read && !created) {
+        // Looked up by address before anything touches the object: it may be gone.
+        if (const stream::HolderKeepAliveSet::Owner* entry = holders.owner_of(read)) {
+            if (!entry->block->pointee()) {
+                refuse_holder(in, "Record refers to an object that no longer exists.");
+                read = nullptr;
+            } else if (entry->kind != kind) {
+                refuse_holder(in, "Record refers to an object owned by another kind of holder.");
+                read = nullptr;
+            } else {
+                owner = entry->block;
+            }
+        }
+    }
+    T* object = dynamic_cast<T*>(read);
+    if (read && !object)
+        in.setstate(Stream::failbit); // the record holds an object of another class
+    RefsIoFactory<T> factory(object);
+    void* use_count = in.read_pod_object(&factory);
+    PtrRefs* read_block = accept_count_block(in, object, RefsIoFactory<T>::block_of(use_count));
+    bool mismatch = object && owner && read_block != owner;
+    holder.take(object, owner ? owner : read_block);
+    if (object && !owner)
+        holders.set_owner(object, holder.refs(), kind);
+    // No unit of the weak count: nothing owns the block yet, not even the record table.
+    if (read_block && read_block->weak_count == 0)
+        holders.keep_untaken(read_block);
+    if (mismatch)
+        refuse_holder(in, "Count record does not match the object's earlier holders.");
+}
 } // namespace detail
 
 // ---- Counted holders -------------------------------------------------------------------
@@ -126,18 +187,7 @@ void write_holder(OStream& out, const CountedPtr<T>& holder)
 template <class T>
 void read_holder(IStream& in, CountedPtr<T>& holder)
 {
-    static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
-    Object* read = in.read_object();
-    T* object = dynamic_cast<T*>(read);
-    if (read && !object)
-        in.setstate(Stream::failbit); // the record holds an object of another class
-    RefsIoFactory<T> factory(object);
-    void* use_count = in.read_pod_object(&factory);
-    PtrRefs* block = detail::accept_count_block(in, object, RefsIoFactory<T>::block_of(use_count));
-    holder.take(object, block);
-    // No unit of the weak count: nothing owns the block yet, not even the record table.
-    if (block && block->weak_count == 0)
-        in.holder_keep_alive_set().keep_untaken(block);
+    detail::read_holder(in, holder, stream::HolderKind::counted);
 }
 
 template <class T>
@@ -181,7 +231,7 @@ template <class T>
 void read_ptr(IStream& in, std::shared_ptr<T>& ptr)
 {
     CountedPtr<T> holder;
-    read_holder(in, holder);
+    detail::read_holder(in, holder, stream::HolderKind::shared);
     T* raw = holder.get();
     if (!raw) {
         ptr.reset();

@@ -182,6 +182,9 @@ public:
     // names. An object whose factory is unknown is skipped (the stream keeps going
     // with incomplete set) and reads as none. The caller owns unshared objects.
     Object* read_object(AbstractFactory* factory = nullptr);
+    // The same; created tells whether the object was made by this read (else it is
+    // none or an object read earlier).
+    Object* read_object(AbstractFactory* factory, bool& created);
     Object* read_object_or_skip() { return read_object(nullptr); }
     void* read_pod_object(AbstractFactory* factory = nullptr);
     bool skip_object();

@@ -39,8 +39,10 @@ public:
     void set_name(std::string name) { m_name = std::move(name); }
     std::int64_t remaining() override;
 
-    // Writes pending output and leaves the current mode; false when the write failed.
+    // Writes pending output and leaves the current mode; false when the write failed,
+    // now or at any time since the file was opened (bytes once lost stay lost).
     bool flush_pending();
+    bool write_failed() const { return m_write_failed; }
 
 protected:
     int_type underflow() override;
@@ -73,6 +75,7 @@ private:
     char* m_put_high = nullptr;   // the furthest byte written in the put area
     std::int64_t m_file_pos = -1; // the file's own position, when known
     char m_one = 0;               // the one-character area of setbuf(nullptr, 0)
+    bool m_write_failed = false;  // some output never reached the file
 };
 
 // A file buffer that owns its file; its name is the path it was opened with.

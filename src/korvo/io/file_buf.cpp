@@ -46,6 +46,7 @@ void BasicFileBuf::reset_areas()
     m_writing = false;
     m_put_high = nullptr;
     m_file_pos = -1;
+    m_write_failed = false;
 }
 
 bool BasicFileBuf::make_area()
@@ -134,16 +135,18 @@ bool BasicFileBuf::write_out()
     }
     setp(m_area, m_area + putback_size + m_area_size);
     m_put_high = pbase();
+    if (!ok)
+        m_write_failed = true;
     return ok;
 }
 
 bool BasicFileBuf::flush_pending()
 {
     if (!m_file || !m_file->is_open())
-        return !m_writing;
-    bool ok = true;
+        return !m_writing && !m_write_failed;
+    bool ok = !m_write_failed;
     if (m_writing) {
-        ok = write_out();
+        ok = write_out() && ok;
         setp(nullptr, nullptr);
         m_writing = false;
         m_put_high = nullptr;

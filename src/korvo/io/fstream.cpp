@@ -122,7 +122,9 @@ bool OFStream::commit()
 {
     if (m_target.empty() || !m_file_buf.is_open())
         return false;
-    bool ok = good() && m_file_buf.flush_pending() && m_file_buf.own_file().sync();
+    // An incomplete stream is refused too: whatever it could not write, the old file
+    // is better than a new one read back differently.
+    bool ok = good() && !incomplete() && m_file_buf.flush_pending() && m_file_buf.own_file().sync();
     ok = m_file_buf.close() && ok;
     std::string target = std::move(m_target);
     std::string temp = std::move(m_temp);

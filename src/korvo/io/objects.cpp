@@ -80,8 +80,13 @@ void OStream::write_object(const Object* object, std::string_view factory_name, 
             if (!fail())
                 object->save(*this);
             std::int64_t end = tellp();
-            if (seekp(start) < 0) {
-                setstate(incompletebit); // the length stays 0xFFFFFFFF
+            if (start < 0 || end < 0) {
+                setstate(incompletebit); // the buffer cannot tell positions: the length stays 0xFFFFFFFF
+            } else if (seekp(start) < 0) {
+                // A buffer that told where the record began can only fail to go back
+                // there when writing out what it held failed: the bytes are lost.
+                TextualErrorInfo info("Writing the object failed.");
+                setstate(badbit | failbit, &info);
             } else {
                 write_pod(static_cast<std::int32_t>(end - start - 4));
                 if (!fail() && seekp(end) < 0)
@@ -109,6 +114,13 @@ void OStream::write_pod_object(const void* data, std::size_t size, std::string_v
 
 Object* IStream::read_object(AbstractFactory* factory)
 {
+    bool created = false;
+    return read_object(factory, created);
+}
+
+Object* IStream::read_object(AbstractFactory* factory, bool& created)
+{
+    created = false;
     Registry& registry = ensure_registry();
     void* result = nullptr;
     AbstractFactory* maker = factory;
@@ -157,6 +169,7 @@ Object* IStream::read_object(AbstractFactory* factory)
             setstate(badbit | failbit, &info);
         }
     }
+    created = true;
     return object;
 }
 

@@ -43,6 +43,25 @@ HolderKeepAliveSet::~HolderKeepAliveSet()
         refs->release();
     for (PtrRefs* refs : m_untaken)
         refs->release_weak();
+    for (auto& [object, owner] : m_owners)
+        owner.block->release_weak();
+}
+
+const HolderKeepAliveSet::Owner* HolderKeepAliveSet::owner_of(const void* object) const
+{
+    auto it = m_owners.find(object);
+    return it == m_owners.end() ? nullptr : &it->second;
+}
+
+void HolderKeepAliveSet::set_owner(const void* object, PtrRefs* block, HolderKind kind)
+{
+    // Counted first: when the table cannot grow, nothing changed.
+    Owner& owner = m_owners[object];
+    ++block->weak_count;
+    if (owner.block)
+        owner.block->release_weak();
+    owner.block = block;
+    owner.kind = kind;
 }
 
 void HolderKeepAliveSet::keep_untaken(PtrRefs* block)
@@ -89,6 +108,13 @@ PtrRefs* accept_count_block(IStream& in, const Object* object, PtrRefs* block)
     if (block->weak_count == 0)
         block->use_count = 0;
     return block;
+}
+
+void refuse_holder(IStream& in, const char* why)
+{
+    log_error().entry() << why << std::endl;
+    TextualErrorInfo info(why);
+    in.setstate(Stream::failbit, &info);
 }
 
 } // namespace detail
