@@ -33,6 +33,8 @@ function(korvo_test_dir name dir label)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${KORVO_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Fixtures are found from the source tree, never from __FILE__ (ccache may make it relative).
+  target_compile_definitions(${name} PRIVATE KORVO_TESTS_DIR="${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvo_testsupport GTest::gtest GTest::gmock)
   # Every test program runs headless: the shared main (tests/support/test_main.cpp)
   # picks SDL's offscreen video and dummy audio drivers unless the caller chose others.

@@ -9,7 +9,7 @@ namespace korvo::test {
 
 inline std::string campaign_fixture(const std::string& name)
 {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "campaign" / name).string();
+    return (std::filesystem::path(KORVO_TESTS_DIR) / "game" / "fixtures" / "campaign" / name).string();
 }
 
 inline engine::XmlReader campaign_reader(const std::string& name)

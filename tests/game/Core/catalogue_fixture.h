@@ -10,7 +10,7 @@ namespace korvo::test {
 
 inline std::filesystem::path catalogue_fixture_folder()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "catalogue";
+    return std::filesystem::path(KORVO_TESTS_DIR) / "game" / "fixtures" / "catalogue";
 }
 
 class CatalogueCopy {

@@ -65,7 +65,7 @@ protected:
     static void copy_fixture(const std::string& name)
     {
         fs::create_directories("levels");
-        fs::copy_file(fs::path(__FILE__).parent_path() / "../fixtures/levels" / name, "levels/forest.xml",
+        fs::copy_file(fs::path(KORVO_TESTS_DIR) / "game/fixtures/levels" / name, "levels/forest.xml",
                       fs::copy_options::overwrite_existing);
     }
     // A marking file written by hand: header, then the record bytes.

@@ -69,7 +69,7 @@ class LevelTasks : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path path = fs::path(__FILE__).parent_path() / "../fixtures/tasks/level_tasks.xml";
+        const fs::path path = fs::path(KORVO_TESTS_DIR) / "game/fixtures/tasks/level_tasks.xml";
         ASSERT_TRUE(document.load(path.string())) << path;
         XmlNodePtr list = document.find_node("level/task_elements");
         ASSERT_TRUE(list);
