@@ -1,0 +1,80 @@
+// The framework image: atlas views and the lock dispatch through them.
+#include "framework/image.h"
+
+#include "k/profiler.h"
+
+namespace fw {
+
+Image::Image(const Image& other)
+    : m_link(false), m_drawn(false), m_file_path(other.m_file_path), m_num_rows(other.m_num_rows),
+      m_num_cols(other.m_num_cols), m_graphics(other.m_graphics), m_render_target(other.m_render_target),
+      m_atlas(other.m_atlas), m_width(other.m_width), m_height(other.m_height)
+{
+}
+
+Image::~Image() = default;
+
+int32_t Image::memory_size() const
+{
+    if (m_atlas)
+        return int32_t(sizeof(*this));
+    return int32_t(sizeof(*this) + m_file_path.size() + 1 + int64_t(m_width) * m_height * 4);
+}
+
+void Image::set_atlas_rect(std::shared_ptr<Image> atlas, const Rect& rect)
+{
+    m_atlas = std::move(atlas);
+    m_atlas_rect = rect;
+    m_width = rect.width;
+    m_height = rect.height;
+}
+
+const Image* Image::root(Rect* place) const
+{
+    const Image* image = this;
+    Rect r{0, 0, m_width, m_height};
+    while (image->m_atlas) {
+        r.x += image->m_atlas_rect.x;
+        r.y += image->m_atlas_rect.y;
+        image = image->m_atlas.get();
+    }
+    if (place)
+        *place = r;
+    return image;
+}
+
+Image::Lock::Lock(Image* locked, const Rect* wanted, int32_t lock_mode) : image(locked), mode(lock_mode)
+{
+    if (!image)
+        return;
+    Rect r = wanted ? *wanted : Rect{0, 0, image->GetWidth(), image->GetHeight()};
+    Image* target = image;
+    while (target->m_atlas) {
+        r.x += target->m_atlas_rect.x;
+        r.y += target->m_atlas_rect.y;
+        target = target->m_atlas.get();
+    }
+    target->do_lock(*this, r, mode);
+}
+
+Image::Lock::~Lock()
+{
+    if (!pixels || !image)
+        return;
+    Image* target = image;
+    while (target->m_atlas)
+        target = target->m_atlas.get();
+    target->do_unlock(*this);
+}
+
+Color Image::do_get_pixel(int x, int y)
+{
+    korvo::ProfileScope scope("Image:do_get_pixel");
+    const Rect one{x, y, 1, 1};
+    Lock lock(this, &one, lock_read);
+    if (!lock.pixels)
+        return Color(0, 0, 0, 0);
+    return Color::from_argb(*lock.pixels);
+}
+
+} // namespace fw
