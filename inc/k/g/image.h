@@ -132,9 +132,10 @@ public:
     std::uint32_t key_pixel() const { return m_key_pixel; }
     std::uint32_t key_colour() const { return m_key_colour; }
 
+    // Takes other's key state, key pixel and key colour as they are.
+    void copy_color_key(const Image& other);
+
 protected:
-    // Sets the key fields as they are (for kinds and copies that carry a key over).
-    void copy_key(const Image& other);
     // The rectangle that operations on this image may touch: the image, cut by the clip
     // rectangle when one is on.
     Rect bounds() const;

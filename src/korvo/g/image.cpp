@@ -70,7 +70,7 @@ void Image::set_color_key_rgba(std::uint32_t colour)
     m_key_colour = colour;
 }
 
-void Image::copy_key(const Image& other)
+void Image::copy_color_key(const Image& other)
 {
     m_key_on = other.m_key_on;
     m_key_pixel = other.m_key_pixel;
