@@ -2,6 +2,7 @@
 #include "k/g/d3d/device.h"
 
 #include "k/g/d3d/excd3d.h"
+#include "k/g/d3d/font.h"
 #include "k/g/d3d/resource.h"
 #include "k/g/d3d/shaders.h"
 #include "k/g/d3d/vertex_buffer.h"
@@ -265,8 +266,15 @@ void Device::free()
     m_lost = false;
 }
 
-void Device::create_font() {}
-void Device::destroy_font() {}
+void Device::create_font()
+{
+    m_font.reset();
+    auto font = std::make_unique<Font>();
+    font->create(this, "Arial", 11, true, false, 32, 128);
+    m_font = std::move(font);
+}
+
+void Device::destroy_font() { m_font.reset(); }
 
 // ---- scene, targets, drawing -----------------------------------------------
 

@@ -141,6 +141,7 @@ public:
     VertexBuffer* dynamic_vertex_buffer(DWORD fvf, UINT stride, UINT count, DWORD usage);
     const ResourceRegistry& registry() const { return *m_registry; }
 
+    Font* font() const { return m_font.get(); }
     ShadersDictionary* shaders_dictionary() const { return m_shaders_dictionary.get(); }
     const std::shared_ptr<ShadersProcessor>& shaders_processor() const { return m_shaders_processor; }
 
@@ -176,6 +177,7 @@ private:
     std::array<std::array<DWORD, 16>, stage_count> m_sampler_states{};
     std::array<IDirect3DBaseTexture9*, stage_count> m_textures{};
     std::array<StreamSource, stream_count> m_streams{};
+    std::unique_ptr<Font> m_font;
     IDirect3DVertexShader9* m_vertex_shader = nullptr;
     IDirect3DPixelShader9* m_pixel_shader = nullptr;
     DWORD m_vertex_shader_version = 0;
