@@ -61,6 +61,40 @@ struct OpAssignStd : BOp {
     void visit_rgbx8888(int) override;
 };
 
+// Draws each source pixel over the destination by its own alpha, after the key test.
+struct OpDrawStd : BOp {
+    void visit_palettised(int) override;
+    void visit_fmt9(int) override;
+    void visit_rgbx4444(int) override;
+    void visit_rgba4444(int) override;
+    void visit_rgbx5551(int) override;
+    void visit_rgba5551(int) override;
+    void visit_rgb565(int) override;
+    void visit_rgb888(int) override;
+    void visit_rgba8888(int) override;
+    void visit_rgbx8888(int) override;
+};
+
+// Mixes the source over the destination with one constant opacity k, 0 to 255.
+struct BOpAlphaK : BOp {
+    explicit BOpAlphaK(std::uint32_t opacity = 0) : k(opacity) {}
+    void visit_palettised(int) override;
+    void visit_fmt12(int) override;
+    void visit_fmt9(int) override;
+    void visit_fmt10(int) override;
+    void visit_fmt11(int) override;
+    void visit_rgbx4444(int) override;
+    void visit_rgba4444(int) override;
+    void visit_rgbx5551(int) override;
+    void visit_rgba5551(int) override;
+    void visit_rgb565(int) override;
+    void visit_rgb888(int) override;
+    void visit_rgba8888(int) override;
+    void visit_rgbx8888(int) override;
+
+    std::uint32_t k;
+};
+
 // The entries that throw for a palettised image and the formats without channels, shared
 // by the one-image operations.
 struct UOpColourOnly : UOp {
@@ -86,6 +120,63 @@ struct UOpFillStd : UOpColourOnly {
     std::uint32_t colour;
 };
 
+// A horizontal line of |length| + 1 pixels from start, drawn where the 32-bit dash pattern
+// has a bit set (bit 0 at the start point), clipped to rect.
+struct UOpHLineStd : UOpColourOnly {
+    UOpHLineStd(std::int32_t value, math::Point2I from, std::int32_t n, std::uint32_t dashes)
+        : colour(value), start(from), length(n), pattern(dashes) {}
+    void visit_rgbx4444(int) override;
+    void visit_rgba4444(int) override;
+    void visit_rgbx5551(int) override;
+    void visit_rgba5551(int) override;
+    void visit_rgb565(int) override;
+    void visit_rgb888(int) override;
+    void visit_rgba8888(int) override;
+    void visit_rgbx8888(int) override;
+
+    std::int32_t colour;
+    math::Point2I start;
+    std::int32_t length;
+    std::uint32_t pattern;
+};
+
+// The same along y.
+struct UOpVLineStd : UOpColourOnly {
+    UOpVLineStd(std::int32_t value, math::Point2I from, std::int32_t n, std::uint32_t dashes)
+        : colour(value), start(from), length(n), pattern(dashes) {}
+    void visit_rgbx4444(int) override;
+    void visit_rgba4444(int) override;
+    void visit_rgbx5551(int) override;
+    void visit_rgba5551(int) override;
+    void visit_rgb565(int) override;
+    void visit_rgb888(int) override;
+    void visit_rgba8888(int) override;
+    void visit_rgbx8888(int) override;
+
+    std::int32_t colour;
+    math::Point2I start;
+    std::int32_t length;
+    std::uint32_t pattern;
+};
+
+// A solid line between two points given in floating point, clipped to rect.
+struct UOpLineStd : UOpColourOnly {
+    UOpLineStd(std::int32_t value, const math::SegmentF& line, std::uint32_t extra)
+        : colour(value), segment(line), reserved(extra) {}
+    void visit_rgbx4444(int) override;
+    void visit_rgba4444(int) override;
+    void visit_rgbx5551(int) override;
+    void visit_rgba5551(int) override;
+    void visit_rgb565(int) override;
+    void visit_rgb888(int) override;
+    void visit_rgba8888(int) override;
+    void visit_rgbx8888(int) override;
+
+    std::int32_t colour;
+    math::SegmentF segment;
+    std::uint32_t reserved; // stored for the caller; drawing never reads it
+};
+
 // The one factory of raster operations; every image's image_context answers it. It holds
 // nothing. Each factory answers a new operation that the caller fills, applies and hands
 // back to release_op.
@@ -95,7 +186,14 @@ public:
     virtual void* reserved_identity(void* argument) { return argument; }
     virtual void reserved_nothing(void*, void*) {}
     virtual UOpFillStd* u_op_fill_std_new(std::uint32_t colour);
+    virtual UOpHLineStd* u_op_h_line_new(std::int32_t colour, math::Point2I start, std::int32_t length,
+                                         std::uint32_t pattern);
+    virtual UOpVLineStd* u_op_v_line_new(std::int32_t colour, math::Point2I start, std::int32_t length,
+                                         std::uint32_t pattern);
+    virtual UOpLineStd* u_op_line_std_new(std::int32_t colour, const math::SegmentF& segment, std::uint32_t extra);
     virtual OpAssignStd* op_assign_std_new();
+    virtual OpDrawStd* op_draw_std_new();
+    virtual BOpAlphaK* b_op_alpha_k_new(std::uint32_t k);
 
     // Destroys an operation; null is ignored.
     void release_op(Op* op) { delete op; }

@@ -34,14 +34,7 @@ template <class F>
 struct UOpFillStdImplementation : UOpFillStd {
     explicit UOpFillStdImplementation(const UOpFillStd& op) : UOpFillStd(op) {}
     void fill() { detail::fill_pixels<F::bytes>(*image, *rect, colour & F::value_mask); }
-    void visit_rgbx4444(int) override { fill(); }
-    void visit_rgba4444(int) override { fill(); }
-    void visit_rgbx5551(int) override { fill(); }
-    void visit_rgba5551(int) override { fill(); }
-    void visit_rgb565(int) override { fill(); }
-    void visit_rgb888(int) override { fill(); }
-    void visit_rgba8888(int) override { fill(); }
-    void visit_rgbx8888(int) override { fill(); }
+    KORVO_G_EVERY_FORMAT_CALLS(fill)
 };
 
 KORVO_G_GENERIC_VISITS(UOpFillStd, UOpFillStdImplementation, run_on_image)

@@ -65,6 +65,14 @@ inline void copy_index_rect(Image& dst, int x, int y, Image& src, const Rect& sr
     });
 }
 
+// The assign routines, which the draw operation shares for sources without alpha (defined
+// with the assign operation, for every pair of the eight formats).
+template <class D, class S>
+void assign_pair(BOp& op);
+template <class D>
+void assign_palette(BOp& op);
+void index_copy(BOp& op);
+
 // Builds Impl<D> from the generic operation and runs it on the source (the source's own
 // format picks the routine).
 template <template <class> class Impl, class D, class Generic>
@@ -110,3 +118,15 @@ void run_on_image(Generic& op)
     void visit_fmt10(int) override { op_not_implemented(); }                   \
     void visit_fmt11(int) override { op_not_implemented(); }                   \
     void visit_fmt12(int) override { op_not_implemented(); }
+
+// The eight format entries of a one-image implementation, all calling the same member
+// (formats of one pixel size behave alike).
+#define KORVO_G_EVERY_FORMAT_CALLS(member)                    \
+    void visit_rgbx4444(int) override { member(); }           \
+    void visit_rgba4444(int) override { member(); }           \
+    void visit_rgbx5551(int) override { member(); }           \
+    void visit_rgba5551(int) override { member(); }           \
+    void visit_rgb565(int) override { member(); }             \
+    void visit_rgb888(int) override { member(); }             \
+    void visit_rgba8888(int) override { member(); }           \
+    void visit_rgbx8888(int) override { member(); }
