@@ -1,5 +1,6 @@
 #include "framework/xml_parser.h"
 
+#include "framework/pak_interface.h"
 #include "k/io/file.h"
 #include "platform/os/codepage.h"
 
@@ -28,14 +29,10 @@ XMLParser::FileReader& file_reader()
     return reader;
 }
 
-// Data paths arrive with backslashes and in any case; the file layer resolves them.
-bool read_from_disk(const std::string& path, std::string& bytes)
+// Data files come from the mounted pak archive or from the disk.
+bool read_through_pak(const std::string& path, std::string& bytes)
 {
-    const std::string resolved = korvo::resolve_path(path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(resolved, ec))
-        return false;
-    return korvo::read_file(resolved, bytes);
+    return paklib::p_read_file(path, bytes);
 }
 
 std::string lower_ascii(std::string_view s)
@@ -129,7 +126,7 @@ bool XMLParser::read_file(const std::string& path, std::string& bytes)
         std::lock_guard<std::mutex> lock(reader_mutex());
         reader = file_reader();
     }
-    return reader ? reader(normal, bytes) : read_from_disk(normal, bytes);
+    return reader ? reader(normal, bytes) : read_through_pak(normal, bytes);
 }
 
 XMLParser::XMLParser() = default;

@@ -65,8 +65,9 @@ public:
     // Deeper nesting than this is taken for a broken file: an error.
     static constexpr std::size_t max_depth = 4096;
 
-    // How files are read. The default reads the file system; the pak layer
-    // installs its own so that data files are found inside archives. Answers false
+    // How files are read. The default reads through the pak layer, so data files
+    // are found inside a mounted archive first and on disk second; tests and tools
+    // may install their own. Answers false
     // when the file cannot be read.
     using FileReader = std::function<bool(const std::string& path, std::string& bytes)>;
     static void set_file_reader(FileReader reader);

@@ -5,6 +5,7 @@
 #include "k/io/file.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "korvo/engine/pak_stream.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
 namespace korvo::game::core {
@@ -36,7 +37,7 @@ using MaskMap = std::map<std::string, std::shared_ptr<MaskData>>;
 MaskMap read_mask_file(const std::string& path)
 {
     MaskMap masks;
-    korvo::io::IFStream in(engine::resolve_data_path(path));
+    engine::PakIFStream in(path);
     std::uint8_t version = 0;
     std::int32_t count = 0;
     if (!in.is_open() || !in.read_byte(version) || !read_list_count(in, count, 8)) {
@@ -72,7 +73,7 @@ void ObjsDataReader::read_scalings()
     m->scalings.clear();
     if (!engine::data_file_exists(path))
         return;
-    korvo::io::IFStream in(engine::resolve_data_path(path));
+    engine::PakIFStream in(path);
     std::uint8_t version = 0;
     std::int32_t count = 0;
     if (!in.is_open() || !in.read_byte(version) || !read_list_count(in, count, 8))

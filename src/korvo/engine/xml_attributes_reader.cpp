@@ -1,5 +1,7 @@
 #include "korvo/engine/xml_attributes_reader.h"
 
+#include "framework/pak_interface.h"
+
 #include "k/io/file.h"
 
 #include <pugixml.hpp>
@@ -122,15 +124,20 @@ std::string resolve_data_path(std::string_view path)
 
 bool data_file_exists(std::string_view path)
 {
+    if (path.empty())
+        return false;
+    // A pak record, or a regular file on disk (a folder is no data file).
+    paklib::PakInterfaceBase* pak = paklib::registered_interface();
+    if (pak && pak->IsInPak(std::string(path)))
+        return true;
     std::error_code ec;
-    std::string resolved = resolve_data_path(path);
-    return !resolved.empty() && fs::is_regular_file(resolved, ec);
+    return fs::is_regular_file(resolve_data_path(path), ec);
 }
 
 bool read_data_file(std::string_view path, std::string& bytes)
 {
     bytes.clear();
-    return !path.empty() && korvo::read_file(std::string(path), bytes);
+    return !path.empty() && paklib::p_read_file(std::string(path), bytes);
 }
 
 bool XmlAttributesReader::load(const std::string& path)

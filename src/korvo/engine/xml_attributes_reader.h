@@ -102,8 +102,10 @@ bool text_to_bool(std::string_view text);
 // matched case-insensitively. Answers the path to open (the cleaned path when
 // nothing matches).
 std::string resolve_data_path(std::string_view path);
+// A record of the mounted pak archive, or a regular file on disk.
 bool data_file_exists(std::string_view path);
-// Reads a whole file found by resolve_data_path; false when it cannot be read.
+// Reads a whole file from the pak archive or, when it is not there, from the disk;
+// false when it cannot be read.
 bool read_data_file(std::string_view path, std::string& bytes);
 
 } // namespace korvo::engine

@@ -1,0 +1,215 @@
+#include "framework/pak_interface.h"
+#include "framework/xml_parser.h"
+#include "pak_writer.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using paklib::tools::PakInput;
+
+// An archive in a temporary folder, mounted into an interface of the test's own that
+// is the registered one while the fixture lives.
+class PakFixture : public ::testing::Test {
+protected:
+    PakFixture() : guard(&pak) {}
+
+    void mount(const std::vector<PakInput>& files)
+    {
+        std::string error;
+        const std::string path = (dir / "test.pak").string();
+        ASSERT_TRUE(paklib::tools::write_pak(path, files, error)) << error;
+        ASSERT_TRUE(pak.MountPakFile(path));
+    }
+
+    std::string read_all(const std::string& name)
+    {
+        std::string bytes;
+        EXPECT_TRUE(paklib::p_read_file(name, bytes)) << name;
+        return bytes;
+    }
+
+    std::vector<std::string> search(const std::string& pattern)
+    {
+        std::vector<std::string> names;
+        paklib::FindData data;
+        paklib::FindHandle h = paklib::p_FindFirstFile(pattern, data);
+        if (!h)
+            return names;
+        do
+            names.push_back(data.name + (data.directory ? "/" : ""));
+        while (paklib::p_FindNextFile(h, data));
+        paklib::p_FindClose(h);
+        return names;
+    }
+
+    korvo::test::TempDir dir;
+    paklib::PakInterface pak{false};
+    paklib::RegisteredInterfaceGuard guard;
+};
+
+TEST(PakNames, NormalisedFormsAndExtensions)
+{
+    struct Case {
+        const char* in;
+        const char* normal;
+        const char* stripped;
+    };
+    const Case cases[] = {
+        {"data/images/cat.png", "DATA\\IMAGES\\CAT.PNG", "data/images/cat"},
+        {"DATA\\\\IMAGES//Cat.Png", "DATA\\IMAGES\\CAT.PNG", "DATA\\\\IMAGES//Cat"},
+        {"data/x/../images/./cat.png", "DATA\\IMAGES\\CAT.PNG", "data/x/../images/./cat"},
+        {"data.v2/readme", "DATA.V2\\README", "data.v2/readme"},
+        {"cat", "CAT", "cat"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(paklib::normalize_name(c.in), c.normal) << c.in;
+        EXPECT_EQ(paklib::strip_extension(c.in), c.stripped) << c.in;
+    }
+}
+
+TEST_F(PakFixture, RecordsAreFoundByAnySpellingAndReadLikeFiles)
+{
+    mount({{"data/images/cat.png", "cat bytes", 1234}, {"data/levels/a.xml", "line one\r\nline two\nend", 0}});
+
+    EXPECT_TRUE(paklib::p_FileExists("DATA\\IMAGES\\CAT.PNG"));
+    EXPECT_TRUE(paklib::p_FileExists("data//images\\cat.png"));
+    EXPECT_TRUE(paklib::p_FileExists("TEST.PAK")); // the archive's own record
+    EXPECT_FALSE(paklib::p_FileExists("data/images/dog.png"));
+    EXPECT_TRUE(paklib::p_FileExists(dir.str())); // a folder on disk exists
+    EXPECT_EQ(read_all("data/images/CAT.png"), "cat bytes");
+
+    // Lines keep what the record holds; whole elements only at the end of a record.
+    paklib::PFILE* f = paklib::p_fopen("data/levels/a.xml", "rt");
+    ASSERT_NE(f, nullptr);
+    char line[64];
+    ASSERT_NE(paklib::p_fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "line one\r\n");
+    char block[8];
+    EXPECT_EQ(paklib::p_fread(block, 4, 2, f), 2u);
+    EXPECT_EQ(std::string(block, 8), "line two");
+    EXPECT_EQ(paklib::p_fread(block, 8, 1, f), 0u); // "\nend" is shorter than one element
+    EXPECT_EQ(paklib::p_fseek(f, -3, SEEK_END), 0);
+    EXPECT_EQ(paklib::p_ftell(f), 19);
+    EXPECT_EQ(paklib::p_fread(block, 1, 8, f), 3u);
+    EXPECT_TRUE(paklib::p_feof(f));
+    EXPECT_NE(paklib::p_fseek(f, 1, SEEK_END), 0);
+    paklib::p_fclose(f);
+
+    // The data-file readers on top read from the pak too.
+    std::string xml;
+    EXPECT_TRUE(fw::XMLParser::read_file("data\\levels\\A.XML", xml));
+    EXPECT_EQ(xml.substr(0, 8), "line one");
+}
+
+TEST_F(PakFixture, WritingNeverUsesThePak)
+{
+    const std::string target = (dir / "out.bin").string();
+    mount({{target, "from the pak", 0}});
+    paklib::PFILE* f = paklib::p_fopen(target, "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->record, nullptr);
+    paklib::p_fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(dir.read_file("out.bin"), "");
+    EXPECT_EQ(read_all(target), "from the pak"); // reads still prefer the pak
+}
+
+TEST_F(PakFixture, AnyExtensionLooksAtEveryRecordOfTheName)
+{
+    mount({{"images/cat.png", "a", 0},
+           {"images/cat-2.png", "b", 0},
+           {"images/cats/x.png", "c", 0},
+           {"images/dog.v1/readme", "d", 0}});
+    struct Case {
+        const char* name;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"images/cat", true},         // CAT-2.PNG sorts between IMAGES\CAT and IMAGES\CAT.PNG
+        {"IMAGES\\CAT.jpg", true},    // the asked extension does not matter
+        {"images/cat-2", true},
+        {"images/ca", false},
+        {"images/cats", false},       // a folder is no file of that name
+        {"images/dog", false},        // a dot in a folder name is no extension
+        {"images/dog.v1/readme", true},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paklib::p_AnyExtensionExists(c.name), c.exists) << c.name;
+    {
+        paklib::RegisteredInterfaceGuard none(nullptr);
+        EXPECT_FALSE(paklib::p_AnyExtensionExists("images/cat")); // never the disk
+    }
+}
+
+TEST_F(PakFixture, SearchesReportPakEntriesAndFoldersThenTheDisk)
+{
+    const std::string base = dir.str() + "/logos";
+    dir.write_file("logos/disk.a3d", "x");
+    dir.write_file("logos/a.a3d", "same name as in the pak");
+    mount({{base + "/a.a3d", "1", 0},
+           {base + "/b.a3d", "2", 0},
+           {base + "/sub/c.png", "3", 0},
+           {base + "/sub/d.png", "4", 0},
+           {base + "/x.a3d.bak", "5", 0}});
+
+    std::vector<std::string> all = search(base + "/*.*");
+    EXPECT_EQ(all, (std::vector<std::string>{"A.A3D", "B.A3D", "SUB/", "X.A3D.BAK", "disk.a3d"}));
+
+    // The tail is matched against the whole remaining name.
+    EXPECT_EQ(search(base + "/*.a3d"), (std::vector<std::string>{"A.A3D", "B.A3D", "disk.a3d"}));
+    // No '*': straight to the disk.
+    EXPECT_EQ(search(base + "/b.a3d"), std::vector<std::string>{});
+    EXPECT_EQ(search(base + "/disk.a3d"), std::vector<std::string>{"disk.a3d"});
+    paklib::FindData data;
+    EXPECT_EQ(paklib::p_FindFirstFile(base + "/*.none", data), nullptr);
+}
+
+TEST_F(PakFixture, DamagedArchivesAddNoFiles)
+{
+    const std::string good = paklib::tools::build_pak({{"a.txt", "alpha", 0}, {"b.txt", "beta", 0}});
+    auto patched = [&](std::size_t at, std::uint32_t value) {
+        std::string s = good;
+        std::memcpy(s.data() + at, &value, 4);
+        return s;
+    };
+    // Offsets: header 16 bytes, then "a.txt" entry: length(2) name(5) time(8) start(4) size(4).
+    const std::size_t a_start = 16 + 2 + 5 + 8;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not a pak", "PK\3\4 something else entirely"},
+        {"cut in the header", good.substr(0, 10)},
+        {"cut in the directory", good.substr(0, 30)},
+        {"cut in the data", good.substr(0, good.size() - 2)},
+        {"huge count", patched(8, 0x7FFFFFFF)},
+        {"directory past the end", patched(12, 0xFFFFFFF0)},
+        {"start past the end", patched(a_start, 0xFFFFFF00)},
+        {"size past the end", patched(a_start + 4, 0x7FFFFFFF)},
+        {"start inside the directory", patched(a_start, 3)},
+        {"unknown version", patched(4, 99)},
+    };
+    for (const Case& c : cases) {
+        paklib::PakInterface damaged(false);
+        dir.write_file("bad.pak", c.bytes);
+        EXPECT_FALSE(damaged.MountPakFile((dir / "bad.pak").string())) << c.what;
+        EXPECT_EQ(damaged.record_count(), 1u) << c.what; // only the archive itself
+        EXPECT_FALSE(damaged.IsInPak("a.txt")) << c.what;
+    }
+    paklib::PakInterface missing(false);
+    EXPECT_FALSE(missing.MountPakFile((dir / "none.pak").string()));
+    EXPECT_EQ(missing.record_count(), 0u);
+}
+
+} // namespace
