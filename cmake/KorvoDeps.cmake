@@ -18,6 +18,10 @@ pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile vorbisenc)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec theoraenc)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+# A peer that imaging tests and benchmarks compare against.
+if(KORVO_BUILD_TESTS OR KORVO_BUILD_BENCH)
+  pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+endif()
 
 if(KORVO_BUILD_TESTS)
   find_package(GTest REQUIRED)
