@@ -1,0 +1,243 @@
+#include "korvo/engine/properties/property_holders.h"
+#include "korvo/engine/properties/property_registry.h"
+#include "korvo/engine/properties/property_tree.h"
+
+#include "k/io/file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using korvo::properties::make_updater;
+using korvo::properties::PropertyHolder;
+using korvo::properties::PropertyManager;
+
+// Records every text an updater receives.
+struct Calls {
+    std::vector<std::string> texts;
+    korvo::properties::PropertyValueUpdaterPtr updater()
+    {
+        return make_updater<std::string>([this](const std::string& t) { texts.push_back(t); });
+    }
+};
+
+TEST(PropertyTree, ReadsCreateValuesAndUpdatersFollowChanges)
+{
+    PropertyManager manager;
+    Calls a, b, other;
+    auto holder = std::make_unique<PropertyHolder>(manager, "menu/game");
+    EXPECT_EQ(holder->value("position", "10; 20"), "10; 20");
+    EXPECT_EQ(holder->value("position", "0; 0", a.updater()), "10; 20");
+    holder->value("position", "0; 0", b.updater());
+    PropertyHolder second(manager, "menu/game");
+    second.value("position", "", other.updater());
+    EXPECT_EQ(a.texts, std::vector<std::string>{"10; 20"}); // called at once
+
+    auto* position = manager.properties("menu/game")->property("position");
+    position->set_value("5; 5");
+    EXPECT_EQ(a.texts.back(), "5; 5");
+    EXPECT_EQ(b.texts.back(), "5; 5");
+    EXPECT_EQ(other.texts.back(), "5; 5");
+
+    manager.save(); // clears the modified flag (no file)
+    position->set_value("5; 5");
+    EXPECT_EQ(a.texts.size(), 2u);
+    EXPECT_FALSE(manager.is_modified());
+
+    // Destroying a holder ends only its own updaters.
+    holder.reset();
+    position->set_value("6; 6");
+    EXPECT_EQ(a.texts.size(), 2u);
+    EXPECT_EQ(other.texts.back(), "6; 6");
+
+    // A name erased and read again does not call the old updaters.
+    manager.properties("menu/game")->erase_property("position");
+    EXPECT_EQ(second.value("position", "1; 1"), "1; 1");
+    manager.properties("menu/game")->property("position")->set_value("2; 2");
+    EXPECT_EQ(other.texts.back(), "6; 6");
+
+    // An erased group leaves its holders with their defaults, and is not made again.
+    manager.erase_properties("menu/game");
+    EXPECT_EQ(second.value("position", "9; 9"), "9; 9");
+    EXPECT_EQ(manager.properties("menu/game"), nullptr);
+    PropertyHolder fresh(manager, "menu/game");
+    EXPECT_EQ(fresh.value("position", "3; 3"), "3; 3");
+}
+
+TEST(PropertyTree, TypedReadsReadTheTextsAsTheCLibraryDoes)
+{
+    PropertyManager manager;
+    PropertyHolder h(manager, "g");
+    struct Case {
+        const char* text;
+        bool as_bool;
+        int as_int;
+        float as_float;
+    };
+    const Case cases[] = {
+        {"true", true, 0, 0.0f}, {"True", false, 0, 0.0f}, {"1", false, 1, 1.0f},
+        {"12abc", false, 12, 12.0f}, {"abc", false, 0, 0.0f}, {" -7.25x", false, -7, -7.25f},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const std::string name = "p" + std::to_string(i++);
+        h.value(name, c.text);
+        EXPECT_EQ(h.get_bool(name, true), c.as_bool) << c.text;
+        EXPECT_EQ(h.get_int(name, 99), c.as_int) << c.text;
+        EXPECT_FLOAT_EQ(h.get_float(name, 99.0f), c.as_float) << c.text;
+    }
+    EXPECT_EQ(h.get_int("new_int", 42), 42);
+    EXPECT_EQ(manager.properties("g")->property("new_int")->value(), "42");
+    EXPECT_EQ(h.get_float("new_float", 0.1f), 0.1f);
+    EXPECT_EQ(manager.properties("g")->property("new_float")->value(), "0.1");
+}
+
+TEST(PropertyFiles, SavedTreesReadBackWithNumberedElementsAndABackup)
+{
+    korvo::test::TempDir dir;
+    const std::string file = (dir / "props/common.xml").string();
+    {
+        korvo::engine::EnginePropertyManager m;
+        m.load(file); // missing: an empty tree
+        EXPECT_TRUE(m.groups().empty());
+        PropertyHolder a(m, "a");
+        a.value("x", "1");
+        PropertyHolder ab(m, "a/b");
+        ab.value("position", "10; 20");
+        ab.value("color", "1; 2; 3; 4");
+        ab.value("secret", "s");
+        m.properties("a/b")->property("secret")->set_transient(true);
+        PropertyHolder item(m, "list/item.00003");
+        item.value("value", "third");
+        PropertyHolder broken(m, "a//b");
+        broken.value("v", "never written");
+        PropertyHolder empty(m, "nothing");
+        m.save();
+    }
+    std::string text;
+    ASSERT_TRUE(korvo::read_file(file, text));
+    EXPECT_NE(text.find("<a x=\"1\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<b position=\"10; 20\" color=\"1; 2; 3; 4\" />"), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    EXPECT_EQ(text.find("never written"), std::string::npos);
+    EXPECT_EQ(text.find("nothing"), std::string::npos);
+
+    korvo::engine::EnginePropertyManager back;
+    back.load(file);
+    std::vector<std::string> names;
+    for (const auto& g : back.groups())
+        names.push_back(g->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "a/b", "list/item.00003"}));
+    EXPECT_EQ(back.properties("list/item.00003")->property("value")->value(), "third");
+    EXPECT_EQ(back.properties("a/b")->property_list().front()->name(), "position");
+    EXPECT_FALSE(back.is_modified());
+
+    // Unmodified: nothing written. Modified: the old file becomes the backup.
+    back.save();
+    EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+    back.properties("a")->property("x")->set_value("2");
+    back.save();
+    EXPECT_TRUE(std::filesystem::exists(file + ".bak"));
+    korvo::engine::EnginePropertyManager again;
+    again.load(file);
+    EXPECT_EQ(again.properties("a")->property("x")->value(), "2");
+}
+
+TEST(PropertyRegistry, ReadsMoveValuesIntoTheManagerTheyAreReadThrough)
+{
+    korvo::test::TempDir dir;
+    dir.write_file("lang.xml", "<menu><game position=\"1; 2\" title=\"T\"/><list only=\"lang\"/></menu>");
+    dir.write_file("common.xml", "<menu><game color=\"1; 1; 1\"/></menu>");
+    auto selecter = std::make_shared<korvo::engine::PropertyManagerSelecter>();
+    korvo::engine::PropertyManagerSelecterGuard guard(selecter);
+    selecter->register_property_manager(korvo::engine::lang_property_manager_id, (dir / "lang.xml").string());
+    selecter->register_property_manager(korvo::engine::common_property_manager_id, (dir / "common.xml").string());
+    auto* common = korvo::engine::common_property_manager();
+    auto* lang = korvo::engine::lang_property_manager();
+    ASSERT_TRUE(common && lang);
+
+    korvo::engine::EnginePropertyHolder game("menu/game", true);
+    EXPECT_EQ(korvo::engine::get_point_property(game, "position", {0, 0}), (korvo::math::Point2<int>{1, 2}));
+    EXPECT_EQ(lang->properties("menu/game")->property("position"), nullptr);
+    EXPECT_EQ(common->properties("menu/game")->property("position")->value(), "1; 2");
+    EXPECT_TRUE(common->is_modified() && lang->is_modified());
+    korvo::engine::EnginePropertyHolder title("menu/game", true);
+    title.value("title", "");
+    EXPECT_EQ(lang->properties("menu/game"), nullptr); // emptied, so erased
+
+    korvo::engine::EnginePropertyHolder list("menu/list", false);
+    EXPECT_EQ(list.value("only", "x"), "lang");
+    EXPECT_EQ(lang->properties("menu/list")->property_list().size(), 1u);
+
+    EXPECT_EQ(selecter->find(""), selecter->find(""));
+    EXPECT_TRUE(selecter->find("")->is_read_only());
+    EXPECT_EQ(selecter->find("never"), nullptr);
+    EXPECT_EQ(selecter->id_of_file((dir / "lang.xml").string()), korvo::engine::lang_property_manager_id);
+    selecter->unregister_property_manager(korvo::engine::lang_property_manager_id);
+    EXPECT_EQ(selecter->id_of_file((dir / "lang.xml").string()), "");
+    EXPECT_EQ(korvo::engine::lang_property_manager(), nullptr);
+    // The language manager is gone (its file saved); its holder reads defaults.
+    EXPECT_EQ(list.value("only", "x"), "x");
+    std::string saved;
+    ASSERT_TRUE(korvo::read_file((dir / "lang.xml").string(), saved));
+    EXPECT_EQ(saved.find("position"), std::string::npos);
+    EXPECT_NE(saved.find("only=\"lang\""), std::string::npos);
+}
+
+TEST(PropertyHolders, ColoursPointsAndTheirUpdaters)
+{
+    korvo::properties::PropertyManager manager;
+    PropertyHolder h(manager, "g");
+    EXPECT_EQ(korvo::engine::get_color_property(h, "white", fw::Color(255, 255, 255, 255)), fw::Color(255, 255, 255, 255));
+    EXPECT_EQ(manager.properties("g")->property("white")->value(), "255; 255; 255; 255");
+    h.value("rgb", "10; 20; 30");
+    EXPECT_EQ(korvo::engine::get_color_property(h, "rgb", {}), fw::Color(10, 20, 30, 255));
+    h.value("bad", "10; 20");
+    EXPECT_EQ(korvo::engine::get_color_property(h, "bad", fw::Color(1, 2, 3, 4)), fw::Color(0, 0, 0, 255));
+
+    std::vector<fw::Color> colours;
+    std::vector<korvo::math::Point2<int>> points;
+    auto colour_updater = make_updater<fw::Color>([&](const fw::Color& c) { colours.push_back(c); });
+    auto point_updater = make_updater<korvo::math::Point2<int>>([&](const auto& p) { points.push_back(p); });
+    struct Case {
+        const char* text;
+        std::size_t colours, points;
+    };
+    const Case cases[] = {{"300; 20; 30; 40", 1, 0}, {"1; 2; 3", 1, 0}, {"10,20", 0, 1}, {"10 20", 0, 1}, {"7", 0, 0}};
+    for (const Case& c : cases) {
+        colours.clear();
+        points.clear();
+        colour_updater->update(c.text);
+        point_updater->update(c.text);
+        EXPECT_EQ(colours.size(), c.colours) << c.text;
+        EXPECT_EQ(points.size(), c.points) << c.text;
+    }
+    colour_updater->update("300; 20; 30; 40");
+    EXPECT_EQ(colours.back(), fw::Color(44, 20, 30, 40));
+    h.value("big", "300; 20; 30; 40");
+    EXPECT_EQ(korvo::engine::get_color_property(h, "big", {}).m_red, 300);
+    point_updater->update("10 20");
+    EXPECT_EQ(points.back(), (korvo::math::Point2<int>{10, 0})); // the "2" was the separator
+}
+
+TEST(PropertyHolders, RectanglesStoreBothPropertiesAndMoveWhatIsBound)
+{
+    auto selecter = std::make_shared<korvo::engine::PropertyManagerSelecter>();
+    korvo::engine::PropertyManagerSelecterGuard guard(selecter);
+    selecter->register_property_manager(korvo::engine::common_property_manager_id, "");
+    selecter->register_property_manager(korvo::engine::lang_property_manager_id, "");
+    korvo::engine::RectanglePropertyHolder r("menu/box", true, {3, 4}, {0, 30});
+    EXPECT_EQ(r.dimensions(), (korvo::math::Dimensions2<int>{50, 30}));
+    korvo::math::Point2<int> moved{};
+    korvo::engine::get_point_property(r, "position", {}, make_updater<korvo::math::Point2<int>>([&](const auto& p) { moved = p; }));
+    EXPECT_EQ(moved, (korvo::math::Point2<int>{3, 4}));
+    r.set_position({5, 7});
+    EXPECT_EQ(moved, (korvo::math::Point2<int>{5, 7}));
+    EXPECT_EQ(r.position(), (korvo::math::Point2<int>{5, 7}));
+}
+
+} // namespace
