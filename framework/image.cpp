@@ -3,6 +3,8 @@
 
 #include "k/profiler.h"
 
+#include <cmath>
+
 namespace fw {
 
 Image::Image(const Image& other)
@@ -75,6 +77,42 @@ Color Image::do_get_pixel(int x, int y)
     if (!lock.pixels)
         return Color(0, 0, 0, 0);
     return Color::from_argb(*lock.pixels);
+}
+
+} // namespace fw
+
+namespace fw {
+
+void Image::DrawRect(const Rect& r, const DrawState& state)
+{
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    FillRect(Rect{r.x, r.y, r.width, 1}, state);
+    FillRect(Rect{r.x, r.y + r.height - 1, r.width, 1}, state);
+    FillRect(Rect{r.x, r.y + 1, 1, r.height - 2}, state);
+    FillRect(Rect{r.x + r.width - 1, r.y + 1, 1, r.height - 2}, state);
+}
+
+void Image::BltRotated(Image* source, float x, float y, const Rect& src, const DrawState& state, double rot,
+                       float cx, float cy)
+{
+    // Two textured triangles: the corners of src turned about the centre.
+    const float c = float(std::cos(rot)), s = float(std::sin(rot));
+    const float sw = float(source->GetWidth()), sh = float(source->GetHeight());
+    auto corner = [&](float px, float py) {
+        TriVertex v;
+        const float dx = px - cx, dy = py - cy;
+        // Pixel centres sit on integer positions: corners go half a pixel up and left.
+        v.x = x + cx + dx * c - dy * s - 0.5f;
+        v.y = y + cy + dx * s + dy * c - 0.5f;
+        v.u = (src.x + px) / sw;
+        v.v = (src.y + py) / sh;
+        return v;
+    };
+    const float w = float(src.width), h = float(src.height);
+    const TriVertex a = corner(0, 0), b = corner(w, 0), cc = corner(w, h), d = corner(0, h);
+    const TriVertex tris[2][3] = {{a, b, cc}, {a, cc, d}};
+    BltTrianglesTex(source, tris, 2, state);
 }
 
 } // namespace fw

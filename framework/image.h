@@ -23,6 +23,36 @@ class Graphics;
 struct Rect {
     int32_t x = 0, y = 0, width = 0, height = 0;
     constexpr bool operator==(const Rect&) const = default;
+    constexpr bool empty() const { return width <= 0 || height <= 0; }
+    constexpr Rect intersection(const Rect& o) const
+    {
+        const int32_t l = x > o.x ? x : o.x, t = y > o.y ? y : o.y;
+        const int32_t r = (x + width < o.x + o.width) ? x + width : o.x + o.width;
+        const int32_t b = (y + height < o.y + o.height) ? y + height : o.y + o.height;
+        return Rect{l, t, r > l ? r - l : 0, b > t ? b - t : 0};
+    }
+};
+
+// Draw modes of a drawing context.
+enum DrawMode : int32_t { DRAWMODE_NORMAL = 0, DRAWMODE_ADDITIVE = 1, DRAWMODE_MULTIPLY = 2 };
+
+// A screen-space vertex of textured triangles: position, two coordinate pairs
+// (the second feeds the mask stage) and a 32-bit ARGB colour.
+struct TriVertex {
+    float x = 0, y = 0, z = 0, rhw = 1;
+    float u = 0, v = 0, u2 = 0, v2 = 0;
+    uint32_t color = 0xFFFFFFFF;
+};
+
+class Image;
+// What every drawing call carries from its drawing context.
+struct DrawState {
+    Color color{255, 255, 255, 255};
+    int32_t mode = DRAWMODE_NORMAL;
+    Rect clip;              // in destination pixels
+    bool colorize = false;  // images are modulated by the colour
+    bool linear = true;     // linear filtering where the device offers it
+    Graphics* graphics = nullptr;
 };
 
 class Image {
@@ -62,10 +92,28 @@ public:
     virtual Color do_get_pixel(int x, int y);
     virtual bool Create(int width, int height) { return false; }
     virtual bool is_ready() const { return true; }
+    // True for the back-buffer image.
+    virtual bool is_screen() const { return false; }
     virtual void begin_draw() {}
     virtual void end_draw() {}
     // The device texture a render-target image draws into; null otherwise.
     virtual platform::d3d9::IDirect3DTexture9* render_texture() const { return nullptr; }
+
+    // Drawing with this image as the destination. The base draws nothing but
+    // outlines (four fills); memory images draw in software, the device's image
+    // kinds send the calls to the renderer.
+    virtual void FillRect(const Rect& rect, const DrawState& state) {}
+    virtual void DrawRect(const Rect& rect, const DrawState& state);
+    virtual void DrawLine(float x1, float y1, float x2, float y2, const DrawState& state) {}
+    // src_rect of source to (x, y); a mirrored blit flips it left to right.
+    virtual void Blt(Image* source, float x, float y, const Rect& src_rect, const DrawState& state, bool mirror) {}
+    virtual void StretchBlt(Image* source, const Rect& dest, const Rect& src_rect, const DrawState& state,
+                            bool mirror) {}
+    // src_rect turned by rot radians about (centre_x, centre_y) of the source rectangle, placed at (x, y).
+    virtual void BltRotated(Image* source, float x, float y, const Rect& src_rect, const DrawState& state,
+                            double rot, float centre_x, float centre_y);
+    // Triangles in destination pixels; u and v span the source image 0..1.
+    virtual void BltTrianglesTex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state) {}
 
     // Makes this image a view on rect of atlas; width and height become the rectangle's.
     void set_atlas_rect(std::shared_ptr<Image> atlas, const Rect& rect);

@@ -73,6 +73,14 @@ public:
     Color do_get_pixel(int x, int y) override;
     int32_t memory_size() const override;
 
+    // The software drawing path: normal, additive and multiply modes.
+    void FillRect(const Rect& rect, const DrawState& state) override;
+    void DrawLine(float x1, float y1, float x2, float y2, const DrawState& state) override;
+    void Blt(Image* source, float x, float y, const Rect& src_rect, const DrawState& state, bool mirror) override;
+    void StretchBlt(Image* source, const Rect& dest, const Rect& src_rect, const DrawState& state,
+                    bool mirror) override;
+    void BltTrianglesTex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state) override;
+
     bool HasTransparency() const { return m_has_trans; }
     bool HasAlpha() const { return m_has_alpha; }
     void SetHasTransparency(bool v) { m_has_trans = v; }

@@ -1,11 +1,13 @@
 #include "framework/sys_font.h"
 
+#include "framework/graphics.h"
 #include "framework/memory_image.h"
 #include "k/log.h"
 
 #include "k/g/d3d/face.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -161,6 +163,36 @@ void SysFont::draw_string(MemoryImage& image, int x, int y, std::wstring_view te
     draw_string(FontSurface{image.GetBits(), image.GetWidth(), image.GetHeight(), image.GetWidth()}, x, y, text,
                 color);
     image.BitsChanged();
+}
+
+int32_t SysFont::memory_size() const { return int32_t(sizeof(*this) + m_face_name.size() + 1); }
+
+void SysFont::DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color, const Rect& clip)
+{
+    if (!g || !is_valid() || text.empty())
+        return;
+    Image* dest = g->destination;
+    auto* memory = dynamic_cast<MemoryImage*>(dest);
+    const bool software = memory && !memory->atlas() && !memory->render_texture() && typeid(*memory) == typeid(MemoryImage);
+    if (software) {
+        if (memory->PixelCount() == 0)
+            return;
+        FontSurface surface{memory->GetBits(), memory->GetWidth(), memory->GetHeight(), memory->GetWidth(),
+                            clip.x, clip.y, clip.width, clip.height};
+        draw_string(surface, x, y, text, color.ToInt());
+        memory->BitsChanged();
+        return;
+    }
+    // The text as white coverage in a small image, drawn in the colour through the destination.
+    const int w = string_width(text) + 2, h = height() + 2;
+    MemoryImage text_image(static_cast<AppBase*>(nullptr));
+    text_image.Create(w, h);
+    draw_string(text_image, 1, 1 + ascent(), text, 0xFFFFFFFF);
+    DrawState state = g->draw_state();
+    state.color = color;
+    state.colorize = true;
+    state.clip = clip;
+    dest->Blt(&text_image, float(x - 1), float(y - ascent() - 1), Rect{0, 0, w, h}, state, false);
 }
 
 } // namespace fw

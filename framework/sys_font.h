@@ -11,6 +11,8 @@
 // dots per inch, as the desktop the data was laid out on. Bold and italic ask
 // fontconfig for that style and are synthesised when the matched face has none;
 // underline draws a line under drawn text. Metrics are whole pixels.
+#include "framework/font.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,13 +39,13 @@ struct FontSurface {
     int clip_x = 0, clip_y = 0, clip_width = -1, clip_height = -1;
 };
 
-class SysFont {
+class SysFont : public Font {
 public:
     SysFont(App* app, const std::string& face_name, int point_size, int charset = ANSI_CHARSET,
             bool bold = false, bool italic = false, bool underline = false);
     SysFont(const std::string& face_name, int point_size, int charset = ANSI_CHARSET, bool bold = false,
             bool italic = false, bool underline = false);
-    virtual ~SysFont();
+    ~SysFont() override;
     SysFont(const SysFont&) = delete;
     SysFont& operator=(const SysFont&) = delete;
 
@@ -58,16 +60,21 @@ public:
     bool italic() const { return m_italic; }
     bool underline() const { return m_underline; }
 
-    int ascent() const { return m_ascent; }
-    int ascent_padding() const { return 0; }
-    int descent() const { return m_descent; }
-    int height() const { return m_ascent + m_descent; }
-    int line_spacing_offset() const { return m_line_gap; }
-    int line_spacing() const { return height() + m_line_gap; }
-    int string_width(std::wstring_view text) const;
-    int char_width(wchar_t c) const;
+    int ascent() const override { return m_ascent; }
+    int ascent_padding() const override { return 0; }
+    int descent() const override { return m_descent; }
+    int height() const override { return m_ascent + m_descent; }
+    int line_spacing_offset() const override { return m_line_gap; }
+    int line_spacing() const override { return height() + m_line_gap; }
+    int string_width(std::wstring_view text) const override;
+    int char_width(wchar_t c) const override;
     // The advance of c when it follows previous, kerning included.
-    int char_width_kern(wchar_t c, wchar_t previous) const;
+    int char_width_kern(wchar_t c, wchar_t previous) const override;
+    // On a drawing context: straight into a memory image, otherwise through a
+    // small image of the text drawn onto the destination.
+    void DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color,
+                    const Rect& clip) override;
+    int32_t memory_size() const override;
 
     // Draws text with its baseline at y, blending color (ARGB) by the glyph coverage.
     void draw_string(const FontSurface& surface, int x, int y, std::wstring_view text, std::uint32_t color) const;

@@ -1,0 +1,170 @@
+// The drawing context.
+#include "framework/graphics.h"
+
+#include "framework/font.h"
+#include "framework/memory_image.h"
+
+#include <cmath>
+
+namespace fw {
+
+Image* Graphics::empty_image()
+{
+    static MemoryImage* empty = new MemoryImage(static_cast<AppBase*>(nullptr)); // lives for the process
+    return empty;
+}
+
+Graphics::Graphics(Image* dest)
+{
+    destination = dest ? dest : empty_image();
+    const int w = destination->GetWidth(), h = destination->GetHeight();
+    clip = Rect{0, 0, w, h};
+    viewport[2] = float(w);
+    viewport[3] = float(h);
+    screen_destination = destination->is_screen();
+    destination->m_graphics = this;
+    if (dest) {
+        m_begun = true;
+        destination->begin_draw();
+    }
+}
+
+Graphics::~Graphics()
+{
+    if (m_begun) {
+        m_begun = false;
+        destination->m_graphics = this;
+        destination->end_draw();
+    }
+}
+
+void Graphics::PushState() { m_stack.push_back(static_cast<const GraphicsState&>(*this)); }
+
+void Graphics::PopState()
+{
+    if (m_stack.empty())
+        return;
+    Image* keep = destination;
+    static_cast<GraphicsState&>(*this) = std::move(m_stack.back());
+    m_stack.pop_back();
+    destination = keep;
+}
+
+void Graphics::SetClipRect(int x, int y, int width, int height)
+{
+    clip = Rect{x + int(trans_x), y + int(trans_y), width, height}.intersection(
+        Rect{0, 0, destination->GetWidth(), destination->GetHeight()});
+}
+
+void Graphics::ClearClipRect() { clip = Rect{0, 0, destination->GetWidth(), destination->GetHeight()}; }
+
+DrawState Graphics::draw_state() const
+{
+    DrawState s;
+    s.color = color;
+    s.mode = draw_mode;
+    s.clip = clip;
+    s.colorize = colorize_images;
+    s.linear = linear_blend && !fast_stretch;
+    s.graphics = const_cast<Graphics*>(this);
+    return s;
+}
+
+Image* Graphics::touch()
+{
+    destination->m_graphics = this;
+    return destination;
+}
+
+void Graphics::FillRect(int x, int y, int w, int h)
+{
+    touch()->FillRect(Rect{x + int(std::lround(trans_x)), y + int(std::lround(trans_y)), w, h}, draw_state());
+}
+
+void Graphics::DrawRect(int x, int y, int w, int h)
+{
+    // The framework's outline covers width + 1 by height + 1 pixels.
+    touch()->DrawRect(Rect{x + int(std::lround(trans_x)), y + int(std::lround(trans_y)), w + 1, h + 1}, draw_state());
+}
+
+void Graphics::DrawLine(float x1, float y1, float x2, float y2)
+{
+    touch()->DrawLine(x1 + trans_x, y1 + trans_y, x2 + trans_x, y2 + trans_y, draw_state());
+}
+
+void Graphics::DrawImage(Image* image, float x, float y)
+{
+    if (image)
+        DrawImage(image, x, y, Rect{0, 0, image->GetWidth(), image->GetHeight()});
+}
+
+void Graphics::DrawImage(Image* image, float x, float y, const Rect& src)
+{
+    if (!image)
+        return;
+    image->m_drawn = true;
+    touch()->Blt(image, x + trans_x, y + trans_y, src, draw_state(), false);
+}
+
+void Graphics::DrawImage(Image* image, const Rect& dest, const Rect& src)
+{
+    if (!image)
+        return;
+    image->m_drawn = true;
+    Rect d = dest;
+    d.x += int(std::lround(trans_x));
+    d.y += int(std::lround(trans_y));
+    touch()->StretchBlt(image, d, src, draw_state(), false);
+}
+
+void Graphics::DrawImage(const std::shared_ptr<Image>& image, int x, int y, int w, int h)
+{
+    if (image)
+        DrawImage(image.get(), Rect{x, y, w, h}, Rect{0, 0, image->GetWidth(), image->GetHeight()});
+}
+
+void Graphics::DrawImageMirror(Image* image, float x, float y, const Rect& src)
+{
+    if (image)
+        touch()->Blt(image, x + trans_x, y + trans_y, src, draw_state(), true);
+}
+
+void Graphics::DrawImageMirror(Image* image, const Rect& dest, const Rect& src)
+{
+    if (!image)
+        return;
+    image->m_drawn = true;
+    Rect d = dest;
+    d.x += int(std::lround(trans_x));
+    d.y += int(std::lround(trans_y));
+    touch()->StretchBlt(image, d, src, draw_state(), true);
+}
+
+void Graphics::DrawImageRotated(Image* image, float x, float y, double rot, float cx, float cy)
+{
+    if (image)
+        DrawImageRotated(image, x, y, Rect{0, 0, image->GetWidth(), image->GetHeight()}, rot, cx, cy);
+}
+
+void Graphics::DrawImageRotated(Image* image, float x, float y, const Rect& src, double rot, float cx, float cy)
+{
+    if (!image)
+        return;
+    image->m_drawn = true;
+    touch()->BltRotated(image, x + trans_x, y + trans_y, src, draw_state(), rot, cx, cy);
+}
+
+void Graphics::DrawTrianglesTex(Image* image, const TriVertex (*triangles)[3], int count)
+{
+    if (image)
+        image->m_drawn = true;
+    touch()->BltTrianglesTex(image, triangles, count, draw_state());
+}
+
+void Graphics::DrawString(std::wstring_view text, int x, int y)
+{
+    if (font)
+        font->DrawString(this, x + int(std::lround(trans_x)), y + int(std::lround(trans_y)), text, color, clip);
+}
+
+} // namespace fw

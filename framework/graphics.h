@@ -1,0 +1,116 @@
+#pragma once
+// The drawing context: the state every drawing call carries (translation, clip,
+// colour, draw mode, flags, font, the device states and matrices the renderer
+// applies) and the drawing calls, which its destination image carries out —
+// in software for memory images, through the renderer for the device's images.
+// Drawing into the destination is begun when the context is made and ended when
+// it goes, so render targets and the back buffer can redirect the device.
+//
+//   fw::Graphics g(&image);
+//   g.SetColor(fw::Color(255, 0, 0));
+//   g.FillRect(10, 10, 20, 20);
+//   g.SetDrawMode(fw::DRAWMODE_ADDITIVE);
+//   g.DrawImage(sprite.get(), 40, 40);
+#include "framework/color.h"
+#include "framework/image.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace fw {
+
+class Font;
+
+using Matrix4x4 = std::array<float, 16>;
+constexpr Matrix4x4 identity_matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct GraphicsState {
+    Image* destination = nullptr;
+    Image* mask = nullptr;
+    float trans_x = 0, trans_y = 0;
+    float scale_x = 1, scale_y = 1;
+    float scale_orig_x = 0, scale_orig_y = 0;
+    float fog_density = 0;
+    Rect clip;
+    Color color{0, 0, 0, 255};
+    Color fog_color{0, 0, 0, 255};
+    std::shared_ptr<Font> font;
+    int32_t draw_mode = DRAWMODE_NORMAL;
+    bool colorize_images = false;
+    bool fast_stretch = false;
+    bool write_colored_string = true;
+    bool linear_blend = true;
+    bool screen_destination = false;
+    int32_t color_op = 4, alpha_op = 4;   // modulate
+    int32_t src_blend = 5, dest_blend = 6; // source alpha, inverse source alpha
+    bool two_sided = true;
+    bool fog_enabled = false;
+    bool wrap[2][2] = {{false, false}, {false, false}}; // [stage][u, v]
+    int32_t alpha_ref = 0, alpha_func = 8;
+    bool alpha_test = false;
+    float viewport[4] = {0, 0, 0, 0}; // x, y, width, height
+    Matrix4x4 view = identity_matrix, projection = identity_matrix, world = identity_matrix;
+    Matrix4x4 texture[2] = {identity_matrix, identity_matrix};
+};
+
+class Graphics : public GraphicsState {
+public:
+    explicit Graphics(Image* destination = nullptr);
+    virtual ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    static Image* empty_image();
+
+    void PushState();
+    void PopState();
+    std::size_t state_depth() const { return m_stack.size(); }
+
+    void SetColor(const Color& c) { color = c; }
+    const Color& GetColor() const { return color; }
+    void SetDrawMode(int32_t mode) { draw_mode = mode; }
+    int32_t GetDrawMode() const { return draw_mode; }
+    void SetColorizeImages(bool on) { colorize_images = on; }
+    bool GetColorizeImages() const { return colorize_images; }
+    void SetFastStretch(bool on) { fast_stretch = on; }
+    bool GetFastStretch() const { return fast_stretch; }
+    void SetLinearBlend(bool on) { linear_blend = on; }
+    void SetFont(std::shared_ptr<Font> f) { font = std::move(f); }
+    const std::shared_ptr<Font>& GetFont() const { return font; }
+    void Translate(float x, float y) { trans_x += x; trans_y += y; }
+    // The clip in destination pixels, translation applied.
+    void SetClipRect(int x, int y, int width, int height);
+    void ClearClipRect();
+    void set_two_sided(bool on) { two_sided = on; }
+    void set_mask(Image* image) { mask = image; }
+
+    // ---- drawing ----
+    void FillRect(int x, int y, int width, int height);
+    void DrawRect(int x, int y, int width, int height);
+    void DrawLine(float x1, float y1, float x2, float y2);
+    void DrawImage(Image* image, float x, float y);
+    void DrawImage(Image* image, float x, float y, const Rect& src);
+    void DrawImage(Image* image, const Rect& dest, const Rect& src);
+    void DrawImage(const std::shared_ptr<Image>& image, int x, int y, int width, int height);
+    void DrawImageMirror(Image* image, float x, float y, const Rect& src);
+    void DrawImageMirror(Image* image, const Rect& dest, const Rect& src);
+    void DrawImageRotated(Image* image, float x, float y, double rot, float centre_x, float centre_y);
+    void DrawImageRotated(Image* image, float x, float y, const Rect& src, double rot, float centre_x,
+                          float centre_y);
+    // Screen-space triangles: x and y are destination coordinates (translation already added).
+    void DrawTrianglesTex(Image* image, const TriVertex (*triangles)[3], int count);
+    // Text with the current font at (x, baseline y) in the current colour.
+    void DrawString(std::wstring_view text, int x, int y);
+
+    // The state every call carries to the destination.
+    DrawState draw_state() const;
+
+private:
+    Image* touch(); // writes this context into the destination's field
+    std::vector<GraphicsState> m_stack;
+    bool m_begun = false;
+};
+
+} // namespace fw

@@ -1,0 +1,165 @@
+// The drawing context on memory images: the software path of blits, stretches,
+// mirrors, rotations, fills, lines and triangles in the three draw modes, the
+// begin and end of drawing, the state stack and text.
+#include "framework/graphics.h"
+#include "framework/memory_image.h"
+#include "framework/sys_font.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using fw::Color;
+using fw::Graphics;
+using fw::MemoryImage;
+using fw::Rect;
+
+std::shared_ptr<MemoryImage> sprite()
+{
+    // 4 × 2: distinct opaque colours, one half-transparent pixel.
+    auto s = std::make_shared<MemoryImage>(4, 2);
+    const uint32_t px[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                            0xFF102030, 0x80FF0000, 0xFF808080, 0xFF000000};
+    for (int i = 0; i < 8; ++i)
+        s->GetBits()[i] = px[i];
+    s->BitsChanged();
+    return s;
+}
+
+TEST(GraphicsSoftware, blits_are_exact_at_integer_positions_and_clip)
+{
+    auto s = sprite();
+    MemoryImage dest(8, 8);
+    dest.Fill(0xFF000000);
+    {
+        Graphics g(&dest);
+        g.DrawImage(s.get(), 1, 2);
+        g.SetClipRect(0, 0, 6, 8);
+        g.DrawImage(s.get(), 4, 5); // two columns cut by the clip
+    }
+    EXPECT_EQ(0xFFFF0000u, dest.GetPixel(1, 2));
+    EXPECT_EQ(0xFFFFFFFFu, dest.GetPixel(4, 2));
+    EXPECT_EQ(0xFF102030u, dest.GetPixel(1, 3));
+    // 0x80 red over black: (255 × 128 + 0 × 127 + 127) / 255 = 128, alpha 128 + 255 × 127 / 255.
+    EXPECT_EQ(0xFF800000u, dest.GetPixel(2, 3) | 0xFF000000u);
+    EXPECT_EQ(0xFF00FF00u, dest.GetPixel(5, 5));
+    EXPECT_EQ(0xFF000000u, dest.GetPixel(6, 5)) << "clipped";
+}
+
+TEST(GraphicsSoftware, draw_modes_use_the_device_blend_factors)
+{
+    struct Case {
+        int32_t mode;
+        uint32_t dst, src, want;
+    };
+    const Case cases[] = {
+        {fw::DRAWMODE_NORMAL, 0xFF204060, 0xFFFF0000, 0xFFFF0000},
+        {fw::DRAWMODE_ADDITIVE, 0xFF204060, 0xFF102030, 0xFF306090},
+        {fw::DRAWMODE_ADDITIVE, 0xFFF0F0F0, 0xFF808080, 0xFFFFFFFF},
+        {fw::DRAWMODE_MULTIPLY, 0xFF80FF40, 0xFF80FF80, 0xFF40FF20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MemoryImage src(1, 1);
+        src.GetBits()[0] = c.src;
+        MemoryImage dest(1, 1);
+        dest.GetBits()[0] = c.dst;
+        Graphics g(&dest);
+        g.SetDrawMode(c.mode);
+        g.DrawImage(&src, 0, 0);
+        EXPECT_EQ(c.want, dest.GetPixel(0, 0));
+    }
+}
+
+TEST(GraphicsSoftware, stretch_mirror_rotate_fill_and_triangles)
+{
+    auto s = sprite();
+    MemoryImage dest(16, 16);
+    Graphics g(&dest);
+    g.DrawImage(s.get(), Rect{0, 0, 8, 4}, Rect{0, 0, 4, 2});
+    EXPECT_EQ(0xFFFF0000u, dest.GetPixel(0, 0));
+    EXPECT_EQ(0xFFFF0000u, dest.GetPixel(1, 1));
+    EXPECT_EQ(0xFF00FF00u, dest.GetPixel(2, 0));
+    EXPECT_EQ(0xFF000000u, dest.GetPixel(7, 3));
+
+    g.DrawImageMirror(s.get(), 0.0f, 8.0f, Rect{0, 0, 4, 2});
+    EXPECT_EQ(0xFFFFFFFFu, dest.GetPixel(0, 8));
+    EXPECT_EQ(0xFFFF0000u, dest.GetPixel(3, 8));
+
+    // A quarter turn about the top-left corner puts the first row into a column.
+    dest.Fill(0);
+    g.DrawImageRotated(s.get(), 8.0f, 8.0f, M_PI / 2, 0.0f, 0.0f);
+    EXPECT_EQ(0xFFFF0000u, dest.GetPixel(7, 8));
+    EXPECT_EQ(0xFF00FF00u, dest.GetPixel(7, 9));
+    EXPECT_EQ(0xFF0000FFu, dest.GetPixel(7, 10));
+
+    dest.Fill(0);
+    g.SetColor(Color(10, 20, 30, 255));
+    g.FillRect(2, 2, 3, 3);
+    EXPECT_EQ(0xFF0A141Eu, dest.GetPixel(4, 4));
+    EXPECT_EQ(0u, dest.GetPixel(5, 5));
+    g.DrawRect(8, 8, 3, 3);
+    EXPECT_EQ(0xFF0A141Eu, dest.GetPixel(11, 11)) << "outlines cover width + 1";
+    EXPECT_EQ(0u, dest.GetPixel(9, 9));
+    g.DrawLine(0, 15, 15, 15);
+    EXPECT_EQ(0xFF0A141Eu, dest.GetPixel(7, 15));
+
+    dest.Fill(0);
+    fw::TriVertex tri[1][3];
+    tri[0][0].x = 0, tri[0][0].y = 0, tri[0][0].u = 0, tri[0][0].v = 0;
+    tri[0][1].x = 8, tri[0][1].y = 0, tri[0][1].u = 1, tri[0][1].v = 0;
+    tri[0][2].x = 0, tri[0][2].y = 4, tri[0][2].u = 0, tri[0][2].v = 1;
+    g.DrawTrianglesTex(s.get(), tri, 1);
+    EXPECT_EQ(0xFFFF0000u, dest.GetPixel(0, 0));
+    EXPECT_EQ(0xFF0000FFu, dest.GetPixel(4, 0));
+    EXPECT_EQ(0u, dest.GetPixel(7, 3)) << "outside the triangle";
+}
+
+struct CountingImage : MemoryImage {
+    using MemoryImage::MemoryImage;
+    void begin_draw() override { ++begins; }
+    void end_draw() override { ++ends; }
+    int begins = 0, ends = 0;
+};
+
+TEST(Graphics, brackets_drawing_once_and_restores_pushed_state)
+{
+    CountingImage image(4, 4);
+    {
+        Graphics g(&image);
+        EXPECT_EQ(1, image.begins);
+        EXPECT_EQ(&g, image.m_graphics);
+        g.SetColor(Color(1, 2, 3));
+        g.PushState();
+        g.SetColor(Color(9, 9, 9));
+        g.Translate(5, 5);
+        g.PushState();
+        g.PopState();
+        g.PopState();
+        EXPECT_EQ(Color(1, 2, 3), g.GetColor());
+        EXPECT_EQ(0.0f, g.trans_x);
+    }
+    EXPECT_EQ(1, image.ends);
+    Graphics none;
+    EXPECT_EQ(Graphics::empty_image(), none.destination);
+}
+
+TEST(Graphics, text_draws_through_the_system_font)
+{
+    auto font = std::make_shared<fw::SysFont>("DejaVu Sans", 12);
+    ASSERT_TRUE(font->is_valid());
+    MemoryImage dest(80, 30);
+    Graphics g(&dest);
+    g.SetFont(font);
+    g.SetColor(Color(255, 255, 255));
+    g.DrawString(L"Hi", 2, 20);
+    int inked = 0;
+    for (size_t i = 0; i < dest.PixelCount(); ++i)
+        inked += dest.GetBits()[i] != 0;
+    EXPECT_GT(inked, 10);
+}
+
+} // namespace
