@@ -162,14 +162,19 @@ struct ScaleTable {
 } // namespace detail
 
 // A channel of N bits as a channel of M bits: v x (2^M - 1) / (2^N - 1) to the nearest
-// integer, read from a table; equal widths keep the value.
+// integer; equal widths keep the value. The pixel loops compute it rather than read the
+// table: the divisor is a constant, so this is a multiply and a shift that vectorises,
+// where table reads would not. The tables below hold the same values (the tests check
+// every entry of both).
 template <int N, int M>
 constexpr std::uint32_t scale(std::uint32_t v)
 {
-    if constexpr (N == M)
+    if constexpr (N == M) {
         return v;
-    else
-        return detail::ScaleTable<N, M>::values[v];
+    } else {
+        constexpr std::uint32_t from = (1u << N) - 1u, to = (1u << M) - 1u;
+        return (v * to * 2 + from) / (from * 2);
+    }
 }
 
 // The table for one of the sixteen width pairs (1,4) (1,8) (4,1) (4,5) (4,6) (4,8) (5,4)

@@ -17,14 +17,18 @@ void assign_row(std::uint8_t* d, const std::uint8_t* s, int w, std::uint32_t key
         std::memcpy(d, s, std::size_t(w) * D::bytes);
     } else {
         for (int i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
-            std::uint32_t sv = load<S>(s);
-            if constexpr (Keyed)
-                if (key_matches<S>(sv, key))
-                    continue;
-            std::uint32_t dv = 0;
-            if constexpr (D::spare_bits > 0 && !whole)
-                dv = load<D>(d);
-            store<D>(d, assign_value<D, S>(dv, sv));
+            const std::uint32_t sv = load<S>(s);
+            if constexpr (Keyed) {
+                // Without a branch per pixel: a matching pixel writes back what was there.
+                const std::uint32_t dv = load<D>(d);
+                const std::uint32_t nv = assign_value<D, S>(dv, sv);
+                store<D>(d, key_matches<S>(sv, key) ? dv : nv);
+            } else {
+                std::uint32_t dv = 0;
+                if constexpr (D::spare_bits > 0 && !whole)
+                    dv = load<D>(d);
+                store<D>(d, assign_value<D, S>(dv, sv));
+            }
         }
     }
 }

@@ -21,12 +21,7 @@ inline std::uint32_t blend_value(std::uint32_t d, std::uint32_t s, std::uint32_t
                move(green_of<D>(d), green_of<D>(s)) << D::green_shift |
                move(blue_of<D>(d), blue_of<D>(s)) << D::blue_shift;
     } else {
-        const std::uint32_t t = assign_value<D, S>(d, s);
-        const std::uint32_t rest = 256 - k;
-        auto mix = [&](std::uint32_t dc, std::uint32_t tc) { return ((tc * k) >> 8) + ((dc * rest) >> 8); };
-        return mix(red_of<D>(d), red_of<D>(t)) << D::red_shift |
-               mix(green_of<D>(d), green_of<D>(t)) << D::green_shift |
-               mix(blue_of<D>(d), blue_of<D>(t)) << D::blue_shift | (d & ~D::colour_mask & D::value_mask);
+        return mix_channels<D>(d, assign_value<D, S>(d, s), k);
     }
 }
 
@@ -39,18 +34,34 @@ inline void blend_pixel_k(std::uint8_t* dp, std::uint32_t s, std::uint32_t k)
     store<D>(dp, k >= 255 ? assign_value<D, S>(d, s) : blend_value<D, S>(d, s, k));
 }
 
+// One row at k from 1 to 254 (Opaque false) or at 255 (true); keyed pixels write back what
+// was there, so the loop has no branch per pixel.
+template <class D, class S, bool Keyed, bool Opaque>
+void alpha_k_row(std::uint8_t* d, const std::uint8_t* s, int w, std::uint32_t key, std::uint32_t k)
+{
+    for (int i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
+        const std::uint32_t sv = load<S>(s);
+        const std::uint32_t dv = load<D>(d);
+        std::uint32_t out;
+        if constexpr (Opaque)
+            out = assign_value<D, S>(dv, sv);
+        else
+            out = blend_value<D, S>(dv, sv, k);
+        if constexpr (Keyed)
+            out = key_matches<S>(sv, key) ? dv : out;
+        store<D>(d, out);
+    }
+}
+
 template <class D, class S, bool Keyed>
 void alpha_k_rect(Image& dst, int x, int y, Image& src, const Rect& src_rect, std::uint32_t k)
 {
     const std::uint32_t key = src.key_pixel();
     walk_pair(dst, x, y, src, src_rect, [key, k](std::uint8_t* d, const std::uint8_t* s, int w) {
-        for (int i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
-            const std::uint32_t sv = load<S>(s);
-            if constexpr (Keyed)
-                if (key_matches<S>(sv, key))
-                    continue;
-            blend_pixel_k<D, S>(d, sv, k);
-        }
+        if (k >= 255)
+            alpha_k_row<D, S, Keyed, true>(d, s, w, key, k);
+        else
+            alpha_k_row<D, S, Keyed, false>(d, s, w, key, k);
     });
 }
 } // namespace detail

@@ -6,26 +6,15 @@
 namespace korvo::g {
 
 namespace detail {
-// Mixes the converted source t into d by a (1 to 254) on the destination's colour
-// channels; the destination's fourth field keeps its value.
-template <class D>
-inline std::uint32_t mix_channels(std::uint32_t d, std::uint32_t t, std::uint32_t a)
-{
-    const std::uint32_t rest = 256 - a;
-    auto mix = [&](std::uint32_t dc, std::uint32_t tc) { return ((dc * rest) >> 8) + ((tc * a) >> 8); };
-    return mix(red_of<D>(d), red_of<D>(t)) << D::red_shift | mix(green_of<D>(d), green_of<D>(t)) << D::green_shift |
-           mix(blue_of<D>(d), blue_of<D>(t)) << D::blue_shift | (d & ~D::colour_mask & D::value_mask);
-}
-
+// The pixel d becomes with the source pixel s over it. A mix by 0 gives d back, so only the
+// opaque case needs its own value (chosen, not branched to).
 template <class D, class S>
-inline void draw_pixel(std::uint8_t* dp, std::uint32_t s)
+inline std::uint32_t draw_value(std::uint32_t d, std::uint32_t s)
 {
     const std::uint32_t a = scale<S::alpha_bits, 8>(alpha_of<S>(s));
-    if (a == 0)
-        return;
-    const std::uint32_t d = load<D>(dp);
     const std::uint32_t t = assign_value<D, S>(d, s);
-    store<D>(dp, a == 255 ? t : mix_channels<D>(d, t, a));
+    const std::uint32_t m = mix_channels<D>(d, t, a);
+    return a == 255 ? t : m;
 }
 
 template <class D, class S, bool Keyed>
@@ -35,10 +24,12 @@ void draw_rect(Image& dst, int x, int y, Image& src, const Rect& src_rect)
     walk_pair(dst, x, y, src, src_rect, [key](std::uint8_t* d, const std::uint8_t* s, int w) {
         for (int i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
             const std::uint32_t sv = load<S>(s);
+            const std::uint32_t dv = load<D>(d);
+            const std::uint32_t out = draw_value<D, S>(dv, sv);
             if constexpr (Keyed)
-                if (key_matches<S>(sv, key))
-                    continue;
-            draw_pixel<D, S>(d, sv);
+                store<D>(d, key_matches<S>(sv, key) ? dv : out);
+            else
+                store<D>(d, out);
         }
     });
 }

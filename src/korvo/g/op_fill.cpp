@@ -1,4 +1,7 @@
 // The fill operation: one raw pixel value into every pixel of a rectangle.
+#include <algorithm>
+#include <cstring>
+
 #include "k/exception.h"
 #include "k/g/raster_ops.h"
 #include "raster_walk.h"
@@ -21,11 +24,19 @@ void fill_pixels(Image& image, const Rect& rect, std::uint32_t value)
     const int w = rect.width(), h = rect.height();
     if (!lock.first || w <= 0 || h <= 0)
         return;
-    std::uint8_t* row = lock.first;
-    for (int y = 0; y < h; ++y, row += lock.pitch) {
-        std::uint8_t* p = row;
-        for (int x = 0; x < w; ++x, p += Bytes)
-            store_bytes<Bytes>(p, value);
+    // The first row by doubling copies of its first pixel, then every row from the first.
+    std::uint8_t* first = lock.first;
+    const std::size_t row_bytes = std::size_t(w) * Bytes;
+    store_bytes<Bytes>(first, value);
+    for (std::size_t done = Bytes; done < row_bytes;) {
+        const std::size_t n = std::min(done, row_bytes - done);
+        std::memcpy(first + done, first, n);
+        done += n;
+    }
+    std::uint8_t* row = first;
+    for (int y = 1; y < h; ++y) {
+        row += lock.pitch;
+        std::memcpy(row, first, row_bytes);
     }
 }
 } // namespace detail

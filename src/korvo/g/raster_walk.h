@@ -65,6 +65,26 @@ inline void copy_index_rect(Image& dst, int x, int y, Image& src, const Rect& sr
     });
 }
 
+// floor(t_c x a / 256) + floor(d_c x (256 - a) / 256) on each colour channel of a
+// destination D, the fourth field of d kept. Channels of 8 bits are mixed two lanes to a
+// multiply (red and blue, then green): no product passes its lane.
+template <class D>
+inline std::uint32_t mix_channels(std::uint32_t d, std::uint32_t t, std::uint32_t a)
+{
+    const std::uint32_t rest = 256 - a;
+    if constexpr (D::red_bits == 8) {
+        auto part = [](std::uint32_t v, std::uint32_t w) {
+            return ((((v & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu) | ((((v & 0x0000FF00u) * w) >> 8) & 0x0000FF00u);
+        };
+        return (part(d, rest) + part(t, a)) | (d & ~D::colour_mask & D::value_mask);
+    } else {
+        auto mix = [&](std::uint32_t dc, std::uint32_t tc) { return ((dc * rest) >> 8) + ((tc * a) >> 8); };
+        return mix(red_of<D>(d), red_of<D>(t)) << D::red_shift |
+               mix(green_of<D>(d), green_of<D>(t)) << D::green_shift |
+               mix(blue_of<D>(d), blue_of<D>(t)) << D::blue_shift | (d & ~D::colour_mask & D::value_mask);
+    }
+}
+
 // The assign routines, which the draw operation shares for sources without alpha (defined
 // with the assign operation, for every pair of the eight formats).
 template <class D, class S>
