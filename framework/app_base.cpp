@@ -1,6 +1,8 @@
 // The framework application's process-wide state.
 #include "framework/app_base.h"
 
+#include "framework/d3d_interface.h"
+
 #include "k/log.h"
 #include "platform/os/registry.h"
 
@@ -34,6 +36,8 @@ void AppBase::remove_memory_image(MemoryImage* image)
 {
     std::lock_guard lock(m_renderer_lock);
     m_memory_images.erase(image);
+    if (m_renderer)
+        m_renderer->RemoveMemoryImage(image);
 }
 
 std::size_t AppBase::memory_image_count() const

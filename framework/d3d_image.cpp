@@ -1,0 +1,107 @@
+// The back buffer as an image: direct drawing, or an off-screen target stretched
+// or letterboxed onto the window at the end of each frame.
+#include "framework/d3d_image.h"
+
+#include "framework/d3d_interface.h"
+#include "k/g/d3d/device.h"
+
+#include <cmath>
+
+namespace fw {
+
+using namespace korvo::g::d3d;
+
+int D3dScreenImage::s_open = 0;
+
+Rect presentation_rect(int a, int b, int c, int d)
+{
+    if (a <= 0 || b <= 0 || c <= 0 || d <= 0)
+        return Rect{0, 0, c, d};
+    if (std::fabs(float(c) / float(d) - float(a) / float(b)) < 0.2f)
+        return Rect{0, 0, c, d};
+    const float s = std::min(float(d) / float(b), float(c) / float(a));
+    const int w = int(std::floor(float(a) * s + 0.5f)), h = int(std::floor(float(b) * s + 0.5f));
+    return Rect{(c - w) / 2, (d - h) / 2, w, h};
+}
+
+D3dScreenImage::~D3dScreenImage() { release_device_resources(); }
+
+bool D3dScreenImage::Create(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    m_client_width = m_renderer ? m_renderer->client_width() : width;
+    m_client_height = m_renderer ? m_renderer->client_height() : height;
+    m_presentation = fw::presentation_rect(width, height, m_client_width, m_client_height);
+    return true;
+}
+
+void D3dScreenImage::begin_draw()
+{
+    ++s_open;
+    Device* device = m_renderer ? m_renderer->device() : nullptr;
+    if (!device || !device->d3d_device() || device->is_lost())
+        return;
+    if (!m_off_screen && (m_width != m_client_width || m_height != m_client_height)) {
+        m_off_screen = device->create_direct3d_texture(UINT(m_width), UINT(m_height), D3DFMT_X8R8G8B8, 1,
+                                                       D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    }
+    if (!m_off_screen)
+        return;
+    m_off_screen->GetSurfaceLevel(0, &m_off_surface);
+    device->d3d_device()->GetRenderTarget(0, &m_saved_target);
+    device->set_render_target(m_off_surface, nullptr);
+    device->set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_width), DWORD(m_height), 0.0f, 1.0f});
+    m_renderer->apply_context_states(m_graphics);
+    m_renderer->enter_scene();
+}
+
+void D3dScreenImage::end_draw()
+{
+    --s_open;
+    Device* device = m_renderer ? m_renderer->device() : nullptr;
+    if (!m_off_surface || !device || !device->d3d_device())
+        return;
+    m_renderer->leave_scene();
+    device->set_render_target(m_saved_target, nullptr);
+    device->set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_client_width), DWORD(m_client_height), 0.0f, 1.0f});
+    if (m_saved_target)
+        m_saved_target->Release();
+    m_saved_target = nullptr;
+    m_off_surface->Release();
+    m_off_surface = nullptr;
+}
+
+void D3dScreenImage::end_of_frame_copy()
+{
+    Device* device = m_renderer ? m_renderer->device() : nullptr;
+    if (!m_off_screen || !device || !device->d3d_device())
+        return;
+    IDirect3DSurface9* from = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    m_off_screen->GetSurfaceLevel(0, &from);
+    device->d3d_device()->GetRenderTarget(0, &back);
+    const RECT to{m_presentation.x, m_presentation.y, m_presentation.x + m_presentation.width,
+                  m_presentation.y + m_presentation.height};
+    m_renderer->CheckDXError(device->d3d_device()->StretchRect(from, nullptr, back, &to, D3DTEXF_LINEAR),
+                             "StretchRect");
+    if (from)
+        from->Release();
+    if (back)
+        back->Release();
+}
+
+void D3dScreenImage::release_device_resources()
+{
+    if (m_off_surface)
+        m_off_surface->Release();
+    m_off_surface = nullptr;
+    if (m_saved_target)
+        m_saved_target->Release();
+    m_saved_target = nullptr;
+    if (m_off_screen)
+        m_off_screen->Release();
+    m_off_screen = nullptr;
+}
+
+} // namespace fw

@@ -1,0 +1,71 @@
+#pragma once
+// Images that draw through the renderer: a memory image whose drawing calls go
+// to the device, and the back buffer as an image, stretched onto the window or
+// letterboxed when the logical size differs from the window's.
+#include "framework/memory_image.h"
+
+namespace platform::d3d9 {
+class IDirect3DSurface9;
+}
+
+namespace fw {
+
+class D3DInterface;
+
+// The drawing calls shared by the renderer's image kinds.
+template <class Base>
+class RendererDrawn : public Base {
+public:
+    template <class... Args>
+    explicit RendererDrawn(D3DInterface* renderer, Args&&... args) : Base(std::forward<Args>(args)...),
+                                                                     m_renderer(renderer)
+    {
+    }
+    void FillRect(const Rect& rect, const DrawState& state) override;
+    void DrawLine(float x1, float y1, float x2, float y2, const DrawState& state) override;
+    void Blt(Image* source, float x, float y, const Rect& src, const DrawState& state, bool mirror) override;
+    void StretchBlt(Image* source, const Rect& dest, const Rect& src, const DrawState& state, bool mirror) override;
+    void BltTrianglesTex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state) override;
+    D3DInterface* renderer() const { return m_renderer; }
+
+protected:
+    D3DInterface* m_renderer;
+};
+
+class D3DImage : public RendererDrawn<MemoryImage> {
+public:
+    explicit D3DImage(D3DInterface* renderer) : RendererDrawn(renderer) {}
+};
+
+class D3dScreenImage : public RendererDrawn<Image> {
+public:
+    explicit D3dScreenImage(D3DInterface* renderer) : RendererDrawn(renderer) {}
+    ~D3dScreenImage() override;
+
+    // The logical size; computes where it lands in the client area.
+    bool Create(int width, int height) override;
+    bool is_screen() const override { return true; }
+    void begin_draw() override;
+    void end_draw() override;
+    // Stretches the off-screen picture into the presentation rectangle (end of frame).
+    void end_of_frame_copy();
+    void release_device_resources();
+
+    const Rect& presentation_rect() const { return m_presentation; }
+    bool has_off_screen() const { return m_off_screen != nullptr; }
+    static int open_calls() { return s_open; }
+
+private:
+    Rect m_presentation;
+    platform::d3d9::IDirect3DTexture9* m_off_screen = nullptr;
+    platform::d3d9::IDirect3DSurface9* m_off_surface = nullptr;
+    platform::d3d9::IDirect3DSurface9* m_saved_target = nullptr;
+    int m_client_width = 0, m_client_height = 0;
+    static int s_open;
+};
+
+// Where a logical screen of a × b lands in a client area of c × d: the whole area
+// when the aspects are within 0.2 of each other, else scaled to fit and centred.
+Rect presentation_rect(int a, int b, int c, int d);
+
+} // namespace fw

@@ -1,0 +1,294 @@
+// The renderer: device creation, frames, context states and video-memory release.
+#include "framework/d3d_interface.h"
+
+#include "framework/app_base.h"
+#include "framework/batch_renderer.h"
+#include "framework/d3d_image.h"
+#include "framework/graphics.h"
+#include "k/exception.h"
+#include "k/g/d3d/d3d.h"
+#include "k/g/d3d/device.h"
+#include "k/g/d3d/device_mode.h"
+#include "k/log.h"
+
+#include <cstring>
+
+namespace fw {
+
+using namespace korvo::g::d3d;
+
+int D3DInterface::s_min_texture = 64;
+int D3DInterface::s_max_texture_width = 64;
+int D3DInterface::s_max_texture_height = 64;
+int D3DInterface::s_max_aspect = 1;
+bool D3DInterface::s_pow2 = false;
+
+namespace {
+korvo::LogChannel log_renderer("fw.renderer", korvo::log_kind_warning);
+}
+
+D3DInterface::D3DInterface(AppBase* app)
+    : m_app(app), m_device(std::make_unique<Device>()), m_batch(std::make_unique<BatchRenderer<_D3DTLVERTEX>>())
+{
+    m_device->set_free_video_mem_callback([this] { free_video_memory(); });
+    try {
+        korvo::g::d3d::init();
+    } catch (const std::exception& e) {
+        log_renderer.entry() << "Direct3D start-up failed: " << e.what() << std::endl;
+    }
+}
+
+D3DInterface::~D3DInterface()
+{
+    release_device();
+    for (MemoryImage* image : m_images)
+        image->take_texture_data();
+    m_images.clear();
+    m_screen.reset();
+    korvo::g::d3d::exit();
+}
+
+std::recursive_mutex& D3DInterface::lock() const { return m_app ? m_app->renderer_lock() : m_own_lock; }
+
+bool D3DInterface::init_window(HWND window, bool windowed, int client_width, int client_height)
+{
+    m_last_error.clear();
+    m_window = window;
+    m_client_width = client_width;
+    m_client_height = client_height;
+    if (m_app) {
+        m_logical_width = m_app->m_width;
+        m_logical_height = m_app->m_height;
+    } else {
+        m_logical_width = client_width;
+        m_logical_height = client_height;
+    }
+    m_windowed = windowed;
+    return init_d3d();
+}
+
+bool D3DInterface::init_d3d()
+{
+    if (!d3d_p)
+        return false;
+    DeviceModeRequest want;
+    want.window = m_window;
+    want.adapter = 0;
+    want.width = uint32_t(m_client_width);
+    want.height = uint32_t(m_client_height);
+    want.format_row = 3;
+    want.full_screen = m_windowed ? FALSE : TRUE;
+    want.depth_kind = 0;
+    D3DDISPLAYMODE display{};
+    try {
+        DeviceMode mode;
+        mode.create(want);
+        mode.multithreaded = TRUE;
+        m_device->create(mode);
+        if (CheckDXError(d3d_p->GetAdapterDisplayMode(0, &display), ""))
+            return false;
+    } catch (const korvo::Exception& e) {
+        log_renderer.entry() << "device creation failed: " << e.what() << std::endl;
+        return false;
+    }
+    if (display.Format == D3DFMT_UNKNOWN)
+        return false;
+    // A display that reports no rate is taken as 60 Hz rather than dividing by zero.
+    m_refresh_rate = display.RefreshRate ? int32_t(display.RefreshRate) : 60;
+    m_frame_period = 1000 / m_refresh_rate;
+
+    D3DCAPS9 caps{};
+    if (CheckDXError(m_device->d3d_device()->GetDeviceCaps(&caps), ""))
+        return false;
+    s_pow2 = (caps.TextureCaps & (D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL)) != 0;
+    s_min_texture = 2;
+    if (caps.MaxTextureWidth == 0) {
+        s_min_texture = s_max_texture_width = s_max_texture_height = 64;
+        s_max_aspect = 1;
+    } else {
+        s_max_texture_width = std::min<int>(int(caps.MaxTextureWidth), 2048);
+        s_max_texture_height = std::min<int>(int(caps.MaxTextureHeight), 2048);
+        s_max_aspect = caps.MaxTextureAspectRatio ? int(caps.MaxTextureAspectRatio) : 2048;
+    }
+    m_device->clear(0, nullptr, D3DCLEAR_TARGET, 0, 0, 1.0f);
+    m_screen = std::make_unique<D3dScreenImage>(this);
+    m_screen->Create(m_logical_width, m_logical_height);
+    m_presentation = m_screen->presentation_rect();
+    return true;
+}
+
+void D3DInterface::release_device()
+{
+    if (m_scene_depth > 0 && --m_scene_depth == 0 && m_device->d3d_device()) {
+        m_batch->end();
+        m_device->end_scene();
+    }
+    m_scene_depth = 0;
+    m_frame_begun = false;
+    m_device->free();
+}
+
+// ---- states ----------------------------------------------------------------
+
+void D3DInterface::set_rs(D3DRENDERSTATETYPE s, DWORD v)
+{
+    if (m_device->render_state(s) != v)
+        m_device->set_render_state(s, v);
+}
+
+void D3DInterface::set_tss(DWORD stage, D3DTEXTURESTAGESTATETYPE t, DWORD v)
+{
+    if (m_device->texture_stage_state(stage, t) != v)
+        m_device->set_texture_stage_state(stage, t, v);
+}
+
+void D3DInterface::set_ss(DWORD s, D3DSAMPLERSTATETYPE t, DWORD v)
+{
+    if (m_device->sampler_state(s, t) != v)
+        m_device->set_sampler_state(s, t, v);
+}
+
+bool D3DInterface::apply_context_states(Graphics* g)
+{
+    if (m_app && m_app->m_minimized)
+        return false;
+    if (!m_device->d3d_device())
+        return false;
+    set_rs(D3DRS_CLIPPING, TRUE);
+    set_rs(D3DRS_FOGENABLE, FALSE);
+    if (g) {
+        set_tss(0, D3DTSS_COLOROP, DWORD(g->color_op));
+        set_tss(0, D3DTSS_ALPHAOP, DWORD(g->alpha_op));
+        set_rs(D3DRS_CULLMODE, g->two_sided ? D3DCULL_NONE : D3DCULL_CCW);
+        set_rs(D3DRS_ALPHATESTENABLE, g->alpha_test ? TRUE : FALSE);
+        set_rs(D3DRS_SCISSORTESTENABLE, TRUE);
+        const Rect& c = g->clip;
+        m_device->set_scissor_rect(RECT{c.x, c.y, c.x + c.width, c.y + c.height});
+    } else {
+        set_rs(D3DRS_CULLMODE, D3DCULL_NONE);
+        set_tss(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        set_tss(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        set_rs(D3DRS_ALPHATESTENABLE, FALSE);
+        set_rs(D3DRS_SCISSORTESTENABLE, FALSE);
+    }
+    for (D3DSAMPLERSTATETYPE t : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV})
+        set_ss(0, t, D3DTADDRESS_CLAMP);
+    return true;
+}
+
+bool D3DInterface::pre_draw(Graphics* g)
+{
+    if (!apply_context_states(g))
+        return false;
+    if (m_frame_begun)
+        return true;
+    enter_scene();
+    set_rs(D3DRS_ALPHABLENDENABLE, TRUE);
+    set_rs(D3DRS_LIGHTING, FALSE);
+    set_ss(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    set_ss(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    set_ss(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    set_tss(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    set_tss(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    set_tss(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    set_tss(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    set_tss(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    set_tss(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    set_tss(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    if (g) {
+        g->viewport[0] = 0;
+        g->viewport[1] = 0;
+        g->viewport[2] = float(m_logical_width);
+        g->viewport[3] = float(m_logical_height);
+    }
+    m_frame_begun = true;
+    return true;
+}
+
+void D3DInterface::enter_scene()
+{
+    if (m_scene_depth == 0) {
+        m_device->begin_scene();
+        m_batch->begin(m_device.get(), 2);
+    }
+    ++m_scene_depth;
+}
+
+void D3DInterface::leave_scene()
+{
+    if (m_scene_depth <= 0)
+        return;
+    if (--m_scene_depth == 0) {
+        m_batch->end();
+        m_device->end_scene();
+    }
+}
+
+bool D3DInterface::end_frame()
+{
+    if (m_app) {
+        if (m_app->m_draw_pass_count == 0)
+            log_renderer.entry() << "Flush without drawing" << std::endl;
+        m_app->m_draw_pass_count = 0;
+    }
+    if (m_frame_begun) {
+        if (m_screen)
+            m_screen->end_of_frame_copy();
+        leave_scene();
+        m_frame_begun = false;
+        m_last_error.clear();
+    }
+    m_device->present(nullptr, nullptr, nullptr);
+    // Bars around a letterboxed picture.
+    const Rect& p = m_presentation;
+    const int W = m_client_width, H = m_client_height;
+    std::vector<RECT> bars;
+    if (p.x >= 1)
+        bars.push_back(RECT{0, 0, p.x, H});
+    if (p.x + p.width < W)
+        bars.push_back(RECT{p.x + p.width, 0, W, H});
+    if (p.y > 0)
+        bars.push_back(RECT{0, 0, W, p.y});
+    if (p.y + p.height < H)
+        bars.push_back(RECT{0, p.y + p.height, W, H});
+    if (!bars.empty() && m_device->d3d_device() && !m_device->is_lost())
+        m_device->clear(DWORD(bars.size()), bars.data(), D3DCLEAR_TARGET, 0, 0, 1.0f);
+    return true;
+}
+
+bool D3DInterface::present(int32_t)
+{
+    std::lock_guard guard(lock());
+    return end_frame();
+}
+
+bool D3DInterface::CheckDXError(HRESULT hr, const std::string& text)
+{
+    if (hr >= 0)
+        return false;
+    const std::string message = text + ": " + result_name(hr);
+    m_last_error = message;
+    m_last_code = hr;
+    if (m_app)
+        m_app->write_registry_string("Vade3V\\RuntimeError", message);
+    korvo::default_error_channel.open_entry("CheckDXError") << message << std::endl;
+    return true;
+}
+
+void D3DInterface::free_video_memory()
+{
+    for (MemoryImage* image : m_images)
+        image->take_texture_data();
+    m_images.clear();
+    if (m_screen)
+        m_screen->release_device_resources();
+}
+
+void D3DInterface::RemoveMemoryImage(MemoryImage* image)
+{
+    std::lock_guard guard(lock());
+    if (m_images.erase(image))
+        image->take_texture_data();
+}
+
+} // namespace fw

@@ -1,0 +1,142 @@
+#pragma once
+// The framework's renderer on the device layer: binds to the main window,
+// creates the device, opens and closes frames and scene levels, applies a
+// drawing context's states, keeps the device textures of framework images and
+// draws images, rectangles, lines and textured triangles.
+//
+//   fw::D3DInterface renderer(&app);
+//   renderer.init_window(window, true, 1024, 768);
+//   { fw::Graphics g(renderer.screen_image()); g.DrawImage(image.get(), 0, 0); }
+//   renderer.present(0);
+#include "framework/image.h"
+#include "framework/memory_image.h"
+#include "k/g/d3d/types.h"
+
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace korvo::g::d3d {
+class Device;
+template <class V>
+class BatchRenderer;
+struct _D3DTLVERTEX;
+} // namespace korvo::g::d3d
+
+namespace fw {
+
+class AppBase;
+class D3dScreenImage;
+class Graphics;
+
+// The device textures of one memory image: a grid of pieces, each one texture.
+class TextureData : public ImageTextureData {
+public:
+    struct Piece {
+        platform::d3d9::IDirect3DTexture9* texture = nullptr;
+        int32_t width = 0, height = 0;
+    };
+    ~TextureData() override;
+    int32_t byte_size() const override { return m_total_bytes; }
+    uint32_t pixel(int x, int y) override;
+
+    // The piece holding (x, y); width and height are cut to the piece; u and v
+    // are the piece's texture coordinates of the cut part.
+    Piece* piece_at(int x, int y, int& width, int& height, float& u0, float& v0, float& u1, float& v1);
+    void release_textures();
+
+    std::vector<Piece> m_pieces;
+    int32_t m_made_width = 0, m_made_height = 0;
+    int32_t m_columns = 0, m_rows = 0;
+    int32_t m_piece_width = 0, m_piece_height = 0;
+    int32_t m_made_bits = -1;
+    int32_t m_total_bytes = 0;
+    float m_max_u = 0, m_max_v = 0;
+    int32_t m_pixel_format = 0; // 0 none, 1 A8R8G8B8, 2 A4R4G4B4, 4 R5G6B5
+    int32_t m_made_flags = 0;
+    bool m_owns_pieces = true;
+};
+
+// Piece sizes for an image side (the renderer's good-size rule).
+void best_texture_dimensions(int& width, int& height, bool edge, bool pow2, int flags);
+
+class D3DInterface {
+public:
+    explicit D3DInterface(AppBase* app);
+    virtual ~D3DInterface();
+    D3DInterface(const D3DInterface&) = delete;
+    D3DInterface& operator=(const D3DInterface&) = delete;
+
+    // Binds to the window (its client size given by the caller) and makes the device.
+    bool init_window(platform::d3d9::HWND window, bool windowed, int client_width, int client_height);
+    bool init_d3d();
+    void release_device();
+
+    bool pre_draw(Graphics* g);
+    bool apply_context_states(Graphics* g);
+    void enter_scene();
+    void leave_scene();
+    bool end_frame();
+    bool present(int32_t ignored = 0);
+    // Logs a failed result with the text and the code's name; true for a failure.
+    bool CheckDXError(platform::d3d9::HRESULT hr, const std::string& text);
+
+    // Texture data of an image: made on first draw, refreshed when its bits change.
+    bool create_image_texture(MemoryImage* image);
+    void RemoveMemoryImage(MemoryImage* image);
+    void free_video_memory();
+
+    // ---- drawing (the destination is the device's current render target) ----
+    void fill_rect(const Rect& rect, const DrawState& state);
+    void draw_line(float x1, float y1, float x2, float y2, const DrawState& state);
+    void stretch_blt(Image* source, float x, float y, float width, float height, const Rect& src,
+                     const DrawState& state, bool mirror);
+    void draw_triangles_tex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state);
+
+    korvo::g::d3d::Device* device() const { return m_device.get(); }
+    D3dScreenImage* screen_image() const { return m_screen.get(); }
+    std::recursive_mutex& lock() const;
+    int32_t refresh_rate() const { return m_refresh_rate; }
+    int32_t frame_period() const { return m_frame_period; }
+    int32_t scene_depth() const { return m_scene_depth; }
+    const std::string& last_error() const { return m_last_error; }
+    std::size_t image_count() const { return m_images.size(); }
+    int32_t client_width() const { return m_client_width; }
+    int32_t client_height() const { return m_client_height; }
+    int32_t logical_width() const { return m_logical_width; }
+    int32_t logical_height() const { return m_logical_height; }
+    const Rect& presentation_rect() const { return m_presentation; }
+
+    // The texture limits of the device.
+    static int s_min_texture, s_max_texture_width, s_max_texture_height, s_max_aspect;
+    static bool s_pow2;
+
+private:
+    void set_rs(platform::d3d9::D3DRENDERSTATETYPE s, platform::d3d9::DWORD v);
+    void set_tss(platform::d3d9::DWORD stage, platform::d3d9::D3DTEXTURESTAGESTATETYPE t, platform::d3d9::DWORD v);
+    void set_ss(platform::d3d9::DWORD s, platform::d3d9::D3DSAMPLERSTATETYPE t, platform::d3d9::DWORD v);
+    void apply_draw_state(const DrawState& state, bool textured);
+    void bind_texture(platform::d3d9::IDirect3DTexture9* texture);
+    void create_direct3d_textures(MemoryImage* image, TextureData& data);
+
+    AppBase* m_app;
+    platform::d3d9::HWND m_window = nullptr;
+    int32_t m_logical_width = 640, m_logical_height = 480;
+    int32_t m_client_width = 0, m_client_height = 0;
+    int32_t m_refresh_rate = 60;
+    int32_t m_scene_depth = 0;
+    int32_t m_frame_period = 16;
+    Rect m_presentation;
+    bool m_frame_begun = false;
+    bool m_windowed = true;
+    std::set<MemoryImage*> m_images;
+    std::unique_ptr<korvo::g::d3d::Device> m_device;
+    std::unique_ptr<D3dScreenImage> m_screen;
+    std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_batch;
+    std::string m_last_error;
+    platform::d3d9::HRESULT m_last_code = 0;
+    mutable std::recursive_mutex m_own_lock;
+};
+
+} // namespace fw

@@ -1,0 +1,258 @@
+// The device textures of framework images: the piece grid, the good-size rule,
+// uploads, and pixel reads from the pieces.
+#include "framework/d3d_interface.h"
+
+#include "framework/app_base.h"
+#include "k/g/d3d/device.h"
+#include "k/profiler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fw {
+
+using namespace korvo::g::d3d;
+
+namespace {
+
+int next_pow2(int v)
+{
+    int p = 1;
+    while (p < v)
+        p *= 2;
+    return p;
+}
+
+const std::vector<int>& good_sizes()
+{
+    static const std::vector<int> table = [] {
+        std::vector<int> t(2048);
+        for (int i = 0; i < 2048; ++i) {
+            const int c = next_pow2(std::max(i, 1));
+            if (c - i <= 64) {
+                t[i] = c;
+                continue;
+            }
+            int d = c / 2;
+            while (i % d >= 64 && (i % d & (i % d - 1)) != 0)
+                d /= 2;
+            t[i] = d;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+void best_texture_dimensions(int& width, int& height, bool edge, bool pow2, int flags)
+{
+    if (flags & 2) {
+        width = height = 64;
+        return;
+    }
+    const int max_w = D3DInterface::s_max_texture_width, max_h = D3DInterface::s_max_texture_height;
+    if (pow2) {
+        auto side = [&](int v, int max) {
+            if (v >= max)
+                return max;
+            if (edge || (flags & 1))
+                return next_pow2(std::max(v, 1));
+            return good_sizes()[size_t(std::clamp(v, 0, 2047))];
+        };
+        width = side(width, max_w);
+        height = side(height, max_h);
+    }
+    width = std::min(std::max(width, D3DInterface::s_min_texture), max_w);
+    height = std::min(std::max(height, D3DInterface::s_min_texture), max_h);
+    const int aspect = D3DInterface::s_max_aspect;
+    if (height < width)
+        while (width > aspect * height)
+            height *= 2;
+    else if (width < height)
+        while (height > aspect * width)
+            width *= 2;
+}
+
+TextureData::~TextureData() { release_textures(); }
+
+void TextureData::release_textures()
+{
+    for (Piece& p : m_pieces)
+        if (p.texture)
+            p.texture->Release();
+    m_pieces.clear();
+    m_total_bytes = 0;
+}
+
+TextureData::Piece* TextureData::piece_at(int x, int y, int& width, int& height, float& u0, float& v0, float& u1,
+                                          float& v1)
+{
+    if (m_piece_width <= 0 || m_piece_height <= 0)
+        return nullptr;
+    const int col = x / m_piece_width, row = y / m_piece_height;
+    if (col >= m_columns || row >= m_rows)
+        return nullptr;
+    Piece& p = m_pieces[size_t(row) * m_columns + col];
+    const int px = x - col * m_piece_width, py = y - row * m_piece_height;
+    width = std::min(width, m_piece_width - px);
+    height = std::min(height, m_piece_height - py);
+    u0 = float(px) / float(p.width);
+    v0 = float(py) / float(p.height);
+    u1 = float(px + width) / float(p.width);
+    v1 = float(py + height) / float(p.height);
+    return &p;
+}
+
+uint32_t TextureData::pixel(int x, int y)
+{
+    int w = 1, h = 1;
+    float u0, v0, u1, v1;
+    Piece* p = piece_at(x, y, w, h, u0, v0, u1, v1);
+    if (!p || !p->texture)
+        return 0;
+    D3DLOCKED_RECT locked{};
+    if (p->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) < 0)
+        return 0;
+    const int px = x % m_piece_width, py = y % m_piece_height;
+    const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + ptrdiff_t(py) * locked.Pitch;
+    uint32_t out = 0;
+    if (m_pixel_format == 1) {
+        std::memcpy(&out, row + px * 4, 4);
+    } else {
+        uint16_t v;
+        std::memcpy(&v, row + px * 2, 2);
+        if (m_pixel_format == 2)
+            out = uint32_t((v >> 12) * 17) << 24 | uint32_t((v >> 8 & 15) * 17) << 16 |
+                  uint32_t((v >> 4 & 15) * 17) << 8 | uint32_t((v & 15) * 17);
+        else
+            out = 0xFF000000u | uint32_t(((v >> 11) * 255 + 15) / 31) << 16 |
+                  uint32_t(((v >> 5 & 63) * 255 + 31) / 63) << 8 | uint32_t(((v & 31) * 255 + 15) / 31);
+    }
+    p->texture->UnlockRect(0);
+    return out;
+}
+
+void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& data)
+{
+    korvo::ProfileScope scope("TextureData::create_direct3d_textures");
+    int format = 1;
+    if (!image->HasAlpha() && !image->HasTransparency() && !(image->m_texture_flags & 8))
+        format = 4;
+    else if (image->m_texture_flags & 4)
+        format = 2;
+    const int W = image->GetWidth(), H = image->GetHeight();
+    bool make = false;
+    if (data.m_made_width != W || data.m_made_height != H || data.m_pixel_format != format ||
+        data.m_made_flags != image->m_texture_flags || data.m_pieces.empty()) {
+        data.release_textures();
+        data.m_made_flags = image->m_texture_flags;
+        int pw = W, ph = H;
+        best_texture_dimensions(pw, ph, false, s_pow2, data.m_made_flags);
+        int rw = pw, rh = ph, bw = pw, bh = ph;
+        if (W % pw) {
+            rw = W % pw;
+            rh = ph;
+            best_texture_dimensions(rw, rh, true, s_pow2, data.m_made_flags);
+        }
+        if (H % ph) {
+            bw = pw;
+            bh = H % ph;
+            best_texture_dimensions(bw, bh, true, s_pow2, data.m_made_flags);
+        }
+        int cw = rw, ch = bh;
+        best_texture_dimensions(cw, ch, true, s_pow2, data.m_made_flags);
+        data.m_piece_width = pw;
+        data.m_piece_height = ph;
+        data.m_columns = (W + pw - 1) / pw;
+        data.m_rows = (H + ph - 1) / ph;
+        data.m_pieces.assign(size_t(data.m_columns) * data.m_rows, TextureData::Piece{nullptr, pw, ph});
+        for (int r = 0; r < data.m_rows; ++r) {
+            data.m_pieces[size_t(r) * data.m_columns + data.m_columns - 1].width = rw;
+            data.m_pieces[size_t(r) * data.m_columns + data.m_columns - 1].height = rh;
+        }
+        for (int c = 0; c < data.m_columns; ++c) {
+            data.m_pieces[size_t(data.m_rows - 1) * data.m_columns + c].width = bw;
+            data.m_pieces[size_t(data.m_rows - 1) * data.m_columns + c].height = bh;
+        }
+        data.m_pieces.back().width = cw;
+        data.m_pieces.back().height = ch;
+        data.m_max_u = float(W) / float(pw);
+        data.m_max_v = float(H) / float(ph);
+        make = true;
+    }
+    const D3DFORMAT d3d_format = format == 1 ? D3DFMT_A8R8G8B8 : format == 2 ? D3DFMT_A4R4G4B4 : D3DFMT_R5G6B5;
+    const int bpp = format == 1 ? 4 : 2;
+    const uint32_t* bits = image->GetBits();
+    size_t index = 0;
+    for (int y = 0; y < H; y += data.m_piece_height)
+        for (int x = 0; x < W; x += data.m_piece_width, ++index) {
+            TextureData::Piece& p = data.m_pieces[index];
+            if (make) {
+                if (m_device->texture(0))
+                    m_device->set_texture(0, nullptr);
+                p.texture = m_device->create_direct3d_texture(UINT(p.width), UINT(p.height), d3d_format, 1, 0,
+                                                              D3DPOOL_MANAGED);
+                if (!p.texture) {
+                    data.m_pixel_format = 0;
+                    return;
+                }
+                data.m_total_bytes += p.width * p.height * bpp;
+            }
+            D3DLOCKED_RECT locked{};
+            if (CheckDXError(p.texture->LockRect(0, &locked, nullptr, 0), "Lock Texture"))
+                continue;
+            const int w = std::min(W - x, data.m_piece_width), h = std::min(H - y, data.m_piece_height);
+            for (int row = 0; row < std::min(h, p.height); ++row) {
+                uint8_t* out = static_cast<uint8_t*>(locked.pBits) + ptrdiff_t(row) * locked.Pitch;
+                const uint32_t* in = bits + size_t(y + row) * W + x;
+                const int n = std::min(w, p.width);
+                if (format == 1) {
+                    std::memcpy(out, in, size_t(n) * 4);
+                    // Pad the piece's spare column with the edge so filtering does not pull in garbage.
+                    if (n < p.width)
+                        std::memcpy(out + n * 4, in + n - 1, 4);
+                } else {
+                    auto* o = reinterpret_cast<uint16_t*>(out);
+                    for (int i = 0; i < n; ++i) {
+                        const uint32_t c = in[i];
+                        o[i] = format == 2 ? uint16_t((c >> 28) << 12 | (c >> 20 & 15) << 8 | (c >> 12 & 15) << 4 |
+                                                      (c >> 4 & 15))
+                                           : uint16_t((c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31));
+                    }
+                }
+            }
+            CheckDXError(p.texture->UnlockRect(0), "Texture Unlock");
+        }
+    data.m_made_width = W;
+    data.m_made_height = H;
+    data.m_made_bits = int32_t(image->BitsVersion());
+    data.m_pixel_format = format;
+}
+
+bool D3DInterface::create_image_texture(MemoryImage* image)
+{
+    if (!image || !m_device->d3d_device())
+        return false;
+    auto* data = static_cast<TextureData*>(image->texture_data());
+    bool made = false;
+    bool purge = false;
+    if (!data) {
+        auto fresh = std::make_unique<TextureData>();
+        data = fresh.get();
+        image->set_texture_data(std::move(fresh));
+        purge = image->m_purge_bits;
+        std::lock_guard guard(lock());
+        m_images.insert(image);
+        made = true;
+    }
+    if (data->m_pixel_format == 0 || data->m_made_width != image->GetWidth() ||
+        data->m_made_height != image->GetHeight() || data->m_made_bits != int32_t(image->BitsVersion()) ||
+        data->m_made_flags != image->m_texture_flags)
+        create_direct3d_textures(image, *data);
+    if (made && purge)
+        image->PurgeBits();
+    return data->m_pixel_format != 0;
+}
+
+} // namespace fw

@@ -1,0 +1,183 @@
+// The renderer on the recording backend: device creation, texture data of
+// images, frames, loss and reset, vertex runs, and the letterboxed screen.
+#include "framework/app_base.h"
+#include "framework/d3d_image.h"
+#include "framework/d3d_interface.h"
+#include "framework/graphics.h"
+#include "framework/memory_image.h"
+#include "k/g/d3d/d3d.h"
+#include "k/g/d3d/device.h"
+#include "platform/d3d9/backend.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace dx = ::platform::d3d9;
+using fw::Rect;
+
+// The renderer of a test application on the recording backend; puts the
+// backend choice and the trace file back when it goes.
+struct RecordingRenderer {
+    explicit RecordingRenderer(int client_w = 1024, int client_h = 768,
+                               dx::RecordingConfig config = dx::RecordingConfig::typical())
+    {
+        korvo::g::d3d::set_trace_file((dir / "d3d.log").string());
+        dx::use_recording_backend(config);
+        app = std::make_unique<fw::AppBase>();
+        app->m_width = 1024;
+        app->m_height = 768;
+        auto r = std::make_shared<fw::D3DInterface>(app.get());
+        renderer = r.get();
+        app->set_renderer(r);
+        ok = renderer->init_window(nullptr, true, client_w, client_h);
+    }
+    ~RecordingRenderer()
+    {
+        app.reset();
+        korvo::g::d3d::set_trace_file("d3d.log");
+        dx::use_recording_backend(dx::RecordingConfig::typical());
+    }
+    dx::CallLog* log() const { return dx::call_log(renderer->device()->d3d_device()); }
+
+    korvo::test::TempDir dir;
+    std::unique_ptr<fw::AppBase> app;
+    fw::D3DInterface* renderer = nullptr;
+    bool ok = false;
+};
+
+std::shared_ptr<fw::MemoryImage> picture(int w, int h)
+{
+    auto image = std::make_shared<fw::MemoryImage>(w, h);
+    image->Fill(0xFF336699);
+    return image;
+}
+
+TEST(Renderer, presentation_rectangles_stretch_or_letterbox)
+{
+    EXPECT_EQ((Rect{0, 0, 1280, 1024}), fw::presentation_rect(1024, 768, 1280, 1024));
+    EXPECT_EQ((Rect{240, 0, 1440, 1080}), fw::presentation_rect(1024, 768, 1920, 1080));
+    EXPECT_EQ((Rect{0, 0, 1024, 768}), fw::presentation_rect(1024, 768, 1024, 768));
+}
+
+TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_change)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(300, 100);
+    image->m_purge_bits = true; // as a loaded picture
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 10, 10);
+    }
+    ASSERT_NE(nullptr, image->texture_data());
+    auto* data = static_cast<fw::TextureData*>(image->texture_data());
+    EXPECT_EQ(300, data->m_made_width);
+    EXPECT_GE(data->m_columns * data->m_piece_width, 300);
+    EXPECT_FALSE(image->has_bits()) << "a loaded picture keeps its pixels packed once it has textures";
+    EXPECT_EQ(1u, rr.renderer->image_count());
+    const size_t creates = rr.log()->count("CreateTexture");
+    EXPECT_GE(rr.renderer->device()->counters().draw_calls, 1u);
+    rr.renderer->present();
+
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 10, 10);
+    }
+    EXPECT_EQ(creates, rr.log()->count("CreateTexture")) << "unchanged bits reuse the textures";
+    image->Fill(0xFF000000);
+    EXPECT_EQ(0xFF336699u, image->do_get_pixel(5, 5).ToInt()) << "pixels are read from the textures until a draw refreshes them";
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 10, 10);
+    }
+    EXPECT_EQ(0xFF000000u, image->do_get_pixel(5, 5).ToInt());
+    EXPECT_EQ(creates, rr.log()->count("CreateTexture")) << "new bits go into the same textures";
+    rr.renderer->present();
+
+    image.reset();
+    EXPECT_EQ(0u, rr.renderer->image_count()) << "a destroyed image leaves the renderer's set";
+}
+
+TEST(Renderer, a_display_without_refresh_rate_counts_as_60_hz)
+{
+    dx::RecordingConfig config = dx::RecordingConfig::typical();
+    config.adapters[0].display_mode.RefreshRate = 0;
+    RecordingRenderer rr(1024, 768, config);
+    ASSERT_TRUE(rr.ok);
+    EXPECT_EQ(60, rr.renderer->refresh_rate());
+    EXPECT_EQ(16, rr.renderer->frame_period());
+}
+
+TEST(Renderer, a_triangle_run_larger_than_the_buffer_is_drawn_in_whole_runs)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(64, 64);
+    const int count = 30000; // 90000 vertices: more than one lock of the shared buffer holds
+    std::vector<std::array<fw::TriVertex, 3>> tris(count);
+    for (int i = 0; i < count; ++i) {
+        const float x = float(i % 1000), y = float(i / 1000);
+        tris[i][0] = fw::TriVertex{x, y, 0, 1, 0, 0, 0, 0, 0xFFFFFFFF};
+        tris[i][1] = fw::TriVertex{x + 1, y, 0, 1, 1, 0, 0, 0, 0xFFFFFFFF};
+        tris[i][2] = fw::TriVertex{x, y + 1, 0, 1, 0, 1, 0, 0, 0xFFFFFFFF};
+    }
+    rr.log()->clear();
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawTrianglesTex(image.get(), reinterpret_cast<const fw::TriVertex(*)[3]>(tris.data()), count);
+    }
+    EXPECT_EQ(uint32_t(count), rr.renderer->device()->counters().triangles);
+    EXPECT_GE(rr.log()->count("DrawPrimitive"), 2u);
+    for (const auto& call : rr.log()->named("Lock"))
+        EXPECT_EQ(dx::D3D_OK, call.result) << call.text();
+    rr.renderer->present();
+}
+
+TEST(Renderer, device_loss_drops_textures_and_the_next_draw_makes_them_again)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(32, 32);
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 0, 0);
+    }
+    rr.renderer->present();
+    dx::force_device_lost(rr.renderer->device()->d3d_device(), 0);
+    rr.renderer->present(); // lost, then reset
+    EXPECT_FALSE(rr.renderer->device()->is_lost());
+    EXPECT_EQ(nullptr, image->texture_data());
+    EXPECT_EQ(0u, rr.renderer->image_count());
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 0, 0);
+    }
+    EXPECT_NE(nullptr, image->texture_data());
+    rr.renderer->present();
+}
+
+TEST(Renderer, a_wider_window_draws_off_screen_and_stretches_with_bars)
+{
+    RecordingRenderer rr(1920, 1080);
+    ASSERT_TRUE(rr.ok);
+    EXPECT_EQ((Rect{240, 0, 1440, 1080}), rr.renderer->presentation_rect());
+    auto image = picture(16, 16);
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 0, 0);
+    }
+    EXPECT_TRUE(rr.renderer->screen_image()->has_off_screen());
+    rr.log()->clear();
+    rr.renderer->present();
+    EXPECT_EQ(1u, rr.log()->count("StretchRect"));
+    ASSERT_GE(rr.log()->count("Clear"), 1u);
+    EXPECT_EQ("", rr.renderer->last_error());
+}
+
+} // namespace
