@@ -1,6 +1,8 @@
 #include "platform/os/thread.h"
 
+#include <cerrno>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -8,6 +10,12 @@ namespace platform {
 
 bool set_current_thread_priority(ThreadPriority priority)
 {
+    if (priority == ThreadPriority::below_normal) {
+        // A Linux thread has its own nice value: a little nicer than the process.
+        errno = 0;
+        const int now = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        return errno == 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + 2) == 0;
+    }
     sched_param param{};
     int policy = SCHED_OTHER;
     if (priority != ThreadPriority::normal) {

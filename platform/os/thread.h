@@ -3,7 +3,7 @@
 
 namespace platform {
 
-enum class ThreadPriority { normal, high, time_critical };
+enum class ThreadPriority { below_normal, normal, high, time_critical };
 
 // Best effort: answers false when the system refuses (real-time scheduling
 // usually needs privileges); the thread then keeps its priority.

@@ -1,0 +1,356 @@
+#include "resources/group_resource_manager.h"
+
+#include "k/io/file.h"
+#include "k/io/stream.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace korvo::resources;
+
+// A resource of a given size; "missing" in the path makes it empty.
+class TestResource : public Resource {
+public:
+    TestResource(const std::string& path, const std::string& options, std::uint32_t size)
+        : Resource(path, options), m_size(size)
+    {
+    }
+    std::uint32_t memory_size() const override { return m_size; }
+    bool is_empty() const override { return m_path.find("missing") != std::string::npos; }
+
+private:
+    std::uint32_t m_size;
+};
+
+// Counts its loads; a gate, when closed, holds every load until it opens.
+class CountingLoader : public ResourceLoader {
+public:
+    ResourcePtr load(const std::string& path, const std::string& options) override
+    {
+        ++calls;
+        {
+            std::unique_lock lock(m);
+            ++waiting;
+            cv.notify_all();
+            cv.wait(lock, [&] { return open; });
+        }
+        {
+            std::lock_guard lock(m);
+            paths.push_back(path);
+        }
+        if (nested && path == "outer")
+            nested->get("test", "inner", "");
+        return std::make_shared<TestResource>(path, options, size);
+    }
+    void close_gate() { std::lock_guard lock(m); open = false; }
+    void open_gate() { std::lock_guard lock(m); open = true; cv.notify_all(); }
+    void wait_for_waiters(int n)
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return waiting >= n; });
+    }
+
+    std::atomic<int> calls{0};
+    std::vector<std::string> paths;
+    std::uint32_t size = 10;
+    GroupResourceManager* nested = nullptr;
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = true;
+    int waiting = 0;
+};
+
+class Localizer : public PathLocalizer {
+public:
+    std::string localize(const std::string& path) override { return path.rfind("data/", 0) == 0 ? "data/ru/" + path.substr(5) : path; }
+};
+
+// Polls until the manager is idle; a broken manager fails the test instead of hanging.
+bool wait_idle(GroupResourceManager& grm)
+{
+    for (int i = 0; i < 20000 && !grm.is_idle(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return grm.is_idle();
+}
+
+TEST(ResourceCache, LocalisedPathFirstThenThePathAsked)
+{
+    ResourceManager plain;
+    auto loader = std::make_shared<CountingLoader>();
+    plain.register_loader("test", loader);
+    EXPECT_EQ(plain.get("test", "data/missing.png", "")->path(), "data/missing.png"); // no localiser: one try
+    EXPECT_EQ(loader->calls, 1);
+
+    plain.set_path_localizer(new Localizer);
+    // Only the common file exists ("missing" stands for a file that is not there).
+    EXPECT_EQ(plain.get("test", "data/a.png", "")->path(), "data/ru/a.png");
+    loader->paths.clear();
+    plain.get("test", "data/missing.png", "");
+    EXPECT_EQ(loader->paths, (std::vector<std::string>{"data/ru/missing.png", "data/missing.png"}));
+
+    EXPECT_NE(ResourceDesc("t", "f", "x").key, ResourceDesc("t", "f", "").key);
+    EXPECT_EQ(ResourceDesc("t", "f", "x").key, "t_f?_f_o?_x");
+    try {
+        plain.get("nothing", "f", "");
+        ADD_FAILURE() << "no error for an unknown type";
+    } catch (const std::string& message) {
+        EXPECT_EQ(message, "no loader for typenothing");
+    }
+}
+
+TEST(GroupResourceManager, LoadsOnceRecordsIntoGroupsAndNestedKeys)
+{
+    GroupResourceManager grm;
+    grm.set_thread_count(1);
+    auto loader = std::make_shared<CountingLoader>();
+    loader->nested = &grm;
+    grm.register_loader("test", loader);
+    grm.start("", "", 0);
+    grm.push_group("menu");
+    ResourcePtr a = grm.get("test", "a", "");
+    EXPECT_EQ(grm.get("test", "a", ""), a);
+    EXPECT_EQ(loader->calls, 1);
+    grm.get("test", "outer", "");
+    const std::string inner = ResourceDesc("test", "inner", "").key;
+    EXPECT_TRUE(grm.is_nested(inner));
+    auto menu = grm.existing_group("menu")->resources();
+    EXPECT_EQ(menu.size(), 2u); // a and outer, not the nested inner
+    EXPECT_EQ(grm.existing_group("#not_load#")->size(), 3u);
+    EXPECT_TRUE(grm.check_group("menu"));
+    EXPECT_FALSE(grm.check_group("unknown"));
+    grm.find_group("empty");
+    EXPECT_TRUE(grm.check_group("empty"));
+    grm.stop();
+    EXPECT_EQ(grm.total_memory().total, 0);
+}
+
+TEST(GroupResourceManager, SecondThreadWaitsOnTheLoadInFlight)
+{
+    GroupResourceManager grm;
+    grm.set_thread_count(0);
+    auto loader = std::make_shared<CountingLoader>();
+    grm.register_loader("test", loader);
+    grm.start("", "", 0);
+    loader->close_gate();
+    ResourcePtr first, second;
+    std::thread t1([&] { first = grm.get("test", "slow", ""); });
+    loader->wait_for_waiters(1);
+    std::thread t2([&] { second = grm.get("test", "slow", ""); });
+    // The second thread cannot finish while the first load is held at the gate.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(second);
+    loader->open_gate();
+    t1.join();
+    t2.join();
+    EXPECT_EQ(loader->calls, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, second);
+}
+
+TEST(GroupResourceManager, RequestsAndPreloadCountSharedResourcesOnce)
+{
+    GroupResourceManager grm;
+    grm.set_thread_count(4);
+    auto loader = std::make_shared<CountingLoader>();
+    grm.register_loader("test", loader);
+    grm.start("", "", 0);
+    EXPECT_EQ(grm.progress(), 1.0f);
+    auto one = grm.find_group("one");
+    one->add_resource("test", "shared", "");
+    one->add_resource("test", "a", "");
+    auto two = grm.find_group("two");
+    two->add_resource("test", "shared", "");
+    two->add_resource("test", "b", "");
+    loader->close_gate(); // nothing finishes until the counts are checked
+    grm.wait_group("one");
+    grm.wait_group("two");
+    PreloadInfo info;
+    grm.preload_groups(&info);
+    EXPECT_TRUE(info.has_work);
+    EXPECT_EQ(info.count, 3);
+    EXPECT_EQ(info.estimate_ms, 0u); // 3 units of weight over 4 threads
+    loader->open_gate();
+    ASSERT_TRUE(wait_idle(grm));
+    EXPECT_EQ(grm.progress(), 1.0f);
+    EXPECT_EQ(loader->calls, 3);
+    EXPECT_TRUE(grm.check_group("one") && grm.check_group("two"));
+
+    PreloadInfo again;
+    grm.wait_group("one");
+    grm.preload_groups(&again);
+    EXPECT_FALSE(again.has_work);
+    EXPECT_EQ(grm.progress(), 1.0f);
+
+    // A group asked to load is loaded in the background by the ruler and the loaders.
+    grm.find_group("later")->add_resource("test", "c", "");
+    grm.request_group("later", request_load);
+    grm.request_group("later", request_load);
+    for (int i = 0; i < 20000 && !grm.check_group("later"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(grm.check_group("later"));
+    EXPECT_EQ(loader->calls, 4);
+}
+
+TEST(GroupResourceManager, CleaningFreesOnlyUnheldResourcesOfLowClasses)
+{
+    GroupResourceManager grm;
+    grm.set_thread_count(0);
+    auto loader = std::make_shared<CountingLoader>();
+    loader->size = 100;
+    grm.register_loader("test", loader);
+    grm.start("", "", 0);
+    for (int k = 0; k < 4; ++k)
+        grm.set_threshold(k, 150 + 1000 * k);
+    ResourcePtr held = grm.get("test", "held", "");
+    grm.get("test", "free", "");
+    grm.find_group("kept")->add_resource("test", "kept", "");
+    grm.request_group("kept", request_load);
+    grm.get("test", "kept", ""); // also in "#not_load#", whose unload request classes it first
+    EXPECT_EQ(grm.total_memory().total, 300);
+    EXPECT_EQ(grm.total_memory().in_use, 100);
+    grm.clean_memory();
+    EXPECT_TRUE(grm.is_loaded(ResourceDesc("test", "held", "").key));
+    EXPECT_EQ(grm.total_memory().total, 100); // down to what is held
+
+    // Below the lowest threshold nothing is freed.
+    loader->size = 40;
+    grm.get("test", "small", "");
+    grm.clean_memory();
+    EXPECT_EQ(grm.total_memory().total, 140);
+
+    ResourcePtr failed = grm.get("test", "missing", "");
+    failed.reset();
+    EXPECT_TRUE(grm.is_loaded(ResourceDesc("test", "missing", "").key));
+    grm.check_and_reload();
+    EXPECT_FALSE(grm.is_loaded(ResourceDesc("test", "missing", "").key));
+}
+
+class GrmFile : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    korvo::test::TempDir dir;
+    std::shared_ptr<CountingLoader> loader = std::make_shared<CountingLoader>();
+};
+
+TEST_F(GrmFile, SavedGroupsReadBackAndWeighThePreload)
+{
+    {
+        GroupResourceManager grm;
+        grm.set_thread_count(0);
+        grm.register_loader("test", loader);
+        grm.start(path("user/grm.dat"), "", 7);
+        grm.push_group("game");
+        grm.get("test", "data/a.png", "");
+        grm.get("test", "data/b.png", "opt");
+        EXPECT_TRUE(grm.save_cache());
+    }
+    GroupResourceManager back;
+    back.set_thread_count(0);
+    back.register_loader("test", loader);
+    back.start(path("user/grm.dat"), "", 7);
+    auto game = back.existing_group("game");
+    ASSERT_TRUE(game);
+    std::vector<std::string> keys;
+    for (auto& d : game->resources())
+        keys.push_back(d.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"test_f?_data/a.png_o?_", "test_f?_data/b.png_o?_opt"}));
+    EXPECT_EQ(game->delay(keys[0]), 0); // the clock had not run
+    EXPECT_EQ(back.existing_group("#not_load#")->size(), 0u);
+    EXPECT_GE(back.recorded_load_time(keys[0]), 0);
+
+    // Another stamp: the file is ignored; the second path is read instead.
+    std::filesystem::copy_file(path("user/grm.dat"), path("data_grm.dat"));
+    GroupResourceManager other;
+    other.set_thread_count(0);
+    other.start(path("user/grm.dat"), path("data_grm.dat"), 8);
+    EXPECT_FALSE(other.existing_group("game"));
+}
+
+TEST_F(GrmFile, OldNewerAndDamagedFilesKeepWhatWasRead)
+{
+    auto file = [&](std::int32_t version, std::int32_t group_version, bool truncate) {
+        korvo::io::MemStream out;
+        out.set_flags(out.flags() | korvo::io::Stream::no_header);
+        out.write_pod(version);
+        if (version > 0)
+            out.write_pod(std::int32_t(0));
+        out.write_pod(std::int32_t(1));
+        out.write_string("test_f?_x_o?_");
+        out.write_pod(std::int64_t(250));
+        out.write_pod(std::int32_t(2));
+        for (const char* name : {"first", "second"}) {
+            out.write_string(name);
+            out.write_pod(group_version);
+            out.write_string(name);
+            out.write_pod(std::int32_t(1));
+            out.write_pod(std::int32_t(0));
+            out.write_string("test");
+            out.write_string("x");
+            out.write_string("");
+            if (group_version > 0) {
+                out.write_pod(std::int32_t(1));
+                out.write_string("test_f?_x_o?_");
+                out.write_pod(std::int64_t(42));
+            }
+        }
+        std::string bytes = out.str();
+        return truncate ? bytes.substr(0, bytes.size() - 10) : bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> groups;
+        std::int64_t delay;
+    };
+    const Case cases[] = {
+        {"version 0, no stamp", file(0, 1, false), {"first", "second"}, 42},
+        {"groups of version 0", file(1, 0, false), {"first", "second"}, Group::no_delay},
+        {"newer file", file(2, 1, false), {}, 0},
+        {"newer group", file(1, 2, false), {}, 0},
+        {"truncated", file(1, 1, true), {"first", "second"}, 42},
+        {"huge count", std::string("\1\0\0\0\0\0\0\0\xff\xff\xff\x7f", 12), {}, 0},
+    };
+    for (const Case& c : cases) {
+        dir.write_file("grm.dat", c.bytes);
+        GroupResourceManager grm;
+        grm.set_thread_count(0);
+        grm.start(path("grm.dat"), "", 0);
+        std::vector<std::string> groups;
+        for (auto& n : grm.group_names())
+            if (n != "" && n != "#not_load#")
+                groups.push_back(n);
+        EXPECT_EQ(groups, c.groups) << c.what;
+        if (!groups.empty()) {
+            EXPECT_EQ(grm.existing_group("first")->delay("test_f?_x_o?_"), c.delay) << c.what;
+        }
+    }
+}
+
+TEST_F(GrmFile, AFailedWriteIsReportedAndKeepsTheOldFile)
+{
+    dir.write_file("grm.dat", "old");
+    dir.write_file("blocked", "a file where a folder should be");
+    GroupResourceManager grm;
+    grm.set_thread_count(0);
+    grm.start(path("blocked/grm.dat"), "", 0);
+    EXPECT_FALSE(grm.save_cache());
+    EXPECT_EQ(dir.read_file("blocked"), "a file where a folder should be");
+    GroupResourceManager good;
+    good.set_thread_count(0);
+    good.start(path("grm.dat"), "", 0);
+    EXPECT_TRUE(good.save_cache());
+    EXPECT_NE(dir.read_file("grm.dat"), "old");
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+} // namespace
