@@ -69,3 +69,40 @@ private:
 Rect presentation_rect(int a, int b, int c, int d);
 
 } // namespace fw
+
+namespace fw {
+
+// A render-target image: a drawing context on it renders into a device texture,
+// and its pixels are read back on demand. Writes through a lock go back to the
+// texture when the lock ends.
+class RTImage : public D3DImage {
+public:
+    RTImage();
+    explicit RTImage(D3DInterface* renderer);
+    ~RTImage() override;
+
+    bool Create(int width, int height) override;
+    bool is_ready() const override { return m_texture != nullptr; }
+    platform::d3d9::IDirect3DTexture9* render_texture() const override { return m_texture; }
+    void begin_draw() override;
+    void end_draw() override;
+    void do_lock(Lock& lock, const Rect& rect, int32_t mode) override;
+    void do_unlock(Lock& lock) override;
+    Color do_get_pixel(int x, int y) override { return Image::do_get_pixel(x, y); }
+    // The rendered pixels, read back into the image's bits.
+    std::uint32_t* read_back_bits();
+    // Releases the device objects (before a reset); the next begin_draw makes them again.
+    virtual void cleanup();
+
+private:
+    bool device_ready() const;
+
+    platform::d3d9::IDirect3DTexture9* m_texture = nullptr;
+    platform::d3d9::IDirect3DTexture9* m_read_back = nullptr;
+    platform::d3d9::IDirect3DSurface9* m_read_surface = nullptr;
+    platform::d3d9::IDirect3DSurface9* m_target = nullptr;
+    platform::d3d9::IDirect3DSurface9* m_saved_target = nullptr;
+    uint32_t m_saved_states[3] = {0, 0, 0};
+};
+
+} // namespace fw

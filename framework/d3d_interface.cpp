@@ -280,8 +280,26 @@ void D3DInterface::free_video_memory()
     for (MemoryImage* image : m_images)
         image->take_texture_data();
     m_images.clear();
+    const std::set<RTImage*> targets = std::move(m_render_targets);
+    m_render_targets.clear();
+    for (RTImage* image : targets) {
+        image->take_texture_data();
+        image->cleanup();
+    }
     if (m_screen)
         m_screen->release_device_resources();
+}
+
+void D3DInterface::add_render_target(RTImage* image)
+{
+    std::lock_guard guard(lock());
+    m_render_targets.insert(image);
+}
+
+void D3DInterface::remove_render_target(RTImage* image)
+{
+    std::lock_guard guard(lock());
+    m_render_targets.erase(image);
 }
 
 void D3DInterface::RemoveMemoryImage(MemoryImage* image)

@@ -29,6 +29,7 @@ namespace fw {
 class AppBase;
 class D3dScreenImage;
 class Graphics;
+class RTImage;
 
 // The device textures of one memory image: a grid of pieces, each one texture.
 class TextureData : public ImageTextureData {
@@ -86,6 +87,8 @@ public:
     bool create_image_texture(MemoryImage* image);
     void RemoveMemoryImage(MemoryImage* image);
     void free_video_memory();
+    void add_render_target(RTImage* image);
+    void remove_render_target(RTImage* image);
 
     // ---- drawing (the destination is the device's current render target) ----
     void fill_rect(const Rect& rect, const DrawState& state);
@@ -131,6 +134,7 @@ private:
     bool m_frame_begun = false;
     bool m_windowed = true;
     std::set<MemoryImage*> m_images;
+    std::set<RTImage*> m_render_targets;
     std::unique_ptr<korvo::g::d3d::Device> m_device;
     std::unique_ptr<D3dScreenImage> m_screen;
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_batch;

@@ -235,6 +235,21 @@ bool D3DInterface::create_image_texture(MemoryImage* image)
     if (!image || !m_device->d3d_device())
         return false;
     auto* data = static_cast<TextureData*>(image->texture_data());
+    if (IDirect3DTexture9* rt = image->render_texture()) {
+        // A render target is drawn from the texture it renders into.
+        if (data && !data->m_pieces.empty() && data->m_pieces[0].texture == rt)
+            return true;
+        auto record = std::make_unique<TextureData>();
+        rt->AddRef();
+        record->m_pieces.push_back(TextureData::Piece{rt, image->GetWidth(), image->GetHeight()});
+        record->m_made_width = record->m_piece_width = image->GetWidth();
+        record->m_made_height = record->m_piece_height = image->GetHeight();
+        record->m_columns = record->m_rows = 1;
+        record->m_max_u = record->m_max_v = 1.0f;
+        record->m_pixel_format = 1;
+        image->set_texture_data(std::move(record));
+        return true;
+    }
     bool made = false;
     bool purge = false;
     if (!data) {

@@ -7,6 +7,7 @@
 #include "framework/memory_image.h"
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/device.h"
+#include "k/g/d3d/surface.h"
 #include "platform/d3d9/backend.h"
 #include "support/temp_dir.h"
 
@@ -178,6 +179,51 @@ TEST(Renderer, a_wider_window_draws_off_screen_and_stretches_with_bars)
     EXPECT_EQ(1u, rr.log()->count("StretchRect"));
     ASSERT_GE(rr.log()->count("Clear"), 1u);
     EXPECT_EQ("", rr.renderer->last_error());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Renderer, render_targets_are_drawn_into_read_back_and_keep_lock_writes)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    fw::RTImage target(rr.renderer);
+    ASSERT_TRUE(target.Create(8, 8));
+    auto red = std::make_shared<fw::MemoryImage>(2, 2);
+    red->Fill(0xFFFF0000);
+    {
+        fw::Graphics g(&target);
+        g.DrawImage(red.get(), 0, 0);
+    }
+    {
+        fw::Graphics g(&target);
+        g.DrawImage(red.get(), 4, 4);
+    }
+    // (The recording backend does not rasterise: what the draws leave is checked on GL.)
+    EXPECT_EQ(0u, target.do_get_pixel(0, 0).ToInt()) << "each drawing starts from a cleared target";
+    std::shared_ptr<korvo::g::d3d::Surface> current = rr.renderer->device()->get_render_target(0);
+    EXPECT_EQ(1024, current->width()) << "drawing into the target ends on the back buffer again";
+
+    {
+        const Rect one{6, 1, 1, 1};
+        fw::Image::Lock lock(&target, &one, fw::Image::lock_read_write);
+        ASSERT_NE(nullptr, lock.pixels);
+        *lock.pixels = 0xFF00FF00;
+    }
+    EXPECT_EQ(0xFF00FF00u, target.do_get_pixel(6, 1).ToInt()) << "a write lock reaches the render target";
+    EXPECT_EQ(0xFF00FF00u, target.read_back_bits()[1 * 8 + 6]);
+
+    rr.renderer->present();
+    dx::force_device_lost(rr.renderer->device()->d3d_device(), 0);
+    rr.renderer->present();
+    EXPECT_FALSE(target.is_ready()) << "the reset dropped the render texture";
+    {
+        fw::Graphics g(&target);
+        g.DrawImage(red.get(), 1, 1);
+    }
+    EXPECT_TRUE(target.is_ready());
 }
 
 } // namespace
