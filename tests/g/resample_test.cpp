@@ -209,3 +209,28 @@ TEST(Resample, InPlaceGivesTheSameAsAnotherImage)
 }
 
 } // namespace
+
+namespace {
+
+// Sums and boundaries of the widest sources pass 32 bits: 32767 columns of 31 weigh
+// 32767 x 31 x 65536, and the boundary 2 x 32767 << 16 is past 2^31.
+TEST(Resample, WidestSourcesKeepTheirSumsAndBoundariesExact)
+{
+    std::vector<std::uint32_t> row;
+    for (int x = 0; x < 32767; ++x)
+        row.push_back(x < 16384 ? 0x0000 : 0x001F);
+    auto wide = make_image(code_rgb565, 32767, 2, row);
+    ImageRow three, one;
+    three.resample_from(wide.get(), 3, 1, resample_clamp);
+    std::vector<std::uint32_t> out = pixels_of(three);
+    EXPECT_EQ(out[0], 0x0000u);
+    EXPECT_GT(out[1], 0x0000u);
+    EXPECT_LT(out[1], 0x001Fu);
+    EXPECT_EQ(out[2], 0x001Fu);
+
+    auto full = make_image(code_rgb565, 32767, 2, {0xFFFF});
+    one.resample_from(full.get(), 1, 1, resample_wrap);
+    EXPECT_EQ(read_raw(one, 0, 0), 0xFFFFu);
+}
+
+} // namespace

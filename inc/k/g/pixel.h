@@ -161,19 +161,59 @@ struct ScaleTable {
 };
 } // namespace detail
 
+namespace detail {
+// (v x multiplier + addend) >> shift equals the nearest-value table for every v of the
+// pair; the products stay below 2^16.
+struct ScaleSteps {
+    std::uint32_t multiplier, addend, shift;
+};
+template <int N, int M>
+constexpr ScaleSteps scale_steps()
+{
+    if constexpr (N == 1 && M == 4) return {15, 0, 0};
+    else if constexpr (N == 1 && M == 8) return {255, 0, 0};
+    else if constexpr (N == 4 && M == 1) return {1, 0, 3};
+    else if constexpr (N == 4 && M == 5) return {17, 0, 3};
+    else if constexpr (N == 4 && M == 6) return {67, 9, 4};
+    else if constexpr (N == 4 && M == 8) return {17, 0, 0};
+    else if constexpr (N == 5 && M == 4) return {1, 0, 1};
+    else if constexpr (N == 5 && M == 6) return {33, 0, 4};
+    else if constexpr (N == 5 && M == 8) return {527, 23, 6};
+    else if constexpr (N == 6 && M == 4) return {61, 121, 8};
+    else if constexpr (N == 6 && M == 5) return {1, 0, 1};
+    else if constexpr (N == 6 && M == 8) return {259, 33, 6};
+    else if constexpr (N == 8 && M == 1) return {1, 0, 7};
+    else if constexpr (N == 8 && M == 4) return {15, 135, 8};
+    else if constexpr (N == 8 && M == 5) return {249, 1014, 11};
+    else if constexpr (N == 8 && M == 6) return {253, 505, 10};
+    else static_assert(N == M, "no conversion between these channel widths");
+    return {1, 0, 0};
+}
+
+template <int N, int M>
+constexpr bool steps_match_table()
+{
+    constexpr ScaleSteps k = scale_steps<N, M>();
+    for (std::uint32_t v = 0; v < (1u << N); ++v)
+        if (((v * k.multiplier + k.addend) >> k.shift) != ScaleTable<N, M>::values[v])
+            return false;
+    return true;
+}
+} // namespace detail
+
 // A channel of N bits as a channel of M bits: v x (2^M - 1) / (2^N - 1) to the nearest
-// integer; equal widths keep the value. The pixel loops compute it rather than read the
-// table: the divisor is a constant, so this is a multiply and a shift that vectorises,
-// where table reads would not. The tables below hold the same values (the tests check
-// every entry of both).
+// integer; equal widths keep the value. The pixel loops compute it with a multiply, an add
+// and a shift, which vectorise where table reads would not; the compiler checks that the
+// result equals the table for every value.
 template <int N, int M>
 constexpr std::uint32_t scale(std::uint32_t v)
 {
     if constexpr (N == M) {
         return v;
     } else {
-        constexpr std::uint32_t from = (1u << N) - 1u, to = (1u << M) - 1u;
-        return (v * to * 2 + from) / (from * 2);
+        static_assert(detail::steps_match_table<N, M>());
+        constexpr detail::ScaleSteps k = detail::scale_steps<N, M>();
+        return (v * k.multiplier + k.addend) >> k.shift;
     }
 }
 
