@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/Core/campaign/campaign_progress.h"
 
 #include "game/Core/campaign/campaign_skin.h"
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "k/io/str_dup_io.h"
 #include "k/io/stream.h"
 #include "k/log.h"

@@ -5,8 +5,7 @@
 // level logic sees it through logic::CampaignProgressData.
 #include "game/Core/campaign/campaign_base.h"
 #include "game/Core/campaign/level_action_id.h"
-#include "game/logic/game/game.h"
-#include "game/logic/objects/taken_objs.h"
+#include "game/logic/game/campaign_progress_data.h"
 #include "k/io/object.h"
 #include "k/str_dup.h"
 

@@ -13,7 +13,7 @@
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/results.h"
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "game/logic/bonus/bonus_task_manager.h"
 
 #include "game/logic/game/game.h"
-#include "game/logic/game/task_element.h"
-#include "game/logic/gen/play_params.h"
+#include "game/logic/objects/task_element_manager_base.h"
+#include "game/logic/level/play_params.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"

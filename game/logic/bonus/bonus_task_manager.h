@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/obj.h"
 
 namespace korvo::game::logic {

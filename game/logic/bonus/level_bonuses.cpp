@@ -2,7 +2,7 @@
 
 #include "game/logic/bonus/bonus_task_manager.h"
 #include "game/logic/game/game.h"
-#include "game/logic/gen/play_params.h"
+#include "game/logic/level/play_params.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"
 #include "k/io/stream.h"

@@ -5,7 +5,7 @@
 // not enable it. The level-complete screen asks the first two with packets 49 and 48.
 #include <cstdint>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/obj.h"
 
 namespace korvo::game::logic {

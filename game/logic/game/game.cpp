@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "game/logic/bonus/level_bonuses.h"
 #include "game/logic/data/xml_values.h"
 #include "game/logic/game/game_impl.h"
 #include "game/logic/gen/gen_differences.h"
@@ -13,7 +14,7 @@
 #include "game/logic/gen/gen_keys.h"
 #include "game/logic/gen/gen_pairs.h"
 #include "game/logic/gen/gen_titles.h"
-#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/level/necessary_objects.h"
 #include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/dynamic_obj.h"
@@ -23,6 +24,7 @@
 #include "game/logic/objects/tooltips.h"
 #include "game/logic/persons/person_defaults.h"
 #include "game/logic/persons/persons_manager.h"
+#include "game/logic/reactions/game_reaction.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/logic/tasklist/task_list.h"
 #include "game/logic/tasks/task_analysis.h"
@@ -52,6 +54,24 @@ bool check_marking_with(Game& game, const PlayParams& params, const Places& plac
 {
     const NecessaryObjectsPtr generator = params.necessary_objects();
     return !generator || generator->check_marking(game, places);
+}
+
+// The bonus task manager, the bonus schedule, the good-clicks and the without-tips
+// bonuses, added in this order.
+void create_bonus_managers(Game& game)
+{
+    for (std::shared_ptr<Obj>& obj : make_level_bonus_objs())
+        game.add_obj(std::move(obj));
+}
+
+// The title mode's dialog and message reactions (nothing for other modes).
+void create_reactions(Game& game, const PlayParams& params)
+{
+    const auto titles = std::dynamic_pointer_cast<NecessaryObjectsTitles>(params.necessary_objects());
+    if (!titles)
+        return;
+    for (const auto& reaction : make_game_reactions(titles->dialog_reactions(), titles->message_reactions()))
+        game.add_obj(reaction);
 }
 
 } // namespace

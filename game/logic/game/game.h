@@ -15,17 +15,14 @@
 #include <vector>
 
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/game/game_action.h"
-#include "game/logic/game/game_packets.h"
-#include "game/logic/game/shape.h"
-#include "game/logic/game/sound.h"
-#include "game/logic/game/task_element.h"
+#include "game/logic/game/campaign_progress_data.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/objects/sound.h"
 #include "game/logic/level/obj_box.h"
 #include "game/logic/level/plane.h"
 #include "game/logic/objects/bad_clicks.h"
-#include "game/logic/objects/taken_objs.h"
-#include "game/logic/tasklist/mission.h"
-#include "game/logic/tasklist/task_list.h"
 
 namespace korvo::io {
 class OStream;
@@ -49,26 +46,6 @@ class ModeSearchDifferences;
 class BonusTaskManager;
 class LevelObjsMap;
 class LevelMarkingData;
-
-// The player's campaign progress, as far as the level uses it.
-class CampaignProgressData {
-public:
-    static constexpr std::int32_t location_level = 0;
-
-    virtual ~CampaignProgressData() = default;
-    virtual Inventory& inventory() = 0;
-    // The fouls the player has left at the location; a progress that keeps no count
-    // never runs out.
-    virtual std::int32_t num_fouls(std::int32_t location) const { return 1; }
-    // The objects taken from the current location, so that a revisited location does
-    // not show them again.
-    virtual std::vector<TakenObjInfo>& taken_objs_info_curr_location() { return m_taken_here; }
-    // The objects the player already took from the level being built.
-    virtual std::vector<TakenObjInfo> level_taken_objs() const { return {}; }
-
-private:
-    std::vector<TakenObjInfo> m_taken_here;
-};
 
 // Values of the common skin that the objects read; the level logic fills them.
 struct GameSkinSettings {

@@ -6,7 +6,7 @@
 #include "game/logic/bonus/bonus_task_manager.h"
 #include "game/logic/game/game.h"
 #include "game/logic/game/game_impl.h"
-#include "game/logic/game/task_element.h"
+#include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/logic_functions.h"
 #include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/modes/mode_search_pairs.h"

@@ -3,8 +3,8 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/game/game_impl.h"
-#include "game/logic/game/task_element.h"
-#include "game/logic/gen/play_params.h"
+#include "game/logic/objects/task_element_manager_base.h"
+#include "game/logic/level/play_params.h"
 #include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/dynamic_obj.h"

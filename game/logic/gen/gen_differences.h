@@ -4,8 +4,7 @@
 // start fills empty places at random up to the filling percentage, draws which
 // objects become differences, and gives every other shown object to both pictures.
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/game/game.h"
-#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/level/necessary_objects.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>

@@ -5,8 +5,7 @@
 // designer already placed when there is one), fills further places at random and drops
 // part of the scenery.
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/game/game.h"
-#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/level/necessary_objects.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 #include "game/logic/gen/gen_keys.h"
 
+#include "game/logic/game/game.h"
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_helpers.h"
-#include "game/logic/gen/key_set.h"
+#include "game/logic/level/key_set.h"
 #include "game/logic/level/record_io.h"
 #include "game/logic/level/soft_check.h"
 #include "k/factory.h"

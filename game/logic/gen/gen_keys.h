@@ -6,8 +6,7 @@
 // are used for a group only when no object of that group alone is left: the task list
 // would credit them to whichever open group comes first.
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/game/game.h"
-#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/level/necessary_objects.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>

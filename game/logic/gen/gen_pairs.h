@@ -4,8 +4,7 @@
 // two objects make a pair when their titles and keys agree. Objects the designer put
 // on the marking are paired first; otherwise pairs are placed on empty places.
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/game/game.h"
-#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/level/necessary_objects.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "game/logic/gen/gen_titles.h"
 
+#include "game/logic/game/game.h"
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_helpers.h"
 #include "game/logic/level/soft_check.h"

@@ -6,8 +6,7 @@
 // cannot make the task ambiguous. The marking check tells the level designer whether
 // that always works.
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/game/game.h"
-#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/level/necessary_objects.h"
 #include "game/logic/gen/places_selection.h"
 #include "game/logic/gen/task_elements_chooser.h"
 #include "game/logic/gen/titles_data.h"

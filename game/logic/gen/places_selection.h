@@ -7,7 +7,7 @@
 // would make the task ambiguous.
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/gen/gen_helpers.h"
-#include "game/logic/gen/indexed_flags.h"
+#include "game/logic/level/indexed_flags.h"
 #include "game/logic/level/place.h"
 #include "game/logic/tasks/task_element.h"
 

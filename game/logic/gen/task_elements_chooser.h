@@ -5,7 +5,7 @@
 // element by the share of its members already drawn), and the elements whose
 // conditions then hold join the candidates. The marking check walks the same play
 // wave by wave.
-#include "game/logic/gen/indexed_flags.h"
+#include "game/logic/level/indexed_flags.h"
 #include "game/logic/tasks/availability_condition.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "game/logic/game/game.h"
-#include "game/logic/gen/indexed_flags.h"
+#include "game/logic/level/indexed_flags.h"
 #include "game/logic/level/record_io.h"
 #include "game/logic/level/soft_check.h"
 #include "k/exception.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/logic/gen/necessary_objects.h"
-#include "game/logic/gen/play_params.h"
+#include "game/logic/level/necessary_objects.h"
+#include "game/logic/level/play_params.h"
 #include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/level/level_info.h"
 #include "game/logic/level/place.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/logic/gen/key_set.h"
+#include "game/logic/level/key_set.h"
 #include "game/logic/level/position.h"
 #include "k/str_dup.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/logic/game/game_action.h"
-#include "game/logic/game/shape.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/shape.h"
 #include "game/logic/level/plane.h"
 #include "game/logic/map/hash_rangers_map.h"
 #include "k/math/rect.h"

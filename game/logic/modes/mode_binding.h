@@ -3,7 +3,7 @@
 // take announced on its packet sender; and find the level's task list as the kind
 // the mode works with.
 #include "game/logic/game/game.h"
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/level/soft_check.h"
 
 namespace korvo::game::logic {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/level/position.h"
 #include "k/io/object.h"
 #include "k/math/vector2.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "k/io/object.h"
 #include "k/math/vector2.h"
 

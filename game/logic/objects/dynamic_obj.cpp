@@ -1,7 +1,7 @@
 #include "game/logic/objects/dynamic_obj.h"
 
 #include "game/logic/game/game.h"
-#include "game/logic/game/sound.h"
+#include "game/logic/objects/sound.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"
 #include "k/io/shared.h"

@@ -1,11 +1,8 @@
 #include "game/logic/objects/kinds.h"
 
 #include "game/logic/game/game.h"
-#include "game/logic/bonus/level_bonuses.h"
-#include "game/logic/gen/gen_titles.h"
 #include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/objects/dynamic_obj.h"
-#include "game/logic/reactions/game_reaction.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/str_dup_io.h"
@@ -273,21 +270,6 @@ std::shared_ptr<DynamicObj> create_dyn_obj(Game& game, const DynObjInfo& info)
     obj->set_from_info(info);
     game.add_obj(obj);
     return obj;
-}
-
-void create_bonus_managers(Game& game)
-{
-    for (std::shared_ptr<Obj>& obj : make_level_bonus_objs())
-        game.add_obj(std::move(obj));
-}
-
-void create_reactions(Game& game, const PlayParams& params)
-{
-    const auto titles = std::dynamic_pointer_cast<NecessaryObjectsTitles>(params.necessary_objects());
-    if (!titles)
-        return;
-    for (const auto& reaction : make_game_reactions(titles->dialog_reactions(), titles->message_reactions()))
-        game.add_obj(reaction);
 }
 
 } // namespace korvo::game::logic

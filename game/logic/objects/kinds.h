@@ -11,7 +11,6 @@ namespace korvo::game::logic {
 
 class DynamicObj;
 class DynObjInfo;
-class PlayParams;
 
 class StaticObj : public MaterialObj {
 public:
@@ -96,10 +95,5 @@ inline std::shared_ptr<MaterialObj> create_obj_by_place_data(Game& game, const O
 }
 // The dynamic object of one marking record, added to the game.
 std::shared_ptr<DynamicObj> create_dyn_obj(Game& game, const DynObjInfo& info);
-// The bonus task manager, the bonus schedule, the good-clicks and the without-tips
-// bonuses, added in this order.
-void create_bonus_managers(Game& game);
-// The title mode's dialog and message reactions (nothing for other modes).
-void create_reactions(Game& game, const PlayParams& params);
 
 } // namespace korvo::game::logic

@@ -9,8 +9,8 @@
 
 #include "game/logic/data/obj_data.h"
 #include "game/logic/data/presentation_data.h"
-#include "game/logic/game/game_action.h"
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/level/place.h"
 #include "game/logic/level/position.h"
 #include "game/logic/objects/obj.h"

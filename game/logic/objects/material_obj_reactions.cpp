@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/logic/game/game.h"
-#include "game/logic/game/task_element.h"
+#include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"

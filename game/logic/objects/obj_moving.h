@@ -3,7 +3,7 @@
 // level object that pairs one moving object with the placed twin that marks its target.
 #include <memory>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/obj.h"
 #include "k/math/vector2.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/obj.h"
 #include "k/math/vector2.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/obj.h"
 #include "game/logic/persons/movement.h"
 #include "game/logic/persons/person_params.h"

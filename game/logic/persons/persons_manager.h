@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/obj.h"
 
 namespace korvo::game::logic {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/obj.h"
 #include "game/logic/reactions/game_reaction_data.h"
 #include "game/logic/tasks/conditions_checker.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/logic/game/game_packets.h"
-#include "game/logic/gen/play_params.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/logic/level/play_params.h"
 #include "game/logic/tasklist/task_list_type.h"
 #include "k/io/object.h"
 #include "k/str_dup.h"

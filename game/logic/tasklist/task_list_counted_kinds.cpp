@@ -2,7 +2,7 @@
 // object images and groups of keys.
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
-#include "game/logic/gen/key_set.h"
+#include "game/logic/level/key_set.h"
 #include "game/logic/level/soft_check.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/material_obj.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/logic/gen/play_params.h"
+#include "game/logic/level/play_params.h"
 
 namespace korvo::game::logic {
 

@@ -1,6 +1,6 @@
 #include "game/logic/tasks/game_message.h"
 
-#include "game/logic/game/sound.h"
+#include "game/logic/objects/sound.h"
 #include "game/logic/tasks/task_xml.h"
 #include "k/factory.h"
 #include "k/io/str_dup_io.h"

@@ -1,7 +1,7 @@
 #include "game/logic/tasks/task_element.h"
 
-#include "game/logic/game/sound.h"
-#include "game/logic/gen/key_set.h"
+#include "game/logic/objects/sound.h"
+#include "game/logic/level/key_set.h"
 #include "game/logic/tasks/task_xml.h"
 #include "k/factory.h"
 #include "k/io/shared.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/logic/game/game_action.h"
-#include "game/logic/game/game_packets.h"
-#include "game/logic/game/task_element.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/tasks/task_element_stats.h"
 

@@ -6,7 +6,7 @@
 #include "game/Core/campaign/campaign_skin.h"
 #include "game/Core/campaign/player_folder.h"
 #include "game/Core/campaign/profiles.h"
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "korvo/log_capture.h"

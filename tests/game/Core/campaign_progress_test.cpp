@@ -6,7 +6,7 @@
 #include "game/Core/campaign/campaign_graph_groups.h"
 #include "game/Core/campaign/campaign_random_level.h"
 #include "game/Core/campaign/profiles.h"
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 #include "k/io/shared.h"
 #include "k/io/str_dup_io.h"
 #include "k/io/stream.h"

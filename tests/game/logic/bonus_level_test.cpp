@@ -3,7 +3,7 @@
 #include "game/logic/bonus/bonus_task_manager.h"
 #include "game/logic/bonus/level_bonuses.h"
 
-#include "game/logic/gen/play_params.h"
+#include "game/logic/level/play_params.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "korvo/log_capture.h"

@@ -2,7 +2,7 @@
 // break it wait for the player's confirmation.
 #include "game/logic/bonus/bonus_task_manager.h"
 
-#include "game/logic/gen/play_params.h"
+#include "game/logic/level/play_params.h"
 #include "korvo/log_capture.h"
 #include "level_objects_fixture.h"
 

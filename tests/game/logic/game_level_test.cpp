@@ -11,6 +11,7 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/objects/kinds.h"
+#include "game/logic/tasklist/task_list.h"
 #include "k/exception.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"

@@ -1,5 +1,5 @@
 #include "game/logic/gen/gen_helpers.h"
-#include "game/logic/gen/indexed_flags.h"
+#include "game/logic/level/indexed_flags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/level/necessary_objects.h"
 
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/gen/play_params.h"
+#include "game/logic/level/play_params.h"
 #include "k/exception.h"
 #include "k/factory.h"
 #include "k/io/shared.h"

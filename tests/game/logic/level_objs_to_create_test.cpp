@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/level/necessary_objects.h"
 #include "game/logic/level/level_marking_data.h"
 #include "korvo/log_capture.h"
 #include "support/objects_game_double.h"

@@ -1,7 +1,7 @@
 // The title tooltips of the object under the cursor, and task-element packets.
 #include <gtest/gtest.h>
 
-#include "game/logic/game/task_element.h"
+#include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/tasks/task_element.h"
 #include "korvo/log_capture.h"
 #include "support/objects_game_double.h"

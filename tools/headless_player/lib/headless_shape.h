@@ -5,7 +5,7 @@
 // pixel test.
 #include <string>
 
-#include "game/logic/game/shape.h"
+#include "game/logic/objects/shape.h"
 #include "headless_images.h"
 
 namespace korvo::game::logic {

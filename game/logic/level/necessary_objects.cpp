@@ -1,4 +1,4 @@
-#include "game/logic/gen/necessary_objects.h"
+#include "game/logic/level/necessary_objects.h"
 
 #include "game/logic/level/record_io.h"
 #include "game/logic/level/soft_check.h"

@@ -1,4 +1,4 @@
-#include "game/logic/gen/key_set.h"
+#include "game/logic/level/key_set.h"
 
 #include "game/logic/level/record_io.h"
 #include "k/log.h"

@@ -3,8 +3,8 @@
 // of the level description, checks it against the catalogue, tells whether the level's
 // marking always allows a complete task, and builds the objects and the task list of
 // each new game of the level.
-#include "game/logic/gen/indexed_flags.h"
-#include "game/logic/gen/play_params.h"
+#include "game/logic/level/indexed_flags.h"
+#include "game/logic/level/play_params.h"
 #include "game/logic/level/place.h"
 #include "k/io/object.h"
 

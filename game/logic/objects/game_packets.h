@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/logic/game/game_action.h"
+#include "game/logic/objects/game_action.h"
 
 namespace korvo::game::logic {
 

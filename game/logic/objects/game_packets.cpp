@@ -1,4 +1,4 @@
-#include "game/logic/game/game_packets.h"
+#include "game/logic/objects/game_packets.h"
 
 #include <algorithm>
 

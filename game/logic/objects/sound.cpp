@@ -1,4 +1,4 @@
-#include "game/logic/game/sound.h"
+#include "game/logic/objects/sound.h"
 
 #include <cstdint>
 #include <fstream>

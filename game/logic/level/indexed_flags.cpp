@@ -1,4 +1,4 @@
-#include "game/logic/gen/indexed_flags.h"
+#include "game/logic/level/indexed_flags.h"
 
 namespace korvo::game::lib {
 

@@ -1,4 +1,4 @@
-#include "game/logic/gen/play_params.h"
+#include "game/logic/level/play_params.h"
 
 #include <stdexcept>
 

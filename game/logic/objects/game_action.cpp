@@ -1,4 +1,4 @@
-#include "game/logic/game/game_action.h"
+#include "game/logic/objects/game_action.h"
 
 namespace korvo::game::logic {
 namespace {
