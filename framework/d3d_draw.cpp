@@ -208,7 +208,7 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
                     const TriVertex& v = tris[t][k];
                     // Piece-relative coordinates: 0..1 spans the part of the piece the image fills.
                     const float u = (vx + v.u * vw - px) / pw, vv = (vy + v.v * vh - py) / ph;
-                    poly.push_back(_D3DTLVERTEX{v.x - 0.5f, v.y - 0.5f, v.z, v.rhw, modulate(v.color, tint), 0, u,
+                    poly.push_back(_D3DTLVERTEX{v.x, v.y, v.z, v.rhw, modulate(v.color, tint), 0, u,
                                                 vv, v.u2, v.v2});
                 }
                 if (data->m_pieces.size() > 1) {

@@ -231,13 +231,7 @@ bool D3DInterface::end_frame()
             log_renderer.entry() << "Flush without drawing" << std::endl;
         m_app->m_draw_pass_count = 0;
     }
-    if (m_frame_begun) {
-        if (m_screen)
-            m_screen->end_of_frame_copy();
-        leave_scene();
-        m_frame_begun = false;
-        m_last_error.clear();
-    }
+    finish_frame();
     m_device->present(nullptr, nullptr, nullptr);
     // Bars around a letterboxed picture.
     const Rect& p = m_presentation;
@@ -254,6 +248,17 @@ bool D3DInterface::end_frame()
     if (!bars.empty() && m_device->d3d_device() && !m_device->is_lost())
         m_device->clear(DWORD(bars.size()), bars.data(), D3DCLEAR_TARGET, 0, 0, 1.0f);
     return true;
+}
+
+void D3DInterface::finish_frame()
+{
+    if (!m_frame_begun)
+        return;
+    if (m_screen)
+        m_screen->end_of_frame_copy();
+    leave_scene();
+    m_frame_begun = false;
+    m_last_error.clear();
 }
 
 bool D3DInterface::present(int32_t)

@@ -79,6 +79,8 @@ public:
     void enter_scene();
     void leave_scene();
     bool end_frame();
+    // Closes the frame (the off-screen copy, the last scene level) without presenting it.
+    void finish_frame();
     bool present(int32_t ignored = 0);
     // Logs a failed result with the text and the code's name; true for a failure.
     bool CheckDXError(platform::d3d9::HRESULT hr, const std::string& text);

@@ -159,8 +159,9 @@ void MemoryImage::BltTrianglesTex(Image* source, const TriVertex (*tris)[3], int
         const int y1 = std::min(bounds.y + bounds.height - 1, int(std::ceil(std::max({a.y, b.y, c.y}))) - 1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
-                // Sampled at the pixel's integer position, as the device does.
-                const float px = float(x), py = float(y);
+                // Sampled at the pixel's integer position, as the device does, nudged by a
+                // hair so that a pixel on an edge two triangles share is drawn by one of them.
+                const float px = float(x) + 1.0e-4f, py = float(y) + 1.3e-4f;
                 const float w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
                 const float w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
                 const float w2 = 1.0f - w0 - w1;
