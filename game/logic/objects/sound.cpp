@@ -6,22 +6,12 @@
 
 #include "game/logic/level/level_marking_data.h"
 #include "k/log.h"
+#include "korvo/engine/sound.h"
 
 namespace korvo::game::logic {
 namespace {
 
 LogChannel log_sound("game.sound", log_kind_error);
-
-void put_u32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void put_u16(std::string& out, std::uint16_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
 
 } // namespace
 
@@ -51,45 +41,8 @@ std::optional<std::filesystem::path> SoundPlayer::resolve_under_root(const std::
 
 bool SoundPlayer::write_silent_wav(const std::filesystem::path& file)
 {
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec))
-        return false; // never replace a file that is there, even one that does not load
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path(), ec);
-    // 0.1 s of 8-bit mono silence at 11025 Hz.
-    const std::uint32_t samples = 1102;
-    std::string bytes = "RIFF";
-    put_u32(bytes, 36 + samples);
-    bytes += "WAVEfmt ";
-    put_u32(bytes, 16);
-    put_u16(bytes, 1);
-    put_u16(bytes, 1);
-    put_u32(bytes, 11025);
-    put_u32(bytes, 11025);
-    put_u16(bytes, 1);
-    put_u16(bytes, 8);
-    bytes += "data";
-    put_u32(bytes, samples);
-    bytes.append(samples, static_cast<char>(0x80));
-
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            log_sound.entry() << "cannot write the silent sound file \"" << file.string() << "\"" << std::endl;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        log_sound.entry() << "cannot write the silent sound file \"" << file.string() << "\"" << std::endl;
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // The engine's sound layer owns the placeholder file and its rules.
+    return engine::write_placeholder_wav(file);
 }
 
 bool SoundPlayer::play_sound_file(const std::string& path, bool looping, bool create_silent_file)

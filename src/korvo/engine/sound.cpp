@@ -1,0 +1,446 @@
+#include "korvo/engine/sound.h"
+
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+#include "framework/app_base.h"
+#include "framework/pak_interface.h"
+#include "framework/sound_manager.h"
+#include "k/io/file.h"
+#include "k/log.h"
+
+namespace korvo::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+LogChannel log_sound("korvo.engine.sound", log_kind_warning);
+
+struct SoundState {
+    std::mutex lock; // counts and failed names; taken by loader threads too
+    std::map<int, int> counts;
+    std::set<std::string> failed;
+    std::shared_ptr<fw::SoundManager> installed;
+    fs::path data_root = ".";
+};
+
+SoundState& state()
+{
+    static SoundState s;
+    return s;
+}
+
+// Main thread only.
+struct Instance {
+    std::shared_ptr<fw::SoundInstance> sound;
+    int file_reference = -1; // the sound id whose reference play_sound_file took
+};
+std::map<std::uint32_t, Instance>& instances()
+{
+    static std::map<std::uint32_t, Instance> map;
+    return map;
+}
+std::uint32_t next_instance_id = 1;
+
+void put32(std::string& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void put16(std::string& out, std::uint16_t v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+
+// Relative, and no ".." that climbs above the start.
+bool stays_below_root(const std::string& path)
+{
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path[0] == '~' || (path.size() >= 2 && path[1] == ':'))
+        return false;
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0)
+                return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void forget(std::map<std::uint32_t, Instance>::iterator it)
+{
+    it->second.sound->release();
+    const int reference = it->second.file_reference;
+    instances().erase(it);
+    if (reference >= 0)
+        release_sound(reference);
+}
+
+} // namespace
+
+// ---- the manager ---------------------------------------------------------------------------
+
+std::shared_ptr<fw::SoundManager> sound_manager()
+{
+    {
+        std::lock_guard lock(state().lock);
+        if (state().installed)
+            return state().installed;
+    }
+    fw::AppBase* app = fw::AppBase::instance();
+    return app ? app->sound_manager() : nullptr;
+}
+
+SoundManagerGuard::SoundManagerGuard(std::shared_ptr<fw::SoundManager> manager)
+{
+    std::lock_guard lock(state().lock);
+    m_previous = std::move(state().installed);
+    state().installed = std::move(manager);
+}
+
+SoundManagerGuard::~SoundManagerGuard()
+{
+    for (auto it = instances().begin(); it != instances().end();)
+        forget(it++);
+    std::lock_guard lock(state().lock);
+    state().installed = std::move(m_previous);
+    state().counts.clear();
+    state().failed.clear();
+}
+
+void set_sfx_volume(int percent)
+{
+    const double v = percent / 100.0;
+    if (fw::AppBase* app = fw::AppBase::instance())
+        app->set_effects_volume(v);
+    if (auto m = sound_manager())
+        m->set_volume(fw::AppBase::instance() && fw::AppBase::instance()->muted() ? 0.0 : v);
+}
+
+void set_music_volume(int percent)
+{
+    if (fw::AppBase* app = fw::AppBase::instance())
+        app->set_music_volume(percent / 100.0);
+}
+
+// ---- names and counts ----------------------------------------------------------------------
+
+std::string sound_key(const std::string& name)
+{
+    std::string key = name;
+    for (char& c : key)
+        if (c == '/')
+            c = '\\';
+    return key;
+}
+
+std::string sound_file_name(const std::string& key)
+{
+    const SplitPath parts = korvo::split_path(key);
+    std::string file(parts.name);
+    file += parts.extension;
+    return parts.folder.empty() ? file : std::string(parts.folder) + "\\" + file;
+}
+
+int load_sound(const std::string& name, bool create_missing)
+{
+    auto manager = sound_manager();
+    std::lock_guard lock(state().lock);
+    const std::string key = sound_key(name);
+    if (!create_missing && state().failed.count(key))
+        return -1;
+    if (!manager) {
+        state().failed.insert(key);
+        return -1;
+    }
+    int id = manager->load(sound_file_name(key));
+    if (id < 0) {
+        if (!create_missing) {
+            state().failed.insert(key);
+            return -1;
+        }
+        create_placeholder_sound(key);
+        id = manager->load(sound_file_name(key));
+        if (id < 0) {
+            state().failed.insert(key);
+            default_error_channel.entry() << "can't load sound: " << key
+                                          << " num loaded sources: " << manager->loaded_count() << std::endl;
+            return -1;
+        }
+    }
+    ++state().counts[id];
+    return id;
+}
+
+void release_sound(int id)
+{
+    if (id < 0)
+        return;
+    auto manager = sound_manager();
+    std::lock_guard lock(state().lock);
+    auto it = state().counts.find(id);
+    const int left = (it == state().counts.end() ? 0 : it->second) - 1;
+    if (left <= 0) {
+        if (manager)
+            manager->release(id);
+        if (it != state().counts.end())
+            state().counts.erase(it);
+    } else {
+        it->second = left;
+    }
+}
+
+int sound_reference_count(int id)
+{
+    std::lock_guard lock(state().lock);
+    auto it = state().counts.find(id);
+    return it == state().counts.end() ? 0 : it->second;
+}
+
+float sound_length(int id)
+{
+    auto m = sound_manager();
+    return id >= 0 && m ? float(m->length(id)) : 0.0f;
+}
+
+std::size_t sound_data_size(int id)
+{
+    auto m = sound_manager();
+    return id >= 0 && m ? m->data_size(id) : 0;
+}
+
+// ---- instances -----------------------------------------------------------------------------
+
+void reap_sound_instances()
+{
+    for (auto it = instances().begin(); it != instances().end();)
+        if (!it->second.sound->is_playing())
+            forget(it++);
+        else
+            ++it;
+}
+
+std::size_t sound_instance_count()
+{
+    return instances().size();
+}
+
+std::uint32_t play_sound(int id, bool looping)
+{
+    reap_sound_instances();
+    if (id < 0)
+        return 0;
+    auto manager = sound_manager();
+    auto sound = manager ? manager->new_instance(id) : nullptr;
+    if (!sound)
+        return 0;
+    std::uint32_t instance = next_instance_id++;
+    if (instance == 0)
+        instance = next_instance_id++;
+    sound->play(looping, false);
+    instances()[instance] = Instance{std::move(sound), -1};
+    return instance;
+}
+
+std::uint32_t play_sound_file(const std::string& name, bool looping, bool create_missing)
+{
+    const int id = load_sound(name, create_missing);
+    if (id < 0)
+        return 0;
+    const std::uint32_t instance = play_sound(id, looping);
+    auto it = instances().find(instance);
+    if (it == instances().end()) {
+        release_sound(id);
+        return 0;
+    }
+    // The reference goes back when the instance is stopped or found finished, so names
+    // played once do not hold their slots for the rest of the run.
+    it->second.file_reference = id;
+    return instance;
+}
+
+void stop_sound(std::uint32_t instance)
+{
+    auto it = instances().find(instance);
+    if (it != instances().end())
+        forget(it);
+}
+
+bool is_sound_playing(std::uint32_t instance)
+{
+    auto it = instances().find(instance);
+    return it != instances().end() && it->second.sound->is_playing();
+}
+
+void set_sound_volume(std::uint32_t instance, double volume)
+{
+    auto it = instances().find(instance);
+    if (it != instances().end())
+        it->second.sound->set_volume(volume);
+}
+
+void set_sound_position(std::uint32_t instance, float seconds)
+{
+    auto it = instances().find(instance);
+    if (it != instances().end())
+        it->second.sound->set_position(seconds);
+}
+
+void fade_sound(std::uint32_t instance, bool stop, double speed)
+{
+    auto it = instances().find(instance);
+    if (it != instances().end())
+        it->second.sound->fade(stop, speed, false);
+}
+
+// ---- the placeholder -----------------------------------------------------------------------
+
+std::string placeholder_wav_bytes()
+{
+    std::string b = "RIFF";
+    put32(b, 42);
+    b += "WAVEfmt ";
+    put32(b, 18);
+    put16(b, 1);     // PCM
+    put16(b, 1);     // one channel
+    put32(b, 22050); // samples per second
+    put32(b, 44100); // bytes per second
+    put16(b, 2);     // block align
+    put16(b, 16);    // bits per sample
+    put16(b, 0);     // extra format bytes
+    b += "data";
+    put32(b, 4);
+    put32(b, 0); // two silent samples
+    return b;
+}
+
+bool write_placeholder_wav(const fs::path& file)
+{
+    std::error_code ec;
+    if (fs::exists(file, ec))
+        return false; // never replace a file that is there, even one that does not load
+    if (file.has_parent_path())
+        fs::create_directories(file.parent_path(), ec);
+    fs::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        const std::string bytes = placeholder_wav_bytes();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            log_sound.entry() << "cannot write the placeholder sound \"" << file.string() << "\"" << std::endl;
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    // A hard link never replaces what appeared meanwhile.
+    fs::create_hard_link(temp, file, ec);
+    const bool ok = !ec;
+    fs::remove(temp, ec);
+    if (!ok)
+        log_sound.entry() << "cannot write the placeholder sound \"" << file.string() << "\"" << std::endl;
+    return ok;
+}
+
+void set_sound_data_root(const fs::path& root)
+{
+    std::lock_guard lock(state().lock);
+    state().data_root = root;
+}
+
+const fs::path& sound_data_root()
+{
+    return state().data_root;
+}
+
+bool create_placeholder_sound(const std::string& key)
+{
+    std::string path = sound_file_name(key) + ".wav";
+    if (!stays_below_root(path)) {
+        log_sound.entry() << "refusing a placeholder sound outside the data folder: \"" << path << "\"" << std::endl;
+        return false;
+    }
+    if (paklib::p_FileExists(path))
+        return false;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return write_placeholder_wav(state().data_root / fs::path(path).lexically_normal());
+}
+
+// ---- resources -----------------------------------------------------------------------------
+
+Sound::~Sound()
+{
+    release_sound(m_id);
+}
+
+ResourceSound::ResourceSound(const std::string& path, const std::string& options)
+    : Resource(path, options), m_sound(std::make_shared<Sound>(-1))
+{
+    m_sound->set(load_sound(path, false));
+}
+
+std::uint32_t ResourceSound::memory_size() const
+{
+    return static_cast<std::uint32_t>(sound_data_size(m_sound ? m_sound->id() : -1));
+}
+
+bool ResourceSound::is_empty() const
+{
+    return !m_sound || m_sound->id() == -1;
+}
+
+bool ResourceSound::is_data_shared() const
+{
+    return !m_sound || m_sound.use_count() > 1;
+}
+
+korvo::resources::ResourcePtr ResourceSoundLoader::load(const std::string& path, const std::string& options)
+{
+    return std::make_shared<ResourceSound>(path, options);
+}
+
+const char* sound_type()
+{
+    return "korvo::engine::sound";
+}
+
+std::shared_ptr<Sound> sound_resource(korvo::resources::ResourceManager& grm, const std::string& name,
+                                      bool create_missing)
+{
+    auto resource = std::dynamic_pointer_cast<ResourceSound>(grm.get(sound_type(), name, ""));
+    if (!resource)
+        return std::make_shared<Sound>(-1);
+    if (create_missing && resource->sound()->id() == -1)
+        create_placeholder_sound(sound_key(name));
+    return resource->sound();
+}
+
+void dump_sounds(const std::string& file_name)
+{
+    auto manager = sound_manager();
+    std::string text;
+    {
+        std::lock_guard lock(state().lock);
+        for (auto& [id, count] : state().counts)
+            text += (manager ? manager->file_name(id) : std::string()) + ": " +
+                    std::to_string(manager ? manager->data_size(id) : 0) + "\n";
+    }
+    korvo::write_file_atomic(file_name, text);
+}
+
+} // namespace korvo::engine
