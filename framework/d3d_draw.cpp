@@ -88,8 +88,10 @@ void D3DInterface::apply_draw_state(const DrawState& state, bool textured)
 
 void D3DInterface::bind_texture(IDirect3DTexture9* texture)
 {
-    if (m_device->texture(0) != texture)
+    if (m_device->texture(0) != texture) {
+        flush();
         m_device->set_texture(0, texture);
+    }
 }
 
 void D3DInterface::fill_rect(const Rect& r, const DrawState& state)
@@ -103,6 +105,7 @@ void D3DInterface::fill_rect(const Rect& r, const DrawState& state)
     const float x0 = float(r.x) - 0.5f, y0 = float(r.y) - 0.5f;
     const float x1 = x0 + float(r.width), y1 = y0 + float(r.height);
     const _D3DTLVERTEX quad[4] = {tl(x0, y0, c), tl(x1, y0, c), tl(x1, y1, c), tl(x0, y1, c)};
+    flush();
     m_device->draw_primitive_up(D3DPT_TRIANGLEFAN, 2, quad, sizeof(_D3DTLVERTEX));
 }
 
@@ -115,6 +118,7 @@ void D3DInterface::draw_line(float x1, float y1, float x2, float y2, const DrawS
         m_device->set_fvf(_D3DTLVERTEX::fvf);
     const uint32_t c = state.color.ToInt();
     const _D3DTLVERTEX line[2] = {tl(x1, y1, c), tl(x2, y2, c)};
+    flush();
     m_device->draw_primitive_up(D3DPT_LINELIST, 1, line, sizeof(_D3DTLVERTEX));
 }
 
@@ -137,8 +141,6 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     const DWORD filter = (state.linear && scaled) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     set_ss(0, D3DSAMP_MINFILTER, filter);
     set_ss(0, D3DSAMP_MAGFILTER, filter);
-    if (m_device->fvf() != _D3DTLVERTEX::fvf)
-        m_device->set_fvf(_D3DTLVERTEX::fvf);
     const uint32_t c = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
     const float kx = w / float(src.width), ky = h / float(src.height);
     for (int sy = src.y; sy < src.y + src.height;) {
@@ -158,9 +160,12 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
             dx0 -= 0.5f;
             dx1 -= 0.5f;
             bind_texture(piece->texture);
-            const _D3DTLVERTEX quad[4] = {tl(dx0, dy0, c, u0, v0), tl(dx1, dy0, c, u1, v0), tl(dx1, dy1, c, u1, v1),
-                                          tl(dx0, dy1, c, u0, v1)};
-            m_device->draw_primitive_up(D3DPT_TRIANGLEFAN, 2, quad, sizeof(_D3DTLVERTEX));
+            const _D3DTLVERTEX a = tl(dx0, dy0, c, u0, v0), b = tl(dx1, dy0, c, u1, v0), cc = tl(dx1, dy1, c, u1, v1),
+                               d = tl(dx0, dy1, c, u0, v1);
+            const _D3DTLVERTEX quad[6] = {a, b, cc, a, cc, d};
+            if (!m_quads->begun())
+                m_quads->begin(m_device.get(), 8192);
+            m_quads->write(quad, 6);
             sx += pw;
             step_y = ph;
         }
@@ -229,6 +234,7 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
             if (run.empty())
                 continue;
             bind_texture(piece.texture);
+            flush();
             batch.begin(m_device.get(), int(run.size() / 3));
             batch.write(run.data(), uint32_t(run.size()));
             batch.end();

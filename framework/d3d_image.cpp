@@ -48,6 +48,7 @@ void D3dScreenImage::begin_draw()
     }
     if (!m_off_screen)
         return;
+    m_renderer->flush();
     m_off_screen->GetSurfaceLevel(0, &m_off_surface);
     device->d3d_device()->GetRenderTarget(0, &m_saved_target);
     device->set_render_target(m_off_surface, nullptr);
@@ -77,6 +78,7 @@ void D3dScreenImage::end_of_frame_copy()
     Device* device = m_renderer ? m_renderer->device() : nullptr;
     if (!m_off_screen || !device || !device->d3d_device())
         return;
+    m_renderer->flush();
     IDirect3DSurface9* from = nullptr;
     IDirect3DSurface9* back = nullptr;
     m_off_screen->GetSurfaceLevel(0, &from);

@@ -28,7 +28,8 @@ korvo::LogChannel log_renderer("fw.renderer", korvo::log_kind_warning);
 }
 
 D3DInterface::D3DInterface(AppBase* app)
-    : m_app(app), m_device(std::make_unique<Device>()), m_batch(std::make_unique<BatchRenderer<_D3DTLVERTEX>>())
+    : m_app(app), m_device(std::make_unique<Device>()), m_batch(std::make_unique<BatchRenderer<_D3DTLVERTEX>>()),
+      m_quads(std::make_unique<BatchRenderer<_D3DTLVERTEX>>())
 {
     m_device->set_free_video_mem_callback([this] { free_video_memory(); });
     try {
@@ -117,8 +118,15 @@ bool D3DInterface::init_d3d()
     return true;
 }
 
+void D3DInterface::flush()
+{
+    if (m_quads->begun())
+        m_quads->end();
+}
+
 void D3DInterface::release_device()
 {
+    flush();
     if (m_scene_depth > 0 && --m_scene_depth == 0 && m_device->d3d_device()) {
         m_batch->end();
         m_device->end_scene();
@@ -132,20 +140,26 @@ void D3DInterface::release_device()
 
 void D3DInterface::set_rs(D3DRENDERSTATETYPE s, DWORD v)
 {
-    if (m_device->render_state(s) != v)
+    if (m_device->render_state(s) != v) {
+        flush();
         m_device->set_render_state(s, v);
+    }
 }
 
 void D3DInterface::set_tss(DWORD stage, D3DTEXTURESTAGESTATETYPE t, DWORD v)
 {
-    if (m_device->texture_stage_state(stage, t) != v)
+    if (m_device->texture_stage_state(stage, t) != v) {
+        flush();
         m_device->set_texture_stage_state(stage, t, v);
+    }
 }
 
 void D3DInterface::set_ss(DWORD s, D3DSAMPLERSTATETYPE t, DWORD v)
 {
-    if (m_device->sampler_state(s, t) != v)
+    if (m_device->sampler_state(s, t) != v) {
+        flush();
         m_device->set_sampler_state(s, t, v);
+    }
 }
 
 bool D3DInterface::apply_context_states(Graphics* g)
@@ -163,7 +177,11 @@ bool D3DInterface::apply_context_states(Graphics* g)
         set_rs(D3DRS_ALPHATESTENABLE, g->alpha_test ? TRUE : FALSE);
         set_rs(D3DRS_SCISSORTESTENABLE, TRUE);
         const Rect& c = g->clip;
-        m_device->set_scissor_rect(RECT{c.x, c.y, c.x + c.width, c.y + c.height});
+        const RECT scissor{c.x, c.y, c.x + c.width, c.y + c.height};
+        if (std::memcmp(&scissor, &m_device->scissor_rect(), sizeof scissor) != 0) {
+            flush();
+            m_device->set_scissor_rect(scissor);
+        }
     } else {
         set_rs(D3DRS_CULLMODE, D3DCULL_NONE);
         set_tss(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -207,6 +225,7 @@ bool D3DInterface::pre_draw(Graphics* g)
 
 void D3DInterface::enter_scene()
 {
+    flush();
     if (m_scene_depth == 0) {
         m_device->begin_scene();
         m_batch->begin(m_device.get(), 2);
@@ -216,6 +235,7 @@ void D3DInterface::enter_scene()
 
 void D3DInterface::leave_scene()
 {
+    flush();
     if (m_scene_depth <= 0)
         return;
     if (--m_scene_depth == 0) {

@@ -78,6 +78,8 @@ public:
     bool apply_context_states(Graphics* g);
     void enter_scene();
     void leave_scene();
+    // Draws the quads gathered so far (before any state, texture or target change).
+    void flush();
     bool end_frame();
     // Closes the frame (the off-screen copy, the last scene level) without presenting it.
     void finish_frame();
@@ -140,6 +142,8 @@ private:
     std::unique_ptr<korvo::g::d3d::Device> m_device;
     std::unique_ptr<D3dScreenImage> m_screen;
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_batch;
+    // Blits with one texture and one set of states go out as one draw.
+    std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_quads;
     std::string m_last_error;
     platform::d3d9::HRESULT m_last_code = 0;
     mutable std::recursive_mutex m_own_lock;

@@ -55,6 +55,7 @@ void RTImage::begin_draw()
         Create(m_width, m_height);
     if (!m_texture)
         return;
+    m_renderer->flush();
     m_texture->GetSurfaceLevel(0, &m_target);
     d.d3d_device()->GetRenderTarget(0, &m_saved_target);
     d.set_render_target(m_target, nullptr);
@@ -77,6 +78,7 @@ void RTImage::end_draw()
     if (!device_ready() || !m_target)
         return;
     Device& d = *m_renderer->device();
+    m_renderer->flush();
     for (int i = 0; i < 3; ++i)
         if (d.render_state(saved_states[i]) != m_saved_states[i])
             d.set_render_state(saved_states[i], m_saved_states[i]);

@@ -82,9 +82,23 @@ TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_cha
     EXPECT_GE(data->m_columns * data->m_piece_width, 300);
     EXPECT_FALSE(image->has_bits()) << "a loaded picture keeps its pixels packed once it has textures";
     EXPECT_EQ(1u, rr.renderer->image_count());
-    const size_t creates = rr.log()->count("CreateTexture");
-    EXPECT_GE(rr.renderer->device()->counters().draw_calls, 1u);
+    rr.renderer->flush();
+    EXPECT_EQ(data->m_pieces.size(), rr.renderer->device()->counters().draw_calls) << "one draw per piece";
     rr.renderer->present();
+
+    // Blits that share texture and states go out as one draw.
+    auto small = picture(16, 16);
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        for (int i = 0; i < 50; ++i)
+            g.DrawImage(small.get(), float(i * 3), 20);
+    }
+    rr.renderer->flush();
+    EXPECT_EQ(1u, rr.renderer->device()->counters().draw_calls);
+    EXPECT_EQ(100u, rr.renderer->device()->counters().triangles);
+    rr.renderer->present();
+    small.reset();
+    const size_t creates = rr.log()->count("CreateTexture");
 
     {
         fw::Graphics g(rr.renderer->screen_image());
