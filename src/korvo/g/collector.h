@@ -101,12 +101,15 @@ public:
                 return;
             }
         }
-        const std::int64_t n = m_count;
-        std::uint32_t out = std::uint32_t((m_red / n) >> 16) << F::red_shift |
-                            std::uint32_t((m_green / n) >> 16) << F::green_shift |
-                            std::uint32_t((m_blue / n) >> 16) << F::blue_shift;
+        // Sums are never negative; one sample (every pixel of an enlargement) needs no division.
+        const std::uint64_t n = m_count;
+        auto mean = [n](std::int64_t sum) {
+            return std::uint32_t((n == 1 ? std::uint64_t(sum) : std::uint64_t(sum) / n) >> 16);
+        };
+        std::uint32_t out = mean(m_red) << F::red_shift | mean(m_green) << F::green_shift |
+                            mean(m_blue) << F::blue_shift;
         if constexpr (has_alpha)
-            out |= std::uint32_t((m_alpha / n) >> 16) << F::alpha_shift;
+            out |= mean(m_alpha) << F::alpha_shift;
         store<F>(d, out);
         m_red = m_green = m_blue = m_alpha = 0;
         m_count = 0;

@@ -12,12 +12,32 @@ namespace korvo::g {
 namespace {
 constexpr int max_side = 32767; // a side shifted left by 16 must fit a signed 32-bit int
 
-// Boundary k of n equal spans over extent source pixels, in 16.16. Formed afresh from a
-// 64-bit product for every k, never accumulated.
-inline std::int64_t boundary(int k, int extent, int n)
-{
-    return std::int64_t((std::uint64_t(std::int64_t(k) * extent) << 16) / std::uint64_t(n));
-}
+// The boundaries k = 0, 1, ... n of n equal spans over extent source pixels, in 16.16:
+// floor(k x (extent << 16) / n), in 64 bits. Stepped by quotient and remainder, so each
+// value is exactly the quotient of its own product (nothing is rounded along the way),
+// without a division per pixel.
+class Boundaries {
+public:
+    Boundaries(int extent, int n)
+        : m_n(std::uint64_t(n)), m_step((std::uint64_t(extent) << 16) / m_n), m_rest((std::uint64_t(extent) << 16) % m_n)
+    {
+    }
+    std::int64_t value() const { return std::int64_t(m_value); }
+    std::int64_t next()
+    {
+        m_value += m_step;
+        m_remainder += m_rest;
+        if (m_remainder >= m_n) {
+            m_remainder -= m_n;
+            ++m_value;
+        }
+        return std::int64_t(m_value);
+    }
+
+private:
+    std::uint64_t m_n, m_step, m_rest;
+    std::uint64_t m_value = 0, m_remainder = 0;
+};
 } // namespace
 
 template <int Bytes>
@@ -49,12 +69,14 @@ void area_resample(std::uint8_t* dst, int dst_pitch, int dst_width, int dst_heig
 
     if ((xstep & 0xFFFF) == 0 && (ystep & 0xFFFF) == 0 && W >= 2 && H >= 2) {
         // Whole factors on both axes: plain blocks of whole pixels.
+        Boundaries rows(H, h);
         for (int i = 0; i < h; ++i) {
-            const int r0 = int(boundary(i, H, h) >> 16), r1 = int(boundary(i + 1, H, h) >> 16);
+            const int r0 = int(rows.value() >> 16), r1 = int(rows.next() >> 16);
             std::uint8_t* out = dst + std::ptrdiff_t(i) * dst_pitch;
+            Boundaries columns(W, w);
             int c0 = 0;
             for (int j = 0; j < w; ++j, out += B) {
-                const int c1 = int(boundary(j + 1, W, w) >> 16);
+                const int c1 = int(columns.next() >> 16);
                 for (int r = r0; r < r1; ++r) {
                     const std::uint8_t* p = pixel(c0, r);
                     for (int c = c0; c < c1; ++c, p += B)
@@ -76,16 +98,16 @@ void area_resample(std::uint8_t* dst, int dst_pitch, int dst_width, int dst_heig
     auto next_x = [W](int c) { return c + 1 < W ? c + 1 : (WrapX ? 0 : W - 1); };
     auto next_y = [H](int r) { return r + 1 < H ? r + 1 : (WrapY ? 0 : H - 1); };
 
+    Boundaries rows(ey, h);
     for (int i = 0; i < h; ++i) {
-        const std::int64_t y0 = boundary(i, ey, h), y1 = boundary(i + 1, ey, h);
+        const std::int64_t y0 = rows.value(), y1 = rows.next();
         const int cy = int(y0 >> 16), ry = next_y(cy);
         const std::uint32_t fy = std::uint32_t(y0 & 0xFFFF);
         const int last_row = int((y1 - 1) >> 16);
         std::uint8_t* out = dst + std::ptrdiff_t(i) * dst_pitch;
-        std::int64_t x1 = 0;
+        Boundaries columns(ex, w);
         for (int j = 0; j < w; ++j, out += B) {
-            const std::int64_t x0 = x1;
-            x1 = boundary(j + 1, ex, w);
+            const std::int64_t x0 = columns.value(), x1 = columns.next();
             const int cx = int(x0 >> 16), rx = next_x(cx);
             const std::uint32_t fx = std::uint32_t(x0 & 0xFFFF);
             const int last_col = int((x1 - 1) >> 16);
