@@ -6,6 +6,8 @@
 #include "image_fixtures.h"
 #include "k/exception.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace korvo::g;
@@ -62,6 +64,42 @@ TEST(Assign, RectanglesOutsideTheImagesAreClipped)
     dst3->set_clip_rect(Rect(1, 1, 2, 3));
     dst3->assign(0, 0, *src);
     EXPECT_EQ(pixels_of(*dst3), (std::vector<std::uint32_t>{0, 0, 0, 0, 6, 0, 0, 10, 0}));
+}
+
+// Random placements, partly or wholly outside either image: each destination pixel holds
+// its source pixel exactly where both lie inside their images, and is untouched elsewhere.
+TEST(Assign, RandomPlacementsCopyExactlyTheOverlap)
+{
+    std::uint32_t seed = 99;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    std::vector<std::uint32_t> values;
+    for (std::uint32_t v = 1; v <= 35; ++v)
+        values.push_back(v);
+    auto src = make_image(code_rgb888, 7, 5, values);
+    for (int round = 0; round < 400; ++round) {
+        auto dst = make_image(code_rgb888, 6, 4, {0});
+        Rect from(next(15) - 4, next(13) - 4, 0, 0);
+        from.right = from.left + next(14) - 2;
+        from.bottom = from.top + next(12) - 2;
+        const int x = next(16) - 8, y = next(12) - 6;
+        const bool whole = round % 5 == 0;
+        if (whole)
+            dst->assign(x, y, *src);
+        else
+            dst->assign(x, y, *src, &from);
+        const Rect used = whole ? src->rect() : from;
+        for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 6; ++dx) {
+                const int sx = dx - x + used.left, sy = dy - y + used.top;
+                const bool copied = sx >= std::max(0, used.left) && sx < std::min(7, used.right) &&
+                                    sy >= std::max(0, used.top) && sy < std::min(5, used.bottom);
+                ASSERT_EQ(read_raw(*dst, dx, dy), copied ? values[std::size_t(sy * 7 + sx)] : 0u)
+                    << "round " << round << " at " << dx << "," << dy;
+            }
+    }
 }
 
 TEST(Assign, EmptySourceTakesAndReleasesBothLocks)
