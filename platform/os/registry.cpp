@@ -1,5 +1,6 @@
 #include "platform/os/registry.h"
 
+#include "platform/os/file_system.h"
 #include "platform/os/log_sink.h"
 #include "platform/os/paths.h"
 
@@ -15,6 +16,8 @@
 
 namespace platform::os {
 namespace {
+
+namespace fs = platform::fs;
 
 constexpr const char* k_channel = "platform.os";
 
@@ -286,7 +289,10 @@ struct Registry::Impl {
         loaded = true;
         clear();
         std::error_code ec;
-        if (file.empty() || !std::filesystem::exists(file, ec))
+        if (file.empty())
+            return;
+        fs::remove_stale_temporaries(file);
+        if (!std::filesystem::exists(file, ec))
             return;
         pugi::xml_document doc;
         const pugi::xml_parse_result result = doc.load_file(file.c_str());
@@ -364,19 +370,25 @@ struct Registry::Impl {
         const std::filesystem::path path(file);
         if (path.has_parent_path())
             std::filesystem::create_directories(path.parent_path(), ec);
-        const std::string temp = file + ".tmp";
-        if (!doc.save_file(temp.c_str(), "  ", pugi::format_default, pugi::encoding_utf8)) {
-            log(LogLevel::error, k_channel, "registry: cannot write \"%s\": %s", temp.c_str(), std::strerror(errno));
-            std::filesystem::remove(temp, ec);
+        struct StringWriter : pugi::xml_writer {
+            std::string bytes;
+            void write(const void* data, std::size_t size) override
+            {
+                bytes.append(static_cast<const char*>(data), size);
+            }
+        } writer;
+        doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+        fs::remove_stale_temporaries(file);
+        bool folder_synced = false;
+        if (fs::write_atomically(file, writer.bytes.data(), writer.bytes.size(), folder_synced) !=
+            fs::SaveStep::none) {
+            log(LogLevel::error, k_channel, "registry: cannot write \"%s\": %s", file.c_str(),
+                std::strerror(errno));
             return false;
         }
-        std::filesystem::rename(temp, file, ec);
-        if (ec) {
-            log(LogLevel::error, k_channel, "registry: cannot replace \"%s\": %s", file.c_str(),
-                ec.message().c_str());
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
+        if (!folder_synced)
+            log(LogLevel::warning, k_channel, "registry: \"%s\" is written, but its folder could not be synced",
+                file.c_str());
         return true;
     }
 

@@ -58,8 +58,17 @@ ProfilesList::ProfilesList() { register_profile_factories(); }
 
 ProfilesList::~ProfilesList()
 {
-    if (!m_path.empty())
-        save();
+    if (m_path.empty())
+        return;
+    const bool failed_before = m_save_failed;
+    try {
+        if (save())
+            return;
+    } catch (...) {
+    }
+    profiles_log().entry() << "The profiles could not be saved at exit"
+                           << (failed_before ? ", as the save before" : "") << "; '" << m_path
+                           << "' keeps the list as it was last saved." << std::endl;
 }
 
 unsigned ProfilesList::index_of(std::string_view name) const
@@ -112,6 +121,7 @@ void ProfilesList::read_list(io::IStream& in)
 bool ProfilesList::load(const std::string& path)
 {
     m_path = path;
+    remove_stale_temporaries(path);
     if (!file_exists(path))
         return false;
     try {
@@ -138,12 +148,15 @@ bool ProfilesList::save() const
         io::OFStream out;
         out.exceptions(io::Stream::failbit | io::Stream::badbit);
         if (!out.open_replacing(m_path)) {
+            m_save_failed = true;
             default_error_channel.entry() << "EXPECT: os.is_open()" << std::endl;
             return false;
         }
         write_list(out);
-        return out.commit();
+        m_save_failed = !out.commit();
+        return !m_save_failed;
     } catch (const std::exception& e) {
+        m_save_failed = true;
         default_error_channel.entry() << "EXPECT: os.is_open()" << std::endl;
         profiles_log().entry() << "The profiles could not be written to '" << m_path << "': " << e.what()
                                << std::endl;

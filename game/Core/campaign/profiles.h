@@ -54,7 +54,7 @@ using ProfilePtr = std::shared_ptr<Profile>;
 class ProfilesList {
 public:
     ProfilesList();
-    // Saves the list.
+    // Saves the list; a failure is logged as the loss it is, and never escapes.
     ~ProfilesList();
     ProfilesList(const ProfilesList&) = delete;
     ProfilesList& operator=(const ProfilesList&) = delete;
@@ -91,6 +91,7 @@ public:
 private:
     std::vector<ProfilePtr> m_profiles;
     std::string m_path;
+    mutable bool m_save_failed = false; // the last save did not reach the file
 };
 
 // Registers the factories of every class a profiles file can hold.

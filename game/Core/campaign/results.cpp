@@ -267,6 +267,7 @@ void ResultsManager::read_store(io::IStream& in)
 
 bool ResultsManager::load()
 {
+    remove_stale_temporaries(m_path);
     if (!file_exists(m_path))
         return false;
     try {

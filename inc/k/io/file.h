@@ -176,8 +176,15 @@ bool remove_directory(const std::string& path);
 bool write_file_atomic(const std::string& path, const void* data, std::size_t size);
 bool write_file_atomic(const std::string& path, std::string_view bytes);
 bool read_file(const std::string& path, std::string& bytes);
-// Renames source over target, replacing it in one step (both on one file system).
+// Renames source over target, replacing it in one step (both on one file system), and
+// syncs the folder so that the rename survives a crash of the system.
 bool replace_file(const std::string& source, const std::string& target);
+// A temporary name beside target that no other writer uses: target + ".tmp" + the
+// process id + "_" + a counter.
+std::string temporary_path_for(const std::string& target);
+// Removes the temporary files beside path that saves killed half-way left behind (their
+// writer no longer runs; also the plain "path.tmp" of older writers). Answers how many.
+int remove_stale_temporaries(const std::string& path);
 // Renames a file that cannot be read out of the way ("name.bad", "name.bad1", ...) and
 // logs it, so that it is kept for inspection and not overwritten. Answers the new path,
 // empty when it could not be moved.

@@ -1,6 +1,7 @@
 #include "korvo/engine/config.h"
 
 #include "k/exception.h"
+#include "k/io/file.h"
 #include "k/log.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
@@ -309,36 +310,13 @@ std::string Config::to_text() const
 
 bool Config::save(const std::string& file_name) const
 {
-    namespace fs = std::filesystem;
     std::string target = resolve_data_path(file_name);
     if (target.empty())
         return false;
-    std::error_code ec;
-    fs::path path(target);
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path(), ec);
-    const std::string text = to_text();
-    const std::string temporary = target + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            log_config.entry() << "cannot write the configuration " << temporary << std::endl;
-            return false;
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            log_config.entry() << "cannot write the configuration " << temporary << std::endl;
-            out.close();
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        log_config.entry() << "cannot move the configuration into place: " << target << ": "
-                           << ec.message() << std::endl;
-        fs::remove(temporary, ec);
+    // Beside the target, forced to the disk, closed and checked, renamed over it and the
+    // folder synced: a failure anywhere leaves the old configuration as it was.
+    if (!write_file_atomic(target, to_text())) {
+        log_config.entry() << "cannot write the configuration " << target << std::endl;
         return false;
     }
     return true;

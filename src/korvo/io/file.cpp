@@ -2,12 +2,10 @@
 #include "k/io/file.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "korvo/io/io_log.h"
+#include "platform/os/file_system.h"
+#include "platform/os/system.h"
 
 namespace korvo {
 
@@ -18,10 +16,7 @@ using io::detail::log_warning;
 
 std::size_t page_size()
 {
-    static const std::size_t size = [] {
-        long n = ::sysconf(_SC_PAGESIZE);
-        return n > 0 ? static_cast<std::size_t>(n) : std::size_t(4096);
-    }();
+    static const std::size_t size = platform::page_size();
     return size;
 }
 
@@ -62,14 +57,14 @@ std::int64_t AbstractFile::external_length(const char* begin, const char* end) c
 File::~File()
 {
     if (m_handle != invalid_file_handle && m_owns)
-        ::close(m_handle);
+        platform::fs::close(m_handle);
 }
 
 bool File::attach(FileHandle handle, int mode)
 {
     if (m_handle != invalid_file_handle || handle < 0)
         return false;
-    if (::fcntl(handle, F_GETFD) == -1)
+    if (!platform::fs::is_open_handle(handle))
         return false;
     m_handle = handle;
     m_owns = false;
@@ -92,38 +87,39 @@ bool File::do_open(const std::string& path, int mode, int)
     if (m_handle != invalid_file_handle)
         do_close();
     using namespace open_mode;
-    int flags = 0;
+    namespace fs = platform::fs;
+    unsigned flags = 0;
     bool cut = false;
     switch (mode & ~(ate | binary)) {
-    case in: flags = O_RDONLY; break;
+    case in: flags = fs::for_reading; break;
     case out:
-    case out | app: flags = O_WRONLY | O_CREAT; break;
-    case out | trunc: flags = O_WRONLY | O_CREAT; cut = true; break;
-    case in | out: flags = O_RDWR | O_CREAT; break;
-    case in | out | trunc: flags = O_RDWR | O_CREAT; cut = true; break;
-    default: flags = -1; break;
+    case out | app: flags = fs::for_writing | fs::create; break;
+    case out | trunc: flags = fs::for_writing | fs::create; cut = true; break;
+    case in | out: flags = fs::for_reading | fs::for_writing | fs::create; break;
+    case in | out | trunc: flags = fs::for_reading | fs::for_writing | fs::create; cut = true; break;
+    default: break;
     }
     std::string resolved = resolve_path(path);
     int fd = -1;
     int code = 0;
-    if (flags == -1) {
+    if (flags == 0) {
         code = EINVAL;
     } else {
-        fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0666);
+        fd = fs::open(resolved, flags);
         if (fd < 0)
-            code = errno;
+            code = platform::last_error();
         // Opening a folder for reading succeeds on POSIX; a folder is not a file here.
-        struct stat st;
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        fs::Status st;
+        if (fd >= 0 && fs::status_of(fd, st) && st.is_directory)
             code = EISDIR;
-        else if (fd >= 0 && cut && ::ftruncate(fd, 0) != 0)
-            code = errno;
-        else if (fd >= 0 && (mode & ate) && ::lseek(fd, 0, SEEK_END) < 0)
-            code = errno;
+        else if (fd >= 0 && cut && !fs::truncate_to(fd, 0))
+            code = platform::last_error();
+        else if (fd >= 0 && (mode & ate) && fs::seek(fd, 0, 2) < 0)
+            code = platform::last_error();
     }
     if (code != 0) {
         if (fd >= 0)
-            ::close(fd);
+            fs::close(fd);
         record_error(code);
         const LogChannel& channel = (mode & in) ? log_warning() : log_error();
         channel.entry() << "'" << path << "' open failed: " << describe(m_error) << std::endl;
@@ -139,13 +135,14 @@ bool File::do_close()
 {
     if (m_handle == invalid_file_handle)
         return true;
-    int rc = 0;
+    bool closed = true;
     if (m_owns)
-        rc = ::close(m_handle);
+        closed = platform::fs::close(m_handle);
     m_handle = invalid_file_handle;
     m_owns = false;
-    if (rc != 0) {
-        record_error(errno);
+    if (!closed) {
+        record_error(platform::last_error());
+        log_failure("closing failed: ");
         return false;
     }
     return true;
@@ -153,10 +150,10 @@ bool File::do_close()
 
 std::int64_t File::size()
 {
-    struct stat st;
-    if (m_handle == invalid_file_handle || ::fstat(m_handle, &st) != 0)
+    platform::fs::Status st;
+    if (m_handle == invalid_file_handle || !platform::fs::status_of(m_handle, st))
         return 0;
-    return st.st_size;
+    return st.size;
 }
 
 bool File::flush()
@@ -171,8 +168,8 @@ bool File::flush()
 
 bool File::sync()
 {
-    if (m_handle == invalid_file_handle || ::fsync(m_handle) != 0) {
-        record_error(m_handle == invalid_file_handle ? EBADF : errno);
+    if (m_handle == invalid_file_handle || !platform::fs::sync(m_handle)) {
+        record_error(m_handle == invalid_file_handle ? EBADF : platform::last_error());
         log_failure("flush failed: ");
         return false;
     }
@@ -187,7 +184,7 @@ std::size_t File::translate_text(char* data, std::size_t n)
     for (std::size_t i = 0; i < n; ++i) {
         char c = data[i];
         if (c == 26) {
-            ::lseek(m_handle, -static_cast<off_t>(n - i), SEEK_CUR);
+            platform::fs::seek(m_handle, -static_cast<std::int64_t>(n - i), 1);
             return out;
         }
         if (c == '\r') {
@@ -199,13 +196,13 @@ std::size_t File::translate_text(char* data, std::size_t n)
                 }
             } else {
                 char next = 0;
-                ssize_t got = ::read(m_handle, &next, 1);
+                std::ptrdiff_t got = platform::fs::read(m_handle, &next, 1);
                 if (got == 1) {
                     if (next == '\n') {
                         data[out++] = '\n';
                         continue;
                     }
-                    ::lseek(m_handle, -1, SEEK_CUR);
+                    platform::fs::seek(m_handle, -1, 1);
                 }
             }
         }
@@ -224,11 +221,9 @@ std::size_t File::read(void* buffer, std::size_t n)
     char* p = static_cast<char*>(buffer);
     std::size_t got = 0;
     while (got < n) {
-        ssize_t r = ::read(m_handle, p + got, n - got);
+        std::ptrdiff_t r = platform::fs::read(m_handle, p + got, n - got);
         if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            record_error(errno);
+            record_error(platform::last_error());
             log_failure("reading failed: ");
             return 0;
         }
@@ -249,15 +244,13 @@ std::size_t File::write(const void* data, std::size_t n)
         return 0;
     }
     if (mode() & open_mode::app)
-        ::lseek(m_handle, 0, SEEK_END);
+        platform::fs::seek(m_handle, 0, 2);
     const char* p = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < n) {
-        ssize_t w = ::write(m_handle, p + done, n - done);
-        if (w < 0 && errno == EINTR)
-            continue;
+        std::ptrdiff_t w = platform::fs::write(m_handle, p + done, n - done);
         if (w <= 0) {
-            record_error(w < 0 ? errno : ENOSPC);
+            record_error(w < 0 ? platform::last_error() : ENOSPC);
             log_failure("writing failed: ");
             break;
         }
@@ -270,24 +263,21 @@ std::int64_t File::seek(std::int64_t offset, int origin)
 {
     if (m_handle == invalid_file_handle)
         return -1;
-    int whence = SEEK_SET;
     switch (origin) {
     case 0:
         if (offset < 0)
             return -1;
-        whence = SEEK_SET;
         break;
-    case 1: whence = SEEK_CUR; break;
+    case 1: break;
     case 2:
         if (size() + offset < 0)
             return -1;
-        whence = SEEK_END;
         break;
     default: return -1;
     }
-    off_t r = ::lseek(m_handle, static_cast<off_t>(offset), whence);
+    std::int64_t r = platform::fs::seek(m_handle, offset, origin);
     if (r < 0) {
-        record_error(errno);
+        record_error(platform::last_error());
         return -1;
     }
     return r;

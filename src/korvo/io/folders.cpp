@@ -2,15 +2,11 @@
 // atomic writes and directory listing.
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "k/io/file.h"
 #include "korvo/io/io_log.h"
+#include "platform/os/file_system.h"
+#include "platform/os/system.h"
 
 namespace korvo {
 
@@ -25,24 +21,20 @@ std::string error_text(int code)
     return io::detail::describe(info);
 }
 
-bool stat_path(const std::string& resolved, struct stat& st)
-{
-    return ::stat(resolved.c_str(), &st) == 0;
-}
+namespace fs = platform::fs;
+using platform::last_error;
 
-// A name beside the target that no other writer of this process or another one uses.
-std::string temp_name_for(const std::string& target)
+bool stat_path(const std::string& resolved, fs::Status& st)
 {
-    static std::atomic<unsigned> counter{0};
-    return target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    return fs::status_of(resolved, st);
 }
 
 bool write_all(int fd, const char* p, std::size_t n)
 {
     while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
+        std::ptrdiff_t w = fs::write(fd, p, n);
+        if (w == 0)
+            platform::set_last_error(ENOSPC);
         if (w <= 0)
             return false;
         p += w;
@@ -54,25 +46,23 @@ bool write_all(int fd, const char* p, std::size_t n)
 // Copies source into a temporary file beside target, then renames it into place.
 bool copy_contents(const std::string& source, const std::string& target, bool replace)
 {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = fs::open(source, fs::for_reading);
     if (in < 0) {
-        log_error().entry() << "'" << source << "' copy failed: " << error_text(errno) << std::endl;
+        log_error().entry() << "'" << source << "' copy failed: " << error_text(last_error()) << std::endl;
         return false;
     }
-    std::string temp = temp_name_for(target);
-    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string temp = temporary_path_for(target);
+    int out = fs::open(temp, fs::for_writing | fs::create | fs::exclusive);
     if (out < 0) {
-        int code = errno;
-        ::close(in);
+        int code = last_error();
+        fs::close(in);
         log_error().entry() << "'" << target << "' copy failed: " << error_text(code) << std::endl;
         return false;
     }
     char buffer[65536];
     bool ok = true;
     for (;;) {
-        ssize_t r = ::read(in, buffer, sizeof buffer);
-        if (r < 0 && errno == EINTR)
-            continue;
+        std::ptrdiff_t r = fs::read(in, buffer, sizeof buffer);
         if (r < 0 || (r > 0 && !write_all(out, buffer, static_cast<std::size_t>(r)))) {
             ok = false;
             break;
@@ -80,48 +70,73 @@ bool copy_contents(const std::string& source, const std::string& target, bool re
         if (r == 0)
             break;
     }
-    int code = ok ? 0 : errno;
-    ::close(in);
-    if (::close(out) != 0 && ok) {
+    int code = ok ? 0 : last_error();
+    fs::close(in);
+    if (!fs::close(out) && ok) {
         ok = false;
-        code = errno;
+        code = last_error();
     }
     if (ok) {
         if (!replace) {
-            // link() refuses an existing target, which rename() would replace.
-            ok = ::link(temp.c_str(), target.c_str()) == 0;
+            // A link refuses an existing target, which a rename would replace.
+            ok = fs::link(temp, target);
             if (!ok)
-                code = errno;
-            ::unlink(temp.c_str());
-        } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+                code = last_error();
+            fs::remove_file(temp);
+        } else if (!fs::rename(temp, target)) {
             ok = false;
-            code = errno;
+            code = last_error();
         }
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        fs::remove_file(temp);
         log_error().entry() << "'" << source << "' copy to '" << target << "' failed: " << error_text(code)
                             << std::endl;
     }
     return ok;
 }
 
+// Makes the rename of a file into its folder survive a crash of the system. The file is
+// in place either way, so a failure is only worth a warning.
+void sync_folder_of(const std::string& file)
+{
+    std::string folder(split_path(file).folder);
+    if (!fs::sync_directory(folder))
+        log_warning().entry() << "'" << file << "' is in place, but its folder could not be synced: "
+                              << error_text(last_error()) << std::endl;
+}
+
 } // namespace
+
+std::string temporary_path_for(const std::string& target)
+{
+    return fs::temporary_path_for(target);
+}
+
+int remove_stale_temporaries(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    const std::vector<std::string> removed = fs::remove_stale_temporaries(resolve_path(path));
+    for (const std::string& stale : removed)
+        log_warning().entry() << "'" << stale << "' left by an interrupted save was removed." << std::endl;
+    return static_cast<int>(removed.size());
+}
 
 bool file_exists(const std::string& path)
 {
-    struct stat st;
+    fs::Status st;
     return !path.empty() && stat_path(resolve_path(path), st);
 }
 
 bool delete_file(const std::string& path)
 {
     std::string resolved = resolve_path(path);
-    struct stat st;
-    if (!stat_path(resolved, st) || S_ISDIR(st.st_mode))
+    fs::Status st;
+    if (!stat_path(resolved, st) || st.is_directory)
         return false;
-    if (::unlink(resolved.c_str()) != 0) {
-        log_error().entry() << "'" << path << "' delete failed: " << error_text(errno) << std::endl;
+    if (!fs::remove_file(resolved)) {
+        log_error().entry() << "'" << path << "' delete failed: " << error_text(last_error()) << std::endl;
         return false;
     }
     return true;
@@ -129,12 +144,11 @@ bool delete_file(const std::string& path)
 
 std::int64_t file_write_time(const std::string& path)
 {
-    struct stat st;
+    fs::Status st;
     if (!stat_path(resolve_path(path), st))
         return 0;
     constexpr std::int64_t seconds_1601_to_1970 = 11644473600LL;
-    return (static_cast<std::int64_t>(st.st_mtim.tv_sec) + seconds_1601_to_1970) * 10000000LL +
-           st.st_mtim.tv_nsec / 100;
+    return (st.write_time_ns / 1000000000 + seconds_1601_to_1970) * 10000000LL + st.write_time_ns % 1000000000 / 100;
 }
 
 bool copy_file(const std::string& source, const std::string& target, bool overwrite)
@@ -143,7 +157,7 @@ bool copy_file(const std::string& source, const std::string& target, bool overwr
         return false;
     std::string from = resolve_path(source);
     std::string to = resolve_path(target);
-    struct stat st;
+    fs::Status st;
     if (stat_path(to, st) && !overwrite)
         return false;
     return copy_contents(from, to, overwrite);
@@ -155,7 +169,7 @@ bool move_file(const std::string& source, const std::string& target)
         return false;
     std::string from = resolve_path(source);
     std::string to = resolve_path(target);
-    struct stat st;
+    fs::Status st;
     if (!stat_path(from, st)) {
         log_error().entry() << "'" << source << "' move failed: " << error_text(ENOENT) << std::endl;
         return false;
@@ -164,11 +178,12 @@ bool move_file(const std::string& source, const std::string& target)
         log_error().entry() << "'" << source << "' move failed: '" << target << "' exists" << std::endl;
         return false;
     }
-    if (::rename(from.c_str(), to.c_str()) == 0)
+    if (fs::rename(from, to))
         return true;
-    if (errno == EXDEV && copy_contents(from, to, false))
-        return ::unlink(from.c_str()) == 0;
-    log_error().entry() << "'" << source << "' move failed: " << error_text(errno) << std::endl;
+    int code = last_error();
+    if (code == EXDEV && copy_contents(from, to, false))
+        return fs::remove_file(from);
+    log_error().entry() << "'" << source << "' move failed: " << error_text(code) << std::endl;
     return false;
 }
 
@@ -200,11 +215,11 @@ bool create_directories_for(const std::string& path)
         current += part;
         if (part == "." || part == "..")
             continue;
-        struct stat st;
-        if (::stat(current.c_str(), &st) == 0)
+        fs::Status st;
+        if (fs::status_of(current, st))
             continue;
-        if (::mkdir(current.c_str(), 0777) != 0 && errno != EEXIST) {
-            log_error().entry() << "'" << current << "' folder creation failed: " << error_text(errno)
+        if (!fs::make_directory(current) && last_error() != EEXIST) {
+            log_error().entry() << "'" << current << "' folder creation failed: " << error_text(last_error())
                                 << std::endl;
             return false;
         }
@@ -216,29 +231,29 @@ namespace {
 
 bool remove_tree(const std::string& folder)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return false;
     bool all = true;
-    while (dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        std::string child = folder + "/" + e->d_name;
-        struct stat st;
-        if (::lstat(child.c_str(), &st) != 0) {
-            all = false;
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            remove_tree(child);
-        } else if (::unlink(child.c_str()) != 0) {
-            all = false;
+    {
+        fs::DirectoryReader dir(folder);
+        if (!dir.is_open())
+            return false;
+        std::string name;
+        while (dir.next(name)) {
+            std::string child = folder + "/" + name;
+            fs::Status st;
+            if (!fs::status_of(child, st, false)) {
+                all = false;
+                continue;
+            }
+            if (st.is_directory) {
+                remove_tree(child);
+            } else if (!fs::remove_file(child)) {
+                all = false;
+            }
         }
     }
-    ::closedir(dir);
     if (!all)
         return false;
-    return ::rmdir(folder.c_str()) == 0;
+    return fs::remove_directory(folder);
 }
 
 } // namespace
@@ -246,8 +261,8 @@ bool remove_tree(const std::string& folder)
 bool remove_directory(const std::string& path)
 {
     std::string folder = resolve_path(path);
-    struct stat st;
-    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    fs::Status st;
+    if (folder.empty() || !fs::status_of(folder, st, false) || !st.is_directory)
         return false;
     return remove_tree(folder);
 }
@@ -257,27 +272,17 @@ bool write_file_atomic(const std::string& path, const void* data, std::size_t si
     if (!create_directories_for(path))
         return false;
     std::string target = resolve_path(path);
-    std::string temp = temp_name_for(target);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        log_error().entry() << "'" << path << "' open failed: " << error_text(errno) << std::endl;
+    remove_stale_temporaries(target);
+    bool folder_synced = false;
+    const fs::SaveStep failed = fs::write_atomically(target, data, size, folder_synced);
+    if (failed != fs::SaveStep::none) {
+        const char* step = failed == fs::SaveStep::open ? "open" : "writing";
+        log_error().entry() << "'" << path << "' " << step << " failed: " << error_text(last_error()) << std::endl;
         return false;
     }
-    bool ok = write_all(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
-    int code = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        log_error().entry() << "'" << path << "' writing failed: " << error_text(code) << std::endl;
-        return false;
-    }
+    if (!folder_synced)
+        log_warning().entry() << "'" << path << "' is in place, but its folder could not be synced: "
+                              << error_text(last_error()) << std::endl;
     return true;
 }
 
@@ -290,19 +295,17 @@ bool read_file(const std::string& path, std::string& bytes)
 {
     bytes.clear();
     std::string resolved = resolve_path(path);
-    int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = fs::open(resolved, fs::for_reading);
     if (fd < 0) {
-        log_warning().entry() << "'" << path << "' open failed: " << error_text(errno) << std::endl;
+        log_warning().entry() << "'" << path << "' open failed: " << error_text(last_error()) << std::endl;
         return false;
     }
     char buffer[65536];
     for (;;) {
-        ssize_t r = ::read(fd, buffer, sizeof buffer);
-        if (r < 0 && errno == EINTR)
-            continue;
+        std::ptrdiff_t r = fs::read(fd, buffer, sizeof buffer);
         if (r < 0) {
-            int code = errno;
-            ::close(fd);
+            int code = last_error();
+            fs::close(fd);
             bytes.clear();
             log_error().entry() << "'" << path << "' reading failed: " << error_text(code) << std::endl;
             return false;
@@ -311,21 +314,21 @@ bool read_file(const std::string& path, std::string& bytes)
             break;
         bytes.append(buffer, static_cast<std::size_t>(r));
     }
-    ::close(fd);
+    fs::close(fd);
     return true;
 }
 
 std::string keep_aside(const std::string& path)
 {
     std::string from = resolve_path(path);
-    struct stat st;
+    fs::Status st;
     if (!stat_path(from, st))
         return {};
     for (int i = 0; i < 1000; ++i) {
         std::string to = from + ".bad" + (i == 0 ? std::string() : std::to_string(i));
         if (stat_path(to, st))
             continue;
-        if (::rename(from.c_str(), to.c_str()) != 0)
+        if (!fs::rename(from, to))
             break;
         log_warning().entry() << "'" << path << "' cannot be read; kept as '" << to << "'." << std::endl;
         return to;
@@ -348,7 +351,12 @@ DirectoryIterator::DirectoryIterator(const std::string& pattern, int filter) : m
     if (m_pattern == "*.*")
         m_pattern = "*";
     std::string resolved = folder.empty() ? std::string() : resolve_path(folder);
-    m_search = ::opendir(resolved.empty() ? "." : resolved.c_str());
+    auto* reader = new fs::DirectoryReader(resolved);
+    if (!reader->is_open()) {
+        delete reader;
+        reader = nullptr;
+    }
+    m_search = reader;
     if (m_search) {
         m_entry.folder = resolved;
         increment();
@@ -385,8 +393,7 @@ DirectoryIterator& DirectoryIterator::operator=(DirectoryIterator&& other) noexc
 
 void DirectoryIterator::close()
 {
-    if (m_search)
-        ::closedir(static_cast<DIR*>(m_search));
+    delete static_cast<fs::DirectoryReader*>(m_search);
     m_search = nullptr;
     m_on_entry = false;
 }
@@ -396,31 +403,30 @@ DirectoryIterator& DirectoryIterator::increment()
     m_on_entry = false;
     if (!m_search)
         return *this;
-    while (dirent* e = ::readdir(static_cast<DIR*>(m_search))) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+    std::string name;
+    while (static_cast<fs::DirectoryReader*>(m_search)->next(name)) {
+        if (!fs::matches_pattern(m_pattern, name))
             continue;
-        if (::fnmatch(m_pattern.c_str(), e->d_name, FNM_CASEFOLD) != 0)
-            continue;
-        std::string full = make_path(m_entry.folder, e->d_name);
-        struct stat st;
-        if (::stat(full.c_str(), &st) != 0)
+        std::string full = make_path(m_entry.folder, name);
+        fs::Status st;
+        if (!fs::status_of(full, st))
             continue;
         int attributes = 0;
-        if (S_ISDIR(st.st_mode))
+        if (st.is_directory)
             attributes |= FileInfo::directory;
         else
             attributes |= FileInfo::archive;
-        if (e->d_name[0] == '.')
+        if (name[0] == '.')
             attributes |= FileInfo::hidden;
-        if ((st.st_mode & S_IWUSR) == 0)
+        if (!st.writable)
             attributes |= FileInfo::read_only;
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+        if (!st.is_directory && !st.is_regular)
             attributes |= FileInfo::system;
         bool accepted = (attributes & FileInfo::directory) ? (m_filter & folders) : (m_filter & files);
         if (!accepted)
             continue;
         m_entry.attributes = attributes;
-        m_entry.name = e->d_name;
+        m_entry.name = name;
         m_on_entry = true;
         return *this;
     }
@@ -436,11 +442,12 @@ bool replace_file(const std::string& source, const std::string& target)
 {
     std::string from = resolve_path(source);
     std::string to = resolve_path(target);
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        log_error().entry() << "'" << source << "' replacing '" << target << "' failed: " << error_text(errno)
-                            << std::endl;
+    if (!fs::rename(from, to)) {
+        log_error().entry() << "'" << source << "' replacing '" << target << "' failed: "
+                            << error_text(last_error()) << std::endl;
         return false;
     }
+    sync_folder_of(to);
     return true;
 }
 

@@ -1,7 +1,4 @@
 // File streams, the archive stream and the memory stream.
-#include <atomic>
-#include <unistd.h>
-
 #include "k/io/registry.h"
 #include "k/io/stream.h"
 #include "korvo/io/io_log.h"
@@ -108,8 +105,8 @@ bool OFStream::open_replacing(const std::string& path, std::uint32_t mask)
 {
     if (m_file_buf.is_open())
         close();
-    static std::atomic<unsigned> counter{0};
-    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    remove_stale_temporaries(path);
+    std::string temp = temporary_path_for(path);
     create_directories_for(path);
     if (!open(temp, 0, mask))
         return false;
