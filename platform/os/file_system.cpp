@@ -22,6 +22,21 @@ std::atomic<int> g_fault_kind{0};
 std::atomic<std::uint64_t> g_counted{0};
 std::atomic<bool> g_fired{false};
 std::atomic<bool> g_disk_full_after_short{false};
+std::atomic<bool> g_persistent{false};
+// Descriptors opened for writing: only their closes are a save's.
+constexpr int tracked_handles = 4096;
+std::atomic<bool> g_writing[tracked_handles];
+
+void track(Handle handle, bool writing)
+{
+    if (handle >= 0 && handle < tracked_handles)
+        g_writing[handle].store(writing, std::memory_order_relaxed);
+}
+
+bool opened_for_writing(Handle handle)
+{
+    return handle >= 0 && handle < tracked_handles && g_writing[handle].load(std::memory_order_relaxed);
+}
 
 // Counts one operation; true when it is the one to fail (errno is then set). A short
 // write is answered by the caller, which still moves half of its bytes.
@@ -31,10 +46,12 @@ bool fault_here(Fault* kind = nullptr)
     if (at == 0)
         return false;
     const std::uint64_t n = g_counted.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (n != at)
+    if (n < at || (n > at && !g_persistent.load(std::memory_order_relaxed)))
         return false;
     g_fired.store(true, std::memory_order_relaxed);
-    const auto fault = static_cast<Fault>(g_fault_kind.load(std::memory_order_relaxed));
+    auto fault = static_cast<Fault>(g_fault_kind.load(std::memory_order_relaxed));
+    if (n > at && fault == Fault::short_write)
+        fault = Fault::disk_full;
     if (kind)
         *kind = fault;
     errno = fault == Fault::io_error ? EIO : ENOSPC;
@@ -79,6 +96,7 @@ Handle open(const std::string& path, unsigned flags)
     do {
         fd = ::open(path.c_str(), os_flags, 0666);
     } while (fd < 0 && errno == EINTR);
+    track(fd, (flags & for_writing) != 0);
     return fd;
 }
 
@@ -132,8 +150,9 @@ bool sync(Handle handle)
 bool close(Handle handle)
 {
     // A failed close still releases the descriptor: it is closed either way.
-    const bool injected = fault_here();
+    const bool injected = opened_for_writing(handle) && fault_here();
     const int code = errno;
+    track(handle, false);
     const bool closed = ::close(handle) == 0;
     if (injected) {
         errno = code;
@@ -331,8 +350,9 @@ bool process_may_be_running(int pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-void arm_fault(std::uint64_t nth, Fault fault)
+void arm_fault(std::uint64_t nth, Fault fault, bool persistent)
 {
+    g_persistent.store(persistent, std::memory_order_relaxed);
     g_fault_kind.store(static_cast<int>(fault), std::memory_order_relaxed);
     g_counted.store(0, std::memory_order_relaxed);
     g_fired.store(false, std::memory_order_relaxed);

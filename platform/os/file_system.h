@@ -104,9 +104,10 @@ enum class Fault {
     short_write // a write moves half its bytes, then the disk is full
 };
 
-// Counts the operations above from 1 and makes the nth one (whatever its kind) fail.
+// Counts the operations above from 1 and makes the nth one (whatever its kind) fail;
+// a persistent fault fails every one after it too, as a disk that stays full.
 // Process-wide; no two tests arm it at once.
-void arm_fault(std::uint64_t nth, Fault fault);
+void arm_fault(std::uint64_t nth, Fault fault, bool persistent = false);
 void disarm_fault();
 // Operations counted since the last arm_fault, and whether the fault was met.
 std::uint64_t operations_counted();

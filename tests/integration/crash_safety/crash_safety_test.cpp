@@ -1,0 +1,363 @@
+// Every save path under failing disks and under kills at random moments: a save that
+// reports failure leaves the old file whole and loadable, a save that reports success
+// left the new one, and a killed save leaves one whole generation and, after the next
+// start, no temporary file.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/results.h"
+#include "k/factory.h"
+#include "k/io/file.h"
+#include "k/io/stream.h"
+#include "korvo/engine/config.h"
+#include "korvo/engine/xml_document.h"
+#include "platform/os/file_system.h"
+#include "platform/os/registry.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace core = korvo::game::core;
+namespace io = korvo::io;
+namespace pfs = platform::fs;
+using korvo::StrDup;
+
+// A record larger than the file buffer, so that going back to patch its length has to
+// write out what the buffer held first.
+struct Generation : io::Object {
+    std::vector<std::int32_t> values;
+    void save(io::OStream& out) const override
+    {
+        io::write_version(out, 0);
+        out << values;
+    }
+    void load(io::IStream& in) override
+    {
+        io::read_version(in, 0, "Generation");
+        in >> values;
+    }
+};
+korvo::Factory<Generation> generation_factory;
+
+// What a save path's writer keeps alive until the checks are done (the profiles list
+// saves once more when it goes).
+using Keeper = std::shared_ptr<void>;
+
+struct SavePath {
+    const char* name;
+    const char* file;
+    // One save of generation gen; ok is what the save reported.
+    Keeper (*save)(const std::string& path, int gen, bool& ok);
+    // The generation the file holds, -1 when it cannot be loaded.
+    int (*load)(const std::string& path);
+    bool one_save; // the writer saves once, so a fault always reaches what it reports
+};
+
+const SavePath save_paths[] = {
+    {"profiles", "saves/profiles.dat",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         auto list = std::make_shared<core::ProfilesList>();
+         list->load(path);
+         while (list->size())
+             list->remove(list->at(0)->name());
+         for (int i = 0; i < 3; ++i)
+             list->add(std::make_shared<core::Profile>("player " + std::to_string(gen) + "." + std::to_string(i)));
+         ok = list->save();
+         return list;
+     },
+     [](const std::string& path) {
+         core::ProfilesList list;
+         if (!list.load(path) || list.size() != 3)
+             return -1;
+         const std::string& name = list.at(0)->name();
+         const int gen = std::atoi(name.c_str() + name.find(' ') + 1);
+         for (unsigned i = 0; i < 3; ++i)
+             if (list.at(i)->name() != "player " + std::to_string(gen) + "." + std::to_string(i))
+                 return -1;
+         return gen;
+     },
+     true},
+    // The results grow by one per generation: adding saves, then the explicit save.
+    {"results", "saves/results.bin",
+     [](const std::string& path, int, bool& ok) -> Keeper {
+         auto results = std::make_shared<core::ResultsManager>(path, 10);
+         results->add(std::make_shared<core::ScoreLevelResult>(StrDup("p"), StrDup("l"), 1));
+         ok = results->save();
+         return results;
+     },
+     [](const std::string& path) {
+         if (!korvo::file_exists(path))
+             return -1;
+         core::ResultsManager results(path, 10);
+         if (korvo::file_exists(path + ".bad"))
+             return -1;
+         return static_cast<int>(results.results_of(StrDup("l"), static_cast<unsigned>(-1)).size());
+     },
+     false},
+    {"saved game (object stream)", "saves/player/level_1",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         Generation record;
+         record.values.assign(3000, gen);
+         io::OFStream out;
+         ok = out.open_replacing(path);
+         if (ok) {
+             out.write_object(&record);
+             ok = out.commit();
+         }
+         return nullptr;
+     },
+     [](const std::string& path) {
+         io::IFStream in;
+         if (!in.open(path))
+             return -1;
+         std::unique_ptr<io::Object> read(in.read_object());
+         auto* record = dynamic_cast<Generation*>(read.get());
+         if (in.fail() || !record || record->values.size() != 3000)
+             return -1;
+         for (std::int32_t v : record->values)
+             if (v != record->values[0])
+                 return -1;
+         return static_cast<int>(record->values[0]);
+     },
+     true},
+    {"configuration", "config.xml",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         korvo::engine::Config config;
+         config.set_int("state/@generation", gen);
+         config.set_string("state/@check", "generation " + std::to_string(gen));
+         ok = config.save(path);
+         return nullptr;
+     },
+     [](const std::string& path) {
+         korvo::engine::Config config;
+         if (!config.load(path))
+             return -1;
+         const int gen = config.get_int("state/@generation", -1);
+         return config.get_string("state/@check") == "generation " + std::to_string(gen) ? gen : -1;
+     },
+     true},
+    {"registry file", "registry.xml",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         platform::os::Registry registry(path);
+         ok = registry.write_dword("Software/Korvo", "generation", static_cast<std::uint32_t>(gen));
+         return nullptr;
+     },
+     [](const std::string& path) {
+         if (!korvo::file_exists(path))
+             return -1;
+         platform::os::Registry registry(path);
+         auto gen = registry.read_dword("Software/Korvo", "generation");
+         return gen ? static_cast<int>(*gen) : -1;
+     },
+     true},
+    {"XML document", "data/objs.xml",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         korvo::engine::XmlDocument document;
+         document.set_attribute("level/objs", "generation", std::to_wstring(gen));
+         document.set_attribute("level/check", "generation", std::to_wstring(gen));
+         ok = document.save(path);
+         return nullptr;
+     },
+     [](const std::string& path) {
+         korvo::engine::XmlDocument document;
+         std::wstring a, b;
+         if (!document.load(path) || !document.get_attribute("level/objs", "generation", a) ||
+             !document.get_attribute("level/check", "generation", b) || a != b)
+             return -1;
+         return std::stoi(a);
+     },
+     true},
+    // Markings, level files and images of the tools go through the whole-file writer.
+    {"tool output (whole-file writer)", "levels/forest.dat",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         io::MemStream out;
+         out.write_header();
+         out << std::vector<std::int32_t>(5000, gen);
+         ok = korvo::write_file_atomic(path, out.str());
+         return nullptr;
+     },
+     [](const std::string& path) {
+         std::string bytes;
+         if (!korvo::read_file(path, bytes))
+             return -1;
+         io::MemStream in(bytes);
+         in.read_header();
+         std::vector<std::int32_t> values;
+         in >> values;
+         if (in.fail() || values.size() != 5000 || in.remaining() != 0)
+             return -1;
+         for (std::int32_t v : values)
+             if (v != values[0])
+                 return -1;
+         return static_cast<int>(values[0]);
+     },
+     true},
+};
+
+// Disarms the fault hook however a test leaves.
+struct FaultGuard {
+    ~FaultGuard() { pfs::disarm_fault(); }
+};
+
+std::vector<std::string> temporaries_in(const std::filesystem::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.path().filename().string().find(".tmp") != std::string::npos)
+            found.push_back(e.path().string());
+    return found;
+}
+
+std::string bytes_of(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Figures {
+    int faults = 0;
+    int kills = 0;
+    int lost = 0;
+};
+
+void report(const char* what, const SavePath& path, const Figures& f)
+{
+    std::printf("[ figures  ] %-32s %s: faults injected %d, kills survived %d, data lost %d\n", path.name, what,
+                f.faults, f.kills, f.lost);
+}
+
+class SavePaths : public testing::TestWithParam<std::size_t> {};
+
+// For every operation a save makes, each kind of fault, once or from then on.
+TEST_P(SavePaths, AFailedSaveKeepsTheOldFileWhole)
+{
+    const SavePath& sp = save_paths[GetParam()];
+    FaultGuard guard;
+    Figures figures;
+    const pfs::Fault faults[] = {pfs::Fault::io_error, pfs::Fault::disk_full, pfs::Fault::short_write};
+    for (pfs::Fault fault : faults) {
+        for (bool persistent : {false, true}) {
+            for (std::uint64_t k = 1;; ++k) {
+                korvo::test::TempDir dir;
+                const std::string path = (dir / sp.file).string();
+                bool ok = false;
+                sp.save(path, 1, ok);
+                ASSERT_TRUE(ok) << sp.name;
+                ASSERT_EQ(1, sp.load(path)) << sp.name;
+                const std::string old_bytes = bytes_of(path);
+
+                pfs::arm_fault(k, fault, persistent);
+                Keeper keeper = sp.save(path, 2, ok);
+                const bool fired = pfs::fault_fired();
+                pfs::disarm_fault();
+                const std::string where = std::string(sp.name) + ", fault " + std::to_string(int(fault)) +
+                                          (persistent ? " from" : " at") + " operation " + std::to_string(k);
+                if (!fired) {
+                    EXPECT_TRUE(ok) << where;
+                    EXPECT_EQ(2, sp.load(path)) << where;
+                    ASSERT_GT(k, 2u) << where << ": a save makes at least an open, a write, a sync, a close, a rename";
+                    break;
+                }
+                ++figures.faults;
+                if (sp.one_save || persistent) {
+                    EXPECT_FALSE(ok) << where << ": the failure is reported";
+                }
+                const int loaded = sp.load(path);
+                if (!ok && !sp.one_save) {
+                    // An earlier save of the writer may have succeeded: either whole file.
+                    const bool whole = loaded == 1 || loaded == 2;
+                    EXPECT_TRUE(whole) << where << ": one whole generation";
+                    figures.lost += !whole;
+                } else if (!ok) {
+                    const bool whole = bytes_of(path) == old_bytes && loaded == 1;
+                    EXPECT_TRUE(whole) << where << ": the old file is whole";
+                    figures.lost += !whole;
+                } else {
+                    EXPECT_EQ(2, loaded) << where;
+                    figures.lost += loaded != 2;
+                }
+                keeper.reset();
+                EXPECT_EQ(std::vector<std::string>(), temporaries_in(dir.path())) << where;
+                ASSERT_LT(k, 200u) << where;
+            }
+        }
+    }
+    report("under faults", sp, figures);
+    EXPECT_EQ(0, figures.lost);
+}
+
+// A child saves generation after generation until it is killed at a random moment.
+TEST_P(SavePaths, AKilledSaveLeavesOneWholeGeneration)
+{
+    const SavePath& sp = save_paths[GetParam()];
+    korvo::test::TempDir dir;
+    const std::string path = (dir / sp.file).string();
+    std::mt19937 random(20261227u + static_cast<unsigned>(GetParam()));
+    std::uniform_int_distribution<int> delay_us(0, 15000);
+    Figures figures;
+    int last_loaded = 0;
+    for (int run = 0; run < 50; ++run) {
+        const int start = std::max(0, korvo::file_exists(path) ? sp.load(path) : 0) + 1;
+        int pipe_fds[2];
+        ASSERT_EQ(0, ::pipe(pipe_fds));
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            for (int gen = start; gen < start + 100000; ++gen) {
+                bool ok = false;
+                sp.save(path, gen, ok).reset();
+                if (ok && ::write(pipe_fds[1], &gen, sizeof gen) != sizeof gen)
+                    ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        ::close(pipe_fds[1]);
+        ::usleep(static_cast<useconds_t>(delay_us(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        int done = start - 1, gen = 0;
+        while (::read(pipe_fds[0], &gen, sizeof gen) == sizeof gen)
+            done = gen;
+        ::close(pipe_fds[0]);
+
+        // The file holds the last generation the child saw saved, or the one in flight.
+        const int loaded = korvo::file_exists(path) ? sp.load(path) : 0;
+        const bool whole = (loaded == done || loaded == done + 1) && (loaded > 0 || done == 0);
+        EXPECT_TRUE(whole) << sp.name << " run " << run << ": loaded " << loaded << ", saved " << done;
+        figures.lost += !whole;
+        figures.kills += whole;
+        last_loaded = loaded;
+
+        // The next start saves once more and leaves no temporary file behind.
+        bool ok = false;
+        sp.save(path, loaded + 1, ok).reset();
+        EXPECT_TRUE(ok) << sp.name;
+        EXPECT_EQ(std::vector<std::string>(), temporaries_in(dir.path())) << sp.name << " run " << run;
+    }
+    EXPECT_GT(last_loaded, 0);
+    report("killed", sp, figures);
+    EXPECT_EQ(0, figures.lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySavePath, SavePaths, testing::Range<std::size_t>(0, std::size(save_paths)),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (char c : std::string(save_paths[info.param].name))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
+
+} // namespace
