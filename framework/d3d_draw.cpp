@@ -197,7 +197,6 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
     const float vx = float(place.x), vy = float(place.y);
     const float vw = float(source->GetWidth()), vh = float(source->GetHeight());
     const int W = memory->GetWidth(), H = memory->GetHeight();
-    BatchRenderer<_D3DTLVERTEX> batch;
     std::vector<_D3DTLVERTEX> run;
     for (int row = 0; row < data->m_rows; ++row)
         for (int col = 0; col < data->m_columns; ++col) {
@@ -234,10 +233,9 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
             if (run.empty())
                 continue;
             bind_texture(piece.texture);
-            flush();
-            batch.begin(m_device.get(), int(run.size() / 3));
-            batch.write(run.data(), uint32_t(run.size()));
-            batch.end();
+            if (!m_quads->begun())
+                m_quads->begin(m_device.get(), 8192);
+            m_quads->write(run.data(), uint32_t(run.size()));
         }
 }
 

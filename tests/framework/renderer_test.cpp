@@ -147,6 +147,7 @@ TEST(Renderer, a_triangle_run_larger_than_the_buffer_is_drawn_in_whole_runs)
         fw::Graphics g(rr.renderer->screen_image());
         g.DrawTrianglesTex(image.get(), reinterpret_cast<const fw::TriVertex(*)[3]>(tris.data()), count);
     }
+    rr.renderer->flush();
     EXPECT_EQ(uint32_t(count), rr.renderer->device()->counters().triangles);
     EXPECT_GE(rr.log()->count("DrawPrimitive"), 2u);
     for (const auto& call : rr.log()->named("Lock"))

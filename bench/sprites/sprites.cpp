@@ -1,0 +1,276 @@
+// 10,000 sprites a frame from one atlas through fw::Graphics on the device
+// (plain, stretched, rotated), against SDL's renderer drawing the same sprites
+// with SDL_RenderGeometry in the same run; texture upload of a 1024 × 768
+// picture and the first-draw stall of a packed one; LZ4 packing of image bits
+// against a plain copy. Run headless with SDL_VIDEODRIVER=offscreen.
+#include "framework/app_base.h"
+#include "framework/d3d_image.h"
+#include "framework/d3d_interface.h"
+#include "framework/graphics.h"
+#include "framework/memory_image.h"
+#include "k/g/d3d/d3d.h"
+#include "k/g/d3d/device.h"
+#include "platform/d3d9/backend.h"
+#include "platform/os/window.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <lz4.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int screen_w = 800, screen_h = 600, sprites = 10000, size = 16;
+
+struct Placement {
+    float x, y;
+    int cell;
+};
+
+const std::vector<Placement>& placements()
+{
+    static const std::vector<Placement> list = [] {
+        std::vector<Placement> v;
+        uint32_t s = 12345;
+        auto next = [&s] { return (s = s * 1103515245u + 12345u) >> 16 & 0x7FFF; };
+        for (int i = 0; i < sprites; ++i)
+            v.push_back({float(next() % (screen_w - 2 * size)), float(next() % (screen_h - 2 * size)), int(next() % 16)});
+        return v;
+    }();
+    return list;
+}
+
+std::shared_ptr<fw::MemoryImage> atlas()
+{
+    auto a = std::make_shared<fw::MemoryImage>(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            a->SetPixel(x, y, 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x ^ y) & 255));
+    a->BitsChanged();
+    return a;
+}
+
+// The renderer on a window of the GL device.
+struct Screen {
+    Screen()
+    {
+        platform::os::WindowOptions options;
+        options.title = "bench sprites";
+        options.width = screen_w;
+        options.height = screen_h;
+        window = platform::os::Window::create(options);
+        korvo::g::d3d::set_trace_file("/dev/null");
+        platform::d3d9::use_gl_backend();
+        app = std::make_unique<fw::AppBase>();
+        app->m_width = screen_w;
+        app->m_height = screen_h;
+        auto r = std::make_shared<fw::D3DInterface>(app.get());
+        renderer = r.get();
+        app->set_renderer(r);
+        ok = window && renderer->init_window(window->native(), true, screen_w, screen_h);
+    }
+    std::unique_ptr<platform::os::Window> window;
+    std::unique_ptr<fw::AppBase> app;
+    fw::D3DInterface* renderer = nullptr;
+    bool ok = false;
+};
+
+enum Kind { plain, stretched, rotated };
+
+void sprites_frame(benchmark::State& state, Kind kind, bool present)
+{
+    Screen screen;
+    if (!screen.ok) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    auto sheet = atlas();
+    std::vector<std::shared_ptr<fw::MemoryImage>> cells;
+    for (int i = 0; i < 16; ++i) {
+        auto view = std::make_shared<fw::MemoryImage>();
+        view->set_atlas_rect(sheet, fw::Rect{(i % 4) * 64, (i / 4) * 64, size, size});
+        cells.push_back(view);
+    }
+    uint32_t draws = 0, states = 0;
+    for (auto _ : state) {
+        {
+            fw::Graphics g(screen.renderer->screen_image());
+            g.SetFastStretch(true);
+            for (const Placement& p : placements()) {
+                fw::Image* image = cells[size_t(p.cell)].get();
+                if (kind == plain)
+                    g.DrawImage(image, p.x, p.y);
+                else if (kind == stretched)
+                    g.DrawImage(image, fw::Rect{int(p.x), int(p.y), 2 * size, 2 * size}, fw::Rect{0, 0, size, size});
+                else
+                    g.DrawImageRotated(image, p.x, p.y, p.x * 0.01, size / 2.0f, size / 2.0f);
+            }
+        }
+        if (present) {
+            screen.renderer->present();
+        } else {
+            screen.renderer->finish_frame();
+            screen.renderer->device()->d3d_device()->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+        const auto& c = screen.renderer->device()->counters();
+        draws = c.draw_calls;
+        states = c.render_states + c.texture_stage_states + c.sampler_states + c.textures;
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = draws;
+    state.counters["state_changes"] = states;
+    state.counters["sprites"] = sprites;
+}
+
+void BM_GraphicsPlain(benchmark::State& s) { sprites_frame(s, plain, true); }
+void BM_GraphicsStretched(benchmark::State& s) { sprites_frame(s, stretched, true); }
+void BM_GraphicsRotated(benchmark::State& s) { sprites_frame(s, rotated, true); }
+
+// The same plain sprites through SDL's renderer, one SDL_RenderGeometry per frame.
+void BM_SdlRenderGeometry(benchmark::State& state)
+{
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_Window* window = SDL_CreateWindow("bench sdl", 0, 0, screen_w, screen_h, SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!renderer && window)
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        state.SkipWithError("no SDL renderer");
+        if (window)
+            SDL_DestroyWindow(window);
+        return;
+    }
+    auto sheet = atlas();
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
+    SDL_UpdateTexture(texture, nullptr, sheet->GetBits(), 256 * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    for (const Placement& p : placements()) {
+        const float u0 = float((p.cell % 4) * 64) / 256, v0 = float((p.cell / 4) * 64) / 256;
+        const float u1 = u0 + float(size) / 256, v1 = v0 + float(size) / 256;
+        const int base = int(vertices.size());
+        const SDL_Color white{255, 255, 255, 255};
+        vertices.push_back({{p.x, p.y}, white, {u0, v0}});
+        vertices.push_back({{p.x + size, p.y}, white, {u1, v0}});
+        vertices.push_back({{p.x + size, p.y + size}, white, {u1, v1}});
+        vertices.push_back({{p.x, p.y + size}, white, {u0, v1}});
+        for (int k : {0, 1, 2, 0, 2, 3})
+            indices.push_back(base + k);
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderGeometry(renderer, texture, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+        SDL_RenderPresent(renderer);
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sprites"] = sprites;
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::shared_ptr<fw::MemoryImage> picture_1024()
+{
+    auto image = std::make_shared<fw::MemoryImage>(1024, 768);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x)
+            image->SetPixel(x, y, 0xFF000000u | uint32_t(x / 4) << 16 | uint32_t(y / 3) << 8 | uint32_t((x + y) / 8 & 255));
+    image->BitsChanged();
+    return image;
+}
+
+// Upload of a changed 1024 × 768 picture into its existing textures.
+void BM_TextureUpload1024x768(benchmark::State& state)
+{
+    Screen screen;
+    if (!screen.ok) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    auto image = picture_1024();
+    for (auto _ : state) {
+        image->BitsChanged();
+        screen.renderer->create_image_texture(image.get());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
+}
+
+// The first draw of a packed picture: unpack, cut into textures, upload, pack again.
+void BM_FirstDrawOfPackedImage(benchmark::State& state)
+{
+    Screen screen;
+    if (!screen.ok) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    auto source = picture_1024();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto image = std::make_shared<fw::MemoryImage>(*source);
+        image->PurgeBits();
+        state.ResumeTiming();
+        screen.renderer->create_image_texture(image.get());
+        state.PauseTiming();
+        image.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Lz4PackImageBits(benchmark::State& state)
+{
+    auto image = picture_1024();
+    const int n = int(image->PixelCount() * 4);
+    std::vector<char> packed(size_t(LZ4_compressBound(n)));
+    int size = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(size = LZ4_compress_default(reinterpret_cast<const char*>(image->GetBits()),
+                                                             packed.data(), n, int(packed.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * n);
+    state.counters["ratio"] = double(size) / n;
+}
+
+void BM_Lz4UnpackImageBits(benchmark::State& state)
+{
+    auto image = picture_1024();
+    const int n = int(image->PixelCount() * 4);
+    std::vector<char> packed(size_t(LZ4_compressBound(n)));
+    const int size = LZ4_compress_default(reinterpret_cast<const char*>(image->GetBits()), packed.data(), n,
+                                          int(packed.size()));
+    std::vector<char> out(static_cast<size_t>(n), 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LZ4_decompress_safe(packed.data(), out.data(), size, n));
+    state.SetBytesProcessed(int64_t(state.iterations()) * n);
+}
+
+void BM_RawCopyImageBits(benchmark::State& state)
+{
+    auto image = picture_1024();
+    const size_t n = image->PixelCount() * 4;
+    std::vector<char> out(n);
+    for (auto _ : state) {
+        std::memcpy(out.data(), image->GetBits(), n);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+} // namespace
+
+BENCHMARK(BM_SdlRenderGeometry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GraphicsPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GraphicsStretched)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GraphicsRotated)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_TextureUpload1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstDrawOfPackedImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawCopyImageBits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lz4PackImageBits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lz4UnpackImageBits)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
