@@ -63,16 +63,23 @@ void PropertyManagerSelecter::unregister_property_manager(const std::string& id)
         }
 }
 
+namespace {
+// Whatever is read through it is never written.
+PropertyManager* empty_property_manager()
+{
+    static PropertyManager* empty = [] {
+        auto* m = new PropertyManager; // lives for the process
+        m->make_read_only();
+        return m;
+    }();
+    return empty;
+}
+} // namespace
+
 PropertyManager* PropertyManagerSelecter::find(const std::string& id) const
 {
-    if (id.empty()) {
-        static PropertyManager* empty = [] {
-            auto* m = new PropertyManager; // lives for the process
-            m->make_read_only();
-            return m;
-        }();
-        return empty;
-    }
+    if (id.empty())
+        return empty_property_manager();
     auto it = m_entries.find(id);
     return it == m_entries.end() ? nullptr : it->second.get();
 }
@@ -115,7 +122,7 @@ PropertyManager* lang_property_manager()
 PropertyManager& property_manager(const std::string& id)
 {
     auto s = PropertyManagerSelecter::instance();
-    PropertyManager* m = s ? s->find(id) : nullptr;
+    PropertyManager* m = id.empty() ? empty_property_manager() : s ? s->find(id) : nullptr;
     if (!m)
         throw std::logic_error("no property manager registered as \"" + id + "\"");
     return *m;
