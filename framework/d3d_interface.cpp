@@ -3,6 +3,8 @@
 
 #include "framework/app_base.h"
 #include "framework/batch_renderer.h"
+#include "framework/cursor_drawer.h"
+#include "k/ticks.h"
 #include "framework/d3d_image.h"
 #include "framework/graphics.h"
 #include "k/exception.h"
@@ -284,7 +286,32 @@ void D3DInterface::finish_frame()
 bool D3DInterface::present(int32_t)
 {
     std::lock_guard guard(lock());
+    if (m_cursor && m_screen) {
+        const uint64_t now = uint64_t(korvo::ticks_now());
+        const uint64_t freq = uint64_t(korvo::ticks_frequency());
+        const float seconds = (m_cursor_ticks && freq) ? float(double(now - m_cursor_ticks) / double(freq)) : 0.0f;
+        m_cursor_ticks = now;
+        m_cursor->update(seconds);
+        Graphics g(m_screen.get());
+        m_cursor->draw(g, m_cursor_x, m_cursor_y);
+    }
     return end_frame();
+}
+
+bool D3DInterface::set_cursor_drawer(std::shared_ptr<BaseCursorDrawer> drawer)
+{
+    std::lock_guard guard(lock());
+    if (drawer == m_cursor)
+        return false;
+    m_cursor = std::move(drawer);
+    return true;
+}
+
+bool D3DInterface::set_cursor_image(std::shared_ptr<Image> image)
+{
+    if (!image)
+        return set_cursor_drawer(nullptr);
+    return set_cursor_drawer(std::make_shared<CursorImageDrawer>(std::move(image)));
 }
 
 bool D3DInterface::CheckDXError(HRESULT hr, const std::string& text)

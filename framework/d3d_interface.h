@@ -27,6 +27,7 @@ struct _D3DTLVERTEX;
 namespace fw {
 
 class AppBase;
+class BaseCursorDrawer;
 class D3dScreenImage;
 class Graphics;
 class RTImage;
@@ -84,6 +85,10 @@ public:
     // Closes the frame (the off-screen copy, the last scene level) without presenting it.
     void finish_frame();
     bool present(int32_t ignored = 0);
+    // The custom cursor, drawn last in every presented frame; false when it was already held.
+    bool set_cursor_drawer(std::shared_ptr<BaseCursorDrawer> drawer);
+    bool set_cursor_image(std::shared_ptr<Image> image);
+    void set_cursor_pos(int x, int y) { m_cursor_x = x; m_cursor_y = y; }
     // Logs a failed result with the text and the code's name; true for a failure.
     bool CheckDXError(platform::d3d9::HRESULT hr, const std::string& text);
 
@@ -147,6 +152,9 @@ private:
     std::string m_last_error;
     platform::d3d9::HRESULT m_last_code = 0;
     mutable std::recursive_mutex m_own_lock;
+    std::shared_ptr<BaseCursorDrawer> m_cursor;
+    int m_cursor_x = 0, m_cursor_y = 0;
+    uint64_t m_cursor_ticks = 0;
 };
 
 } // namespace fw

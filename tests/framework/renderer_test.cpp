@@ -242,3 +242,47 @@ TEST(Renderer, render_targets_are_drawn_into_read_back_and_keep_lock_writes)
 }
 
 } // namespace
+
+#include "framework/cursor_drawer.h"
+
+namespace {
+
+struct CountingCursor : fw::BaseCursorDrawer {
+    void update(float seconds) override { total += seconds, ++updates; }
+    void draw(fw::Graphics& g, int x, int y) override
+    {
+        ++draws;
+        last_x = x, last_y = y;
+        EXPECT_TRUE(g.screen_destination);
+    }
+    float total = 0;
+    int updates = 0, draws = 0, last_x = 0, last_y = 0;
+};
+
+TEST(Renderer, the_cursor_is_drawn_last_in_every_presented_frame)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto cursor = std::make_shared<CountingCursor>();
+    EXPECT_TRUE(rr.renderer->set_cursor_drawer(cursor));
+    EXPECT_FALSE(rr.renderer->set_cursor_drawer(cursor)) << "the same drawer is not set again";
+    rr.renderer->set_cursor_pos(30, 40);
+    rr.renderer->present();
+    rr.renderer->present();
+    EXPECT_EQ(2, cursor->draws);
+    EXPECT_EQ(30, cursor->last_x);
+    EXPECT_EQ(40, cursor->last_y);
+    EXPECT_GE(cursor->total, 0.0f);
+
+    auto arrow = std::make_shared<fw::MemoryImage>(8, 8);
+    EXPECT_TRUE(rr.renderer->set_cursor_image(arrow));
+    rr.log()->clear();
+    rr.renderer->present();
+    EXPECT_GE(rr.log()->count("DrawPrimitive"), 1u) << "the image cursor is drawn";
+    EXPECT_TRUE(rr.renderer->set_cursor_image(nullptr));
+    rr.log()->clear();
+    rr.renderer->present();
+    EXPECT_EQ(0u, rr.log()->count("DrawPrimitive"));
+}
+
+} // namespace
