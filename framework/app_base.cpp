@@ -2,6 +2,8 @@
 #include "framework/app_base.h"
 
 #include "framework/d3d_interface.h"
+#include "framework/pak_interface.h"
+#include "framework/sound_manager.h"
 
 #include "k/log.h"
 #include "platform/os/registry.h"
@@ -63,6 +65,32 @@ void AppBase::set_muted(bool muted)
     m_muted = muted;
     apply_music_volume(m_muted ? 0.0 : m_music_volume);
     apply_effects_volume(m_muted ? 0.0 : m_effects_volume);
+}
+
+void AppBase::apply_music_volume(double volume)
+{
+    if (m_music_interface)
+        m_music_interface->set_volume(volume);
+}
+
+void AppBase::apply_effects_volume(double volume)
+{
+    if (m_sound_manager)
+        m_sound_manager->set_volume(volume);
+}
+
+void AppBase::start_sound(bool open_device)
+{
+    m_sound_manager = std::make_shared<SoundManager>(open_device);
+    m_music_interface = std::make_shared<MusicInterface>(m_sound_manager->mixer());
+    set_muted(m_muted);
+}
+
+bool AppBase::mount_main_pak()
+{
+    if (!paklib::p_FileExists("main.pak"))
+        return false;
+    return paklib::default_interface().MountPakFile("main.pak");
 }
 
 bool AppBase::write_registry_string(const std::string& name, const std::string& text)

@@ -71,6 +71,14 @@ public:
     // Either may be missing.
     const std::shared_ptr<SoundManager>& sound_manager() const { return m_sound_manager; }
     const std::shared_ptr<MusicInterface>& music_interface() const { return m_music_interface; }
+    // Makes the sound manager and the music interface on one mixer (opening the audio
+    // device unless told not to) and gives them the current volumes.
+    void start_sound(bool open_device = true);
+
+    // ---- data ----
+    // Mounts "main.pak" from the current folder into the process-wide pak interface;
+    // false when there is none or it cannot be read (the disk then serves every file).
+    bool mount_main_pak();
 
     // ---- registry ----
     // The application's registry key ("Software\<company>\<product>").
@@ -80,9 +88,9 @@ public:
     bool write_registry_string(const std::string& name, const std::string& text);
 
 protected:
-    // Hooks for the owners of the sound objects; the defaults do nothing.
-    virtual void apply_music_volume(double volume) {}
-    virtual void apply_effects_volume(double volume) {}
+    // Pass the volumes on to the music interface and the sound manager, when there are.
+    virtual void apply_music_volume(double volume);
+    virtual void apply_effects_volume(double volume);
 
     std::shared_ptr<SoundManager> m_sound_manager;
     std::shared_ptr<MusicInterface> m_music_interface;
