@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "k/log.h"
-#include "platform/os/sync.h"
+#include "k/recursive_mutex.h"
 
 namespace korvo {
 
@@ -49,7 +49,7 @@ public:
     // Starts a new entry; text still held for an entry of another name or kind is
     // written first. Called with the buffer's lock held.
     void begin_entry(const char* name, int kind_index, int verbosity);
-    platform::RecursiveMutex& mutex() const { return m_mutex; }
+    korvo::RecursiveMutex& mutex() const { return m_mutex; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -59,7 +59,7 @@ private:
     bool write_held();
     void open_file();
 
-    mutable platform::RecursiveMutex m_mutex;
+    mutable korvo::RecursiveMutex m_mutex;
     bool m_debugger = false;
     DebugWriter m_debug_writer = nullptr;
     std::FILE* m_file = nullptr;

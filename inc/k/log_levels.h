@@ -5,11 +5,9 @@
 #include <climits>
 #include <string>
 
-namespace platform {
-class RecursiveMutex;
-}
-
 namespace korvo {
+
+class RecursiveMutex;
 
 struct LogLevels {
     // Lets nothing through while above 0.
@@ -42,7 +40,7 @@ struct LogLevels {
 
 // The process-wide log lock; re-entrant. Guards the records, the name table, the
 // creation of the main log stream and the opening of entries.
-platform::RecursiveMutex& log_lock();
+RecursiveMutex& log_lock();
 
 LogLevels& log_gate();
 LogLevels& log_default_levels();

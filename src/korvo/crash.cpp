@@ -40,7 +40,7 @@ bool deliver_to_log(const char* text)
     LogStream* stream = main_log_stream();
     if (!stream || !stream->buffer())
         return false;
-    platform::RecursiveMutex& lock = stream->buffer()->mutex();
+    korvo::RecursiveMutex& lock = stream->buffer()->mutex();
     if (!lock.try_lock())
         return false;
     *stream << text;

@@ -4,7 +4,7 @@
 #include "k/log.h"
 #include "k/log_file.h"
 #include "platform/os/message_box.h"
-#include "platform/os/sync.h"
+#include "k/recursive_mutex.h"
 
 #include <fstream>
 #include <mutex>
@@ -20,7 +20,7 @@ const LogChannel& assertion_channel()
 
 // Boxes of different threads come one after the other; a second failure on the
 // thread that shows a box re-enters the lock and is reported as nested.
-constinit platform::RecursiveMutex g_assertion_lock;
+constinit korvo::RecursiveMutex g_assertion_lock;
 int g_box_nesting = -1; // read and written under the lock only
 
 platform::MessageBoxButtons buttons_of(int buttons)
@@ -117,7 +117,7 @@ int report_exception(const std::exception& e, int buttons, WindowHandle owner, c
 
 int show_assertion_message(const SourceLocation& where, const char* message)
 {
-    std::lock_guard<platform::RecursiveMutex> lock(g_assertion_lock);
+    std::lock_guard<korvo::RecursiveMutex> lock(g_assertion_lock);
     ++g_box_nesting;
     if (g_box_nesting > 0) {
         --g_box_nesting;

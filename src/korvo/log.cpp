@@ -3,7 +3,7 @@
 
 #include "k/log_file.h"
 #include "k/log_levels.h"
-#include "platform/os/sync.h"
+#include "k/recursive_mutex.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +14,7 @@
 namespace korvo {
 namespace {
 
-constinit platform::RecursiveMutex g_log_lock;
+constinit korvo::RecursiveMutex g_log_lock;
 constinit LogLevels g_gate;
 constinit LogLevels g_default;
 
@@ -27,7 +27,7 @@ std::unordered_map<std::string, LogLevels>& name_table()
 
 LogLevels* register_name(const char* name)
 {
-    std::lock_guard<platform::RecursiveMutex> lock(g_log_lock);
+    std::lock_guard<korvo::RecursiveMutex> lock(g_log_lock);
     return &log_levels_for(name ? name : "");
 }
 
@@ -46,13 +46,13 @@ void load_settings_once()
 // so the pass test reads the slot directly instead of asking the loader for it.
 __attribute__((tls_model("initial-exec"))) constinit thread_local int log_thread_suppression = 0;
 
-platform::RecursiveMutex& log_lock() { return g_log_lock; }
+korvo::RecursiveMutex& log_lock() { return g_log_lock; }
 LogLevels& log_gate() { return g_gate; }
 LogLevels& log_default_levels() { return g_default; }
 
 LogLevels& log_levels_for(const std::string& name)
 {
-    std::lock_guard<platform::RecursiveMutex> lock(g_log_lock);
+    std::lock_guard<korvo::RecursiveMutex> lock(g_log_lock);
     auto& table = name_table();
     auto it = table.find(name);
     if (it == table.end())
@@ -62,7 +62,7 @@ LogLevels& log_levels_for(const std::string& name)
 
 LogLevels* find_log_levels(const std::string& name)
 {
-    std::lock_guard<platform::RecursiveMutex> lock(g_log_lock);
+    std::lock_guard<korvo::RecursiveMutex> lock(g_log_lock);
     auto& table = name_table();
     auto it = table.find(name);
     return it == table.end() ? nullptr : &it->second;
@@ -70,7 +70,7 @@ LogLevels* find_log_levels(const std::string& name)
 
 void copy_default_to_all_log_levels()
 {
-    std::lock_guard<platform::RecursiveMutex> lock(g_log_lock);
+    std::lock_guard<korvo::RecursiveMutex> lock(g_log_lock);
     for (auto& [name, levels] : name_table())
         levels.copy_from(g_default);
 }
@@ -82,7 +82,7 @@ void expect_failed(std::string_view text)
 
 void set_log_levels(int kinds, int limit)
 {
-    std::lock_guard<platform::RecursiveMutex> lock(g_log_lock);
+    std::lock_guard<korvo::RecursiveMutex> lock(g_log_lock);
     const int lowered = static_cast<int>(std::max<long long>(INT_MIN, static_cast<long long>(limit) - 1));
     const int flags[3] = {log_kind_error, log_kind_warning, log_kind_info};
     for (int k = 0; k < 3; ++k) {
@@ -155,7 +155,7 @@ LogEntry LogChannel::open(const char* name, int verbosity) const
 {
     LogStream* stream = nullptr;
     {
-        std::lock_guard<platform::RecursiveMutex> lock(g_log_lock);
+        std::lock_guard<korvo::RecursiveMutex> lock(g_log_lock);
         if (!m_stream && m_getter)
             m_stream = m_getter();
         stream = m_stream;
@@ -173,7 +173,7 @@ LogEntry LogChannel::open(const char* name, int verbosity) const
 struct LogChannelAccess {
     static LogStream* stream(const LogChannel& channel)
     {
-        std::lock_guard<platform::RecursiveMutex> lock(g_log_lock);
+        std::lock_guard<korvo::RecursiveMutex> lock(g_log_lock);
         return channel.m_stream;
     }
 };

@@ -51,7 +51,7 @@ LogFileBuf::~LogFileBuf()
 
 void LogFileBuf::set_file(std::string path, std::ios_base::openmode mode)
 {
-    std::lock_guard<platform::RecursiveMutex> lock(m_mutex);
+    std::lock_guard<korvo::RecursiveMutex> lock(m_mutex);
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -67,13 +67,13 @@ void LogFileBuf::set_file(std::string path, std::ios_base::openmode mode)
 
 std::string LogFileBuf::path() const
 {
-    std::lock_guard<platform::RecursiveMutex> lock(m_mutex);
+    std::lock_guard<korvo::RecursiveMutex> lock(m_mutex);
     return m_path;
 }
 
 bool LogFileBuf::is_open() const
 {
-    std::lock_guard<platform::RecursiveMutex> lock(m_mutex);
+    std::lock_guard<korvo::RecursiveMutex> lock(m_mutex);
     return m_file != nullptr;
 }
 
@@ -159,7 +159,7 @@ LogFileBuf::int_type LogFileBuf::overflow(int_type c)
 {
     if (!(m_mode & std::ios_base::out))
         return traits_type::eof();
-    std::lock_guard<platform::RecursiveMutex> lock(m_mutex);
+    std::lock_guard<korvo::RecursiveMutex> lock(m_mutex);
     if (!m_area) {
         const std::size_t page = platform::page_size();
         m_area_size = page > 2 ? page - 2 : page;
@@ -183,7 +183,7 @@ LogFileBuf::int_type LogFileBuf::overflow(int_type c)
 
 int LogFileBuf::sync()
 {
-    std::lock_guard<platform::RecursiveMutex> lock(m_mutex);
+    std::lock_guard<korvo::RecursiveMutex> lock(m_mutex);
     if (!m_area)
         return 0;
     return write_held() ? 0 : -1;

@@ -3,7 +3,7 @@
 #include "k/log_file.h"
 #include "k/log_levels.h"
 #include "platform/os/paths.h"
-#include "platform/os/sync.h"
+#include "k/recursive_mutex.h"
 
 #include <filesystem>
 #include <mutex>
@@ -183,7 +183,7 @@ bool open_in_folders(const std::string& path, std::ios_base::openmode mode, cons
 
 LogStream* main_log_stream()
 {
-    std::lock_guard<platform::RecursiveMutex> lock(log_lock());
+    std::lock_guard<korvo::RecursiveMutex> lock(log_lock());
     // Never destroyed: entries made by static destructors still find their stream.
     static LogStream* stream = [] {
         auto* buffer = new LogFileBuf(log_file_path(), std::ios_base::out | std::ios_base::trunc);

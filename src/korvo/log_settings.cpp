@@ -4,7 +4,7 @@
 #include "k/log_file.h"
 #include "k/log_levels.h"
 #include "platform/os/log_sink.h"
-#include "platform/os/sync.h"
+#include "k/recursive_mutex.h"
 
 #include <atomic>
 #include <cctype>
@@ -163,7 +163,7 @@ constinit std::atomic<int> g_settings_state{0};
 
 void load_log_settings(std::istream& in)
 {
-    std::lock_guard<platform::RecursiveMutex> lock(log_lock());
+    std::lock_guard<korvo::RecursiveMutex> lock(log_lock());
     std::string section;
     int previous_kind = -1; // the kind index when the previous token was a selector
 
@@ -256,7 +256,7 @@ bool ensure_log_settings_loaded()
 {
     if (g_settings_state.load(std::memory_order_acquire) == 2)
         return true;
-    std::lock_guard<platform::RecursiveMutex> lock(log_lock());
+    std::lock_guard<korvo::RecursiveMutex> lock(log_lock());
     const int state = g_settings_state.load(std::memory_order_relaxed);
     if (state != 0)
         return state == 2; // loaded meanwhile, or this thread is loading and logs from inside

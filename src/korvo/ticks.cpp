@@ -1,18 +1,11 @@
 // The precise clock and the one-time measurement of the time-stamp counter.
 #include "k/ticks.h"
 
+#include "platform/os/cpu_counter.h"
 #include "platform/os/thread.h"
 
 #include <chrono>
 #include <thread>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#include <x86intrin.h>
-#define KORVO_HAS_TSC 1
-#else
-#define KORVO_HAS_TSC 0
-#endif
 
 namespace korvo {
 namespace {
@@ -70,27 +63,12 @@ std::uint64_t performance_counter()
 
 bool CpuTimer::counter_available()
 {
-#if KORVO_HAS_TSC
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d) || !(d & (1u << 4)))
-        return false;
-    // Without an invariant counter the rate follows the core's clock and the
-    // counters of different cores disagree: the performance counter is safer then.
-    if (!__get_cpuid(0x80000007, &a, &b, &c, &d))
-        return false;
-    return (d & (1u << 8)) != 0;
-#else
-    return false;
-#endif
+    return platform::cpu_counter_invariant();
 }
 
 std::uint64_t CpuTimer::read()
 {
-#if KORVO_HAS_TSC
-    return __rdtsc();
-#else
-    return 0;
-#endif
+    return platform::read_cpu_counter();
 }
 
 CpuTimer::CpuTimer(int processor, int flags)

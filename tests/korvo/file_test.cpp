@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -353,6 +354,40 @@ TEST(TextConversion, Utf8RoundTripAndBrokenInput)
     char small[2];
     EXPECT_EQ(-1, korvo::to_narrow(L"\u20ac", 1, small, 2));
     EXPECT_EQ(3, korvo::to_narrow(L"\u20ac", 1, nullptr, 0)) << "measuring";
+}
+
+// Temporaries of saves whose writer is gone are removed; those a running writer may still
+// be writing, and names no writer of ours makes, stay.
+TEST(FilesAndFolders, StaleTemporariesOfInterruptedSavesAreRemoved)
+{
+    korvo::test::LogCapture log;
+    TempDir dir;
+    const std::string own = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    // 2^22 is above every process id Linux hands out.
+    const Case cases[] = {
+        {"profiles.dat.tmp4194305_0", true},     // a writer that no longer runs
+        {"profiles.dat.tmp", true},              // an older writer's fixed name
+        {"profiles.dat.tmp" + own + "_7", false}, // this process is writing it
+        {"profiles.dat.tmp1_0", false},          // a running process's
+        {"profiles.dat.tmpnotes", false},
+        {"profiles.dat.bad", false},
+        {"other.dat.tmp4194305_0", false},       // another file's
+    };
+    for (const Case& c : cases)
+        dir.write_file("saves/" + c.name, "x");
+    dir.write_file("saves/profiles.dat", "current");
+    int expected = 0;
+    for (const Case& c : cases)
+        expected += c.removed;
+    EXPECT_EQ(expected, korvo::remove_stale_temporaries((dir / "saves/profiles.dat").string()));
+    for (const Case& c : cases)
+        EXPECT_EQ(!c.removed, fs::exists(dir / ("saves/" + c.name))) << c.name;
+    EXPECT_EQ("current", dir.read_file("saves/profiles.dat"));
+    EXPECT_THAT(log.text(), HasSubstr("left by an interrupted save was removed"));
 }
 
 } // namespace

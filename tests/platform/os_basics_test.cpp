@@ -1,6 +1,5 @@
 #include "platform/os/debugger.h"
 #include "platform/os/paths.h"
-#include "platform/os/sync.h"
 #include "platform/os/system.h"
 #include "platform/os/thread.h"
 
@@ -67,36 +66,6 @@ TEST(Paths, CreateFolderAnswersTrueOnlyWhenItMadeIt)
     EXPECT_FALSE(platform::create_folder(base.string())) << "an existing folder was not made now";
     EXPECT_FALSE(platform::create_folder((base / "a" / "b").string())) << "parents are not made";
     std::filesystem::remove_all(base);
-}
-
-TEST(RecursiveMutex, ReentrantForTheOwnerExclusiveForOthers)
-{
-    static constinit platform::RecursiveMutex mutex; // usable before static constructors
-    mutex.lock();
-    mutex.lock();
-    EXPECT_TRUE(mutex.held_by_me());
-    bool other_got_it = true;
-    std::thread([&] { other_got_it = mutex.try_lock(); }).join();
-    EXPECT_FALSE(other_got_it);
-    mutex.unlock();
-    std::thread([&] { other_got_it = mutex.try_lock(); }).join();
-    EXPECT_FALSE(other_got_it) << "still held once";
-    mutex.unlock();
-    EXPECT_FALSE(mutex.held_by_me());
-
-    int counter = 0;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 10000; ++i) {
-                std::lock_guard<platform::RecursiveMutex> outer(mutex);
-                std::lock_guard<platform::RecursiveMutex> inner(mutex);
-                ++counter;
-            }
-        });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(40000, counter);
 }
 
 TEST(Threads, PinningRefusesBadProcessors)

@@ -3,47 +3,45 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "k/io/file.h"
 #include "korvo/io/io_log.h"
+#include "platform/os/file_system.h"
+#include "platform/os/paths.h"
 
 namespace korvo {
 
 namespace {
 
+namespace fs = platform::fs;
+
 bool exists(const std::string& path)
 {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    fs::Status st;
+    return fs::status_of(path, st);
 }
 
 bool is_dir(const std::string& path)
 {
-    struct stat st;
-    return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    fs::Status st;
+    return fs::status_of(path.empty() ? "." : path, st) && st.is_directory;
 }
 
 // The entry of the folder whose name equals name without regard to ASCII case; an exact
 // match wins over a case-folded one. Empty when there is none.
 std::string find_folded(const std::string& folder, const std::string& name)
 {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return {};
+    fs::DirectoryReader dir(folder);
     std::string found;
-    while (dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, name.c_str()) == 0) {
-            found = e->d_name;
+    std::string entry;
+    while (dir.next(entry)) {
+        if (entry == name) {
+            found = entry;
             break;
         }
-        if (found.empty() && ::strcasecmp(e->d_name, name.c_str()) == 0)
-            found = e->d_name;
+        if (found.empty() && fs::equal_ignoring_case(entry, name))
+            found = entry;
     }
-    ::closedir(dir);
     return found;
 }
 
@@ -111,28 +109,20 @@ bool PathBuffer::assign(std::string_view text)
 
 std::string current_directory()
 {
-    char buffer[4096];
-    if (!::getcwd(buffer, sizeof buffer))
-        return {};
-    return buffer;
+    return fs::current_directory();
 }
 
 std::string temp_directory()
 {
-    const char* dir = std::getenv("TMPDIR");
-    std::string out = dir && *dir ? dir : "/tmp";
-    if (out.back() != '/')
+    std::string out = platform::temp_folder();
+    if (out.empty() || out.back() != '/')
         out.push_back('/');
     return out;
 }
 
 std::string module_path()
 {
-    char buffer[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
+    return platform::executable_path();
 }
 
 bool current_directory(PathBuffer& out)

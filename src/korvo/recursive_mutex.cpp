@@ -1,10 +1,10 @@
-#include "platform/os/sync.h"
+#include "k/recursive_mutex.h"
 
-namespace platform {
+namespace korvo {
 namespace {
 thread_local char t_token;
 }
 
 std::uintptr_t current_thread_token() noexcept { return reinterpret_cast<std::uintptr_t>(&t_token); }
 
-} // namespace platform
+} // namespace korvo

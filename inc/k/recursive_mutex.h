@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace platform {
+namespace korvo {
 
 // A token unique to the calling thread while it lives (never 0).
 std::uintptr_t current_thread_token() noexcept;
@@ -59,4 +59,4 @@ private:
     int m_depth = 0; // touched only by the owner
 };
 
-} // namespace platform
+} // namespace korvo
