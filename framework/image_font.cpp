@@ -1,0 +1,477 @@
+// Image fonts: the descriptor reader, the layers' paged character tables and drawing.
+#include "framework/image_font.h"
+
+#include "framework/graphics.h"
+#include "k/log.h"
+
+#include <algorithm>
+#include <codecvt>
+#include <fstream>
+#include <locale>
+#include <mutex>
+#include <sstream>
+
+namespace fw {
+
+namespace {
+
+korvo::LogChannel log_font("fw.font", korvo::log_kind_warning);
+
+std::wstring widen(const std::string& utf8)
+{
+    std::wstring out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = utf8[i];
+        char32_t cp = c;
+        int n = 0;
+        if (c >= 0xF0) cp = c & 7, n = 3;
+        else if (c >= 0xE0) cp = c & 15, n = 2;
+        else if (c >= 0xC0) cp = c & 31, n = 1;
+        ++i;
+        for (int k = 0; k < n && i < utf8.size(); ++k, ++i)
+            cp = cp << 6 | (utf8[i] & 63);
+        out.push_back(wchar_t(cp));
+    }
+    return out;
+}
+
+// Values of one line: integers, "texts" and [lists]; false on a syntax error.
+bool parse_values(const std::wstring& line, size_t& i, std::vector<DescValue>& out, bool in_list)
+{
+    while (i < line.size()) {
+        const wchar_t c = line[i];
+        if (c == L' ' || c == L'\t' || c == L'\r') {
+            ++i;
+        } else if (c == L'#' && !in_list) {
+            return true;
+        } else if (c == L']') {
+            if (!in_list)
+                return false;
+            ++i;
+            return true;
+        } else if (c == L'[') {
+            ++i;
+            std::vector<DescValue> list;
+            if (!parse_values(line, i, list, true))
+                return false;
+            out.push_back(DescValue{DescValue::list, 0, {}, std::move(list)});
+        } else if (c == L'"') {
+            std::wstring text;
+            for (++i; i < line.size() && line[i] != L'"'; ++i) {
+                if (line[i] == L'\\' && i + 1 < line.size())
+                    ++i;
+                text.push_back(line[i]);
+            }
+            if (i >= line.size())
+                return false;
+            ++i;
+            out.push_back(DescValue{DescValue::text, 0, std::move(text), {}});
+        } else {
+            size_t end = i;
+            while (end < line.size() && line[end] != L' ' && line[end] != L'\t' && line[end] != L']' &&
+                   line[end] != L'[' && line[end] != L'\r')
+                ++end;
+            const std::wstring word = line.substr(i, end - i);
+            try {
+                size_t used = 0;
+                const long long v = std::stoll(word, &used);
+                if (used != word.size())
+                    out.push_back(DescValue{DescValue::text, 0, word, {}});
+                else
+                    out.push_back(DescValue{DescValue::integer, int64_t(v), {}, {}});
+            } catch (const std::exception&) {
+                out.push_back(DescValue{DescValue::text, 0, word, {}}); // a bare word is a text
+            }
+            i = end;
+        }
+    }
+    return !in_list;
+}
+
+const std::wstring* text_of(const DescValue& v) { return v.kind == DescValue::text ? &v.string : nullptr; }
+const int64_t* int_of(const DescValue& v) { return v.kind == DescValue::integer ? &v.number : nullptr; }
+const std::vector<DescValue>* list_of(const DescValue& v) { return v.kind == DescValue::list ? &v.items : nullptr; }
+
+bool ints(const DescValue& v, size_t n, int32_t* out)
+{
+    const auto* l = list_of(v);
+    if (!l || l->size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t* x = int_of((*l)[i]);
+        if (!x)
+            return false;
+        out[i] = int32_t(*x);
+    }
+    return true;
+}
+
+std::mutex& draw_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+CharData& FontLayer::char_data(char16_t c)
+{
+    auto& page = pages[c >> 8];
+    if (!page)
+        page = std::make_unique<std::array<CharData, 256>>();
+    return (*page)[c & 255];
+}
+
+const CharData* FontLayer::find(char16_t c) const
+{
+    const auto& page = pages[c >> 8];
+    return page ? &(*page)[c & 255] : nullptr;
+}
+
+FontLayer* FontData::layer(const std::wstring& name)
+{
+    const std::string narrow(name.begin(), name.end());
+    for (auto& l : m_layers)
+        if (l->name == narrow)
+            return l.get();
+    return nullptr;
+}
+
+bool FontData::fail(const char* text)
+{
+    m_error = text;
+    return false;
+}
+
+bool FontData::load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail("Cannot open the font descriptor");
+    std::stringstream text;
+    text << in.rdbuf();
+    m_path = path;
+    const size_t slash = path.find_last_of("/\\");
+    return load_text(text.str(), slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+}
+
+bool FontData::load_text(const std::string& text, const std::string& folder)
+{
+    m_folder = folder;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const std::wstring wide = widen(line);
+        std::vector<DescValue> values;
+        size_t i = 0;
+        if (!parse_values(wide, i, values, false)) {
+            m_error = "Syntax error";
+        } else if (values.empty()) {
+            continue;
+        } else if (!text_of(values[0])) {
+            m_error = "Unknown Command";
+        } else {
+            const std::wstring name = *text_of(values[0]);
+            values.erase(values.begin());
+            if (HandleCommand(name, values))
+                continue;
+        }
+        log_font.entry() << "font descriptor " << m_path << " line " << number << ": " << m_error << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool FontData::HandleCommand(const std::wstring& raw_name, const std::vector<DescValue>& p)
+{
+    std::wstring name = raw_name;
+    std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return wchar_t(std::towlower(c)); });
+    auto count = [&](size_t n) { return p.size() == n; };
+    if (name == L"define") {
+        if (!count(2) || !text_of(p[0]) || !text_of(p[1]))
+            return fail(count(2) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+        m_defines[*text_of(p[0])] = *text_of(p[1]);
+        return true;
+    }
+    if (name == L"setdefaultpointsize") {
+        if (!count(1) || !int_of(p[0]))
+            return fail(count(1) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+        m_default_point_size = int32_t(*int_of(p[0]));
+        return true;
+    }
+    if (name == L"createlayer") {
+        if (!count(1) || !text_of(p[0]))
+            return fail(count(1) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+        if (layer(*text_of(p[0])))
+            return fail("Layer Already Exists");
+        auto l = std::make_unique<FontLayer>();
+        l->name = std::string(text_of(p[0])->begin(), text_of(p[0])->end());
+        m_layers.push_back(std::move(l));
+        return true;
+    }
+    static const std::wstring layer_commands[] = {
+        L"layersetimage", L"layersetascent", L"layersetascentpadding", L"layersetlinespacingoffset",
+        L"layersetpointsize", L"layersetdefaultheight", L"layersetspacing", L"layersetbaseorder",
+        L"layersetdrawmode", L"layersetoffset", L"layersetcolormult", L"layersetcoloradd", L"layerpointrange",
+        L"layerrequiretags", L"layerexcludetags", L"layersetcharwidths", L"layersetimagemap",
+        L"layersetcharoffsets", L"layersetkerningpairs", L"layersetcharorders"};
+    if (std::find(std::begin(layer_commands), std::end(layer_commands), name) == std::end(layer_commands))
+        return fail("Unknown Command");
+    // Every other command names its layer first.
+    if (p.empty())
+        return fail("Invalid Number of Parameters");
+    if (!text_of(p[0]))
+        return fail("Invalid Paramater Type");
+    FontLayer* l = layer(*text_of(p[0]));
+    if (!l)
+        return fail("Invalid Paramater Type");
+
+    struct Scalar {
+        const wchar_t* name;
+        int32_t FontLayer::*field;
+    };
+    static const Scalar scalars[] = {
+        {L"layersetascent", &FontLayer::ascent},
+        {L"layersetascentpadding", &FontLayer::ascent_padding},
+        {L"layersetlinespacingoffset", &FontLayer::line_spacing_offset},
+        {L"layersetpointsize", &FontLayer::point_size},
+        {L"layersetdefaultheight", &FontLayer::default_height},
+        {L"layersetspacing", &FontLayer::spacing},
+        {L"layersetbaseorder", &FontLayer::base_order},
+        {L"layersetdrawmode", &FontLayer::draw_mode},
+    };
+    for (const Scalar& s : scalars) {
+        if (name != s.name)
+            continue;
+        if (!count(2) || !int_of(p[1]))
+            return fail(count(2) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+        l->*s.field = int32_t(*int_of(p[1]));
+        return true;
+    }
+    if (name == L"layersetimage") {
+        if (!count(2) || !text_of(p[1]))
+            return fail(count(2) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+        const std::wstring& file = *text_of(p[1]);
+        const std::string path = m_folder + std::string(file.begin(), file.end());
+        auto it = m_image_cache.find(path);
+        if (it == m_image_cache.end()) {
+            std::shared_ptr<Image> image = m_loader ? m_loader(path) : nullptr;
+            if (!image)
+                return fail("Failed to Load Image");
+            it = m_image_cache.emplace(path, std::move(image)).first;
+        }
+        l->image = it->second;
+        return true;
+    }
+    if (name == L"layersetoffset" || name == L"layerpointrange") {
+        if (!count(3) || !int_of(p[1]) || !int_of(p[2]))
+            return fail(count(3) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+        int32_t& a = name == L"layersetoffset" ? l->offset_x : l->min_point_size;
+        int32_t& b = name == L"layersetoffset" ? l->offset_y : l->max_point_size;
+        a = int32_t(*int_of(p[1]));
+        b = int32_t(*int_of(p[2]));
+        return true;
+    }
+    if (name == L"layersetcolormult" || name == L"layersetcoloradd") {
+        int32_t c[4];
+        if (!count(2) || !ints(p[1], 4, c))
+            return fail(count(2) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+        (name == L"layersetcolormult" ? l->color_mult : l->color_add) = Color(c[0], c[1], c[2], c[3]);
+        return true;
+    }
+    if (name == L"layerrequiretags" || name == L"layerexcludetags") {
+        if (!count(2) || !list_of(p[1]))
+            return fail(count(2) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+        auto& tags = name == L"layerrequiretags" ? l->required_tags : l->excluded_tags;
+        for (const DescValue& v : *list_of(p[1])) {
+            if (!text_of(v))
+                return fail("Invalid Paramater Type");
+            tags.push_back(*text_of(v));
+        }
+        return true;
+    }
+    // Per-character lists: a list of one-character texts and a list of values.
+    if (!count(3) || !list_of(p[1]) || !list_of(p[2]))
+        return fail(count(3) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+    const auto& keys = *list_of(p[1]);
+    const auto& values = *list_of(p[2]);
+    if (keys.size() != values.size())
+        return fail("List Size Mismatch");
+    if (name == L"layersetimagemap" && !l->image)
+        return fail("Layer image not set");
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::wstring* key = text_of(keys[i]);
+        const bool pairs = name == L"layersetkerningpairs";
+        if (!key || key->size() != (pairs ? 2u : 1u))
+            return fail("Invalid Paramater Type");
+        const char16_t c = char16_t((*key)[0]);
+        if (name == L"layersetcharwidths" || name == L"layersetcharorders" || pairs) {
+            const int64_t* v = int_of(values[i]);
+            if (!v)
+                return fail("Invalid Paramater Type");
+            if (pairs)
+                l->char_data(c).kerning[char16_t((*key)[1])] = int8_t(*v);
+            else if (name == L"layersetcharwidths")
+                l->char_data(c).width = int32_t(*v);
+            else
+                l->char_data(c).order = int32_t(*v);
+        } else if (name == L"layersetcharoffsets") {
+            int32_t o[2];
+            if (!ints(values[i], 2, o))
+                return fail("Invalid Paramater Type");
+            l->char_data(c).offset_x = o[0];
+            l->char_data(c).offset_y = o[1];
+        } else { // image map
+            int32_t r[4];
+            if (!ints(values[i], 4, r))
+                return fail("Invalid Paramater Type");
+            if (r[0] < 0 || r[1] < 0 || r[0] + r[2] > l->image->GetWidth() || r[1] + r[3] > l->image->GetHeight())
+                return fail("Image rectangle out of bounds");
+            l->char_data(c).image_rect = Rect{r[0], r[1], r[2], r[3]};
+        }
+    }
+    if (name == L"layersetimagemap") {
+        int32_t tallest = 0;
+        for (const auto& page : l->pages)
+            if (page)
+                for (const CharData& d : *page)
+                    tallest = std::max(tallest, d.image_rect.height + d.offset_y);
+        l->default_height = tallest;
+    }
+    return true;
+}
+
+ImageFont::ImageFont(std::shared_ptr<FontData> data) : m_data(std::move(data))
+{
+    if (m_data)
+        m_point_size = m_data->m_default_point_size;
+    GenerateActiveFontLayers();
+}
+
+void ImageFont::GenerateActiveFontLayers()
+{
+    m_active.clear();
+    m_ascent = m_ascent_padding = m_height = m_line_spacing_offset = 0;
+    if (!m_data)
+        return;
+    bool first = true;
+    for (const auto& l : m_data->m_layers) {
+        if (m_point_size < l->min_point_size || (l->max_point_size != -1 && m_point_size > l->max_point_size))
+            continue;
+        const bool required = std::all_of(l->required_tags.begin(), l->required_tags.end(), [&](const auto& t) {
+            return std::find(m_tags.begin(), m_tags.end(), t) != m_tags.end();
+        });
+        const bool excluded = std::any_of(m_tags.begin(), m_tags.end(), [&](const auto& t) {
+            return std::find(l->excluded_tags.begin(), l->excluded_tags.end(), t) != l->excluded_tags.end();
+        });
+        if (!required || excluded)
+            continue;
+        m_active.push_back(l.get());
+        m_ascent = std::max(m_ascent, l->ascent);
+        m_height = std::max(m_height, l->height ? l->height : l->default_height);
+        if (first) {
+            m_ascent_padding = l->ascent_padding;
+            m_line_spacing_offset = l->line_spacing_offset;
+            first = false;
+        } else {
+            m_ascent_padding = std::min(m_ascent_padding, l->ascent_padding);
+            m_line_spacing_offset = std::max(m_line_spacing_offset, l->line_spacing_offset);
+        }
+    }
+}
+
+int32_t ImageFont::memory_size() const
+{
+    int64_t size = sizeof(*this);
+    if (m_data)
+        size += int64_t(sizeof(FontData)) + int64_t(m_data->m_path.size()) + 1;
+    size += int64_t(m_active.size()) * int64_t(sizeof(FontLayer));
+    return int32_t(size);
+}
+
+int ImageFont::char_width_kern(wchar_t c, wchar_t previous) const
+{
+    int width = 0;
+    for (const FontLayer* l : m_active) {
+        const CharData* d = l->find(char16_t(c));
+        if (!d)
+            continue; // a character of a page the layer lacks has no width
+        int w = d->width + l->spacing;
+        if (previous) {
+            if (const CharData* p = l->find(char16_t(previous))) {
+                auto it = p->kerning.find(char16_t(c));
+                if (it != p->kerning.end())
+                    w += it->second;
+            }
+        }
+        width = std::max(width, w);
+    }
+    return width;
+}
+
+int ImageFont::char_width(wchar_t c) const { return char_width_kern(c, 0); }
+
+int ImageFont::string_width(std::wstring_view text) const
+{
+    int width = 0;
+    wchar_t previous = 0;
+    for (wchar_t c : text) {
+        width += char_width_kern(c, previous);
+        previous = c;
+    }
+    return width;
+}
+
+void ImageFont::DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color, const Rect& clip)
+{
+    if (!g || !m_data)
+        return;
+    std::lock_guard guard(draw_mutex());
+    std::wstring no_colour;
+    if (auto it = m_data->m_defines.find(L"nocolorcharlist"); it != m_data->m_defines.end()) {
+        std::wstring list = it->second;
+        const size_t open = list.find(L'('), close = list.rfind(L')');
+        if (open != std::wstring::npos && close != std::wstring::npos && close > open)
+            list = list.substr(open + 1, close - open - 1);
+        for (wchar_t c : list)
+            if (c != L',' && c != L' ')
+                no_colour.push_back(c);
+    }
+    Image* dest = g->destination;
+    for (const FontLayer* l : m_active) {
+        if (!l->image)
+            continue;
+        int pen = x;
+        wchar_t previous = 0;
+        for (wchar_t c : text) {
+            pen += previous ? char_width_kern(c, previous) - char_width(previous) : 0;
+            const CharData* d = l->find(char16_t(c));
+            // A character whose page the layer lacks draws nothing.
+            if (d && d->image_rect.width > 0 && d->image_rect.height > 0) {
+                auto mix = [&](int32_t m, int32_t col, int32_t add) { return std::min(255, m * col / 255 + add); };
+                Color tint = no_colour.find(c) != std::wstring::npos
+                                 ? Color(255, 255, 255,
+                                         std::min(255, l->color_mult.m_alpha * color.m_alpha / 255 + l->color_add.m_alpha))
+                                 : Color(mix(l->color_mult.m_red, color.m_red, l->color_add.m_red),
+                                         mix(l->color_mult.m_green, color.m_green, l->color_add.m_green),
+                                         mix(l->color_mult.m_blue, color.m_blue, l->color_add.m_blue),
+                                         mix(l->color_mult.m_alpha, color.m_alpha, l->color_add.m_alpha));
+                DrawState state = g->draw_state();
+                state.color = tint;
+                state.colorize = true;
+                state.clip = clip;
+                if (l->draw_mode >= 0)
+                    state.mode = l->draw_mode;
+                dest->Blt(l->image.get(), float(pen + d->offset_x + l->offset_x), float(y + d->offset_y + l->offset_y),
+                          d->image_rect, state, false);
+            }
+            if (d)
+                pen += d->width + l->spacing;
+            previous = c;
+        }
+    }
+}
+
+} // namespace fw

@@ -1,0 +1,109 @@
+#pragma once
+// Bitmap fonts built from a font descriptor (docs/formats/image_font.md): layers
+// of glyph images with widths, offsets and kerning, drawn with the drawing
+// context's colour through the layer's multiplier and adder.
+//
+//   auto data = std::make_shared<fw::FontData>();
+//   data->set_image_loader([](const std::string& path) { return load_image(path); });
+//   if (data->load("fonts/main.txt")) { auto font = std::make_shared<fw::ImageFont>(data); ... }
+#include "framework/font.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+class FontData;
+
+struct CharData {
+    virtual ~CharData() = default;
+    Rect image_rect;
+    int32_t offset_x = 0, offset_y = 0;
+    std::map<char16_t, int8_t> kerning;
+    int32_t width = 0;
+    int32_t order = 0;
+};
+
+struct FontLayer {
+    std::string name;
+    std::vector<std::wstring> required_tags, excluded_tags;
+    // Character c is entry c % 256 of page c / 256; pages exist only for codes named.
+    std::array<std::unique_ptr<std::array<CharData, 256>>, 256> pages;
+    Color color_mult{255, 255, 255, 255};
+    Color color_add{0, 0, 0, 0};
+    std::shared_ptr<Image> image;
+    int32_t draw_mode = -1;
+    int32_t offset_x = 0, offset_y = 0;
+    int32_t spacing = 0;
+    int32_t min_point_size = -1, max_point_size = -1;
+    int32_t point_size = 0, ascent = 0, ascent_padding = 0, height = 0, default_height = 0;
+    int32_t line_spacing_offset = 0, base_order = 0;
+
+    CharData& char_data(char16_t c); // makes the page
+    const CharData* find(char16_t c) const; // null when the page does not exist
+};
+
+// One parsed value of a descriptor: an integer, a text or a list.
+struct DescValue {
+    enum Kind { integer, text, list } kind = integer;
+    int64_t number = 0;
+    std::wstring string;
+    std::vector<DescValue> items;
+};
+
+class FontData {
+public:
+    using ImageLoader = std::function<std::shared_ptr<Image>(const std::string& path)>;
+
+    // Parses the descriptor file; false (with error()) on the first failing line.
+    bool load(const std::string& path);
+    bool load_text(const std::string& text, const std::string& folder);
+    // One command of the descriptor.
+    bool HandleCommand(const std::wstring& name, const std::vector<DescValue>& params);
+    void set_image_loader(ImageLoader loader) { m_loader = std::move(loader); }
+
+    const std::string& error() const { return m_error; }
+    FontLayer* layer(const std::wstring& name);
+    std::vector<std::unique_ptr<FontLayer>> m_layers;
+    std::map<std::wstring, std::wstring> m_defines;
+    int32_t m_default_point_size = 0;
+    std::string m_path;
+    std::map<std::string, std::shared_ptr<Image>> m_image_cache;
+
+private:
+    bool fail(const char* text);
+    std::string m_folder;
+    std::string m_error;
+    ImageLoader m_loader;
+};
+
+class ImageFont : public Font {
+public:
+    explicit ImageFont(std::shared_ptr<FontData> data);
+
+    int32_t memory_size() const override;
+    int ascent() const override { return m_ascent; }
+    int ascent_padding() const override { return m_ascent_padding; }
+    int descent() const override { return m_height - m_ascent; }
+    int height() const override { return m_height; }
+    int line_spacing_offset() const override { return m_line_spacing_offset; }
+    int string_width(std::wstring_view text) const override;
+    int char_width(wchar_t c) const override;
+    int char_width_kern(wchar_t c, wchar_t previous) const override;
+    void DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color, const Rect& clip) override;
+
+    void GenerateActiveFontLayers();
+    std::vector<std::wstring> m_tags;
+    int32_t m_point_size = 0;
+
+private:
+    std::shared_ptr<FontData> m_data;
+    std::vector<const FontLayer*> m_active;
+    int32_t m_ascent = 0, m_ascent_padding = 0, m_height = 0, m_line_spacing_offset = 0;
+};
+
+} // namespace fw
