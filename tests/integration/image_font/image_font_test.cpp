@@ -1,0 +1,80 @@
+// A font made by the image-font tool from DejaVu Sans draws each glyph exactly as
+// FreeType renders the face at that size, and lays strings out to within a pixel
+// per kerned pair.
+#include "framework/graphics.h"
+#include "framework/image_font.h"
+#include "framework/memory_image.h"
+#include "framework/sys_font.h"
+#include "image_font_writer.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using korvo::tools::image_font::make_image_font;
+
+std::shared_ptr<fw::ImageFont> load(const korvo::tools::image_font::MadeFont& made)
+{
+    auto data = std::make_shared<fw::FontData>();
+    auto sheet = made.sheet;
+    data->set_image_loader([sheet](const std::string&) { return std::static_pointer_cast<fw::Image>(sheet); });
+    EXPECT_TRUE(data->load_text(made.descriptor, "")) << data->error();
+    return std::make_shared<fw::ImageFont>(data);
+}
+
+int worst_colour_difference(const fw::MemoryImage& a, const fw::MemoryImage& b)
+{
+    int worst = 0;
+    for (size_t i = 0; i < a.PixelCount(); ++i)
+        for (int sh = 0; sh < 24; sh += 8)
+            worst = std::max(worst, std::abs(int(a.GetBits()[i] >> sh & 255) - int(b.GetBits()[i] >> sh & 255)));
+    return worst;
+}
+
+TEST(ImageFontTool, glyphs_match_freetype_and_strings_lay_out_alike)
+{
+    const int points = 14;
+    const auto made = make_image_font("DejaVu Sans", points, u' ', u'~', "sheet.png");
+    ASSERT_GT(made.sheet->PixelCount(), 0u) << "DejaVu Sans is installed by the dependency script";
+    auto image_font = load(made);
+    fw::SysFont reference("DejaVu Sans", points);
+    ASSERT_TRUE(reference.is_valid());
+    EXPECT_EQ(reference.ascent(), image_font->ascent());
+
+    // Glyph by glyph: exact (the same rasteriser, whole-pixel placement).
+    for (wchar_t c = L'!'; c <= L'~'; ++c) {
+        SCOPED_TRACE(int(c));
+        fw::MemoryImage ours(40, 40), theirs(40, 40);
+        {
+            fw::Graphics g(&ours);
+            g.SetFont(image_font);
+            g.SetColor(fw::Color(255, 255, 255));
+            g.DrawString(std::wstring(1, c), 10, 28);
+        }
+        reference.draw_string(theirs, 10, 28, std::wstring(1, c), 0xFFFFFFFF);
+        ASSERT_EQ(0, worst_colour_difference(ours, theirs));
+        EXPECT_EQ(reference.char_width(c), image_font->char_width(c));
+    }
+
+    // Strings: FreeType keeps kerning in fractions of a pixel, the font in whole pixels.
+    const std::wstring text = L"AVATAR Wave To";
+    const int pairs = int(text.size()) - 1;
+    EXPECT_LE(std::abs(reference.string_width(text) - image_font->string_width(text)), pairs);
+}
+
+TEST(ImageFontTool, writes_the_descriptor_and_its_sheet)
+{
+    korvo::test::TempDir dir;
+    const auto made = make_image_font("DejaVu Sans", 10, u'A', u'Z', "f.png");
+    ASSERT_TRUE(korvo::tools::image_font::write_image_font(made, (dir / "f.txt").string(), (dir / "f.png").string()));
+    const std::string text = dir.read_file("f.txt");
+    EXPECT_EQ(made.descriptor, text);
+    EXPECT_NE(std::string::npos, text.find("LayerSetImage Main \"f.png\""));
+    EXPECT_GT(dir.read_file("f.png").size(), 8u);
+}
+
+} // namespace
