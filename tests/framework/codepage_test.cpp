@@ -18,8 +18,9 @@ TEST(CodepageTest, Windows1251MapsItsLettersAndSigns)
     for (const auto& c : cases) {
         const std::string byte(1, static_cast<char>(c.byte));
         EXPECT_EQ(std::wstring(1, c.code), platform::cp1251_to_wide(byte)) << "byte " << int(c.byte);
-        if (c.code != L'\xFFFD')
+        if (c.code != L'\xFFFD') {
             EXPECT_EQ(byte, platform::wide_to_cp1251(std::wstring(1, c.code))) << "code " << int(c.code);
+        }
     }
 }
 

@@ -153,6 +153,51 @@ TEST(Draw, LaysEachPixelOverByItsOwnAlpha)
     EXPECT_EQ(read_raw(*untouched, 0, 0), 0x1234u);
 }
 
+// Rows long enough for the loops that take several pixels a step, with a tail: every pixel
+// of a row comes out as it does drawn (or assigned) alone. The sources hold opaque and fully
+// transparent pixels and pixels equal to the key among the noise.
+TEST(Draw, EveryPixelOfARowComesOutAsItDoesAlone)
+{
+    constexpr int n = 45;
+    std::vector<std::uint32_t> src_values, dst_values;
+    std::uint32_t seed = 2024;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::uint32_t v = seed;
+        if (i % 5 == 1)
+            v |= 0xFF00F000u;
+        if (i % 7 == 2)
+            v &= 0x00FF0FFFu;
+        src_values.push_back(i % 11 == 3 ? src_values.size() > 3 ? src_values[3] : v : v);
+        dst_values.push_back(seed * 2654435761u);
+    }
+    using Apply = void (*)(Image&, Image&);
+    const std::pair<const char*, Apply> ops[] = {
+        {"draw", [](Image& d, Image& s) { run(d, s, [](ImageContext& c) { return c.op_draw_std_new(); }); }},
+        {"assign", [](Image& d, Image& s) { d.assign(0, 0, s); }},
+    };
+    for (const auto& [name, apply] : ops)
+        for (int d : colour_codes)
+            for (int s : colour_codes)
+                for (bool keyed : {false, true}) {
+                    auto src = make_image(s, n, 1, src_values);
+                    const std::uint32_t key = read_raw(*src, 3, 0);
+                    if (keyed)
+                        src->set_color_key(key);
+                    auto dst = make_image(d, n, 1, dst_values);
+                    apply(*dst, *src);
+                    for (int i = 0; i < n; ++i) {
+                        auto one_src = make_image(s, 1, 1, {read_raw(*src, i, 0)});
+                        if (keyed)
+                            one_src->set_color_key(key);
+                        auto one_dst = make_image(d, 1, 1, {dst_values[std::size_t(i)]});
+                        apply(*one_dst, *one_src);
+                        ASSERT_EQ(read_raw(*dst, i, 0), read_raw(*one_dst, 0, 0))
+                            << name << " code " << d << " from " << s << (keyed ? " keyed" : "") << " pixel " << i;
+                    }
+                }
+}
+
 TEST(Blend, LocksAreReleasedAndNothingIsWrittenOutsideTheImage)
 {
     korvo::test::CountingImage dst(3, 3, PelFmt(code_rgba8888));

@@ -104,10 +104,12 @@ TEST_F(AudioDecode, BrokenFilesGiveNothingOrWhatIsThereAndAreLogged)
         g_errors.clear();
         auto sound = decode_sound(c.bytes.data(), c.bytes.size(), c.what);
         EXPECT_EQ(c.decodes, sound != nullptr) << c.what;
-        if (sound)
+        if (sound) {
             EXPECT_EQ(c.frames, sound->frames()) << c.what;
-        if (!sound || std::strstr(c.what, "short"))
+        }
+        if (!sound || std::strstr(c.what, "short")) {
             EXPECT_FALSE(g_errors.empty()) << c.what << " is logged";
+        }
     }
 }
 

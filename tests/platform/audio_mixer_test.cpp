@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -232,6 +234,25 @@ TEST(AudioMixer, StreamsPlayToTheirEndOrLoopAndSeek)
     EXPECT_NEAR(0.25 + 1.0 / rate, mixer.position(loop), 1e-9);
 }
 
+// The floats of a raw output file, as far as it has been written.
+std::vector<float> raw_floats(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> out(bytes.size() / sizeof(float));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+    return out;
+}
+
+// How many exact zeros the samples start with.
+size_t leading_silence(const std::vector<float>& samples)
+{
+    size_t n = 0;
+    while (n < samples.size() && samples[n] == 0.0f)
+        ++n;
+    return n;
+}
+
 TEST(AudioMixer, TheDiskDriverWritesWhatTheMixerMixes)
 {
     korvo::test::TempDir dir;
@@ -241,28 +262,36 @@ TEST(AudioMixer, TheDiskDriverWritesWhatTheMixerMixes)
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
+    constexpr int buffer_frames = 512;
+    constexpr size_t wanted = 2 * buffer_frames * 2;  // two device buffers of the mixer's sound
     {
         Mixer mixer(22050);
         PlayOptions looping;
         looping.looping = true;
         looping.volume = 0.5f;
         mixer.play(constant(22050, 100, 16384), looping);
-        ASSERT_TRUE(mixer.open_device(512));
+        ASSERT_TRUE(mixer.open_device(buffer_frames));
         EXPECT_EQ("disk", mixer.device_driver());
-        // The device thread may start late on a loaded machine: wait long, leave early.
-        for (int i = 0; i < 6000 && (!std::filesystem::exists(file) || std::filesystem::file_size(file) < 8192); ++i)
+        // SDL's device thread writes silence until the device is unpaused, so the file may
+        // start with whole buffers of zeros. Wait (long, for a loaded machine) until the
+        // mixer's own sound follows them; leave as soon as it does.
+        for (int i = 0; i < 6000; ++i) {
+            const auto so_far = raw_floats(file);
+            if (so_far.size() >= leading_silence(so_far) + wanted)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         mixer.close_device();
     }
     if (old_driver)
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
-    std::ifstream in(file, std::ios::binary);
-    std::vector<float> samples(1024);
-    in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
-    ASSERT_EQ(std::streamsize(samples.size() * sizeof(float)), in.gcount()) << "the device wrote too little";
-    for (size_t i = 0; i < samples.size(); ++i)
+    const auto samples = raw_floats(file);
+    const size_t silence = leading_silence(samples);
+    EXPECT_EQ(0u, silence % (buffer_frames * 2)) << "silence comes only as whole buffers before the start";
+    ASSERT_GE(samples.size(), silence + wanted) << "the device wrote too little";
+    for (size_t i = silence; i < samples.size(); ++i)
         ASSERT_FLOAT_EQ(0.25f, samples[i]) << "sample " << i;
 }
 

@@ -4,6 +4,7 @@
 
 #include "k/g/raster_ops.h"
 #include "raster_walk.h"
+#include "vector_rows.h"
 
 namespace korvo::g {
 
@@ -16,7 +17,15 @@ void assign_row(std::uint8_t* d, const std::uint8_t* s, int w, std::uint32_t key
     if constexpr (whole && !Keyed) {
         std::memcpy(d, s, std::size_t(w) * D::bytes);
     } else {
-        for (int i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
+        int i = 0;
+#ifdef KORVO_G_VECTOR_ROWS
+        if constexpr (std::is_same_v<D, Rgb565> && S::bytes == 4 && S::red_bits == 8 && !Keyed) {
+            i = assign_565_from_8888(d, s, w);
+            d += i * D::bytes;
+            s += i * S::bytes;
+        }
+#endif
+        for (; i < w; ++i, d += D::bytes, s += S::bytes) {
             const std::uint32_t sv = load<S>(s);
             if constexpr (Keyed) {
                 // Without a branch per pixel: a matching pixel writes back what was there.

@@ -1,7 +1,10 @@
 // The draw operation: each source pixel laid over the destination by its own alpha, after
 // the colour-key test. Sources without alpha are drawn as assign copies them.
+#include <type_traits>
+
 #include "k/g/raster_ops.h"
 #include "raster_walk.h"
+#include "vector_rows.h"
 
 namespace korvo::g {
 
@@ -22,7 +25,15 @@ void draw_rect(Image& dst, int x, int y, Image& src, const Rect& src_rect)
 {
     const std::uint32_t key = src.key_pixel();
     walk_pair(dst, x, y, src, src_rect, [key](std::uint8_t* d, const std::uint8_t* s, int w) {
-        for (int i = 0; i < w; ++i, d += D::bytes, s += S::bytes) {
+        int i = 0;
+#ifdef KORVO_G_VECTOR_ROWS
+        if constexpr (std::is_same_v<S, Rgba8888> && D::bytes == 4 && D::red_bits == 8) {
+            i = draw_8888_over_8888<Keyed>(d, s, w, key);
+            d += i * D::bytes;
+            s += i * S::bytes;
+        }
+#endif
+        for (; i < w; ++i, d += D::bytes, s += S::bytes) {
             const std::uint32_t sv = load<S>(s);
             const std::uint32_t dv = load<D>(d);
             const std::uint32_t out = draw_value<D, S>(dv, sv);
