@@ -4,6 +4,7 @@
 #include "game/Core/objs_data_reader_impl.h"
 #include "framework/memory_image.h"
 #include "k/exception.h"
+#include "k/log.h"
 #include "k/profiler.h"
 
 namespace korvo::game::core {

@@ -3,6 +3,7 @@
 #include "game/Core/objs_data_reader_impl.h"
 
 #include "k/exception.h"
+#include "k/log.h"
 #include "k/profiler.h"
 #include "korvo/engine/xml_attributes_reader.h"
 #include "korvo/engine/xml_document.h"

@@ -5,6 +5,7 @@
 #include "k/io/file.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 #include "korvo/engine/pak_stream.h"
 #include "korvo/engine/xml_attributes_reader.h"
 

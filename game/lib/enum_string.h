@@ -17,7 +17,7 @@ int enum_from_string(const char* const (&names)[N], std::string_view text, bool 
         if (text == names[i])
             return static_cast<int>(i);
     if (required)
-        korvo::default_error_channel.entry() << "EXPECT: Not exists enum string = " << text << std::endl;
+        soft_check_failed("Not exists enum string = ", text);
     return static_cast<int>(N);
 }
 
@@ -28,7 +28,7 @@ std::string enum_to_string(const char* const (&names)[N], int index, bool requir
     if (index >= 0 && static_cast<std::size_t>(index) < N)
         return names[index];
     if (required)
-        korvo::default_error_channel.entry() << "EXPECT: Not exists enum value = " << index << std::endl;
+        soft_check_failed("Not exists enum value = ", index);
     return std::string();
 }
 

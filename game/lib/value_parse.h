@@ -31,7 +31,7 @@ inline std::pair<int, int> vector2i_from_string(std::string_view text, bool requ
     if (semicolon != std::string_view::npos)
         v.second = detail::leading_int(text.substr(semicolon + 1));
     else if (required)
-        korvo::default_error_channel.entry() << "EXPECT: incorrect string for Vector2I: " << text << std::endl;
+        soft_check_failed("incorrect string for Vector2I: ", text);
     return v;
 }
 
@@ -42,7 +42,7 @@ inline std::pair<float, float> vector2f_from_string(std::string_view text, bool 
     if (semicolon != std::string_view::npos)
         v.second = detail::leading_float(text.substr(semicolon + 1));
     else if (required)
-        korvo::default_error_channel.entry() << "EXPECT: incorrect string for Vector2F: " << text << std::endl;
+        soft_check_failed("incorrect string for Vector2F: ", text);
     return v;
 }
 

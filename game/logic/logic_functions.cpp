@@ -6,6 +6,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "k/io/file.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 #include "k/random.h"
 
 namespace korvo::game::logic {

@@ -105,15 +105,28 @@ extern LogChannel default_info_channel;
 // Lowers the limit of every selected kind to at most limit - 1 in the gate and the default.
 void set_log_levels(int kinds, int limit);
 
-// The soft check's line for a condition whose text is made at run time:
-// "EXPECT: " and the text on the default error channel; execution goes on.
-void expect_failed(std::string_view text);
+// Soft checks: a condition that should hold but whose failure the program survives.
+// A failed one writes "EXPECT: " and the condition's text (or the parts given, one
+// after another) as one line on the default error channel, and execution goes on.
+template <class... Parts>
+void soft_check_failed(const Parts&... parts)
+{
+    const LogEntry entry = default_error_channel.entry();
+    entry << "EXPECT: ";
+    (entry << ... << parts);
+    entry << std::endl;
+}
+
+// The condition, after the soft check's line when it is false.
+inline bool soft_check(bool condition, std::string_view text)
+{
+    if (!condition)
+        soft_check_failed(text);
+    return condition;
+}
 
 } // namespace korvo
 
-// Soft check: logs "EXPECT: <condition>" on the default error channel and goes on.
-#define EXPECT(condition)                                                                    \
-    do {                                                                                     \
-        if (!(condition))                                                                    \
-            ::korvo::default_error_channel.entry() << "EXPECT: " #condition << std::endl;    \
-    } while (0)
+// Soft check of a condition with its own source text: EXPECT(ptr != nullptr) logs
+// "EXPECT: ptr != nullptr" when it fails, and goes on.
+#define EXPECT(condition) ((void)::korvo::soft_check(static_cast<bool>(condition), #condition))

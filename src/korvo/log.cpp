@@ -75,11 +75,6 @@ void copy_default_to_all_log_levels()
         levels.copy_from(g_default);
 }
 
-void expect_failed(std::string_view text)
-{
-    default_error_channel.entry() << "EXPECT: " << text << std::endl;
-}
-
 void set_log_levels(int kinds, int limit)
 {
     std::lock_guard<korvo::RecursiveMutex> lock(g_log_lock);

@@ -88,7 +88,14 @@ TEST(LogLines, ExpectWritesOnTheDefaultErrorChannel)
     const void* m_screen_system = nullptr;
     EXPECT(m_screen_system);
     EXPECT(m_screen_system == nullptr);
-    EXPECT_EQ("[] error: EXPECT: m_screen_system\n", log.text());
+    // The function form answers the condition; the parts form writes its parts as one line.
+    EXPECT_FALSE(korvo::soft_check(false, "index < size()"));
+    EXPECT_TRUE(korvo::soft_check(true, "never written"));
+    korvo::soft_check_failed("level ", 3, " of ", 2.5f);
+    EXPECT_EQ("[] error: EXPECT: m_screen_system\n"
+              "[] error: EXPECT: index < size()\n"
+              "[] error: EXPECT: level 3 of 2.5\n",
+              log.text());
 }
 
 TEST(LogLevels, PassTest)

@@ -7,7 +7,6 @@
 
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/level/plane.h"
-#include "game/logic/level/soft_check.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "korvo/engine/config.h"
@@ -15,8 +14,8 @@
 
 namespace korvo::game::lib::objs_from_images {
 
-using logic::soft_check;
-using logic::soft_check_failed;
+using korvo::soft_check;
+using korvo::soft_check_failed;
 
 namespace {
 

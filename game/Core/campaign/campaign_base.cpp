@@ -122,7 +122,7 @@ std::pair<int, int> parse_level_id2(StrDup id)
 {
     auto v = lib::vector2i_from_string(id.view(), true);
     if (v.first < 0 || v.second < 0)
-        default_error_channel.entry() << "EXPECT: v.x() >= 0 && v.y() >= 0" << std::endl;
+        soft_check_failed("v.x() >= 0 && v.y() >= 0");
     return v;
 }
 
@@ -130,7 +130,7 @@ lib::IntTriple parse_level_id3(StrDup id)
 {
     auto v = lib::parse_int_triple(id.view());
     if (v.a < 0 || v.b < 0 || v.c < 0)
-        default_error_channel.entry() << "EXPECT: v.x() >= 0 && v.y() >= 0 && v.z() >= 0" << std::endl;
+        soft_check_failed("v.x() >= 0 && v.y() >= 0 && v.z() >= 0");
     return v;
 }
 
@@ -157,7 +157,7 @@ CampaignBase::CampaignBase(std::int32_t type, const engine::XmlReader& reader) :
 {
     const std::string num_fouls_key = "campaign/@num_fouls_for_level";
     if (!reader.exists(num_fouls_key))
-        default_error_channel.entry() << "EXPECT: xml_reader.exists(num_fouls_key)" << std::endl;
+        soft_check_failed("xml_reader.exists(num_fouls_key)");
     m_num_fouls_for_level = get_uint(reader, num_fouls_key, 0);
     for (int n = 0;; ++n) {
         const std::string* text = reader.find("campaign/@score_group_" + std::to_string(n));

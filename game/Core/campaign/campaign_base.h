@@ -76,7 +76,7 @@ auto find_chapter_level(const Chapters& chapters, StrDup level_id, bool check, s
     if (c < 0 || l < 0 || static_cast<std::size_t>(c) >= chapters.size() ||
         static_cast<std::size_t>(l) >= chapters[static_cast<std::size_t>(c)]->levels.size()) {
         if (check)
-            expect_failed(check_text);
+            soft_check_failed(check_text);
         return nullptr;
     }
     return &chapters[static_cast<std::size_t>(c)]->levels[static_cast<std::size_t>(l)];

@@ -36,7 +36,7 @@ bool ChapterGraphDescriptor::load(const engine::XmlReader& reader, const std::st
 const GraphLevel& ChapterGraphDescriptor::level(std::size_t index) const
 {
     if (index >= levels.size()) {
-        expect_failed("index < levels.size()");
+        soft_check_failed("index < levels.size()");
         static const GraphLevel none;
         return none;
     }
@@ -118,7 +118,7 @@ const CampaignGraph& CampaignGraphProgress::graph() const
     const CampaignBase& base = campaign();
     auto* graph = dynamic_cast<const CampaignGraph*>(&base);
     if (!graph) {
-        expect_failed("dynamic_cast<const CampaignGraph*>(&campaign())");
+        soft_check_failed("dynamic_cast<const CampaignGraph*>(&campaign())");
         throw Exception("the progress is bound to a campaign of another kind");
     }
     return *graph;

@@ -75,7 +75,7 @@ const LevelActions& CampaignGraphGroups::level_actions(StrDup level_id) const
     const auto v = parse_level_id3(level_id);
     const LevelsGroup* group = find_group(v.a, v.b);
     if (!group || v.c < 0 || static_cast<std::size_t>(v.c) >= group->button_descriptor.group_descriptor.levels.size()) {
-        expect_failed("chapter < m->chapters.size() && group < m->chapters[chapter].groups.size() && level < "
+        soft_check_failed("chapter < m->chapters.size() && group < m->chapters[chapter].groups.size() && level < "
                     "m->chapters[chapter].groups[group].button_descriptor.group_descriptor.levels.size()");
         return no_actions();
     }
@@ -97,7 +97,7 @@ StrDup CampaignGraphGroups::level_button_id(StrDup level_id) const
     const auto v = parse_level_id3(level_id);
     const LevelsGroup* group = find_group(v.a, v.b);
     if (!group) {
-        expect_failed(group_range_check);
+        soft_check_failed(group_range_check);
         return StrDup();
     }
     return StrDup(group->button_descriptor.level_button_id);
@@ -114,7 +114,7 @@ std::vector<StrDup> CampaignGraphGroups::group_level_ids(StrDup group_id) const
     auto [c, g] = parse_level_id2(group_id);
     const LevelsGroup* group = find_group(c, g);
     if (!group) {
-        expect_failed(group_range_check);
+        soft_check_failed(group_range_check);
         return {};
     }
     std::vector<StrDup> ids;
@@ -129,7 +129,7 @@ const CampaignGraphGroups& CampaignGraphGroupsProgress::groups_campaign() const
 {
     auto* c = dynamic_cast<const CampaignGraphGroups*>(&campaign());
     if (!c) {
-        expect_failed("dynamic_cast<const CampaignGraphGroups*>(&campaign())");
+        soft_check_failed("dynamic_cast<const CampaignGraphGroups*>(&campaign())");
         throw Exception("the progress is bound to a campaign of another kind");
     }
     return *c;
@@ -170,7 +170,7 @@ bool CampaignGraphGroupsProgress::group_in_range(std::size_t chapter, std::size_
     const auto& chapters = groups_campaign().chapters();
     if (chapter < chapters.size() && group < chapters[chapter]->groups.size())
         return true;
-    expect_failed("chapter_index < campaign_().chapters().size() && group_index < "
+    soft_check_failed("chapter_index < campaign_().chapters().size() && group_index < "
                 "campaign_().chapters()[chapter_index].groups.size()");
     return false;
 }

@@ -100,9 +100,9 @@ void CampaignPlayer::new_campaign(const CampaignBase* campaign)
 {
     m_campaign = campaign;
     if (!m_packets_sender)
-        expect_failed("m_packets_sender");
+        soft_check_failed("m_packets_sender");
     if (!campaign) {
-        expect_failed("m_campaign");
+        soft_check_failed("m_campaign");
         return;
     }
     const bool keep_completed = !clear_completed_levels_actions_setting();
@@ -126,7 +126,7 @@ bool CampaignPlayer::init_campaign(const CampaignBase* campaign)
 {
     m_campaign = campaign;
     if (!m_packets_sender)
-        expect_failed("m_packets_sender");
+        soft_check_failed("m_packets_sender");
     if (!m_progress)
         return true;
     if (campaign && m_progress->bind(campaign, m_packets_sender))

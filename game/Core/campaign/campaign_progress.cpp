@@ -40,7 +40,7 @@ LevelInfo::LevelInfo() : score(score_initial_infinity().get() ? 1000000000 : 0) 
 void LevelInfo::advance(std::int32_t n, std::int32_t count)
 {
     if (n != action_index) {
-        expect_failed("action_index == action_index_");
+        soft_check_failed("action_index == action_index_");
         return;
     }
     action_index = n + 1;
@@ -109,7 +109,7 @@ void DiaryRecord::load(const engine::XmlReader& reader, const std::string& node_
         return;
     }
     if (path || chapter)
-        expect_failed("!lang_xml_path_loaded && !diary_chapter_loaded");
+        soft_check_failed("!lang_xml_path_loaded && !diary_chapter_loaded");
     lang_xml_path.clear();
 }
 
@@ -240,7 +240,7 @@ bool CampaignProgressBase::bind(const CampaignBase* campaign, GamePacketSender* 
 const CampaignBase& CampaignProgressBase::campaign() const
 {
     if (!m_campaign) {
-        expect_failed("m_campaign");
+        soft_check_failed("m_campaign");
         throw Exception("the progress is not bound to a campaign");
     }
     return *m_campaign;
@@ -273,7 +273,7 @@ LevelInfo& CampaignProgressBase::level_info_in(std::vector<std::vector<LevelInfo
 bool CampaignProgressBase::bound_campaign_is(std::int32_t type) const
 {
     if (!m_campaign) {
-        expect_failed("m_campaign");
+        soft_check_failed("m_campaign");
         return false;
     }
     return m_campaign->type() == type;
@@ -297,7 +297,7 @@ void CampaignProgressBase::drop_levels_outside_campaign()
 void CampaignProgressBase::send_packet(int id, const char* check_text)
 {
     if (!m_packets_sender) {
-        expect_failed(check_text);
+        soft_check_failed(check_text);
         return;
     }
     m_packets_sender->send(logic::GameAction(id));
@@ -330,34 +330,32 @@ void CampaignProgressBase::set_level_curr(StrDup level_id)
         return;
     m_started = true;
     if (!m_campaign) {
-        expect_failed("m_campaign");
+        soft_check_failed("m_campaign");
         return;
     }
     const std::int32_t index = level_action_curr_index(level_id);
     const std::size_t count = m_campaign->level_actions(level_id).size();
     if (index < 0 || static_cast<std::size_t>(index) >= count)
-        default_error_channel.entry() << "EXPECT: Для level_id = \"" << level_id << "\" текущий action = " << index
-                                      << ", а всего в уровне actions.size == " << count
-                                      << "\nВозможно вы продолжили сейв с другой кампании" << std::endl;
+        soft_check_failed("Для level_id = \"", level_id, "\" текущий action = ", index, ", а всего в уровне actions.size == ", count, "\nВозможно вы продолжили сейв с другой кампании");
 }
 
 void CampaignProgressBase::leave_level_curr(StrDup level_id)
 {
     send_packet(50, "m_packets_sender");
     if (level_id != m_level_id_curr)
-        expect_failed("level_id_curr() == level_id");
+        soft_check_failed("level_id_curr() == level_id");
     m_level_id_curr = StrDup();
 }
 
 void CampaignProgressBase::complete_level_action(StrDup level_id, std::int32_t action_index)
 {
     if (level_id != m_level_id_curr)
-        expect_failed("level_id_curr() == level_id_base");
+        soft_check_failed("level_id_curr() == level_id_base");
     if (level_action_curr_index(level_id) != action_index)
-        expect_failed("level_action_curr_index(level_id_base) == action_index");
+        soft_check_failed("level_action_curr_index(level_id_base) == action_index");
     LevelInfo& info = level_info(level_id);
     if (info.complete)
-        expect_failed("!level_info_.complete");
+        soft_check_failed("!level_info_.complete");
     const LevelActionID id(level_id, action_index);
     if (std::find(m_completed.begin(), m_completed.end(), id) == m_completed.end())
         m_completed.push_back(id);
@@ -377,7 +375,7 @@ void CampaignProgressBase::add_play_time(float dt)
 std::int32_t CampaignProgressBase::level_score(StrDup level_id)
 {
     if (level_id.empty()) {
-        expect_failed("!level_id.empty()");
+        soft_check_failed("!level_id.empty()");
         return 0;
     }
     return level_info(level_id).score;
@@ -408,7 +406,7 @@ std::int32_t CampaignProgressBase::score(std::int32_t kind)
     switch (kind) {
     case 0:
         if (m_level_id_curr.empty()) {
-            expect_failed("!m_level_id_curr.empty()");
+            soft_check_failed("!m_level_id_curr.empty()");
             return 0;
         }
         return level_info(m_level_id_curr).score;
@@ -421,7 +419,7 @@ std::int32_t CampaignProgressBase::score(std::int32_t kind)
 void CampaignProgressBase::inc_score(std::int32_t amount, std::int32_t event)
 {
     if (event >= score_foul && event <= score_bought_trophy) {
-        expect_failed("inc_score for dec_score event");
+        soft_check_failed("inc_score for dec_score event");
         return;
     }
     if (event < 0 || event > score_coin)
@@ -429,7 +427,7 @@ void CampaignProgressBase::inc_score(std::int32_t amount, std::int32_t event)
     m_purse += amount;
     m_total_score += amount;
     if (m_level_id_curr.empty())
-        expect_failed("!m_level_id_curr.empty()");
+        soft_check_failed("!m_level_id_curr.empty()");
     else
         level_info(m_level_id_curr).score += amount;
 }
@@ -437,7 +435,7 @@ void CampaignProgressBase::inc_score(std::int32_t amount, std::int32_t event)
 void CampaignProgressBase::dec_score(std::int32_t amount, std::int32_t event)
 {
     if (event >= 0 && event <= score_coin) {
-        expect_failed("dec_score for inc_score event");
+        soft_check_failed("dec_score for inc_score event");
         return;
     }
     if (event == score_bought_trophy) {
@@ -447,7 +445,7 @@ void CampaignProgressBase::dec_score(std::int32_t amount, std::int32_t event)
     if (event != score_foul && event != score_bought_tip)
         return;
     if (m_level_id_curr.empty())
-        expect_failed("!m_level_id_curr.empty()");
+        soft_check_failed("!m_level_id_curr.empty()");
     else
         level_info(m_level_id_curr).score -= amount;
     m_total_score -= amount;
@@ -458,7 +456,7 @@ std::vector<TakenObjInfo>& CampaignProgressBase::taken_objs_info_curr_location()
 {
     ProfileScope scope("CampaignProgressBase::taken_objs_info_curr_location()");
     if (!m_campaign || m_level_id_curr.empty()) {
-        expect_failed("m_campaign && !m_level_id_curr.empty()");
+        soft_check_failed("m_campaign && !m_level_id_curr.empty()");
         static std::vector<TakenObjInfo> none;
         none.clear();
         return none;

@@ -69,7 +69,7 @@ const CampaignRandomLevel& CampaignRandomLevelProgress::random_campaign() const
 {
     auto* c = dynamic_cast<const CampaignRandomLevel*>(&campaign());
     if (!c) {
-        expect_failed("dynamic_cast<const CampaignRandomLevel*>(&campaign())");
+        soft_check_failed("dynamic_cast<const CampaignRandomLevel*>(&campaign())");
         throw Exception("the progress is bound to a campaign of another kind");
     }
     return *c;

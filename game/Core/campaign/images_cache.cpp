@@ -34,8 +34,7 @@ ImagesCache::ImagePtr ImagesCache::load_image(const std::string& path, bool requ
         return m_coin;
     ImagePtr image = load(path, true);
     if (!image && required)
-        default_error_channel.entry() << "EXPECT: cannot load image '" << path << "' (current folder '"
-                                      << current_directory() << "')" << std::endl;
+        soft_check_failed("cannot load image '", path, "' (current folder '", current_directory(), "')");
     if (coin)
         m_coin = image;
     return image;
@@ -48,8 +47,7 @@ ImagesCache::ImagePtr ImagesCache::shadow_image(const std::string& id)
         return it->second;
     ImagePtr image = load(objects_images_folder() + "/shadows/" + id, true);
     if (!image)
-        default_error_channel.entry() << "EXPECT: Не получилось загрузить картинку тени для shadow_data_id = " << id
-                                      << std::endl;
+        soft_check_failed("Не получилось загрузить картинку тени для shadow_data_id = ", id);
     m_shadows.emplace(id, image);
     return image;
 }

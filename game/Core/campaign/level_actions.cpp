@@ -109,7 +109,7 @@ bool LevelActionDescriptor::load(const engine::XmlReader& reader, const std::str
     data = made;
     const bool loaded = made->load(reader, path);
     if (!loaded)
-        default_error_channel.entry() << "EXPECT: data_loaded" << std::endl;
+        soft_check_failed("data_loaded");
     return loaded;
 }
 
@@ -143,8 +143,7 @@ logic::LevelDataFiles level_data_files_of_action(const CampaignBase& campaign, c
 {
     const LevelActions& actions = campaign.level_actions(id.level_id());
     if (id.level_action_index() < 0 || static_cast<std::size_t>(id.level_action_index()) >= actions.size()) {
-        default_error_channel.entry() << "EXPECT: level_action_id.level_action_index() < level.actions.size()"
-                                      << std::endl;
+        soft_check_failed("level_action_id.level_action_index() < level.actions.size()");
         return {};
     }
     const LevelActionDescriptor& action = actions[static_cast<std::size_t>(id.level_action_index())];
@@ -153,18 +152,15 @@ logic::LevelDataFiles level_data_files_of_action(const CampaignBase& campaign, c
         if (auto* game = dynamic_cast<const LevelActionData_Game*>(action.data.get()))
             level_name = game->fname;
         else
-            default_error_channel.entry()
-                << "EXPECT: dynamic_cast<const LevelActionData_Game*>(level_action.data.get())" << std::endl;
+            soft_check_failed("dynamic_cast<const LevelActionData_Game*>(level_action.data.get())");
     } else if (action.type == LevelActionDescriptor::dialog) {
         if (auto* dialog = dynamic_cast<const LevelActionData_Dialog*>(action.data.get()))
             level_name = dialog->background_level;
         else
-            default_error_channel.entry()
-                << "EXPECT: dynamic_cast<const LevelActionData_Dialog*>(level_action.data.get())" << std::endl;
+            soft_check_failed("dynamic_cast<const LevelActionData_Dialog*>(level_action.data.get())");
     } else {
-        default_error_channel.entry() << "EXPECT: level_action.type == LevelActionDescriptor::game || "
-                                         "level_action.type == LevelActionDescriptor::dialog"
-                                      << std::endl;
+        soft_check_failed("level_action.type == LevelActionDescriptor::game || "
+                          "level_action.type == LevelActionDescriptor::dialog");
     }
     return logic::LevelMarkingData::level_data_files(level_file_path(level_name));
 }

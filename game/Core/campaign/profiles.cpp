@@ -149,7 +149,7 @@ bool ProfilesList::save() const
         out.exceptions(io::Stream::failbit | io::Stream::badbit);
         if (!out.open_replacing(m_path)) {
             m_save_failed = true;
-            default_error_channel.entry() << "EXPECT: os.is_open()" << std::endl;
+            soft_check_failed("os.is_open()");
             return false;
         }
         write_list(out);
@@ -157,7 +157,7 @@ bool ProfilesList::save() const
         return !m_save_failed;
     } catch (const std::exception& e) {
         m_save_failed = true;
-        default_error_channel.entry() << "EXPECT: os.is_open()" << std::endl;
+        soft_check_failed("os.is_open()");
         profiles_log().entry() << "The profiles could not be written to '" << m_path << "': " << e.what()
                                << std::endl;
         return false;

@@ -98,7 +98,7 @@ void Session_Impl_::on_skin_loaded()
         player->set_packets_sender(&packet_sender);
         if (player->init_campaign(campaign.get()))
             continue;
-        expect_failed("Unsuccess player->init_campaign. Shall be new campaign");
+        soft_check_failed("Unsuccess player->init_campaign. Shall be new campaign");
         remove_player_folder(autosave_root(), player->save_folder_name());
         player->new_campaign(campaign.get());
     }
@@ -125,7 +125,7 @@ void Session_Impl_::set_current_profile(const ProfilePtr& profile)
         auto player = std::make_shared<CampaignPlayer>();
         player->set_packets_sender(&packet_sender);
         if (!campaign)
-            expect_failed("m_campaign");
+            soft_check_failed("m_campaign");
         player->new_campaign(campaign.get());
         profile->set_property<CampaignPlayer>(player);
         profiles->save();
@@ -163,7 +163,7 @@ FoulsSettings& Session::fouls() { return m->fouls; }
 CampaignBase* Session::campaign()
 {
     if (!m->campaign)
-        expect_failed("m_campaign");
+        soft_check_failed("m_campaign");
     return m->campaign.get();
 }
 
@@ -193,7 +193,7 @@ std::string Session::player_path()
 {
     const CampaignPlayerPtr player = m->player();
     if (!player) {
-        expect_failed("player");
+        soft_check_failed("player");
         return {};
     }
     return m->autosave_root() + "/" + player->save_folder_name();
@@ -229,7 +229,7 @@ void Session::remove_player_saves()
 {
     const CampaignPlayerPtr player = m->player();
     if (!player) {
-        expect_failed("player");
+        soft_check_failed("player");
         return;
     }
     remove_player_folder(m->autosave_root(), player->save_folder_name());

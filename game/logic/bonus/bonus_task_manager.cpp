@@ -7,6 +7,7 @@
 #include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 #include <iterator>
 

@@ -1,6 +1,7 @@
 #include "game/logic/data/light_source_data.h"
 
 #include "game/logic/data/objs_data_manager.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

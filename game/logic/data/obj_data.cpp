@@ -4,6 +4,7 @@
 #include "game/logic/data/presentation_data.h"
 #include "k/exception.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "game/logic/data/obj_reaction.h"
 
 #include "game/lib/enum_string.h"
+#include "k/log.h"
 
 #include <typeinfo>
 

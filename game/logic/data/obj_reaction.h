@@ -2,6 +2,7 @@
 // Reactions of an object state: when an event of a type (with matching data) happens
 // to an object in that state, the object performs an action with its data.
 #include "game/logic/data/xml_values.h"
+#include "k/log.h"
 
 #include <memory>
 #include <string>

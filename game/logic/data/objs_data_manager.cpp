@@ -1,5 +1,6 @@
 #include "game/logic/data/objs_data_manager.h"
 
+#include "k/log.h"
 #include "k/profiler.h"
 
 namespace korvo::game::logic {

@@ -1,6 +1,7 @@
 #include "game/logic/data/presentation_data.h"
 
 #include "game/lib/enum_string.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

@@ -8,14 +8,9 @@
 
 namespace korvo::game::logic {
 
-void soft_check_failed(std::string_view text)
-{
-    korvo::expect_failed(text);
-}
-
 void log_missing_value(std::string_view key)
 {
-    korvo::default_error_channel.entry() << "EXPECT: Not exists value for: " << key << std::endl;
+    soft_check_failed("Not exists value for: ", key);
 }
 
 namespace {

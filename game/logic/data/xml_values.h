@@ -20,14 +20,6 @@ using engine::XmlDocument;
 using XmlNode = engine::xml::Node;
 using XmlNodePtr = engine::xml::NodePtr;
 
-// Logs "EXPECT: " followed by the text on the soft-check channel.
-void soft_check_failed(std::string_view text);
-inline bool soft_check(bool condition, std::string_view text)
-{
-    if (!condition)
-        soft_check_failed(text);
-    return condition;
-}
 // Logs "EXPECT: Not exists value for: " followed by the key.
 void log_missing_value(std::string_view key);
 

@@ -15,6 +15,7 @@
 #include "game/logic/tasklist/mission.h"
 #include "game/logic/tasklist/task_list.h"
 #include "game/logic/tasks/task_analysis.h"
+#include "k/log.h"
 #include "k/profiler.h"
 
 namespace korvo::game::logic {

@@ -1,13 +1,13 @@
 #include "game/logic/gen/bipartite_matching.h"
 
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 
 #include <algorithm>
 #include <numeric>
 
 namespace korvo::game::lib::maximum_bipartite_matching {
 
-using logic::soft_check;
+using korvo::soft_check;
 
 void Graph::add_edge(int x, int y)
 {

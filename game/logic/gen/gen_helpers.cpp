@@ -1,6 +1,6 @@
 #include "game/logic/gen/gen_helpers.h"
 
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "k/io/file.h"
 
 #include <algorithm>

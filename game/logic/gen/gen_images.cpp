@@ -4,7 +4,7 @@
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_helpers.h"
 #include "game/logic/level/record_io.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "k/factory.h"
 #include "k/io/file.h"
 #include "k/random.h"

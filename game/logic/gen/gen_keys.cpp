@@ -5,7 +5,7 @@
 #include "game/logic/gen/gen_helpers.h"
 #include "game/logic/level/key_set.h"
 #include "game/logic/level/record_io.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "k/factory.h"
 #include "k/io/file.h"
 #include "k/random.h"

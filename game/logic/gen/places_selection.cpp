@@ -3,7 +3,7 @@
 #include "game/logic/data/obj_reaction.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/gen/gen_helpers.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "k/profiler.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "game/logic/data/obj_data.h"
 #include "game/logic/gen/gen_helpers.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/tasks/task_element_stats.h"
 #include "k/profiler.h"

@@ -1,7 +1,7 @@
 #include "game/logic/gen/titles_data.h"
 
 #include "game/logic/level/record_io.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "k/io/file.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"

@@ -6,7 +6,6 @@
 #include <queue>
 #include <vector>
 
-#include "game/logic/level/soft_check.h"
 #include "k/log.h"
 #include "k/profiler.h"
 #include "korvo/engine/xml_attributes_reader.h"

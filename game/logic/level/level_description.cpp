@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "game/logic/level/level_marking_data.h"
-#include "game/logic/level/soft_check.h"
 #include "game/logic/level/text_values.h"
 #include "k/exception.h"
 #include "k/io/file.h"

@@ -9,7 +9,6 @@
 #include "game/logic/game/game.h"
 #include "game/logic/level/indexed_flags.h"
 #include "game/logic/level/record_io.h"
-#include "game/logic/level/soft_check.h"
 #include "k/exception.h"
 #include "k/io/file.h"
 #include "k/io/stream.h"

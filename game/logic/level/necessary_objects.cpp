@@ -1,7 +1,7 @@
 #include "game/logic/level/necessary_objects.h"
 
 #include "game/logic/level/record_io.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "k/exception.h"
 #include "k/io/shared.h"
 #include "korvo/engine/config.h"

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/logic/level/soft_check.h"
 #include "k/log.h"
 #include "k/math/quad.h"
 

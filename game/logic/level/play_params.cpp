@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "game/logic/level/record_io.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "k/exception.h"
 #include "korvo/engine/xml_attributes_reader.h"
 #include "korvo/engine/xml_document.h"

@@ -8,7 +8,7 @@
 #include "game/logic/level/place.h"
 #include "game/logic/level/position.h"
 #include "game/logic/level/record_io.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

@@ -1,6 +1,6 @@
 #include "game/logic/level/text_values.h"
 
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
 namespace korvo::game::logic {

@@ -5,6 +5,7 @@
 #include "game/logic/game/game.h"
 #include "game/logic/objects/material_obj.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 #include "k/profiler.h"
 #include "korvo/engine/config.h"
 

@@ -1,5 +1,7 @@
 #include "game/logic/modes/mode_binding.h"
 
+#include "k/log.h"
+
 namespace korvo::game::logic {
 
 void attach_play_mode(Game*& mode_game, GamePacketClient& client, Game& game, GamePacketHandler on_take)

@@ -4,7 +4,7 @@
 // the mode works with.
 #include "game/logic/game/game.h"
 #include "game/logic/objects/game_packets.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

@@ -3,7 +3,7 @@
 #include "game/logic/data/obj_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/plane.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "game/logic/map/objs_map.h"
 #include "game/logic/modes/mode_binding.h"
 #include "game/logic/objects/dynamic_obj.h"

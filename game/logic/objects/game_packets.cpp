@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/logic/data/xml_values.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

@@ -10,6 +10,7 @@
 #include "k/io/shared.h"
 #include "k/io/str_dup_io.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 #include "k/profiler.h"
 
 namespace korvo::game::logic {

@@ -11,6 +11,7 @@
 #include "game/logic/objects/object_queries.h"
 #include "game/logic/objects/material_obj_impl.h"
 #include "game/logic/objects/tooltips.h"
+#include "k/log.h"
 #include "k/profiler.h"
 #include "korvo/engine/config.h"
 

@@ -2,6 +2,7 @@
 
 #include "game/logic/data/xml_values.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

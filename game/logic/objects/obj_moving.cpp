@@ -12,6 +12,7 @@
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 namespace korvo::game::lib {
 
@@ -23,7 +24,7 @@ void ObjMovingBase::press()
         drop();
         return;
     }
-    logic::soft_check(!m_catched, "!m_catched");
+    soft_check(!m_catched, "!m_catched");
     m_catched = true;
     m_catching_data_valid = false;
     on_catch();
@@ -43,7 +44,7 @@ void ObjMovingBase::release()
         drop();
         return;
     }
-    logic::soft_check(m_catching_data_valid && m_time >= m_catching_time,
+    soft_check(m_catching_data_valid && m_time >= m_catching_time,
                       "m_catching_data_valid && m_time >= m_catching_time");
     if (m_catching_data_valid && m_time - m_catching_time <= m_click_time) {
         const math::Point2F d = m_cursor - m_catching_point;

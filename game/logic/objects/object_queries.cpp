@@ -2,7 +2,7 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/tasklist/task_list.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "game/logic/objects/material_obj.h"
 
 namespace korvo::game::logic {

@@ -8,6 +8,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "k/io/str_dup_io.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

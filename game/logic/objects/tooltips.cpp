@@ -7,6 +7,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "k/factory.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

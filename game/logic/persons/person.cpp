@@ -4,7 +4,7 @@
 #include "game/logic/game/game.h"
 #include "game/logic/level/play_params.h"
 #include "game/logic/level/plane.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "k/factory.h"

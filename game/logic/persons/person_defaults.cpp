@@ -7,7 +7,6 @@
 #include "game/logic/data/keys.h"
 #include "game/logic/gen/titles_data.h"
 #include "game/logic/level/level_marking_data.h"
-#include "game/logic/level/soft_check.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_xml.h"
 #include "k/io/file.h"

@@ -4,7 +4,7 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/persons/person.h"
 #include "game/logic/tasklist/task_list.h"

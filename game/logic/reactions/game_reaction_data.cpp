@@ -3,6 +3,7 @@
 #include "game/logic/tasks/task_xml.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "game/logic/game/game.h"
-#include "game/logic/level/soft_check.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasks/conditions_checker.h"

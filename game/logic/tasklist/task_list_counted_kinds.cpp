@@ -3,7 +3,7 @@
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/key_set.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list_kinds.h"

@@ -24,8 +24,7 @@ std::string task_list_type_to_str(TaskListType type)
 {
     if (static_cast<std::uint32_t>(type) < static_cast<std::uint32_t>(task_list_types_num))
         return k_task_list_types[type];
-    default_error_channel.entry() << "EXPECT: Not exists string for TaskListType = " << static_cast<std::int32_t>(type)
-                                  << std::endl;
+    soft_check_failed("Not exists string for TaskListType = ", static_cast<std::int32_t>(type));
     return {};
 }
 

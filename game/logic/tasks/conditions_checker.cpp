@@ -4,6 +4,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

@@ -5,6 +5,7 @@
 #include "k/factory.h"
 #include "k/io/str_dup_io.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
 namespace korvo::game::logic {

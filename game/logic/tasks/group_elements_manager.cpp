@@ -6,6 +6,7 @@
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

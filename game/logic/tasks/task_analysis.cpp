@@ -9,6 +9,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasks/group_elements_manager.h"
 #include "game/logic/tasks/task_element_stats.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

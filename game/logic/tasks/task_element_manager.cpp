@@ -5,6 +5,7 @@
 #include "game/logic/tasklist/task_list.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

@@ -13,6 +13,7 @@
 #include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/tasks/task_element_stats.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 

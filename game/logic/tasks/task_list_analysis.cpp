@@ -2,7 +2,7 @@
 // list, and whether a compound object is wanted by a shown element.
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/material_obj.h"

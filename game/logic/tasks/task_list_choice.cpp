@@ -1,6 +1,6 @@
 // The tips' pick for an entry of a task list: every kind of list, also those whose
 // entries carry no element definition (pairs, differences, images, groups).
-#include "game/logic/level/soft_check.h"
+#include "k/log.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_analysis.h"
 

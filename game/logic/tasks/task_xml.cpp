@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "k/io/file.h"
+#include "k/log.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
 namespace korvo::game::logic::tasks_xml {
