@@ -276,6 +276,40 @@ TEST(CampaignProfiles, DamagedFileKeepsTheOthersAside)
     EXPECT_EQ((std::vector<std::string>{"Anna", "Dan"}), names_of(list));
 }
 
+// A profiles file whose second entry refers to the first profile with a count record of
+// its own (or none) must not give that profile a second owner: the file is put aside and
+// the profile read before the damage is kept, alive and whole.
+TEST(CampaignProfiles, ReferenceWithAForeignCountRecordPutsTheFileAside)
+{
+    for (bool null_count : {true, false}) {
+        korvo::test::TempDir dir;
+        const fs::path target = dir / "profiles.dat";
+        auto anna = std::make_shared<core::Profile>("Anna");
+        {
+            korvo::io::OFStream out(target.string());
+            out.write_pod(std::int32_t(0));
+            korvo::io::write_count(out, 2);
+            korvo::io::write_ptr(out, anna);
+            out.write_object(anna.get()); // the same profile again, paired with another count
+            if (null_count) {
+                out.write_pod_object(nullptr, 4, "long");
+            } else {
+                korvo::PtrRefsImpl<core::Profile*, korvo::CheckedDeleter<core::Profile>> stray(anna.get());
+                korvo::io::detail::write_count_record(out, &stray);
+            }
+            ASSERT_TRUE(out.close());
+        }
+        korvo::test::LogCapture log;
+        core::ProfilesList list;
+        EXPECT_FALSE(list.load(target.string()));
+        EXPECT_TRUE(fs::exists(dir / "profiles.dat.bad"));
+        ASSERT_EQ(1u, list.size());
+        const core::ProfilePtr first = list.at(0);
+        EXPECT_EQ("Anna", first->name());
+        EXPECT_EQ(2, first.use_count()) << "the list and this copy own it, nothing else";
+    }
+}
+
 TEST(CampaignProfiles, FailedSaveLeavesTheOldFile)
 {
     korvo::test::TempDir dir;
