@@ -8,6 +8,10 @@
 
 #include "k/g/pixel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvo::g::detail {
 
 #if defined(__GNUC__)
@@ -37,6 +41,27 @@ inline U16x8 opaque_lanes(std::uint32_t v)
     return lanes;
 }
 
+// The low 16-bit halves of eight pixels' lanes, and their high halves, each gathered in order.
+inline void gather_halves(U32x4 a, U32x4 b, U16x8& low, U16x8& high)
+{
+#if defined(__SSE2__)
+    // Each word order 0 2 1 3 within both 64-bit halves, then 0 2 1 3 of the double words:
+    // the four low halves come first, the four high halves last.
+    auto split = [](U32x4 v) {
+        __m128i x = __m128i(v);
+        x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
+        x = _mm_shufflehi_epi16(x, _MM_SHUFFLE(3, 1, 2, 0));
+        return _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    const __m128i x = split(a), y = split(b);
+    low = U16x8(_mm_unpacklo_epi64(x, y));
+    high = U16x8(_mm_unpackhi_epi64(x, y));
+#else
+    low = __builtin_shufflevector(U16x8(a), U16x8(b), 0, 2, 4, 6, 8, 10, 12, 14);
+    high = __builtin_shufflevector(U16x8(a), U16x8(b), 1, 3, 5, 7, 9, 11, 13, 15);
+#endif
+}
+
 // 8888 (Rgba8888 or Rgbx8888, whose colour fields lie alike) into Rgb565, eight pixels a step:
 // the low and high 16-bit halves of the pixels are gathered apart (blue beside green, red
 // beside alpha), so that every channel is scaled in a 16-bit lane of its own.
@@ -47,16 +72,25 @@ inline int assign_565_from_8888(std::uint8_t* d, const std::uint8_t* s, int w)
     static_assert(255 * k5.multiplier + k5.addend <= 0xFFFF && 255 * k6.multiplier + k6.addend <= 0xFFFF,
                   "the scaled channels fit their 16-bit lanes");
     const U16x8 m5 = opaque_lanes(k5.multiplier), m6 = opaque_lanes(k6.multiplier);
-    int i = 0;
-    for (; i + 8 <= w; i += 8, d += 16, s += 32) {
-        const U16x8 a = U16x8(load_x4(s)), b = U16x8(load_x4(s + 16));
-        const U16x8 blue_green = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
-        const U16x8 red_alpha = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+    // Red is scaled and shifted down by k5.shift, then up into place: a mask does both.
+    static_assert(Rgb565::red_shift == k5.shift);
+    auto step = [&](std::uint8_t* to, const std::uint8_t* from) {
+        U16x8 blue_green, red_alpha;
+        gather_halves(load_x4(from), load_x4(from + 16), blue_green, red_alpha);
         const U16x8 blue = ((blue_green & 0xFF) * m5 + std::uint16_t(k5.addend)) >> k5.shift;
         const U16x8 green = ((blue_green >> 8) * m6 + std::uint16_t(k6.addend)) >> k6.shift;
-        const U16x8 red = ((red_alpha & 0xFF) * m5 + std::uint16_t(k5.addend)) >> k5.shift;
-        const U16x8 out = blue << Rgb565::blue_shift | green << Rgb565::green_shift | red << Rgb565::red_shift;
-        std::memcpy(d, &out, sizeof out);
+        const U16x8 red = ((red_alpha & 0xFF) * m5 + std::uint16_t(k5.addend)) & std::uint16_t(0xF800);
+        const U16x8 out = blue << Rgb565::blue_shift | green << Rgb565::green_shift | red;
+        std::memcpy(to, &out, sizeof out);
+    };
+    int i = 0;
+    for (; i + 16 <= w; i += 16, d += 32, s += 64) {
+        step(d, s);
+        step(d + 16, s + 32);
+    }
+    if (i + 8 <= w) {
+        step(d, s);
+        i += 8;
     }
     return i;
 }
