@@ -122,6 +122,21 @@ void D3DInterface::draw_line(float x1, float y1, float x2, float y2, const DrawS
     m_device->draw_primitive_up(D3DPT_LINELIST, 1, line, sizeof(_D3DTLVERTEX));
 }
 
+void D3DInterface::fill_poly(const float (*points)[2], int count, const DrawState& state)
+{
+    if (count < 3 || !pre_draw(state.graphics))
+        return;
+    apply_draw_state(state, false);
+    if (m_device->fvf() != _D3DTLVERTEX::fvf)
+        m_device->set_fvf(_D3DTLVERTEX::fvf);
+    const uint32_t c = state.color.ToInt();
+    std::vector<_D3DTLVERTEX> fan;
+    for (int i = 0; i < count; ++i)
+        fan.push_back(tl(points[i][0], points[i][1], c));
+    flush();
+    m_device->draw_primitive_up(D3DPT_TRIANGLEFAN, UINT(count - 2), fan.data(), sizeof(_D3DTLVERTEX));
+}
+
 void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h, const Rect& src_in,
                                const DrawState& state, bool mirror)
 {
@@ -284,6 +299,15 @@ void RendererDrawn<Base>::BltTrianglesTex(Image* source, const TriVertex (*trian
 {
     if (m_renderer)
         m_renderer->draw_triangles_tex(source, triangles, count, state);
+}
+
+template <class Base>
+bool RendererDrawn<Base>::FillPolygon(const float (*points)[2], int count, const DrawState& state)
+{
+    if (!m_renderer)
+        return false;
+    m_renderer->fill_poly(points, count, state);
+    return true;
 }
 
 template class RendererDrawn<MemoryImage>;

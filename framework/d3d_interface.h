@@ -102,6 +102,7 @@ public:
     // ---- drawing (the destination is the device's current render target) ----
     void fill_rect(const Rect& rect, const DrawState& state);
     void draw_line(float x1, float y1, float x2, float y2, const DrawState& state);
+    void fill_poly(const float (*points)[2], int count, const DrawState& state);
     void stretch_blt(Image* source, float x, float y, float width, float height, const Rect& src,
                      const DrawState& state, bool mirror);
     void draw_triangles_tex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state);

@@ -4,7 +4,10 @@
 #include "framework/font.h"
 #include "framework/memory_image.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace fw {
 
@@ -90,6 +93,14 @@ void Graphics::DrawRect(int x, int y, int w, int h)
 void Graphics::DrawLine(float x1, float y1, float x2, float y2)
 {
     touch()->DrawLine(x1 + trans_x, y1 + trans_y, x2 + trans_x, y2 + trans_y, draw_state());
+}
+
+void Graphics::FillPolygon(const float (*points)[2], int count)
+{
+    std::vector<std::array<float, 2>> moved(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        moved[size_t(i)] = {points[i][0] + trans_x, points[i][1] + trans_y};
+    touch()->FillPolygon(reinterpret_cast<const float(*)[2]>(moved.data()), count, draw_state());
 }
 
 void Graphics::DrawImage(Image* image, float x, float y)

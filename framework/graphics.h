@@ -90,6 +90,8 @@ public:
     void FillRect(int x, int y, int width, int height);
     void DrawRect(int x, int y, int width, int height);
     void DrawLine(float x1, float y1, float x2, float y2);
+    // A convex polygon in the current colour; points are translated.
+    void FillPolygon(const float (*points)[2], int count);
     void DrawImage(Image* image, float x, float y);
     void DrawImage(Image* image, float x, float y, const Rect& src);
     void DrawImage(Image* image, const Rect& dest, const Rect& src);

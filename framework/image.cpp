@@ -3,7 +3,9 @@
 
 #include "k/profiler.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace fw {
 
@@ -113,6 +115,22 @@ void Image::BltRotated(Image* source, float x, float y, const Rect& src, const D
     const TriVertex a = corner(0, 0), b = corner(w, 0), cc = corner(w, h), d = corner(0, h);
     const TriVertex tris[2][3] = {{a, b, cc}, {a, cc, d}};
     BltTrianglesTex(source, tris, 2, state);
+}
+
+bool Image::FillPolygon(const float (*points)[2], int count, const DrawState& state)
+{
+    if (count < 3)
+        return false;
+    const uint32_t c = state.color.ToInt();
+    std::vector<std::array<TriVertex, 3>> tris;
+    for (int i = 2; i < count; ++i) {
+        auto v = [&](int k) { return TriVertex{points[k][0], points[k][1], 0, 1, 0, 0, 0, 0, c}; };
+        tris.push_back({v(0), v(i - 1), v(i)});
+    }
+    DrawState s = state;
+    s.colorize = false;
+    BltTrianglesTex(nullptr, reinterpret_cast<const TriVertex(*)[3]>(tris.data()), int(tris.size()), s);
+    return true;
 }
 
 } // namespace fw

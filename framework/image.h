@@ -112,6 +112,8 @@ public:
     // src_rect turned by rot radians about (centre_x, centre_y) of the source rectangle, placed at (x, y).
     virtual void BltRotated(Image* source, float x, float y, const Rect& src_rect, const DrawState& state,
                             double rot, float centre_x, float centre_y);
+    // A convex polygon filled with the state's colour (a fan from the first point).
+    virtual bool FillPolygon(const float (*points)[2], int count, const DrawState& state);
     // Triangles in destination pixels; u and v span the source image 0..1.
     virtual void BltTrianglesTex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state) {}
 

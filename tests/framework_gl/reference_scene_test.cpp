@@ -31,7 +31,7 @@ using fw::Rect;
 
 constexpr int W = 160, H = 120;
 
-enum class Op { fill, blit, stretch, mirror, rotate, triangles, target };
+enum class Op { fill, blit, stretch, mirror, rotate, triangles, target, polygon };
 
 struct Step {
     const char* name;
@@ -55,6 +55,7 @@ const Step scene[] = {
     {"multiply", Op::blit, fw::DRAWMODE_MULTIPLY, {24, 40, 16, 16}, 0, 2, false},
     {"rotated", Op::rotate, fw::DRAWMODE_NORMAL, {80, 4, 16, 16}, 0, 2, false},
     {"triangles", Op::triangles, fw::DRAWMODE_NORMAL, {100, 40, 16, 16}, 0, 2, false},
+    {"polygon", Op::polygon, fw::DRAWMODE_NORMAL, {120, 60, 16, 16}, 0xC0F0C020, 2, false},
     {"render target", Op::target, fw::DRAWMODE_NORMAL, {60, 60, 8, 16}, 0, 2, false},
 };
 
@@ -96,6 +97,13 @@ void draw_scene(fw::Graphics& g, fw::Image* sprite_image, MakeTarget make_target
             t[0][0] = v(x0, y0, 0, 0), t[0][1] = v(x1, y0, 1, 0), t[0][2] = v(x1, y1, 1, 1);
             t[1][0] = v(x0, y0, 0, 0), t[1][1] = v(x1, y1, 1, 1), t[1][2] = v(x0, y1, 0, 1);
             g.DrawTrianglesTex(sprite_image, t, 2);
+            break;
+        }
+        case Op::polygon: {
+            const float x0 = float(s.dest.x) - 0.5f, y0 = float(s.dest.y) - 0.5f;
+            const float pts[5][2] = {{x0, y0}, {x0 + 16, y0}, {x0 + 16, y0 + 10}, {x0 + 8, y0 + 16}, {x0, y0 + 10}};
+            g.SetColor(fw::Color::from_argb(s.color));
+            g.FillPolygon(pts, 5);
             break;
         }
         case Op::target: {
