@@ -51,14 +51,23 @@ bool SoundPlayer::play_sound_file(const std::string& path, bool looping, bool cr
         log_sound.entry() << "refusing a sound outside the data folder: \"" << path << "\"" << std::endl;
         return false;
     }
-    if (m_play && m_play(path, looping))
+    if (play(path, looping, false))
         return true;
     if (!create_silent_file)
         return false;
     std::optional<std::filesystem::path> file = resolve_under_root(path);
     if (!file || !write_silent_wav(*file))
         return false;
-    return m_play && m_play(path, looping);
+    return play(path, looping, true);
+}
+
+bool SoundPlayer::play(const std::string& path, bool looping, bool after_placeholder) const
+{
+    if (m_play)
+        return m_play(path, looping);
+    // The engine's sound layer. Once the placeholder is there, the load is tried again
+    // past the layer's memory of the name that failed.
+    return engine::play_sound_file(path, looping, after_placeholder) != 0;
 }
 
 } // namespace korvo::game::logic

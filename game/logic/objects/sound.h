@@ -37,6 +37,9 @@ public:
     static bool write_silent_wav(const std::filesystem::path& file);
 
 private:
+    bool play(const std::string& path, bool looping, bool after_placeholder) const;
+
+    // Without one, sounds go to the engine's sound layer.
     PlayFunction m_play;
     std::filesystem::path m_data_root = ".";
 };
