@@ -149,7 +149,6 @@ public:
     bool load_failed() const { return m_load_failed; }
     int mode() const { return m_mode; }
     void set_editor_mode(int mode);
-    int editor_mode() const { return m_mode; }
     void set_mission(MissionPtr mission);
     const MissionPtr& mission() const { return m_mission; }
     // Replacing a list is logged. Attaches it and sends action 66.
@@ -197,7 +196,6 @@ public:
     // The index-th dynamic object of the list (counting dynamic objects only).
     std::shared_ptr<DynamicObj> dyn_obj(std::uint32_t index) const;
     std::vector<std::weak_ptr<MaterialObj>> child_objs(std::string_view dyn_obj_id) const;
-    std::vector<std::weak_ptr<MaterialObj>> dyn_obj_children(std::string_view id) const { return child_objs(id); }
     std::shared_ptr<BonusTaskManager> bonus_task_manager() const;
     void raise_levels_above(int level);
 
@@ -249,12 +247,10 @@ public:
 
     // ---- cursor and shapes ----
     void set_cursor(int id);
-    void set_cursor(std::string name) { set_cursor_name(std::move(name)); }
     void set_cursor_name(std::string name);
     const std::string& cursor() const;
     math::Point2F cursor_position() const;
     std::shared_ptr<Shape> create_shape(MaterialObj& obj) const;
-    std::shared_ptr<Shape> obj_shape(MaterialObj& obj) const { return create_shape(obj); }
     ImageParams image_params(const std::string& presentation) const;
     LevelObjsMap& objs_map();
     const LevelObjsMap& objs_map() const;
@@ -330,6 +326,7 @@ private:
     bool m_created = false;
     bool m_load_failed = false;
     float m_play_time = 0.0f;
+    // Kept in the saved game for the record's layout; nothing reads its value.
     float m_reserved = 0.0f;
     std::int32_t m_lifes = 3;
     std::int32_t m_points = 0;

@@ -101,7 +101,7 @@ void DynamicObj::enable(bool on)
 
 bool DynamicObj::is_final_state() const
 {
-    const bool editor = game() && game()->editor_mode() != 0;
+    const bool editor = game() && game()->mode() != 0;
     return !editor && !m_states.empty() && static_cast<std::size_t>(m_dyn_state_index) + 1 == m_states.size() &&
            !dynamic_data().states_cyclic;
 }
@@ -112,7 +112,7 @@ bool DynamicObj::on_click()
     if (m_disable != 0)
         return result;
     Game* g = game();
-    if (dynamic_data().change_state_only_if_no_child && g && !g->dyn_obj_children(m_id).empty())
+    if (dynamic_data().change_state_only_if_no_child && g && !g->child_objs(m_id).empty())
         return result;
     if (m_locked) {
         if (!m_mini_game_type.empty() && !m_mini_game_id.empty()) {
@@ -264,12 +264,12 @@ void DynamicObj::on_update(float dt)
     if (m_disable == 0 && !is_separate_window_state(m_dyn_state_index) && g->is_obj_of_dyn_obj_in_separate_window(*this) &&
         g->obj_at_cursor().get() == this) {
         if (m_locked)
-            g->set_cursor("dyn_obj_locked");
+            g->set_cursor_name("dyn_obj_locked");
         else if (!m_states.empty() &&
                  is_separate_window_state((m_dyn_state_index + 1) % static_cast<int>(m_states.size())))
-            g->set_cursor("dyn_obj_change_to_separate_window");
+            g->set_cursor_name("dyn_obj_change_to_separate_window");
         else
-            g->set_cursor("dyn_obj_change");
+            g->set_cursor_name("dyn_obj_change");
     }
     if (!m_mini_game_requested && m_disable == 0 && m_locked && !m_mini_game_type.empty() && !m_mini_game_id.empty()) {
         m_mini_game_requested = true;

@@ -116,7 +116,7 @@ void AnimatedObj::on_update(float dt)
             m_step_presentation = next->presentation_name;
     }
     if (can_animate() && g->obj_at_cursor().get() == this)
-        g->set_cursor("animated_obj_change");
+        g->set_cursor_name("animated_obj_change");
 }
 
 void AnimatedObj::save(io::OStream& out) const
@@ -195,7 +195,7 @@ void CompoundObj::on_update(float dt)
     if (!g->names_contain(needed) || g->obj_at_cursor().get() != this)
         return;
     const StrDup candle = g->settings().candle_item_name;
-    g->set_cursor(!candle.empty() && needed == candle ? "candle" : "attach");
+    g->set_cursor_name(!candle.empty() && needed == candle ? "candle" : "attach");
 }
 
 void CompoundObj::save(io::OStream& out) const

@@ -136,7 +136,7 @@ void MaterialObj::execute_action(const ObjReaction& reaction)
         auto* data = dynamic_cast<const ObjActionData_CursorType*>(reaction.action_data.get());
         if (!soft_check(data != nullptr, "data"))
             return;
-        g->set_cursor(data->cursor_id);
+        g->set_cursor_name(data->cursor_id);
         return;
     }
     case obj_action_tooltip: {
@@ -309,12 +309,12 @@ void MaterialObj::update_light_cursor()
     const presentation_data::LightSource& light = *p->light_source;
     if (m_light_on) {
         if (light.turn_off_available)
-            game()->set_cursor("lighting_off");
+            game()->set_cursor_name("lighting_off");
     } else if (is_complete()) {
         if (light.turn_on_obj_key.empty())
-            game()->set_cursor("lighting_on");
+            game()->set_cursor_name("lighting_on");
         else if (game()->inventory_has_by_keys(light.turn_on_obj_key))
-            game()->set_cursor("match");
+            game()->set_cursor_name("match");
     }
 }
 

@@ -343,7 +343,7 @@ void TaskElementChangeObjStateManager::on_update(float dt)
         return;
     if (obj->state_index() == static_cast<unsigned>(element->state_src) && !element->cursor_id.empty() &&
         g->obj_at_cursor() == obj)
-        g->set_cursor(element->cursor_id);
+        g->set_cursor_name(element->cursor_id);
     if (obj->state_index() == static_cast<unsigned>(element->state_dst))
         complete_now();
 }
