@@ -5,6 +5,7 @@
 #include "platform/audio/sound_buffer.h"
 #include "resources/group_resource_manager.h"
 
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,7 @@ std::string wav_bytes(int frames = 2)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Runs the test inside a folder of its own, as the game runs inside its data folder.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const fs::path& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
-    ~CurrentFolder() { fs::current_path(m_previous); }
-
-private:
-    fs::path m_previous;
-};
+using korvo::test::CurrentFolder;
 
 class SoundLayer : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "platform/audio/mixer.h"
 
 #include "audio_fixtures.h"
+#include "support/env_var.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -257,11 +258,9 @@ TEST(AudioMixer, TheDiskDriverWritesWhatTheMixerMixes)
 {
     korvo::test::TempDir dir;
     const std::string file = (dir / "out.raw").string();
-    const char* old_driver = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = old_driver ? old_driver : "";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    const korvo::test::EnvVar driver("SDL_AUDIODRIVER", "disk");
+    const korvo::test::EnvVar disk_file("SDL_DISKAUDIOFILE", file.c_str());
+    const korvo::test::EnvVar disk_delay("SDL_DISKAUDIODELAY", "1");
     constexpr int buffer_frames = 512;
     constexpr size_t wanted = 2 * buffer_frames * 2;  // two device buffers of the mixer's sound
     {
@@ -283,10 +282,6 @@ TEST(AudioMixer, TheDiskDriverWritesWhatTheMixerMixes)
         }
         mixer.close_device();
     }
-    if (old_driver)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
     const auto samples = raw_floats(file);
     const size_t silence = leading_silence(samples);
     EXPECT_EQ(0u, silence % (buffer_frames * 2)) << "silence comes only as whole buffers before the start";

@@ -4,6 +4,7 @@
 #include "framework/sound_manager.h"
 #include "korvo/engine/sound.h"
 
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const fs::path& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
-    ~CurrentFolder() { fs::current_path(m_previous); }
-
-private:
-    fs::path m_previous;
-};
+using korvo::test::CurrentFolder;
 
 TEST(SoundPlayerThroughTheSoundLayer, PlaysFilesAndTheirPlaceholders)
 {
