@@ -178,6 +178,16 @@ void write_holder(OStream& out, const T* object, PtrRefs* refs)
     detail::write_count_record(out, object ? refs : nullptr);
 }
 
+// The same with the factory named by the caller (classes whose stored names differ
+// from their type names).
+template <class T>
+void write_holder(OStream& out, const T* object, PtrRefs* refs, std::string_view factory_name)
+{
+    static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
+    out.write_object(object, factory_name);
+    detail::write_count_record(out, object ? refs : nullptr);
+}
+
 template <class T>
 void write_holder(OStream& out, const CountedPtr<T>& holder)
 {
@@ -205,20 +215,33 @@ IStream& operator>>(IStream& in, CountedPtr<T>& holder)
 
 // ---- Shared and weak pointers ------------------------------------------------------------
 
+namespace detail {
+// The count block the stream keeps for a shared object, made on its first write; it
+// never deletes the object, which the shared pointers own.
 template <class T>
-void write_ptr(OStream& out, const std::shared_ptr<T>& ptr)
+PtrRefs* shared_block(OStream& out, const std::shared_ptr<T>& ptr)
 {
     static_assert(std::is_base_of_v<Object, T>, "shared objects in streams are io::Object classes");
     const Object* raw = ptr.get();
-    PtrRefs* refs = nullptr;
-    if (raw) {
-        // A block of its own for the object, held by the table's entry; it never
-        // deletes the object, which the shared pointers own.
-        refs = out.boost_registry().holder_or_insert(
-            raw, std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(ptr)),
-            [&ptr] { return new PtrRefsImpl<T*, CheckedDeleter<T>>(ptr.get()); });
-    }
-    write_holder<T>(out, ptr.get(), refs);
+    if (!raw)
+        return nullptr;
+    return out.boost_registry().holder_or_insert(
+        raw, std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(ptr)),
+        [&ptr] { return new PtrRefsImpl<T*, CheckedDeleter<T>>(ptr.get()); });
+}
+} // namespace detail
+
+template <class T>
+void write_ptr(OStream& out, const std::shared_ptr<T>& ptr)
+{
+    write_holder<T>(out, ptr.get(), detail::shared_block(out, ptr));
+}
+
+// The same with the factory named by the caller.
+template <class T>
+void write_ptr(OStream& out, const std::shared_ptr<T>& ptr, std::string_view factory_name)
+{
+    write_holder<T>(out, ptr.get(), detail::shared_block(out, ptr), factory_name);
 }
 
 template <class T>
@@ -245,7 +268,29 @@ void read_ptr(IStream& in, std::shared_ptr<T>& ptr)
         ptr = std::move(owner);
         return;
     }
+    // A damaged stream may give the object a second count block: that block must not
+    // delete the object the shared pointers own, and it stays until the stream ends,
+    // since the record table refers to it.
+    if (PtrRefs* block = holder.refs(); block && block != table.find_holder(raw)) {
+        ++block->use_count;
+        in.holder_keep_alive_set().keep_untaken(block);
+    }
     ptr = std::dynamic_pointer_cast<T>(shared);
+}
+
+// The shared owner of an object read from the stream by a plain object record: the one
+// made before for that object, else a new one that the stream's table remembers (so an
+// unshared object nobody takes goes with the stream).
+inline std::shared_ptr<Object> adopt_shared(IStream& in, Object* raw)
+{
+    if (!raw)
+        return {};
+    stream::BoostRegistry& table = in.boost_registry();
+    if (std::shared_ptr<Object> shared = table.find_shared(raw))
+        return shared;
+    std::shared_ptr<Object> owner(raw);
+    table.insert(raw, owner, nullptr);
+    return owner;
 }
 
 template <class T>

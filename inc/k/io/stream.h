@@ -96,6 +96,9 @@ public:
     std::int64_t seekp(std::int64_t position);
     // The bytes left to read, or -1 when the buffer cannot tell.
     std::int64_t remaining();
+    // Moves the read position back n bytes, to read again a word that turned out not to
+    // be a version word or marker; nothing happens without a buffer or on a bad stream.
+    void step_back(std::size_t n);
     // Checks a count read from the stream against the bytes that remain (each element
     // takes at least min_bytes); a count that cannot fit fails the stream, logged, so
     // that nothing is allocated for it.

@@ -194,6 +194,15 @@ std::int64_t Stream::seekp(std::int64_t position)
     return std::int64_t(m_buffer->pubseekpos(position, std::ios_base::out));
 }
 
+void Stream::step_back(std::size_t n)
+{
+    if (!m_buffer || bad())
+        return;
+    std::int64_t here = std::int64_t(m_buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    if (here < static_cast<std::int64_t>(n) || seekg(here - static_cast<std::int64_t>(n)) < 0)
+        setstate(failbit);
+}
+
 std::int64_t Stream::remaining()
 {
     if (m_named_buffer)
