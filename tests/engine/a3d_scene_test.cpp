@@ -55,9 +55,6 @@ TEST(A3dScene, TransformationsComposeScaleRotationAndPlace)
     t.save(out);
     std::string bytes = out.str();
     bytes[28] = '\x01'; // marker 0xFFFFFF01
-    io::MemStream with_discrete;
-    with_discrete.write_pod(bytes.data(), 0);
-    std::string head = bytes.substr(0, 32);
     io::MemStream extra;
     for (int i = 0; i < 3; ++i)
         write_ref(extra, std::shared_ptr<g::DiscreteVector3Track>());
@@ -226,6 +223,7 @@ TEST(A3dAnimation, PlayTimeCycleAndPoints)
     alpha->set_loop_mode(0);
     object->material().add_controller(alpha);
     object->transformation().set_loop_mode(0);
+    object->transformation().update_time_range(); // no tracks: 100000 to 0, as loaded
     a.objects().push_back(object);
     EXPECT_EQ(5.f, a.play_time()); // the latest end, not the span
     EXPECT_FALSE(a.is_cyclic());

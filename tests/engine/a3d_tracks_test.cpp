@@ -202,7 +202,7 @@ TEST(A3dControllers, CopiesShareWhatTheirSourcesShared)
     ASSERT_EQ(1u, copy_a.controllers().size());
     EXPECT_NE(shared, copy_a.controllers().front());
     EXPECT_EQ(copy_a.controllers().front(), copy_b.controllers().front());
-    EXPECT_EQ(&copy_a, copy_a.controllers().front()->target());
+    EXPECT_EQ(&copy_b, copy_a.controllers().front()->target()); // the last list it joined
 }
 
 } // namespace
