@@ -1,6 +1,7 @@
 # The sample game's data folder, made from data-src/ at build time (target sample_data,
 # part of ALL): SVG art rasterised with rsvg-convert (librsvg2-bin), the scene layers cut
-# into objects by tools/objs_data, the level markings written by tools/level_marking, and
+# into objects by tools/objs_data, the level markings written by tools/level_marking, the
+# scene animations by tools/a3d_anim, and
 # the XML copied into the layout the game reads. The result is ${CMAKE_BINARY_DIR}/data.
 
 find_program(RSVG_CONVERT rsvg-convert)
@@ -113,6 +114,18 @@ foreach(source IN LISTS level_sources)
     COMMAND $<TARGET_FILE:level_marking> ${places} ${base}.dat
     DEPENDS level_marking ${places} VERBATIM)
   list(APPEND outputs ${base}_objs.xml ${base}_shadows.xml ${base}.dat)
+endforeach()
+
+# ---- scene animations: written by tools/a3d_anim -------------------------------------------
+file(GLOB animation_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/*.xml)
+foreach(source IN LISTS animation_sources)
+  get_filename_component(name ${source} NAME_WE)
+  set(a3d ${KORVO_DATA_DIR}/Gui/Animations/${name}.a3d)
+  add_custom_command(OUTPUT ${a3d}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVO_DATA_DIR}/Gui/Animations
+    COMMAND $<TARGET_FILE:a3d_anim> ${source} ${a3d}
+    DEPENDS a3d_anim ${source} VERBATIM)
+  list(APPEND outputs ${a3d})
 endforeach()
 
 # ---- plain copies --------------------------------------------------------------------
