@@ -404,6 +404,65 @@ TEST(A3dFile, IndicesAndFrameNumbersPastTheirDataAreRefused)
     EXPECT_FALSE(read_bytes(newer.bytes(), a));
 }
 
+// A controller record whose (never used) target record is a controller record, and so on.
+struct NestedController : io::Object {
+    int depth = 0;
+    void save(io::OStream& out) const override
+    {
+        out.write_pod(std::uint16_t(0xFF02));
+        out.write_byte(1);
+        out.write_byte(0);
+        if (depth > 0) {
+            NestedController inner;
+            inner.depth = depth - 1;
+            out.write_object(&inner, "class korvo::engine::a3d::MapVideoTextureController", true);
+        } else {
+            out.write_pod(std::int32_t(0));
+        }
+        out.write_pod(std::int32_t(1));
+        for (float f : {0.f, 1.f, 0.f, 1.f})
+            out.write_pod(f);
+    }
+    void load(io::IStream&) override {}
+};
+
+TEST(A3dFile, EndlesslyNestedRecordsAreRefused)
+{
+    register_classes();
+    test::LogCapture log;
+    for (int depth : {3, 5000}) {
+        Body b;
+        b.i32(7).u32(0).i32(0).i32(0).ref(std::shared_ptr<g::DiscreteStringTrack>()).byte(0).i32(-1).i32(-1);
+        b.i32(0).i32(1);
+        NestedController top;
+        top.depth = depth;
+        b.out().write_object(&top, "class korvo::engine::a3d::MapVideoTextureController");
+        b.byte(0).f32(0.f).u32(0);
+        Animation a;
+        EXPECT_EQ(depth < 10, read_bytes(b.bytes(), a)) << depth;
+    }
+}
+
+TEST(A3dFile, TextureNamesStayInTheAnimationFolder)
+{
+    test::LogCapture log;
+    auto original = full_animation();
+    Map& map = original->objects()[0]->material().diffuse_map();
+    map.frames()[0].name = "../../etc/passwd";
+    map.frames()[1].name = "sub/../sheet_2";
+    original->objects()[0]->material().alpha_map().set_name("/abs/mask");
+    original->objects()[1]->material().diffuse_map().set_name("C:\\\\blob");
+    Animation a;
+    ASSERT_TRUE(read_bytes(file_bytes(*original), a));
+    const Material& m = a.objects()[0]->material();
+    EXPECT_TRUE(m.diffuse_map().frames()[0].name.empty());
+    EXPECT_EQ("sub/../sheet_2", m.diffuse_map().frames()[1].name);
+    EXPECT_EQ("sheet.png", m.diffuse_map().name());
+    EXPECT_TRUE(m.alpha_map().name().empty());
+    EXPECT_TRUE(a.objects()[1]->material().diffuse_map().name().empty());
+    EXPECT_NE(std::string::npos, log.text().find("../../etc/passwd"));
+}
+
 TEST(A3dFile, ReloadPicksTheCameraAgain)
 {
     auto original = full_animation();

@@ -82,28 +82,7 @@ const LevelMarkingHooks& level_marking_hooks() { return hooks_storage(); }
 
 bool path_stays_in_data_root(const std::string& path)
 {
-    if (path.empty())
-        return false;
-    if (path[0] == '/' || path[0] == '\\' || path[0] == '~')
-        return false;
-    if (path.size() >= 2 && path[1] == ':') // a drive letter
-        return false;
-    int depth = 0;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0)
-                return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
+    return path_stays_in_root(path);
 }
 
 void LevelMarkingData::clear()

@@ -104,6 +104,9 @@ private:
 
 // "\\" becomes "/", runs of "/" collapse to one, a trailing "/" goes (except a lone "/").
 std::string normalize_path(std::string_view path);
+// Whether a path from a data file stays below the folder it is taken from: not empty,
+// relative (no leading '/', '\\', '~' or drive letter), and no ".." that climbs above its start.
+bool path_stays_in_root(std::string_view path);
 // normalize_path, then, when that path does not exist, every component that is missing
 // is looked up case-insensitively in its folder. Components that match nothing are kept
 // as written (so a file about to be created keeps the name it was given).

@@ -327,4 +327,30 @@ std::wstring to_wide(std::string_view text)
     return out;
 }
 
+bool path_stays_in_root(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    if (path[0] == '/' || path[0] == '\\' || path[0] == '~')
+        return false;
+    if (path.size() >= 2 && path[1] == ':') // a drive letter
+        return false;
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0)
+                return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace korvo

@@ -63,7 +63,7 @@ void Controller::load(io::IStream& in)
         std::int32_t enabled = 0;
         if (in.read_pod(enabled))
             m_enabled = enabled != 0 ? 1 : 0;
-        io::adopt_shared(in, in.read_object_or_skip()); // the stored target is never used
+        read_dropped(in); // the stored target is never used
     } else {
         in.read_byte(m_enabled);
         m_enabled = m_enabled != 0 ? 1 : 0;
@@ -71,7 +71,7 @@ void Controller::load(io::IStream& in)
             in.read_byte(m_retired);
         else
             m_retired = 0;
-        io::adopt_shared(in, in.read_object_or_skip());
+        read_dropped(in);
         in.read_pod(m_loop_mode);
         in.read_pod(m_begin);
         in.read_pod(m_end);
@@ -79,6 +79,13 @@ void Controller::load(io::IStream& in)
         in.read_pod(m_speed);
     }
     m_target = nullptr;
+}
+
+void Controller::read_dropped(io::IStream& in)
+{
+    engine::a3d::NestingGuard guard(in);
+    if (guard)
+        io::adopt_shared(in, in.read_object_or_skip());
 }
 
 float Controller::local_time(float time)
@@ -160,6 +167,9 @@ void ControlledObj::save(io::OStream& out) const { save_controllers(out, m_contr
 
 void ControlledObj::load(io::IStream& in)
 {
+    engine::a3d::NestingGuard guard(in);
+    if (!guard)
+        return;
     std::int32_t count = 0;
     if (!in.read_pod(count) || !in.check_count(count, 4))
         return;

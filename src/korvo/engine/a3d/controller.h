@@ -62,6 +62,9 @@ public:
     bool same_base(const Controller& other) const;
 
 private:
+    // Reads an object record that nothing keeps (the stored target).
+    static void read_dropped(io::IStream& in);
+
     ControlledObj* m_target = nullptr;
     std::uint8_t m_enabled = 1;
     std::uint8_t m_retired = 0;

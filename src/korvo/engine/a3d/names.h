@@ -23,6 +23,31 @@ std::string stored_name_callback(const io::Object& object);
 // An object record under the object's stored name (none writes the null record).
 void write_named(io::OStream& out, const io::Object* object);
 
+// Records inside records (a list inside a camera inside a reference, ...): a damaged stream
+// could nest them without end, so nesting deeper than any animation needs fails the stream
+// before the stack runs out.
+class NestingGuard {
+public:
+    static constexpr int max_depth = 32;
+    explicit NestingGuard(io::IStream& in) : m_ok(++depth() <= max_depth)
+    {
+        if (!m_ok)
+            in.setstate(io::Stream::failbit);
+    }
+    ~NestingGuard() { --depth(); }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    explicit operator bool() const { return m_ok; }
+
+private:
+    static int& depth()
+    {
+        thread_local int value = 0;
+        return value;
+    }
+    bool m_ok;
+};
+
 // A reference record: the pointee's record under its stored name, then its count record.
 template <class T>
 void write_ref(io::OStream& out, const std::shared_ptr<T>& ptr)
@@ -33,6 +58,9 @@ void write_ref(io::OStream& out, const std::shared_ptr<T>& ptr)
 template <class T>
 void read_ref(io::IStream& in, std::shared_ptr<T>& ptr)
 {
+    NestingGuard guard(in);
+    if (!guard)
+        return;
     std::shared_ptr<io::Object> object;
     io::read_ptr(in, object);
     ptr = std::dynamic_pointer_cast<T>(object);

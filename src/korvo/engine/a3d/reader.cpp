@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "k/io/file.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/log.h"
@@ -24,6 +25,24 @@ bool refuse(io::IStream& in, const char* what)
     log_a3d.entry() << "a3d: " << what << (in.name().empty() ? "" : " in ") << in.name() << std::endl;
     in.setstate(io::Stream::failbit);
     return false;
+}
+
+// Texture and frame names are looked up in the animation's folder: a name that is absolute
+// or climbs out of it is dropped, logged, and the map shows nothing in its place.
+void keep_names_inside(io::IStream& in, Map& map)
+{
+    auto inside = [&](const std::string& name) {
+        if (name.empty() || path_stays_in_root(name))
+            return true;
+        log_a3d.entry() << "a3d: texture name leaves the animation's folder and is dropped: " << name
+                        << (in.name().empty() ? "" : " in ") << in.name() << std::endl;
+        return false;
+    };
+    if (!inside(map.name()))
+        map.set_name({});
+    for (TextureFrame& f : map.frames())
+        if (!inside(f.name))
+            f.name.clear();
 }
 
 bool read_indices(io::IStream& in, std::vector<std::uint16_t>& indices, bool legacy)
@@ -237,6 +256,7 @@ void read_material(io::IStream& in, Material& material)
     if (version >= 6) {
         read_map(in, first);
         read_map(in, material.alpha_map());
+        keep_names_inside(in, material.alpha_map());
     } else {
         // Texture controllers of older materials belong to the first map.
         auto& list = material.controllers();
@@ -251,6 +271,7 @@ void read_material(io::IStream& in, Material& material)
             }
         }
     }
+    keep_names_inside(in, first);
 }
 
 // Older sprite objects: a mesh quad moved and scaled by a discrete track becomes a
