@@ -8,10 +8,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
@@ -235,13 +233,18 @@ TEST(AudioMixer, StreamsPlayToTheirEndOrLoopAndSeek)
     EXPECT_NEAR(0.25 + 1.0 / rate, mixer.position(loop), 1e-9);
 }
 
-// The floats of a raw output file, as far as it has been written.
+// The floats of a raw output file, as far as it has been written. Only the bytes there when
+// the call starts are read: a file that grows while it is read would never reach its end.
 std::vector<float> raw_floats(const std::string& file)
 {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error)
+        return {};
+    std::vector<float> out(size_t(size) / sizeof(float));
     std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> out(bytes.size() / sizeof(float));
-    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size() * sizeof(float)));
+    out.resize(size_t(in.gcount()) / sizeof(float));
     return out;
 }
 

@@ -118,6 +118,17 @@ inline U16x8 mix_x2(U16x8 d, U16x8 s)
     return U16x8((d * wd) >> 8) + U16x8((s * ws) >> 8);
 }
 
+// Sixteen 16-bit lanes holding bytes back to bytes.
+inline U32x4 narrow(U16x8 lo, U16x8 hi)
+{
+#if defined(__SSE2__)
+    return U32x4(_mm_packus_epi16(__m128i(lo), __m128i(hi))); // no lane passes 255: nothing saturates
+#else
+    return U32x4(__builtin_shufflevector(U8x16(lo), U8x16(hi), 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
+                                         28, 30));
+#endif
+}
+
 // Rgba8888 drawn by its own alpha over a 32-bit destination of 8-bit channels (Rgba8888 or
 // Rgbx8888, whose fourth byte is kept), four pixels a step. An opaque source pixel is copied
 // whole; keyed, a source pixel equal to the key leaves its destination pixel as it was.
@@ -129,8 +140,7 @@ int draw_8888_over_8888(std::uint8_t* d, const std::uint8_t* s, int w, std::uint
         const U32x4 sv = load_x4(s), dv = load_x4(d);
         const U16x8 lo = mix_x2(widen_low(U8x16(dv)), widen_low(U8x16(sv)));
         const U16x8 hi = mix_x2(widen_high(U8x16(dv)), widen_high(U8x16(sv)));
-        const U32x4 mixed = U32x4(__builtin_shufflevector(U8x16(lo), U8x16(hi), 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
-                                                          20, 22, 24, 26, 28, 30));
+        const U32x4 mixed = narrow(lo, hi);
         const U32x4 opaque = U32x4((sv & 0xFF000000u) == 0xFF000000u); // all ones where the source is opaque
         U32x4 out = (sv & opaque) | (mixed & ~opaque);
         if constexpr (Keyed) {
