@@ -106,19 +106,10 @@ Game::~Game()
     m_removed.clear();
 }
 
-// A lookup right after objects came or went sees them, without waiting for the
-// frame's refresh; moves are seen at the refresh.
-LevelObjsMap& Game::objs_map()
-{
-    m_impl->refresh_map_if_changed();
-    return m_impl->objs_map;
-}
-
-const LevelObjsMap& Game::objs_map() const
-{
-    m_impl->refresh_map_if_changed();
-    return m_impl->objs_map;
-}
+// Refreshed once per frame, in update: lookups within a frame see the objects as the
+// frame began, and the frame's answers stay cached.
+LevelObjsMap& Game::objs_map() { return m_impl->objs_map; }
+const LevelObjsMap& Game::objs_map() const { return m_impl->objs_map; }
 LevelMarkingData& Game::level_marking() { return m_impl->marking; }
 const LevelMarkingData& Game::level_marking() const { return m_impl->marking; }
 
@@ -209,7 +200,6 @@ void Game::create_level_objs()
     ProfileScope scope("Game::create_level_objs()");
     const LevelMarkingData& marking = m_impl->marking;
     m_impl->objs_map.clear();
-    m_impl->objs_changed = true;
     m_load_failed = false;
 
     WindowBoxes windows;
@@ -387,7 +377,6 @@ void Game::update(float dt)
         m_mission->on_update();
     remove_expired_objs();
     m_impl->objs_map.update(*this);
-    m_impl->objs_changed = false;
     bad_clicks.update(dt);
     const float restore = tip_restore_time();
     if (restore != std::numeric_limits<float>::infinity())
@@ -408,11 +397,12 @@ void Game::remove_expired_objs()
         return true;
     });
     m_removed.clear();
-    m_impl->objs_changed = true;
     // Told after the list is consistent again, so that a handler may look at it.
-    for (const ObjPtr& p : gone)
+    for (const ObjPtr& p : gone) {
+        p->detach();
         if (m_obj_removed_handler)
             m_obj_removed_handler(p);
+    }
     gone.clear();
 }
 

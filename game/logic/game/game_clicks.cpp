@@ -37,7 +37,8 @@ bool Game::on_click()
     } else {
         std::vector<std::shared_ptr<MaterialObj>> under;
         for (const std::weak_ptr<MaterialObj>& weak : objs_map().find(*this, at))
-            if (std::shared_ptr<MaterialObj> obj = weak.lock())
+            // One taken earlier in this frame is gone for the player, though still listed.
+            if (std::shared_ptr<MaterialObj> obj = weak.lock(); obj && !is_removed(*obj))
                 under.push_back(std::move(obj));
         if (!under.empty()) {
             const std::shared_ptr<MaterialObj> top = under.front();
@@ -80,7 +81,7 @@ void Game::commit_foul() { send_action(GameAction(game_action_foul)); }
 
 bool Game::try_take_obj(const std::shared_ptr<MaterialObj>& obj)
 {
-    if (!obj)
+    if (!obj || is_removed(*obj))
         return false;
     if (std::shared_ptr<DynamicObj> open = dyn_obj_in_separate_window())
         if (obj != open && obj->parent() != open)
@@ -100,6 +101,10 @@ bool Game::try_take_obj(const std::shared_ptr<MaterialObj>& obj)
 bool Game::before_take_obj(const std::shared_ptr<MaterialObj>& obj, TaskElementManagerBase* manager)
 {
     if (!soft_check(obj != nullptr, "obj"))
+        return false;
+    // Taken already (it leaves the list at the end of the frame): a second take would
+    // count it twice.
+    if (is_removed(*obj))
         return false;
     soft_check(is_obj_in_takeable_state(*obj), "is_obj_in_takeable_state(*obj)");
     auto data = std::make_shared<GameActionBeforeTakeObj>(obj.get(), manager);
@@ -130,7 +135,6 @@ void Game::add_obj(ObjPtr obj)
     if (!soft_check(static_cast<bool>(obj), "obj"))
         return;
     m_objs.push_back(obj);
-    m_impl->objs_changed = true;
     if (auto manager = std::dynamic_pointer_cast<TaskElementManagerBase>(obj))
         m_impl->managers.push_back(manager);
     if (m_obj_added_handler)

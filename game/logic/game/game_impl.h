@@ -21,20 +21,11 @@ struct Game::Impl {
     void on_task_element_shown(const GameAction& action);
     // The developer check that every task object can be clicked (debug switch).
     void check_complete_ability();
-    void refresh_map_if_changed()
-    {
-        if (!objs_changed)
-            return;
-        objs_changed = false;
-        objs_map.update(game);
-    }
 
     Game& game;
     LevelObjsMap objs_map;
     std::string cursor = "pointer";
     bool complete_ability_checked = false;
-    // Objects were added or erased since the objects map's last refresh.
-    bool objs_changed = false;
     std::vector<std::weak_ptr<TaskElementManagerBase>> managers;
     std::vector<TaskElementProgressPair> kept_progress;
     std::weak_ptr<ObjsTooltipsManager> tooltips;

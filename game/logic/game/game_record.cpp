@@ -118,7 +118,6 @@ void Game::restore(io::IStream& in, bool attach)
                 m_objs.push_back(std::move(obj));
 
     m_impl->objs_map.load(in);
-    m_impl->objs_changed = true;
     WindowBoxes windows;
     read_u8(in);
     if (io::read_count(in, count, window_record_bytes)) {
@@ -220,7 +219,6 @@ void Game::load_objs(io::IStream& in)
             if (ObjPtr obj = io::read_ptr<Obj>(in))
                 m_objs.push_back(std::move(obj));
     bad_clicks.load(in);
-    m_impl->objs_changed = true;
     for (const ObjPtr& obj : m_objs)
         if (auto manager = std::dynamic_pointer_cast<TaskElementManagerBase>(obj))
             m_impl->managers.push_back(manager);

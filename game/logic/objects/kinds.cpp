@@ -2,6 +2,7 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/level/dyn_obj_info.h"
+#include "game/logic/logic_functions.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
@@ -261,6 +262,7 @@ std::shared_ptr<MaterialObj> create_obj_from_place_data(Game& game, const ObjPla
     }
     obj->set_obj_data_id(kind->name);
     obj->set_from_place_data(data, &game);
+    set_light_on(*obj, data.flag != 0);
     game.add_obj(obj);
     return obj;
 }

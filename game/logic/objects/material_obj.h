@@ -121,6 +121,8 @@ protected:
     void update_light_cursor();
 
 private:
+    friend void set_light_on(MaterialObj& obj, bool on);
+
     class Impl;
     std::unique_ptr<Impl> m;
     GamePacketClient m_packet_client;

@@ -23,4 +23,10 @@ void Obj::set_game(Game* game)
     on_attached();
 }
 
+void Obj::detach()
+{
+    call_runtime_callback();
+    m_game = nullptr;
+}
+
 } // namespace korvo::game::logic

@@ -28,6 +28,9 @@ public:
     Game* game() const { return m_game; }
     // Attaches once: subscribe_packets, then on_attached.
     void set_game(Game* game);
+    // Leaves the game: call_runtime_callback (a shown tooltip goes), then the game is
+    // forgotten. The Game runs it when it erases the object from its list.
+    void detach();
 
 private:
     Game* m_game = nullptr;

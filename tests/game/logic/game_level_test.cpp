@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/logic/game/game.h"
+#include "game/logic/map/objs_map.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/exception.h"
@@ -119,6 +120,83 @@ TEST_F(GameLevelTest, RemovedObjectLeavesAfterTheStepAndIsTold)
     EXPECT_FALSE(game.shared_obj(*box));
     EXPECT_NE(creator.removed.end(), std::find(creator.removed.begin(), creator.removed.end(), box.get()))
         << "the screen hears of the removal";
+}
+
+// Records what the game does to it when it leaves the list.
+class DetachProbe : public Obj {
+public:
+    void call_runtime_callback() override
+    {
+        ++callbacks;
+        game_at_callback = game();
+    }
+    int callbacks = 0;
+    Game* game_at_callback = nullptr;
+};
+
+TEST_F(GameLevelTest, ErasedObjectHidesItsRuntimeStateAndForgetsTheGame)
+{
+    create();
+    auto probe = std::make_shared<DetachProbe>();
+    game.add_obj(probe);
+    game.update(0.0f);
+    EXPECT_EQ(0, probe->callbacks) << "a listed object keeps its run-time state";
+    game.remove_obj(*probe);
+    game.update(0.0f);
+    EXPECT_EQ(1, probe->callbacks);
+    EXPECT_EQ(&game, probe->game_at_callback) << "the callback runs while the object still has its game";
+    EXPECT_EQ(nullptr, probe->game()) << "an erased object must not reach into the game";
+}
+
+TEST_F(GameLevelTest, PlaceRecordsLightStateReachesTheObjectQuietly)
+{
+    create();
+    for (const bool on : {true, false}) {
+        ObjPlaceData place;
+        place.obj_name = Name("box");
+        place.positions = {Position(0, 0, {100, 100}, 1, true)};
+        place.flag = on ? 1 : 0;
+        const std::size_t sent = creator.actions.size();
+        const std::shared_ptr<MaterialObj> obj = create_obj_from_place_data(game, place);
+        ASSERT_TRUE(obj);
+        EXPECT_EQ(on, obj->light_on()) << "a lamp marked " << (on ? "on" : "off");
+        EXPECT_EQ(sent, creator.actions.size()) << "the start state is no switch: nothing is announced";
+    }
+}
+
+// The object leaves the list at the end of the frame; until then a second click on it
+// must find nothing to take.
+TEST_F(GameLevelTest, ObjectTakenInAFrameCannotBeTakenAgainInIt)
+{
+    create();
+    creator.data->objs[Name("box")]->item = true;
+    auto box = add_box({100, 100});
+    game.update(0.0f);
+    creator.cursor = {100.0f, 100.0f};
+    EXPECT_TRUE(game.on_click());
+    game.on_click();
+    EXPECT_EQ(1, creator.count(game_action_take_obj));
+    ASSERT_EQ(1u, creator.campaign.items.size());
+    EXPECT_EQ(1, creator.campaign.items[0].count) << "one box, counted once";
+    EXPECT_FALSE(game.before_take_obj(box, nullptr)) << "nor may a manager take it";
+    EXPECT_EQ(1, creator.count(game_action_take_obj));
+}
+
+// Lookups answer for the frame as it began: objects that come or go during a frame are
+// seen by the next one.
+TEST_F(GameLevelTest, ObjectsMapChangesOncePerFrame)
+{
+    create();
+    auto first = add_box({100, 100});
+    game.update(0.0f);
+    ASSERT_EQ(1u, game.objs_map().find(game, {100, 100}).size());
+    auto second = add_box({300, 100});
+    EXPECT_TRUE(game.objs_map().find(game, {300, 100}).empty()) << "not before the frame ends";
+    game.remove_obj(*first);
+    EXPECT_EQ(1u, game.objs_map().find(game, {100, 100}).size()) << "the frame's answer stays";
+    game.update(0.0f);
+    EXPECT_EQ(1u, game.objs_map().find(game, {300, 100}).size());
+    EXPECT_TRUE(game.objs_map().find(game, {100, 100}).empty());
 }
 
 TEST_F(GameLevelTest, ObjByNameAnswersTheLastMatchAndLogsEveryExtraOne)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/logic/game/game.h"
+#include "game/logic/map/objs_map.h"
 #include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/kinds.h"
@@ -85,6 +86,7 @@ TEST_F(ModesGameClicksTest, TheDifferenceModeGetsTheClicksAndOnlyTheOnesItLeaves
     add("cup", 0, {100.0f, 100.0f});
     add("cup", 1, {100.0f, 100.0f});
     auto vase = add("vase", 1, {200.0f, 200.0f});
+    game.objs_map().update(game); // the lookup's refresh at the end of a frame
 
     struct Case {
         const char* what;
@@ -117,6 +119,7 @@ TEST_F(ModesGameClicksTest, ThePairModeGetsTheClicksAndASelectionIsNoBadClick)
     EXPECT_EQ(&game, mode->game());
     auto cup = add("cup", 0, {100.0f, 100.0f});
     auto key = add("key", 0, {200.0f, 100.0f});
+    game.objs_map().update(game); // the lookup's refresh at the end of a frame
 
     EXPECT_FALSE(click({300.0f, 300.0f})) << "empty scene";
     EXPECT_EQ(1, creator.count(game_action_bad_click));

@@ -71,6 +71,7 @@ TEST_F(PairsTest, AClickOnEmptySceneIsNotUsed)
 TEST_F(PairsTest, AClickSelectsATakeableObjectAndTheSelectionStays)
 {
     auto cup = g.add_static("cup", {100.0f, 100.0f});
+    g.next_frame();
     EXPECT_TRUE(mode.on_click({100.0f, 100.0f})) << "the selection changed";
     EXPECT_EQ(cup, mode.selected());
     EXPECT_FALSE(mode.on_click({100.0f, 100.0f})) << "clicking the selected object again changes nothing";
@@ -81,6 +82,7 @@ TEST_F(PairsTest, AnItemIsTakenAtOnceAndTheSelectionStays)
 {
     auto cup = g.add_static("cup", {100.0f, 100.0f});
     g.add_static("key", {300.0f, 100.0f});
+    g.next_frame();
     mode.on_click({100.0f, 100.0f});
     EXPECT_TRUE(mode.on_click({300.0f, 100.0f}));
     EXPECT_EQ(1, g.count(game_action_take_obj));
@@ -93,6 +95,7 @@ TEST_F(PairsTest, APairIsTakenByTheSecondClickAndTheListHearsOfItOnce)
     auto first = g.add_static("cup", {100.0f, 100.0f});
     auto second = g.add_static("cup", {200.0f, 100.0f});
     test::LogCapture log;
+    g.next_frame();
     ASSERT_TRUE(mode.on_click({100.0f, 100.0f}));
     EXPECT_TRUE(mode.on_click({200.0f, 100.0f}));
     EXPECT_EQ(2, g.count(game_action_take_obj));
@@ -109,6 +112,7 @@ TEST_F(PairsTest, AVetoedPairKeepsItsRecordAndALaterClickTakesItWithoutASecondOn
     g.add_static("cup", {100.0f, 100.0f});
     g.add_static("cup", {200.0f, 100.0f});
     veto.all = true;
+    g.next_frame();
     mode.on_click({100.0f, 100.0f});
     EXPECT_TRUE(mode.on_click({200.0f, 100.0f})) << "the click took the pair, even if the takes were refused";
     EXPECT_EQ(0, g.count(game_action_take_obj));
@@ -132,6 +136,7 @@ TEST_F(PairsTest, ASavedPendingPairComesBackWithItsTakenFlags)
     g.add_static("cup", {100.0f, 100.0f});
     auto second = g.add_static("cup", {200.0f, 100.0f});
     veto.refused.insert(second.get());
+    g.next_frame();
     mode.on_click({100.0f, 100.0f});
     mode.on_click({200.0f, 100.0f});
     ASSERT_EQ(1, g.count(game_action_take_obj)) << "the first object went, the second was refused";
@@ -176,6 +181,7 @@ TEST(PairsLeftLevelTest, APairWhoseFirstObjectLeftTheLevelStillCountsWhenTheSeco
         g.add_static("cup", {100.0f, 100.0f});
         const MaterialObj* second = g.add_static("cup", {200.0f, 100.0f}).get();
         veto.refused.insert(second);
+        g.next_frame();
         mode->on_click({100.0f, 100.0f});
         mode->on_click({200.0f, 100.0f});
         ASSERT_EQ(1, g.count(game_action_take_obj)) << "the first object went, the second was refused";
@@ -276,6 +282,7 @@ TEST_F(DifferencesTest, TwinsAtTheSamePointOfTheirWindowsAreNoDifference)
 {
     add("cup", 0, {100.0f, 100.0f});
     add("cup", 1, {100.0f, 100.0f});
+    g.next_frame();
     EXPECT_FALSE(mode.on_click({100.0f, 100.0f})) << "a bad click in the first window";
     EXPECT_FALSE(mode.on_click({600.0f, 100.0f})) << "a bad click in the second window";
     EXPECT_EQ(0, g.count(game_action_take_obj));
@@ -289,6 +296,7 @@ TEST_F(DifferencesTest, AnObjectWithoutTwinIsTakenEvenFromASampleBesideTheClick)
     auto vase = add("vase", 1, {100.0f, 100.0f});
     // The click is 12 units off; the nearest samples (2.5 units away) still touch
     // the 20 x 20 box of the shape.
+    g.next_frame();
     EXPECT_TRUE(mode.on_click({112.0f, 100.0f}));
     ASSERT_EQ(1, g.count(game_action_take_obj));
     EXPECT_EQ(vase.get(), g.last(game_action_take_obj)->data<GameActionTakeObj>()->obj);
@@ -300,6 +308,7 @@ TEST_F(DifferencesTest, AVetoedDifferenceStaysRegisteredOnceUntilItsTakeIsAnnoun
 {
     add("vase", 0, {100.0f, 100.0f});
     veto.all = true;
+    g.next_frame();
     EXPECT_TRUE(mode.on_click({100.0f, 100.0f}));
     EXPECT_TRUE(mode.on_click({100.0f, 100.0f}));
     EXPECT_EQ(1u, mode.differences_objs().size());
@@ -317,6 +326,7 @@ TEST_F(DifferencesTest, ALevelWithoutItsSecondWindowTakesNothingAndCountsNoBadCl
     for (const WindowBoxes& windows : broken) {
         g.game.set_windows(windows);
         test::LogCapture log;
+        g.next_frame();
         EXPECT_TRUE(mode.on_click({100.0f, 100.0f})) << windows.size() << " windows";
         EXPECT_NE(std::string::npos, log.text().find("EXPECT: game.windows().size() == 2")) << log.text();
     }

@@ -1,5 +1,7 @@
 #include "support/objects_game_double.h"
 
+#include "game/logic/map/objs_map.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -154,6 +156,8 @@ std::shared_ptr<DynamicObj> GameDouble::add_dynamic(const DynObjInfo& info)
     game.add_obj(obj);
     return obj;
 }
+
+void GameDouble::next_frame() { game.objs_map().update(game); }
 
 std::vector<int> GameDouble::action_ids() const
 {

@@ -48,6 +48,7 @@ TEST(AnimatedObj, SingleStepAnimatesOnEveryClick)
 {
     GameDouble g;
     auto tree = add_animated(g, {step("tree", "shake.anim")});
+    g.next_frame();
     g.cursor = {100, 100};
     g.game.update(0.1f);
     EXPECT_EQ("animated_obj_change", g.game.cursor());

@@ -204,6 +204,7 @@ TEST(MaterialReactions, CursorPointingRunsEveryStep)
     cursor->cursor_id = "hint";
     GameDouble::add_reaction(*box, 0, obj_event_cursor_pointing, obj_action_set_cursor_type, cursor);
     g.add_static("Box", {0, 0});
+    g.next_frame();
     for (int step = 0; step < 3; ++step) {
         g.cursor = {1, 1};
         g.game.update(0.1f);
@@ -253,6 +254,7 @@ TEST(MaterialReactions, LightWithAKeyTakesOneMatchingItem)
     g.add_kind("Match", {"match_p"});
     g.data->presentations[Name("match_p")]->keys.add("fire");
     auto candle = g.add_static("Candle", {0, 0});
+    g.next_frame();
     g.cursor = {0, 0};
     EXPECT_FALSE(candle->on_click());
     g.game.inventory_add(StrDup("Match"));

@@ -23,6 +23,7 @@ struct TooltipLevel {
         vase = g.add_static("Vase", {100, 100});
         plain = g.add_static("Plain", {300, 100});
         g.game.add_obj(manager);
+        g.next_frame();
     }
     void step(float dt, math::Point2F cursor)
     {

@@ -74,6 +74,9 @@ public:
     std::shared_ptr<DynamicObj> add_dynamic(const std::string& kind, const std::string& id, int states,
                                             bool with_movement = false);
     std::shared_ptr<DynamicObj> add_dynamic(const DynObjInfo& info);
+    // The end of a frame as far as lookups go: the objects map takes in what was added,
+    // moved or erased (the game itself is never created here, so its update is inert).
+    void next_frame();
 
     // ---- what happened ----
     std::vector<int> action_ids() const;
