@@ -45,8 +45,6 @@ void raise_levels_above(Game& game, std::int32_t level)
     }
 }
 
-void set_light_on(MaterialObj& obj, bool on) { obj.m_light_on = on; }
-
 StrDup xml_attribute_strdup(const XmlNode& node, std::string_view key, StrDup default_value, bool required)
 {
     if (const engine::XmlAttribute* attribute = node.attribute(key))

@@ -41,10 +41,6 @@ void raise_levels_above(Game& game, std::int32_t level);
 // attribute is required.
 StrDup xml_attribute_strdup(const XmlNode& node, std::string_view key, StrDup default_value, bool required);
 
-// Sets the object's light-source state without any event or game action: the state a
-// level's marking gives the object at creation.
-void set_light_on(MaterialObj& obj, bool on);
-
 // A parallelogram given by three corners; the fourth lies opposite the second.
 class ParallelogramArea {
 public:

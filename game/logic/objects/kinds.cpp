@@ -2,7 +2,6 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/level/dyn_obj_info.h"
-#include "game/logic/logic_functions.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "k/factory.h"
 #include "k/io/shared.h"

@@ -88,6 +88,8 @@ void MaterialObj::set_from_place_data(const ObjPlaceData& data, Game* game_for_p
     }
 }
 
+void set_light_on(MaterialObj& obj, bool on) { obj.m_light_on = on; }
+
 void MaterialObj::set_parent(const std::shared_ptr<DynamicObj>& parent, std::vector<Position> parent_positions)
 {
     m_parent = parent;

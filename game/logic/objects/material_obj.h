@@ -143,6 +143,10 @@ private:
     mutable StrDup m_obj_data_cache_key;
 };
 
+// Sets the object's light-source state without any event or game action: the state a
+// level's marking gives the object at creation.
+void set_light_on(MaterialObj& obj, bool on);
+
 // The positions every material object kind but the dynamic one shares.
 std::vector<Position> shared_all_possible_positions(const MaterialObj& obj);
 void shared_for_each_position(MaterialObj& obj, const MaterialObj::PositionFunction& f);
