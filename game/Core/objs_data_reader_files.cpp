@@ -23,7 +23,7 @@ void ObjsDataReader::apply_scaling(PresentationData& p) const
 {
     auto it = m->scalings.find(p.id.str());
     if (it != m->scalings.end())
-        p.junction_point *= it->second;
+        p.junction_point = p.junction_point_in_file * it->second;
 }
 
 Name ObjsDataReader::read_presentation_data(const XmlAttributesReader& reader, const std::string& key)

@@ -164,6 +164,16 @@ bool ObjsDataReader::save_level_objs(const std::string& objs_file)
         return false;
     }
     const std::vector<ObjDataPtr> kinds = level_objs_data(objs_file);
+    // Only the common part of the other kinds has a written form: saving them would
+    // lose their movement, parts or states, so the old file stays and the save fails.
+    for (const ObjDataPtr& kind : kinds) {
+        if (kind && kind->kind != obj_kind_static) {
+            log_catalogue.entry() << "cannot save the level's objects to \"" << objs_file << "\": the "
+                                  << obj_kind_name(kind->kind) << " kind \"" << kind->name
+                                  << "\" has no written form; the file is left as it was" << std::endl;
+            return false;
+        }
+    }
     std::map<Name, PresentationPtr, lib::StrDupLess> presentations;
     for (auto& p : level_presentations_data(objs_file))
         presentations[p->id] = p;
@@ -176,15 +186,9 @@ bool ObjsDataReader::save_level_objs(const std::string& objs_file)
         it->second->write_xml(node);
         return true;
     };
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        try {
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i])
             kinds[i]->write_xml(document, numbered("root/obj", static_cast<int>(i)), writer);
-        } catch (const std::exception& e) {
-            // Kinds other than static ones write their common part only.
-            log_catalogue.entry() << "object kind \"" << kinds[i]->name << "\" written without its "
-                                  << obj_kind_name(kinds[i]->kind) << " part: " << e.what() << std::endl;
-        }
-    }
     const bool saved = document.save(objs_file);
     soft_check(!saved || !objs_file.empty(), "!saved || !level_objs_data_file_path.empty()");
     if (!saved)

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "k/log.h"
 #include "log_capture.h"
 #include "support/temp_dir.h"
 
@@ -80,6 +81,37 @@ TEST(FileOpen, FailuresAreLoggedWithTheSystemText)
     std::string text = log.text();
     EXPECT_THAT(text, HasSubstr("'" + missing + "' open failed: "));
     EXPECT_THAT(text, HasSubstr("new.bin' file opened."));
+}
+
+// Opening is routine: its lines come only at the verbosities the log configuration asks
+// for, "open failed" from 1 on, "file opened" from 5 on.
+TEST(FileOpen, OpenLinesHaveTheirVerbosities)
+{
+    struct Case {
+        int warning_limit;
+        int info_limit;
+        bool failed_line;
+        bool opened_line;
+    };
+    const Case cases[] = {
+        {0, 4, false, false},
+        {1, 4, true, false},
+        {0, 5, false, true},
+        {1, 5, true, true},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        korvo::test::LogCapture log;
+        korvo::log_gate().set_limit(korvo::log_kind_index(korvo::log_kind_warning), c.warning_limit);
+        korvo::log_gate().set_limit(korvo::log_kind_index(korvo::log_kind_info), c.info_limit);
+        File file;
+        EXPECT_FALSE(file.open((dir / "missing.bin").string(), mode::in));
+        EXPECT_TRUE(file.open((dir / "new.bin").string(), mode::out));
+        const std::string text = log.text();
+        const std::string what = std::to_string(c.warning_limit) + "/" + std::to_string(c.info_limit);
+        EXPECT_EQ(c.failed_line, text.find("' open failed: ") != std::string::npos) << what << "\n" << text;
+        EXPECT_EQ(c.opened_line, text.find("' file opened.") != std::string::npos) << what << "\n" << text;
+    }
 }
 
 TEST(FileRead, TextModeTranslatesLineEndsAndStopsAtByte26)

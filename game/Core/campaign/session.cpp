@@ -52,7 +52,7 @@ public:
     }
     virtual ~Session_Impl_()
     {
-        client.unsubscribe_all();
+        client.clear();
         campaign.reset();
     }
 

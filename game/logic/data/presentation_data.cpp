@@ -179,7 +179,7 @@ bool PresentationData::read_xml(const XmlAttributesReader& reader, const std::st
         const math::Vector2I size = xml_read_vector2i(reader, size_key, "0;0");
         taking_box = math::RectI(center.x, center.y, center.x + size.x, center.y + size.y);
     }
-    junction_point = math::Vector2F(xml_read_vector2i(reader, p + "/@junction_point", "0;0"));
+    set_junction_point(xml_read_vector2f(reader, p + "/@junction_point", "0;0"));
     num_rows = reader.get_int(p + "/@num_rows", num_rows);
     animation_looped = reader.get_bool(p + "/@animation_looped", animation_looped);
     animation_cycles_interval = xml_read_vector2f(reader, p + "/@animation_cycles_interval", "0;0");
@@ -239,7 +239,7 @@ void PresentationData::write_xml(XmlNode& node) const
         set_attr(*box, "size", pair_text(math::Vector2I(taking_box.right - taking_box.left,
                                                          taking_box.bottom - taking_box.top)));
     }
-    set_attr(node, "junction_point", pair_text(junction_point));
+    set_attr(node, "junction_point", pair_text(junction_point_in_file));
     set_attr(node, "num_rows", std::to_string(num_rows));
     set_attr(node, "animation_looped", bool_text(animation_looped));
     set_attr(node, "animation_cycles_interval", pair_text(animation_cycles_interval));

@@ -118,7 +118,17 @@ public:
     math::RectI changed_pixels;
     Name id;
     std::string file_name;
+    // The junction point in use: the file's, times the image's scaling.
     math::Vector2F junction_point;
+    // The junction point as the file gives it, before any scaling: what write_xml writes,
+    // so that a record saved and read again is scaled once, not once per round trip.
+    math::Vector2F junction_point_in_file;
+    // Both at once: a point of an unscaled record.
+    void set_junction_point(const math::Vector2F& point)
+    {
+        junction_point = point;
+        junction_point_in_file = point;
+    }
     bool additive = false;
     std::shared_ptr<presentation_data::ColorDependence> color_dependence;
     std::shared_ptr<presentation_data::PlayingSpeedDependence> playing_speed_dependence;

@@ -1,6 +1,8 @@
 #include "game/logic/level/play_params.h"
 
+#include <charconv>
 #include <stdexcept>
+#include <system_error>
 
 #include "game/logic/level/record_io.h"
 #include "k/log.h"
@@ -26,7 +28,28 @@ const char* const k_play_modes[] = {"by_title", "search_pairs", "search_differen
     korvo::raise(where, std::runtime_error(text));
 }
 
-std::uint32_t to_u32(const std::string& text) { return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10)); }
+// Bonus numbers are the designer's: a text that is no number of the type (a word, an
+// empty text, "-1" for a count) is an error of the level, not a prize of 0 or of 2^32 - 1.
+template <class T>
+T to_number(const engine::XmlAttributesReader& r, const std::string& key, const char* type_name)
+{
+    const std::string& text = r.value(key);
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty())
+        fail("korvo::game::logic::PlayParams::load_xml",
+             std::string("Cannot convert value to ") + type_name + " (" + key + " = \"" + text + "\")");
+    return value;
+}
+std::uint32_t to_u32(const engine::XmlAttributesReader& r, const std::string& key)
+{
+    return to_number<std::uint32_t>(r, key, "UInt");
+}
+std::int32_t to_i32(const engine::XmlAttributesReader& r, const std::string& key)
+{
+    return to_number<std::int32_t>(r, key, "Int");
+}
 
 } // namespace
 
@@ -35,10 +58,11 @@ const GeneratorHooks& generator_hooks() { return hooks_storage(); }
 
 PlayMode play_mode_from_str(const std::string& text)
 {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 4; i >= 0; --i)
         if (text == k_play_modes[i])
             return static_cast<PlayMode>(i);
-    fail("korvo::game::logic::play_mode_from_str", "Wrong play_mode: " + text);
+    const SourceLocation where{"logic\\PlayMode", 30, "korvo::game::logic::play_mode_from_str"};
+    throw_runtime_error(where, ("Wrong play_mode: " + text).c_str());
 }
 
 const char* play_mode_to_str(PlayMode mode)
@@ -73,9 +97,9 @@ bool BonusGroupParams::load_xml(const engine::XmlAttributesReader& r, const std:
     const std::string a = path + "/@group_size", b = path + "/@groups_num", c = path + "/@score_prize";
     active = r.exists(a) && r.exists(b) && r.exists(c);
     if (active) {
-        group_size = to_u32(r.value(a));
-        groups_num = to_u32(r.value(b));
-        score_prize = r.get_int(c, 0);
+        group_size = to_u32(r, a);
+        groups_num = to_u32(r, b);
+        score_prize = to_i32(r, c);
     }
     return active;
 }
@@ -110,7 +134,7 @@ bool BonusGoodClicksParams::load_xml(const engine::XmlAttributesReader& r, const
         const std::string a = node + "/@bad_clicks_max", b = node + "/@score_prize";
         if (!r.exists(a) || !r.exists(b))
             break;
-        prizes[to_u32(r.value(a))] = r.get_int(b, 0);
+        prizes[to_u32(r, a)] = to_i32(r, b);
     }
     active = !prizes.empty();
     return active;
@@ -149,7 +173,7 @@ bool BonusWithoutTipsParams::load_xml(const engine::XmlAttributesReader& r, cons
     const std::string a = path + "/@score_prize";
     active = r.exists(a);
     if (active)
-        score_prize = r.get_int(a, 0);
+        score_prize = to_i32(r, a);
     return active;
 }
 

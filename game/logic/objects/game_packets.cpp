@@ -4,68 +4,179 @@
 
 #include "game/logic/data/xml_values.h"
 #include "k/log.h"
+#include "k/profiler.h"
 
 namespace korvo::game::logic {
+namespace {
 
-GamePacketSender::GamePacketSender() : m_state(std::make_shared<State>()) {}
-GamePacketSender::~GamePacketSender() { send(GameAction(game_action_sender_destroyed)); }
+bool valid_id(int id) { return id >= 0 && id < game_actions_num; }
 
-void GamePacketSender::send(const GameAction& action)
+} // namespace
+
+// The call of one handler: the handler stays linked (and alive) while it runs, so the
+// delivery can step to whatever follows it once it returns, even if it was removed.
+class GamePacketSender::Delivery {
+public:
+    Delivery(List& list, List::iterator at) : m_list(list), m_at(at) { ++m_at->running; }
+    ~Delivery()
+    {
+        if (--m_at->running == 0 && m_at->removed)
+            m_list.erase(m_at);
+    }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+
+private:
+    List& m_list;
+    List::iterator m_at;
+};
+
+GamePacketSender::GamePacketSender() = default;
+
+GamePacketSender::~GamePacketSender() { send_packet(GameAction(game_action_sender_destroyed)); }
+
+GamePacketConnection GamePacketSender::subscribe(int id, GamePacketHandler handler)
 {
-    auto it = m_state->handlers.find(action.id());
-    if (it == m_state->handlers.end())
+    if (!soft_check(valid_id(id), "id < game_actions_num") || !soft_check(static_cast<bool>(handler), "handler"))
+        return null_connection(id);
+    const std::uint64_t serial = m_next_serial++;
+    m_lists[static_cast<std::size_t>(id)].push_back(Handler{serial, std::move(handler)});
+    return {id, serial};
+}
+
+void GamePacketSender::unsubscribe(const GamePacketConnection& connection)
+{
+    if (!connection.connected() || !valid_id(connection.id))
         return;
-    // A copy, so that handlers may change the subscriptions while they run.
-    const std::vector<Entry> entries = it->second;
-    for (const Entry& entry : entries)
-        if (*entry.alive)
-            (*entry.handler)(action);
+    List& list = m_lists[static_cast<std::size_t>(connection.id)];
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Handler& h) { return h.serial == connection.serial && !h.removed; });
+    if (it == list.end())
+        return;
+    if (it->running > 0)
+        it->removed = true; // its call finishes; the delivery unlinks it then
+    else
+        list.erase(it);
+}
+
+void GamePacketSender::skip_removed(List& list, List::iterator& at) const
+{
+    while (at != list.end() && at->removed)
+        ++at;
+}
+
+void GamePacketSender::send_packet(const GameAction& action)
+{
+    ProfileScope scope("GamePacketSender::send_packet()");
+    if (!valid_id(action.id()))
+        return;
+    List& list = m_lists[static_cast<std::size_t>(action.id())];
+    // The next handler is read after each call returns, so the list may change under
+    // the call: handlers appended meanwhile are reached, removed ones are passed over.
+    List::iterator at = list.begin();
+    for (skip_removed(list, at); at != list.end(); skip_removed(list, at)) {
+        const List::iterator current = at;
+        {
+            Delivery delivery(list, current);
+            current->function(action);
+            at = std::next(current);
+        }
+    }
 }
 
 std::size_t GamePacketSender::subscribers(int id) const
 {
-    auto it = m_state->handlers.find(id);
-    return it == m_state->handlers.end() ? 0 : it->second.size();
+    if (!valid_id(id))
+        return 0;
+    const List& list = m_lists[static_cast<std::size_t>(id)];
+    return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const Handler& h) { return !h.removed; }));
 }
 
-GamePacketClient::~GamePacketClient() { unsubscribe_all(); }
+// ---- the client -----------------------------------------------------------------------------------
+
+GamePacketClient::~GamePacketClient() { clear(); }
+
+GamePacketSender* GamePacketClient::sender() const { return m_sender_alive.expired() ? nullptr : m_sender; }
 
 void GamePacketClient::set_sender(GamePacketSender* sender)
 {
-    std::shared_ptr<GamePacketSender::State> current = m_state.lock();
-    if (sender && current == sender->state())
+    if (sender == this->sender())
         return;
-    unsubscribe_all();
-    if (!sender) {
-        m_state.reset();
+    clear();
+    if (!soft_check(sender != nullptr, "m.sender"))
         return;
+    m_sender = sender;
+    m_sender_alive = sender->lifetime();
+    m_sender_end = sender->subscribe(game_action_sender_destroyed, [this](const GameAction& action) { on_sender_end(action); });
+}
+
+// The sender's last packet: this client's own handlers of it hear it first (the clear
+// below would take them off the list before their turn), then the client lets go.
+void GamePacketClient::on_sender_end(const GameAction& action)
+{
+    if (m_enabled) {
+        for (std::size_t i = 0; i < m_registrations.size(); ++i) {
+            if (m_registrations[i].id != game_action_sender_destroyed)
+                continue;
+            const GamePacketHandler handler = m_registrations[i].handler; // it may clear the client
+            GamePacketSender* bound = sender();
+            if (bound)
+                bound->unsubscribe(m_registrations[i].connection);
+            m_registrations[i].connection = GamePacketSender::null_connection(m_registrations[i].id);
+            handler(action);
+        }
     }
-    m_state = sender->state();
-    m_client = sender->state()->next_client++;
+    clear();
 }
 
 void GamePacketClient::subscribe(int id, GamePacketHandler handler)
 {
     if (!soft_check(static_cast<bool>(handler), "handler"))
         return;
-    std::shared_ptr<GamePacketSender::State> state = m_state.lock();
-    if (!state)
+    GamePacketSender* bound = sender();
+    if (!soft_check(bound != nullptr, "m.sender"))
         return;
-    auto alive = std::make_shared<bool>(true);
-    m_alive.push_back(alive);
-    state->handlers[id].push_back(
-        {m_client, alive, std::make_shared<GamePacketHandler>(std::move(handler))});
+    const GamePacketConnection connection =
+        m_enabled ? bound->subscribe(id, handler) : GamePacketSender::null_connection(id);
+    m_registrations.push_back({id, std::move(handler), connection});
 }
 
-void GamePacketClient::unsubscribe_all()
+void GamePacketClient::set_enabled(bool enabled)
 {
-    for (auto& alive : m_alive)
-        *alive = false;
-    m_alive.clear();
-    if (std::shared_ptr<GamePacketSender::State> state = m_state.lock()) {
-        for (auto& [id, entries] : state->handlers)
-            std::erase_if(entries, [this](const GamePacketSender::Entry& e) { return e.client == m_client; });
+    if (enabled == m_enabled)
+        return;
+    GamePacketSender* bound = sender();
+    if (!soft_check(bound != nullptr, "m.sender"))
+        return;
+    for (Registration& r : m_registrations) {
+        if (enabled) {
+            r.connection = bound->subscribe(r.id, r.handler);
+        } else {
+            bound->unsubscribe(r.connection);
+            r.connection = GamePacketSender::null_connection(r.id);
+        }
     }
+    m_enabled = enabled;
+}
+
+void GamePacketClient::clear()
+{
+    if (GamePacketSender* bound = sender()) {
+        for (const Registration& r : m_registrations)
+            bound->unsubscribe(r.connection);
+        bound->unsubscribe(m_sender_end);
+    }
+    m_sender = nullptr;
+    m_sender_alive.reset();
+    m_sender_end = {};
+    m_registrations.clear();
+}
+
+void GamePacketClient::send_packet(const GameAction& action)
+{
+    soft_check(m_enabled, "m.enabled");
+    if (GamePacketSender* bound = sender(); soft_check(bound != nullptr, "m.sender"))
+        bound->send_packet(action);
 }
 
 } // namespace korvo::game::logic

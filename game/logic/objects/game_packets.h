@@ -1,8 +1,15 @@
 #pragma once
 // Game packets: the in-level screen delivers every game action, as a packet, to the
 // handlers subscribed to its id, in subscription order, before it handles it itself.
+//
+// Delivery walks the live list of the id, no copy of it: a handler subscribed to the id
+// during a delivery is called later in that delivery, a handler removed during it is not
+// called afterwards (one that removes itself finishes its own call), and a handler may
+// send further packets, each delivered in full before the outer delivery goes on.
+#include <array>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -12,6 +19,15 @@ namespace korvo::game::logic {
 
 using GamePacketHandler = std::function<void(const GameAction&)>;
 
+// One subscription on a sender: the id and the handler's serial number. The null
+// connection of an id (serial 0) stands for "not connected".
+struct GamePacketConnection {
+    int id = 0;
+    std::uint64_t serial = 0;
+    bool connected() const { return serial != 0; }
+    friend bool operator==(const GamePacketConnection&, const GamePacketConnection&) = default;
+};
+
 class GamePacketSender {
 public:
     GamePacketSender();
@@ -20,49 +36,91 @@ public:
     GamePacketSender(const GamePacketSender&) = delete;
     GamePacketSender& operator=(const GamePacketSender&) = delete;
 
-    // Calls every handler of the action's id. Handlers may subscribe, unsubscribe or
-    // destroy clients while it runs: a handler cancelled meanwhile is not called.
-    // A handler that throws leaves the sender as it was: the exception goes to the
-    // caller and later sends deliver as usual.
-    void send(const GameAction& action);
-    void send_packet(const GameAction& action) { send(action); }
+    // Appends the handler to the list of the id. An id outside the catalogue, or an
+    // empty handler (it could only fail every delivery), is refused (logged) with the
+    // null connection.
+    GamePacketConnection subscribe(int id, GamePacketHandler handler);
+    // Removes the handler when it is still subscribed; anything else is ignored.
+    void unsubscribe(const GamePacketConnection& connection);
+    static GamePacketConnection null_connection(int id) { return {id, 0}; }
+
+    // Calls every handler of the action's id, in subscription order. A handler that
+    // throws leaves the sender as it was: the exception goes to the caller and later
+    // sends deliver as usual.
+    void send_packet(const GameAction& action);
+    void send(const GameAction& action) { send_packet(action); }
     std::size_t subscribers(int id) const;
 
-    struct Entry {
-        int client = 0;
-        std::shared_ptr<bool> alive;
-        std::shared_ptr<GamePacketHandler> handler;
-    };
-    struct State {
-        std::map<int, std::vector<Entry>> handlers;
-        int next_client = 1;
-    };
-    const std::shared_ptr<State>& state() const { return m_state; }
+    // Expires with the sender, so that a client never reaches a sender that is gone.
+    std::weak_ptr<void> lifetime() const { return m_lifetime; }
 
 private:
-    std::shared_ptr<State> m_state;
+    struct Handler {
+        std::uint64_t serial;
+        GamePacketHandler function;
+        int running = 0;      // calls of it under way
+        bool removed = false; // unsubscribed during its own call: unlinked when it returns
+    };
+    using List = std::list<Handler>;
+    struct Dispatch {
+        int id;
+        List::iterator next;
+    };
+    class Delivery;
+
+    void skip_removed(List& list, List::iterator& at) const;
+
+    std::array<List, game_actions_num> m_lists;
+    std::vector<Dispatch> m_dispatch; // the running deliveries, innermost last
+    std::uint64_t m_next_serial = 1;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 
 // A subscriber's handle on a packet sender; its destructor unsubscribes everything.
 class GamePacketClient {
 public:
     GamePacketClient() = default;
+    explicit GamePacketClient(GamePacketSender* sender) { set_sender(sender); }
     ~GamePacketClient();
-    // A copy starts unlinked: subscriptions belong to the object that made them.
+    // A copy starts enabled and unbound: subscriptions belong to the object that made them.
     GamePacketClient(const GamePacketClient&) {}
     GamePacketClient& operator=(const GamePacketClient&) { return *this; }
 
-    // Links the client; a different sender drops the old subscriptions first.
+    // Binds the client; a different sender drops every registration first. The client
+    // hears of the sender's end (packet 57) and becomes unbound.
     void set_sender(GamePacketSender* sender);
-    // An empty handler is refused (logged): it could only fail every delivery.
+    // The bound sender, or null (also once the sender is gone).
+    GamePacketSender* sender() const;
+    bool linked() const { return sender() != nullptr; }
+
+    // Registers a handler for the id: connected while the client is enabled. Without a
+    // sender it is logged and not registered; an empty handler is refused (logged).
     void subscribe(int id, GamePacketHandler handler);
-    void unsubscribe_all();
-    bool linked() const { return !m_state.expired(); }
+    // Disconnects or reconnects every registration. Reconnected handlers come after
+    // every handler subscribed meanwhile.
+    void set_enabled(bool enabled);
+    bool enabled() const { return m_enabled; }
+    // Unsubscribes everything, forgets the sender and drops every registration.
+    void clear();
+    // Sends through the bound sender; a disabled but bound client still sends (logged).
+    void send_packet(const GameAction& action);
 
 private:
-    std::weak_ptr<GamePacketSender::State> m_state;
-    int m_client = 0;
-    std::vector<std::shared_ptr<bool>> m_alive;
+    void on_sender_end(const GameAction& action);
+
+    struct Registration {
+        int id;
+        GamePacketHandler handler;
+        GamePacketConnection connection;
+    };
+
+    bool m_enabled = true;
+    GamePacketSender* m_sender = nullptr;
+    std::weak_ptr<void> m_sender_alive;
+    // Packet 57, kept apart from the registrations so that a disabled client still
+    // hears that its sender is gone.
+    GamePacketConnection m_sender_end;
+    std::vector<Registration> m_registrations;
 };
 
 } // namespace korvo::game::logic

@@ -122,12 +122,12 @@ bool File::do_open(const std::string& path, int mode, int)
             fs::close(fd);
         record_error(code);
         const LogChannel& channel = (mode & in) ? log_warning() : log_error();
-        channel.entry() << "'" << path << "' open failed: " << describe(m_error) << std::endl;
+        channel.entry(1) << "'" << path << "' open failed: " << describe(m_error) << std::endl;
         return false;
     }
     m_handle = fd;
     m_owns = true;
-    log_info().entry() << "'" << path << "' file opened." << std::endl;
+    log_info().entry(5) << "'" << path << "' file opened." << std::endl;
     return true;
 }
 

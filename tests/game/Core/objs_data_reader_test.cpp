@@ -1,12 +1,16 @@
 #include "game/Core/objs_data_reader.h"
 
 #include "catalogue_fixture.h"
+#include "game/logic/data/obj_data.h"
 #include "k/io/stream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <set>
 
 namespace {
@@ -232,6 +236,64 @@ TEST_F(LevelLists, SavedLevelListsReadBack)
     EXPECT_TRUE(vase_look->keys.keys().count("blue"));
     EXPECT_EQ("LevelGroup", catalogue.obj_data(n("cup"))->group);
     EXPECT_EQ(korvo::math::Vector2F(2, 3), catalogue.shadow_data(n("vase_shadow.png"))->junction_point);
+}
+
+// A scaled junction point is saved as the file gave it, so saving and reading a level's
+// list again and again scales it once: read as integers and saved scaled, (10, 5) at a
+// scaling of 0.75 became (5.25, 2.25) after one round trip.
+TEST_F(LevelLists, JunctionPointsStayPutThroughSaves)
+{
+    write_scalings(files.objects() + "/scalings.dat", {{"cup", 0.75f}});
+    reader.reread(true);
+    auto cup_look = reader.data()->presentations.at(n("cup"));
+    cup_look->set_junction_point(korvo::math::Vector2F(10.5f, 5.0f));
+    const korvo::math::Vector2F scaled(10.5f * 0.75f, 5.0f * 0.75f);
+    const std::string saved = files.level("saved/cup_objs.xml");
+    level.add_level_obj_data(saved, reader.data()->objs.at(n("cup")));
+    level.add_level_presentation_data(saved, cup_look);
+    ASSERT_TRUE(level.save_level_objs(saved));
+    for (int round = 1; round <= 3; ++round) {
+        ObjsDataReader fresh;
+        fresh.assign(reader);
+        fresh.set_data_root(files.dir().str());
+        fresh.try_load_level_objs(saved, files.level("level1_shadows.xml"), "");
+        auto back = ObjsDataManager(fresh.data()).presentation_data(n("cup"));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(scaled, back->junction_point) << "after " << round << " saves";
+        EXPECT_EQ(korvo::math::Vector2F(10.5f, 5.0f), back->junction_point_in_file) << "after " << round << " saves";
+        ASSERT_TRUE(fresh.save_level_objs(saved));
+    }
+}
+
+// Only static kinds have a written form; a list with any other kind is not saved at all
+// (the old file stays) rather than saved without its movement, parts or states.
+TEST_F(LevelLists, SavingAKindWithoutAWrittenFormFailsAndKeepsTheFile)
+{
+    struct Case {
+        const char* what;
+        std::shared_ptr<logic::ObjData> kind;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"static", std::make_shared<logic::StaticObjData>(), true},
+        {"animated", std::make_shared<logic::AnimatedObjData>(), false},
+        {"compound", std::make_shared<logic::CompoundObjData>(), false},
+        {"dynamic", std::make_shared<logic::DynamicObjData>(), false},
+    };
+    const std::string saved = files.level("saved/kinds_objs.xml");
+    std::filesystem::create_directories(std::filesystem::path(saved).parent_path());
+    for (const Case& c : cases) {
+        { std::ofstream(saved) << "old"; }
+        ObjsDataReader writer;
+        writer.assign(reader);
+        writer.set_data_root(files.dir().str());
+        c.kind->name = n("thing");
+        writer.add_level_obj_data(saved, c.kind);
+        EXPECT_EQ(c.saved, writer.save_level_objs(saved)) << c.what;
+        std::ifstream in(saved);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(!c.saved, text == "old") << c.what << ": " << text;
+    }
 }
 
 TEST_F(LevelLists, LevelFilesAreWrittenOnlyInsideTheDataRoot)

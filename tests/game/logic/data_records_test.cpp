@@ -85,7 +85,8 @@ TEST(PresentationData, ReadsAttributesWithTheirDefaults)
     p = read_presentation(R"(<p id="a" takeable="false" junction_point="12.5;3" key0="red" key1="big" key3="lost"
                               out_type="no_such_type" additive="1"><light_source presentation_id="fire"/></p>)");
     EXPECT_FALSE(p.takeable);
-    EXPECT_EQ(Vector2F(12, 3), p.junction_point) << "the pair is read as integers";
+    EXPECT_EQ(Vector2F(12.5f, 3), p.junction_point) << "the pair is read as floats";
+    EXPECT_EQ(p.junction_point, p.junction_point_in_file);
     EXPECT_EQ((std::set<std::string>{"big", "red"}), p.keys.keys()) << "the keys end at the missing key2";
     EXPECT_EQ(presentation_data::out_usual, p.out_type);
     EXPECT_TRUE(p.additive);
@@ -125,7 +126,7 @@ TEST(PresentationData, WrittenRecordsReadBack)
     p.takeable = false;
     p.taking_region_type = presentation_data::take_by_box;
     p.taking_box = korvo::math::RectI(-10, -20, 30, 10);
-    p.junction_point = Vector2F(12, 3);
+    p.set_junction_point(Vector2F(12.5f, 3));
     p.num_rows = 4;
     p.keys.add("wood");
     p.keys.add("brown");

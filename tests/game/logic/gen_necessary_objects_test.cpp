@@ -2,6 +2,7 @@
 
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/play_params.h"
+#include "game/logic/tasklist/task_list_type.h"
 #include "k/exception.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace korvo::game::logic::gen_test {
@@ -207,6 +210,71 @@ TEST(NecessaryObjects, PlayParamsMakeAndReadTheirGeneratorThroughTheFrame)
         EXPECT_EQ(c.want_num, g->num) << c.node;
         EXPECT_EQ(c.want_group, g->output_group) << c.node;
     }
+}
+
+// A bonus number that is no number of its type is an error of the level: read leniently
+// it became a prize of 0, and a count of "-1" became four billion.
+TEST(PlayParamsBonuses, NumbersConvertExactlyOrTheReadFails)
+{
+    struct Case {
+        const char* group_size;
+        const char* score_prize;
+        bool converts;
+    };
+    const Case cases[] = {
+        {"3", "-20", true},   {"x", "5", false},    {"-1", "5", false},         {"", "5", false},
+        {"3", "5 coins", false}, {"3", "2.5", false}, {"4294967296", "1", false}, {"3", "2147483648", false},
+    };
+    korvo::test::LogCapture log;
+    for (const Case& c : cases) {
+        engine::XmlAttributesReader reader;
+        reader.set_value("bonus/@group_size", c.group_size);
+        reader.set_value("bonus/@groups_num", "2");
+        reader.set_value("bonus/@score_prize", c.score_prize);
+        BonusGroupParams group;
+        const std::string what = std::string(c.group_size) + " / " + c.score_prize;
+        if (c.converts) {
+            EXPECT_TRUE(group.load_xml(reader, "bonus")) << what;
+            EXPECT_EQ(3u, group.group_size) << what;
+            EXPECT_EQ(-20, group.score_prize) << what;
+        } else {
+            EXPECT_THROW(group.load_xml(reader, "bonus"), std::runtime_error) << what;
+        }
+    }
+
+    engine::XmlAttributesReader prizes;
+    prizes.set_value("clicks/prize0/@bad_clicks_max", "-1");
+    prizes.set_value("clicks/prize0/@score_prize", "10");
+    EXPECT_THROW(BonusGoodClicksParams().load_xml(prizes, "clicks"), std::runtime_error);
+    engine::XmlAttributesReader tips;
+    tips.set_value("tips/@score_prize", "ten");
+    EXPECT_THROW(BonusWithoutTipsParams().load_xml(tips, "tips"), std::runtime_error);
+    EXPECT_NE(std::string::npos, log.text().find("Cannot convert value to Int (tips/@score_prize = \"ten\")"))
+        << log.text();
+}
+
+// An unknown play-mode or task-list text is reported from the reader that refused it.
+TEST(PlayModeTexts, UnknownTextsAreReportedFromTheirReader)
+{
+    struct Case {
+        std::function<void()> read;
+        const char* location;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[] { play_mode_from_str("By_title"); }, "logic\\PlayMode(30) : korvo::game::logic::play_mode_from_str : ",
+         "Wrong play_mode: By_title"},
+        {[] { task_list_type_from_str("group"); },
+         "logic\\TaskListType(27) : korvo::game::logic::task_list_type_from_str : ", "Wrong task_list_type: group"},
+    };
+    for (const Case& c : cases) {
+        korvo::test::LogCapture log;
+        EXPECT_THROW(c.read(), std::runtime_error) << c.message;
+        EXPECT_NE(std::string::npos, log.text().find(c.location)) << log.text();
+        EXPECT_NE(std::string::npos, log.text().find(c.message)) << log.text();
+    }
+    for (const char* text : {"by_title", "search_pairs", "search_differences", "by_image", "by_keys"})
+        EXPECT_STREQ(text, play_mode_to_str(play_mode_from_str(text)));
 }
 
 } // namespace

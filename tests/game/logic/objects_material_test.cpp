@@ -155,7 +155,7 @@ TEST(MaterialReactions, ClickWithoutReactionsAsksTheSubscribers)
     client.subscribe(game_action_obj_click, [](const GameAction& a) { a.data<GameActionData_ObjClick>()->answer = true; });
     EXPECT_TRUE(b->on_click()) << "a subscriber took it";
 
-    client.unsubscribe_all();
+    client.clear();
     g.existing_sounds.insert("data/sound/game/Objects/Reactions/event_click/box0");
     EXPECT_TRUE(b->on_click()) << "the click sound played";
 }

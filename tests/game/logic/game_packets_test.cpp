@@ -1,0 +1,205 @@
+// Deliveries that change their own subscriptions, the client's states, and the sender's
+// end while clients listen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/logic/objects/game_packets.h"
+#include "korvo/log_capture.h"
+
+namespace {
+
+// Allocations made on this thread while counting is on, to show that a delivery makes
+// none of its own.
+thread_local bool counting = false;
+thread_local long allocations = 0;
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+// The pair to the counting operator new above, which takes its memory from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace korvo::game::logic {
+namespace {
+
+constexpr int id = game_action_foul;
+
+// Handlers named by a letter that write their letter into the trace, plus what a test
+// makes them do on the way.
+struct Recorder {
+    GamePacketSender sender;
+    std::string trace;
+
+    GamePacketConnection add(char name, std::function<void()> also = {})
+    {
+        return sender.subscribe(id, [this, name, also](const GameAction&) {
+            trace += name;
+            if (also)
+                also();
+        });
+    }
+    std::string deliver()
+    {
+        trace.clear();
+        sender.send_packet(GameAction(id));
+        return trace;
+    }
+};
+
+TEST(GamePacketDelivery, HandlersMayChangeTheListTheyAreCalledFrom)
+{
+    {
+        Recorder r;
+        r.add('a', [&] { r.add('n'); });
+        r.add('b');
+        EXPECT_EQ("abn", r.deliver()) << "a handler subscribed meanwhile is called in the same delivery";
+    }
+    {
+        Recorder r;
+        GamePacketConnection b;
+        r.add('a', [&] { r.sender.unsubscribe(b); });
+        b = r.add('b');
+        r.add('c');
+        EXPECT_EQ("ac", r.deliver()) << "the handler removed before its turn is not called";
+        EXPECT_EQ("ac", r.deliver());
+    }
+    {
+        Recorder r;
+        GamePacketConnection self;
+        self = r.add('a', [&] { r.sender.unsubscribe(self); });
+        r.add('b');
+        EXPECT_EQ("ab", r.deliver()) << "a handler that removes itself finishes and the delivery goes on";
+        EXPECT_EQ("b", r.deliver());
+        EXPECT_EQ(1u, r.sender.subscribers(id));
+    }
+    {
+        Recorder r;
+        bool again = true;
+        r.add('a');
+        r.add('b', [&] {
+            if (std::exchange(again, false))
+                r.sender.send_packet(GameAction(id));
+        });
+        r.add('c');
+        EXPECT_EQ("ababcc", r.deliver()) << "a nested delivery runs in full, then the outer one resumes";
+    }
+}
+
+TEST(GamePacketDelivery, StaleAndNullConnectionsRemoveNothing)
+{
+    Recorder r;
+    const GamePacketConnection a = r.add('a');
+    r.sender.unsubscribe(a);
+    r.add('b');
+    r.sender.unsubscribe(a);
+    r.sender.unsubscribe(GamePacketSender::null_connection(id));
+    EXPECT_FALSE(GamePacketSender::null_connection(id).connected());
+    EXPECT_EQ("b", r.deliver());
+}
+
+TEST(GamePacketDelivery, DeliveryAllocatesNothing)
+{
+    Recorder r;
+    r.add('a');
+    r.add('b');
+    r.trace.reserve(512);
+    const GameAction action(id);
+    r.sender.send_packet(action);
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 100; ++i)
+        r.sender.send_packet(action);
+    counting = false;
+    EXPECT_EQ(0, allocations) << "the hottest path of the level copies nothing";
+}
+
+TEST(GamePacketClient, EnablingReconnectsAfterWhatCameMeanwhile)
+{
+    test::LogCapture log;
+    std::string trace;
+    GamePacketSender sender;
+    GamePacketClient client(&sender);
+    EXPECT_EQ(&sender, client.sender());
+    client.subscribe(id, [&](const GameAction&) { trace += 'a'; });
+    client.set_enabled(false);
+    client.subscribe(id, [&](const GameAction&) { trace += 'b'; });
+    GamePacketClient other(&sender);
+    other.subscribe(id, [&](const GameAction&) { trace += 'o'; });
+    sender.send_packet(GameAction(id));
+    EXPECT_EQ("o", trace) << "a disabled client hears nothing";
+
+    client.send_packet(GameAction(id));
+    EXPECT_EQ("oo", trace) << "a disabled but bound client still sends";
+    EXPECT_NE(std::string::npos, log.text().find("m.enabled")) << log.text();
+
+    client.set_enabled(true);
+    trace.clear();
+    sender.send_packet(GameAction(id));
+    EXPECT_EQ("oab", trace) << "reconnected in registration order, after the other client";
+
+    client.clear();
+    EXPECT_EQ(nullptr, client.sender());
+    trace.clear();
+    sender.send_packet(GameAction(id));
+    EXPECT_EQ("o", trace);
+    client.send_packet(GameAction(id));
+    EXPECT_EQ("o", trace) << "an unbound client sends nothing";
+    EXPECT_NE(std::string::npos, log.text().find("m.sender")) << log.text();
+}
+
+TEST(GamePacketClient, EveryClientHearsTheSendersEndEvenWhenDisabled)
+{
+    GamePacketClient enabled, disabled, unbound;
+    bool told = false;
+    {
+        GamePacketSender sender;
+        enabled.set_sender(&sender);
+        enabled.subscribe(game_action_sender_destroyed, [&](const GameAction&) { told = true; });
+        disabled.set_sender(&sender);
+        disabled.subscribe(id, [](const GameAction&) {});
+        disabled.set_enabled(false);
+    }
+    EXPECT_TRUE(told);
+    for (GamePacketClient* c : {&enabled, &disabled, &unbound})
+        EXPECT_EQ(nullptr, c->sender());
+    test::LogCapture log;
+    disabled.set_enabled(true);
+    EXPECT_NE(std::string::npos, log.text().find("m.sender")) << "nothing to reconnect to: " << log.text();
+}
+
+TEST(GamePacketClient, BindingTheSameSenderKeepsTheRegistrations)
+{
+    GamePacketSender sender;
+    int calls = 0;
+    GamePacketClient client(&sender);
+    client.subscribe(id, [&](const GameAction&) { ++calls; });
+    client.set_sender(&sender);
+    sender.send_packet(GameAction(id));
+    EXPECT_EQ(1, calls);
+
+    GamePacketSender another;
+    client.set_sender(&another);
+    sender.send_packet(GameAction(id));
+    another.send_packet(GameAction(id));
+    EXPECT_EQ(1, calls) << "a new sender drops the old registrations";
+}
+
+} // namespace
+} // namespace korvo::game::logic
