@@ -115,13 +115,7 @@ bool trim_level_infos(std::vector<std::vector<LevelInfo>>& table, const std::vec
 
 const CampaignGraph& CampaignGraphProgress::graph() const
 {
-    const CampaignBase& base = campaign();
-    auto* graph = dynamic_cast<const CampaignGraph*>(&base);
-    if (!graph) {
-        soft_check_failed("dynamic_cast<const CampaignGraph*>(&campaign())");
-        throw Exception("the progress is bound to a campaign of another kind");
-    }
-    return *graph;
+    return campaign_as<CampaignGraph>("dynamic_cast<const CampaignGraph*>(&campaign())");
 }
 
 void CampaignGraphProgress::save(io::OStream& out) const

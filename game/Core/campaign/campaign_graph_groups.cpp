@@ -127,12 +127,7 @@ std::vector<StrDup> CampaignGraphGroups::group_level_ids(StrDup group_id) const
 
 const CampaignGraphGroups& CampaignGraphGroupsProgress::groups_campaign() const
 {
-    auto* c = dynamic_cast<const CampaignGraphGroups*>(&campaign());
-    if (!c) {
-        soft_check_failed("dynamic_cast<const CampaignGraphGroups*>(&campaign())");
-        throw Exception("the progress is bound to a campaign of another kind");
-    }
-    return *c;
+    return campaign_as<CampaignGraphGroups>("dynamic_cast<const CampaignGraphGroups*>(&campaign())");
 }
 
 void CampaignGraphGroupsProgress::save(io::OStream& out) const

@@ -1,5 +1,6 @@
 #include "game/Core/campaign/campaign_progress.h"
 
+#include "game/Core/campaign/campaign_graph.h"
 #include "game/Core/campaign/campaign_skin.h"
 #include "game/logic/objects/game_packets.h"
 #include "k/io/str_dup_io.h"
@@ -7,6 +8,7 @@
 #include "k/log.h"
 #include "k/profiler.h"
 #include "korvo/engine/config.h"
+#include "korvo/engine/xml_attributes_reader.h"
 
 #include <algorithm>
 
@@ -239,11 +241,21 @@ bool CampaignProgressBase::bind(const CampaignBase* campaign, GamePacketSender* 
 
 const CampaignBase& CampaignProgressBase::campaign() const
 {
-    if (!m_campaign) {
-        soft_check_failed("m_campaign");
-        throw Exception("the progress is not bound to a campaign");
-    }
-    return *m_campaign;
+    if (m_campaign)
+        return *m_campaign;
+    return campaign_as<CampaignGraph>("m_campaign");
+}
+
+void CampaignProgressBase::report_wrong_campaign(const char* check) const { soft_check_failed(m_campaign ? check : "m_campaign"); }
+
+const engine::XmlReader& CampaignProgressBase::empty_campaign_reader()
+{
+    static const engine::XmlReader reader = [] {
+        engine::XmlReader r;
+        r.set_value("campaign/@num_fouls_for_level", "0");
+        return r;
+    }();
+    return reader;
 }
 
 bool CampaignProgressBase::level_in_campaign(StrDup level_id) const

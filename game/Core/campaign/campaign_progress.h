@@ -123,9 +123,23 @@ protected:
     LevelInfo& level_info_in(std::vector<std::vector<LevelInfo>>& table, StrDup level_id);
     // Whether a campaign is bound (logged when not) and is of the type.
     bool bound_campaign_is(std::int32_t type) const;
+    // The bound campaign as the progress's own kind. Unbound or of another kind it is
+    // logged (the check's text), and the answer is an empty campaign of the kind: no
+    // chapters, no levels, so every question gets a neutral answer.
+    template <class Kind>
+    const Kind& campaign_as(const char* check) const
+    {
+        if (auto* kind = dynamic_cast<const Kind*>(m_campaign))
+            return *kind;
+        report_wrong_campaign(check);
+        static const Kind none(empty_campaign_reader());
+        return none;
+    }
     // Drops ids and records that the bound campaign does not have (after bind).
     virtual void drop_levels_outside_campaign();
     void send_packet(int id, const char* check_text);
+    void report_wrong_campaign(const char* check) const;
+    static const engine::XmlReader& empty_campaign_reader();
 
     const CampaignBase* m_campaign = nullptr;
     GamePacketSender* m_packets_sender = nullptr;

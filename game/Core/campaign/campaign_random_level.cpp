@@ -67,12 +67,7 @@ StrDup CampaignRandomLevel::level_button_id(StrDup level_id) const
 
 const CampaignRandomLevel& CampaignRandomLevelProgress::random_campaign() const
 {
-    auto* c = dynamic_cast<const CampaignRandomLevel*>(&campaign());
-    if (!c) {
-        soft_check_failed("dynamic_cast<const CampaignRandomLevel*>(&campaign())");
-        throw Exception("the progress is bound to a campaign of another kind");
-    }
-    return *c;
+    return campaign_as<CampaignRandomLevel>("dynamic_cast<const CampaignRandomLevel*>(&campaign())");
 }
 
 void CampaignRandomLevelProgress::save(io::OStream& out) const

@@ -311,3 +311,35 @@ TEST(CampaignProgress, ProgressOfAnotherKindDoesNotFit)
     EXPECT_FALSE(random.create_progress()->bind(&graph, nullptr));
     EXPECT_TRUE(random.create_progress()->bind(&random, nullptr));
 }
+
+// A progress asked about a campaign it does not fit, or with none bound, logs and answers
+// as for an empty campaign, where it used to throw out of whatever screen asked.
+TEST(CampaignProgress, QuestionsWithoutAFittingCampaignGetNeutralAnswers)
+{
+    korvo::test::LogCapture quiet;
+    core::CampaignGraph graph(korvo::test::campaign_reader("graph.xml"));
+    core::CampaignRandomLevel random(korvo::test::campaign_reader("random_level.xml"));
+    core::CampaignGraphGroups groups(korvo::test::campaign_reader("graph_groups.xml"));
+    struct Case {
+        const char* what;
+        std::shared_ptr<core::CampaignProgressBase> progress;
+        const core::CampaignBase* bound;
+        const char* check;
+    };
+    const Case cases[] = {
+        {"graph on random", graph.create_progress(), &random, "dynamic_cast<const CampaignGraph*>(&campaign())"},
+        {"random on graph", random.create_progress(), &graph, "dynamic_cast<const CampaignRandomLevel*>(&campaign())"},
+        {"groups on graph", groups.create_progress(), &graph, "dynamic_cast<const CampaignGraphGroups*>(&campaign())"},
+        {"graph unbound", graph.create_progress(), nullptr, "m_campaign"},
+        {"random unbound", random.create_progress(), nullptr, "m_campaign"},
+    };
+    for (const Case& c : cases) {
+        korvo::test::LogCapture log;
+        c.progress->bind(c.bound, nullptr);
+        Ids active{StrDup("x")};
+        EXPECT_NO_THROW(active = c.progress->levels_active()) << c.what;
+        EXPECT_TRUE(active.empty()) << c.what;
+        EXPECT_NE(std::string::npos, log.text().find(c.check)) << c.what << "\n" << log.text();
+    }
+}
+
