@@ -57,29 +57,6 @@ void put16(std::string& out, std::uint16_t v)
     out += static_cast<char>(v >> 8);
 }
 
-// Relative, and no ".." that climbs above the start.
-bool stays_below_root(const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || path[0] == '\\' || path[0] == '~' || (path.size() >= 2 && path[1] == ':'))
-        return false;
-    int depth = 0;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0)
-                return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 void forget(std::map<std::uint32_t, Instance>::iterator it)
 {
     it->second.sound->release();
@@ -369,7 +346,7 @@ const fs::path& sound_data_root()
 bool create_placeholder_sound(const std::string& key)
 {
     std::string path = sound_file_name(key) + ".wav";
-    if (!stays_below_root(path)) {
+    if (!path_stays_in_root(path)) {
         log_sound.entry() << "refusing a placeholder sound outside the data folder: \"" << path << "\"" << std::endl;
         return false;
     }

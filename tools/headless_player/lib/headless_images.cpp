@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "framework/memory_image.h"
+#include "k/io/file.h"
 #include "k/log.h"
 #include "png_file.h"
 
@@ -17,20 +18,6 @@ bool ImageInfo::pixel_visible(int x, int y) const
     return visible[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] != 0;
 }
 
-bool stays_below_root(const std::string& name)
-{
-    if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string::npos)
-        return false;
-    std::string cleaned = name;
-    for (char& c : cleaned)
-        if (c == '\\')
-            c = '/';
-    for (const auto& part : std::filesystem::path(cleaned))
-        if (part == "..")
-            return false;
-    return true;
-}
-
 ImageCatalogue::ImageCatalogue(std::string folder) : m_folder(std::move(folder)) {}
 
 const ImageInfo& ImageCatalogue::info(const std::string& file_name)
@@ -39,7 +26,7 @@ const ImageInfo& ImageCatalogue::info(const std::string& file_name)
     if (found != m_cache.end())
         return *found->second;
     auto info = std::make_unique<ImageInfo>();
-    if (!stays_below_root(file_name)) {
+    if (!korvo::path_stays_in_root(file_name)) {
         default_error_channel.entry() << "The image name \"" << file_name << "\" leaves the images folder: refused"
                                       << std::endl;
         ++m_files_missing;

@@ -46,8 +46,5 @@ private:
     std::size_t m_files_missing = 0;
 };
 
-// Whether a name taken from data stays below the folder it is meant for: not empty, not
-// absolute and without a ".." component.
-bool stays_below_root(const std::string& name);
 
 } // namespace korvo::game::headless
