@@ -16,6 +16,12 @@ packages=(
   libpixman-1-dev libstb-dev
 )
 
+# "install-deps.sh fuzz" also installs what the fuzz preset needs (scripts/fuzz.sh calls it);
+# the normal build and CI do without it.
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang-19 libclang-rt-19-dev)
+fi
+
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
 missing=()

@@ -70,6 +70,13 @@ void MaskData::update_junction_point()
 
 void MaskData::trim()
 {
+    // A box without area holds no byte, whatever its other side says: it trims to
+    // nothing at once (walking a huge side of an empty box would never end).
+    if (m_box_width == 0 || m_box_height == 0) {
+        m_box_width = 0;
+        m_box_height = 0;
+        m_mask.clear();
+    }
     const std::uint32_t w = m_box_width;
     const std::uint32_t h = m_box_height;
     auto at = [&](std::uint32_t row, std::uint32_t column) { return m_mask[static_cast<std::size_t>(row) * w + column]; };
@@ -252,6 +259,9 @@ void MaskData::load(korvo::io::IStream& in)
         in.setstate(korvo::io::Stream::failbit);
         return;
     }
+    // An empty mask is 0 x 0, however long its other side was written.
+    if (count == 0)
+        width = height = 0;
     m_name = std::move(name);
     m_position = position;
     m_offset = offset;

@@ -64,6 +64,7 @@ public:
     LogChannel(LogStream* stream, int kind, int verbosity = 0);
     LogChannel(const LogChannel&) = delete;
     LogChannel& operator=(const LogChannel&) = delete;
+    ~LogChannel();
 
     // An unnamed channel on the main stream without a record of its own (it answers
     // to the default record). Constant-initialised, so usable before any static
@@ -81,7 +82,7 @@ public:
     LogEntry open_entry(const char* tag) const;
     bool enabled(int kind_index, int verbosity) const;
 
-    const std::string& name() const { return m_name; }
+    const std::string& name() const;
     int kind_index() const { return m_kind_index; }
     int verbosity() const { return m_verbosity; }
 
@@ -91,7 +92,9 @@ private:
 
     mutable LogStream* m_stream = nullptr;
     StreamGetter m_getter = nullptr;
-    std::string m_name;
+    // Held by pointer: a string member would keep the unnamed constructor from being a
+    // constant expression with every standard library (clang with libstdc++ 12).
+    const std::string* m_name = nullptr;
     LogLevels* m_levels = nullptr;
     int m_kind_index = 2;
     int m_verbosity = 0;

@@ -36,6 +36,8 @@ size_t memory_read(void* dst, size_t size, size_t count, void* source)
     auto* r = static_cast<MemoryReader*>(source);
     const size_t want = size * count;
     const size_t n = std::min(want, r->size - r->pos);
+    if (n == 0)
+        return 0; // an empty source may have no bytes at all: memcpy takes no null pointer
     std::memcpy(dst, r->data + r->pos, n);
     r->pos += n;
     return size ? n / size : 0;

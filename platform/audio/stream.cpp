@@ -38,6 +38,8 @@ public:
     size_t read(void* destination, size_t bytes) override
     {
         const size_t n = std::min(bytes, m_bytes.size() - m_pos);
+        if (n == 0)
+            return 0; // an empty source has no bytes at all: memcpy takes no null pointer
         std::memcpy(destination, m_bytes.data() + m_pos, n);
         m_pos += n;
         return n;

@@ -204,6 +204,25 @@ std::string wide_to_cp1251(std::wstring_view text)
     return out;
 }
 
+bool cp1251_holds(wchar_t c)
+{
+    const auto code = static_cast<char32_t>(c);
+    return code < 0x80 || cp1251().to_byte.count(code) != 0;
+}
+
+bool cp1251_holds(std::string_view utf8)
+{
+    const Cp1251Table& table = cp1251();
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        // A malformed sequence decodes as U+FFFD, which windows-1251 lacks.
+        const char32_t code = decode_utf8(utf8, pos);
+        if (code >= 0x80 && table.to_byte.count(code) == 0)
+            return false;
+    }
+    return true;
+}
+
 std::string cp1251_to_utf8(std::string_view text)
 {
     const Cp1251Table& table = cp1251();

@@ -21,6 +21,11 @@ std::string wide_to_utf8(std::wstring_view text);
 std::wstring cp1251_to_wide(std::string_view text);
 std::string wide_to_cp1251(std::wstring_view text);
 
+// Whether windows-1251 holds the character, or every character of the UTF-8 text
+// (false for malformed UTF-8).
+bool cp1251_holds(wchar_t c);
+bool cp1251_holds(std::string_view utf8);
+
 // windows-1251 <-> UTF-8.
 std::string cp1251_to_utf8(std::string_view text);
 std::string utf8_to_cp1251(std::string_view text);

@@ -209,10 +209,18 @@ struct Registry::Impl {
         }
     }
 
-    static void read_key(const pugi::xml_node& node, Key& key)
+    // Keys nest no deeper than this. Reading, writing and freeing keys recurse, so a
+    // damaged file that nests without end must not run the call stack out.
+    static constexpr int max_key_depth = 4096;
+
+    static void read_key(const pugi::xml_node& node, Key& key, int depth = 0)
     {
         for (pugi::xml_node child : node.children()) {
             if (std::strcmp(child.name(), "key") == 0) {
+                if (depth >= max_key_depth) {
+                    log(LogLevel::warning, k_channel, "registry: keys nested deeper than %d skipped", max_key_depth);
+                    continue;
+                }
                 const std::string name = child.attribute("name").value();
                 if (name.empty() || name.find_first_of("\\/") != std::string::npos) {
                     log(LogLevel::warning, k_channel, "registry: key without a usable name skipped");
@@ -224,7 +232,7 @@ struct Registry::Impl {
                     target = key.keys.back().get();
                     target->name = name;
                 }
-                read_key(child, *target);
+                read_key(child, *target, depth + 1);
             } else if (std::strcmp(child.name(), "value") == 0) {
                 Value v;
                 v.name = child.attribute("name").value();

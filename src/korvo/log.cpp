@@ -98,13 +98,13 @@ constinit LogChannel default_warning_channel(LogChannel::Unnamed{}, log_kind_war
 constinit LogChannel default_info_channel(LogChannel::Unnamed{}, log_kind_info);
 
 LogChannel::LogChannel(const char* name, int kind, int verbosity)
-    : m_getter(&main_log_stream), m_name(name ? name : ""), m_levels(register_name(name)),
+    : m_getter(&main_log_stream), m_name(new std::string(name ? name : "")), m_levels(register_name(name)),
       m_kind_index(log_kind_index(kind)), m_verbosity(verbosity)
 {
 }
 
 LogChannel::LogChannel(LogStream* stream, const char* name, int kind, int verbosity)
-    : m_stream(stream), m_name(name ? name : ""), m_levels(register_name(name)),
+    : m_stream(stream), m_name(new std::string(name ? name : "")), m_levels(register_name(name)),
       m_kind_index(log_kind_index(kind)), m_verbosity(verbosity)
 {
 }
@@ -112,6 +112,18 @@ LogChannel::LogChannel(LogStream* stream, const char* name, int kind, int verbos
 LogChannel::LogChannel(LogStream* stream, int kind, int verbosity)
     : m_stream(stream), m_kind_index(log_kind_index(kind)), m_verbosity(verbosity)
 {
+}
+
+LogChannel::~LogChannel()
+{
+    delete m_name;
+    m_name = nullptr; // a static destructor that logs later sees an unnamed channel
+}
+
+const std::string& LogChannel::name() const
+{
+    static const std::string unnamed;
+    return m_name ? *m_name : unnamed;
 }
 
 bool LogChannel::enabled(int kind_index, int verbosity) const
@@ -131,7 +143,7 @@ LogEntry LogChannel::entry(int verbosity) const
     load_settings_once();
     if (!enabled(m_kind_index, verbosity))
         return {};
-    return open(m_name.c_str(), verbosity);
+    return open(name().c_str(), verbosity);
 }
 
 LogEntry LogChannel::open_entry(const char* tag) const

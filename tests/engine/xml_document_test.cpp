@@ -98,6 +98,56 @@ TEST(XmlDocumentTest, EscapedValuesRoundTrip)
     EXPECT_EQ(L"x<y\nz", back.find_node("r/t")->text());
 }
 
+// Characters the tokenizer would not give back as written (control characters, which
+// fail a whole file; characters windows-1251 lacks; white space that text collapses)
+// go out as references, so every value and text loads back as it was.
+TEST(XmlDocumentTest, EveryCharacterLoadsBackInBothEncodings)
+{
+    korvo::test::TempDir dir;
+    const std::wstring values[] = {L"\x01\x1F", L"cr\r tab\t", L"\x4E2D\x6587 \x416", L"  two  spaces "};
+    const std::wstring text = L" \tlead, \x01 tab\t and  gap\x4E2D ";
+    for (auto encoding : {XmlDocument::Encoding::windows_1251, XmlDocument::Encoding::utf8}) {
+        XmlDocument doc;
+        doc.set_encoding(encoding);
+        auto node = doc.create_node("r/v");
+        for (std::size_t i = 0; i < std::size(values); ++i)
+            node->add_attribute("v" + std::to_string(i), values[i]);
+        node->set_text(text);
+        const std::string path = (dir / "chars.xml").string();
+        ASSERT_TRUE(doc.save(path));
+        const std::string bytes = dir.read_file("chars.xml");
+        EXPECT_EQ(std::string::npos, bytes.find('\x01')) << "no raw control character";
+        XmlDocument back(path);
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+            std::wstring value;
+            ASSERT_TRUE(back.get_attribute("r/v", "v" + std::to_string(i), value)) << i;
+            EXPECT_EQ(values[i], value) << i;
+        }
+        ASSERT_NE(nullptr, back.find_node("r/v"));
+        EXPECT_EQ(text, back.find_node("r/v")->text());
+        EXPECT_EQ(bytes, back.serialize());
+    }
+}
+
+// A name cannot be escaped: one windows-1251 lacks would load back as another name, so
+// the save is refused and the old file stays; in UTF-8 the same document saves.
+TEST(XmlDocumentTest, NameWindows1251CannotHoldIsRefused)
+{
+    korvo::test::TempDir dir;
+    XmlDocument doc;
+    doc.create_node("root/\xE5\x90\x8D")->add_attribute("v", L"1");
+    dir.write_file("doc.xml", "old");
+    std::string bytes;
+    EXPECT_FALSE(doc.serialize(bytes));
+    EXPECT_FALSE(doc.save((dir / "doc.xml").string()));
+    EXPECT_EQ("old", dir.read_file("doc.xml"));
+
+    doc.set_encoding(XmlDocument::Encoding::utf8);
+    ASSERT_TRUE(doc.save((dir / "doc.xml").string()));
+    XmlDocument back((dir / "doc.xml").string());
+    EXPECT_NE(nullptr, back.find_node("root/\xE5\x90\x8D"));
+}
+
 TEST(XmlDocumentTest, EncodingModeFollowsTheFileRead)
 {
     korvo::test::TempDir dir;

@@ -140,8 +140,7 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
     // A negative count asks for no differences (it would otherwise, taken unsigned,
     // make every candidate a difference).
     const std::uint32_t need = task_list_elements_need();
-    const double shown = static_cast<double>(candidates.size()) * not_everpresent_objects_percentage / 100.0;
-    const long long kept = shown > 0.0 ? static_cast<long long>(shown) : 0;
+    const long long kept = lib::share_of(candidates.size(), not_everpresent_objects_percentage);
     const long long k = std::max<long long>(need, kept);
     const std::vector<int> drawn = lib::random_subset(candidates, k);
 

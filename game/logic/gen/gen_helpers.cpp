@@ -151,8 +151,8 @@ void drop_not_everpresent(Places& placements, float percentage)
     for (std::size_t i = 0; i < placements.size(); ++i)
         if (!placements[i].everpresent)
             droppable.push_back(static_cast<int>(i));
-    const double k = (100.0 - static_cast<double>(percentage)) * static_cast<double>(droppable.size()) / 100.0;
-    std::vector<int> drawn = lib::random_subset(droppable, static_cast<long long>(k));
+    std::vector<int> drawn =
+        lib::random_subset(droppable, lib::share_of(droppable.size(), 100.0 - static_cast<double>(percentage)));
     std::sort(drawn.begin(), drawn.end(), std::greater<int>());
     for (int index : drawn)
         lib::erase_unordered(placements, static_cast<std::size_t>(index));

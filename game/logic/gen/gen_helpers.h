@@ -33,6 +33,19 @@ void erase_unordered(std::vector<T>& values, std::size_t index)
     values.pop_back();
 }
 
+// trunc(count * percentage / 100), never negative and never above count. Level files
+// may hold any percentage (a huge one, an infinite one); converting a double beyond
+// the range of long long would be undefined.
+inline long long share_of(std::size_t count, double percentage)
+{
+    const double value = static_cast<double>(count) * percentage / 100.0;
+    if (!(value > 0.0))
+        return 0;
+    if (value >= static_cast<double>(count))
+        return static_cast<long long>(count);
+    return static_cast<long long>(value);
+}
+
 // min(k, size) distinct entries, in draw order: each draw takes pool[rand() % size]
 // and moves the pool's last entry into the drawn slot. k <= 0 draws nothing.
 template <class T>

@@ -27,13 +27,6 @@ std::string taken_conflict(const Place& place, const char* reason)
            ") был взят ранее в другом уровне с этим level_objs.xml\nА для этого уровня он " + reason;
 }
 
-// trunc(count * percentage / 100), never negative.
-long long share_of(std::size_t count, double percentage)
-{
-    const double value = static_cast<double>(count) * percentage / 100.0;
-    return value > 0.0 ? static_cast<long long>(value) : 0;
-}
-
 // The drawn positions plus the always-taken ones, ascending.
 std::vector<int> chosen_positions(const std::vector<int>& candidates, long long count, const std::vector<int>& always)
 {
@@ -232,7 +225,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         }
     }
     const std::vector<int> kept =
-        chosen_positions(candidates, share_of(candidates.size(), not_everpresent_objects_percentage), always);
+        chosen_positions(candidates, lib::share_of(candidates.size(), not_everpresent_objects_percentage), always);
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
         const std::size_t p = static_cast<std::size_t>(*it);
         const Place& place = rest[p];
@@ -253,7 +246,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
     }
     const double fill_percentage =
         static_cast<double>(not_everpresent_objects_percentage) * random_filling_percentage / 100.0;
-    const std::vector<int> filled = chosen_positions(candidates, share_of(candidates.size(), fill_percentage), always);
+    const std::vector<int> filled = chosen_positions(candidates, lib::share_of(candidates.size(), fill_percentage), always);
     if (!filled.empty() && fillers.empty())
         soft_check_failed("Ошибка при заполнении пустых точек:\nнет объектов для автозаполнения пустых точек");
     for (auto it = filled.rbegin(); it != filled.rend(); ++it) {

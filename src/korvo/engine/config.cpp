@@ -1,5 +1,6 @@
 #include "korvo/engine/config.h"
 
+#include "framework/xml_parser.h"
 #include "k/exception.h"
 #include "k/io/file.h"
 #include "k/log.h"
@@ -112,9 +113,15 @@ void write_node(std::string& out, const SaveNode& node, int depth)
     out += ">\r\n";
 }
 
-// section: the element names from the root joined by '/' ("" above the root).
-void read_element(const pugi::xml_node& parent, const std::string& section, Config::Nodes& nodes)
+// section: the element names from the root joined by '/' ("" above the root). Answers
+// false when elements deeper than the framework tokenizer's limit were left out: the
+// walk recurses, and a broken file must not run the call stack out.
+bool read_element(const pugi::xml_node& parent, const std::string& section, Config::Nodes& nodes,
+                  std::size_t depth = 0)
 {
+    if (depth >= fw::XMLParser::max_depth)
+        return false;
+    bool whole = true;
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -126,8 +133,9 @@ void read_element(const pugi::xml_node& parent, const std::string& section, Conf
             for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
                 list.emplace_back(a.name(), ConfigAttribute(a.value()));
         }
-        read_element(child, path, nodes);
+        whole = read_element(child, path, nodes, depth + 1) && whole;
     }
+    return whole;
 }
 
 } // namespace
@@ -280,7 +288,9 @@ bool Config::load_from_text(std::string_view xml)
     m_nodes.clear();
     pugi::xml_document document;
     document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    read_element(document, std::string(), m_nodes);
+    if (!read_element(document, std::string(), m_nodes))
+        log_config.entry() << "configuration nested deeper than " << fw::XMLParser::max_depth
+                           << " elements: the deeper ones are left out" << std::endl;
     return true;
 }
 

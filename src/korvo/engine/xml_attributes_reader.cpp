@@ -1,8 +1,9 @@
 #include "korvo/engine/xml_attributes_reader.h"
 
 #include "framework/pak_interface.h"
-
+#include "framework/xml_parser.h"
 #include "k/io/file.h"
+#include "k/log.h"
 
 #include <pugixml.hpp>
 
@@ -54,6 +55,12 @@ public:
     void walk(const pugi::xml_node& parent, const std::string& parent_path,
               const std::string& parent_key, int depth)
     {
+        // Broken files can nest without end; the walk recurses, so it stops where the
+        // framework's tokenizer would, before the call stack runs out.
+        if (depth >= static_cast<int>(fw::XMLParser::max_depth)) {
+            m_too_deep = true;
+            return;
+        }
         std::string path;
         std::string key;
         for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
@@ -110,9 +117,12 @@ public:
         }
     }
 
+    bool too_deep() const { return m_too_deep; }
+
 private:
     Pairs& m_values;
     std::map<std::string, int> m_counters;
+    bool m_too_deep = false;
 };
 
 } // namespace
@@ -161,6 +171,9 @@ bool XmlAttributesReader::load_from_text(std::string_view xml)
     Pairs pairs;
     FlatWalker walker(pairs);
     walker.walk(document, std::string(), std::string(), 0);
+    if (walker.too_deep())
+        default_warning_channel.entry() << "XML nested deeper than " << fw::XMLParser::max_depth
+                                        << " elements: the deeper ones are left out" << std::endl;
     // Of equal keys the last in document order wins.
     for (auto& [key, value] : pairs)
         m_values.insert_or_assign(std::move(key), std::move(value));

@@ -42,18 +42,44 @@ xml::NodePtr first_named(const xml::NodeList& list, std::string_view name)
     return nullptr;
 }
 
-void escape_into(std::wstring& out, std::wstring_view text)
+void append_reference(std::wstring& out, wchar_t c)
 {
-    for (wchar_t c : text) {
+    out += L"&#";
+    out += std::to_wstring(static_cast<unsigned long>(c));
+    out += L';';
+}
+
+bool is_blank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+
+// Escapes what the tokenizer would not give back as it stands: markup characters,
+// control characters (a raw one fails the whole file), characters the file's encoding
+// cannot hold, and, in element text, the white space that reading collapses (any
+// blank but a single space between two other characters).
+void escape_into(std::wstring& out, std::wstring_view text, bool in_text, bool cp1251)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
         switch (c) {
-        case L'&': out += L"&amp;"; break;
-        case L'"': out += L"&quot;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'\'': out += L"&apos;"; break;
-        case L'\n': out += L"&cr;"; break;
-        default: out += c; break;
+        case L'&': out += L"&amp;"; continue;
+        case L'"': out += L"&quot;"; continue;
+        case L'<': out += L"&lt;"; continue;
+        case L'>': out += L"&gt;"; continue;
+        case L'\'': out += L"&apos;"; continue;
+        case L'\n': out += L"&cr;"; continue;
+        default: break;
         }
+        if (c == L' ' && in_text) {
+            const bool single = i > 0 && i + 1 < text.size() && !is_blank(text[i - 1]) && !is_blank(text[i + 1]);
+            if (!single) {
+                append_reference(out, c);
+                continue;
+            }
+        }
+        const bool control = static_cast<std::uint32_t>(c) < 0x20 && (c != L'\t' || in_text);
+        if (control || (cp1251 && !platform::cp1251_holds(c)))
+            append_reference(out, c);
+        else
+            out += c;
     }
 }
 
@@ -65,12 +91,22 @@ public:
 
     void line_break() { m_out += "\r\n"; }
     void indent(int depth) { m_out.append(static_cast<std::size_t>(depth) * 2, ' '); }
-    // Names are held as UTF-8; a windows-1251 file gets them in its own encoding.
-    void name(const std::string& name) { m_out += m_utf8 ? name : platform::utf8_to_cp1251(name); }
-    void escaped(std::wstring_view text)
+    // Names are held as UTF-8; a windows-1251 file gets them in its own encoding. A name
+    // cannot be escaped: one that the encoding cannot hold makes the document unsavable.
+    void name(const std::string& name)
+    {
+        if (m_utf8) {
+            m_out += name;
+            return;
+        }
+        if (m_unwritable.empty() && !platform::cp1251_holds(name))
+            m_unwritable = name;
+        m_out += platform::utf8_to_cp1251(name);
+    }
+    void escaped(std::wstring_view text, bool in_text)
     {
         m_scratch.clear();
-        escape_into(m_scratch, text);
+        escape_into(m_scratch, text, in_text, !m_utf8);
         m_out += m_utf8 ? platform::wide_to_utf8(m_scratch) : platform::wide_to_cp1251(m_scratch);
     }
 
@@ -94,7 +130,7 @@ public:
                 indent(depth + 1);
                 name(a->name());
                 m_out += "=\"";
-                escaped(a->value());
+                escaped(a->value(), false);
                 m_out += '"';
                 line_break();
             }
@@ -113,7 +149,7 @@ public:
         if (!node.text().empty()) {
             line_break();
             indent(depth + 1);
-            escaped(node.text());
+            escaped(node.text(), true);
         }
         line_break();
         indent(depth);
@@ -122,10 +158,14 @@ public:
         m_out += '>';
     }
 
+    // The first name the file's encoding cannot hold, empty when there is none.
+    const std::string& unwritable() const { return m_unwritable; }
+
 private:
     bool m_utf8;
     std::string m_out;
     std::wstring m_scratch;
+    std::string m_unwritable;
 };
 
 } // namespace
@@ -275,6 +315,13 @@ bool XmlDocument::load(const std::string& path)
 
 std::string XmlDocument::serialize() const
 {
+    std::string bytes;
+    serialize(bytes);
+    return bytes;
+}
+
+bool XmlDocument::serialize(std::string& bytes) const
+{
     Writer writer(m_encoding);
     std::string& out = writer.out();
     if (m_encoding == Encoding::utf8)
@@ -285,7 +332,12 @@ std::string XmlDocument::serialize() const
     // Top-level nodes follow one another directly; the file ends with the last one.
     for (const auto& node : m_nodes)
         writer.node(*node, 0);
-    return std::move(out);
+    bytes = std::move(out);
+    if (!writer.unwritable().empty()) {
+        log_xml.entry() << "the name '" << writer.unwritable() << "' cannot be written in windows-1251" << std::endl;
+        return false;
+    }
+    return true;
 }
 
 bool XmlDocument::save(const std::string& path) const
@@ -294,7 +346,9 @@ bool XmlDocument::save(const std::string& path) const
         return false;
     // write_file_atomic creates the folders, writes beside the target, checks every
     // write and the close, and renames into place; a failure leaves the old file.
-    if (!write_file_atomic(path, serialize())) {
+    // A name the encoding cannot hold would come back as another name: refused.
+    std::string bytes;
+    if (!serialize(bytes) || !write_file_atomic(path, bytes)) {
         log_xml.entry() << "'" << path << "' could not be saved" << std::endl;
         return false;
     }

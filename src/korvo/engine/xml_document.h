@@ -119,8 +119,11 @@ public:
     // into place, creating missing folders. False when any step fails; the old file
     // is then left as it was.
     bool save(const std::string& path) const;
-    // The bytes save writes.
+    // The bytes save writes. Characters that the encoding cannot hold and control
+    // characters are written as character references; false (the bytes made all the
+    // same) when a name cannot be written in windows-1251, which save then refuses.
     std::string serialize() const;
+    bool serialize(std::string& bytes) const;
 
     const xml::NodeList& nodes() const { return m_nodes; }
     xml::NodeList& nodes() { return m_nodes; }

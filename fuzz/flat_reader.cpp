@@ -1,0 +1,35 @@
+// The flat attribute reader: every key it answers names an attribute, typed readings
+// of any value are safe, and a sub-tree read from it holds only its own keys.
+#include <string>
+
+#include "fuzz/support/fuzz_support.h"
+#include "fuzz/support/xml_seeds.h"
+#include "korvo/engine/xml_attributes_reader.h"
+
+void fuzz_seeds(korvo::fuzz::Seeds& seeds) { korvo::fuzz::add_xml_seeds(seeds); }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace korvo;
+    fuzz::init_once();
+    engine::XmlAttributesReader reader;
+    reader.load_from_text(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string first_node;
+    for (const auto& [key, value] : reader.values()) {
+        const std::size_t at = key.rfind("/@");
+        fuzz::check(at != std::string::npos, "a key that names no attribute");
+        fuzz::check(reader.find(key) && *reader.find(key) == value, "a key the index does not find");
+        (void)reader.get_int(key, 0);
+        (void)reader.get_float(key, 0);
+        (void)reader.get_bool(key, false);
+        if (first_node.empty())
+            first_node = key.substr(0, at);
+    }
+    if (!first_node.empty()) {
+        engine::XmlAttributesReader part;
+        reader.attributes(first_node, part);
+        for (const auto& [key, value] : part.values())
+            (void)value, fuzz::check(!key.empty(), "an empty key in a sub-tree");
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets of fuzz/ (see fuzz/support/fuzz_support.h).
+#   scripts/fuzz.sh [target|all] [seconds per target]      (default: all, 60)
+# Builds the "fuzz" preset (clang, address and undefined-behaviour sanitizers) first.
+# Each target starts from its seeds and regression inputs and grows its own corpus in
+# build/fuzz/corpus/<target>/; inputs that crash, hang or run out of memory go to
+# build/fuzz/crashes/<target>/ and the run goes on. Every run's log is kept in
+# build/fuzz/logs/<target>.log; the last line per target gives the figures.
+# A crash input worth keeping goes to fuzz/regressions/<target>/ once it is mended;
+# CTest then replays it in every build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which="${1:-all}"
+seconds="${2:-60}"
+jobs="${KORVO_FUZZ_JOBS:-1}"
+
+scripts/install-deps.sh fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${KORVO_BUILD_JOBS:-8}"
+
+build=build/fuzz
+mapfile -t all_targets < <(find "$build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x -printf '%f\n' | sed 's/^fuzz_//' | sort)
+if [ "$which" = "all" ]; then
+  targets=("${all_targets[@]}")
+else
+  targets=("$which")
+fi
+
+for t in "${targets[@]}"; do
+  exe="$build/fuzz/fuzz_$t"
+  [ -x "$exe" ] || { echo "fuzz: no target $t (have: ${all_targets[*]})" >&2; exit 1; }
+  corpus="$build/corpus/$t" seeds="$build/seeds/$t" crashes="$build/crashes/$t"
+  mkdir -p "$corpus" "$crashes" "$build/logs"
+  rm -rf "$seeds"
+  KORVO_FUZZ_WRITE_SEEDS="$seeds" "$exe" >/dev/null
+  dirs=("$corpus" "$seeds")
+  [ -d "fuzz/regressions/$t" ] && dirs+=("fuzz/regressions/$t")
+  log="$build/logs/$t.log"
+  # The inputs of one target all run in one scratch folder, so several at once need forks.
+  ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer || true)}" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}" \
+  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -artifact_prefix="$crashes/" "${dirs[@]}" >"$log" 2>&1 || true
+  last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
+  found=$(find "$crashes" -type f | wc -l)
+  echo "fuzz: $t ${seconds}s: ${last:-no figures (see $log)}; crash inputs kept: $found"
+done
