@@ -9,6 +9,8 @@
 #include "k/profiler.h"
 #include "korvo/engine/config.h"
 
+#include <algorithm>
+
 namespace korvo::game::logic {
 namespace {
 
@@ -232,8 +234,13 @@ void LevelObjsMap::update(const Game& game, const std::vector<std::shared_ptr<Ob
             m_grid[static_cast<std::size_t>(r.window)][static_cast<std::size_t>(r.plane)]->remove(r.handle, r.box);
             m_index.erase(found);
         }
-        // Also refuses NaN sizes: comparisons with NaN are false.
+        // Also refuses NaN sizes: comparisons with NaN are false. The window and plane
+        // size the grid, and a saved game may hold any number there: only the game's
+        // own windows and planes are taken (the grid would otherwise take all memory).
         if (window < 0 || plane < 0 || !(box.width() > 0.0f) || !(box.height() > 0.0f))
+            continue;
+        if (static_cast<std::size_t>(window) >= std::max<std::size_t>(m_windows.size(), 1)
+            || static_cast<std::size_t>(plane) >= std::max<std::size_t>(game.planes().size(), 1))
             continue;
         const auto w = static_cast<std::size_t>(window);
         const auto pl = static_cast<std::size_t>(plane);

@@ -115,6 +115,8 @@ TEST(MaskData, RecordsWithBytesThatDoNotFitTheBoxAreRefused)
         {"more bytes than the box", 6, 1, 2, false},
         {"a box whose area overflows 32 bits", 0, 0x10000u, 0x10000u, false},
         {"a count beyond the stream", 1 << 30, 1 << 15, 1 << 15, false},
+        {"an empty box with a huge side", 0, 0, 0xFFFFFFFFu, true},
+        {"an empty box with a huge width", 0, 0xFFFFFFFFu, 0, true},
     };
     for (const Case& c : cases) {
         korvo::io::MemStream stream;
@@ -134,6 +136,11 @@ TEST(MaskData, RecordsWithBytesThatDoNotFitTheBoxAreRefused)
         mask.load(stream);
         EXPECT_EQ(c.accepted, !stream.fail()) << c.what;
         EXPECT_EQ(c.accepted ? static_cast<std::size_t>(c.count) : 0u, mask.mask().size()) << c.what;
+        // An empty mask is 0 x 0, so trimming it ends at once.
+        mask.trim();
+        if (c.accepted && c.count == 0) {
+            EXPECT_EQ(0u, std::uint64_t(mask.box_width()) + mask.box_height()) << c.what;
+        }
     }
 }
 
