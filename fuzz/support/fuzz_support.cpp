@@ -61,7 +61,9 @@ fs::path sample_data_dir()
 #endif
 }
 
-fs::path fixtures_dir() { return fs::path(KORVO_FUZZ_SOURCE_DIR) / "tests" / "game" / "fixtures"; }
+fs::path source_dir() { return KORVO_FUZZ_SOURCE_DIR; }
+
+fs::path fixtures_dir() { return source_dir() / "tests" / "game" / "fixtures"; }
 
 namespace {
 

@@ -37,7 +37,9 @@ private:
     std::size_t m_count = 0;
 };
 
-// The built sample data (empty when the build made none) and the test fixtures.
+// The source tree, the built sample data (empty when the build made none) and the
+// test fixtures.
+std::filesystem::path source_dir();
 std::filesystem::path sample_data_dir();
 std::filesystem::path fixtures_dir();
 

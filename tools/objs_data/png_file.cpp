@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace korvo::game::lib::objs_from_images {
 namespace {
 // The largest side taken from a file: the art of one scene, with room to spare.
 constexpr png_uint_32 max_side = 16384;
+// Deflate's best case: 258 bytes from two bits, a little over 1032 bytes per byte.
+constexpr std::uint64_t max_deflate_ratio = 1033;
 } // namespace
 
 fw::MemoryImagePtr load_png_file(const std::string& path)
@@ -31,6 +34,15 @@ fw::MemoryImagePtr load_png_file(const std::string& path)
     }
     if (png.width == 0 || png.height == 0 || png.width > max_side || png.height > max_side) {
         korvo::default_error_channel.entry() << "Image size out of range: " << path << std::endl;
+        png_image_free(&png);
+        return nullptr;
+    }
+    // The declared size must fit the file before anything is allocated for it: even at
+    // one bit per pixel, each row takes its bytes and a filter byte, and deflate packs
+    // at most about a thousand bytes into one.
+    const std::uint64_t least_raw_bytes = std::uint64_t(png.height) * ((std::uint64_t(png.width) + 7) / 8 + 1);
+    if (least_raw_bytes > max_deflate_ratio * (std::uint64_t(bytes.size()) + 1024)) {
+        korvo::default_error_channel.entry() << "Image size larger than its file can hold: " << path << std::endl;
         png_image_free(&png);
         return nullptr;
     }
