@@ -70,6 +70,7 @@ struct Contents {
     std::shared_ptr<Tree> again; // often the root once more: a reference record
     std::unique_ptr<Leaf> plain;  // an unshared object record
     std::vector<std::shared_ptr<Tree>> forest;
+    std::vector<std::unique_ptr<io::Object>> strays;
 };
 
 bool read(io::IStream& in, Contents& c)
@@ -78,10 +79,17 @@ bool read(io::IStream& in, Contents& c)
     in >> c.number >> c.real >> c.text;
     io::read_sequence(in, c.texts);
     in >> c.table >> c.root >> c.again;
-    io::Object* object = in.read_object();
-    c.plain.reset(dynamic_cast<Leaf*>(object));
-    if (object && !c.plain)
-        delete object;
+    // The caller owns only an object the record made; a reference record answers an
+    // object that the stream's other holders own.
+    bool created = false;
+    io::Object* object = in.read_object(nullptr, created);
+    if (created) {
+        std::unique_ptr<io::Object> owned(object);
+        if (dynamic_cast<Leaf*>(object))
+            c.plain.reset(static_cast<Leaf*>(owned.release()));
+        else
+            c.strays.push_back(std::move(owned)); // later records may still refer to it
+    }
     io::read_ptr_vector(in, c.forest);
     return !in.fail();
 }
