@@ -109,15 +109,15 @@ void Graphics::DrawImage(Image* image, float x, float y)
         DrawImage(image, x, y, Rect{0, 0, image->GetWidth(), image->GetHeight()});
 }
 
-void Graphics::DrawImage(Image* image, float x, float y, const Rect& src)
+void Graphics::blt(Image* image, float x, float y, const Rect& src, bool mirror)
 {
     if (!image)
         return;
     image->m_drawn = true;
-    touch()->Blt(image, x + trans_x, y + trans_y, src, draw_state(), false);
+    touch()->Blt(image, x + trans_x, y + trans_y, src, draw_state(), mirror);
 }
 
-void Graphics::DrawImage(Image* image, const Rect& dest, const Rect& src)
+void Graphics::stretch_blt(Image* image, const Rect& dest, const Rect& src, bool mirror)
 {
     if (!image)
         return;
@@ -125,7 +125,17 @@ void Graphics::DrawImage(Image* image, const Rect& dest, const Rect& src)
     Rect d = dest;
     d.x += int(std::lround(trans_x));
     d.y += int(std::lround(trans_y));
-    touch()->StretchBlt(image, d, src, draw_state(), false);
+    touch()->StretchBlt(image, d, src, draw_state(), mirror);
+}
+
+void Graphics::DrawImage(Image* image, float x, float y, const Rect& src)
+{
+    blt(image, x, y, src, false);
+}
+
+void Graphics::DrawImage(Image* image, const Rect& dest, const Rect& src)
+{
+    stretch_blt(image, dest, src, false);
 }
 
 void Graphics::DrawImage(const std::shared_ptr<Image>& image, int x, int y, int w, int h)
@@ -136,19 +146,12 @@ void Graphics::DrawImage(const std::shared_ptr<Image>& image, int x, int y, int 
 
 void Graphics::DrawImageMirror(Image* image, float x, float y, const Rect& src)
 {
-    if (image)
-        touch()->Blt(image, x + trans_x, y + trans_y, src, draw_state(), true);
+    blt(image, x, y, src, true);
 }
 
 void Graphics::DrawImageMirror(Image* image, const Rect& dest, const Rect& src)
 {
-    if (!image)
-        return;
-    image->m_drawn = true;
-    Rect d = dest;
-    d.x += int(std::lround(trans_x));
-    d.y += int(std::lround(trans_y));
-    touch()->StretchBlt(image, d, src, draw_state(), true);
+    stretch_blt(image, dest, src, true);
 }
 
 void Graphics::DrawImageRotated(Image* image, float x, float y, double rot, float cx, float cy)

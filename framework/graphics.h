@@ -110,6 +110,9 @@ public:
     DrawState draw_state() const;
 
 private:
+    // Every plain and stretched blit, mirrored or not, marks its source as drawn.
+    void blt(Image* image, float x, float y, const Rect& src, bool mirror);
+    void stretch_blt(Image* image, const Rect& dest, const Rect& src, bool mirror);
     Image* touch(); // writes this context into the destination's field
     std::vector<GraphicsState> m_stack;
     bool m_begun = false;
