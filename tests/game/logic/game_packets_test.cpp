@@ -29,11 +29,20 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The library's own non-throwing allocations (a stable sort's buffer) must come from malloc
+// as well, or the sanitizer sees them freed by the wrong family.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (counting)
+        ++allocations;
+    return std::malloc(size ? size : 1);
+}
 // The pair to the counting operator new above, which takes its memory from malloc.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace korvo::game::logic {
