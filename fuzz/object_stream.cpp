@@ -3,6 +3,7 @@
 // Whatever reads cleanly is written again; that copy must read back and write the very
 // same bytes.
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -149,8 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         io::MemStream in(std::string(reinterpret_cast<const char*>(data), size));
         Contents c;
-        if (!read(in, c))
-            return 0;
+        try {
+            if (!read(in, c))
+                return 0;
+        } catch (const std::exception&) {
+            return 0; // a block of a version this program cannot read
+        }
         first = write(c);
     }
     io::MemStream again(first);

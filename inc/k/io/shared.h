@@ -121,6 +121,10 @@ void write_count_record(OStream& out, PtrRefs* refs);
 PtrRefs* accept_count_block(IStream& in, const Object* object, PtrRefs* block);
 // Fails the stream for a holder record that cannot be taken (logged with why).
 void refuse_holder(IStream& in, const char* why);
+// An object a holder record made but no holder took (the record failed later): the
+// stream owns it as that kind of holder would, so later records that refer to it share
+// it and it goes with the stream when nothing else holds it.
+void keep_unheld(IStream& in, Object* object, stream::HolderKind kind);
 
 // Reads a holder. The first holder of a new object owns it through the block it takes;
 // a reference to an object read before gets its owner's block, whatever count record
@@ -148,13 +152,23 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind)
         }
     }
     T* object = dynamic_cast<T*>(read);
-    if (read && !object)
-        in.setstate(Stream::failbit); // the record holds an object of another class
-    RefsIoFactory<T> factory(object);
-    void* use_count = in.read_pod_object(&factory);
-    PtrRefs* read_block = accept_count_block(in, object, RefsIoFactory<T>::block_of(use_count));
-    bool mismatch = object && owner && read_block != owner;
-    holder.take(object, owner ? owner : read_block);
+    PtrRefs* read_block = nullptr;
+    bool mismatch = false;
+    try {
+        if (read && !object)
+            in.setstate(Stream::failbit); // the record holds an object of another class
+        RefsIoFactory<T> factory(object);
+        void* use_count = in.read_pod_object(&factory);
+        read_block = accept_count_block(in, object, RefsIoFactory<T>::block_of(use_count));
+        mismatch = object && owner && read_block != owner;
+        holder.take(object, owner ? owner : read_block);
+    } catch (...) {
+        if (created)
+            keep_unheld(in, read, kind);
+        throw;
+    }
+    if (created && !object)
+        keep_unheld(in, read, kind);
     if (object && !owner)
         holders.set_owner(object, holder.refs(), kind);
     // No unit of the weak count: nothing owns the block yet, not even the record table.

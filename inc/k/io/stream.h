@@ -193,6 +193,8 @@ public:
     bool skip_object();
 
 private:
+    // Whether a holder read from this stream owns the object.
+    bool held_by_stream(const Object* object);
     bool read_pod_bytes(void* data, std::size_t n);
     std::unique_ptr<Registry1> m_legacy_registry;
     std::int64_t m_header_length = 0;

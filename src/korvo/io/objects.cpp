@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "k/io/registry.h"
+#include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/log.h"
 #include "korvo/io/io_log.h"
@@ -150,27 +151,37 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
     registry.register_object(object, id, RecordKind::object);
     try {
         object->load(*this);
+        if (sized && length != -1 && !fail()) {
+            std::int64_t end = tellg();
+            if (end - start != length) {
+                const std::string& name = maker->name().empty() ? dynamic_name(typeid(*object)) : maker->name();
+                default_error_channel.entry() << "Object: " << name << " - "
+                                              << (end - start < length ? "loaded less than must" : "loaded more than must")
+                                              << std::endl;
+                TextualErrorInfo info("Object length does not match its data.");
+                setstate(badbit | failbit, &info);
+            }
+        }
     } catch (...) {
-        maker->destroy(object);
+        // A holder read inside the object's own records may own it already.
+        if (!held_by_stream(object))
+            maker->destroy(object);
         try {
             registry.unregister_object(id);
         } catch (...) {
         }
         throw;
     }
-    if (sized && length != -1 && !fail()) {
-        std::int64_t end = tellg();
-        if (end - start != length) {
-            const std::string& name = maker->name().empty() ? dynamic_name(typeid(*object)) : maker->name();
-            default_error_channel.entry() << "Object: " << name << " - "
-                                          << (end - start < length ? "loaded less than must" : "loaded more than must")
-                                          << std::endl;
-            TextualErrorInfo info("Object length does not match its data.");
-            setstate(badbit | failbit, &info);
-        }
-    }
-    created = true;
+    // An object that a holder inside its own records took is that holder's, not the
+    // caller's: it reads as an object read earlier.
+    created = !held_by_stream(object);
     return object;
+}
+
+bool IStream::held_by_stream(const Object* object)
+{
+    return boost_registry().find_holder(object) || boost_registry().find_shared(object) ||
+           holder_keep_alive_set().owner_of(object) != nullptr;
 }
 
 void* IStream::read_pod_object(AbstractFactory* factory)

@@ -110,6 +110,22 @@ PtrRefs* accept_count_block(IStream& in, const Object* object, PtrRefs* block)
     return block;
 }
 
+void keep_unheld(IStream& in, Object* object, stream::HolderKind kind)
+{
+    if (!object)
+        return;
+    if (kind == stream::HolderKind::shared) {
+        // The table's shared pointer owns it; later shared holders find it there.
+        in.boost_registry().insert(object, std::shared_ptr<Object>(object), nullptr);
+        return;
+    }
+    CountedPtr<Object> holder;
+    holder.take(object, nullptr);
+    stream::HolderKeepAliveSet& holders = in.holder_keep_alive_set();
+    holders.insert(holder);
+    holders.set_owner(object, holder.refs(), kind);
+}
+
 void refuse_holder(IStream& in, const char* why)
 {
     log_error().entry() << why << std::endl;
