@@ -414,4 +414,116 @@ TEST_F(Holders, BackPointerToTheObjectBeingReadSharesItsOwner)
     loaded->left.reset();
 }
 
+// A strong pointer inside an object's record to that very object (or to an ancestor still
+// being read) would make the object own itself and never go: the stream fails, the
+// pointer reads as none and every node goes with its last holder.
+TEST_F(Holders, StrongPointerToAnObjectStillBeingReadIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::shared_ptr<Node> (*graph)();
+        std::shared_ptr<Node> (*refused)(const Node& loaded); // where the cycle would close
+    };
+    const Case cases[] = {
+        {"holds itself",
+         [] {
+             auto root = std::make_shared<Node>(1);
+             root->left = root;
+             return root;
+         },
+         [](const Node& loaded) { return loaded.left; }},
+        {"child holds its parent",
+         [] {
+             auto root = std::make_shared<Node>(1);
+             root->left = std::make_shared<Node>(2);
+             root->left->right = root;
+             return root;
+         },
+         [](const Node& loaded) { return loaded.left ? loaded.left->right : nullptr; }},
+    };
+    for (const Case& c : cases) {
+        korvo::test::LogCapture log;
+        std::string bytes;
+        {
+            std::shared_ptr<Node> root = c.graph();
+            MemStream s;
+            s << root;
+            bytes = s.str();
+            // The written graph is a cycle too; break it so that it goes.
+            if (root->left)
+                root->left->right.reset();
+            root->left.reset();
+        }
+        ASSERT_EQ(m_alive, Node::alive) << c.name;
+        std::shared_ptr<Node> loaded;
+        {
+            MemStream in(bytes);
+            in >> loaded;
+            EXPECT_TRUE(in.fail()) << c.name;
+        }
+        ASSERT_NE(nullptr, loaded) << c.name;
+        EXPECT_EQ(nullptr, c.refused(*loaded)) << c.name;
+        EXPECT_EQ(1, loaded.use_count()) << c.name;
+        loaded.reset();
+        EXPECT_EQ(m_alive, Node::alive) << c.name << ": the nodes hold each other";
+    }
+}
+
+// Objects a holder record made before the record failed belong to no caller: the stream
+// keeps them and they go with it, once, whatever the failure.
+TEST_F(Holders, ObjectsOfAHolderRecordThatFailsLaterGoWithTheStream)
+{
+    korvo::test::LogCapture log;
+    const std::int32_t newer = 0x5A5A5A5A; // the value of the node whose block is too new
+    std::string bytes;
+    {
+        auto root = std::make_shared<Node>(1);
+        root->left = std::make_shared<Node>(2);
+        root->left->back = root;
+        root->right = std::make_shared<Node>(newer);
+        MemStream s;
+        s << root;
+        bytes = s.str();
+    }
+    std::string with_newer_block = bytes;
+    std::size_t at = with_newer_block.find(i32(newer));
+    ASSERT_NE(std::string::npos, at);
+    with_newer_block[at - 1] = 2; // a version this program cannot read
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        void (*read)(MemStream& in);
+    };
+    const Case cases[] = {
+        {"an object of another class", bytes,
+         [](MemStream& in) {
+             std::shared_ptr<Point> point;
+             in >> point;
+             EXPECT_TRUE(in.fail());
+             EXPECT_EQ(nullptr, point);
+         }},
+        {"a count record that throws", bytes.substr(0, bytes.size() - 2),
+         [](MemStream& in) {
+             in.exceptions(korvo::io::Stream::failbit);
+             CountedPtr<Node> node;
+             EXPECT_ANY_THROW(in >> node);
+         }},
+        {"a newer block after a back pointer took the object", with_newer_block,
+         [](MemStream& in) {
+             std::shared_ptr<Node> node;
+             EXPECT_ANY_THROW(in >> node);
+             EXPECT_EQ(nullptr, node);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            MemStream in(c.bytes);
+            c.read(in);
+        }
+        EXPECT_EQ(m_alive, Node::alive) << c.name << ": nodes leaked or deleted twice";
+    }
+}
+
 } // namespace

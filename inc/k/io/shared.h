@@ -126,17 +126,27 @@ void refuse_holder(IStream& in, const char* why);
 // it and it goes with the stream when nothing else holds it.
 void keep_unheld(IStream& in, Object* object, stream::HolderKind kind);
 
+// Whether a holder keeps its object alive (shared and counted holders) or only looks at
+// it (weak pointers, which go through a shared holder the stream keeps).
+enum class Hold : std::uint8_t { strong, weak };
+
 // Reads a holder. The first holder of a new object owns it through the block it takes;
 // a reference to an object read before gets its owner's block, whatever count record
-// follows, and one whose owner is gone or of the other kind reads as none.
+// follows, and one whose owner is gone or of the other kind reads as none. A strong
+// reference to an object whose own record is still being read reads as none too: the
+// object would own itself and never go.
 template <class T>
-void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind)
+void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Hold hold = Hold::strong)
 {
     static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
     bool created = false;
     Object* read = in.read_object(nullptr, created);
     stream::HolderKeepAliveSet& holders = in.holder_keep_alive_set();
     PtrRefs* owner = nullptr;
+    if (read && !created && hold == Hold::strong && in.being_read(read)) {
+        refuse_holder(in, "Record holds the object whose record it is part of.");
+        read = nullptr;
+    }
     if (read && !created) {
         // Looked up by address before anything touches the object: it may be gone.
         if (const stream::HolderKeepAliveSet::Owner* entry = holders.owner_of(read)) {
@@ -264,11 +274,12 @@ void write_ptr(OStream& out, const std::weak_ptr<T>& ptr)
     write_ptr(out, ptr.lock());
 }
 
+namespace detail {
 template <class T>
-void read_ptr(IStream& in, std::shared_ptr<T>& ptr)
+void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
 {
     CountedPtr<T> holder;
-    detail::read_holder(in, holder, stream::HolderKind::shared);
+    read_holder(in, holder, stream::HolderKind::shared, hold);
     T* raw = holder.get();
     if (!raw) {
         ptr.reset();
@@ -291,14 +302,26 @@ void read_ptr(IStream& in, std::shared_ptr<T>& ptr)
     }
     ptr = std::dynamic_pointer_cast<T>(shared);
 }
+} // namespace detail
+
+template <class T>
+void read_ptr(IStream& in, std::shared_ptr<T>& ptr)
+{
+    detail::read_shared(in, ptr, detail::Hold::strong);
+}
 
 // The shared owner of an object read from the stream by a plain object record: the one
 // made before for that object, else a new one that the stream's table remembers (so an
-// unshared object nobody takes goes with the stream).
+// unshared object nobody takes goes with the stream). None, failing the stream, for an
+// object whose own record is still being read.
 inline std::shared_ptr<Object> adopt_shared(IStream& in, Object* raw)
 {
     if (!raw)
         return {};
+    if (in.being_read(raw)) {
+        detail::refuse_holder(in, "Record holds the object whose record it is part of.");
+        return {};
+    }
     stream::BoostRegistry& table = in.boost_registry();
     if (std::shared_ptr<Object> shared = table.find_shared(raw))
         return shared;
@@ -311,7 +334,7 @@ template <class T>
 void read_ptr(IStream& in, std::weak_ptr<T>& ptr)
 {
     std::shared_ptr<T> shared;
-    read_ptr(in, shared);
+    detail::read_shared(in, shared, detail::Hold::weak);
     if (shared)
         in.keep_alive_set().insert(shared);
     ptr = shared;

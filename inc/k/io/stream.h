@@ -191,6 +191,9 @@ public:
     Object* read_object_or_skip() { return read_object(nullptr); }
     void* read_pod_object(AbstractFactory* factory = nullptr);
     bool skip_object();
+    // Whether the object's own record is being read: a holder inside that record that
+    // took it strongly would make the object own itself.
+    bool being_read(const Object* object) const;
 
 private:
     // Whether a holder read from this stream owns the object.
@@ -198,6 +201,7 @@ private:
     bool read_pod_bytes(void* data, std::size_t n);
     std::unique_ptr<Registry1> m_legacy_registry;
     std::int64_t m_header_length = 0;
+    std::vector<const Object*> m_being_read; // innermost last
 };
 
 // A stream over a memory buffer it owns: write, then read what was written.

@@ -149,7 +149,13 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
     }
     Object* object = maker->create_object();
     registry.register_object(object, id, RecordKind::object);
+    struct BeingRead {
+        std::vector<const Object*>& list;
+        BeingRead(std::vector<const Object*>& l, const Object* o) : list(l) { list.push_back(o); }
+        ~BeingRead() { list.pop_back(); }
+    };
     try {
+        BeingRead being_read(m_being_read, object);
         object->load(*this);
         if (sized && length != -1 && !fail()) {
             std::int64_t end = tellg();
@@ -176,6 +182,15 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
     // caller's: it reads as an object read earlier.
     created = !held_by_stream(object);
     return object;
+}
+
+bool IStream::being_read(const Object* object) const
+{
+    // Innermost first: a back reference is most often to the record just opened.
+    for (auto it = m_being_read.rbegin(); it != m_being_read.rend(); ++it)
+        if (*it == object)
+            return true;
+    return false;
 }
 
 bool IStream::held_by_stream(const Object* object)
