@@ -7,13 +7,13 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1-mesa-dev libgl-dev mesa-utils-bin
   libpugixml-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
-  libpng-dev libjpeg62-turbo-dev libwebp-dev libvpx-dev
+  libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev libvpx-dev
   libogg-dev libvorbis-dev libtheora-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   liblz4-dev libboost-dev libboost-graph-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin
-  libpixman-1-dev libstb-dev
+  libpixman-1-dev libstb-dev imagemagick webp
 )
 
 # "install-deps.sh fuzz" also installs what the fuzz preset needs (scripts/fuzz.sh calls it);

@@ -6,58 +6,23 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/image_loader.h"
 #include "k/io/file.h"
 #include "k/log.h"
 
 namespace korvo::game::lib::objs_from_images {
 
-namespace {
-// The largest side taken from a file: the art of one scene, with room to spare.
-constexpr png_uint_32 max_side = 16384;
-// Deflate's best case: 258 bytes from two bits, a little over 1032 bytes per byte.
-constexpr std::uint64_t max_deflate_ratio = 1033;
-} // namespace
-
 fw::MemoryImagePtr load_png_file(const std::string& path)
 {
-    std::string bytes;
-    if (!korvo::read_file(korvo::resolve_path(path), bytes)) {
+    ImageLib::ImagePtr decoded = fw::read_image_file(fw::ImageFormat::png, path);
+    if (!decoded) {
         korvo::default_error_channel.entry() << "Cannot read the image " << path << std::endl;
         return nullptr;
     }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        korvo::default_error_channel.entry() << "Not a PNG image: " << path << " (" << png.message << ")" << std::endl;
-        return nullptr;
-    }
-    if (png.width == 0 || png.height == 0 || png.width > max_side || png.height > max_side) {
-        korvo::default_error_channel.entry() << "Image size out of range: " << path << std::endl;
-        png_image_free(&png);
-        return nullptr;
-    }
-    // The declared size must fit the file before anything is allocated for it: even at
-    // one bit per pixel, each row takes its bytes and a filter byte, and deflate packs
-    // at most about a thousand bytes into one.
-    const std::uint64_t least_raw_bytes = std::uint64_t(png.height) * ((std::uint64_t(png.width) + 7) / 8 + 1);
-    if (least_raw_bytes > max_deflate_ratio * (std::uint64_t(bytes.size()) + 1024)) {
-        korvo::default_error_channel.entry() << "Image size larger than its file can hold: " << path << std::endl;
-        png_image_free(&png);
-        return nullptr;
-    }
-    // Little-endian ARGB words are the bytes B, G, R, A.
-    png.format = PNG_FORMAT_BGRA;
     auto image = std::make_shared<fw::MemoryImage>();
-    if (!image->Create(static_cast<int>(png.width), static_cast<int>(png.height))) {
-        png_image_free(&png);
+    if (!image->Create(decoded->width, decoded->height))
         return nullptr;
-    }
-    if (!png_image_finish_read(&png, nullptr, image->GetBits(), 0, nullptr)) {
-        korvo::default_error_channel.entry() << "Damaged PNG image: " << path << " (" << png.message << ")" << std::endl;
-        png_image_free(&png);
-        return nullptr;
-    }
+    std::memcpy(image->GetBits(), decoded->bits.get(), decoded->pixel_count() * sizeof(std::uint32_t));
     image->BitsChanged();
     return image;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// PNG files in and out of the framework's 32-bit ARGB memory images (libpng).
+// PNG files in and out of the framework's 32-bit ARGB memory images: read through the
+// framework's image loader, written with libpng.
 #include <memory>
 #include <string>
 

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "framework/image_loader.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,39 +11,17 @@
 #include <iterator>
 
 namespace platform_demo {
-namespace {
-
-bool decode(png_image& image, Picture& out, std::string& error)
-{
-    image.format = PNG_FORMAT_BGRA; // little-endian 0xAARRGGBB words
-    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
-        error = "unsupported picture size";
-        png_image_free(&image);
-        return false;
-    }
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.pixels.assign(size_t(out.width) * out.height, 0);
-    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
-        error = image.message;
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool read_png_memory(const std::vector<uint8_t>& bytes, Picture& out, std::string& error)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        error = image.message;
+    ImageLib::ImagePtr image = fw::decode_image(fw::ImageFormat::png, bytes.data(), bytes.size());
+    if (!image) {
+        error = "not a readable PNG picture";
         return false;
     }
-    return decode(image, out, error);
+    out.width = image->width;
+    out.height = image->height;
+    out.pixels.assign(image->bits.get(), image->bits.get() + image->pixel_count());
+    return true;
 }
 
 bool read_png_file(const std::string& path, Picture& out, std::string& error)

@@ -1,5 +1,6 @@
 #pragma once
-// PNG reading and writing for the demo, through libpng. Pixels are 0xAARRGGBB.
+// PNG reading (through the framework's image loader) and writing (libpng) for the demo.
+// Pixels are 0xAARRGGBB.
 #include <cstdint>
 #include <string>
 #include <vector>
