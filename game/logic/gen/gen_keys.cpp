@@ -15,11 +15,14 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsKeys);
 
 namespace korvo::game::logic {
+
+namespace mbm = lib::maximum_bipartite_matching;
 
 // ---- stream and XML forms ---------------------------------------------------------------
 
@@ -111,38 +114,11 @@ Place task_copy(const Place& place, Name obj_name)
     return copy;
 }
 
-// True when the object carries the keys of a group other than groups[own]. The task list
-// credits a taken object to the first open group it serves, so such an object, placed for
-// its own group, can be used up by the other one and leave its own group short.
-bool serves_other_group(const ObjsDataManager& catalogue, const std::vector<KeysGroup>& groups, std::size_t own,
-                        Name obj_name)
-{
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        if (g != own && is_any_state_contain_keys(catalogue, obj_name, groups[g].keys))
-            return true;
-    return false;
-}
-
-// Moves out of pool into the result the objects that also serve another group.
-ObjsPool take_shared_objects(const ObjsDataManager& catalogue, const std::vector<KeysGroup>& groups, std::size_t own,
-                             ObjsPool& pool)
-{
-    ObjsPool shared;
-    for (auto it = pool.begin(); it != pool.end();) {
-        if (serves_other_group(catalogue, groups, own, it->second->name)) {
-            shared.insert(*it);
-            it = pool.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return shared;
-}
-
 // Puts up to n more objects of the group on the empty places of m that they fit: every
-// object of fresh_pool once before any object of group_pool a second time. Returns how
-// many it placed.
-long long place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& group, long long n,
+// object of fresh_pool once before any object of group_pool a second time. It stops
+// only when n are placed or no object of the group fits a free place any more, so a
+// group gets min(n, empty places some object of the group fits) objects, whatever it draws.
+void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& group, long long n,
                                 const ObjsPool& group_pool, const ObjsPool& fresh_pool, Places& m, Places& chosen,
                                 TasksListGroups& task_list)
 {
@@ -196,7 +172,6 @@ long long place_missing_objects(const ObjsDataManager& catalogue, const KeysGrou
     }
     for (auto it = used.rbegin(); it != used.rend(); ++it)
         remove_place(m, static_cast<std::size_t>(*it));
-    return static_cast<long long>(used.size());
 }
 
 } // namespace
@@ -223,46 +198,33 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
 
     // One buffer for the whole run: repeated generation does not reallocate it.
     static thread_local std::vector<int> marked;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const KeysGroup& group = groups[g];
-        ObjsPool group_pool = objs_pool_by_keys(catalogue, group.keys, false);
-        ObjsPool shared_pool = take_shared_objects(catalogue, groups, g, group_pool);
+    for (const KeysGroup& group : groups) {
+        const ObjsPool group_pool = objs_pool_by_keys(catalogue, group.keys, false);
         ObjsPool fresh_pool = group_pool;
-        ObjsPool fresh_shared_pool = shared_pool;
         long long left = group_need(group);
 
-        // Objects that serve this group alone come first, marked ones before new ones; an
-        // object that another group may claim is drawn or placed only when these run out.
-        auto take_marked = [&](bool shared) {
-            marked.clear();
-            for (std::size_t p = 0; p < m.size(); ++p) {
-                if (!m[p].obj_name().empty() && is_any_state_contain_keys(catalogue, m[p].obj_name(), group.keys) &&
-                    serves_other_group(catalogue, groups, g, m[p].obj_name()) == shared)
-                    marked.push_back(static_cast<int>(p));
-            }
-            std::vector<int> drawn = lib::random_subset(marked, left);
-            std::sort(drawn.begin(), drawn.end());
-            for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
-                const std::size_t p = static_cast<std::size_t>(*it);
-                const Name name = m[p].obj_name();
-                Place copy = m[p];
-                copy.everpresent = true;
-                chosen.push_back(std::move(copy));
-                task_list->add_group_keys(group.title_key, group.keys);
-                fill_pool.erase(name.str());
-                fresh_pool.erase(name.str());
-                fresh_shared_pool.erase(name.str());
-                remove_place(m, p);
-                --left;
-            }
-        };
-        take_marked(false);
+        // Every marked object that carries the group's keys may be drawn, also one that
+        // carries another group's keys too.
+        marked.clear();
+        for (std::size_t p = 0; p < m.size(); ++p)
+            if (!m[p].obj_name().empty() && is_any_state_contain_keys(catalogue, m[p].obj_name(), group.keys))
+                marked.push_back(static_cast<int>(p));
+        std::vector<int> drawn = lib::random_subset(marked, left);
+        std::sort(drawn.begin(), drawn.end());
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+            const std::size_t p = static_cast<std::size_t>(*it);
+            const Name name = m[p].obj_name();
+            Place copy = m[p];
+            copy.everpresent = true;
+            chosen.push_back(std::move(copy));
+            task_list->add_group_keys(group.title_key, group.keys);
+            fill_pool.erase(name.str());
+            fresh_pool.erase(name.str());
+            remove_place(m, p);
+            --left;
+        }
         if (left > 0)
-            left -= place_missing_objects(catalogue, group, left, group_pool, fresh_pool, m, chosen, *task_list);
-        if (left > 0)
-            take_marked(true);
-        if (left > 0)
-            place_missing_objects(catalogue, group, left, shared_pool, fresh_shared_pool, m, chosen, *task_list);
+            place_missing_objects(catalogue, group, left, group_pool, fresh_pool, m, chosen, *task_list);
         erase_objs_with_keys(catalogue, fill_pool, group.keys);
     }
 
@@ -306,54 +268,198 @@ bool NecessaryObjectsKeys::check_marking(Game& game, const Places& places)
     return check_marking(game.objs_data_manager(), places);
 }
 
-bool NecessaryObjectsKeys::check_marking(const ObjsDataManager& catalogue, const Places& places)
-{
-    std::vector<bool> used(places.size(), false);
-    std::vector<GroupDemand> demands;
-    bool possible = true;
-    for (const KeysGroup& group : groups) {
-        GroupDemand demand;
-        demand.candidates = catalogue.objs_data_by_keys(group.keys, true, true);
-        demand.usage.assign(demand.candidates.size(), 0);
-        long long need = group_need(group);
-        for (std::size_t i = 0; i < places.size(); ++i) {
-            if (used[i] || places[i].obj_name().empty())
-                continue;
-            const Name name = places[i].obj_name();
-            // A marked object counted for this group is gone for the later ones, as in the
-            // generation, also when it is no candidate (not randomable).
-            bool counted = false;
-            if (need > 0 && is_any_state_contain_keys(catalogue, name, group.keys)) {
-                --need;
-                counted = true;
-            }
-            for (std::size_t c = demand.candidates.size(); c-- > 0;) {
-                if (demand.candidates[c] && demand.candidates[c]->name == name) {
-                    soft_check(!used[i], "!used_places[place_index]");
-                    used[i] = true;
-                    ++demand.usage[c];
-                    break;
-                }
-            }
-            used[i] = used[i] || counted;
-        }
-        // The matching takes a group without candidates as served; it is not: the
-        // missing objects of such a group can never be placed.
-        if (need > 0 && demand.candidates.empty()) {
-            soft_check_failed("no randomable object carries the keys of group " + group.title_key);
-            possible = false;
-        }
-        if (need > 0) {
-            demand.need = static_cast<int>(std::min<long long>(need, 0x7fffffff));
-            demands.push_back(std::move(demand));
+namespace {
+
+// Which groups a marked object or an empty place can serve: one flag per group.
+using GroupSet = std::vector<bool>;
+
+// The marking check follows the generator's own steps. A group takes its marked
+// objects first: all of them when they are not more than it asks, otherwise any of
+// them (the generator draws at random, so the check may choose). What is still missing
+// must then fit on distinct empty places, and since the generator places missing
+// objects until none of the group fits a free place, any object of the group will do
+// on any empty place some object of the group fits. The marked objects matter only by
+// the groups they can serve, so the search runs over counts of such kinds.
+class KeysMarkingSearch {
+public:
+    KeysMarkingSearch(std::vector<long long> needs, std::map<GroupSet, long long> marked,
+                      std::vector<std::vector<int>> fitting_empty, std::size_t empty_count)
+        : m_needs(std::move(needs)), m_fitting_empty(std::move(fitting_empty)), m_empty_count(empty_count)
+    {
+        for (auto& [kind, count] : marked) {
+            m_kinds.push_back(kind);
+            m_start.push_back(count);
         }
     }
+
+    bool servable()
+    {
+        std::vector<long long> missing(m_needs.size(), 0);
+        return search(0, m_start, missing);
+    }
+
+    // A marking whose kinds give too many ways to draw is answered as servable once
+    // this many states are tried; the check is a help for level makers, not a gate.
+    static constexpr std::size_t max_states = 200000;
+
+private:
+    bool search(std::size_t g, const std::vector<long long>& counts, std::vector<long long>& missing)
+    {
+        if (g == m_needs.size())
+            return missing_fit(missing);
+        if (++m_states > max_states) {
+            if (!m_overflow_logged)
+                default_warning_channel.entry()
+                    << "the marking offers too many ways to draw its objects to check them all" << std::endl;
+            m_overflow_logged = true;
+            return true;
+        }
+        // A state tried before failed: a success would have ended the search.
+        if (!m_seen.insert({g, counts, missing}).second)
+            return false;
+        const long long need = m_needs[g];
+        std::vector<std::size_t> fitting;
+        long long offered = 0;
+        for (std::size_t k = 0; k < m_kinds.size(); ++k)
+            if (m_kinds[k][g] && counts[k] > 0) {
+                fitting.push_back(k);
+                offered += counts[k];
+            }
+        if (offered <= need) {
+            std::vector<long long> rest = counts;
+            for (std::size_t k : fitting)
+                rest[k] = 0;
+            missing[g] = need - offered;
+            // Missing objects take distinct empty places: more than there are fails here.
+            long long total = 0;
+            for (std::size_t h = 0; h <= g; ++h)
+                total += missing[h];
+            const bool ok = total <= static_cast<long long>(m_empty_count) && search(g + 1, rest, missing);
+            missing[g] = 0;
+            return ok;
+        }
+        // More marked objects than asked: take the ones no later group can use first,
+        // then try every way to take the rest among the others.
+        long long left = need;
+        std::vector<long long> rest = counts;
+        std::vector<std::size_t> useful;
+        for (std::size_t k : fitting) {
+            bool later = false;
+            for (std::size_t h = g + 1; h < m_needs.size() && !later; ++h)
+                later = m_kinds[k][h];
+            if (later) {
+                useful.push_back(k);
+                continue;
+            }
+            const long long taken = std::min(left, rest[k]);
+            rest[k] -= taken;
+            left -= taken;
+        }
+        return distribute(g, useful, 0, left, rest, missing);
+    }
+
+    bool distribute(std::size_t g, const std::vector<std::size_t>& useful, std::size_t u, long long left,
+                    std::vector<long long>& counts, std::vector<long long>& missing)
+    {
+        if (left == 0)
+            return search(g + 1, counts, missing);
+        if (u == useful.size())
+            return false;
+        long long after = 0;
+        for (std::size_t v = u + 1; v < useful.size(); ++v)
+            after += counts[useful[v]];
+        const std::size_t k = useful[u];
+        const long long have = counts[k];
+        for (long long take = std::min(left, have); take >= 0 && left - take <= after; --take) {
+            counts[k] = have - take;
+            const bool ok = distribute(g, useful, u + 1, left - take, counts, missing);
+            counts[k] = have;
+            if (ok)
+                return true;
+        }
+        return false;
+    }
+
+    // One x node per missing object, joined to every empty place some object of its
+    // group fits.
+    bool missing_fit(const std::vector<long long>& missing)
+    {
+        auto known = m_fit_answers.find(missing);
+        if (known != m_fit_answers.end())
+            return known->second;
+        long long total = 0;
+        for (long long n : missing)
+            total += n;
+        bool ok = total <= static_cast<long long>(m_empty_count);
+        if (ok && total > 0) {
+            auto graph = std::make_shared<mbm::Graph>(static_cast<std::uint32_t>(total),
+                                                      static_cast<std::uint32_t>(m_empty_count));
+            int x = 0;
+            for (std::size_t g = 0; g < missing.size(); ++g)
+                for (long long c = 0; c < missing[g]; ++c, ++x)
+                    for (int y : m_fitting_empty[g])
+                        graph->add_edge(x, y);
+            mbm::Matching matching;
+            matching.set_graph(graph);
+            matching.compute();
+            ok = matching.matching_size() == static_cast<std::uint32_t>(total);
+        }
+        m_fit_answers.emplace(missing, ok);
+        return ok;
+    }
+
+    std::vector<long long> m_needs;
+    std::vector<GroupSet> m_kinds;
+    std::vector<long long> m_start;
+    std::vector<std::vector<int>> m_fitting_empty;
+    std::size_t m_empty_count = 0;
+    std::set<std::tuple<std::size_t, std::vector<long long>, std::vector<long long>>> m_seen;
+    std::map<std::vector<long long>, bool> m_fit_answers;
+    std::size_t m_states = 0;
+    bool m_overflow_logged = false;
+};
+
+} // namespace
+
+bool NecessaryObjectsKeys::check_marking(const ObjsDataManager& catalogue, const Places& places)
+{
+    std::vector<long long> needs;
+    for (const KeysGroup& group : groups)
+        needs.push_back(group_need(group));
+
+    std::map<GroupSet, long long> marked;
     Places empty;
-    for (const Place& place : places)
-        if (place.obj_name().empty())
+    for (const Place& place : places) {
+        if (place.obj_name().empty()) {
             empty.push_back(place);
-    GroupsMatching matching;
-    return matching.check(catalogue, demands, empty) && possible;
+            continue;
+        }
+        GroupSet kind(groups.size(), false);
+        bool any = false;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            kind[g] = is_any_state_contain_keys(catalogue, place.obj_name(), groups[g].keys);
+            any = any || kind[g];
+        }
+        if (any)
+            ++marked[kind];
+    }
+
+    // The empty places each group's missing objects can take: those that some object
+    // the generator would place for the group fits.
+    std::vector<std::vector<int>> fitting_empty(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const ObjsPool pool = objs_pool_by_keys(catalogue, groups[g].keys, false);
+        for (std::size_t p = 0; p < empty.size(); ++p) {
+            const bool fits = std::any_of(pool.begin(), pool.end(), [&](const auto& entry) {
+                return obj_fits_place(catalogue, *entry.second, empty[p]);
+            });
+            if (fits)
+                fitting_empty[g].push_back(static_cast<int>(p));
+        }
+    }
+
+    KeysMarkingSearch search(std::move(needs), std::move(marked), std::move(fitting_empty), empty.size());
+    return search.servable();
 }
 
 void install_keys_generator()

@@ -1,10 +1,9 @@
 #pragma once
 // The generator of the play mode "by_keys": the task list shows groups, each with a
 // title and a set of keys, and the player finds a given number of objects that carry
-// all the group's keys. Marked objects that fit a group are used first; missing ones
-// are put on empty places that they fit. Objects that also carry another group's keys
-// are used for a group only when no object of that group alone is left: the task list
-// would credit them to whichever open group comes first.
+// all the group's keys. Each group draws among all the marked objects that carry its
+// keys (also ones that carry another group's keys); missing ones are put on empty
+// places that they fit.
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/necessary_objects.h"
 #include "game/logic/tasklist/task_list_kinds.h"
@@ -28,6 +27,9 @@ public:
     void save(io::OStream& out) const override;
     void load(io::IStream& in) override;
 
+    // True when the generator can serve every group in full: some draw of the marked
+    // objects, group by group as the generator takes them, leaves missing objects that
+    // fit on distinct empty places. A marking the generator always serves passes.
     bool check_marking(Game& game, const Places& places) override;
     void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
                        const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,

@@ -138,57 +138,86 @@ TEST_F(KeysGeneration, PlacesWhatEachGroupAsksOnPlacesThatAdmitIt)
     }
 }
 
-// The task list credits a taken object to the first open group it serves. An object
-// placed for one group that carries another group's keys too can be used up by that
-// other group, and its own group can then never be finished.
-TEST_F(KeysGeneration, AGroupGetsObjectsNoOtherGroupCanClaimWhileThereAreSuch)
+// Every group draws among all the marked objects that carry its keys, also those that
+// carry a later group's keys while objects of its own alone are there too.
+TEST_F(KeysGeneration, AGroupDrawsAmongAllItsMarkedObjects)
 {
+    NecessaryObjectsKeys gen;
+    gen.groups = {group("t/red", {"red"}, 1), group("t/round", {"round"}, 1)};
+    const Places places{place(1, {}, "cup"), place(2, {}, "brick")};
+    std::set<int> round_counts;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        korvo::srand(seed);
+        GeneratedObjs result;
+        gen.generate(result, m.catalogue, places, 0, 100);
+        auto* list = dynamic_cast<TasksListGroups*>(result.task_list.get());
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(1, group_count(*list, "t/red")) << "seed " << seed;
+        EXPECT_EQ((std::multiset<std::string>{"cup", "brick"}), m.names(result.objs)) << "seed " << seed;
+        round_counts.insert(group_count(*list, "t/round"));
+    }
+    // The red group took the cup in some draws (nothing is left for round) and the
+    // brick in others (the cup serves round).
+    EXPECT_EQ((std::set<int>{0, 1}), round_counts);
+}
+
+// The marking check answers whether the generator can serve every group: true for a
+// marking some draw serves in full (so always for one every draw serves), false for
+// one no draw serves.
+TEST_F(KeysGeneration, MarkingCheckAgreesWithWhatTheGeneratorServes)
+{
+    enum Served { never, sometimes, always };
     struct Case {
         const char* what;
         Places places;
         std::vector<KeysGroup> groups;
-        // Groups whose every object may carry other groups' keys (none of their own).
-        std::set<std::string> shared_only;
+        Served served;
     };
     const Case cases[] = {
-        {"red and round overlap in cup and ball",
-         {place(1, {}), place(2, {}), place(3, {}), place(4, {}), place(5, {}), place(6, {})},
-         {group("t/red", {"red"}, 2), group("t/round", {"round"}, 1)},
-         {}},
-        {"marked shared objects are left as scenery",
-         {place(1, {}, "cup"), place(2, {}, "ball"), place(3, {}, "brick"), place(4, {}), place(5, {})},
-         {group("t/red", {"red"}, 2), group("t/round", {"round"}, 1)},
-         {}},
-        {"a group served only by shared objects still gets them",
-         {place(1, {}), place(2, {}), place(3, {}), place(4, {})},
-         {group("t/soft", {"soft"}, 1), group("t/red", {"red"}, 2)},
-         {"t/soft"}},
+        {"two marked objects serve both groups, one each",
+         {place(1, {}, "cup"), place(2, {}, "ball")},
+         {group("t/red", {"red"}, 1), group("t/round", {"round"}, 1)}, always},
+        {"the first group takes every marked object it can",
+         {place(1, {}, "cup"), place(2, {}, "ball")},
+         {group("t/red", {"red"}, 2), group("t/round", {"round"}, 1)}, never},
+        {"the first group may draw the object the second needs",
+         {place(1, {}, "cup"), place(2, {}, "brick")},
+         {group("t/red", {"red"}, 1), group("t/round", {"round"}, 1)}, sometimes},
+        {"an object fills two places once no other has a free one",
+         {place(1, {"red"}), place(2, {"soft"}), place(3, {"soft"})},
+         {group("t/red", {"red"}, 3)}, always},
+        {"missing objects of two groups need distinct places",
+         {place(1, {"red", "round"})},
+         {group("t/red", {"red"}, 1), group("t/round", {"round"}, 1)}, never},
+        {"the second group takes the place the first left",
+         {place(1, {"red"}), place(2, {"round"})},
+         {group("t/red", {"red"}, 1), group("t/round", {"round"}, 1)}, always},
+        {"marked objects first, the rest on empty places",
+         {place(1, {}, "cup"), place(2, {"soft"}), place(3, {}, "brick")},
+         {group("t/round", {"round"}, 2), group("t/red", {"red"}, 2)}, never},
+        {"a marked object drawn for no group leaves room for the next",
+         {place(1, {}, "cup"), place(2, {}, "ball"), place(3, {}, "brick"), place(4, {"soft"})},
+         {group("t/red", {"red"}, 2), group("t/round", {"round"}, 2)}, sometimes},
     };
     for (const Case& c : cases) {
         NecessaryObjectsKeys gen;
         gen.groups = c.groups;
-        for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        int full = 0;
+        const int runs = 60;
+        for (std::uint32_t seed = 1; seed <= runs; ++seed) {
             korvo::srand(seed);
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, 0, 100);
-            const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
             auto* list = dynamic_cast<TasksListGroups*>(result.task_list.get());
-            ASSERT_NE(nullptr, list) << context;
-            for (const KeysGroup& g : c.groups) {
-                int own = 0;
-                for (const auto& record : result.objs) {
-                    bool other = false;
-                    for (const KeysGroup& h : c.groups)
-                        other = other || (&h != &g && is_any_state_contain_keys(m.catalogue, record.obj_name, h.keys));
-                    own += !other && is_any_state_contain_keys(m.catalogue, record.obj_name, g.keys) ? 1 : 0;
-                }
-                EXPECT_EQ(g.num, group_count(*list, g.title_key)) << context << ", group " << g.title_key;
-                if (!c.shared_only.count(g.title_key)) {
-                    EXPECT_LE(group_count(*list, g.title_key), own)
-                        << context << ": group " << g.title_key << " counts more objects than serve it alone";
-                }
-            }
+            ASSERT_NE(nullptr, list) << c.what;
+            bool all = true;
+            for (const KeysGroup& g : c.groups)
+                all = all && group_count(*list, g.title_key) == g.num;
+            full += all ? 1 : 0;
         }
+        const Served seen = full == runs ? always : full == 0 ? never : sometimes;
+        EXPECT_EQ(c.served, seen) << c.what << ": " << full << " of " << runs << " draws served in full";
+        EXPECT_EQ(c.served != never, gen.check_marking(m.catalogue, c.places)) << c.what;
     }
 }
 

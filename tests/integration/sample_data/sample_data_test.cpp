@@ -315,6 +315,32 @@ TEST_F(SampleData, EveryLevelLoadsAndGeneratesItsWholeTask)
         << "every play mode has a level";
 }
 
+// A taken object counts for the first open group whose keys it carries, and each group
+// may draw any object with its keys. An object that two groups of a level could both
+// use may be placed for one and counted for the other, and the level cannot be finished.
+TEST_F(SampleData, NoObjectCarriesTheKeysOfTwoGroupsOfOneLevel)
+{
+    auto common = read_catalogue();
+    for (const std::string& name : campaign_levels()) {
+        SCOPED_TRACE(name);
+        LoadedLevel level;
+        load_level(*common, name, level);
+        const ObjsDataManager catalogue(level.reader.data());
+        for (logic::PlayParams& params : level.marking.play_params()) {
+            auto* keys = dynamic_cast<logic::NecessaryObjectsKeys*>(params.necessary_objects().get());
+            if (!keys)
+                continue;
+            for (const auto& [obj_name, obj] : level.reader.data()->objs) {
+                std::vector<std::string> served;
+                for (const logic::KeysGroup& group : keys->groups)
+                    if (logic::is_any_state_contain_keys(catalogue, obj_name, group.keys))
+                        served.push_back(group.title_key);
+                EXPECT_LE(served.size(), 1u) << obj_name.str() << " serves the groups\n" << joined(served);
+            }
+        }
+    }
+}
+
 // A spot for a hidden object must not lie under the scene's artwork drawn over it, or the
 // player could never click what the generation puts there.
 TEST_F(SampleData, NoHiddenSpotIsCoveredByTheArtworkInFront)
