@@ -21,6 +21,16 @@ struct _D3DTLVERTEX {
 };
 static_assert(sizeof(_D3DTLVERTEX) == 40);
 
+// Untransformed vertex (36 bytes): object-space position through the world,
+// view and projection transforms.
+struct _D3DVERTEX {
+    float x, y, z;
+    uint32_t diffuse, specular;
+    float tu, tv, tu2, tv2;
+    static constexpr DWORD fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2;
+};
+static_assert(sizeof(_D3DVERTEX) == 36);
+
 template <class Vertex>
 class BatchRenderer {
 public:

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace fw {
@@ -22,43 +23,124 @@ _D3DTLVERTEX tl(float x, float y, uint32_t colour, float u = 0, float v = 0)
     return _D3DTLVERTEX{x, y, 0.0f, 1.0f, colour, 0, u, v, 0, 0};
 }
 
-// Keeps the part of a polygon on one side of u = bound or v = bound.
-void clip_uv(std::vector<_D3DTLVERTEX>& poly, bool on_u, float bound, bool keep_below)
+uint32_t lerp_colour(uint32_t a, uint32_t b, float t)
 {
+    if (a == b)
+        return a;
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        const int pa = int(a >> s & 255), pb = int(b >> s & 255);
+        out |= uint32_t(int(float(pa) + t * float(pb - pa)) & 255) << s; // truncated toward zero
+    }
+    return out;
+}
+
+// A vertex between p and q; the specular colour stays p's.
+template <class V>
+V interpolate_vertex(const V& p, const V& q, float t)
+{
+    V r = p;
+    r.x = p.x + t * (q.x - p.x);
+    r.y = p.y + t * (q.y - p.y);
+    r.z = p.z + t * (q.z - p.z);
+    if constexpr (requires { r.rhw; })
+        r.rhw = p.rhw + t * (q.rhw - p.rhw);
+    r.tu = p.tu + t * (q.tu - p.tu);
+    r.tv = p.tv + t * (q.tv - p.tv);
+    r.tu2 = p.tu2 + t * (q.tu2 - p.tu2);
+    r.tv2 = p.tv2 + t * (q.tv2 - p.tv2);
+    r.diffuse = lerp_colour(p.diffuse, q.diffuse, t);
+    return r;
+}
+
+// Keeps the part of a polygon on one side of u = bound or v = bound.
+template <class V>
+void clip_uv(std::vector<V>& poly, std::vector<V>& out, bool on_u, float bound, bool keep_below)
+{
+    out.clear();
     if (poly.size() < 2) {
         poly.clear();
         return;
     }
-    std::vector<_D3DTLVERTEX> out;
-    auto coord = [&](const _D3DTLVERTEX& v) { return on_u ? v.tu : v.tv; };
-    auto inside = [&](const _D3DTLVERTEX& v) { return keep_below ? coord(v) < bound : coord(v) >= bound; };
-    auto lerp = [&](const _D3DTLVERTEX& p, const _D3DTLVERTEX& q) {
-        const float t = (bound - coord(p)) / (coord(q) - coord(p));
-        _D3DTLVERTEX r = p;
-        r.x = p.x + t * (q.x - p.x);
-        r.y = p.y + t * (q.y - p.y);
-        r.tu = p.tu + t * (q.tu - p.tu);
-        r.tv = p.tv + t * (q.tv - p.tv);
-        if (on_u)
-            r.tu = bound;
-        else
-            r.tv = bound;
+    auto coord = [&](const V& v) { return on_u ? v.tu : v.tv; };
+    auto inside = [&](const V& v) { return keep_below ? coord(v) < bound : coord(v) >= bound; };
+    auto cut = [&](const V& p, const V& q) {
+        V r = interpolate_vertex(p, q, (bound - coord(p)) / (coord(q) - coord(p)));
+        (on_u ? r.tu : r.tv) = bound;
         return r;
     };
     for (size_t i = 0; i < poly.size(); ++i) {
-        const _D3DTLVERTEX& p = poly[(i + poly.size() - 1) % poly.size()];
-        const _D3DTLVERTEX& q = poly[i];
+        const V& p = poly[(i + poly.size() - 1) % poly.size()];
+        const V& q = poly[i];
         const bool pin = inside(p), qin = inside(q);
         if (!pin && qin) {
-            out.push_back(lerp(p, q));
+            out.push_back(cut(p, q));
             out.push_back(q);
         } else if (pin && !qin) {
-            out.push_back(lerp(p, q));
+            out.push_back(cut(p, q));
         } else if (pin && qin) {
             out.push_back(q);
         }
     }
     poly.swap(out);
+}
+
+// Keeps the part with 0 <= tu < right and 0 <= tv < bottom (the unit square,
+// or less for the last pieces, which the image fills only in part).
+template <class V>
+void clip_to_unit_square(std::vector<V>& poly, std::vector<V>& scratch, float right = 1, float bottom = 1)
+{
+    clip_uv(poly, scratch, true, 0.0f, false);
+    clip_uv(poly, scratch, false, 0.0f, false);
+    clip_uv(poly, scratch, true, right, true);
+    clip_uv(poly, scratch, false, bottom, true);
+}
+
+uint32_t modulate(uint32_t a, uint32_t b)
+{
+    if (b == 0xFFFFFFFF)
+        return a;
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8)
+        out |= (((a >> s & 255) * (b >> s & 255) + 127) / 255) << s;
+    return out;
+}
+
+// The first two components of (u, v, 1, 1) x m: texture matrices treat a pair
+// as the screen-space triangle path of the animations does.
+void transform_pair(const Matrix4x4& m, float& u, float& v)
+{
+    const float x = u * m[0] + v * m[4] + m[8] + m[12], y = u * m[1] + v * m[5] + m[9] + m[13];
+    u = x;
+    v = y;
+}
+
+// The device multiplies (u, v, 1, 0); row 3 is folded into row 2 so the result is
+// that of (u, v, 1, 1) x m, and the texture rectangle follows: the context's matrix
+// acts on 0..1 over the view, the rectangle then maps into the texture.
+D3DMATRIX texture_matrix(const Matrix4x4& m, const TextureRect& r)
+{
+    D3DMATRIX out{};
+    for (int i = 0; i < 3; ++i) {
+        float a = m[size_t(i) * 4], b = m[size_t(i) * 4 + 1];
+        if (i == 2) {
+            a += m[12];
+            b += m[13];
+        }
+        const float c = i == 2 ? 1.0f : 0.0f;
+        out.m[i][0] = a * r.ku + c * r.ou;
+        out.m[i][1] = b * r.kv + c * r.ov;
+        out.m[i][2] = c;
+    }
+    out.m[3][3] = 1.0f;
+    return out;
+}
+
+D3DMATRIX d3d_matrix(const Matrix4x4& m)
+{
+    D3DMATRIX out;
+    std::memcpy(&out, m.data(), sizeof out);
+    return out;
 }
 
 } // namespace
@@ -188,70 +270,186 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     }
 }
 
-void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3], int count, const DrawState& state)
+// Cuts triangles along the texture pieces of an image and draws each piece's
+// part with its own texture. Texture coordinates arrive in grid units: the
+// integer part is the piece's column (row), the fraction the place in it.
+template <class V>
+void D3DInterface::draw_pieces(TextureData& data, std::vector<V>& vertices, BatchRenderer<V>& batch)
 {
-    if (!source || count <= 0)
+    const size_t pieces = data.m_pieces.size();
+    const auto bind = [&](IDirect3DTexture9* texture) {
+        if (m_device->texture(0) != texture) {
+            batch.flush(); // what is pending was written for the texture bound now
+            bind_texture(texture);
+        }
+    };
+    const auto to_piece = [&](V& v, const TextureData::Piece& piece) {
+        v.tu = v.tu * float(data.m_piece_width) / float(piece.width);
+        v.tv = v.tv * float(data.m_piece_height) / float(piece.height);
+    };
+    if (pieces == 1) {
+        for (V& v : vertices)
+            to_piece(v, data.m_pieces[0]);
+        bind(data.m_pieces[0].texture);
+        if (!batch.begun())
+            batch.begin(m_device.get(), 8192);
+        batch.write(vertices.data(), uint32_t(vertices.size()));
         return;
-    Rect place;
-    Image* root = const_cast<Image*>(source->root(&place));
-    auto* memory = dynamic_cast<MemoryImage*>(root);
+    }
+    static std::vector<std::vector<V>> per_piece; // kept between calls
+    per_piece.assign(pieces, {});
+    std::vector<V> poly, scratch;
+    for (size_t t = 0; t + 2 < vertices.size(); t += 3) {
+        const V* tri = &vertices[t];
+        float min_u = float(data.m_columns), min_v = float(data.m_rows), max_u = 0, max_v = 0;
+        for (int k = 0; k < 3; ++k) {
+            min_u = std::min(min_u, tri[k].tu), max_u = std::max(max_u, tri[k].tu);
+            min_v = std::min(min_v, tri[k].tv), max_v = std::max(max_v, tri[k].tv);
+        }
+        const int left = std::max(0, int(std::floor(min_u))), top = std::max(0, int(std::floor(min_v)));
+        const int right = std::min(data.m_columns, int(std::ceil(max_u)));
+        const int bottom = std::min(data.m_rows, int(std::ceil(max_v)));
+        for (int row = top; row < bottom; ++row)
+            for (int col = left; col < right; ++col) {
+                const float used_w = float(data.m_made_width - col * data.m_piece_width);
+                const float used_h = float(data.m_made_height - row * data.m_piece_height);
+                poly.assign(tri, tri + 3);
+                for (V& v : poly) {
+                    v.tu -= float(col);
+                    v.tv -= float(row);
+                }
+                clip_to_unit_square(poly, scratch, std::min(1.0f, used_w / float(data.m_piece_width)),
+                                    std::min(1.0f, used_h / float(data.m_piece_height)));
+                if (poly.size() < 3)
+                    continue;
+                const size_t index = size_t(row) * size_t(data.m_columns) + size_t(col);
+                for (V& v : poly)
+                    to_piece(v, data.m_pieces[index]);
+                for (size_t k = 2; k < poly.size(); ++k)
+                    for (const V* v : {&poly[0], &poly[k - 1], &poly[k]})
+                        per_piece[index].push_back(*v);
+            }
+    }
+    for (int s = 0; s < 2; ++s)
+        for (D3DSAMPLERSTATETYPE t : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV})
+            set_ss(DWORD(s), t, D3DTADDRESS_CLAMP);
+    for (size_t i = 0; i < pieces; ++i) {
+        if (per_piece[i].empty())
+            continue;
+        bind(data.m_pieces[i].texture);
+        if (!batch.begun())
+            batch.begin(m_device.get(), 8192);
+        batch.write(per_piece[i].data(), uint32_t(per_piece[i].size()));
+    }
+    per_piece.clear();
+}
+
+TextureData* D3DInterface::triangle_texture(Image* source, Rect& place, const DrawState& state)
+{
+    if (!source)
+        return nullptr;
+    auto* memory = dynamic_cast<MemoryImage*>(const_cast<Image*>(source->root(&place)));
     if (!memory || !pre_draw(state.graphics) || !create_image_texture(memory))
-        return;
+        return nullptr;
     auto* data = static_cast<TextureData*>(memory->texture_data());
     apply_draw_state(state, true);
-    set_ss(0, D3DSAMP_MINFILTER, state.linear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
-    set_ss(0, D3DSAMP_MAGFILTER, state.linear ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+    const DWORD filter = state.linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    set_ss(0, D3DSAMP_MINFILTER, filter);
+    set_ss(0, D3DSAMP_MAGFILTER, filter);
+    // Power-of-two images repeat where the context asks; others always clamp.
+    const bool pow2 = (memory->GetWidth() & (memory->GetWidth() - 1)) == 0 &&
+                      (memory->GetHeight() & (memory->GetHeight() - 1)) == 0 && data->m_pieces.size() == 1;
+    const Graphics* g = state.graphics;
+    for (int s = 0; s < 2; ++s) {
+        set_ss(DWORD(s), D3DSAMP_ADDRESSU, pow2 && g && g->wrap[s][0] ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+        set_ss(DWORD(s), D3DSAMP_ADDRESSV, pow2 && g && g->wrap[s][1] ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+    }
+    return data;
+}
+
+void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3], int count, const DrawState& state)
+{
+    if (count <= 0)
+        return;
+    Rect place;
+    TextureData* data = triangle_texture(source, place, state);
+    if (!data)
+        return;
     const uint32_t tint = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
-    auto modulate = [](uint32_t a, uint32_t b) {
-        uint32_t out = 0;
-        for (int s = 0; s < 32; s += 8)
-            out |= (((a >> s & 255) * (b >> s & 255) + 127) / 255) << s;
-        return out;
-    };
-    // Texture coordinates of the view in the root, in root pixels.
-    const float vx = float(place.x), vy = float(place.y);
-    const float vw = float(source->GetWidth()), vh = float(source->GetHeight());
-    const int W = memory->GetWidth(), H = memory->GetHeight();
-    std::vector<_D3DTLVERTEX> run;
-    for (int row = 0; row < data->m_rows; ++row)
-        for (int col = 0; col < data->m_columns; ++col) {
-            const TextureData::Piece& piece = data->m_pieces[size_t(row) * data->m_columns + col];
-            const float px = float(col * data->m_piece_width), py = float(row * data->m_piece_height);
-            const float pw = float(std::min(data->m_piece_width, W - col * data->m_piece_width));
-            const float ph = float(std::min(data->m_piece_height, H - row * data->m_piece_height));
-            run.clear();
-            std::vector<_D3DTLVERTEX> poly;
-            for (int t = 0; t < count; ++t) {
-                poly.clear();
-                for (int k = 0; k < 3; ++k) {
-                    const TriVertex& v = tris[t][k];
-                    // Piece-relative coordinates: 0..1 spans the part of the piece the image fills.
-                    const float u = (vx + v.u * vw - px) / pw, vv = (vy + v.v * vh - py) / ph;
-                    poly.push_back(_D3DTLVERTEX{v.x, v.y, v.z, v.rhw, modulate(v.color, tint), 0, u,
-                                                vv, v.u2, v.v2});
-                }
-                if (data->m_pieces.size() > 1) {
-                    clip_uv(poly, true, 0.0f, false);
-                    clip_uv(poly, false, 0.0f, false);
-                    clip_uv(poly, true, 1.0f, true);
-                    clip_uv(poly, false, 1.0f, true);
-                }
-                for (size_t i = 2; i < poly.size(); ++i) {
-                    for (const _D3DTLVERTEX* v : {&poly[0], &poly[i - 1], &poly[i]}) {
-                        _D3DTLVERTEX out = *v;
-                        out.tu = out.tu * pw / float(piece.width);
-                        out.tv = out.tv * ph / float(piece.height);
-                        run.push_back(out);
-                    }
-                }
-            }
-            if (run.empty())
-                continue;
-            bind_texture(piece.texture);
-            if (!m_quads->begun())
-                m_quads->begin(m_device.get(), 8192);
-            m_quads->write(run.data(), uint32_t(run.size()));
+    // Grid units of the view in its root image.
+    const float gx = float(place.x) / float(data->m_piece_width), gy = float(place.y) / float(data->m_piece_height);
+    const float gw = float(source->GetWidth()) / float(data->m_piece_width);
+    const float gh = float(source->GetHeight()) / float(data->m_piece_height);
+    const TextureRect mask = m_mask_rect;
+    static std::vector<_D3DTLVERTEX> vertices;
+    vertices.clear();
+    for (int t = 0; t < count; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const TriVertex& v = tris[t][k];
+            vertices.push_back(_D3DTLVERTEX{v.x, v.y, v.z, v.rhw, modulate(v.color ? v.color : 0xFFFFFFFF, tint), 0,
+                                            gx + v.u * gw, gy + v.v * gh, mask.ou + mask.ku * v.u2,
+                                            mask.ov + mask.kv * v.v2});
         }
+    draw_pieces(*data, vertices, *m_quads);
+}
+
+void D3DInterface::draw_triangles_tex_3d(Image* source, const TriVertex (*tris)[3], int count,
+                                         const DrawState& state)
+{
+    if (count <= 0)
+        return;
+    Rect place;
+    TextureData* data = triangle_texture(source, place, state);
+    if (!data)
+        return;
+    flush();
+    const Graphics* g = state.graphics;
+    static const GraphicsState identity;
+    const GraphicsState& ctx = g ? *g : identity;
+    m_device->set_transform(D3DTS_WORLD, d3d_matrix(ctx.world));
+    m_device->set_transform(D3DTS_PROJECTION, d3d_matrix(ctx.projection));
+    m_device->set_transform(D3DTS_VIEW, d3d_matrix(ctx.view));
+    // One piece: the texture matrix and the view's place in the texture go to the
+    // device together; several pieces: the coordinates are transformed here,
+    // before they are cut along the pieces.
+    const bool one_piece = data->m_pieces.size() == 1;
+    if (one_piece) {
+        set_tss(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+        m_device->set_transform(D3DTS_TEXTURE0, texture_matrix(ctx.texture[0], first_piece_rect(source, place, *data)));
+    }
+    if (m_mask_set) {
+        set_tss(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+        m_device->set_transform(D3DTS_TEXTURE1, texture_matrix(ctx.texture[1], m_mask_rect));
+    }
+    const uint32_t tint = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
+    const float gx = float(place.x) / float(data->m_piece_width), gy = float(place.y) / float(data->m_piece_height);
+    const float gw = float(source->GetWidth()) / float(data->m_piece_width);
+    const float gh = float(source->GetHeight()) / float(data->m_piece_height);
+    static std::vector<_D3DVERTEX> vertices;
+    vertices.clear();
+    for (int t = 0; t < count; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const TriVertex& v = tris[t][k];
+            float u = v.u, w = v.v;
+            if (!one_piece) {
+                transform_pair(ctx.texture[0], u, w);
+                u = gx + u * gw;
+                w = gy + w * gh;
+            } else {
+                // draw_pieces scales grid units to the piece; the matrix already did.
+                u *= float(data->m_pieces[0].width) / float(data->m_piece_width);
+                w *= float(data->m_pieces[0].height) / float(data->m_piece_height);
+            }
+            vertices.push_back(
+                _D3DVERTEX{v.x, v.y, v.z, modulate(v.color ? v.color : 0xFFFFFFFF, tint), 0, u, w, v.u2, v.v2});
+        }
+    BatchRenderer<_D3DVERTEX> batch;
+    draw_pieces(*data, vertices, batch);
+    batch.end();
+    if (m_device->texture_stage_state(0, D3DTSS_TEXTURETRANSFORMFLAGS) != D3DTTFF_DISABLE)
+        set_tss(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    if (m_device->texture_stage_state(1, D3DTSS_TEXTURETRANSFORMFLAGS) != D3DTTFF_DISABLE)
+        set_tss(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
 }
 
 // ---- image kinds -----------------------------------------------------------
@@ -299,6 +497,14 @@ void RendererDrawn<Base>::BltTrianglesTex(Image* source, const TriVertex (*trian
 {
     if (m_renderer)
         m_renderer->draw_triangles_tex(source, triangles, count, state);
+}
+
+template <class Base>
+void RendererDrawn<Base>::BltTrianglesTex3D(Image* source, const TriVertex (*triangles)[3], int count,
+                                            const DrawState& state)
+{
+    if (m_renderer)
+        m_renderer->draw_triangles_tex_3d(source, triangles, count, state);
 }
 
 template <class Base>

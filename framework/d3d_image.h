@@ -26,6 +26,7 @@ public:
     void Blt(Image* source, float x, float y, const Rect& src, const DrawState& state, bool mirror) override;
     void StretchBlt(Image* source, const Rect& dest, const Rect& src, const DrawState& state, bool mirror) override;
     void BltTrianglesTex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state) override;
+    void BltTrianglesTex3D(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state) override;
     bool FillPolygon(const float (*points)[2], int count, const DrawState& state) override;
     D3DInterface* renderer() const { return m_renderer; }
 

@@ -164,6 +164,48 @@ void D3DInterface::set_ss(DWORD s, D3DSAMPLERSTATETYPE t, DWORD v)
     }
 }
 
+bool D3DInterface::apply_mask_stage(Graphics* g)
+{
+    m_mask_set = false;
+    m_mask_rect = TextureRect{};
+    Image* mask = g ? g->mask : nullptr;
+    MemoryImage* root = nullptr;
+    Rect place;
+    if (mask)
+        root = dynamic_cast<MemoryImage*>(const_cast<Image*>(mask->root(&place)));
+    if (mask && !root)
+        return false;
+    if (root) {
+        if (!create_image_texture(root))
+            return false;
+        auto* data = static_cast<TextureData*>(root->texture_data());
+        if (data->m_pieces.empty())
+            return false;
+        if (m_device->texture(1) != data->m_pieces[0].texture) {
+            flush();
+            m_device->set_texture(1, data->m_pieces[0].texture);
+        }
+        set_tss(1, D3DTSS_TEXCOORDINDEX, 1);
+        set_tss(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        set_tss(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        set_tss(1, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        set_tss(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
+        set_tss(1, D3DTSS_ALPHAARG2, D3DTA_TEXTURE);
+        set_tss(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        // A mask larger than one texture piece is read from its first piece only.
+        m_mask_rect = first_piece_rect(mask, place, *data);
+        m_mask_set = true;
+        return true;
+    }
+    set_tss(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    set_tss(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    if (m_device->texture(1)) {
+        flush();
+        m_device->set_texture(1, nullptr);
+    }
+    return true;
+}
+
 bool D3DInterface::apply_context_states(Graphics* g)
 {
     if (m_app && m_app->m_minimized)
@@ -171,18 +213,37 @@ bool D3DInterface::apply_context_states(Graphics* g)
     if (!m_device->d3d_device())
         return false;
     set_rs(D3DRS_CLIPPING, TRUE);
-    set_rs(D3DRS_FOGENABLE, FALSE);
+    if (g && g->fog_enabled) {
+        set_rs(D3DRS_FOGENABLE, TRUE);
+        set_rs(D3DRS_FOGVERTEXMODE, D3DFOG_EXP);
+        set_rs(D3DRS_FOGTABLEMODE, D3DFOG_EXP);
+        set_rs(D3DRS_FOGCOLOR, g->fog_color.ToInt());
+        DWORD density = 0;
+        std::memcpy(&density, &g->fog_density, sizeof density);
+        set_rs(D3DRS_FOGDENSITY, density);
+        set_rs(D3DRS_RANGEFOGENABLE, TRUE);
+    } else {
+        set_rs(D3DRS_FOGENABLE, FALSE);
+    }
+    if (!apply_mask_stage(g))
+        return false;
     if (g) {
         set_tss(0, D3DTSS_COLOROP, DWORD(g->color_op));
         set_tss(0, D3DTSS_ALPHAOP, DWORD(g->alpha_op));
         set_rs(D3DRS_CULLMODE, g->two_sided ? D3DCULL_NONE : D3DCULL_CCW);
-        set_rs(D3DRS_ALPHATESTENABLE, g->alpha_test ? TRUE : FALSE);
         set_rs(D3DRS_SCISSORTESTENABLE, TRUE);
         const Rect& c = g->clip;
         const RECT scissor{c.x, c.y, c.x + c.width, c.y + c.height};
         if (std::memcmp(&scissor, &m_device->scissor_rect(), sizeof scissor) != 0) {
             flush();
             m_device->set_scissor_rect(scissor);
+        }
+        if (g->alpha_test) {
+            set_rs(D3DRS_ALPHATESTENABLE, TRUE);
+            set_rs(D3DRS_ALPHAREF, DWORD(g->alpha_ref));
+            set_rs(D3DRS_ALPHAFUNC, DWORD(g->alpha_func));
+        } else {
+            set_rs(D3DRS_ALPHATESTENABLE, FALSE);
         }
     } else {
         set_rs(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -191,6 +252,7 @@ bool D3DInterface::apply_context_states(Graphics* g)
         set_rs(D3DRS_ALPHATESTENABLE, FALSE);
         set_rs(D3DRS_SCISSORTESTENABLE, FALSE);
     }
+    // Blits clamp; the triangle paths set wrapping where the context asks for it.
     for (D3DSAMPLERSTATETYPE t : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV})
         set_ss(0, t, D3DTADDRESS_CLAMP);
     return true;
@@ -213,8 +275,6 @@ bool D3DInterface::pre_draw(Graphics* g)
     set_tss(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     set_tss(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     set_tss(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    set_tss(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    set_tss(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     if (g) {
         g->viewport[0] = 0;
         g->viewport[1] = 0;

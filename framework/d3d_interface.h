@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace korvo::g::d3d {
 class Device;
@@ -59,6 +60,13 @@ public:
     int32_t m_made_flags = 0;
     bool m_owns_pieces = true;
 };
+
+// Where a view lies in its root image's first texture piece: texture
+// coordinate = offset + scale x view coordinate (0..1 over the view).
+struct TextureRect {
+    float ou = 0, ov = 0, ku = 1, kv = 1;
+};
+TextureRect first_piece_rect(const Image* view, const Rect& place, const TextureData& data);
 
 // Piece sizes for an image side (the renderer's good-size rule).
 void best_texture_dimensions(int& width, int& height, bool edge, bool pow2, int flags);
@@ -106,6 +114,8 @@ public:
     void stretch_blt(Image* source, float x, float y, float width, float height, const Rect& src,
                      const DrawState& state, bool mirror);
     void draw_triangles_tex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state);
+    // Object-space triangles through the context's world, view, projection and texture matrices.
+    void draw_triangles_tex_3d(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state);
 
     korvo::g::d3d::Device* device() const { return m_device.get(); }
     D3dScreenImage* screen_image() const { return m_screen.get(); }
@@ -132,6 +142,12 @@ private:
     void apply_draw_state(const DrawState& state, bool textured);
     void bind_texture(platform::d3d9::IDirect3DTexture9* texture);
     void create_direct3d_textures(MemoryImage* image, TextureData& data);
+    // The texture data of a triangle source, with the draw states set; null draws nothing.
+    TextureData* triangle_texture(Image* source, Rect& place, const DrawState& state);
+    template <class V>
+    void draw_pieces(TextureData& data, std::vector<V>& vertices, korvo::g::d3d::BatchRenderer<V>& batch);
+    // The second stage: the context's mask, or off.
+    bool apply_mask_stage(Graphics* g);
 
     AppBase* m_app;
     platform::d3d9::HWND m_window = nullptr;
@@ -150,6 +166,8 @@ private:
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_batch;
     // Blits with one texture and one set of states go out as one draw.
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_quads;
+    TextureRect m_mask_rect;  // of the mask the context states bound
+    bool m_mask_set = false;
     std::string m_last_error;
     platform::d3d9::HRESULT m_last_code = 0;
     mutable std::recursive_mutex m_own_lock;

@@ -104,6 +104,15 @@ TextureData::Piece* TextureData::piece_at(int x, int y, int& width, int& height,
     return &p;
 }
 
+TextureRect first_piece_rect(const Image* view, const Rect& place, const TextureData& data)
+{
+    if (data.m_pieces.empty())
+        return {};
+    const float w = float(data.m_pieces[0].width), h = float(data.m_pieces[0].height);
+    return TextureRect{float(place.x) / w, float(place.y) / h, float(view->GetWidth()) / w,
+                       float(view->GetHeight()) / h};
+}
+
 uint32_t TextureData::pixel(int x, int y)
 {
     int w = 1, h = 1;
@@ -189,8 +198,10 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
         for (int x = 0; x < W; x += data.m_piece_width, ++index) {
             TextureData::Piece& p = data.m_pieces[index];
             if (make) {
-                if (m_device->texture(0))
+                if (m_device->texture(0)) {
+                    flush(); // blits waiting in the batch were written for the bound texture
                     m_device->set_texture(0, nullptr);
+                }
                 p.texture = m_device->create_direct3d_texture(UINT(p.width), UINT(p.height), d3d_format, 1, 0,
                                                               D3DPOOL_MANAGED);
                 if (!p.texture) {
@@ -199,6 +210,8 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
                 }
                 data.m_total_bytes += p.width * p.height * bpp;
             }
+            if (!make)
+                flush(); // blits waiting in the batch show the bits they were drawn with
             D3DLOCKED_RECT locked{};
             if (CheckDXError(p.texture->LockRect(0, &locked, nullptr, 0), "Lock Texture"))
                 continue;

@@ -3,6 +3,7 @@
 
 #include "framework/font.h"
 #include "framework/memory_image.h"
+#include "k/math/matrix4.h"
 
 #include <algorithm>
 #include <array>
@@ -174,6 +175,23 @@ void Graphics::DrawTrianglesTex(Image* image, const TriVertex (*triangles)[3], i
         image->m_drawn = true;
     touch()->BltTrianglesTex(image, triangles, count, draw_state());
 }
+
+void Graphics::draw_triangles_ut(Image* image, const TriVertex* vertices, int triangle_count)
+{
+    if (image)
+        image->m_drawn = true;
+    touch()->BltTrianglesTex3D(image, reinterpret_cast<const TriVertex(*)[3]>(vertices), triangle_count,
+                               draw_state());
+}
+
+namespace {
+void copy_matrix(Matrix4x4& to, const korvo::math::Matrix4& from) { std::copy_n(from.data(), 16, to.data()); }
+} // namespace
+
+void Graphics::set_view_matrix(const korvo::math::Matrix4& m) { copy_matrix(view, m); }
+void Graphics::set_projection_matrix(const korvo::math::Matrix4& m) { copy_matrix(projection, m); }
+void Graphics::set_world_matrix(const korvo::math::Matrix4& m) { copy_matrix(world, m); }
+void Graphics::set_texture_matrix(int stage, const korvo::math::Matrix4& m) { copy_matrix(texture[stage & 1], m); }
 
 void Graphics::DrawString(std::wstring_view text, int x, int y)
 {

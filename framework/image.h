@@ -116,6 +116,10 @@ public:
     virtual bool FillPolygon(const float (*points)[2], int count, const DrawState& state);
     // Triangles in destination pixels; u and v span the source image 0..1.
     virtual void BltTrianglesTex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state) {}
+    // Object-space triangles through the drawing context's world, view and
+    // projection matrices; only the device's image kinds draw them.
+    virtual void BltTrianglesTex3D(Image* source, const TriVertex (*triangles)[3], int count,
+                                   const DrawState& state) {}
 
     // Makes this image a view on rect of atlas; width and height become the rectangle's.
     void set_atlas_rect(std::shared_ptr<Image> atlas, const Rect& rect);

@@ -8,12 +8,15 @@
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/device.h"
 #include "k/g/d3d/surface.h"
+#include "framework/batch_renderer.h"
+#include "k/math/matrix4.h"
 #include "platform/d3d9/backend.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -286,3 +289,166 @@ TEST(Renderer, the_cursor_is_drawn_last_in_every_presented_frame)
 }
 
 } // namespace
+
+namespace triangles_3d {
+
+using V = std::array<fw::TriVertex, 3>;
+
+std::vector<V> quad(float x, float y, float w, float h, float u1 = 1, float v1 = 1)
+{
+    auto v = [](float px, float py, float u, float vv) { return fw::TriVertex{px, py, 0.5f, 1, u, vv, u, vv, 0}; };
+    return {V{v(x, y, 0, 0), v(x + w, y, u1, 0), v(x + w, y + h, u1, v1)},
+            V{v(x, y, 0, 0), v(x + w, y + h, u1, v1), v(x, y + h, 0, v1)}};
+}
+
+korvo::math::Matrix4 translation(float x, float y)
+{
+    return korvo::math::Matrix4::translation(korvo::math::Vector3F{x, y, 0});
+}
+
+dx::D3DMATRIX device_transform(const RecordingRenderer& rr, dx::D3DTRANSFORMSTATETYPE t)
+{
+    dx::D3DMATRIX m{};
+    rr.renderer->device()->d3d_device()->GetTransform(t, &m);
+    return m;
+}
+
+// The recorded draws of untransformed vertices.
+std::vector<const dx::RecordedDraw*> object_space_draws(const dx::CallLog& log)
+{
+    std::vector<const dx::RecordedDraw*> out;
+    for (const dx::RecordedDraw& d : log.draws)
+        if (d.fvf == korvo::g::d3d::_D3DVERTEX::fvf)
+            out.push_back(&d);
+    return out;
+}
+
+korvo::g::d3d::_D3DVERTEX vertex_of(const dx::RecordedDraw& d, size_t i)
+{
+    korvo::g::d3d::_D3DVERTEX v{};
+    std::memcpy(&v, d.vertices.data() + i * sizeof v, sizeof v);
+    return v;
+}
+
+} // namespace triangles_3d
+
+TEST(Renderer, object_space_triangles_carry_the_context_matrices_fog_and_mask)
+{
+    using namespace triangles_3d;
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(64, 32); // one piece of 64 x 32
+    auto mask_sheet = picture(64, 64);
+    auto mask = std::make_shared<fw::MemoryImage>();
+    mask->set_atlas_rect(mask_sheet, Rect{32, 16, 16, 16});
+    const std::vector<V> tris = quad(1, 2, 3, 4);
+    rr.log()->clear();
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.SetColor(fw::Color(255, 255, 255, 128));
+        g.SetColorizeImages(true);
+        g.set_world_matrix(translation(10, 20));
+        g.set_view_matrix(translation(0, 0));
+        g.set_projection_matrix(korvo::math::Matrix4::diagonal(2, 2, 1, 1));
+        g.set_texture_matrix(0, translation(0.25f, 0));
+        g.set_second_texture(mask.get());
+        g.set_fog(true, 0.125f, fw::Color(255, 0, 0, 255));
+        g.draw_triangles_ut(image.get(), tris[0].data(), int(tris.size()));
+        EXPECT_EQ(dx::DWORD(dx::D3DTTFF_DISABLE), rr.renderer->device()->texture_stage_state(0, dx::D3DTSS_TEXTURETRANSFORMFLAGS))
+            << "the texture transform is only on while object-space triangles draw";
+        EXPECT_EQ(dx::DWORD(dx::TRUE), rr.renderer->device()->render_state(dx::D3DRS_FOGENABLE));
+        EXPECT_EQ(0xFFFF0000u, rr.renderer->device()->render_state(dx::D3DRS_FOGCOLOR));
+        EXPECT_EQ(dx::DWORD(dx::D3DFOG_EXP), rr.renderer->device()->render_state(dx::D3DRS_FOGTABLEMODE));
+        EXPECT_EQ(dx::DWORD(dx::D3DTOP_MODULATE), rr.renderer->device()->texture_stage_state(1, dx::D3DTSS_ALPHAOP));
+        EXPECT_EQ(dx::DWORD(dx::D3DTOP_SELECTARG2), rr.renderer->device()->texture_stage_state(1, dx::D3DTSS_COLOROP));
+    }
+    rr.renderer->flush();
+    EXPECT_EQ(10.0f, device_transform(rr, dx::D3DTS_WORLD).m[3][0]);
+    EXPECT_EQ(20.0f, device_transform(rr, dx::D3DTS_WORLD).m[3][1]);
+    EXPECT_EQ(2.0f, device_transform(rr, dx::D3DTS_PROJECTION).m[0][0]);
+    // The texture matrix acts on 0..1 over the image; the image fills all of its one texture.
+    EXPECT_FLOAT_EQ(0.25f, device_transform(rr, dx::D3DTS_TEXTURE0).m[2][0]);
+    // The mask is an atlas view: its matrix maps 0..1 onto its rectangle of the sheet's texture.
+    const dx::D3DMATRIX m1 = device_transform(rr, dx::D3DTS_TEXTURE1);
+    EXPECT_FLOAT_EQ(0.25f, m1.m[0][0]);
+    EXPECT_FLOAT_EQ(0.5f, m1.m[2][0]);
+    EXPECT_FLOAT_EQ(0.25f, m1.m[2][1]);
+
+    const auto draws = object_space_draws(*rr.log());
+    ASSERT_EQ(1u, draws.size()) << "one texture, one draw";
+    EXPECT_EQ(36u, draws[0]->stride);
+    EXPECT_EQ(2u, draws[0]->primitive_count);
+    auto* mask_data = static_cast<fw::TextureData*>(mask_sheet->texture_data());
+    ASSERT_NE(nullptr, mask_data);
+    EXPECT_EQ(mask_data->m_pieces[0].texture, draws[0]->textures[1]) << "the mask is bound to the second stage";
+    const auto v = vertex_of(*draws[0], 1);
+    EXPECT_EQ(4.0f, v.x) << "positions stay in object space";
+    EXPECT_EQ(2.0f, v.y);
+    EXPECT_EQ(0.5f, v.z);
+    EXPECT_EQ(1.0f, v.tu);
+    EXPECT_EQ(1.0f, v.tu2);
+    EXPECT_EQ(0x80FFFFFFu, v.diffuse) << "a vertex without colour takes the context's colour";
+    rr.renderer->present();
+
+    // Without fog and mask the states go back to off.
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.draw_triangles_ut(image.get(), tris[0].data(), int(tris.size()));
+        EXPECT_EQ(dx::DWORD(dx::FALSE), rr.renderer->device()->render_state(dx::D3DRS_FOGENABLE));
+        EXPECT_EQ(dx::DWORD(dx::D3DTOP_DISABLE), rr.renderer->device()->texture_stage_state(1, dx::D3DTSS_COLOROP));
+        EXPECT_EQ(nullptr, rr.renderer->device()->texture(1));
+    }
+    rr.renderer->present();
+
+    // A software destination draws nothing of them.
+    fw::MemoryImage software(8, 8);
+    software.Fill(0xFF000000);
+    {
+        fw::Graphics g(&software);
+        g.draw_triangles_ut(image.get(), tris[0].data(), int(tris.size()));
+    }
+    for (size_t i = 0; i < software.PixelCount(); ++i)
+        ASSERT_EQ(0xFF000000u, software.GetBits()[i]);
+}
+
+TEST(Renderer, object_space_triangles_across_texture_pieces_are_cut_per_piece)
+{
+    using namespace triangles_3d;
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(2100, 8); // wider than the largest texture: two pieces across
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 0, 0);
+    }
+    rr.renderer->present();
+    auto* data = static_cast<fw::TextureData*>(image->texture_data());
+    ASSERT_NE(nullptr, data);
+    ASSERT_GE(data->m_columns, 2);
+    const std::vector<V> tris = quad(0, 0, 2100, 8);
+    rr.log()->clear();
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        // A scroll by half the image: the texture matrix is applied before the cut.
+        g.set_texture_matrix(0, translation(0.5f, 0));
+        g.set_texture_wrap(0, 0, true);
+        g.draw_triangles_ut(image.get(), tris[0].data(), int(tris.size()));
+    }
+    rr.renderer->flush();
+    const auto draws = object_space_draws(*rr.log());
+    ASSERT_GE(draws.size(), 2u) << "one draw per piece the triangles touch";
+    for (const dx::RecordedDraw* d : draws) {
+        EXPECT_EQ(0u, d->vertices.size() % (3 * 36));
+        for (size_t i = 0; i < d->vertices.size() / 36; ++i) {
+            const auto v = vertex_of(*d, i);
+            EXPECT_GE(v.tu, 0.0f);
+            EXPECT_LE(v.tu, 1.0f);
+            EXPECT_GE(v.x, 0.0f);
+            EXPECT_LE(v.x, 1050.5f) << "nothing is drawn where the scrolled coordinates leave the image";
+        }
+    }
+    EXPECT_NE(draws.front()->textures[0], draws.back()->textures[0]);
+    EXPECT_EQ(dx::DWORD(dx::D3DTADDRESS_CLAMP), rr.renderer->device()->sampler_state(0, dx::D3DSAMP_ADDRESSU))
+        << "pieces clamp whatever the context asks";
+    rr.renderer->present();
+}

@@ -11,7 +11,7 @@
 #include "k/g/d3d/device.h"
 #include "platform/d3d9/backend.h"
 #include "platform/os/window.h"
-#include "support/temp_dir.h"
+#include "gl_renderer_fixture.h"
 
 #include <gtest/gtest.h>
 #include <pixman.h>
@@ -29,7 +29,8 @@ namespace dx = ::platform::d3d9;
 using dx::IDirect3DSurface9;
 using fw::Rect;
 
-constexpr int W = 160, H = 120;
+using korvo::test::W;
+using korvo::test::H;
 
 enum class Op { fill, blit, stretch, mirror, rotate, triangles, target, polygon };
 
@@ -175,59 +176,7 @@ int channel_difference(uint32_t a, uint32_t b)
     return worst;
 }
 
-class ReferenceScene : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::os::WindowOptions options;
-        options.title = "reference scene";
-        options.width = W;
-        options.height = H;
-        m_window = platform::os::Window::create(options);
-        ASSERT_TRUE(m_window) << "no window";
-        korvo::g::d3d::set_trace_file((m_dir / "d3d.log").string());
-        dx::use_gl_backend();
-        m_app = std::make_unique<fw::AppBase>();
-        m_app->m_width = W;
-        m_app->m_height = H;
-        auto renderer = std::make_shared<fw::D3DInterface>(m_app.get());
-        m_renderer = renderer.get();
-        m_app->set_renderer(renderer);
-        ASSERT_TRUE(m_renderer->init_window(m_window->native(), true, W, H));
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_window.reset();
-        korvo::g::d3d::set_trace_file("d3d.log");
-    }
-
-    // The back buffer's pixels (colour bits only) after the frame was drawn.
-    std::vector<uint32_t> read_back_buffer()
-    {
-        korvo::g::d3d::Device& d = *m_renderer->device();
-        IDirect3DSurface9* back = nullptr;
-        d.d3d_device()->GetRenderTarget(0, &back);
-        IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(dx::D3D_OK, d.d3d_device()->CreateOffscreenPlainSurface(W, H, dx::D3DFMT_X8R8G8B8,
-                                                                         dx::D3DPOOL_SYSTEMMEM, &copy, nullptr));
-        EXPECT_EQ(dx::D3D_OK, d.d3d_device()->GetRenderTargetData(back, copy));
-        dx::D3DLOCKED_RECT locked{};
-        copy->LockRect(&locked, nullptr, dx::D3DLOCK_READONLY);
-        std::vector<uint32_t> out(size_t(W) * H);
-        for (int y = 0; y < H; ++y)
-            std::memcpy(&out[size_t(y) * W], static_cast<uint8_t*>(locked.pBits) + ptrdiff_t(y) * locked.Pitch, W * 4);
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        return out;
-    }
-
-    korvo::test::TempDir m_dir;
-    std::unique_ptr<platform::os::Window> m_window;
-    std::unique_ptr<fw::AppBase> m_app;
-    fw::D3DInterface* m_renderer = nullptr;
-};
+using ReferenceScene = korvo::test::GlRendererTest;
 
 TEST_F(ReferenceScene, device_software_and_pixman_agree)
 {
