@@ -116,7 +116,7 @@ void sprites_frame(benchmark::State& state, Kind kind, bool present)
             screen.renderer->finish_frame();
             screen.renderer->device()->d3d_device()->Present(nullptr, nullptr, nullptr, nullptr);
         }
-        const auto& c = screen.renderer->device()->counters();
+        const auto& c = screen.renderer->device()->frame_counters();
         draws = c.draw_calls;
         states = c.render_states + c.texture_stage_states + c.sampler_states + c.textures;
     }

@@ -113,6 +113,8 @@ private:
     DWORD m_usage = 0;
     D3DPOOL m_pool = D3DPOOL_DEFAULT;
     bool m_locked = false;
+
+    HRESULT lock_own(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
 };
 
 class TextureImpl final : public Counted<IDirect3DTexture9>, public Registered {
@@ -145,6 +147,8 @@ public:
     D3DPOOL resource_pool() const override { return m_pool; }
 
 private:
+    HRESULT lock(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+
     DeviceCore* m_device;
     D3DFORMAT m_format;
     DWORD m_usage;

@@ -101,10 +101,38 @@ HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* desc)
     return D3D_OK;
 }
 
+// Locks of the recording backend are logged like device calls, and a failure
+// queued with CallLog::fail_next answers in place of the lock.
+template <class... A>
+bool take_recorded_failure(CallLog* log, const char* name, HRESULT& hr, const A&... args)
+{
+    if (!log || !log->take_failure(name, &hr))
+        return false;
+    log->record(name, join_args(args...), hr);
+    return true;
+}
+
+template <class... A>
+HRESULT record_lock(CallLog* log, const char* name, HRESULT hr, const A&... args)
+{
+    if (log && log->recording)
+        log->record(name, join_args(args...), hr);
+    return hr;
+}
+
 HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     if (m_texture)
         return m_texture->LockRect(m_level, locked, rect, flags);
+    HRESULT failed;
+    if (take_recorded_failure(m_device->log(), "Surface::LockRect", failed, rect, flags))
+        return failed;
+    const HRESULT hr = lock_own(locked, rect, flags);
+    return record_lock(m_device->log(), "Surface::LockRect", hr, rect, flags);
+}
+
+HRESULT SurfaceImpl::lock_own(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
+{
     if (m_locked || is_depth_format(m_format))
         return D3DERR_INVALIDCALL;
     if (m_usage & D3DUSAGE_RENDERTARGET) {
@@ -125,10 +153,13 @@ HRESULT SurfaceImpl::UnlockRect()
 {
     if (m_texture)
         return m_texture->UnlockRect(m_level);
+    HRESULT failed;
+    if (take_recorded_failure(m_device->log(), "Surface::UnlockRect", failed))
+        return failed;
     if (!m_locked)
-        return D3DERR_INVALIDCALL;
+        return record_lock(m_device->log(), "Surface::UnlockRect", D3DERR_INVALIDCALL);
     m_locked = false;
-    return D3D_OK;
+    return record_lock(m_device->log(), "Surface::UnlockRect", D3D_OK);
 }
 
 // ---- textures --------------------------------------------------------------
@@ -207,6 +238,15 @@ HRESULT TextureImpl::GetSurfaceLevel(UINT level, IDirect3DSurface9** out)
 
 HRESULT TextureImpl::LockRect(UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWORD flags)
 {
+    HRESULT hr;
+    if (take_recorded_failure(m_device->log(), "Texture::LockRect", hr, level, rect, flags))
+        return hr;
+    hr = lock(level, out, rect, flags);
+    return record_lock(m_device->log(), "Texture::LockRect", hr, level, rect, flags);
+}
+
+HRESULT TextureImpl::lock(UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWORD flags)
+{
     if (level >= m_levels.size() || locked[level])
         return D3DERR_INVALIDCALL;
     // Video-memory textures are locked only when made dynamic; render targets never.
@@ -222,12 +262,15 @@ HRESULT TextureImpl::LockRect(UINT level, D3DLOCKED_RECT* out, const RECT* rect,
 
 HRESULT TextureImpl::UnlockRect(UINT level)
 {
+    HRESULT hr;
+    if (take_recorded_failure(m_device->log(), "Texture::UnlockRect", hr, level))
+        return hr;
     if (level >= m_levels.size() || !locked[level])
-        return D3DERR_INVALIDCALL;
+        return record_lock(m_device->log(), "Texture::UnlockRect", D3DERR_INVALIDCALL, level);
     locked[level] = false;
     if (!(lock_flags[level] & D3DLOCK_READONLY))
         ++version;
-    return D3D_OK;
+    return record_lock(m_device->log(), "Texture::UnlockRect", D3D_OK, level);
 }
 
 HRESULT TextureImpl::AddDirtyRect(const RECT*)

@@ -157,6 +157,8 @@ void Device::present(const RECT* source, const RECT* dest, HWND window)
 {
     if (!m_device_p)
         return;
+    m_frame_counters = m_counters;
+    m_counters = FrameCounters{};
     HRESULT hr = m_device_p->Present(source, dest, window, nullptr);
     if (hr == D3DERR_DEVICELOST) {
         m_lost = true;
@@ -280,7 +282,6 @@ void Device::destroy_font() { m_font.reset(); }
 
 void Device::begin_scene()
 {
-    m_counters = FrameCounters{};
     check_res(m_device_p->BeginScene());
 }
 

@@ -153,7 +153,8 @@ TEST(Renderer, a_triangle_run_larger_than_the_buffer_is_drawn_in_whole_runs)
     rr.renderer->flush();
     EXPECT_EQ(uint32_t(count), rr.renderer->device()->counters().triangles);
     EXPECT_GE(rr.log()->count("DrawPrimitive"), 2u);
-    for (const auto& call : rr.log()->named("Lock"))
+    EXPECT_GE(rr.log()->count("VertexBuffer::Lock"), 2u);
+    for (const auto& call : rr.log()->named("VertexBuffer::Lock"))
         EXPECT_EQ(dx::D3D_OK, call.result) << call.text();
     rr.renderer->present();
 }
@@ -450,5 +451,65 @@ TEST(Renderer, object_space_triangles_across_texture_pieces_are_cut_per_piece)
     EXPECT_NE(draws.front()->textures[0], draws.back()->textures[0]);
     EXPECT_EQ(dx::DWORD(dx::D3DTADDRESS_CLAMP), rr.renderer->device()->sampler_state(0, dx::D3DSAMP_ADDRESSU))
         << "pieces clamp whatever the context asks";
+    rr.renderer->present();
+}
+
+TEST(Renderer, a_frame_counts_every_state_set_and_draw_between_two_presents)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(32, 32);
+    auto target = std::make_shared<fw::RTImage>(rr.renderer);
+    ASSERT_TRUE(target->Create(16, 16));
+    auto frame = [&](bool two_sided) {
+        {
+            fw::Graphics g(rr.renderer->screen_image());
+            g.set_two_sided(two_sided); // culling is set before the frame's scene begins
+            g.DrawImage(image.get(), 0, 0);
+            {
+                fw::Graphics inner(target.get()); // a render target's scene nests inside the frame
+                inner.FillRect(0, 0, 4, 4);
+            }
+            g.SetDrawMode(fw::DRAWMODE_ADDITIVE);
+            g.DrawImage(target.get(), 40, 0);
+        }
+        rr.renderer->present();
+    };
+    frame(true);
+    rr.log()->clear();
+    frame(false);
+    const korvo::g::d3d::FrameCounters& c = rr.renderer->device()->frame_counters();
+    EXPECT_EQ(rr.log()->count("SetRenderState"), c.render_states);
+    EXPECT_EQ(rr.log()->count("SetTextureStageState"), c.texture_stage_states);
+    EXPECT_EQ(rr.log()->count("SetSamplerState"), c.sampler_states);
+    EXPECT_EQ(rr.log()->count("SetTexture"), c.textures);
+    EXPECT_EQ(rr.log()->count("DrawPrimitive") + rr.log()->count("DrawPrimitiveUP"), c.draw_calls);
+    EXPECT_GE(c.render_states, 1u) << "the culling change of the frame's first draw is counted";
+    EXPECT_GE(c.draw_calls, 3u);
+    EXPECT_EQ(0u, rr.renderer->device()->counters().draw_calls) << "the next frame starts from nothing";
+}
+
+TEST(Renderer, texture_locks_are_recorded_and_a_failed_lock_is_reported)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(32, 32);
+    rr.log()->clear();
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 0, 0);
+    }
+    EXPECT_EQ(1u, rr.log()->count("Texture::LockRect"));
+    EXPECT_EQ(1u, rr.log()->count("Texture::UnlockRect"));
+    rr.renderer->present();
+
+    image->Fill(0xFF00FF00);
+    rr.log()->fail_next("Texture::LockRect", dx::D3DERR_INVALIDCALL);
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 0, 0);
+    }
+    EXPECT_EQ("Lock Texture: D3DERR_INVALIDCALL", rr.renderer->last_error());
+    EXPECT_EQ(1u, rr.log()->count("Texture::UnlockRect")) << "a lock that failed is not unlocked";
     rr.renderer->present();
 }

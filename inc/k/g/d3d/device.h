@@ -26,7 +26,10 @@ class VertexBuffer;
 class ShadersDictionary;
 class ShadersProcessor;
 
-// Counted since the last begin_scene.
+// A frame's work: what was set and drawn between two presents. The renderer
+// sets the first states of a frame before it begins the scene, and render
+// targets open scenes of their own inside a frame, so a frame is counted from
+// present to present rather than from begin_scene.
 struct FrameCounters {
     uint32_t triangles = 0;
     uint32_t render_states = 0;
@@ -119,7 +122,10 @@ public:
     const StreamSource& stream_source(UINT stream) const { return m_streams[stream & 15]; }
     DWORD fvf() const { return m_fvf; }
     const RECT& scissor_rect() const { return m_scissor; }
+    // Counted since the last present.
     const FrameCounters& counters() const { return m_counters; }
+    // The last presented frame's counts.
+    const FrameCounters& frame_counters() const { return m_frame_counters; }
 
     // ---- textures, palettes, resources ----
     IDirect3DTexture9* create_direct3d_texture(UINT width, UINT height, D3DFORMAT format, UINT levels, DWORD usage,
@@ -164,6 +170,7 @@ private:
     DWORD max_stages() const;
 
     FrameCounters m_counters;
+    FrameCounters m_frame_counters;
     std::unique_ptr<ResourceRegistry> m_registry;
     IDirect3DDevice9* m_device_p = nullptr;
     D3DPRESENT_PARAMETERS m_params{};
