@@ -3,6 +3,7 @@
 // chunks are appended after what the frame wrote before (no-overwrite) and the
 // buffer starts over (discard) when full. A run larger than the buffer is cut
 // into buffer-sized runs of whole primitives.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/device.h"
 #include "k/g/d3d/vertex_buffer.h"
 

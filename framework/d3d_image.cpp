@@ -3,6 +3,7 @@
 #include "framework/d3d_image.h"
 
 #include "framework/d3d_interface.h"
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/device.h"
 
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "framework/d3d_image.h"
 #include "framework/graphics.h"
 #include "k/exception.h"
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/device.h"
 #include "k/g/d3d/device_mode.h"

@@ -3,6 +3,7 @@
 #include "framework/d3d_interface.h"
 
 #include "framework/app_base.h"
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/device.h"
 #include "k/profiler.h"
 

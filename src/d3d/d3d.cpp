@@ -1,4 +1,5 @@
 // Start-up and shut-down of the Direct3D object, the adapter examination and the trace file.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/excd3d.h"
 
@@ -84,12 +85,12 @@ void AdapterCaps::examine(IDirect3D9* d3d, uint32_t n)
 {
     ordinal = n;
     trace("calling d3d_p->GetAdapterIdentifier()...\n");
-    d3d->GetAdapterIdentifier(n, 0, &identifier);
-    trace("Adapter Description = %s\n", identifier.Description);
-    trace("Adapter DeviceId = %d\n", int(identifier.DeviceId));
-    trace("Driver = %s\n", identifier.Driver);
-    trace("Driver Version = 0x0%08X\n", unsigned(uint64_t(identifier.DriverVersion) & 0xFFFFFFFFu));
-    d3d->GetAdapterDisplayMode(n, &display_mode);
+    d3d->GetAdapterIdentifier(n, 0, identifier.get());
+    trace("Adapter Description = %s\n", identifier->Description);
+    trace("Adapter DeviceId = %d\n", int(identifier->DeviceId));
+    trace("Driver = %s\n", identifier->Driver);
+    trace("Driver Version = 0x0%08X\n", unsigned(uint64_t(identifier->DriverVersion) & 0xFFFFFFFFu));
+    d3d->GetAdapterDisplayMode(n, display_mode.get());
 
     trace("calling d3d_p->GetAdapterModeCount()...\n");
     for (D3DFORMAT format : display_mode_formats) {
@@ -121,7 +122,7 @@ void AdapterCaps::examine(IDirect3D9* d3d, uint32_t n)
     trace("\n-- examining HAL_HARDWARE_VP device...\n");
     auto hw = std::make_shared<DeviceCaps>();
     hw->examine(d3d, n, HAL_HARDWARE_VP);
-    if (!(hw->caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
+    if (!(hw->caps->DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
         return;
     front(hw);
 
@@ -144,19 +145,19 @@ void DeviceCaps::examine(IDirect3D9* d3d, uint32_t ordinal, DeviceType k)
     kind = k;
     trace("calling d3d_p->GetDeviceCaps()...\n");
     const D3DDEVTYPE type = d3d_dev_type(kind);
-    d3d->GetDeviceCaps(ordinal, type, &caps);
-    if (kind == HAL_SOFTWARE_VP && (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)) {
+    d3d->GetDeviceCaps(ordinal, type, caps.get());
+    if (kind == HAL_SOFTWARE_VP && (caps->DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)) {
         // The record describes software vertex processing on this card.
-        caps.DevCaps &= ~D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-        caps.VertexProcessingCaps = 0;
-        caps.MaxActiveLights = 0;
-        caps.MaxUserClipPlanes = 0;
-        caps.MaxVertexBlendMatrices = 0;
-        caps.MaxVertexBlendMatrixIndex = 0;
+        caps->DevCaps &= ~D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+        caps->VertexProcessingCaps = 0;
+        caps->MaxActiveLights = 0;
+        caps->MaxUserClipPlanes = 0;
+        caps->MaxVertexBlendMatrices = 0;
+        caps->MaxVertexBlendMatrixIndex = 0;
     }
     trace("Texture caps:\n");
-    trace((caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) ? " +cube_map\n" : " -cube_map\n");
-    trace((caps.TextureCaps & D3DPTEXTURECAPS_VOLUMEMAP) ? " +volume_map\n" : " -volume_map\n");
+    trace((caps->TextureCaps & D3DPTEXTURECAPS_CUBEMAP) ? " +cube_map\n" : " -cube_map\n");
+    trace((caps->TextureCaps & D3DPTEXTURECAPS_VOLUMEMAP) ? " +volume_map\n" : " -volume_map\n");
 
     trace("enumerating back buffers...\n");
     for (D3DFORMAT format : back_buffer_candidates) {

@@ -1,4 +1,5 @@
 // The device: creation, state caches, frames, presentation, loss and reset, palettes.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/device.h"
 
 #include "k/g/d3d/excd3d.h"
@@ -39,12 +40,12 @@ Device::~Device()
 
 DWORD Device::max_streams() const
 {
-    return m_kind ? std::min<DWORD>(m_kind->caps.MaxStreams, stream_count) : 0;
+    return m_kind ? std::min<DWORD>(m_kind->caps->MaxStreams, stream_count) : 0;
 }
 
 DWORD Device::max_stages() const
 {
-    return m_kind ? std::min<DWORD>(m_kind->caps.MaxTextureBlendStages, stage_count) : 0;
+    return m_kind ? std::min<DWORD>(m_kind->caps->MaxTextureBlendStages, stage_count) : 0;
 }
 
 // ---- creation and life -----------------------------------------------------
@@ -61,7 +62,7 @@ void Device::create(DeviceMode& mode)
     } else {
         trace("starting in window");
         if (adapter)
-            mode.format = adapter->display_mode.Format;
+            mode.format = adapter->display_mode->Format;
         mode.refresh_rate = 0;
     }
     if (mode.lockable)
@@ -77,20 +78,20 @@ void Device::create(DeviceMode& mode)
         flags |= D3DCREATE_PUREDEVICE;
 
     m_params = D3DPRESENT_PARAMETERS{};
-    m_params.BackBufferWidth = mode.width;
-    m_params.BackBufferHeight = mode.height;
-    m_params.BackBufferFormat = mode.format;
-    m_params.BackBufferCount = mode.full_screen ? mode.back_buffers : 1;
-    m_params.MultiSampleType = D3DMULTISAMPLE_TYPE(mode.multisample_type);
-    m_params.MultiSampleQuality = 0;
-    m_params.SwapEffect = D3DSWAPEFFECT_FLIP;
-    m_params.hDeviceWindow = mode.window;
-    m_params.Windowed = mode.full_screen ? FALSE : TRUE;
-    m_params.EnableAutoDepthStencil = mode.depth_format != D3DFMT_UNKNOWN;
-    m_params.AutoDepthStencilFormat = mode.depth_format;
-    m_params.Flags = mode.lockable ? D3DPRESENTFLAG_LOCKABLE_BACKBUFFER : 0;
-    m_params.FullScreen_RefreshRateInHz = mode.refresh_rate;
-    m_params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    m_params->BackBufferWidth = mode.width;
+    m_params->BackBufferHeight = mode.height;
+    m_params->BackBufferFormat = mode.format;
+    m_params->BackBufferCount = mode.full_screen ? mode.back_buffers : 1;
+    m_params->MultiSampleType = D3DMULTISAMPLE_TYPE(mode.multisample_type);
+    m_params->MultiSampleQuality = 0;
+    m_params->SwapEffect = D3DSWAPEFFECT_FLIP;
+    m_params->hDeviceWindow = mode.window;
+    m_params->Windowed = mode.full_screen ? FALSE : TRUE;
+    m_params->EnableAutoDepthStencil = mode.depth_format != D3DFMT_UNKNOWN;
+    m_params->AutoDepthStencilFormat = mode.depth_format;
+    m_params->Flags = mode.lockable ? D3DPRESENTFLAG_LOCKABLE_BACKBUFFER : 0;
+    m_params->FullScreen_RefreshRateInHz = mode.refresh_rate;
+    m_params->PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
 
     trace("calling d3d_p->CreateDevice()...");
     if (!d3d_p) {
@@ -98,10 +99,10 @@ void Device::create(DeviceMode& mode)
         raise(where, ExcD3d(D3DERR_INVALIDCALL));
     }
     const D3DDEVTYPE type = d3d_dev_type(mode.device_kind);
-    HRESULT hr = d3d_p->CreateDevice(mode.adapter, type, mode.window, flags, &m_params, &m_device_p);
+    HRESULT hr = d3d_p->CreateDevice(mode.adapter, type, mode.window, flags, m_params.get(), &m_device_p);
     if (FAILED(hr)) {
         m_device_p = nullptr;
-        hr = d3d_p->CreateDevice(mode.adapter, type, mode.window, flags, &m_params, &m_device_p);
+        hr = d3d_p->CreateDevice(mode.adapter, type, mode.window, flags, m_params.get(), &m_device_p);
         if (FAILED(hr))
             m_device_p = nullptr;
         check_res(hr);
@@ -115,7 +116,7 @@ void Device::create(DeviceMode& mode)
     trace("initializing pointer to back buffer capabilities...");
     m_back_buffer = m_kind ? m_kind->back_buffer(mode.format) : nullptr;
     if (m_kind)
-        check_res(m_device_p->GetDeviceCaps(&m_kind->caps));
+        check_res(m_device_p->GetDeviceCaps(m_kind->caps.get()));
 
     trace("calling Device::update_pel_equs()...");
     update_pel_equs();
@@ -193,7 +194,7 @@ void Device::restore()
     trace("caling Device::free_all_video_mem()...");
     free_all_video_mem();
     trace("caling m_device_p->Reset()...");
-    check_res(m_device_p->Reset(&m_params));
+    check_res(m_device_p->Reset(m_params.get()));
     m_lost = false;
     trace("caling Device::update_texture_stage_state_vals()...");
     send_stage_states();
@@ -304,7 +305,7 @@ void Device::clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, 
 
 void Device::set_scissor_rect(const RECT& rect)
 {
-    if (std::memcmp(&rect, &m_scissor, sizeof rect) == 0)
+    if (std::memcmp(&rect, m_scissor.get(), sizeof rect) == 0)
         return;
     check_res(m_device_p->SetScissorRect(&rect));
     m_scissor = rect;
@@ -423,7 +424,7 @@ void Device::reapply_states()
 void Device::set_vertex_shader(IDirect3DVertexShader9* shader, DWORD version)
 {
     if (m_device_kind == HAL_MIXED_VP && m_kind) {
-        const BOOL software = m_kind->caps.VertexShaderVersion < version ? TRUE : FALSE;
+        const BOOL software = m_kind->caps->VertexShaderVersion < version ? TRUE : FALSE;
         if (m_device_p->GetSoftwareVertexProcessing() != software) {
             check_res(m_device_p->SetSoftwareVertexProcessing(software));
             reapply_states();
@@ -480,7 +481,7 @@ void Device::adjust_texture_size(int& width, int& height) const
         height = 4;
     if (!m_kind)
         return;
-    const D3DCAPS9& caps = m_kind->caps;
+    const D3DCAPS9& caps = *m_kind->caps;
     const int max_w = int(caps.MaxTextureWidth), max_h = int(caps.MaxTextureHeight);
     width = std::min(width, max_w);
     height = std::min(height, max_h);

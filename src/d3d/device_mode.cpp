@@ -1,4 +1,5 @@
 // The choice of a device mode for a request.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/device_mode.h"
 
 #include "k/exception.h"
@@ -53,7 +54,7 @@ D3DFORMAT choose_pixel_format(const DeviceModeRequest& request, const AdapterCap
     if (!request.full_screen) {
         trace("running in windowed mode...");
         trace("checking adapter mode...");
-        const D3DDISPLAYMODE& desk = adapter.display_mode;
+        const D3DDISPLAYMODE& desk = *adapter.display_mode;
         if (kind.back_buffer(desk.Format) && has_mode(adapter, desk.Width, desk.Height, desk.Format))
             return desk.Format;
         return D3DFMT_UNKNOWN;
@@ -166,7 +167,7 @@ void DeviceMode::create(const DeviceModeRequest& request)
         trace("checking next device...");
         if (try_kind(request, *adapter, *kind, *this)) {
             device_kind = kind->kind;
-            pure_device = request.pure_device_allowed && (kind->caps.DevCaps & D3DDEVCAPS_PUREDEVICE);
+            pure_device = request.pure_device_allowed && (kind->caps->DevCaps & D3DDEVCAPS_PUREDEVICE);
             trace("valid device was founded");
             trace("--- end DeviceMode::create() ---");
             return;

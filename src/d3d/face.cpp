@@ -1,4 +1,5 @@
 // Font faces through fontconfig and FreeType.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/face.h"
 
 #include "k/log.h"

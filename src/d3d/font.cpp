@@ -1,4 +1,5 @@
 // The device font: glyphs rasterised with the shared face rasteriser into one texture.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/font.h"
 
 #include "k/exception.h"

@@ -1,4 +1,5 @@
 // Names, sizes and software pixel formats of the Direct3D formats.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/d3d.h"
 
 #include "k/exception.h"

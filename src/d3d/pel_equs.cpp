@@ -1,4 +1,5 @@
 // The supported format the device uses in place of a wanted one, per use.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/device.h"
 
 #include <utility>

@@ -1,4 +1,5 @@
 // Registration of video-memory resources with their device.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/resource.h"
 
 #include "k/g/d3d/device.h"

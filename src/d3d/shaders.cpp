@@ -1,4 +1,5 @@
 // The shader constant table, the shader dictionary's stream form and the processor's start values.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/shaders.h"
 
 #include "k/factory.h"

@@ -1,4 +1,5 @@
 // Direct3D surfaces as software images, and the device's surface getters.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/surface.h"
 
 #include "k/g/d3d/d3d.h"

@@ -1,4 +1,5 @@
 // Device textures with staging copies, level views and mipmaps.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/texture.h"
 
 #include "k/g/d3d/d3d.h"

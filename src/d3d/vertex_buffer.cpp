@@ -1,4 +1,5 @@
 // Vertex buffers and the device's pool of shared dynamic vertex buffers.
+#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/vertex_buffer.h"
 
 #include "k/g/d3d/device.h"

@@ -63,7 +63,7 @@ TEST(D3dDevice, creation_sends_every_cached_state)
     RecordingDevice rd;
     dx::CallLog* log = rd.log();
     EXPECT_EQ(103u, log->count("SetRenderState"));
-    const DWORD stages = rd.device->device_caps()->caps.MaxTextureBlendStages;
+    const DWORD stages = rd.device->device_caps()->caps->MaxTextureBlendStages;
     EXPECT_EQ(18u * stages, log->count("SetTextureStageState"));
     EXPECT_EQ(13u * stages, log->count("SetSamplerState"));
     EXPECT_EQ(1u, rd.device->render_state(dx::D3DRS_ZENABLE));

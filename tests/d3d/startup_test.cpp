@@ -49,12 +49,12 @@ TEST(D3dStartup, device_kinds_follow_what_the_card_offers)
         EXPECT_EQ(c.kinds, kinds_of(*adapters[0]));
         const DeviceCaps* sw = adapters[0]->device(HAL_SOFTWARE_VP);
         if (sw && c.hardware_tnl) {
-            EXPECT_FALSE(sw->caps.DevCaps & dx::D3DDEVCAPS_HWTRANSFORMANDLIGHT);
-            EXPECT_EQ(0u, sw->caps.MaxActiveLights);
+            EXPECT_FALSE(sw->caps->DevCaps & dx::D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+            EXPECT_EQ(0u, sw->caps->MaxActiveLights);
         }
         if (const DeviceCaps* hw = adapters[0]->device(HAL_HARDWARE_VP)) {
-            EXPECT_TRUE(hw->caps.DevCaps & dx::D3DDEVCAPS_HWTRANSFORMANDLIGHT);
-            EXPECT_EQ(8u, hw->caps.MaxActiveLights);
+            EXPECT_TRUE(hw->caps->DevCaps & dx::D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+            EXPECT_EQ(8u, hw->caps->MaxActiveLights);
         }
     }
 }

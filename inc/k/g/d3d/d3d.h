@@ -20,7 +20,7 @@ enum DeviceType : int32_t { REF = 0, HAL_SOFTWARE_VP = 1, HAL_MIXED_VP = 2, HAL_
 
 struct AdapterMode {
     uint32_t width = 0, height = 0, refresh_rate = 0;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
+    D3DFORMAT format{}; // unknown
 };
 
 // A wanted format and the supported one used in its place (0 when none).
@@ -33,7 +33,7 @@ struct BackBufferCaps {
         texture, texture_rt, texture_ds, cube, cube_rt, cube_ds, volume, use_count,
     };
 
-    D3DFORMAT format = D3DFMT_UNKNOWN;
+    D3DFORMAT format{}; // unknown
     std::vector<uint32_t> multisample_types; // ascending
     std::vector<D3DFORMAT> depth_formats;    // in the order of the depth candidates
     PelEquMap pel_equs[use_count];
@@ -46,7 +46,7 @@ struct BackBufferCaps {
 // One device kind of one adapter.
 struct DeviceCaps {
     DeviceType kind = REF;
-    D3DCAPS9 caps{};
+    Held<D3DCAPS9> caps;
     std::vector<std::shared_ptr<BackBufferCaps>> back_buffers;
 
     void examine(IDirect3D9* d3d, uint32_t ordinal, DeviceType kind);
@@ -55,11 +55,11 @@ struct DeviceCaps {
 
 struct AdapterCaps {
     uint32_t ordinal = 0;
-    D3DADAPTER_IDENTIFIER9 identifier{};
+    Held<D3DADAPTER_IDENTIFIER9> identifier;
     std::vector<std::shared_ptr<AdapterMode>> modes;
     // Front to back: HAL_MIXED_VP, HAL_HARDWARE_VP, HAL_SOFTWARE_VP, REF (those offered).
     std::vector<std::shared_ptr<DeviceCaps>> devices;
-    D3DDISPLAYMODE display_mode{};
+    Held<D3DDISPLAYMODE> display_mode;
 
     void examine(IDirect3D9* d3d, uint32_t ordinal);
     DeviceCaps* device(DeviceType kind) const;

@@ -121,7 +121,7 @@ public:
     IDirect3DBaseTexture9* texture(DWORD stage) const { return m_textures[stage & 7]; }
     const StreamSource& stream_source(UINT stream) const { return m_streams[stream & 15]; }
     DWORD fvf() const { return m_fvf; }
-    const RECT& scissor_rect() const { return m_scissor; }
+    const RECT& scissor_rect() const { return *m_scissor; }
     // Counted since the last present.
     const FrameCounters& counters() const { return m_counters; }
     // The last presented frame's counts.
@@ -155,7 +155,7 @@ public:
     DeviceCaps* device_caps() const { return m_kind; }
     BackBufferCaps* back_buffer_caps() const { return m_back_buffer; }
     DeviceType device_kind() const { return m_device_kind; }
-    const D3DPRESENT_PARAMETERS& present_parameters() const { return m_params; }
+    const D3DPRESENT_PARAMETERS& present_parameters() const { return *m_params; }
 
 private:
     void create_font();
@@ -173,7 +173,7 @@ private:
     FrameCounters m_frame_counters;
     std::unique_ptr<ResourceRegistry> m_registry;
     IDirect3DDevice9* m_device_p = nullptr;
-    D3DPRESENT_PARAMETERS m_params{};
+    Held<D3DPRESENT_PARAMETERS> m_params;
     HWND m_focus_window = nullptr;
     DeviceType m_device_kind = HAL_SOFTWARE_VP;
     AdapterCaps* m_adapter = nullptr;
@@ -190,7 +190,7 @@ private:
     DWORD m_vertex_shader_version = 0;
     DWORD m_pixel_shader_value = 0;
     DWORD m_fvf = 0;
-    RECT m_scissor{};
+    Held<RECT> m_scissor;
     std::shared_ptr<ShadersProcessor> m_shaders_processor;
     std::unique_ptr<ShadersDictionary> m_shaders_dictionary;
     bool m_lost = false;

@@ -26,7 +26,7 @@ public:
 
 private:
     IDirect3DSurface9* m_surface;
-    D3DFORMAT m_d3d_format = D3DFMT_UNKNOWN;
+    D3DFORMAT m_d3d_format{}; // unknown
     DWORD m_usage = 0;
 };
 

@@ -26,9 +26,9 @@ protected:
 
 struct TextureDesc {
     int width = 0, height = 0;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
+    D3DFORMAT format{}; // unknown
     UINT levels = 1;
-    D3DPOOL pool = D3DPOOL_MANAGED;
+    D3DPOOL pool = D3DPOOL(1); // managed
     DWORD usage = 0;
     uint32_t mipmap_filter = 1;
     const korvo::g::Palette* palette = nullptr;
@@ -81,9 +81,9 @@ private:
     std::vector<bool> m_current_on_device;
     int m_width = 0, m_height = 0;
     korvo::g::PelFmt m_pel_fmt;
-    D3DFORMAT m_d3d_format = D3DFMT_UNKNOWN;
+    D3DFORMAT m_d3d_format{}; // unknown
     korvo::g::Palette m_palette;
-    D3DPOOL m_pool = D3DPOOL_SYSTEMMEM;
+    D3DPOOL m_pool = D3DPOOL(2); // system memory
     DWORD m_usage = 0;
     uint32_t m_mipmap_filter = 0;
     bool m_dirty = false;

@@ -36,7 +36,7 @@ public:
 private:
     uint32_t m_position = 0;
     uint32_t m_usage = 0;
-    D3DPOOL m_pool = D3DPOOL_DEFAULT;
+    D3DPOOL m_pool{}; // default
     uint32_t m_size = 0;
     int32_t m_lock_count = 0;
 };
