@@ -13,6 +13,7 @@
 
 #include "k/io/stream.h"
 #include "k/log.h"
+#include "framework/memory_image.h"
 #include "korvo/engine/a3d/scene.h"
 #include "korvo/engine/a3d/texture_controllers.h"
 #include "korvo/engine/a3d/value_bindings.h"
@@ -22,7 +23,7 @@ namespace {
 
 using namespace korvo::engine::a3d;
 
-class Texture : public MapImage {};
+using Texture = fw::MemoryImage;
 
 template <class Track, class Key>
 std::shared_ptr<Track> keyed(int count, Key (*make)(int))

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "a3d_fixtures.h"
+#include "framework/memory_image.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void expect_near(const math::Matrix4& a, const math::Matrix4& b)
 }
 
 // A texture the map shows, for the steps that skip untextured objects.
-class StillImage : public MapImage {};
+using StillImage = fw::MemoryImage;
 
 TEST(A3dScene, TransformationsComposeScaleRotationAndPlace)
 {

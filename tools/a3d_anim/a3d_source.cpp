@@ -198,6 +198,19 @@ std::shared_ptr<Animation> animation_from_source(const std::string& xml_text, st
                                                     static_cast<int>((rgb >> 8) & 0xFF),
                                                     static_cast<int>(rgb & 0xFF), 255});
         }
+        animation->set_render_ut(root.attribute("render_ut").as_bool(false));
+        animation->set_sound_loop(root.attribute("sound_loop").as_bool(false));
+        for (pugi::xml_node c : root.children("cue")) {
+            auto cue = std::make_shared<Animation::SoundInfo>();
+            cue->name = c.attribute("name").as_string();
+            if (cue->name.empty())
+                throw SourceError("<cue> needs a name");
+            cue->time = number(c, "time", 0.f);
+            cue->stop_time = number(c, "stop", 0.f);
+            cue->loop = c.attribute("loop").as_bool(false) ? 1 : 0;
+            cue->fade_in = c.attribute("fade_in").as_bool(false) ? 1 : 0;
+            animation->sound_cues().push_back(std::move(cue));
+        }
         return animation;
     } catch (const SourceError& e) {
         error = e.what();
@@ -211,7 +224,21 @@ bool write_animation_file(const Animation& animation, const std::string& path)
     if (!out.open_replacing(path))
         return false;
     animation.write(out);
-    return !out.fail() && out.commit();
+    if (out.fail() || !out.commit())
+        return false;
+    if (animation.sound_cues().empty() && !animation.sound_loop())
+        return true;
+    // The cue file lies beside the animation under its stem.
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                 ? path.substr(0, dot)
+                                 : path;
+    io::OFStream cues;
+    if (!cues.open_replacing(stem + ".snd"))
+        return false;
+    animation.write_sound_cues(cues);
+    return !cues.fail() && cues.commit();
 }
 
 } // namespace korvo::tools

@@ -54,8 +54,11 @@ void Map::set_frame(std::int32_t index)
 
 void Map::set_video_time(float time)
 {
-    if (m_image && m_image->is_video())
-        m_image->set_video_time(time);
+    if (!m_image)
+        return;
+    std::shared_ptr<VideoSupport> videos = video_support();
+    if (videos->is_video(*m_image))
+        videos->set_time(*m_image, time);
 }
 
 std::size_t Map::memory_size() const { return sizeof(Map) + m_name.size() + 1 + m_video_name.size() + 1; }
@@ -146,6 +149,15 @@ void Animation::reset()
     m_points.clear();
     m_sound_cues.clear();
     invalidate_bounds();
+}
+
+void Animation::invalidate_bounds()
+{
+    m_time_cache = -1.f;
+    m_chunk_time = -1.f;
+    m_chunk_time_ut = -1.f;
+    m_chunks.clear();
+    m_chunks_ut.clear();
 }
 
 void Animation::find_objects(const std::string& name, std::vector<ObjectPtr>& out) const

@@ -1,31 +1,31 @@
 #pragma once
 // The scene model of one animation file: objects with their meshes, morphs, materials
 // and maps, named points, cameras, fog and sound cues.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/graphics.h"
 #include "k/math/matrix4.h"
 #include "k/math/vector3.h"
 #include "korvo/engine/a3d/controller.h"
 #include "korvo/engine/a3d/interpolator.h"
+#include "korvo/engine/a3d/media.h"
 #include "korvo/engine/a3d/transformation.h"
 #include "korvo/engine/a3d/values.h"
 
 namespace korvo::engine::a3d {
 
-// A texture a map shows. Video textures also follow the animation's time.
-class MapImage {
-public:
-    virtual ~MapImage() = default;
-    virtual bool is_video() const { return false; }
-    virtual void set_video_time(float) {}
-};
-using MapImagePtr = std::shared_ptr<MapImage>;
-// A sound a cue may play (one of its alternatives); made by the resource layer.
-class CueSound;
+using MapImagePtr = ImagePtr;
+class AnimationLoaderBase;
+struct RenderChunk;
+struct RenderChunkUT;
+// The vertex the triangle drawing takes: x, y, z, rhw, two pairs of texture coordinates
+// and a 32-bit ARGB colour.
+using RenderVertex = fw::TriVertex;
 
 struct TextureFrame {
     std::string name; // image file stem
@@ -87,6 +87,17 @@ public:
     void set_video_time(float time);
     void set_texture_matrix(const math::Matrix4& m) { m_texture_matrix = m; }
     void set_image(MapImagePtr image) { m_image = std::move(image); }
+
+    // Attaches the map's image or images from the folder (which ends in '/' or is empty):
+    // frame images, else a video named after the map, else the still image, the stills
+    // through the texture cache. The name loses its extension.
+    void load_texture(AnimationLoaderBase& loader, const std::string& folder, std::int32_t report_mode);
+    // Takes the image when the name matches the map's (with or without its extension,
+    // any case); a map with frames keeps its images.
+    bool set_texture(const std::string& name, MapImagePtr image);
+    // Replaces the map's video controller by one over the clip's length (when the image
+    // is a video).
+    void attach_video_controller(bool loop);
 
     const std::string& name() const { return m_name; }
     void set_name(std::string name) { m_name = std::move(name); }
@@ -274,7 +285,7 @@ public:
     // One sound cue: a name, the sounds one of which plays, and when.
     struct SoundInfo {
         std::string name;
-        std::vector<std::shared_ptr<CueSound>> sounds;
+        std::vector<SoundPtr> sounds;
         std::uint8_t fade_in = 0;
         std::uint8_t loop = 0;
         float time = 0.f;
@@ -291,6 +302,39 @@ public:
     bool read(io::IStream& in);
     // Writes the body in the newest layout the reader reads.
     void write(io::OStream& out) const;
+    // Loads the file at path (pak or disk) with its textures and sound cues. False when
+    // there is no such file or its body is damaged (what was read stays).
+    bool load(const std::string& path, std::int32_t report_mode, AnimationLoaderBase& loader);
+    // Reads a ".snd" cue file (after its stream header) into the cues and the loop flag.
+    void read_sound_cues(io::IStream& in);
+    // Writes the cues and the loop flag as a ".snd" body in the newest layout.
+    void write_sound_cues(io::OStream& out) const;
+    // Attaches every object's diffuse, then alpha map.
+    void load_textures(AnimationLoaderBase& loader, const std::string& folder, std::int32_t report_mode);
+
+    // ---- drawing ----
+    // Draws the animation at time t placed by M (rows are vectors), each material's
+    // colour multiplied by colour; mode -1 keeps each material's draw mode, filter -1 draws
+    // every material, otherwise only those of that draw mode.
+    void render(fw::Graphics& graphics, const math::Matrix4& M, float t, const fw::Color& colour,
+                std::int32_t mode = -1, std::int32_t filter = -1);
+    void render_at(fw::Graphics& graphics, float x, float y, float t, float scale, const fw::Color& colour,
+                   std::int32_t mode = -1);
+    // The screen-space and the object-space paths.
+    void render_t(fw::Graphics& graphics, const math::Matrix4& M, float t, const fw::Color& colour,
+                  std::int32_t mode, std::int32_t filter);
+    void render_ut(fw::Graphics& graphics, const math::Matrix4& M, float t, const fw::Color& colour,
+                   std::int32_t mode, std::int32_t filter);
+    // The triangle lists at t, rebuilt only when t changes.
+    void get_render_chunks(float t);
+    const std::vector<std::shared_ptr<RenderChunk>>& render_chunks() const { return m_chunks; }
+    void get_render_chunks_ut(float t, const math::Matrix4& view);
+    const std::vector<std::shared_ptr<RenderChunkUT>>& render_chunks_ut() const { return m_chunks_ut; }
+    float reference_depth(const Object& object, const math::Vector3F& p, float t, const math::Matrix4& world);
+    // The bounding box {left, top, right, bottom} of the picture at t in its own space.
+    std::array<float, 4> dimensions(float t);
+    // The colour the animation, drawn at scale with its origin at (0, 0), puts at q.
+    std::uint32_t get_pixel(float qx, float qy, float t, float scale);
     // Clears cameras (and the current one and its name), camera track, objects, points
     // and cues, and the time cache; fog and flags stay.
     void reset();
@@ -303,8 +347,9 @@ public:
     // The matrix that carries a named point's local coordinates into drawing space at t;
     // the identity for an unknown name.
     math::Matrix4 object_transformation(const std::string& point, float t);
-    // Forgets the time of the last evaluation, so that the next one runs in full.
-    void invalidate_bounds() { m_time_cache = -1.f; }
+    // Forgets the time of the last evaluation and the triangle lists, so that the next
+    // drawing builds them anew (callers that edit objects call it).
+    void invalidate_bounds();
 
     void find_objects(const std::string& name, std::vector<ObjectPtr>& out) const;
     bool point_exists(const std::string& name) const { return m_points.count(name) != 0; }
@@ -348,6 +393,12 @@ private:
     std::int32_t m_extra[2] = {-1, -1};
     std::vector<std::shared_ptr<SoundInfo>> m_sound_cues;
     std::uint8_t m_sound_loop = 0;
+    // Drawing caches.
+    float m_chunk_time = -1.f;
+    std::vector<std::shared_ptr<RenderChunk>> m_chunks;
+    float m_chunk_time_ut = -1.f;
+    math::Matrix4 m_view_key;
+    std::vector<std::shared_ptr<RenderChunkUT>> m_chunks_ut;
 };
 
 } // namespace korvo::engine::a3d

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/color.h"
 #include "k/io/stream.h"
 #include "k/math/quaternion.h"
 #include "k/math/vector3.h"
@@ -22,16 +23,7 @@ struct RgbaF {
 };
 
 // A colour of four integer channels 0..255, as the drawing context takes it.
-struct Color {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    int a = 255;
-    friend bool operator==(const Color& x, const Color& y)
-    {
-        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
-    }
-};
+using Color = fw::Color;
 
 // A colour from 0..1 components, rounded to the nearest channel value; alpha is 255.
 Color to_color(const RgbaF& c);

@@ -66,7 +66,7 @@ void write_object(io::OStream& out, const Object& object)
     out.write_pod(material.alpha());
     out.write_pod(material.draw_mode());
     material.save(out);
-    const std::int32_t rgb[4] = {0, material.color().r, material.color().g, material.color().b};
+    const std::int32_t rgb[4] = {0, material.color().m_red, material.color().m_green, material.color().m_blue};
     out.write_pod(rgb);
     out.write_byte(material.two_sided() ? 1 : 0);
     write_map(out, material.diffuse_map());
@@ -108,10 +108,7 @@ void Animation::write(io::OStream& out) const
     m_fog.save(out);
     out.write_byte(m_fog.enabled() ? 1 : 0);
     out.write_pod(m_fog.density());
-    const Color& c = m_fog.color();
-    std::uint32_t packed = (static_cast<std::uint32_t>(c.a & 0xFF) << 24) | (static_cast<std::uint32_t>(c.r & 0xFF) << 16) |
-                           (static_cast<std::uint32_t>(c.g & 0xFF) << 8) | static_cast<std::uint32_t>(c.b & 0xFF);
-    out.write_pod(packed);
+    out.write_pod(m_fog.color().ToInt());
 }
 
 } // namespace korvo::engine::a3d
