@@ -71,10 +71,10 @@ void flush(fw::Graphics& graphics, Batch& batch)
         graphics.set_two_sided(batch.two_sided);
         for (int stage = 0; stage < 2; ++stage)
             for (int axis = 0; axis < 2; ++axis)
-                render_state::set_texture_wrap(graphics, stage, axis, batch.wrap[stage][axis]);
-        render_state::set_second_texture(graphics, batch.alpha);
+                graphics.set_texture_wrap(stage, axis, batch.wrap[stage][axis]);
+        graphics.set_second_texture(batch.alpha);
         graphics.DrawTrianglesTex(batch.diffuse, batch_buffer(), int(batch.triangles));
-        render_state::set_second_texture(graphics, nullptr);
+        graphics.set_second_texture(nullptr);
     }
     batch = Batch();
 }
@@ -178,7 +178,7 @@ void Animation::render_t(fw::Graphics& graphics, const math::Matrix4& M, float t
     const render_state::Saved saved(graphics, true);
     graphics.SetColorizeImages(true);
     get_render_chunks(t);
-    render_state::set_fog(graphics, m_fog.enabled(), m_fog.density(), m_fog.color());
+    graphics.set_fog(m_fog.enabled(), m_fog.density(), m_fog.color());
     Batch batch;
     RenderVertex(*buffer)[3] = batch_buffer();
     for (const std::shared_ptr<RenderChunk>& chunk : m_chunks) {
@@ -221,7 +221,7 @@ void Animation::render_t(fw::Graphics& graphics, const math::Matrix4& M, float t
         batch.triangles += triangles;
     }
     flush(graphics, batch);
-    render_state::set_second_texture(graphics, nullptr);
+    graphics.set_second_texture(nullptr);
 }
 
 std::array<float, 4> Animation::dimensions(float t)

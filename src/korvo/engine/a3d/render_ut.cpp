@@ -114,9 +114,9 @@ void Animation::render_ut(fw::Graphics& graphics, const math::Matrix4& M, float 
         projection = math::Matrix4::orthographic(0.f, 1000000.f, w, h);
         W = math::Matrix4::diagonal(1.f, -1.f, 1.f, 1.f) * W;
     }
-    render_state::set_projection_matrix(graphics, projection);
-    render_state::set_view_matrix(graphics, W * view);
-    render_state::set_fog(graphics, m_fog.enabled(), m_fog.density(), m_fog.color());
+    graphics.set_projection_matrix(projection);
+    graphics.set_view_matrix(W * view);
+    graphics.set_fog(m_fog.enabled(), m_fog.density(), m_fog.color());
 
     for (const std::shared_ptr<RenderChunkUT>& chunk : m_chunks_ut) {
         if (!chunk)
@@ -141,23 +141,23 @@ void Animation::render_ut(fw::Graphics& graphics, const math::Matrix4& M, float 
                                         c.m_blue * colour.m_blue / 255, a));
             graphics.SetDrawMode(mode == -1 ? material.draw_mode() : mode);
             graphics.set_two_sided(material.two_sided());
-            render_state::set_texture_wrap(graphics, 0, 0, material.diffuse_map().wrap_u());
-            render_state::set_texture_wrap(graphics, 0, 1, material.diffuse_map().wrap_v());
-            render_state::set_texture_wrap(graphics, 1, 0, material.alpha_map().wrap_u());
-            render_state::set_texture_wrap(graphics, 1, 1, material.alpha_map().wrap_v());
-            render_state::set_second_texture(graphics, material.alpha_map().image().get());
-            render_state::set_world_matrix(graphics, chunk->world);
-            render_state::set_texture_matrix(graphics, 0, *chunk->diffuse_texture_matrix);
-            render_state::set_texture_matrix(graphics, 1, *chunk->alpha_texture_matrix);
-            render_state::draw_triangles_ut(graphics, diffuse, chunk->vertices.data(),
+            graphics.set_texture_wrap(0, 0, material.diffuse_map().wrap_u());
+            graphics.set_texture_wrap(0, 1, material.diffuse_map().wrap_v());
+            graphics.set_texture_wrap(1, 0, material.alpha_map().wrap_u());
+            graphics.set_texture_wrap(1, 1, material.alpha_map().wrap_v());
+            graphics.set_second_texture(material.alpha_map().image().get());
+            graphics.set_world_matrix(chunk->world);
+            graphics.set_texture_matrix(0, *chunk->diffuse_texture_matrix);
+            graphics.set_texture_matrix(1, *chunk->alpha_texture_matrix);
+            graphics.draw_triangles_ut(diffuse, chunk->vertices.data(),
                                             int(chunk->vertices.size() / 3));
         }
         graphics.SetDrawMode(saved_mode);
         graphics.set_two_sided(saved_two_sided);
         for (int s = 0; s < 2; ++s)
             for (int x = 0; x < 2; ++x)
-                render_state::set_texture_wrap(graphics, s, x, saved_wrap[s][x]);
-        render_state::set_second_texture(graphics, nullptr);
+                graphics.set_texture_wrap(s, x, saved_wrap[s][x]);
+        graphics.set_second_texture(nullptr);
     }
 }
 
