@@ -3,6 +3,8 @@
 // and the generation of every way to play it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "game/logic/gen/gen_pairs.h"
 #include "game/logic/gen/gen_titles.h"
 #include "game/logic/level/level_marking_data.h"
+#include "k/io/stream.h"
 #include "k/random.h"
 #include "korvo/engine/lang_texts.h"
 #include "korvo/engine/xml_attributes_reader.h"
@@ -228,9 +231,10 @@ void load_level(const core::ObjsDataReader& common, const std::string& name, Loa
 // Whether the generator of the play parameters can always make its whole task over the
 // places, and what one generation makes ("" when it made objects and a task list).
 std::pair<bool, std::string> generate(logic::PlayParams& params, const ObjsDataManager& catalogue,
-                                      const Places& places)
+                                      const Places& places, logic::GeneratedObjs* made = nullptr)
 {
-    logic::GeneratedObjs result;
+    logic::GeneratedObjs own;
+    logic::GeneratedObjs& result = made ? *made : own;
     bool complete = false;
     auto* g = params.necessary_objects().get();
     const float fill = params.random_filling_percentage, keep = params.not_everpresent_objects_percentage;
@@ -313,6 +317,70 @@ TEST_F(SampleData, EveryLevelLoadsAndGeneratesItsWholeTask)
                              logic::play_mode_by_keys}),
               modes)
         << "every play mode has a level";
+}
+
+// What one generation made, as a short text: a hash of the objects' and the task list's
+// stream forms.
+std::string fingerprint(const logic::GeneratedObjs& result)
+{
+    korvo::io::MemStream out;
+    for (const logic::ObjPlaceData& record : result.objs)
+        record.save(out);
+    if (result.task_list)
+        result.task_list->save(out);
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : out.str())
+        hash = (hash ^ c) * 1099511628211ull;
+    char text[32];
+    std::snprintf(text, sizeof text, "%zu:%016llx", result.objs.size(), static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The same seed makes the same level: these are the levels the sample data gave when
+// they were written down. A change of the sample levels or of the catalogue changes
+// them (write the new ones down then); a change of code alone must not. The search by
+// titles is left out: its fillers follow the catalogue's order of pooled names, which
+// depends on what the process pooled before.
+TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
+{
+    const std::map<std::string, std::string> want{
+        {"garden/differences search_differences 1", "15:d6069f7a95ad2a4a"},
+        {"garden/differences search_differences 1234", "15:6c8ed5628dca7bd0"},
+        {"garden/differences search_differences 7", "15:fbef583c73babe4f"},
+        {"garden/images by_image 1", "9:2fd0090c29012033"},
+        {"garden/images by_image 1234", "9:cd37ffc4860c62b0"},
+        {"garden/images by_image 7", "9:fbf8e071de0daa90"},
+        {"kitchen/keys by_keys 1", "8:23c1b7f1c200859f"},
+        {"kitchen/keys by_keys 1234", "8:325afd2ec9666df3"},
+        {"kitchen/keys by_keys 7", "8:81d785dab1f67039"},
+        {"kitchen/pairs search_pairs 1", "8:4ed6d5c0135af064"},
+        {"kitchen/pairs search_pairs 1234", "8:80fdca27694abea4"},
+        {"kitchen/pairs search_pairs 7", "8:fb947090cda52ebf"},
+        {"study/evening by_keys 1", "15:c41dccad65892274"},
+        {"study/evening by_keys 1234", "15:3435f10a2bf2ddac"},
+        {"study/evening by_keys 7", "15:c859c637e177d2bf"},
+    };
+    auto common = read_catalogue();
+    std::map<std::string, std::string> made;
+    for (const std::string& name : campaign_levels()) {
+        LoadedLevel level;
+        load_level(*common, name, level);
+        const ObjsDataManager catalogue(level.reader.data());
+        const Places places = level.marking.free_places();
+        for (logic::PlayParams& params : level.marking.play_params()) {
+            if (params.play_mode == logic::play_mode_by_title)
+                continue;
+            for (std::uint32_t seed : {1u, 7u, 1234u}) {
+                korvo::srand(seed);
+                korvo::test::LogCapture log;
+                logic::GeneratedObjs result;
+                generate(params, catalogue, places, &result);
+                made[name + " " + logic::play_mode_to_str(params.play_mode) + " " + std::to_string(seed)] =
+                    fingerprint(result);
+            }
+        }
+    }
+    EXPECT_EQ(want, made);
 }
 
 // A taken object counts for the first open group whose keys it carries, and each group
