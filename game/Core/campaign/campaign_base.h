@@ -173,6 +173,46 @@ public:
 
 } // namespace campaign
 
+// A campaign of chapters that each hold a vector `levels` of records with a button id
+// and actions, a level named "chapter;level": the graph and the random-level
+// campaigns, which differ only in their chapter kind (and their progress). The chapter
+// kind names the soft check of an id outside the campaign (`level_check_text`).
+template <class Chapter>
+class ChapterCampaign : public CampaignBase, public campaign::CampaignButtonsInterface {
+public:
+    using Level = typename decltype(Chapter::levels)::value_type;
+
+    ChapterCampaign(std::int32_t type, const engine::XmlReader& reader) : CampaignBase(type, reader)
+    {
+        read_chapters(reader, m_chapters);
+    }
+
+    std::vector<StrDup> level_ids() const override { return chapter_level_ids(m_chapters); }
+    const LevelActions& level_actions(StrDup level_id) const override
+    {
+        const Level* level = find_level(level_id, true);
+        return level ? level->actions : no_actions();
+    }
+    std::int32_t chapter_index(StrDup level_id) const override { return parse_level_id2(level_id).first; }
+    std::size_t chapters_count() const override { return m_chapters.size(); }
+    bool has_level(StrDup level_id) const override { return has_chapter_level(m_chapters, level_id); }
+    StrDup level_button_id(StrDup level_id) const override
+    {
+        const Level* level = find_level(level_id, true);
+        return level ? StrDup(level->level_button_id) : StrDup();
+    }
+
+    const std::vector<std::unique_ptr<Chapter>>& chapters() const { return m_chapters; }
+
+protected:
+    const Level* find_level(StrDup level_id, bool check) const
+    {
+        return find_chapter_level(m_chapters, level_id, check, Chapter::level_check_text);
+    }
+
+    std::vector<std::unique_ptr<Chapter>> m_chapters;
+};
+
 // Makes the campaign of the kind that "campaign/@type" names; the fatal error
 // "campaign_empty" for "empty" or an unknown text.
 std::unique_ptr<CampaignBase> create_campaign(const engine::XmlReader& reader);

@@ -47,10 +47,7 @@ const GraphLevel& ChapterGraphDescriptor::level(std::size_t index) const
 
 CampaignGraph::CampaignGraph() : CampaignGraph(campaign_xml()) {}
 
-CampaignGraph::CampaignGraph(const engine::XmlReader& reader) : CampaignBase(type_graph, reader)
-{
-    read_chapters(reader, m_chapters);
-}
+CampaignGraph::CampaignGraph(const engine::XmlReader& reader) : ChapterCampaign(type_graph, reader) {}
 
 StrDup CampaignGraph::add_game_level(const std::string& fname)
 {
@@ -71,29 +68,6 @@ StrDup CampaignGraph::add_game_level(const std::string& fname)
 std::shared_ptr<CampaignProgressBase> CampaignGraph::create_progress() const
 {
     return std::make_shared<CampaignGraphProgress>();
-}
-
-std::vector<StrDup> CampaignGraph::level_ids() const { return chapter_level_ids(m_chapters); }
-
-const GraphLevel* CampaignGraph::find_level(StrDup level_id, bool check) const
-{
-    return find_chapter_level(m_chapters, level_id, check, "chapter < chapters.size() && level < chapters[chapter].levels_num()");
-}
-
-const LevelActions& CampaignGraph::level_actions(StrDup level_id) const
-{
-    const GraphLevel* level = find_level(level_id, true);
-    return level ? level->actions : no_actions();
-}
-
-std::int32_t CampaignGraph::chapter_index(StrDup level_id) const { return parse_level_id2(level_id).first; }
-
-bool CampaignGraph::has_level(StrDup level_id) const { return has_chapter_level(m_chapters, level_id); }
-
-StrDup CampaignGraph::level_button_id(StrDup level_id) const
-{
-    const GraphLevel* level = find_level(level_id, true);
-    return level ? StrDup(level->level_button_id) : StrDup();
 }
 
 // ---- Progress -----------------------------------------------------------------------

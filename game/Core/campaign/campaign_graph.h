@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvo::game::core {
@@ -19,6 +20,9 @@ struct GraphLevel {
 
 class ChapterGraphDescriptor : public ChapterDescriptor {
 public:
+    static constexpr std::string_view level_check_text =
+        "chapter < chapters.size() && level < chapters[chapter].levels_num()";
+
     using ChapterDescriptor::ChapterDescriptor;
     bool load(const engine::XmlReader& reader, const std::string& path) override;
 
@@ -29,25 +33,13 @@ public:
     friend class CampaignGraph;
 };
 
-class CampaignGraph : public CampaignBase, public campaign::CampaignButtonsInterface {
+class CampaignGraph : public ChapterCampaign<ChapterGraphDescriptor> {
 public:
     CampaignGraph();
     explicit CampaignGraph(const engine::XmlReader& reader);
 
     StrDup add_game_level(const std::string& fname) override;
     std::shared_ptr<CampaignProgressBase> create_progress() const override;
-    std::vector<StrDup> level_ids() const override;
-    const LevelActions& level_actions(StrDup level_id) const override;
-    std::int32_t chapter_index(StrDup level_id) const override;
-    std::size_t chapters_count() const override { return m_chapters.size(); }
-    bool has_level(StrDup level_id) const override;
-    StrDup level_button_id(StrDup level_id) const override;
-
-    const std::vector<std::unique_ptr<ChapterGraphDescriptor>>& chapters() const { return m_chapters; }
-
-private:
-    const GraphLevel* find_level(StrDup level_id, bool check) const;
-    std::vector<std::unique_ptr<ChapterGraphDescriptor>> m_chapters;
 };
 
 class CampaignGraphProgress : public CampaignProgressBase {

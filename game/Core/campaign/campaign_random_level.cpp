@@ -30,37 +30,14 @@ bool ChapterDescriptorArray::load(const engine::XmlReader& reader, const std::st
 
 CampaignRandomLevel::CampaignRandomLevel() : CampaignRandomLevel(campaign_xml()) {}
 
-CampaignRandomLevel::CampaignRandomLevel(const engine::XmlReader& reader) : CampaignBase(type_random_level, reader)
+CampaignRandomLevel::CampaignRandomLevel(const engine::XmlReader& reader)
+    : ChapterCampaign(type_random_level, reader)
 {
-    read_chapters(reader, m_chapters);
 }
 
 std::shared_ptr<CampaignProgressBase> CampaignRandomLevel::create_progress() const
 {
     return std::make_shared<CampaignRandomLevelProgress>();
-}
-
-std::vector<StrDup> CampaignRandomLevel::level_ids() const { return chapter_level_ids(m_chapters); }
-
-const ArrayLevel* CampaignRandomLevel::find_level(StrDup level_id, bool check) const
-{
-    return find_chapter_level(m_chapters, level_id, check, "chapter < chapters.size() && level < chapters[chapter].levels.size()");
-}
-
-const LevelActions& CampaignRandomLevel::level_actions(StrDup level_id) const
-{
-    const ArrayLevel* level = find_level(level_id, true);
-    return level ? level->actions : no_actions();
-}
-
-std::int32_t CampaignRandomLevel::chapter_index(StrDup level_id) const { return parse_level_id2(level_id).first; }
-
-bool CampaignRandomLevel::has_level(StrDup level_id) const { return has_chapter_level(m_chapters, level_id); }
-
-StrDup CampaignRandomLevel::level_button_id(StrDup level_id) const
-{
-    const ArrayLevel* level = find_level(level_id, true);
-    return level ? StrDup(level->level_button_id) : StrDup();
 }
 
 // ---- Progress -----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvo::game::core {
@@ -18,30 +19,21 @@ struct ArrayLevel {
 
 class ChapterDescriptorArray : public ChapterDescriptor {
 public:
+    static constexpr std::string_view level_check_text =
+        "chapter < chapters.size() && level < chapters[chapter].levels.size()";
+
     using ChapterDescriptor::ChapterDescriptor;
     bool load(const engine::XmlReader& reader, const std::string& path) override;
 
     std::vector<ArrayLevel> levels;
 };
 
-class CampaignRandomLevel : public CampaignBase, public campaign::CampaignButtonsInterface {
+class CampaignRandomLevel : public ChapterCampaign<ChapterDescriptorArray> {
 public:
     CampaignRandomLevel();
     explicit CampaignRandomLevel(const engine::XmlReader& reader);
 
     std::shared_ptr<CampaignProgressBase> create_progress() const override;
-    std::vector<StrDup> level_ids() const override;
-    const LevelActions& level_actions(StrDup level_id) const override;
-    std::int32_t chapter_index(StrDup level_id) const override;
-    std::size_t chapters_count() const override { return m_chapters.size(); }
-    bool has_level(StrDup level_id) const override;
-    StrDup level_button_id(StrDup level_id) const override;
-
-    const std::vector<std::unique_ptr<ChapterDescriptorArray>>& chapters() const { return m_chapters; }
-
-private:
-    const ArrayLevel* find_level(StrDup level_id, bool check) const;
-    std::vector<std::unique_ptr<ChapterDescriptorArray>> m_chapters;
 };
 
 class CampaignRandomLevelProgress : public CampaignProgressBase {

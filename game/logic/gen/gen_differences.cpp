@@ -1,6 +1,5 @@
 #include "game/logic/gen/gen_differences.h"
 
-#include "game/logic/game/game.h"
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_helpers.h"
 #include "game/logic/level/record_io.h"
@@ -32,11 +31,6 @@ void NecessaryObjectsDifferences::load(io::IStream& in)
 void NecessaryObjectsDifferences::save_xml(engine::XmlDocument&, const std::string&) const
 {
     throw_save_xml_not_implemented();
-}
-
-bool NecessaryObjectsDifferences::check_marking(Game& game, const Places& places)
-{
-    return check_marking(game.objs_data_manager(), places);
 }
 
 bool NecessaryObjectsDifferences::check_marking(const ObjsDataManager& catalogue, const Places& places)
@@ -88,13 +82,6 @@ bool fill_random_place(const ObjsDataManager& catalogue, ObjsPool& pool, Places&
 }
 
 } // namespace
-
-void NecessaryObjectsDifferences::generate_objs(GeneratedObjs& result, Game& game, const Places& places,
-                                                const lib::IndexedFlags&, float random_filling_percentage,
-                                                float not_everpresent_objects_percentage)
-{
-    generate(result, game.objs_data_manager(), places, random_filling_percentage, not_everpresent_objects_percentage);
-}
 
 void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsDataManager& catalogue,
                                            const Places& places, float random_filling_percentage,
@@ -165,10 +152,21 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
     result.task_list = task_list;
 }
 
+bool NecessaryObjectsDifferences::check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool)
+{
+    return check_marking(catalogue, places);
+}
+
+void NecessaryObjectsDifferences::generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                                                const GenerationRequest& request)
+{
+    generate(result, catalogue, request.places, request.random_filling_percentage,
+             request.not_everpresent_objects_percentage);
+}
+
 void install_differences_generator()
 {
-    register_generator_maker(play_mode_search_differences,
-                             [](std::int32_t) { return std::make_shared<NecessaryObjectsDifferences>(); });
+    register_generator<NecessaryObjectsDifferences>(play_mode_search_differences);
 }
 
 } // namespace korvo::game::logic

@@ -4,23 +4,20 @@
 // start fills empty places at random up to the filling percentage, draws which
 // objects become differences, and gives every other shown object to both pictures.
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/level/necessary_objects.h"
+#include "game/logic/gen/generator_base.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>
 
 namespace korvo::game::logic {
 
-class NecessaryObjectsDifferences : public NecessaryObjects {
+class NecessaryObjectsDifferences : public CatalogueGenerator {
 public:
     // The base's fields, then the byte 0.
     void save(io::OStream& out) const override;
     void load(io::IStream& in) override;
 
-    bool check_marking(Game& game, const Places& places) override;
-    void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
-                       const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
-                       float not_everpresent_objects_percentage) override;
+    using CatalogueGenerator::check_marking;
     bool is_data_correct(const ObjsDataManager&) override { return true; }
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
 
@@ -29,6 +26,11 @@ public:
     bool check_marking(const ObjsDataManager& catalogue, const Places& places);
     void generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
                   float random_filling_percentage, float not_everpresent_objects_percentage);
+
+private:
+    bool check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool ask_all) override;
+    void generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                       const GenerationRequest& request) override;
 };
 
 // Registers the generator's maker for "search_differences" with the generator frame.

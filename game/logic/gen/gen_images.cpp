@@ -1,6 +1,5 @@
 #include "game/logic/gen/gen_images.h"
 
-#include "game/logic/game/game.h"
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_helpers.h"
 #include "game/logic/level/record_io.h"
@@ -95,11 +94,6 @@ bool NecessaryObjectsImages::is_data_correct(const ObjsDataManager& catalogue)
     return true;
 }
 
-bool NecessaryObjectsImages::check_marking(Game& game, const Places& places)
-{
-    return check_marking(game.objs_data_manager(), places);
-}
-
 bool NecessaryObjectsImages::check_marking(const ObjsDataManager& catalogue, const Places& places)
 {
     std::vector<Name> names = presentation_names;
@@ -161,14 +155,6 @@ void erase_with_presentation(const ObjsDataManager& catalogue, ObjsPool& pool, N
 }
 
 } // namespace
-
-void NecessaryObjectsImages::generate_objs(GeneratedObjs& result, Game& game, const Places& places,
-                                           const lib::IndexedFlags&, float random_filling_percentage,
-                                           float not_everpresent_objects_percentage)
-{
-    generate(result, game.objs_data_manager(), places, random_filling_percentage, not_everpresent_objects_percentage,
-             check_level_complete_ability());
-}
 
 void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
                                       float random_filling_percentage, float not_everpresent_objects_percentage,
@@ -285,10 +271,21 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
     result.task_list = task_list;
 }
 
+bool NecessaryObjectsImages::check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool)
+{
+    return check_marking(catalogue, places);
+}
+
+void NecessaryObjectsImages::generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                                           const GenerationRequest& request)
+{
+    generate(result, catalogue, request.places, request.random_filling_percentage,
+             request.not_everpresent_objects_percentage, request.ask_all);
+}
+
 void install_images_generator()
 {
-    register_generator_maker(play_mode_by_image,
-                             [](std::int32_t type) { return std::make_shared<NecessaryObjectsImages>(type); });
+    register_generator<NecessaryObjectsImages>(play_mode_by_image);
 }
 
 } // namespace korvo::game::logic

@@ -5,7 +5,7 @@
 // designer already placed when there is one), fills further places at random and drops
 // part of the scenery.
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/level/necessary_objects.h"
+#include "game/logic/gen/generator_base.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace korvo::game::logic {
 // How the task list draws its pictures: "contour" 0, "icon" 1, "part" 2; 4 until known.
 inline constexpr std::int32_t image_type_unknown = 4;
 
-class NecessaryObjectsImages : public NecessaryObjects {
+class NecessaryObjectsImages : public CatalogueGenerator {
 public:
     NecessaryObjectsImages() = default;
     explicit NecessaryObjectsImages(std::int32_t type) : image_type(type) {}
@@ -25,10 +25,7 @@ public:
     void save(io::OStream& out) const override;
     void load(io::IStream& in) override;
 
-    bool check_marking(Game& game, const Places& places) override;
-    void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
-                       const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
-                       float not_everpresent_objects_percentage) override;
+    using CatalogueGenerator::check_marking;
     bool is_data_correct(const ObjsDataManager& catalogue) override;
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
     // The base's fields; then the names "obj0", "obj1", ... and the children "obj" with
@@ -47,6 +44,11 @@ public:
 
     std::int32_t image_type = image_type_unknown;
     std::vector<Name> presentation_names;
+
+private:
+    bool check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool ask_all) override;
+    void generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                       const GenerationRequest& request) override;
 };
 
 // Registers the generator's maker for "by_image" with the generator frame.

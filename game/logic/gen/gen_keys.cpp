@@ -1,6 +1,5 @@
 #include "game/logic/gen/gen_keys.h"
 
-#include "game/logic/game/game.h"
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_helpers.h"
 #include "game/logic/level/key_set.h"
@@ -176,13 +175,6 @@ void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& gr
 
 } // namespace
 
-void NecessaryObjectsKeys::generate_objs(GeneratedObjs& result, Game& game, const Places& places,
-                                         const lib::IndexedFlags&, float random_filling_percentage,
-                                         float not_everpresent_objects_percentage)
-{
-    generate(result, game.objs_data_manager(), places, random_filling_percentage, not_everpresent_objects_percentage);
-}
-
 void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
                                     float random_filling_percentage, float not_everpresent_objects_percentage)
 {
@@ -262,11 +254,6 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
 }
 
 // ---- marking check ----------------------------------------------------------------------
-
-bool NecessaryObjectsKeys::check_marking(Game& game, const Places& places)
-{
-    return check_marking(game.objs_data_manager(), places);
-}
 
 namespace {
 
@@ -462,9 +449,21 @@ bool NecessaryObjectsKeys::check_marking(const ObjsDataManager& catalogue, const
     return search.servable();
 }
 
+bool NecessaryObjectsKeys::check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool)
+{
+    return check_marking(catalogue, places);
+}
+
+void NecessaryObjectsKeys::generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                                         const GenerationRequest& request)
+{
+    generate(result, catalogue, request.places, request.random_filling_percentage,
+             request.not_everpresent_objects_percentage);
+}
+
 void install_keys_generator()
 {
-    register_generator_maker(play_mode_by_keys, [](std::int32_t) { return std::make_shared<NecessaryObjectsKeys>(); });
+    register_generator<NecessaryObjectsKeys>(play_mode_by_keys);
 }
 
 } // namespace korvo::game::logic

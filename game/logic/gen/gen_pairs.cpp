@@ -1,6 +1,5 @@
 #include "game/logic/gen/gen_pairs.h"
 
-#include "game/logic/game/game.h"
 #include "game/logic/gen/gen_helpers.h"
 #include "game/logic/level/record_io.h"
 #include "k/log.h"
@@ -85,11 +84,6 @@ bool NecessaryObjectsPairs::is_data_correct(const ObjsDataManager& catalogue)
         }
     }
     return true;
-}
-
-bool NecessaryObjectsPairs::check_marking(Game& game, const Places& places)
-{
-    return check_marking(game.objs_data_manager(), places, check_level_complete_ability());
 }
 
 bool NecessaryObjectsPairs::check_marking(const ObjsDataManager& catalogue, const Places& places, bool ask_all)
@@ -239,14 +233,6 @@ void erase_title(const ObjsDataManager& catalogue, CandidateMap& map, const std:
 
 } // namespace
 
-void NecessaryObjectsPairs::generate_objs(GeneratedObjs& result, Game& game, const Places& places,
-                                          const lib::IndexedFlags&, float random_filling_percentage,
-                                          float not_everpresent_objects_percentage)
-{
-    generate(result, game.objs_data_manager(), places, random_filling_percentage, not_everpresent_objects_percentage,
-             check_level_complete_ability());
-}
-
 void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManager& catalogue, const Places& places,
                                      float random_filling_percentage, float not_everpresent_objects_percentage,
                                      bool ask_all)
@@ -342,10 +328,21 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
     result.task_list = list;
 }
 
+bool NecessaryObjectsPairs::check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool ask_all)
+{
+    return check_marking(catalogue, places, ask_all);
+}
+
+void NecessaryObjectsPairs::generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                                          const GenerationRequest& request)
+{
+    generate(result, catalogue, request.places, request.random_filling_percentage,
+             request.not_everpresent_objects_percentage, request.ask_all);
+}
+
 void install_pairs_generator()
 {
-    register_generator_maker(play_mode_search_pairs,
-                             [](std::int32_t mode) { return std::make_shared<NecessaryObjectsPairs>(mode); });
+    register_generator<NecessaryObjectsPairs>(play_mode_search_pairs);
 }
 
 } // namespace korvo::game::logic

@@ -4,7 +4,7 @@
 // two objects make a pair when their titles and keys agree. Objects the designer put
 // on the marking are paired first; otherwise pairs are placed on empty places.
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/level/necessary_objects.h"
+#include "game/logic/gen/generator_base.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace korvo::game::logic {
 
-class NecessaryObjectsPairs : public NecessaryObjects {
+class NecessaryObjectsPairs : public CatalogueGenerator {
 public:
     NecessaryObjectsPairs() = default;
     explicit NecessaryObjectsPairs(std::int32_t mode) : task_mode(mode) {}
@@ -22,10 +22,7 @@ public:
     void save(io::OStream& out) const override;
     void load(io::IStream& in) override;
 
-    bool check_marking(Game& game, const Places& places) override;
-    void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
-                       const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
-                       float not_everpresent_objects_percentage) override;
+    using CatalogueGenerator::check_marking;
     bool is_data_correct(const ObjsDataManager& catalogue) override;
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
     // The base's fields; then "obj0", "obj1", ... and the children "obj" with "title_key".
@@ -43,6 +40,11 @@ public:
 
     std::int32_t task_mode = pairs_task_mode_titles;
     std::vector<std::string> title_keys;
+
+private:
+    bool check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool ask_all) override;
+    void generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                       const GenerationRequest& request) override;
 };
 
 // Registers the generator's maker for "search_pairs" with the generator frame.

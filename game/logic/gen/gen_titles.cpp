@@ -1,6 +1,5 @@
 #include "game/logic/gen/gen_titles.h"
 
-#include "game/logic/game/game.h"
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_helpers.h"
 #include "k/log.h"
@@ -137,14 +136,6 @@ bool select_objs_for_task_element(const ObjsDataManager& catalogue, PlacesManage
         }
     }
     return true;
-}
-
-void NecessaryObjectsTitles::generate_objs(GeneratedObjs& result, Game& game, const Places& places,
-                                           const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
-                                           float not_everpresent_objects_percentage)
-{
-    generate(result, game.objs_data_manager(), places, place_objs_taken, random_filling_percentage,
-             not_everpresent_objects_percentage);
 }
 
 void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager& catalogue, const Places& places_,
@@ -360,11 +351,6 @@ void check_task_elements_availability_conditions(const ObjsDataManager& catalogu
                           "циклическая зависимость");
 }
 
-bool NecessaryObjectsTitles::check_marking(Game& game, const Places& places)
-{
-    return check_marking(game.objs_data_manager(), places);
-}
-
 bool NecessaryObjectsTitles::check_marking(const ObjsDataManager& catalogue, const Places& places)
 {
     ProfileScope scope("NecessaryObjectsTitles::check_marking");
@@ -443,10 +429,21 @@ bool NecessaryObjectsTitles::check_marking(const ObjsDataManager& catalogue, con
 
 // ---- registration -------------------------------------------------------------------
 
+bool NecessaryObjectsTitles::check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool)
+{
+    return check_marking(catalogue, places);
+}
+
+void NecessaryObjectsTitles::generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                                           const GenerationRequest& request)
+{
+    generate(result, catalogue, request.places, request.place_objs_taken, request.random_filling_percentage,
+             request.not_everpresent_objects_percentage);
+}
+
 void install_titles_generator()
 {
-    register_generator_maker(play_mode_by_title,
-                             [](std::int32_t) { return std::make_shared<NecessaryObjectsTitles>(); });
+    register_generator<NecessaryObjectsTitles>(play_mode_by_title);
 }
 
 } // namespace korvo::game::logic

@@ -6,7 +6,7 @@
 // cannot make the task ambiguous. The marking check tells the level designer whether
 // that always works.
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/level/necessary_objects.h"
+#include "game/logic/gen/generator_base.h"
 #include "game/logic/gen/places_selection.h"
 #include "game/logic/gen/task_elements_chooser.h"
 #include "game/logic/gen/titles_data.h"
@@ -19,15 +19,12 @@
 
 namespace korvo::game::logic {
 
-class NecessaryObjectsTitles : public NecessaryObjects {
+class NecessaryObjectsTitles : public CatalogueGenerator {
 public:
     void save(io::OStream& out) const override;
     void load(io::IStream& in) override;
 
-    bool check_marking(Game& game, const Places& places) override;
-    void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
-                       const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
-                       float not_everpresent_objects_percentage) override;
+    using CatalogueGenerator::check_marking;
     bool is_data_correct(const ObjsDataManager& catalogue) override;
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
     // The base's fields, the task elements, the reactions; a negative num becomes the
@@ -50,6 +47,9 @@ public:
     const std::vector<GameReactionMessageData>& message_reactions() const { return m_message_reactions; }
 
 private:
+    bool check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool ask_all) override;
+    void generate_over(GeneratedObjs& result, const ObjsDataManager& catalogue,
+                       const GenerationRequest& request) override;
     void read_title_reactions(engine::XmlDocument& document, const std::string& path);
 
     std::vector<GameReactionDialogData> m_dialog_reactions;
