@@ -1,6 +1,7 @@
 // The video image base: time, play mode and the forced transparency flags.
 #include "framework/video_image.h"
 
+#include "framework/theora_video_image.h"
 #include "framework/vp8_video_image.h"
 #include "k/log.h"
 
@@ -55,7 +56,9 @@ std::shared_ptr<VideoImage> open_video_image(const std::string& file_name, int32
     std::string lower = file_name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     std::shared_ptr<VideoImage> video;
-    if (lower.find(".ivf") != std::string::npos)
+    if (lower.find(".ogv") != std::string::npos)
+        video = std::make_shared<TheoraVideoImage>();
+    else if (lower.find(".ivf") != std::string::npos)
         video = std::make_shared<VP8VideoImage>();
     else {
         log_video.entry() << "\"" << file_name << "\" is neither an IVF nor an Ogg Theora clip" << std::endl;

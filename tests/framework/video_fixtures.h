@@ -57,3 +57,43 @@ inline bool make_test_y4m(const std::string& path, int width, int height, int fr
 }
 
 } // namespace video_test
+
+#include <chrono>
+#include <thread>
+
+namespace video_test {
+
+// Polls until the condition holds (the kit decodes on its own thread); false when it
+// has not after the limit, which only a hung worker reaches.
+template <class F>
+bool eventually(F condition, std::chrono::milliseconds limit = std::chrono::milliseconds(20000))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// An Ogg Theora clip of ffmpeg's test picture, made by ffmpeg's libtheora encoder.
+inline bool make_theora_clip(const std::string& path, int width, int height, int frames, int fps = 25,
+                             const std::string& pix_fmt = "yuv420p")
+{
+    return run_peer({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                     "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) +
+                         ":rate=" + std::to_string(fps),
+                     "-frames:v", std::to_string(frames), "-pix_fmt", pix_fmt, "-c:v", "libtheora", "-q:v", "7",
+                     path}) == 0;
+}
+
+// ffmpeg's own decoding of a clip as raw frames of a pixel format ("yuv420p", "bgra").
+inline std::string ffmpeg_frames(const std::string& clip, const std::string& pix_fmt, const std::string& out)
+{
+    if (run_peer({"ffmpeg", "-v", "error", "-y", "-i", clip, "-f", "rawvideo", "-pix_fmt", pix_fmt, out}) != 0)
+        return {};
+    return read_bytes(out);
+}
+
+} // namespace video_test
