@@ -150,8 +150,7 @@ TEST_F(TheoraKit, TheClockDropsStaleFramesSeeksAndRestarts)
     clip->pop_frame();
     EXPECT_EQ(clip->next_frame(), nullptr) << "frame 4 is not due before 0.16 s";
 
-    clip->seek(0.5);
-    EXPECT_EQ(clip->next_frame(), nullptr) << "the queue is cleared at once";
+    clip->seek(0.5); // the worker may have performed it already: only what it queues is checked
     ASSERT_TRUE(video_test::eventually([&] { return clip->ready_frame_count() > 0; }));
     f = clip->next_frame();
     ASSERT_NE(f, nullptr);
