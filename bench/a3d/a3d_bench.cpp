@@ -1,5 +1,7 @@
-// Scene animations: setting the time of 200 animated objects once per frame, and loading a
-// file of about 1 MB from disk against reading the same bytes.
+// Scene animations: setting the time of 200 animated objects once per frame, and projecting
+// and sorting them; drawing an animation in software against drawing its triangles
+// directly; the pixel test of a mouse move against a bounds test; and loading a file of
+// about 1 MB from disk against reading the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +16,8 @@
 #include "k/io/stream.h"
 #include "k/log.h"
 #include "framework/memory_image.h"
+#include "framework/graphics.h"
+#include "korvo/engine/a3d/render_chunks.h"
 #include "korvo/engine/a3d/scene.h"
 #include "korvo/engine/a3d/texture_controllers.h"
 #include "korvo/engine/a3d/value_bindings.h"
@@ -102,6 +106,112 @@ void BM_SetTime200Objects(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SetTime200Objects);
+
+// Setting the time, projecting every vertex and sorting the objects: a frame's preparation.
+void BM_ProjectAndSort200Objects(benchmark::State& state)
+{
+    auto a = scene(200, 4);
+    float t = 0.f;
+    for (auto _ : state) {
+        t += 0.016f;
+        a->get_render_chunks(t);
+        benchmark::DoNotOptimize(a->render_chunks().data());
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_ProjectAndSort200Objects);
+
+// A small animation as the sample data has them: 12 textured quads of 32 x 32 pixels.
+std::shared_ptr<Animation> quads()
+{
+    auto a = scene(12, 4);
+    auto texture = std::make_shared<Texture>(32, 32);
+    texture->Fill(0xC0FF8040);
+    for (std::size_t i = 0; i < a->objects().size(); ++i) {
+        Object& o = *a->objects()[i];
+        Vertex v[4];
+        const float x = float(i % 4) * 40.f, y = float(i / 4) * 40.f;
+        const float corners[4][4] = {{0, 0, 0, 0}, {32, 0, 1, 0}, {32, -32, 1, 1}, {0, -32, 0, 1}};
+        for (int k = 0; k < 4; ++k) {
+            v[k].position = math::Vector3F(x + corners[k][0], -y + corners[k][1], 0.f);
+            v[k].u = corners[k][2];
+            v[k].v = corners[k][3];
+        }
+        o.mesh().vertices().assign(v, v + 4);
+        o.mesh().indices() = {0, 1, 2, 0, 2, 3};
+        o.transformation() = g::TransformationController();
+        o.material().diffuse_map() = Map();
+        o.material().diffuse_map().set_image(texture);
+        o.material().clear_controllers();
+        o.material().set_color(fw::Color(255, 255, 255, 255));
+        o.clear_controllers();
+    }
+    a->invalidate_bounds();
+    return a;
+}
+
+// Drawing through the animation (evaluation cached, batching, state saving) into a
+// software image.
+void BM_DrawAnimationSoftware(benchmark::State& state)
+{
+    auto a = quads();
+    fw::MemoryImage target(256, 256);
+    fw::Graphics g(&target);
+    for (auto _ : state) {
+        a->render_at(g, 40.f, 40.f, 0.f, 1.f, fw::Color(255, 255, 255, 255));
+        benchmark::DoNotOptimize(target.GetBits());
+    }
+}
+BENCHMARK(BM_DrawAnimationSoftware);
+
+// The reference: the same triangles handed straight to the triangle drawing.
+void BM_DrawTrianglesSoftware(benchmark::State& state)
+{
+    auto a = quads();
+    a->get_render_chunks(0.f);
+    std::vector<fw::TriVertex> triangles;
+    for (const auto& chunk : a->render_chunks())
+        for (fw::TriVertex v : chunk->vertices) {
+            v.x += 40.f;
+            v.y += 40.f;
+            triangles.push_back(v);
+        }
+    fw::Image* texture = a->objects()[0]->material().diffuse_map().image().get();
+    fw::MemoryImage target(256, 256);
+    fw::Graphics g(&target);
+    g.SetColorizeImages(true);
+    for (auto _ : state) {
+        g.DrawTrianglesTex(texture, reinterpret_cast<const fw::TriVertex(*)[3]>(triangles.data()),
+                           int(triangles.size() / 3));
+        benchmark::DoNotOptimize(target.GetBits());
+    }
+}
+BENCHMARK(BM_DrawTrianglesSoftware);
+
+// A mouse move over a control showing the animation: the pixel probe draws the animation
+// into a 2 x 2 image; the reference asks only whether the point is inside the bounds.
+void BM_PixelTest(benchmark::State& state)
+{
+    auto a = quads();
+    int i = 0;
+    for (auto _ : state) {
+        const float x = float(i++ % 150), y = float((i * 7) % 110);
+        benchmark::DoNotOptimize(a->get_pixel(x, y, 0.f, 1.f));
+    }
+}
+BENCHMARK(BM_PixelTest);
+
+void BM_BoundsTest(benchmark::State& state)
+{
+    auto a = quads();
+    int i = 0;
+    for (auto _ : state) {
+        const float x = float(i++ % 150), y = float((i * 7) % 110);
+        const std::array<float, 4> r = a->dimensions(0.f);
+        benchmark::DoNotOptimize(r[0] <= x && x < r[2] && r[1] <= y && y < r[3]);
+    }
+}
+BENCHMARK(BM_BoundsTest);
 
 // A file of about 1 MB: 200 objects of 180 vertices with their tracks.
 const std::string& megabyte_file()

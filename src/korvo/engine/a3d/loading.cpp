@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "framework/image.h"
+#include "framework/image_loader.h"
+#include "framework/memory_image.h"
 #include "framework/pak_interface.h"
 #include "k/io/file.h"
 #include "k/log.h"
@@ -51,8 +53,20 @@ SoundPtr AnimationLoaderBase::load_sound(const std::string& name)
 
 ImagePtr DefaultAnimationLoader::load_image(const std::string& path)
 {
-    std::shared_ptr<ImageSource> source = image_source();
-    return source ? source->image(path) : nullptr;
+    if (std::shared_ptr<ImageSource> source = image_source())
+        return source->image(path);
+    // Without the application's images: the image file of that name, decoded here.
+    ImageLib::ImagePtr decoded = fw::load_image_file(path, true);
+    if (!decoded)
+        return nullptr;
+    auto image = std::make_shared<fw::MemoryImage>();
+    if (!image->Create(decoded->width, decoded->height))
+        return nullptr;
+    std::copy_n(decoded->bits.get(), decoded->pixel_count(), image->GetBits());
+    image->BitsChanged();
+    image->CommitBits();
+    image->m_file_path = path;
+    return image;
 }
 
 std::string normalize_path(const std::string& path)

@@ -32,7 +32,8 @@ public:
     virtual SoundPtr load_sound(const std::string& name);
 };
 
-// Images from the installed image source (the application's shared images).
+// Images from the installed image source (the application's shared images), or, when
+// none is installed, decoded from the image file of the path (any known extension).
 class DefaultAnimationLoader : public AnimationLoaderBase {
 public:
     ImagePtr load_image(const std::string& path) override;
