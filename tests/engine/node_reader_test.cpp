@@ -29,6 +29,23 @@ TEST(PugiXmlNodeReaderTest, MissingFileIsAnEmptyDocument)
     EXPECT_EQ(pugi::encoding_auto, reader.encoding());
 }
 
+// Saving an empty tree writes a document without elements; it must load again (as the
+// empty tree), or the next start cannot read its own file.
+TEST(PugiXmlNodeReaderTest, SavedEmptyDocumentLoadsBackEmpty)
+{
+    korvo::test::TempDir dir;
+    const std::string path = (dir / "empty.xml").string();
+    ASSERT_TRUE(PugiXmlNodeReader().save(path));
+    for (const char* text : {"", "<?xml version=\"1.0\"?>\n", "  <!-- nothing -->  "}) {
+        dir.write_file("other.xml", text);
+        for (const std::string& file : {path, (dir / "other.xml").string()}) {
+            PugiXmlNodeReader reader;
+            EXPECT_NO_THROW(reader.load(file)) << file << " " << text;
+            EXPECT_FALSE(reader.root().first_child()) << file << " " << text;
+        }
+    }
+}
+
 TEST(PugiXmlNodeReaderTest, MalformedFileThrowsWithOffsetAndReason)
 {
     korvo::test::TempDir dir;

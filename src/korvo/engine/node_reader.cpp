@@ -87,6 +87,12 @@ bool PugiXmlNodeReader::load(const std::string& path)
     }
     const pugi::xml_parse_result result =
         m_document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    // A document without elements is what saving an empty tree writes: it reads as empty.
+    if (result.status == pugi::status_no_document_element) {
+        m_document.reset();
+        m_encoding = result.encoding;
+        return true;
+    }
     if (!result) {
         m_document.reset();
         const std::string message = "Error loading " + path + " error offset: " + std::to_string(result.offset) +
