@@ -230,6 +230,45 @@ TEST(XmlDocumentTest, DeepNestingNeitherOverflowsOnLoadNorOnRelease)
     kept.reset();
 }
 
+// The deepest document the reader accepts saves to a file that grows with its elements
+// (not with the square of its depth) and loads back whole; one nested deeper could not be
+// read back, so its save is refused and the old file stays.
+TEST(XmlDocumentTest, DeepestReadableDocumentSavesAndDeeperIsRefused)
+{
+    korvo::test::TempDir dir;
+    const std::size_t readable = 4096; // the reader's limit of open elements
+    auto depth_of = [](const XmlDocument& doc) {
+        std::size_t depth = 0;
+        const korvo::engine::xml::NodeList* list = &doc.nodes();
+        while (!list->empty()) {
+            ++depth;
+            list = &list->front()->children();
+        }
+        return depth;
+    };
+    std::string path(2 * readable, 'a');
+    for (std::size_t i = 1; i < path.size(); i += 2)
+        path[i] = '/';
+    path.pop_back(); // "a/a/.../a", readable pieces
+    XmlDocument doc;
+    doc.set_attribute(path, "v", L"deep");
+    ASSERT_EQ(readable, depth_of(doc));
+    const std::string file = (dir / "deep.xml").string();
+    ASSERT_TRUE(doc.save(file));
+    EXPECT_LT(dir.read_file("deep.xml").size(), readable * 160) << "indentation grows with the depth";
+    XmlDocument again;
+    ASSERT_TRUE(again.load(file));
+    EXPECT_EQ(readable, depth_of(again));
+    ASSERT_NE(nullptr, again.find_node(path));
+    EXPECT_EQ(std::wstring(L"deep"), again.find_node(path)->attribute("v")->value());
+
+    doc.set_attribute(path + "/a", "v", L"deeper");
+    EXPECT_FALSE(doc.save(file));
+    XmlDocument kept;
+    ASSERT_TRUE(kept.load(file));
+    EXPECT_EQ(readable, depth_of(kept)) << "the old file stays";
+}
+
 TEST(XmlDocumentTest, LoadFailureEmptiesButKeepsTheEncoding)
 {
     korvo::test::TempDir dir;

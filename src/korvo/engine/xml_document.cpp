@@ -89,8 +89,12 @@ public:
 
     std::string& out() { return m_out; }
 
+    // Indentation stops growing at this depth: real documents never get there, and a
+    // deeply nested one costs no more per line than a document of that depth.
+    static constexpr int max_indent_depth = 32;
+
     void line_break() { m_out += "\r\n"; }
-    void indent(int depth) { m_out.append(static_cast<std::size_t>(depth) * 2, ' '); }
+    void indent(int depth) { m_out.append(static_cast<std::size_t>(std::min(depth, max_indent_depth)) * 2, ' '); }
     // Names are held as UTF-8; a windows-1251 file gets them in its own encoding. A name
     // cannot be escaped: one that the encoding cannot hold makes the document unsavable.
     void name(const std::string& name)
@@ -320,8 +324,41 @@ std::string XmlDocument::serialize() const
     return bytes;
 }
 
+namespace {
+
+// Whether some element of the nodes lies deeper than the reader accepts (walked
+// without recursion, so any depth can be measured).
+bool nested_beyond_reader(const xml::NodeList& nodes)
+{
+    std::vector<std::pair<const xml::NodeList*, std::size_t>> open{{&nodes, 0}};
+    while (!open.empty()) {
+        auto& [list, next] = open.back();
+        if (next == list->size()) {
+            open.pop_back();
+            continue;
+        }
+        const xml::Node& node = *(*list)[next++];
+        if (node.name().empty() || node.children().empty())
+            continue;
+        if (open.size() >= fw::XMLParser::max_depth)
+            return true;
+        open.emplace_back(&node.children(), 0);
+    }
+    return false;
+}
+
+} // namespace
+
 bool XmlDocument::serialize(std::string& bytes) const
 {
+    // A file that the reader refuses to read back would lose the document; the writer
+    // (which recurses) never sees one that deep.
+    if (nested_beyond_reader(m_nodes)) {
+        log_xml.entry() << "the document is nested deeper than " << fw::XMLParser::max_depth
+                        << " elements and cannot be written" << std::endl;
+        bytes.clear();
+        return false;
+    }
     Writer writer(m_encoding);
     std::string& out = writer.out();
     if (m_encoding == Encoding::utf8)
