@@ -1,3 +1,4 @@
+#include "korvo/engine/properties/engine_property_manager.h"
 #include "korvo/engine/properties/property_holders.h"
 #include "korvo/engine/properties/property_registry.h"
 #include "korvo/engine/properties/property_tree.h"
@@ -145,6 +146,28 @@ TEST(PropertyFiles, SavedTreesReadBackWithNumberedElementsAndABackup)
     korvo::engine::EnginePropertyManager again;
     again.load(file);
     EXPECT_EQ(again.properties("a")->property("x")->value(), "2");
+}
+
+// An attribute given twice in a file (or a property added twice by name) keeps one
+// property, the later one, in the first one's place; saving then writes it once.
+TEST(PropertyFiles, AnAttributeGivenTwiceIsOnePropertyTheLaterOne)
+{
+    korvo::test::TempDir dir;
+    const std::string file = (dir / "twice.xml").string();
+    dir.write_file("twice.xml", "<root><a x=\"1\" y=\"2\" x=\"3\"/></root>");
+    korvo::engine::EnginePropertyManager manager;
+    manager.load(file);
+    const auto* group = manager.properties("root/a");
+    ASSERT_NE(nullptr, group);
+    ASSERT_EQ(2u, group->property_list().size());
+    EXPECT_EQ("x", group->property_list().front()->name());
+    EXPECT_EQ("3", group->property_list().front()->value());
+    EXPECT_EQ("3", group->property("x")->value());
+    manager.set_modified();
+    ASSERT_TRUE(manager.save());
+    const std::string text = dir.read_file("twice.xml");
+    EXPECT_EQ(text.find("x="), text.rfind("x=")) << text;
+    EXPECT_NE(std::string::npos, text.find("x=\"3\"")) << text;
 }
 
 TEST(PropertyRegistry, ReadsMoveValuesIntoTheManagerTheyAreReadThrough)

@@ -19,9 +19,11 @@
 #include "k/io/file.h"
 #include "k/io/stream.h"
 #include "korvo/engine/config.h"
+#include "korvo/engine/properties/engine_property_manager.h"
 #include "korvo/engine/xml_document.h"
 #include "platform/os/file_system.h"
 #include "platform/os/registry.h"
+#include "resources/group_resource_manager.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -174,6 +176,69 @@ const SavePath save_paths[] = {
              !document.get_attribute("level/check", "generation", b) || a != b)
              return -1;
          return std::stoi(a);
+     },
+     true},
+    {"properties file", "properties/common.xml",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         korvo::engine::EnginePropertyManager manager;
+         try {
+             manager.load(path);
+         } catch (const std::exception&) {
+         }
+         korvo::properties::Properties* state = manager.properties("state");
+         if (!state)
+             state = manager.create_properties("state");
+         for (const char* name : {"generation", "check"}) {
+             const std::string value = (*name == 'c' ? "generation " : "") + std::to_string(gen);
+             if (auto* p = state->property(name))
+                 p->set_value(value);
+             else
+                 state->add_property(std::make_shared<korvo::properties::Property>(name, value));
+         }
+         manager.set_modified();
+         ok = manager.save();
+         return nullptr;
+     },
+     [](const std::string& path) {
+         korvo::engine::EnginePropertyManager manager;
+         manager.make_read_only();
+         try {
+             manager.load(path);
+         } catch (const std::exception&) {
+             return -1;
+         }
+         const korvo::properties::Properties* state = manager.properties("state");
+         const auto* gen = state ? state->property("generation") : nullptr;
+         const auto* check = state ? state->property("check") : nullptr;
+         if (!gen || !check || check->value() != "generation " + gen->value())
+             return -1;
+         return std::atoi(gen->value().c_str());
+     },
+     true},
+    {"group cache (grm.dat)", "grm.dat",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         korvo::resources::GroupResourceManager grm;
+         grm.set_thread_count(0);
+         grm.start(path, "", 0);
+         auto group = grm.find_group("state");
+         group->set_delay("generation", gen);
+         group->set_delay("check", gen);
+         ok = grm.save_cache();
+         grm.stop();
+         return nullptr;
+     },
+     [](const std::string& path) {
+         korvo::resources::GroupResourceManager grm;
+         if (!grm.read_cache(path))
+             return -1;
+         auto group = grm.existing_group("state");
+         if (!group)
+             return -1;
+         const auto delays = group->delays();
+         auto gen = delays.find("generation"), check = delays.find("check");
+         if (gen == delays.end() || check == delays.end() || gen->second != check->second)
+             return -1;
+         return static_cast<int>(gen->second);
      },
      true},
     // Markings, level files and images of the tools go through the whole-file writer.

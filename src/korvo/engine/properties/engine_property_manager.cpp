@@ -98,12 +98,12 @@ void EnginePropertyManager::load_file(const std::string& file_name)
     read_children(*this, reader.root(), std::string(), counts);
 }
 
-void EnginePropertyManager::save_file(const std::string& file_name)
+bool EnginePropertyManager::save_file(const std::string& file_name)
 {
     const std::string backup = file_name + ".bak";
     const std::string temp = file_name + ".tmp";
     std::error_code ec;
-    fs::remove(temp, ec);
+    fs::remove(temp, ec); // left by a save that an older program was killed in
     korvo::create_directories_for(file_name);
     bool ok = true;
     try {
@@ -119,25 +119,27 @@ void EnginePropertyManager::save_file(const std::string& file_name)
                     e.append_attribute(p->name().c_str()).set_value(p->value().c_str());
         }
         std::string text = doc.serialize();
-        ok = korvo::write_file_atomic(temp, text);
-        if (ok) {
-            fs::remove(backup, ec);
-            if (fs::exists(file_name, ec))
-                korvo::move_file(file_name, backup);
-            ok = korvo::move_file(temp, file_name);
+        // The backup is a second name for the old file (or a copy of it); the file
+        // itself is replaced in one rename, so it is never missing or half written.
+        fs::remove(backup, ec);
+        if (fs::exists(file_name, ec)) {
+            fs::create_hard_link(file_name, backup, ec);
+            if (ec)
+                fs::copy_file(file_name, backup, ec);
         }
+        ok = korvo::write_file_atomic(file_name, text);
     } catch (const std::exception& e) {
         log_properties.entry() << "saving " << file_name << ": " << e.what() << std::endl;
         ok = false;
     }
     if (!ok) {
-        fs::remove(temp, ec);
         log_properties.entry() << "Properties was not saved: " << file_name << std::endl;
         platform::MessageBoxRequest box;
         box.title = "Error";
         box.text = "Properties was not saved: " + file_name;
         platform::show_message_box(box);
     }
+    return ok;
 }
 
 } // namespace korvo::engine

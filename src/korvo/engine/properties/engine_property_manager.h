@@ -20,7 +20,7 @@ public:
 
 protected:
     void load_file(const std::string& file_name) override;
-    void save_file(const std::string& file_name) override;
+    bool save_file(const std::string& file_name) override;
 };
 
 } // namespace korvo::engine

@@ -1,5 +1,6 @@
 #include "korvo/engine/properties/property_tree.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -37,8 +38,16 @@ Property* Properties::property(const std::string& name) const
 void Properties::add_property(const PropertyPtr& property)
 {
     property->m_group = this;
-    m_properties[property->name()] = property;
-    m_property_list.push_back(property.get());
+    PropertyPtr& slot = m_properties[property->name()];
+    if (!slot) {
+        m_property_list.push_back(property.get());
+    } else if (slot != property) {
+        // A second property of one name (an attribute given twice in a file) takes the
+        // first one's place: the list must not keep the one that goes.
+        std::replace(m_property_list.begin(), m_property_list.end(), slot.get(), property.get());
+        slot->m_group = nullptr;
+    }
+    slot = property;
     if (m_manager) {
         m_manager->tell([&](PropertyManagerEvents& l) { l.on_property_added(*property); });
         m_manager->set_modified();
@@ -199,15 +208,15 @@ void PropertyManager::load(const std::string& file_name)
     m_modified = false;
 }
 
-void PropertyManager::save()
+bool PropertyManager::save()
 {
     ProfileScope scope("PropertyManager::save");
     const bool was_modified = m_modified;
     m_modified = false;
     if (m_read_only || !was_modified || m_file_name.empty())
-        return;
+        return true;
     std::lock_guard main(m_main_lock);
-    save_file(m_file_name);
+    return save_file(m_file_name);
 }
 
 // ---- PropertyHolder ----------------------------------------------------------------------

@@ -131,15 +131,16 @@ public:
     // groups were dropped.
     void load(const std::string& file_name);
     // Writes the file when the tree was modified (and the manager is writable and has
-    // a file name); clears the modified flag in every case.
-    void save();
+    // a file name); clears the modified flag in every case. False when the file could
+    // not be written (the old one then stays).
+    bool save();
     void make_read_only() { m_read_only = true; }
     bool is_read_only() const { return m_read_only; }
     const std::string& file_name() const { return m_file_name; }
 
 protected:
     virtual void load_file(const std::string& file_name) {}
-    virtual void save_file(const std::string& file_name) {}
+    virtual bool save_file(const std::string& file_name) { return true; }
 
 private:
     friend class Properties;
