@@ -344,18 +344,18 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences search_differences 1", "15:d6069f7a95ad2a4a"},
-        {"garden/differences search_differences 1234", "15:6c8ed5628dca7bd0"},
-        {"garden/differences search_differences 7", "15:fbef583c73babe4f"},
+        {"garden/differences search_differences 1", "15:0d70aff08c2566da"},
+        {"garden/differences search_differences 1234", "15:8e3198dfb38ed1e3"},
+        {"garden/differences search_differences 7", "15:627e03619fc0e00d"},
         {"garden/images by_image 1", "9:2fd0090c29012033"},
         {"garden/images by_image 1234", "9:cd37ffc4860c62b0"},
         {"garden/images by_image 7", "9:fbf8e071de0daa90"},
         {"kitchen/keys by_keys 1", "8:23c1b7f1c200859f"},
         {"kitchen/keys by_keys 1234", "8:325afd2ec9666df3"},
         {"kitchen/keys by_keys 7", "8:81d785dab1f67039"},
-        {"kitchen/pairs search_pairs 1", "8:4ed6d5c0135af064"},
-        {"kitchen/pairs search_pairs 1234", "8:80fdca27694abea4"},
-        {"kitchen/pairs search_pairs 7", "8:fb947090cda52ebf"},
+        {"kitchen/pairs search_pairs 1", "8:c9552e0026413281"},
+        {"kitchen/pairs search_pairs 1234", "8:cf4bc74e1895336b"},
+        {"kitchen/pairs search_pairs 7", "8:c59054e11311a9cc"},
         {"study/evening by_keys 1", "15:c41dccad65892274"},
         {"study/evening by_keys 1234", "15:3435f10a2bf2ddac"},
         {"study/evening by_keys 7", "15:c859c637e177d2bf"},
@@ -404,6 +404,50 @@ TEST_F(SampleData, NoObjectCarriesTheKeysOfTwoGroupsOfOneLevel)
                     if (logic::is_any_state_contain_keys(catalogue, obj_name, group.keys))
                         served.push_back(group.title_key);
                 EXPECT_LE(served.size(), 1u) << obj_name.str() << " serves the groups\n" << joined(served);
+            }
+        }
+    }
+}
+
+// A level by pictures asks for an object's look; another kind with the same title but
+// other art that the level may place beside it (a filler or a marked object) reads the
+// same in every tooltip and text, and the player cannot tell which one is wanted.
+// Kinds that share a title on purpose (the pairs of the pairs level) are fine as long as
+// no level by pictures asks for one of them.
+TEST_F(SampleData, NoLevelByPicturesCanPlaceALookAlikeBesideAWantedObject)
+{
+    auto common = read_catalogue();
+    for (const std::string& name : campaign_levels()) {
+        SCOPED_TRACE(name);
+        LoadedLevel level;
+        load_level(*common, name, level);
+        const ObjsDataManager catalogue(level.reader.data());
+        for (logic::PlayParams& params : level.marking.play_params()) {
+            auto* images = dynamic_cast<logic::NecessaryObjectsImages*>(params.necessary_objects().get());
+            if (!images)
+                continue;
+            // What the level may place: every kind the random filling may use and every
+            // kind standing on a marked place.
+            std::set<std::string> placeable;
+            for (const auto& entry : logic::objs_pool(catalogue, false))
+                placeable.insert(entry.first);
+            for (const logic::Place& place : level.marking.places())
+                if (!place.obj_name().empty())
+                    placeable.insert(place.obj_name().str());
+            for (const Name& wanted : images->presentation_names) {
+                auto look = catalogue.presentation_data(wanted);
+                ASSERT_TRUE(look) << wanted.str();
+                for (const std::string& kind : placeable) {
+                    auto obj = catalogue.obj_data(Name(kind));
+                    if (!obj || logic::obj_has_presentation(catalogue, obj->name, wanted))
+                        continue;
+                    for (const auto& state : obj->states) {
+                        auto other = catalogue.presentation_data(state.presentation_name);
+                        EXPECT_FALSE(other && other->title_key == look->title_key)
+                            << kind << " shows " << state.presentation_name.str() << " titled "
+                            << look->title_key.str() << " like the wanted " << wanted.str();
+                    }
+                }
             }
         }
     }
