@@ -1,5 +1,6 @@
 // The framework image: atlas views and the lock dispatch through them.
 #include "framework/image.h"
+#include "framework/image_link.h"
 
 #include "k/profiler.h"
 
@@ -16,7 +17,12 @@ Image::Image(const Image& other)
 {
 }
 
-Image::~Image() = default;
+Image::~Image()
+{
+    // A view the image-link cache made gives its atlas back.
+    if (m_link && m_atlas)
+        ImageLinkCache::instance().release(m_atlas.get());
+}
 
 int32_t Image::memory_size() const
 {

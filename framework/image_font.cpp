@@ -2,6 +2,7 @@
 #include "framework/image_font.h"
 
 #include "framework/graphics.h"
+#include "framework/pak_interface.h"
 #include "k/log.h"
 
 #include <algorithm>
@@ -145,14 +146,12 @@ bool FontData::fail(const char* text)
 
 bool FontData::load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!paklib::p_read_file(path, text))
         return fail("Cannot open the font descriptor");
-    std::stringstream text;
-    text << in.rdbuf();
     m_path = path;
     const size_t slash = path.find_last_of("/\\");
-    return load_text(text.str(), slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    return load_text(text, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
 }
 
 bool FontData::load_text(const std::string& text, const std::string& folder)
@@ -348,6 +347,19 @@ ImageFont::ImageFont(std::shared_ptr<FontData> data) : m_data(std::move(data))
     if (m_data)
         m_point_size = m_data->m_default_point_size;
     GenerateActiveFontLayers();
+}
+
+bool ImageFont::reload()
+{
+    if (!m_data)
+        return false;
+    auto fresh = std::make_shared<FontData>();
+    fresh->set_image_loader(m_data->image_loader());
+    if (!fresh->load(m_data->m_path))
+        return false;
+    m_data = std::move(fresh);
+    GenerateActiveFontLayers();
+    return true;
 }
 
 void ImageFont::GenerateActiveFontLayers()

@@ -65,6 +65,7 @@ public:
     // One command of the descriptor.
     bool HandleCommand(const std::wstring& name, const std::vector<DescValue>& params);
     void set_image_loader(ImageLoader loader) { m_loader = std::move(loader); }
+    const ImageLoader& image_loader() const { return m_loader; }
 
     const std::string& error() const { return m_error; }
     FontLayer* layer(const std::wstring& name);
@@ -97,6 +98,10 @@ public:
     void DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color, const Rect& clip) override;
 
     void GenerateActiveFontLayers();
+    const std::shared_ptr<FontData>& data() const { return m_data; }
+    // Reads the descriptor file again, with the same image loader, and keeps the tags;
+    // false (the font unchanged) when it cannot be read.
+    bool reload();
     std::vector<std::wstring> m_tags;
     int32_t m_point_size = 0;
 

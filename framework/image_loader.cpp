@@ -1,8 +1,10 @@
 // Image files by name: the extension probe, the alpha companions and WebP files.
 #include "framework/image_loader.h"
+#include "framework/memory_image.h"
 #include "framework/pak_interface.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace ImageLib {
 
@@ -116,5 +118,17 @@ std::pair<std::string, std::string> find_image_files(const std::string& name, bo
 }
 
 ImageLib::ImagePtr read_webp_image(const std::string& path) { return read_image_file(ImageFormat::webp, path); }
+
+bool set_image_bits(MemoryImage& image, const ImageLib::Image& bits, bool commit)
+{
+    if (!image.Create(bits.width, bits.height))
+        return false;
+    if (bits.pixel_count() != 0)
+        std::memcpy(image.GetBits(), bits.bits.get(), bits.pixel_count() * sizeof(std::uint32_t));
+    image.BitsChanged();
+    if (commit)
+        image.CommitBits();
+    return true;
+}
 
 } // namespace fw

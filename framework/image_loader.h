@@ -42,6 +42,8 @@ extern thread_local std::int32_t alpha_compose_color;
 
 namespace fw {
 
+class MemoryImage;
+
 // The formats the probe knows.
 enum class ImageFormat { tga, jpeg, gif, png, webp, jpeg2000 };
 
@@ -63,6 +65,10 @@ ImageLib::ImagePtr load_image_file(const std::string& name, bool look_for_alpha)
 std::pair<std::string, std::string> find_image_files(const std::string& name, bool look_for_alpha);
 // A WebP file read through the pak layer.
 ImageLib::ImagePtr read_webp_image(const std::string& path);
+// The framework's set-bits: the image takes the decoded size and pixels; with commit
+// its transparency flags are worked out from the pixels. False when the size cannot be
+// held.
+bool set_image_bits(MemoryImage& image, const ImageLib::Image& bits, bool commit);
 
 // The parts of a name the probe uses: the extension from the last '.' after the last
 // '/' or '\\' (with the dot; empty when there is none), the base without it, the file

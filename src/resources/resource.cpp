@@ -2,7 +2,16 @@
 
 #include "k/exception.h"
 
+#include <atomic>
+
 namespace korvo::resources {
+
+namespace {
+std::atomic<ResourceManager*> s_application_cache{nullptr};
+} // namespace
+
+ResourceManager* application_cache() { return s_application_cache.load(); }
+ResourceManager* set_application_cache(ResourceManager* cache) { return s_application_cache.exchange(cache); }
 
 void Resource::notify_changed()
 {

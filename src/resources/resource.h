@@ -105,4 +105,22 @@ private:
     std::unique_ptr<PathLocalizer> m_localizer;
 };
 
+// The application's resource cache: the one the framework's image and font getters ask.
+// Null until the application sets it (tests and tools then load without caching).
+ResourceManager* application_cache();
+// Answers the previous cache.
+ResourceManager* set_application_cache(ResourceManager* cache);
+
+// Makes a cache the application's for a scope and puts the previous one back.
+class ApplicationCacheGuard {
+public:
+    explicit ApplicationCacheGuard(ResourceManager* cache) : m_previous(set_application_cache(cache)) {}
+    ~ApplicationCacheGuard() { set_application_cache(m_previous); }
+    ApplicationCacheGuard(const ApplicationCacheGuard&) = delete;
+    ApplicationCacheGuard& operator=(const ApplicationCacheGuard&) = delete;
+
+private:
+    ResourceManager* m_previous;
+};
+
 } // namespace korvo::resources
