@@ -235,6 +235,16 @@ TEST(ImageNames, SplitIntoExtensionBaseFileAndFolder)
     }
 }
 
+// The compose colour of alpha images for a scope.
+struct ComposeColourGuard {
+    explicit ComposeColourGuard(std::int32_t colour) : previous(ImageLib::alpha_compose_color)
+    {
+        ImageLib::alpha_compose_color = colour;
+    }
+    ~ComposeColourGuard() { ImageLib::alpha_compose_color = previous; }
+    std::int32_t previous;
+};
+
 // Small files written by ImageMagick into images/ of a temporary folder that is the
 // current folder, so names are relative the way data names are.
 class ProbeFixture : public MagickFiles {
@@ -296,9 +306,10 @@ TEST_F(ProbeFixture, AlphaCompanions)
     // An alpha image alone: white with the blue byte as alpha, or the compose colour.
     solid("#000080", "images/_lone.png");
     EXPECT_EQ(first_pixel("images/lone.png"), 0x80FFFFFFu);
-    ImageLib::alpha_compose_color = 0x00FF00;
-    EXPECT_EQ(first_pixel("images/lone.png"), 0x8000FF00u);
-    ImageLib::alpha_compose_color = 0xFFFFFF;
+    {
+        ComposeColourGuard green(0x00FF00);
+        EXPECT_EQ(first_pixel("images/lone.png"), 0x8000FF00u);
+    }
 }
 
 TEST_F(ProbeFixture, FilesComeThroughThePakLayer)
