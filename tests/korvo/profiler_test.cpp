@@ -1,6 +1,7 @@
 #include "k/profiler.h"
 
 #include "k/ticks.h"
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -226,13 +227,13 @@ TEST(ProfileReport, ReportWhileOtherThreadsProfile)
 TEST(ProfileReport, WritesProfileLogInTheCurrentFolder)
 {
     korvo::test::TempDir dir;
-    const auto before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    dir.write_file("profile.log", "an old report that is replaced");
-    on_fresh_thread([](ProfileThread&) { ProfileScope scope("WritesProfileLog"); });
-    korvo::Profiler::write_report(0.0f);
-    korvo::Profiler::reset();
-    std::filesystem::current_path(before);
+    {
+        korvo::test::CurrentFolder folder(dir.path());
+        dir.write_file("profile.log", "an old report that is replaced");
+        on_fresh_thread([](ProfileThread&) { ProfileScope scope("WritesProfileLog"); });
+        korvo::Profiler::write_report(0.0f);
+        korvo::Profiler::reset();
+    }
     const std::string text = dir.read_file("profile.log");
     EXPECT_EQ(0u, text.find("Time lost on profile: ")) << text;
     EXPECT_NE(std::string::npos, text.find("\n  WritesProfileLog: ")) << text;

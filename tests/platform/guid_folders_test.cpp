@@ -3,12 +3,12 @@
 #include "platform/os/single_instance.h"
 #include "platform/os/system_info.h"
 
+#include "support/env_var.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <regex>
 #include <set>
 
@@ -16,31 +16,7 @@ namespace {
 
 using namespace platform::os;
 
-// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
-public:
-    void set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
+using korvo::test::EnvVar;
 
 TEST(Guids, TextFormMemoryOrderAndVersionBits)
 {
@@ -67,10 +43,9 @@ TEST(Guids, TextFormMemoryOrderAndVersionBits)
 TEST(SpecialFolders, UserFoldersComeFromUserDirsWithDefaultsUnderHome)
 {
     korvo::test::TempDir dir;
-    EnvGuard env;
-    env.set("HOME", dir.str().c_str());
-    env.set("XDG_CONFIG_HOME", nullptr);
-    env.set("XDG_CACHE_HOME", "relative/ignored");
+    EnvVar home("HOME", dir.str().c_str());
+    EnvVar config("XDG_CONFIG_HOME", nullptr);
+    EnvVar cache("XDG_CACHE_HOME", "relative/ignored");
     dir.write_file(".config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
                                             "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
                                             "XDG_PICTURES_DIR=\"/media/pictures/\"\n"
@@ -83,7 +58,7 @@ TEST(SpecialFolders, UserFoldersComeFromUserDirsWithDefaultsUnderHome)
     EXPECT_EQ(dir.str() + "/.cache", special_folder(SpecialFolder::cache));
     EXPECT_EQ(dir.str(), special_folder(SpecialFolder::home));
 
-    env.set("XDG_CONFIG_HOME", (dir.str() + "/cfg").c_str());
+    EnvVar own_config("XDG_CONFIG_HOME", (dir.str() + "/cfg").c_str());
     dir.write_file("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     EXPECT_EQ(dir.str() + "/Schreibtisch", special_folder(SpecialFolder::desktop));
     EXPECT_EQ(dir.str() + "/Documents", special_folder(SpecialFolder::documents));
@@ -92,8 +67,7 @@ TEST(SpecialFolders, UserFoldersComeFromUserDirsWithDefaultsUnderHome)
 TEST(SingleInstances, OneHolderPerNameAndTheLockGoesWithIt)
 {
     korvo::test::TempDir dir;
-    EnvGuard env;
-    env.set("XDG_RUNTIME_DIR", dir.str().c_str());
+    EnvVar runtime("XDG_RUNTIME_DIR", dir.str().c_str());
     {
         SingleInstance first("Hidden Objects Mutex");
         ASSERT_TRUE(first.acquired());
@@ -114,8 +88,7 @@ TEST(SingleInstances, OneHolderPerNameAndTheLockGoesWithIt)
 TEST(SingleInstances, NamesNeverLeaveTheLockFolder)
 {
     korvo::test::TempDir dir;
-    EnvGuard env;
-    env.set("XDG_RUNTIME_DIR", dir.str().c_str());
+    EnvVar runtime("XDG_RUNTIME_DIR", dir.str().c_str());
     for (const char* name : {"../../etc/passwd", "/abs", "..", ".hidden", "a\\b", ""}) {
         const std::string file = SingleInstance::lock_file_for(name);
         ASSERT_EQ(0u, file.find(dir.str() + "/")) << file;

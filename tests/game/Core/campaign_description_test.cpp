@@ -5,6 +5,7 @@
 #include "game/Core/campaign/campaign_graph_groups.h"
 #include "game/Core/campaign/campaign_random_level.h"
 #include "korvo/log_capture.h"
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -109,14 +110,9 @@ TEST(CampaignDescription, LevelFilesOfActions)
 {
     // The level descriptions lie under the default levels folder of the current folder.
     korvo::test::TempDir dir;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    korvo::test::CurrentFolder folder(dir.path());
     dir.write_file("data/logic/levels/forest/level.xml", "<root><level/></root>");
     dir.write_file("data/logic/levels/dialogs/forest.xml", "<root><level/></root>");
-    struct Restore {
-        std::filesystem::path path;
-        ~Restore() { std::filesystem::current_path(path); }
-    } restore{previous};
     korvo::test::LogCapture log;
     core::CampaignGraph campaign(korvo::test::campaign_reader("graph.xml"));
     const auto game = core::level_data_files_of_action(campaign, core::LevelActionID(StrDup("0;0"), 1));

@@ -18,6 +18,7 @@
 #include "k/io/stream.h"
 #include "k/random.h"
 #include "korvo/log_capture.h"
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_game_creator.h"
 
@@ -30,9 +31,6 @@ using test::TestGameCreator;
 // task list, but every handler and the packet subscriptions in place.
 class GameLevelTest : public ::testing::Test {
 protected:
-    GameLevelTest() : m_old(std::filesystem::current_path()) { std::filesystem::current_path(m_dir.path()); }
-    ~GameLevelTest() override { std::filesystem::current_path(m_old); }
-
     void create(io::IStream* saved = nullptr)
     {
         creator.write_empty_level();
@@ -54,7 +52,7 @@ protected:
     }
 
     test::TempDir m_dir;
-    std::filesystem::path m_old;
+    test::CurrentFolder m_folder{m_dir.path()};
     test::LogCapture log;
     TestGameCreator creator;
     Game game;

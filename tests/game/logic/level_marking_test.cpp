@@ -9,6 +9,7 @@
 #include "k/exception.h"
 #include "k/io/stream.h"
 #include "korvo/log_capture.h"
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 namespace korvo::game::logic {
@@ -27,14 +28,8 @@ std::size_t count_of(const std::string& text, const std::string& what)
 // Each test works inside its own data folder, with relative level paths as the game does.
 class LevelMarkingTest : public testing::Test {
 protected:
-    LevelMarkingTest() : m_old(fs::current_path())
+    LevelMarkingTest()
     {
-        fs::current_path(m_dir.path());
-        LevelMarkingHooks hooks;
-        hooks.message_box = [this](const std::string& caption, const std::string& text) {
-            m_boxes.push_back(caption + ": " + text);
-        };
-        set_level_marking_hooks(hooks);
         m_info.level_path = "levels/forest";
         m_info.read_dyn_obj_data = [](const std::string&, const std::string&) { return std::string("cupboard"); };
         m_info.read_dyn_obj_presentation = [](const std::string&, const std::string&, const std::string&) {
@@ -49,12 +44,6 @@ protected:
         }
         m_info.catalogue = ObjsDataManager(data);
     }
-    ~LevelMarkingTest() override
-    {
-        set_level_marking_hooks({});
-        fs::current_path(m_old);
-    }
-
     void write_description(const std::string& level_body, const std::string& attributes = "prize=\"1\"")
     {
         fs::create_directories("levels");
@@ -83,10 +72,26 @@ protected:
         return p;
     }
 
+    // The marking's message boxes go to m_boxes while the fixture lives.
+    struct HooksGuard {
+        explicit HooksGuard(std::vector<std::string>& boxes)
+        {
+            LevelMarkingHooks hooks;
+            hooks.message_box = [&boxes](const std::string& caption, const std::string& text) {
+                boxes.push_back(caption + ": " + text);
+            };
+            set_level_marking_hooks(hooks);
+        }
+        ~HooksGuard() { set_level_marking_hooks({}); }
+        HooksGuard(const HooksGuard&) = delete;
+        HooksGuard& operator=(const HooksGuard&) = delete;
+    };
+
     test::TempDir m_dir;
-    fs::path m_old;
+    test::CurrentFolder m_folder{m_dir.path()};
     LevelInfo m_info;
     std::vector<std::string> m_boxes;
+    HooksGuard m_hooks{m_boxes};
 };
 
 TEST_F(LevelMarkingTest, DescriptionValuesAndDefaults)

@@ -12,6 +12,7 @@
 #include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "korvo/log_capture.h"
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_game_creator.h"
 
@@ -30,9 +31,6 @@ public:
 // placed afterwards by the test.
 class ModesGameClicksTest : public ::testing::Test {
 protected:
-    ModesGameClicksTest() : m_old(std::filesystem::current_path()) { std::filesystem::current_path(m_dir.path()); }
-    ~ModesGameClicksTest() override { std::filesystem::current_path(m_old); }
-
     void create(const std::string& play_params)
     {
         for (const char* kind : {"cup", "vase", "key"}) {
@@ -71,7 +69,7 @@ protected:
     }
 
     test::TempDir m_dir;
-    std::filesystem::path m_old;
+    test::CurrentFolder m_folder{m_dir.path()};
     WindowsCreator creator;
     Game game;
 };

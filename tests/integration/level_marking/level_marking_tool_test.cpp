@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/logic/level/level_marking_data.h"
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -39,9 +40,8 @@ int run_tool(const std::vector<std::string>& args)
 
 class LevelMarkingTool : public testing::Test {
 protected:
-    LevelMarkingTool() : m_old(fs::current_path())
+    LevelMarkingTool()
     {
-        fs::current_path(m_dir.path());
         fs::create_directories("levels");
         std::ofstream("levels/forest.xml") << "<root><level prize=\"1\">"
                                               "<results-default result_default=\"0\" result_default_delta=\"0\"/>"
@@ -57,10 +57,8 @@ protected:
         m_info.level_path = "levels/forest";
         m_info.catalogue = ObjsDataManager(data);
     }
-    ~LevelMarkingTool() override { fs::current_path(m_old); }
-
     test::TempDir m_dir;
-    fs::path m_old;
+    test::CurrentFolder m_folder{m_dir.path()};
     LevelInfo m_info;
 };
 

@@ -3,6 +3,8 @@
 // and the generation of every way to play it.
 #include <gtest/gtest.h>
 
+#include "support/current_folder.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -80,8 +82,6 @@ protected:
         logic::install_pairs_generator();
         logic::install_differences_generator();
     }
-    SampleData() : m_old(fs::current_path()) { fs::current_path(SAMPLE_DATA_ROOT); }
-    ~SampleData() override { fs::current_path(m_old); }
 
     // The common catalogue, read as a session does.
     std::unique_ptr<core::ObjsDataReader> read_catalogue()
@@ -105,7 +105,7 @@ protected:
         return out;
     }
 
-    fs::path m_old;
+    korvo::test::CurrentFolder m_folder{SAMPLE_DATA_ROOT};
 };
 
 TEST_F(SampleData, CatalogueReadsWithoutComplaintAndEveryImageIsThere)
