@@ -4,17 +4,23 @@
 #include "framework/d3d_interface.h"
 #include "framework/pak_interface.h"
 #include "framework/sound_manager.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
 
 #include "k/log.h"
+#include "k/profiler.h"
 #include "platform/os/registry.h"
+#include "platform/os/single_instance.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace fw {
 
 AppBase* AppBase::s_instance = nullptr;
 
-AppBase::AppBase()
+AppBase::AppBase() : m_widget_manager(std::make_unique<WidgetManager>()), m_cursor_images(13)
 {
     EXPECT(s_instance == nullptr);
     s_instance = this;
@@ -22,10 +28,93 @@ AppBase::AppBase()
 
 AppBase::~AppBase()
 {
-    // The renderer goes first: its images unregister while the application still exists.
+    m_cursor_images.clear();
+    m_shutdown = true;
+    ProcessSafeDeleteList();
+    for (Widget* widget : m_safe_delete)
+        delete widget;
+    m_safe_delete.clear();
+    m_widget_manager->set_target_image(nullptr);
+    m_widget_manager.reset();
+    destroy_resource_manager();
+    // The renderer goes before its window (the GL context is the renderer's), and
+    // before the application: its images unregister while the application still exists.
     m_renderer.reset();
+    m_music_interface.reset();
+    m_sound_manager.reset();
+    m_window.reset();
     if (s_instance == this)
         s_instance = nullptr;
+    SaveDemoFile();
+    m_single_instance.reset();
+}
+
+void AppBase::set_clock(std::function<uint64_t()> clock, std::function<void(int)> sleep)
+{
+    m_clock = std::move(clock);
+    m_sleep = std::move(sleep);
+    m_last_time = now_ms();
+}
+
+uint64_t AppBase::now_ms() const
+{
+    if (m_clock)
+        return m_clock();
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void AppBase::sleep_ms(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (m_sleep)
+        m_sleep(ms);
+    else if (!m_clock)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void AppBase::SafeDeleteWidget(Widget* widget)
+{
+    if (!widget)
+        return;
+    if (widget->parent())
+        widget->parent()->RemoveWidget(widget);
+    else if (widget->widget_manager())
+        widget->widget_manager()->RemoveWidget(widget);
+    m_safe_delete.push_back(widget);
+}
+
+void AppBase::ProcessSafeDeleteList()
+{
+    korvo::ProfileScope scope("AppBase::ProcessSafeDeleteList");
+    if (m_update_depth > 0 && !m_shutdown)
+        return;
+    std::vector<Widget*> doomed;
+    doomed.swap(m_safe_delete);
+    for (Widget* widget : doomed)
+        delete widget;
+}
+
+void AppBase::Shutdown()
+{
+    m_shutdown = true;
+}
+
+void AppBase::main_loop()
+{
+    while (!m_shutdown)
+        UpdateApp();
+}
+
+bool AppBase::UpdateApp()
+{
+    bool updated = false;
+    do {
+        if (!UpdateAppStep(updated))
+            return false;
+    } while (!updated && !m_shutdown);
+    return true;
 }
 
 void AppBase::add_memory_image(MemoryImage* image)

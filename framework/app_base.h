@@ -6,18 +6,37 @@
 //
 // Everything here also works without an application object: images, fonts and
 // drawing contexts check AppBase::instance() and do without it when it is null.
+//
+// The running application: Init() makes the main window over the renderer, then the
+// main loop (main_loop, UpdateApp, UpdateAppStep) takes the window's messages, plays
+// and records the demo, and steps the widget tree either with a fixed frame time or
+// with the measured time (the variable step), drawing after each update. Time comes
+// from an injectable clock, so tests drive the loop without waiting.
+#include "framework/demo.h"
+#include "platform/os/window.h"
+
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
+
+namespace platform::os {
+class SingleInstance;
+}
 
 namespace fw {
 
 class D3DInterface;
+class Image;
 class MemoryImage;
 class MusicInterface;
 class SoundManager;
+class Widget;
+class WidgetManager;
 
 class AppBase {
 public:
@@ -87,7 +106,148 @@ public:
     // A string value under the application's registry key; false when it could not be written.
     bool write_registry_string(const std::string& name, const std::string& text);
 
+    // ---- the application's identity ----
+    std::string m_company_name;
+    std::string m_product_name;
+    std::string m_product_version;
+    std::string m_title;
+
+    // ---- start-up and the main loop ----
+    // Start-up on the main thread; false when the application shut down during it
+    // (a refused demo file, no device): then the loop is not run and the exit code is 0.
+    virtual bool Init();
+    // Runs UpdateApp until shut down.
+    virtual void main_loop();
+    // One update of the application: steps until an update ran or it shuts down.
+    virtual bool UpdateApp();
+    // One stage of the loop (messages, then process); updated tells whether an update ran.
+    bool UpdateAppStep(bool& updated);
+    virtual bool Process(bool allow_sleep);
+    virtual bool ProcessUnfixed(bool allow_sleep);
+    virtual bool DoUpdateFrames();
+    virtual void UpdateFrames();
+    void ProcessSafeDeleteList();
+    // Draws the widget tree when something changed and presents the frame.
+    bool DrawDirtyStuff();
+    void Redraw();
+    virtual void Shutdown();
+    bool is_shutdown() const { return m_shutdown; }
+    bool is_initialized() const { return m_initialized; }
+
+    // Widgets deleted after the update that removed them.
+    void SafeDeleteWidget(Widget* widget);
+
+    WidgetManager* widget_manager() const { return m_widget_manager.get(); }
+    // The resource cache lives above the framework: the application makes it here
+    // (Init calls both before the window exists) and drops it at shutdown.
+    virtual void create_resource_manager() {}
+    virtual void register_resource_loaders() {}
+    virtual void destroy_resource_manager() {}
+
+    // The clock in milliseconds (the platform's ticks unless a test set its own) and the
+    // sleep the loop uses (a test clock's sleep usually advances the clock).
+    void set_clock(std::function<uint64_t()> clock, std::function<void(int)> sleep = {});
+    uint64_t now_ms() const;
+    void sleep_ms(int ms);
+
+    enum UpdateState { UPDATESTATE_MESSAGES = 0, UPDATESTATE_PROCESS_1 = 1, UPDATESTATE_PROCESS_2 = 2, UPDATESTATE_DONE = 3 };
+    int32_t m_step_ms = 10;        // the length of the step being run
+    bool m_variable_step = true;
+    bool m_allow_sleep = true;
+    int32_t m_frame_time = 10;     // milliseconds of a fixed step
+    int32_t m_refresh_rate = 100;
+    double m_update_multiplier = 1.0;
+    bool m_paused = false;
+    int32_t m_update_count = 0;
+    int32_t m_dirty_count = 0;
+    int32_t m_draw_count = 0;
+    int32_t m_present_count = 0;
+    int m_update_state = UPDATESTATE_MESSAGES;
+    double m_accumulator = 0;
+    int32_t m_updates_without_draw = 0;
+    bool m_draw_pending = false;
+    bool m_want_device = true;     // false: a window without a renderer (headless tools, tests)
+    bool m_no_sound = false;       // true: the sound manager opens no audio device
+    std::vector<std::string> m_command_line;
+
+    // ---- the window ----
+    platform::os::Window* window() const { return m_window.get(); }
+    virtual bool MakeWindow();
+    virtual bool InitDeviceInterface();
+    virtual void SwitchScreenMode(bool windowed, bool accelerated, bool force);
+    // Handles one message of the window: size and paint at once, the rest queued.
+    virtual void window_proc(const platform::os::Message& message);
+    // Applies queued messages oldest first (one when single); true when some remain.
+    bool DispatchQueuedMessages(bool single);
+    void ApplyCursor();
+    void set_cursor(int number);
+    int cursor() const { return m_cursor_number; }
+    // One image per framework cursor number (0 to 12), drawn by the renderer.
+    void set_cursor_image(int number, std::shared_ptr<Image> image);
+    bool is_widescreen() const;
+    int32_t full_width() const { return m_full_width > 0 ? m_full_width : m_width; }
+    int32_t full_height() const { return m_full_height > 0 ? m_full_height : m_height; }
+    platform::os::Point view_offset() const { return m_view_offset; }
+
+    bool m_windowed = true;
+    bool m_physically_windowed = true;
+    bool m_force_fullscreen = false;
+    bool m_force_windowed = false;
+    bool m_active = false;
+    bool m_physically_minimized = false;
+    bool m_mouse_in = false;
+    bool m_debug_keys = false;
+    bool m_ctrl_down = false;
+    bool m_alt_down = false;
+    bool m_shift_down = false;
+    bool m_custom_cursors = true;
+    bool m_close_requested = false;
+    bool m_narrowed = false;
+    int m_preferred_x = -1, m_preferred_y = -1;
+    int m_device_failures = 0;
+
+    // ---- demo recordings ----
+    // "-demofile <name>" names the file, "-play" plays it, "-norecord" records nothing,
+    // "-recnum <n>" and "-playnum <n>" record or play the numbered file "fwapp<n>.dmo".
+    void ParseCommandLine(const std::vector<std::string>& arguments);
+    // Places the file name, parses the command line and loads a recording to play; once.
+    // The application calls it before it reads its demo-mirrored settings. False when a
+    // recording to play was refused (shown to the user; the application shuts down).
+    bool PrepareDemo();
+    void SaveDemoFile();
+    bool LoadDemoFile(std::string& error);
+    void PlayDemoCommands();
+    void RecordDisplaySync();
+    void set_demo_suspended(bool suspended);
+    // Demo-mirrored configuration values: stored while recording; replaced (true)
+    // while playing a recording that holds the key.
+    bool mirror_demo_value(const std::string& key, std::string& text);
+    bool recording() const { return m_recording && !m_demo_suspended; }
+    bool playing() const { return m_playing && !m_demo_suspended; }
+    DemoRecording& demo() { return m_demo; }
+    const std::string& demo_file_name() const { return m_demo_file_name; }
+    void set_demo_file_name(std::string name) { m_demo_file_name = std::move(name); }
+
+    bool m_recording = false;
+    bool m_playing = false;
+    bool m_demo_suspended = false;
+    bool m_loading_complete = false;
+    bool m_command_line_parsed = false;
+    bool m_demo_prepared = false;
+
 protected:
+    // Hooks of the start-up: before the window is made, and at its end.
+    virtual void PreDisplayHook() {}
+    virtual void InitHook() {}
+    // Another copy runs already: the default shuts this one down.
+    virtual void AlreadyRunning() { Shutdown(); }
+    // Applies one queued message (not while a demo plays).
+    void apply_message(const platform::os::Message& message);
+    void record_message(const platform::os::Message& message);
+    void play_command(const DemoCommand& command);
+    void on_mouse_in_changed(bool in);
+    void update_presentation();
+
     // Pass the volumes on to the music interface and the sound manager, when there are.
     virtual void apply_music_volume(double volume);
     virtual void apply_effects_volume(double volume);
@@ -97,6 +257,26 @@ protected:
 
 private:
     static AppBase* s_instance;
+
+    std::unique_ptr<WidgetManager> m_widget_manager;
+    std::unique_ptr<platform::os::Window> m_window;
+    std::unique_ptr<platform::os::SingleInstance> m_single_instance;
+    std::deque<platform::os::Message> m_queued;
+    std::vector<Widget*> m_safe_delete;
+    std::vector<std::shared_ptr<Image>> m_cursor_images;
+    std::function<uint64_t()> m_clock;
+    std::function<void(int)> m_sleep;
+    uint64_t m_last_time = 0;
+    uint64_t m_last_present = 0;
+    int32_t m_full_width = 0, m_full_height = 0;
+    platform::os::Point m_view_offset;
+    int m_cursor_number = 0;
+    int m_update_depth = 0;
+    bool m_shutdown = false;
+    bool m_initialized = false;
+    std::string m_demo_file_name = "fwapp.dmo";
+    DemoRecording m_demo;
+    uint32_t m_saved_random_state = 0;
 
     std::shared_ptr<D3DInterface> m_renderer;
     mutable std::recursive_mutex m_renderer_lock;

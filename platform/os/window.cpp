@@ -197,25 +197,8 @@ struct Window::Impl {
         return buttons | (shift() ? key_state::shift : 0) | (ctrl() ? key_state::control : 0);
     }
 
-    Point map(Point c) const
-    {
-        if (!mapped || presentation.width <= 0 || presentation.height <= 0 || logical.width <= 0 ||
-            logical.height <= 0)
-            return c;
-        const int64_t x = int64_t(c.x - presentation.x) * logical.width / presentation.width + logical.x;
-        const int64_t y = int64_t(c.y - presentation.y) * logical.height / presentation.height + logical.y;
-        return {int(std::clamp<int64_t>(x, 0, logical.width - 1)),
-                int(std::clamp<int64_t>(y, 0, logical.height - 1))};
-    }
-
-    Point unmap(Point l) const
-    {
-        if (!mapped || logical.width <= 0 || logical.height <= 0)
-            return l;
-        const int64_t x = int64_t(l.x - logical.x) * presentation.width / logical.width + presentation.x;
-        const int64_t y = int64_t(l.y - logical.y) * presentation.height / logical.height + presentation.y;
-        return {int(x), int(y)};
-    }
+    Point map(Point c) const { return mapped ? map_to_logical(logical, presentation, c) : c; }
+    Point unmap(Point l) const { return mapped ? map_to_client(logical, presentation, l) : l; }
 
     Message make(MessageType type) const
     {
@@ -642,6 +625,24 @@ void Window::invalidate()
     e.window.event = SDL_WINDOWEVENT_EXPOSED;
     e.window.windowID = m_impl->id;
     m_impl->translate(e);
+}
+
+Point map_to_logical(const Rect& logical, const Rect& presentation, Point c)
+{
+    if (presentation.width <= 0 || presentation.height <= 0 || logical.width <= 0 || logical.height <= 0)
+        return c;
+    const int64_t x = int64_t(c.x - presentation.x) * logical.width / presentation.width + logical.x;
+    const int64_t y = int64_t(c.y - presentation.y) * logical.height / presentation.height + logical.y;
+    return {int(std::clamp<int64_t>(x, 0, logical.width - 1)), int(std::clamp<int64_t>(y, 0, logical.height - 1))};
+}
+
+Point map_to_client(const Rect& logical, const Rect& presentation, Point l)
+{
+    if (logical.width <= 0 || logical.height <= 0)
+        return l;
+    const int64_t x = int64_t(l.x - logical.x) * presentation.width / logical.width + presentation.x;
+    const int64_t y = int64_t(l.y - logical.y) * presentation.height / logical.height + presentation.y;
+    return {int(x), int(y)};
 }
 
 void Window::set_logical_mapping(const Rect& logical, const Rect& presentation)

@@ -100,6 +100,12 @@ struct Message {
     std::vector<std::string> files; // drop_files
 };
 
+// The mapping of a client point onto the logical screen: the presentation rectangle
+// of the client area scales onto the logical rectangle (integer arithmetic), clamped
+// to the logical size. Empty rectangles leave the point as it is.
+Point map_to_logical(const Rect& logical, const Rect& presentation, Point client);
+Point map_to_client(const Rect& logical, const Rect& presentation, Point logical_point);
+
 // The framework's click code of a button message: 1 left, 2 left double click,
 // -1 right, -2 right double click, 3 middle; 0 for other messages.
 int click_code(const Message& message);

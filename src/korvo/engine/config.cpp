@@ -1,5 +1,6 @@
 #include "korvo/engine/config.h"
 
+#include "framework/app_base.h"
 #include "framework/xml_parser.h"
 #include "k/exception.h"
 #include "k/io/file.h"
@@ -394,6 +395,12 @@ Config& user_config()
 }
 
 namespace detail {
+bool demo_mirror(const std::string& key, std::string& text)
+{
+    fw::AppBase* app = fw::AppBase::instance();
+    return app && app->mirror_demo_value(key, text);
+}
+
 template <> bool config_get<bool>(const Config& c, std::string_view key) { return c.get_bool(key, false); }
 template <> int config_get<int>(const Config& c, std::string_view key) { return c.get_int(key, 0); }
 template <> unsigned int config_get<unsigned int>(const Config& c, std::string_view key)

@@ -13,6 +13,7 @@
 // configured value.
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #include <map>
@@ -158,11 +159,57 @@ public:
     const T& default_value() const { return m_default; }
     const std::string& key() const { return m_key; }
 
-private:
+protected:
     T m_default;
     T m_value;
     std::string m_key;
     bool m_synced = false;
+};
+
+namespace detail {
+// While the application records a demo the text is stored in the recording (false);
+// while it plays one that holds the key, text becomes the recorded text (true).
+bool demo_mirror(const std::string& key, std::string& text);
+} // namespace detail
+
+// A read-only setting that a demo recording carries (bool, int or float): on its first
+// read the value goes into the recording, or comes out of the one being played, so a
+// replay runs with the step settings it was recorded with.
+template <class T>
+class DemoConfigValueReadOnly : public ConfigValueReadOnly<T> {
+    static_assert(std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, float>);
+
+public:
+    using ConfigValueReadOnly<T>::ConfigValueReadOnly;
+
+    // A value read from the configuration again is mirrored again on its next read.
+    bool sync() override
+    {
+        const bool wrote = ConfigValueReadOnly<T>::sync();
+        m_mirrored = false;
+        return wrote;
+    }
+
+    const T& get() const
+    {
+        auto& self = const_cast<DemoConfigValueReadOnly&>(*this);
+        const T& value = ConfigValueReadOnly<T>::get();
+        if (!m_mirrored) {
+            self.m_mirrored = true;
+            ConfigAttribute text;
+            text = value;
+            std::string mirrored = text.text();
+            if (detail::demo_mirror(this->m_key, mirrored))
+                self.m_value = static_cast<T>(ConfigAttribute(mirrored));
+        }
+        return this->m_value;
+    }
+    operator const T&() const { return get(); }
+    // Mirrors again on the next read (a new recording or playback).
+    void reset_mirror() { m_mirrored = false; }
+
+private:
+    bool m_mirrored = false;
 };
 
 } // namespace korvo::engine

@@ -1,0 +1,355 @@
+// The application's main window: making it over the renderer, screen modes, the
+// window's messages and the cursor.
+#include "framework/app_base.h"
+
+#include "framework/d3d_image.h"
+#include "framework/d3d_interface.h"
+#include "framework/widget_manager.h"
+
+#include "k/log.h"
+#include "platform/os/keys.h"
+#include "platform/os/message_box.h"
+#include "platform/os/system_info.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace fw {
+
+namespace {
+korvo::LogChannel log_window("fw.app", korvo::log_kind_info);
+constexpr int main_timer_id = 100;
+namespace vk = platform::os::vk;
+} // namespace
+
+bool AppBase::is_widescreen() const
+{
+    const int g = std::gcd(m_width, m_height);
+    return g == 0 || m_width / g != 4 || m_height / g != 3;
+}
+
+bool AppBase::MakeWindow()
+{
+    if (m_window) {
+        // The renderer's context belongs to the window: it goes first.
+        m_widget_manager->set_target_image(nullptr);
+        if (m_renderer)
+            m_renderer->release_device();
+        m_renderer.reset();
+        m_window.reset();
+    }
+    if (m_full_width > 0) {
+        m_width = m_full_width;
+        m_height = m_full_height;
+        m_full_width = m_full_height = 0;
+    }
+    m_view_offset = {};
+
+    platform::os::WindowOptions options;
+    options.title = m_title;
+    options.width = m_width;
+    options.height = m_height;
+    options.opengl = m_want_device;
+    const bool windowed = m_windowed || m_playing;
+    options.fullscreen = !windowed;
+    if (windowed) {
+        const platform::os::Rect work = platform::os::work_area();
+        if (m_preferred_x >= 0 && m_preferred_y >= 0 && work.width > 0) {
+            // Kept 4 pixels inside the work area on every side.
+            options.x = std::clamp(m_preferred_x, work.x + 4, std::max(work.x + 4, work.x + work.width - m_width - 4));
+            options.y = std::clamp(m_preferred_y, work.y + 4, std::max(work.y + 4, work.y + work.height - m_height - 4));
+        } else if (work.width > 0) {
+            options.x = work.x + (work.width - m_width) / 2;
+            options.y = work.y + int((work.height - m_height) * 0.382);
+        }
+    }
+    m_window = platform::os::Window::create(options);
+    m_physically_windowed = windowed;
+    if (!m_window || !InitDeviceInterface()) {
+        if (m_shutdown)
+            return false;
+        ++m_device_failures;
+        m_force_windowed = true;
+        m_windowed = true;
+        platform::MessageBoxRequest box;
+        box.title = "You need 3D Acceleration";
+        box.text = "This application requires 3D Acceleration to run.";
+        platform::show_message_box(box);
+        Shutdown();
+        return false;
+    }
+    m_device_failures = 0;
+    m_active = m_window->is_active();
+    m_physically_minimized = false;
+    if (m_minimized)
+        m_minimized = false;
+    m_widget_manager->MarkAllDirty();
+    m_window->set_timer(main_timer_id, std::max(1, m_frame_time));
+    return true;
+}
+
+bool AppBase::InitDeviceInterface()
+{
+    const platform::os::Point client = m_window->client_size();
+    if (m_want_device) {
+        auto renderer = std::make_shared<D3DInterface>(this);
+        const platform::os::Point drawable = m_window->drawable_size();
+        if (!renderer->init_window(m_window->native(), m_physically_windowed, drawable.x, drawable.y))
+            return false;
+        m_renderer = renderer;
+        m_refresh_rate = renderer->refresh_rate() > 0 ? renderer->refresh_rate() : m_refresh_rate;
+        m_widget_manager->set_target_image(renderer->screen_image());
+    }
+    RecordDisplaySync();
+    update_presentation();
+    (void)client;
+    return true;
+}
+
+// The mapping of window pixels onto the logical screen: the renderer's presentation
+// rectangle (back-buffer pixels) scaled to the client size, or the whole client area
+// without a renderer.
+void AppBase::update_presentation()
+{
+    if (!m_window)
+        return;
+    const platform::os::Point client = m_window->client_size();
+    if (client.x < 1 || client.y < 1)
+        return;
+    platform::os::Rect presentation{0, 0, client.x, client.y};
+    if (m_renderer) {
+        const Rect& p = m_renderer->presentation_rect();
+        const int bw = m_renderer->client_width(), bh = m_renderer->client_height();
+        if (bw < 1 || bh < 1)
+            return;
+        presentation = {int(int64_t(p.x) * client.x / bw), int(int64_t(p.y) * client.y / bh),
+                        int(int64_t(p.width) * client.x / bw), int(int64_t(p.height) * client.y / bh)};
+    }
+    m_widget_manager->set_mapping({0, 0, m_width, m_height}, presentation);
+}
+
+void AppBase::SwitchScreenMode(bool windowed, bool accelerated, bool force)
+{
+    if (m_shutdown)
+        return;
+    log_window.entry() << "AppBase::SwitchScreenMode(" << windowed << ", " << accelerated << ", " << force << ")"
+                       << std::endl;
+    if (m_force_fullscreen)
+        windowed = false;
+    if (m_force_windowed)
+        windowed = true;
+    if (windowed == m_windowed && !force && m_window)
+        return;
+    if (m_playing)
+        windowed = true;
+    m_windowed = windowed;
+    if (!MakeWindow())
+        return;
+    m_window->show(true);
+}
+
+void AppBase::window_proc(const platform::os::Message& message)
+{
+    using platform::os::MessageType;
+    switch (message.type) {
+    case MessageType::size:
+        update_presentation();
+        break;
+    case MessageType::paint:
+        if (m_initialized) {
+            m_widget_manager->MarkAllDirty();
+            DrawDirtyStuff();
+        }
+        break;
+    case MessageType::activate:
+        if (!playing())
+            m_active = message.active;
+        m_queued.push_back(message);
+        break;
+    case MessageType::key_down:
+    case MessageType::key_up:
+        if (message.key == vk::control)
+            m_ctrl_down = message.type == MessageType::key_down;
+        if (message.key == vk::alt)
+            m_alt_down = message.type == MessageType::key_down;
+        if (message.key == vk::shift)
+            m_shift_down = message.type == MessageType::key_down;
+        m_queued.push_back(message);
+        break;
+    case MessageType::drop_files:
+        break; // the game takes no dropped files
+    default:
+        m_queued.push_back(message);
+        break;
+    }
+}
+
+bool AppBase::DispatchQueuedMessages(bool single)
+{
+    while (!m_queued.empty()) {
+        const platform::os::Message message = m_queued.front();
+        m_queued.pop_front();
+        if (recording() && !m_shutdown)
+            record_message(message);
+        if (message.type == platform::os::MessageType::close) {
+            m_close_requested = true;
+            Shutdown();
+        } else if (!playing()) {
+            apply_message(message);
+        }
+        if (single)
+            break;
+    }
+    return !m_queued.empty();
+}
+
+void AppBase::apply_message(const platform::os::Message& m)
+{
+    using platform::os::MessageType;
+    WidgetManager& wm = *m_widget_manager;
+    switch (m.type) {
+    case MessageType::move:
+        if (m_windowed && m_window) {
+            m_minimized = !m_window->is_visible() || m_window->is_minimized();
+            if (!m_minimized) {
+                const platform::os::Rect outer = m_window->outer_rect();
+                m_preferred_x = outer.x;
+                m_preferred_y = outer.y;
+            }
+        }
+        break;
+    case MessageType::size:
+        if (!m_shutdown) {
+            const bool minimized = m_shutdown ? m_minimized : m_window && m_window->is_minimized();
+            if (minimized != m_minimized) {
+                m_minimized = minimized;
+                if (!minimized)
+                    wm.MarkAllDirty();
+            }
+            if (m.size_state == platform::os::SizeState::maximized && m_windowed)
+                SwitchScreenMode(false, true, false);
+        }
+        break;
+    case MessageType::display_change:
+        wm.MarkAllDirty();
+        break;
+    case MessageType::activate:
+        if (!m_active)
+            wm.LostFocus();
+        else if (!m_windowed)
+            wm.MarkAllDirty();
+        break;
+    case MessageType::key_down:
+        if (m.system && m.key == vk::enter) {
+            if (!m_force_fullscreen && !m_force_windowed) {
+                SwitchScreenMode(!m_windowed, true, false);
+                wm.LostFocus();
+            }
+            m_alt_down = m_ctrl_down = false;
+            break;
+        }
+        if (m_ctrl_down && m_alt_down && m.key == vk::letter_a + ('D' - 'A')) {
+            m_debug_keys = !m_debug_keys;
+            if (recording()) {
+                m_demo.write(m_update_count, DemoCommand::make(DemoCommand::idle));
+                SaveDemoFile();
+            }
+        }
+        wm.KeyDown(m.key);
+        break;
+    case MessageType::key_up:
+        wm.KeyUp(m.key);
+        break;
+    case MessageType::character:
+        wm.KeyChar(m.character);
+        break;
+    case MessageType::timer:
+        if (m.timer_id == main_timer_id && m_window) {
+            const bool in = m_window->mouse_in_client();
+            if (in != m_mouse_in)
+                on_mouse_in_changed(in);
+        }
+        break;
+    case MessageType::mouse_move:
+    case MessageType::button_down:
+    case MessageType::button_up: {
+        const platform::os::Point p = wm.to_logical(m.client);
+        if (!m_mouse_in)
+            on_mouse_in_changed(true);
+        wm.MouseMove(p.x, p.y);
+        if (m_renderer)
+            m_renderer->set_cursor_pos(p.x, p.y);
+        const int code = platform::os::click_code(m);
+        if (m.type == MessageType::button_down && code != 0) {
+            if (m_window)
+                m_window->set_capture(true);
+            wm.MouseDown(p.x, p.y, code);
+        } else if (m.type == MessageType::button_up && code != 0) {
+            const int held = m.key_state & (platform::os::key_state::left_button | platform::os::key_state::right_button |
+                                            platform::os::key_state::middle_button);
+            if (m_window && held == 0)
+                m_window->set_capture(false);
+            wm.MouseUp(p.x, p.y, code == 2 ? 1 : code == -2 ? -1 : code);
+        }
+        break;
+    }
+    case MessageType::wheel:
+        wm.MouseWheel(m.wheel_delta / 120);
+        break;
+    case MessageType::hover: {
+        const platform::os::Point p = wm.to_logical(m.client);
+        wm.MouseHover(p.x, p.y);
+        break;
+    }
+    case MessageType::leave:
+        wm.MouseHoverEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+void AppBase::on_mouse_in_changed(bool in)
+{
+    if (!in)
+        m_widget_manager->MouseLeave();
+    m_mouse_in = in;
+    if (recording())
+        m_demo.write(m_update_count, DemoCommand::make(in ? DemoCommand::mouse_enter : DemoCommand::mouse_leave));
+    ApplyCursor();
+}
+
+void AppBase::set_cursor(int number)
+{
+    if (number == m_cursor_number)
+        return;
+    m_cursor_number = number;
+    ApplyCursor();
+}
+
+void AppBase::set_cursor_image(int number, std::shared_ptr<Image> image)
+{
+    if (number >= 0 && number < int(m_cursor_images.size()))
+        m_cursor_images[std::size_t(number)] = std::move(image);
+}
+
+void AppBase::ApplyCursor()
+{
+    if (!m_mouse_in) {
+        platform::os::set_system_cursor(0);
+        return;
+    }
+    const int n = m_cursor_number;
+    std::shared_ptr<Image> image = n >= 0 && n < int(m_cursor_images.size()) ? m_cursor_images[std::size_t(n)] : nullptr;
+    if (image && (playing() || m_custom_cursors || n == 12)) {
+        if (m_renderer)
+            m_renderer->set_cursor_image(image);
+        platform::os::set_system_cursor(playing() ? 4 : 11);
+        return;
+    }
+    platform::os::set_system_cursor(n);
+    if (m_renderer)
+        m_renderer->set_cursor_image(nullptr);
+}
+
+} // namespace fw

@@ -1,0 +1,147 @@
+// Widgets: the tree, geometry, per-frame update and drawing.
+#include "framework/widget.h"
+
+#include "framework/graphics.h"
+#include "framework/widget_manager.h"
+
+#include <algorithm>
+
+namespace fw {
+
+Widget::Widget() = default;
+
+Widget::~Widget()
+{
+    if (WidgetManager* manager = m_widget_manager) {
+        if (!m_parent)
+            manager->RemoveWidget(this);
+        manager->forget(this);
+    }
+    if (m_parent)
+        m_parent->RemoveWidget(this);
+    for (Widget* child : m_children) {
+        child->m_parent = nullptr;
+        child->set_manager(nullptr);
+    }
+}
+
+void Widget::set_manager(WidgetManager* manager)
+{
+    if (m_widget_manager && m_widget_manager != manager)
+        m_widget_manager->forget(this);
+    m_widget_manager = manager;
+    for (Widget* child : m_children)
+        child->set_manager(manager);
+}
+
+void Widget::AddWidget(Widget* child)
+{
+    if (!child || child == this)
+        return;
+    if (child->m_parent)
+        child->m_parent->RemoveWidget(child);
+    else if (child->m_widget_manager)
+        child->m_widget_manager->RemoveWidget(child);
+    m_children.push_back(child);
+    child->m_parent = this;
+    child->set_manager(m_widget_manager);
+    MarkDirty();
+}
+
+void Widget::RemoveWidget(Widget* child)
+{
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end())
+        return;
+    m_children.erase(it);
+    child->m_parent = nullptr;
+    child->set_manager(nullptr);
+    MarkDirty();
+}
+
+void Widget::RemoveAllWidgets()
+{
+    while (!m_children.empty())
+        RemoveWidget(m_children.back());
+}
+
+Widget* Widget::widget_at(int x, int y)
+{
+    if (!m_visible || !Contains(x, y))
+        return nullptr;
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+        if (Widget* hit = (*it)->widget_at(x - (*it)->m_x, y - (*it)->m_y))
+            return hit;
+    return m_mouse_visible ? this : nullptr;
+}
+
+void Widget::Resize(int x, int y, int width, int height)
+{
+    if (m_x == x && m_y == y && m_width == width && m_height == height)
+        return;
+    m_x = x, m_y = y, m_width = width, m_height = height;
+    MarkDirty();
+}
+
+void Widget::absolute_position(int& x, int& y) const
+{
+    x = m_x, y = m_y;
+    for (const Widget* p = m_parent; p; p = p->m_parent)
+        x += p->m_x, y += p->m_y;
+}
+
+void Widget::SetVisible(bool visible)
+{
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    MarkDirty();
+}
+
+void Widget::MarkDirty()
+{
+    m_dirty = true;
+}
+
+void Widget::UpdateAll()
+{
+    if (!m_do_update)
+        return;
+    Update();
+    // A child may remove itself or a sibling while it updates.
+    const std::vector<Widget*> walk = m_children;
+    for (Widget* child : walk)
+        if (std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+            child->UpdateAll();
+}
+
+void Widget::UpdateFAll(float fraction)
+{
+    if (!m_do_update)
+        return;
+    UpdateF(fraction);
+    const std::vector<Widget*> walk = m_children;
+    for (Widget* child : walk)
+        if (std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+            child->UpdateFAll(fraction);
+}
+
+void Widget::DrawAll(Graphics* g)
+{
+    m_dirty = false;
+    if (!m_visible)
+        return;
+    g->PushState();
+    if (m_clip)
+        g->SetClipRect(0, 0, m_width, m_height);
+    Draw(g);
+    for (Widget* child : m_children) {
+        g->PushState();
+        g->Translate(float(child->m_x), float(child->m_y));
+        child->DrawAll(g);
+        g->PopState();
+    }
+    g->PopState();
+}
+
+} // namespace fw

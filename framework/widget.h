@@ -1,0 +1,93 @@
+#pragma once
+// Widgets: rectangles in a tree that the widget manager updates, draws and feeds
+// with input. Positions are relative to the parent; the top-level widgets belong to
+// the widget manager, whose coordinates are the logical screen's.
+//
+// The tree does not own its widgets: whoever made a widget removes and deletes it
+// (a widget removes itself from its parent and its manager when it is destroyed).
+//
+// Mouse callbacks get widget coordinates; click codes are the framework's
+// (1 left, 2 left double click, 3 middle, -1 right, -2 right double click).
+#include <cstdint>
+#include <vector>
+
+namespace fw {
+
+class Graphics;
+class WidgetManager;
+
+class Widget {
+public:
+    Widget();
+    virtual ~Widget();
+    Widget(const Widget&) = delete;
+    Widget& operator=(const Widget&) = delete;
+
+    // ---- the tree ----
+    // Appends on top of the other children; a widget in another tree moves here.
+    void AddWidget(Widget* child);
+    void RemoveWidget(Widget* child);
+    void RemoveAllWidgets();
+    const std::vector<Widget*>& children() const { return m_children; }
+    Widget* parent() const { return m_parent; }
+    WidgetManager* widget_manager() const { return m_widget_manager; }
+    // The topmost visible, mouse-visible widget of this subtree at a point in this
+    // widget's coordinates (this widget itself when no child takes it), or null.
+    Widget* widget_at(int x, int y);
+
+    // ---- geometry ----
+    void Resize(int x, int y, int width, int height);
+    void Move(int x, int y) { Resize(x, y, m_width, m_height); }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+    // The top-left corner on the logical screen.
+    void absolute_position(int& x, int& y) const;
+
+    void SetVisible(bool visible);
+    void MarkDirty();
+    bool is_dirty() const { return m_dirty; }
+
+    // ---- per frame ----
+    // Update runs the own update and then the children's (UpdateAll); Draw draws only
+    // the widget itself, DrawAll the widget and then its children, translated and
+    // clipped to the widget when it clips.
+    void UpdateAll();
+    void UpdateFAll(float fraction);
+    void DrawAll(Graphics* g);
+    virtual void Update() {}
+    virtual void UpdateF(float fraction) {}
+    virtual void Draw(Graphics* g) {}
+
+    // ---- input ----
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+    virtual void MouseMove(int x, int y) {}
+    virtual void MouseDrag(int x, int y) {}
+    virtual void MouseDown(int x, int y, int click_code) {}
+    virtual void MouseUp(int x, int y, int click_code) {}
+    virtual void MouseWheel(int notches) {}
+    virtual void KeyDown(int key) {}
+    virtual void KeyUp(int key) {}
+    virtual void KeyChar(uint16_t character) {}
+    virtual void GotFocus() {}
+    virtual void LostFocus() {}
+
+    int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
+    bool m_visible = true;
+    bool m_mouse_visible = true;   // takes the mouse (else the mouse passes through)
+    bool m_clip = true;            // children are clipped to the widget
+    bool m_disabled = false;       // takes no input
+    bool m_do_update = true;
+    bool m_has_focus = false;
+    bool m_is_over = false;
+    bool m_dirty = false;
+
+private:
+    friend class WidgetManager;
+    void set_manager(WidgetManager* manager);
+
+    Widget* m_parent = nullptr;
+    WidgetManager* m_widget_manager = nullptr;
+    std::vector<Widget*> m_children;
+};
+
+} // namespace fw

@@ -1,0 +1,329 @@
+// The application's main loop under an injected clock: the variable and the fixed
+// step, window messages injected through the platform queue and mapped to logical
+// pixels, screen-mode switching, and a recorded run played back.
+#include "framework/app_base.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
+#include "k/random.h"
+#include "platform/os/keys.h"
+#include "support/env_var.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::os::Message;
+using platform::os::MessageType;
+
+// Writes what reaches the widget layer, stamped with the update number.
+struct Journal : fw::InputProcessorBase {
+    explicit Journal(fw::AppBase& a) : app(a) {}
+    void add(const std::string& line) { lines.push_back(std::to_string(app.m_update_count) + " " + line); }
+    void on_mouse_move(int x, int y) override { add("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void on_mouse_down(int x, int y, int c) override { add("down " + std::to_string(c)); }
+    void on_mouse_up(int x, int y, int c) override { add("up " + std::to_string(c)); }
+    void on_mouse_wheel(int n) override { add("wheel " + std::to_string(n)); }
+    void on_mouse_hover(int x, int y) override { add("hover"); }
+    void on_mouse_leave() override {}
+    void on_key_up(int key) override { add("key up " + std::to_string(key)); }
+    void on_key_down(int key) override { add("key down " + std::to_string(key)); }
+    void on_key_char(uint16_t c) override { add("char " + std::to_string(c)); }
+    fw::AppBase& app;
+    std::vector<std::string> lines;
+};
+
+// Notes the step length of every update and where the mouse went down.
+struct StepWidget : fw::Widget {
+    explicit StepWidget(fw::AppBase& a) : app(a) { Resize(0, 0, 1024, 768); }
+    void Update() override { steps.push_back(app.m_step_ms); }
+    void MouseDown(int x, int y, int code) override { downs.push_back({x, y}); }
+    fw::AppBase& app;
+    std::vector<int> steps;
+    std::vector<platform::os::Point> downs;
+};
+
+struct LoopApp : fw::AppBase {
+    LoopApp()
+    {
+        m_want_device = false;
+        m_no_sound = true;
+        m_product_version = "1.0";
+        m_width = 1024;
+        m_height = 768;
+        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
+    }
+    uint64_t clock = 100000;
+};
+
+// Guards what a running application changes for the whole process.
+struct AppFixture : ::testing::Test {
+    korvo::test::TempDir dir;
+    korvo::test::EnvVar data_home{"XDG_DATA_HOME", dir.str().c_str()};
+    uint32_t random_state = korvo::Random::global().state();
+    ~AppFixture() override { korvo::Random::global().set_state(random_state); }
+
+    std::unique_ptr<LoopApp> start(std::vector<std::string> command_line = {"-norecord"})
+    {
+        auto app = std::make_unique<LoopApp>();
+        app->m_command_line = std::move(command_line);
+        app->set_demo_file_name((dir / "run.dmo").string());
+        EXPECT_TRUE(app->Init());
+        widget = std::make_unique<StepWidget>(*app);
+        app->widget_manager()->AddWidget(widget.get());
+        // Whatever the window said while it was made is handled first.
+        app->m_paused = true;
+        for (int i = 0; i < 4; ++i) {
+            bool updated = false;
+            app->UpdateAppStep(updated);
+        }
+        app->m_paused = false;
+        // Each test starts with nothing accumulated.
+        app->m_accumulator = 0;
+        app->set_clock([a = app.get()] { return a->clock; }, [a = app.get()](int ms) { a->clock += ms; });
+        widget->steps.clear();
+        return app;
+    }
+    std::unique_ptr<StepWidget> widget;
+};
+
+using AppLoop = AppFixture;
+
+TEST_F(AppLoop, the_variable_step_follows_the_measured_time_up_to_a_second)
+{
+    auto app = start();
+    ASSERT_TRUE(app->m_variable_step);
+    app->clock += 25;
+    app->UpdateApp();
+    app->clock += 3000;
+    app->UpdateApp();
+    app->clock += 3; // below one refresh period: the loop sleeps in 1 ms slices to 10 ms
+    app->UpdateApp();
+    EXPECT_EQ((std::vector<int>{25, 1000, 10}), widget->steps);
+
+    app->m_allow_sleep = false;
+    const uint64_t before = app->clock;
+    app->clock += 1;
+    app->UpdateApp();
+    EXPECT_EQ(1, widget->steps.back()) << "without sleeping an update runs at once";
+    EXPECT_EQ(before + 1, app->clock);
+    app.reset();
+}
+
+TEST_F(AppLoop, a_paused_step_empties_the_accumulator)
+{
+    auto app = start();
+    app->m_paused = true;
+    app->clock += 500;
+    bool updated = false;
+    for (int i = 0; i < 2; ++i)
+        app->UpdateAppStep(updated);
+    EXPECT_TRUE(widget->steps.empty());
+    app->m_paused = false;
+    app->clock += 20;
+    app->UpdateApp();
+    EXPECT_EQ((std::vector<int>{20}), widget->steps) << "no backlog from the pause";
+    app.reset();
+}
+
+TEST_F(AppLoop, the_fixed_step_runs_whole_frames_and_sleeps_out_the_rest)
+{
+    auto app = start();
+    app->m_variable_step = false;
+    app->m_frame_time = 32;
+    app->clock += 100;
+    const uint64_t before = app->clock;
+    for (int i = 0; i < 3; ++i)
+        app->UpdateApp();
+    EXPECT_EQ((std::vector<int>{32, 32, 32}), widget->steps);
+    EXPECT_EQ(before, app->clock) << "three frames were due: no sleep";
+    app->UpdateApp();
+    EXPECT_EQ(4u, widget->steps.size());
+    EXPECT_EQ(before + 28, app->clock) << "the rest of the fourth frame was slept";
+    app.reset();
+}
+
+TEST_F(AppLoop, clicks_on_a_stretched_window_land_on_logical_pixels)
+{
+    auto app = start();
+    app->widget_manager()->set_mapping({0, 0, 1024, 768}, {0, 0, 2048, 1536});
+    struct Case {
+        platform::os::Point client, logical;
+    };
+    const Case cases[] = {
+        {{2000, 1500}, {1000, 750}},
+        {{-30, 10}, {0, 5}},        // left of the presentation: the first column
+        {{4000, 3000}, {1023, 767}}, // beyond it: the last column and row
+    };
+    for (const Case& c : cases) {
+        Message down;
+        down.type = MessageType::button_down;
+        down.button = platform::os::MouseButton::left;
+        down.clicks = 1;
+        down.client = c.client;
+        app->window()->post_message(down);
+        Message up = down;
+        up.type = MessageType::button_up;
+        app->window()->post_message(up);
+        app->clock += 16;
+        app->UpdateApp();
+        ASSERT_FALSE(widget->downs.empty());
+        EXPECT_EQ(c.logical, widget->downs.back()) << c.client.x << "," << c.client.y;
+    }
+    app.reset();
+}
+
+TEST_F(AppLoop, alt_enter_switches_the_screen_mode_unless_a_mode_is_forced)
+{
+    auto app = start();
+    ASSERT_TRUE(app->m_windowed);
+    Message alt_enter;
+    alt_enter.type = MessageType::key_down;
+    alt_enter.key = platform::os::vk::enter;
+    alt_enter.system = true;
+    app->window()->post_message(alt_enter);
+    app->clock += 16;
+    app->UpdateApp();
+    EXPECT_FALSE(app->m_windowed);
+    ASSERT_NE(nullptr, app->window()) << "the window was made again";
+
+    app->m_force_fullscreen = true;
+    app->window()->post_message(alt_enter);
+    app->clock += 16;
+    app->UpdateApp();
+    EXPECT_FALSE(app->m_windowed) << "full screen is forced";
+    app.reset();
+}
+
+TEST_F(AppLoop, keys_reach_the_focus_widget_and_then_the_input_processor)
+{
+    auto app = start();
+    auto journal = std::make_shared<Journal>(*app);
+    app->widget_manager()->set_input_processor(journal);
+    struct Focus : fw::Widget {
+        void KeyDown(int key) override { keys.push_back(key); }
+        std::vector<int> keys;
+    } focus;
+    app->widget_manager()->AddWidget(&focus);
+    app->widget_manager()->SetFocus(&focus);
+    Message key;
+    key.type = MessageType::key_down;
+    key.key = 'Q';
+    app->window()->post_message(key);
+    app->clock += 16;
+    app->UpdateApp();
+    EXPECT_EQ((std::vector<int>{'Q'}), focus.keys);
+    ASSERT_FALSE(journal->lines.empty());
+    EXPECT_NE(std::string::npos, journal->lines.back().find("key down 81"));
+    EXPECT_TRUE(app->widget_manager()->is_key_down('Q'));
+    app->widget_manager()->RemoveWidget(&focus);
+    app.reset();
+}
+
+// A scripted run: input at chosen updates, uneven frame gaps.
+void run_script(LoopApp& app, bool inject)
+{
+    const int gaps[] = {16, 40, 12, 33, 16, 70, 16, 25, 16, 16};
+    int step = 0;
+    for (int gap : gaps) {
+        if (inject && step == 2) {
+            Message key;
+            key.type = MessageType::key_down;
+            key.key = 'A';
+            app.window()->post_message(key);
+            Message c;
+            c.type = MessageType::character;
+            c.character = 'a';
+            app.window()->post_message(c);
+        }
+        if (inject && step == 4) {
+            Message move;
+            move.type = MessageType::mouse_move;
+            move.client = {300, 200};
+            app.window()->post_message(move);
+            Message down;
+            down.type = MessageType::button_down;
+            down.button = platform::os::MouseButton::left;
+            down.clicks = 1;
+            down.client = {310, 205};
+            app.window()->post_message(down);
+        }
+        if (inject && step == 7) {
+            Message wheel;
+            wheel.type = MessageType::wheel;
+            wheel.wheel_delta = -240;
+            app.window()->post_message(wheel);
+        }
+        app.clock += uint64_t(gap);
+        app.UpdateApp();
+        ++step;
+    }
+}
+
+TEST_F(AppLoop, a_recorded_run_plays_back_with_the_same_input_at_the_same_updates)
+{
+    std::vector<std::string> recorded_input;
+    std::vector<int> recorded_steps;
+    {
+        auto app = start({});
+        ASSERT_TRUE(app->m_recording);
+        auto journal = std::make_shared<Journal>(*app);
+        app->widget_manager()->set_input_processor(journal);
+        run_script(*app, true);
+        recorded_input = journal->lines;
+        recorded_steps = widget->steps;
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+    ASSERT_GE(recorded_input.size(), 5u);
+    {
+        auto app = start({"-play"});
+        ASSERT_TRUE(app->m_playing);
+        auto journal = std::make_shared<Journal>(*app);
+        app->widget_manager()->set_input_processor(journal);
+        // Other gaps and no live input: the recording decides.
+        for (int i = 0; i < 10; ++i) {
+            app->clock += 5;
+            app->UpdateApp();
+        }
+        EXPECT_EQ(recorded_input, journal->lines);
+        EXPECT_EQ(recorded_steps, widget->steps);
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+}
+
+TEST_F(AppLoop, a_refused_recording_stops_the_start_with_its_message)
+{
+    dir.write_file("run.dmo", "not a recording");
+    auto app = std::make_unique<LoopApp>();
+    app->m_command_line = {"-play"};
+    app->set_demo_file_name((dir / "run.dmo").string());
+    EXPECT_FALSE(app->Init());
+    EXPECT_TRUE(app->is_shutdown());
+    EXPECT_EQ(nullptr, app->window()) << "no window is made";
+}
+
+TEST_F(AppLoop, every_run_records_and_keeps_the_previous_recording)
+{
+    for (int run = 0; run < 2; ++run) {
+        auto app = start({});
+        run_script(*app, run == 0);
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "run.dmo"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "prev_run.dmo"));
+}
+
+TEST_F(AppLoop, a_bare_recording_name_goes_to_this_users_folder)
+{
+    auto app = std::make_unique<LoopApp>();
+    app->m_company_name = "Korvo77";
+    app->m_command_line = {"-norecord"};
+    ASSERT_TRUE(app->PrepareDemo());
+    EXPECT_EQ((dir / "Korvo77" / "fwapp.dmo").string(), app->demo_file_name());
+}
+
+} // namespace

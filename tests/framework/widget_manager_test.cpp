@@ -1,0 +1,206 @@
+// The widget manager: input goes to the widget under the mouse and then to the input
+// processor, the pop-up closes on a click outside it, a modal widget keeps input from
+// the widgets under it and draws them through its fader, keys go to the focus widget.
+#include "framework/graphics.h"
+#include "framework/memory_image.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Box : fw::Widget {
+    Box(std::vector<std::string>& j, std::string n, int x, int y, int w, int h) : journal(j), name(std::move(n))
+    {
+        Resize(x, y, w, h);
+    }
+    void MouseDown(int x, int y, int code) override
+    {
+        journal.push_back(name + " down " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(code));
+    }
+    void MouseUp(int x, int y, int code) override { journal.push_back(name + " up"); }
+    void MouseEnter() override { journal.push_back(name + " enter"); }
+    void MouseLeave() override { journal.push_back(name + " leave"); }
+    void KeyDown(int key) override { journal.push_back(name + " key " + std::to_string(key)); }
+    void Update() override { ++updates; }
+    void Draw(fw::Graphics*) override { journal.push_back(name + " draw"); }
+    std::vector<std::string>& journal;
+    std::string name;
+    int updates = 0;
+};
+
+struct Processor : fw::InputProcessorBase {
+    explicit Processor(std::vector<std::string>& j) : journal(j) {}
+    void on_mouse_move(int x, int y) override {}
+    void on_mouse_down(int x, int y, int c) override { journal.push_back("processor down"); }
+    void on_mouse_up(int, int, int) override {}
+    void on_mouse_wheel(int) override {}
+    void on_mouse_hover(int, int) override {}
+    void on_mouse_leave() override {}
+    void on_key_up(int key) override { journal.push_back("processor key up " + std::to_string(key)); }
+    void on_key_down(int key) override { journal.push_back("processor key " + std::to_string(key)); }
+    void on_key_char(uint16_t) override {}
+    std::vector<std::string>& journal;
+};
+
+struct Fader : fw::WidgetsFaderEffect {
+    explicit Fader(std::vector<std::string>& j) : journal(j) {}
+    bool is_started() const override { return started; }
+    void end(fw::Graphics*) override { started = false, journal.push_back("fader end"); }
+    void draw_widget(fw::Widget* w) override { journal.push_back("fader draws " + static_cast<Box*>(w)->name); }
+    void begin() override { started = true, journal.push_back("fader begin"); }
+    void update(float) override { journal.push_back("fader update"); }
+    std::vector<std::string>& journal;
+    bool started = false;
+};
+
+struct Manager : ::testing::Test {
+    std::vector<std::string> j;
+    fw::WidgetManager wm;
+    std::string take()
+    {
+        std::string all;
+        for (auto& l : j)
+            all += (all.empty() ? "" : " | ") + l;
+        j.clear();
+        return all;
+    }
+};
+
+TEST_F(Manager, the_topmost_widget_under_the_mouse_takes_the_click_in_its_own_coordinates)
+{
+    Box back(j, "back", 0, 0, 100, 100), front(j, "front", 50, 50, 30, 30), child(j, "child", 5, 5, 10, 10);
+    wm.AddWidget(&back);
+    wm.AddWidget(&front);
+    front.AddWidget(&child);
+    wm.set_input_processor(std::make_shared<Processor>(j));
+    wm.MouseMove(57, 58);
+    wm.MouseDown(57, 58, 1);
+    EXPECT_EQ("child enter | child down 2,3 1 | processor down", take());
+    wm.MouseMove(10, 10); // still captured: no enter while a button is down
+    wm.MouseUp(10, 10, 1);
+    EXPECT_EQ("child up", take());
+    wm.MouseMove(10, 10);
+    wm.MouseDown(10, 10, -1);
+    EXPECT_EQ("child leave | back enter | back down 10,10 -1 | processor down", take());
+    wm.MouseUp(10, 10, -1);
+    front.RemoveWidget(&child);
+}
+
+TEST_F(Manager, a_click_outside_the_popup_closes_it)
+{
+    Box back(j, "back", 0, 0, 100, 100), popup(j, "popup", 10, 10, 20, 20);
+    wm.AddWidget(&back);
+    wm.SetPopup(&popup);
+    wm.MouseDown(15, 15, 1);
+    wm.MouseUp(15, 15, 1);
+    EXPECT_EQ(&popup, wm.popup()) << "a click inside keeps it";
+    wm.MouseDown(90, 90, 1);
+    wm.MouseUp(90, 90, 1);
+    EXPECT_EQ(nullptr, wm.popup());
+    EXPECT_FALSE(wm.has_widget(&popup));
+}
+
+TEST_F(Manager, a_modal_widget_takes_the_input_and_draws_the_rest_through_its_fader)
+{
+    Box back(j, "back", 0, 0, 100, 100), mid(j, "mid", 0, 0, 50, 50), modal(j, "modal", 20, 20, 10, 10),
+        above(j, "above", 0, 0, 5, 5);
+    wm.AddWidget(&back);
+    wm.AddWidget(&mid);
+    wm.AddWidget(&modal);
+    wm.AddWidget(&above);
+    wm.SetModal(&modal, std::make_shared<Fader>(j));
+    wm.MouseDown(40, 40, 1);
+    wm.MouseUp(40, 40, 1);
+    EXPECT_EQ("", take()) << "nothing under the modal widget takes the mouse";
+    wm.MouseDown(25, 25, 1);
+    wm.MouseUp(25, 25, 1);
+    take();
+
+    wm.UpdateFrame();
+    EXPECT_EQ("fader update", take());
+    fw::Graphics g(nullptr);
+    wm.DrawWidgets(&g);
+    EXPECT_EQ("fader begin | fader draws back | fader draws mid | fader end | modal draw | above draw", take());
+
+    wm.RemoveWidget(&modal);
+    EXPECT_EQ(nullptr, wm.modal_widget()) << "removing the modal widget clears the modal state";
+    EXPECT_EQ(nullptr, wm.fader());
+}
+
+TEST_F(Manager, keys_go_to_the_focus_widget_and_are_released_when_the_application_loses_the_keyboard)
+{
+    Box a(j, "a", 0, 0, 10, 10);
+    wm.AddWidget(&a);
+    wm.SetFocus(&a);
+    wm.set_input_processor(std::make_shared<Processor>(j));
+    wm.KeyDown(65);
+    wm.KeyDown(17);
+    EXPECT_EQ("a key 65 | processor key 65 | a key 17 | processor key 17", take());
+    EXPECT_TRUE(wm.is_key_down(65));
+    wm.LostFocus();
+    EXPECT_EQ("processor key up 17 | processor key up 65", take());
+    EXPECT_FALSE(wm.is_key_down(65));
+    wm.KeyDown(17);
+    take();
+    wm.KeyUp(9);
+    EXPECT_EQ("", take()) << "Control+Tab is the framework's";
+}
+
+TEST_F(Manager, a_widget_that_goes_away_leaves_no_reference_behind)
+{
+    auto doomed = std::make_unique<Box>(j, "doomed", 0, 0, 10, 10);
+    wm.AddWidget(doomed.get());
+    wm.SetFocus(doomed.get());
+    wm.SetModal(doomed.get(), std::make_shared<Fader>(j));
+    wm.MouseMove(5, 5);
+    doomed.reset();
+    EXPECT_EQ(nullptr, wm.focus());
+    EXPECT_EQ(nullptr, wm.modal_widget());
+    EXPECT_TRUE(wm.widgets().empty());
+    wm.MouseMove(6, 6);
+    wm.KeyDown(1);
+}
+
+TEST_F(Manager, put_in_front_orders_top_level_widgets)
+{
+    Box a(j, "a", 0, 0, 1, 1), b(j, "b", 0, 0, 1, 1), c(j, "c", 0, 0, 1, 1);
+    wm.AddWidget(&a);
+    wm.AddWidget(&b);
+    wm.AddWidget(&c);
+    wm.PutInfront(&c, &a);
+    EXPECT_EQ((std::vector<fw::Widget*>{&a, &c, &b}), wm.widgets());
+    wm.BringToFront(&a);
+    EXPECT_EQ((std::vector<fw::Widget*>{&c, &b, &a}), wm.widgets());
+}
+
+TEST(BlackFader, darkens_the_captured_picture_under_the_modal_widget)
+{
+    struct Fill : fw::Widget {
+        void Draw(fw::Graphics* g) override
+        {
+            g->SetColor(fw::Color(255, 255, 255));
+            g->FillRect(0, 0, m_width, m_height);
+        }
+    } white;
+    fw::Widget modal;
+    white.Resize(0, 0, 8, 8);
+    modal.Resize(0, 0, 1, 1);
+    fw::WidgetManager wm;
+    wm.AddWidget(&white);
+    wm.AddWidget(&modal);
+    wm.SetModal(&modal, std::make_shared<fw::BlackWidgetsFaderEffect>());
+    fw::MemoryImage screen(8, 8);
+    fw::Graphics g(&screen);
+    wm.DrawWidgets(&g);
+    const fw::Color c = fw::Color::from_argb(screen.GetPixel(4, 4));
+    EXPECT_NEAR(127, c.m_red, 2) << "white under black of alpha 128";
+    EXPECT_FALSE(wm.fader()->is_started());
+}
+
+} // namespace
