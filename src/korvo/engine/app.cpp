@@ -16,6 +16,8 @@
 #include "korvo/engine/sound.h"
 #include "korvo/engine/user_paths.h"
 #include "korvo/engine/window_pos.h"
+#include "korvo/engine/xml_document.h"
+#include "framework/pak_interface.h"
 #include "platform/os/keys.h"
 #include "platform/os/module.h"
 #include "platform/os/paths.h"
@@ -24,6 +26,7 @@
 #include "platform/os/thread.h"
 #include "resources/group_resource_manager.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -181,6 +184,7 @@ struct App_Impl_ {
     std::unique_ptr<platform::os::Module> property_module;
     std::string module_folder;
     int throttle_sleeps = 0;
+    bool tracking = false;
 };
 
 void DummyWidget::Update()
@@ -333,6 +337,55 @@ void App::load_configuration()
     on_started();
 }
 
+namespace {
+std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::string narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+} // namespace
+
+void App::read_publisher_info()
+{
+    static const std::string file = "./publisher/app.xml";
+    if (!engine::language().empty() && !m->publisher.empty())
+        return;
+    if (!paklib::p_FileExists(file)) {
+        create_directories_for(file);
+        XmlDocument().save(file);
+    }
+    XmlDocument doc;
+    if (!doc.load(file))
+        return;
+    // A missing attribute is written with its default, so the file lists both.
+    auto read = [&doc](const char* name, const char* default_value) {
+        std::wstring value;
+        if (!doc.get_attribute("app", name, value)) {
+            value = widen(default_value);
+            doc.set_attribute("app", name, value);
+        }
+        return narrow(value);
+    };
+    // Both become parts of folder names: anything but a plain name falls back.
+    auto plain = [](const std::string& name, const char* fallback, const char* what) {
+        bool ok = !name.empty() && name != "." && name != "..";
+        for (char c : name)
+            ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.');
+        if (!ok)
+            log_app.entry() << "./publisher/app.xml: the " << what << " \"" << name << "\" is not a plain name; "
+                            << fallback << " is used" << std::endl;
+        return ok ? name : std::string(fallback);
+    };
+    if (engine::language().empty())
+        set_language(plain(read("language", "en"), "en", "language"));
+    if (m->publisher.empty())
+        m->publisher = plain(read("publisher", "korvo77"), "korvo77", "publisher");
+    doc.save(file);
+}
+
 // ---- start-up ----
 
 bool App::Init()
@@ -437,7 +490,9 @@ bool App::MakeWindow()
         const int hover = mouse_hover_time();
         if (hover > 0)
             w->set_hover_time(hover);
-        w->track_mouse(true, true);
+        m->tracking = w->mouse_in_client();
+        if (m->tracking)
+            w->track_mouse(true, true);
         if (m_windowed) {
             if (save_window_pos_enabled() && m->property_window_shown)
                 restore_window_pos();
@@ -463,9 +518,16 @@ void App::window_proc(const platform::os::Message& message)
     AppBase::window_proc(message);
     if (message.type == MessageType::key_down)
         handle_key(message.key);
-    // Hover and leave notices come once per request.
-    if ((message.type == MessageType::hover || message.type == MessageType::leave) && window())
+    // Hover and leave notices come once per request: a hover is asked for again at once,
+    // a leave when the mouse is back over the window.
+    if (!window())
+        return;
+    if (message.type == MessageType::leave)
+        m->tracking = false;
+    else if (message.type == MessageType::hover || (message.type == MessageType::mouse_move && !m->tracking)) {
+        m->tracking = true;
         window()->track_mouse(true, true);
+    }
 }
 
 void App::handle_key(int key)

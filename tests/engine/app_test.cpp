@@ -1,0 +1,368 @@
+// The application object: the start-up order and the files it writes, the step
+// length from the configuration, screen changes applied at the next step of the main
+// loop, the inactivity throttle, the property window only while cheating, the window
+// position and the path localiser.
+#include "korvo/engine/app.h"
+#include "korvo/engine/config.h"
+#include "korvo/engine/gui/screen_system.h"
+#include "korvo/engine/gui/skin.h"
+#include "korvo/engine/path_localizer.h"
+#include "korvo/engine/properties/property_registry.h"
+#include "korvo/engine/user_paths.h"
+#include "korvo/engine/window_pos.h"
+#include "k/random.h"
+#include "platform/os/keys.h"
+#include "platform/os/registry.h"
+#include "support/current_folder.h"
+#include "support/env_var.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using korvo::engine::App;
+using korvo::screens::Screen;
+using korvo::screens::ScreenSystem;
+using platform::os::Message;
+using platform::os::MessageType;
+
+struct TestApp : App {
+    TestApp(const std::string& folder, std::vector<std::string>& journal) : App(folder), j(journal)
+    {
+        m_want_device = false;
+        m_no_sound = true;
+        m_product_name = "Hidden";
+        m_product_version = "1.0";
+        m_command_line = {"-norecord"};
+        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
+    }
+    bool should_quit() override { return quit; }
+    std::unique_ptr<ScreenSystem> create_screen_system() override
+    {
+        j.push_back("create_screen_system");
+        return std::make_unique<ScreenSystem>();
+    }
+    void on_started() override
+    {
+        j.push_back(std::string("on_started, application file ") +
+                    (std::filesystem::exists(application_config_file()) ? "written" : "missing"));
+    }
+    // Test programs run side by side; none of them is "another copy".
+    void AlreadyRunning() override {}
+    void post(Message m) { window()->post_message(m); }
+    void step(int ms = 16)
+    {
+        clock += uint64_t(ms);
+        UpdateApp();
+    }
+    std::vector<std::string>& j;
+    uint64_t clock = 500000;
+    bool quit = false;
+};
+
+struct CalcScreen : Screen {
+    void on_calculate() override { ++calcs; }
+    int calcs = 0;
+};
+
+// Everything an application changes for the process comes back.
+struct AppFixture : ::testing::Test {
+    korvo::test::TempDir dir;
+    std::filesystem::path program = dir / "program";
+    korvo::test::EnvVar data_home{"XDG_DATA_HOME", (dir / "home").string().c_str()};
+    korvo::test::CurrentFolder folder{(std::filesystem::create_directories(dir / "program"), dir / "program")};
+    korvo::engine::PropertyManagerSelecterGuard selecter{korvo::engine::PropertyManagerSelecter::instance()};
+    uint32_t random_state = korvo::Random::global().state();
+    std::string language = korvo::engine::language();
+    std::vector<std::string> journal;
+
+    AppFixture() { reset_globals(); }
+    ~AppFixture() override
+    {
+        reset_globals();
+        korvo::engine::set_language(language);
+        korvo::Random::global().set_state(random_state);
+    }
+    static void reset_globals()
+    {
+        korvo::engine::reset_paths_for_test();
+        korvo::engine::set_root_path("");
+        korvo::engine::reset_paths_for_test();
+        korvo::engine::app_config().clear();
+        korvo::engine::user_config().clear();
+        korvo::engine::set_language("");
+    }
+    std::unique_ptr<TestApp> start()
+    {
+        auto app = std::make_unique<TestApp>(program.string(), journal);
+        EXPECT_TRUE(app->Init());
+        return app;
+    }
+    std::string read(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path user_folder() const { return dir / "home" / "Korvo77" / "Hidden" / "korvo77"; }
+};
+
+using AppStart = AppFixture;
+
+TEST_F(AppStart, reads_and_writes_its_files_in_order)
+{
+    auto app = start();
+    EXPECT_EQ((std::vector<std::string>{"on_started, application file written", "create_screen_system"}), journal);
+
+    const std::string app_file = read(program / "config" / "config.cfg.xml");
+    EXPECT_NE(std::string::npos, app_file.find("dt=\"0.0320000015\"")) << app_file;
+    EXPECT_NE(std::string::npos, app_file.find("dt_fixed=\"false\""));
+    EXPECT_NE(std::string::npos, app_file.find("mouse_hover_time=\"-1\""));
+    EXPECT_NE(std::string::npos, app_file.find("save_window_pos=\"false\""));
+    EXPECT_TRUE(std::filesystem::exists(user_folder() / "config" / "config_user.cfg.xml"))
+        << "the user file is written at every start";
+
+    const std::string publisher = read(program / "publisher" / "app.xml");
+    EXPECT_NE(std::string::npos, publisher.find("language=\"en\"")) << publisher;
+    EXPECT_NE(std::string::npos, publisher.find("publisher=\"korvo77\""));
+    EXPECT_EQ("en", app->language());
+    EXPECT_EQ("korvo77", app->publisher());
+
+    EXPECT_EQ(32, app->m_frame_time) << "0.032 s";
+    EXPECT_TRUE(app->m_variable_step);
+    EXPECT_TRUE(app->m_allow_sleep);
+    EXPECT_EQ("Software\\Korvo77\\Hidden", app->registry_key());
+    ASSERT_NE(nullptr, app->screen_system());
+    EXPECT_EQ(app.get(), korvo::engine::app());
+    app.reset();
+    EXPECT_EQ(nullptr, korvo::engine::app());
+}
+
+TEST_F(AppStart, step_settings_come_from_the_application_file)
+{
+    struct Case {
+        const char* app_line;
+        int frame_time;
+        bool variable;
+    };
+    const Case cases[] = {
+        {"<app dt=\"0.05\" dt_fixed=\"1\"/>", 50, false},
+        {"<app dt=\"0\"/>", 1, true},
+        {"<app dt=\"0.0004\" dt_fixed=\"yes\"/>", 1, true}, // "yes" is not true
+    };
+    for (const Case& c : cases) {
+        reset_globals();
+        std::filesystem::create_directories(program / "config");
+        std::ofstream(program / "config" / "config.cfg.xml") << "<root>" << c.app_line << "</root>";
+        auto app = start();
+        EXPECT_EQ(c.frame_time, app->m_frame_time) << c.app_line;
+        EXPECT_EQ(c.variable, app->m_variable_step) << c.app_line;
+    }
+}
+
+TEST_F(AppStart, the_seed_beside_the_program_stands_in_for_a_missing_user_file)
+{
+    std::filesystem::create_directories(program / "config");
+    std::ofstream(program / "config" / "config_user.cfg.xml") << "<root><sound volume=\"7\"/></root>";
+    auto app = start();
+    EXPECT_EQ(7, korvo::engine::user_config().get_int("sound/@volume", 0));
+    korvo::engine::user_config().set_int("sound/@volume", 9);
+    app.reset();
+    const std::string user = read(user_folder() / "config" / "config_user.cfg.xml");
+    EXPECT_NE(std::string::npos, user.find("volume=\"9\"")) << "saved again at shutdown";
+}
+
+TEST_F(AppStart, a_publisher_file_may_only_name_plain_folders)
+{
+    std::filesystem::create_directories(program / "publisher");
+    std::ofstream(program / "publisher" / "app.xml") << "<root><app language=\"../x\" publisher=\"../../etc\"/></root>";
+    auto app = start();
+    EXPECT_EQ("en", app->language());
+    EXPECT_EQ("korvo77", app->publisher());
+}
+
+using AppLoop = AppFixture;
+
+TEST_F(AppLoop, screen_changes_wait_for_the_next_step_and_should_quit_ends_the_loop)
+{
+    auto app = start();
+    auto screen = std::make_shared<CalcScreen>();
+    app->screen_system()->push(screen);
+    EXPECT_TRUE(app->screen_system()->stack_empty());
+    app->step(20);
+    ASSERT_EQ(screen, app->screen_system()->top());
+    EXPECT_EQ(1, screen->calcs);
+    EXPECT_EQ(20, app->step_ms());
+    app->step(30);
+    EXPECT_EQ(2, screen->calcs);
+    EXPECT_EQ(30, app->step_ms());
+    app->quit = true;
+    app->main_loop(); // returns after the step that saw should_quit
+    EXPECT_TRUE(app->is_shutdown());
+    EXPECT_EQ(3, screen->calcs);
+}
+
+TEST_F(AppLoop, an_inactive_window_throttles_after_five_seconds_and_activation_stops_it)
+{
+    auto app = start();
+    Message active;
+    active.type = MessageType::activate;
+    active.active = true;
+    app->post(active);
+    app->step();
+    const int before = app->throttle_sleeps();
+    Message inactive = active;
+    inactive.active = false;
+    app->post(inactive);
+    app->step(16); // the inactive time counts from here
+    for (int i = 0; i < 5; ++i)
+        app->step(1000);
+    EXPECT_EQ(before, app->throttle_sleeps()) << "full speed for the first 5000 ms";
+    app->step(16);
+    app->step(16);
+    EXPECT_EQ(before + 2, app->throttle_sleeps()) << "then every update sleeps";
+    app->post(active);
+    app->step(16);
+    app->step(16);
+    EXPECT_EQ(before + 2, app->throttle_sleeps()) << "activation stops it at once";
+    app->post(inactive);
+    app->step(1000);
+    EXPECT_EQ(before + 2, app->throttle_sleeps()) << "the next deactivation counts from zero";
+}
+
+TEST_F(AppLoop, the_property_window_is_only_for_cheating_developers)
+{
+    for (bool cheating : {false, true}) {
+        reset_globals();
+        std::filesystem::create_directories(program / "config");
+        std::ofstream(program / "config" / "config.cfg.xml")
+            << "<root><debug cheating=\"" << (cheating ? "1" : "0") << "\"/></root>";
+        auto app = start();
+        app->set_module_folder((dir / "modules").string());
+        Message f9;
+        f9.type = MessageType::key_down;
+        f9.key = platform::os::vk::f1 + 8;
+        app->post(f9);
+        app->step();
+        // No module is installed here, so even a developer gets no window; a player's
+        // F9 does not look for one at all.
+        EXPECT_FALSE(app->property_window_shown()) << cheating;
+    }
+}
+
+TEST_F(AppLoop, a_close_request_waits_until_the_application_is_ready)
+{
+    struct NotReady : TestApp {
+        using TestApp::TestApp;
+        bool is_ready() override { return ready; }
+        bool ready = false;
+    };
+    auto app = std::make_unique<NotReady>(program.string(), journal);
+    ASSERT_TRUE(app->Init());
+    Message close;
+    close.type = MessageType::close;
+    app->post(close);
+    app->step();
+    EXPECT_FALSE(app->is_shutdown());
+    app->ready = true;
+    app->post(close);
+    app->step();
+    EXPECT_TRUE(app->is_shutdown());
+}
+
+TEST_F(AppLoop, a_replay_uses_the_recorded_step_settings)
+{
+    {
+        std::filesystem::create_directories(program / "config");
+        std::ofstream(program / "config" / "config.cfg.xml") << "<root><app dt=\"0.05\" dt_fixed=\"1\"/></root>";
+        auto app = std::make_unique<TestApp>(program.string(), journal);
+        app->m_command_line = {"-demofile", (dir / "run.dmo").string()};
+        ASSERT_TRUE(app->Init());
+        app->step(50);
+    }
+    reset_globals();
+    auto app = std::make_unique<TestApp>(program.string(), journal);
+    app->m_command_line = {"-demofile", (dir / "run.dmo").string(), "-play"};
+    ASSERT_TRUE(app->Init());
+    EXPECT_EQ(50, app->m_frame_time) << "the local file has the default 0.032";
+    EXPECT_FALSE(app->m_variable_step);
+}
+
+TEST(WindowPosition, fits_the_work_area_keeping_the_client_aspect)
+{
+    using platform::os::Rect;
+    struct Case {
+        const char* what;
+        Rect work, outer;
+        platform::os::Point client;
+        Rect fitted;
+    };
+    const Case cases[] = {
+        {"fits already: centred", {0, 0, 1920, 1040}, {0, 0, 1030, 800}, {1024, 768}, {445, 120, 1030, 800}},
+        {"too wide", {0, 0, 800, 1000}, {0, 0, 1030, 800}, {1024, 768}, {0, 186, 800, 627}},
+        {"too tall after the width fit", {0, 0, 1000, 500}, {0, 0, 1030, 800}, {1024, 768}, {185, 0, 630, 500}},
+        {"a work area right of and below the origin", {100, 40, 1000, 700}, {0, 0, 1030, 800}, {1024, 768},
+         {152, 40, 896, 700}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fitted, korvo::engine::fit_to_work_area(c.work, c.outer, c.client)) << c.what;
+}
+
+TEST(WindowPosition, is_kept_per_aspect_and_never_off_the_screen)
+{
+    korvo::test::TempDir dir;
+    platform::os::Registry registry((dir / "registry.xml").string());
+    const std::string key = "Software\\Korvo77\\CommonParam\\AppPos\\3x4";
+    EXPECT_TRUE(korvo::engine::save_window_position(registry, key, {120, 80, 1030, 800}));
+    EXPECT_EQ("120; 80", registry.read_string(key, "").value_or(""));
+    const auto back = korvo::engine::restored_window_position(registry, key, {0, 0, 1030, 800});
+    ASSERT_TRUE(back);
+    EXPECT_EQ((platform::os::Point{120, 80}), *back);
+
+    EXPECT_FALSE(korvo::engine::save_window_position(registry, key, {5000, 0, 100, 100}));
+    EXPECT_FALSE(korvo::engine::save_window_position(registry, key, {0, 2500, 100, 100}));
+    EXPECT_FALSE(korvo::engine::save_window_position(registry, key, {-200, 0, 100, 100})) << "right edge at -100";
+    registry.write_string(key, "", "-2000; -1500");
+    EXPECT_FALSE(korvo::engine::restored_window_position(registry, key, {0, 0, 1030, 800}))
+        << "the whole window would lie left of and above the origin";
+    registry.write_string(key, "", "junk");
+    EXPECT_FALSE(korvo::engine::restored_window_position(registry, key, {0, 0, 1030, 800}));
+    EXPECT_EQ((platform::os::Point{-5, 7}), korvo::engine::parse_window_position(" -5; 7").value());
+}
+
+TEST(PathLocalizer, points_data_paths_at_the_first_localised_folder)
+{
+    korvo::test::TempDir dir;
+    korvo::test::CurrentFolder here(dir.path());
+    std::filesystem::create_directories(dir / "data_de");
+    std::filesystem::create_directories(dir / "data" / "fr");
+    korvo::engine::PathLocalizer de("de"), fr("fr"), it("it");
+    EXPECT_EQ("data_de/gui/a.png", de.localize("data/gui/a.png"));
+    EXPECT_EQ("data_de/gui\\a.png", de.localize("data\\gui\\a.png"));
+    EXPECT_EQ("data/fr/gui/a.png", fr.localize("data/gui/a.png"));
+    EXPECT_EQ("Data/gui/a.png", fr.localize("Data/gui/a.png")) << "the search is exact";
+    EXPECT_EQ("data/gui/a.png", it.localize("data/gui/a.png")) << "no folder: unchanged";
+}
+
+TEST(AppWindowKey, wide_sizes_have_their_own_position)
+{
+    struct Case {
+        int w, h;
+        bool wide;
+    };
+    const Case cases[] = {{1024, 768, false}, {1600, 1200, false}, {1280, 1024, true}, {1280, 720, true}};
+    for (const Case& c : cases) {
+        fw::AppBase base;
+        base.m_width = c.w;
+        base.m_height = c.h;
+        EXPECT_EQ(c.wide, base.is_widescreen()) << c.w << "x" << c.h;
+    }
+}
+
+} // namespace
