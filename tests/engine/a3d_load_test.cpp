@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "a3d_media.h"
+#include "framework/video_image.h"
 #include "k/io/stream.h"
 #include "korvo/engine/a3d/texture_controllers.h"
 #include "platform/os/message_box.h"
@@ -159,6 +160,18 @@ TEST_F(A3dLoad, maps_named_after_a_video_play_it)
     EXPECT_EQ(nullptr, dynamic_cast<FakeVideo*>(framed.image().get())) << "frames ignore videos";
     ASSERT_EQ(2u, framed.frame_images().size());
     EXPECT_EQ(framed.frame_images()[0], framed.image());
+}
+
+TEST_F(A3dLoad, without_a_video_support_of_their_own_maps_open_framework_videos)
+{
+    touch("v/clip.ivf"); // no real clip: the image stays blank, with the reason logged
+    Map map;
+    map.set_name("clip");
+    map.load_texture(pictures, "v/", report_nothing);
+    EXPECT_NE(nullptr, dynamic_cast<fw::VideoImage*>(map.image().get()));
+    EXPECT_EQ(1u, map.controllers().size());
+    map.set_video_time(0.5f);
+    EXPECT_EQ(0.5f, static_cast<fw::VideoImage&>(*map.image()).time());
 }
 
 TEST_F(A3dLoad, set_texture_matches_names_without_case_or_extension)

@@ -1,8 +1,9 @@
 #pragma once
 // What animations take from the layers that own images, videos and sounds. Images are
 // framework images held by shared handles; cue sounds are the sound layer's sounds.
-// Video images belong to the video layer, which installs its VideoSupport here so that
-// maps can open clips, tell them apart from still images and move them in time.
+// Maps open clips, tell them apart from still images and move them in time through a
+// VideoSupport: by default the framework's video images (fw::VideoImage); tests install
+// their own.
 //
 //   korvo::engine::a3d::VideoSupportGuard guard(std::make_shared<MyVideos>());
 //   animation.load("data/anim/water.a3d", 2, loader); // water.ogv is opened through MyVideos
@@ -34,7 +35,7 @@ public:
     virtual void set_time(fw::Image& video, float seconds) {}
 };
 
-// The installed video support (a plain one, which shows no videos, when none is).
+// The installed video support (the framework's video images when none is).
 std::shared_ptr<VideoSupport> video_support();
 // Installs a video support for its lifetime and puts the previous one back.
 class VideoSupportGuard {
