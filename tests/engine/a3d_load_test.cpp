@@ -1,5 +1,9 @@
 // Loading animations with their textures, videos and sound cues, and the cue file.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <functional>
 
@@ -101,6 +105,35 @@ TEST_F(A3dLoad, the_cache_holds_images_only_while_someone_does)
     EXPECT_TRUE(TextureCache::instance().get("door", "data/anim/", pictures, report_nothing));
     EXPECT_EQ(2u, pictures.asked.size()) << "a dead entry loads again";
     EXPECT_FALSE(TextureCache::instance().get("", "data/anim/", pictures, report_nothing));
+}
+
+TEST_F(A3dLoad, loading_threads_share_the_cache)
+{
+    // Several loads missing one key at once may each load it; every one gets an image, and
+    // once one is stored and held the others hit it.
+    struct Slow : AnimationLoaderBase {
+        std::atomic<int> loads{0};
+        ImagePtr load_image(const std::string&) override
+        {
+            ++loads;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return plain_image(4, 0xFFFFFFFF);
+        }
+    } slow;
+    std::vector<ImagePtr> held(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < 20; ++n)
+                held[i] = TextureCache::instance().get("tile", "shared/", slow, report_nothing);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (const ImagePtr& image : held)
+        EXPECT_TRUE(image);
+    EXPECT_LE(slow.loads.load(), int(held.size())) << "after the first store the key is served from the cache";
+    const ImagePtr cached = TextureCache::instance().get("tile", "shared/", slow, report_nothing);
+    EXPECT_NE(held.end(), std::find(held.begin(), held.end(), cached)) << "the stored image is one a load made";
 }
 
 TEST_F(A3dLoad, missing_textures_are_reported_by_mode)
@@ -321,6 +354,27 @@ TEST_F(A3dLoad, an_animation_without_a_folder_finds_its_files_beside_it)
     EXPECT_EQ(std::vector<std::string>{"door"}, pictures.asked);
     ASSERT_EQ(1u, animation.sound_cues().size()) << "the cue file is door.snd, not /door.snd";
     EXPECT_EQ(std::vector<std::string>{"bell_0"}, pictures.sounds_asked);
+}
+
+TEST_F(A3dLoad, without_an_image_source_the_default_loader_decodes_the_file_beside)
+{
+    write(R"(<animation><object name="a" texture="wall.png" width="16" height="16"/></animation>)", "anim/w.a3d");
+    // A 2 x 2 uncompressed 32-bit TGA of one colour (blue, green, red, alpha bytes).
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 2;
+    tga[16] = 32;
+    tga[17] = 0x28;
+    for (int i = 0; i < 4; ++i)
+        tga += std::string("\x30\x20\x10\xff", 4);
+    dir.write_file("anim/wall.tga", tga);
+    auto animation = load_animation("anim/w.a3d", report_nothing);
+    ASSERT_TRUE(animation);
+    auto* image = dynamic_cast<fw::MemoryImage*>(animation->objects()[0]->material().diffuse_map().image().get());
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(2, image->GetWidth());
+    EXPECT_EQ(0xFF102030u, image->GetPixel(1, 1));
 }
 
 TEST_F(A3dLoad, missing_and_damaged_files_fail)
