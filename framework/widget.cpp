@@ -109,9 +109,11 @@ void Widget::UpdateAll()
         return;
     Update();
     // A child may remove itself or a sibling while it updates.
+    if (m_children.empty())
+        return;
     const std::vector<Widget*> walk = m_children;
     for (Widget* child : walk)
-        if (std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+        if (child->m_parent == this)
             child->UpdateAll();
 }
 
@@ -120,9 +122,11 @@ void Widget::UpdateFAll(float fraction)
     if (!m_do_update)
         return;
     UpdateF(fraction);
+    if (m_children.empty())
+        return;
     const std::vector<Widget*> walk = m_children;
     for (Widget* child : walk)
-        if (std::find(m_children.begin(), m_children.end(), child) != m_children.end())
+        if (child->m_parent == this)
             child->UpdateFAll(fraction);
 }
 
@@ -135,11 +139,11 @@ void Widget::DrawAll(Graphics* g)
     if (m_clip)
         g->SetClipRect(0, 0, m_width, m_height);
     Draw(g);
+    // Each child restores what it changes; only the translation is moved here.
     for (Widget* child : m_children) {
-        g->PushState();
         g->Translate(float(child->m_x), float(child->m_y));
         child->DrawAll(g);
-        g->PopState();
+        g->Translate(-float(child->m_x), -float(child->m_y));
     }
     g->PopState();
 }

@@ -218,10 +218,9 @@ void WidgetManager::DrawWidgets(Graphics* g)
             m_fader->draw_widget(widget);
             continue;
         }
-        g->PushState();
         g->Translate(float(widget->m_x), float(widget->m_y));
         widget->DrawAll(g);
-        g->PopState();
+        g->Translate(-float(widget->m_x), -float(widget->m_y));
     }
     if (m_popup) {
         g->PushState();

@@ -1,0 +1,154 @@
+// The cost of the application's frame against bare references in the same run:
+//   - one main-loop turn of the application with an empty screen stack (messages,
+//     the variable step, the logic step, drawing) against the bare platform message
+//     pump of the same window;
+//   - one frame of a widget tree of 500 widgets through the widget manager (update and
+//     draw with translation and clipping) against a bare loop calling the same
+//     widgets' update and draw.
+#include "framework/graphics.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
+#include "korvo/engine/app.h"
+#include "korvo/engine/gui/screen_system.h"
+#include "platform/os/window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Headless {
+    Headless()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        folder = std::filesystem::temp_directory_path() / "korvo_bench_app_loop";
+        std::filesystem::create_directories(folder / "home");
+        setenv("XDG_DATA_HOME", (folder / "home").c_str(), 1);
+    }
+    std::filesystem::path folder;
+};
+const Headless& headless()
+{
+    static Headless h;
+    return h;
+}
+
+struct BenchApp : korvo::engine::App {
+    explicit BenchApp(const std::string& folder) : App(folder)
+    {
+        m_want_device = false;
+        m_no_sound = true;
+        m_product_name = "BenchLoop";
+        m_command_line = {"-norecord"};
+        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
+    }
+    bool should_quit() override { return false; }
+    std::unique_ptr<korvo::screens::ScreenSystem> create_screen_system() override
+    {
+        return std::make_unique<korvo::screens::ScreenSystem>();
+    }
+    void AlreadyRunning() override {}
+    uint64_t clock = 1000;
+};
+
+void BM_bare_message_pump(benchmark::State& state)
+{
+    headless();
+    platform::os::WindowOptions options;
+    options.width = 1024;
+    options.height = 768;
+    options.opengl = false;
+    auto window = platform::os::Window::create(options);
+    platform::os::Message message;
+    for (auto _ : state) {
+        while (window->peek_message(message))
+            benchmark::DoNotOptimize(message);
+    }
+}
+BENCHMARK(BM_bare_message_pump);
+
+void BM_app_turn_empty_screen_stack(benchmark::State& state)
+{
+    std::filesystem::create_directories(headless().folder / "program");
+    auto app = std::make_unique<BenchApp>((headless().folder / "program").string());
+    if (!app->Init()) {
+        state.SkipWithError("the application did not start");
+        return;
+    }
+    for (auto _ : state) {
+        app->clock += 16;
+        app->UpdateApp();
+    }
+    state.counters["updates"] = double(app->m_update_count);
+}
+BENCHMARK(BM_app_turn_empty_screen_stack);
+
+struct Leaf : fw::Widget {
+    void Update() override { benchmark::DoNotOptimize(++ticks); }
+    void Draw(fw::Graphics* g) override { benchmark::DoNotOptimize(g); }
+    int ticks = 0;
+};
+
+// 50 top-level widgets with 9 children each: 500 widgets.
+struct Tree {
+    Tree()
+    {
+        for (int i = 0; i < 50; ++i) {
+            auto top = std::make_unique<Leaf>();
+            top->Resize(i * 20, i * 10, 100, 100);
+            manager.AddWidget(top.get());
+            for (int c = 0; c < 9; ++c) {
+                auto child = std::make_unique<Leaf>();
+                child->Resize(c * 5, c * 5, 20, 20);
+                top->AddWidget(child.get());
+                all.push_back(child.get());
+                children.push_back(std::move(child));
+            }
+            all.push_back(top.get());
+            tops.push_back(std::move(top));
+        }
+    }
+    ~Tree()
+    {
+        children.clear();
+        manager.RemoveAllWidgets();
+    }
+    fw::WidgetManager manager;
+    std::vector<std::unique_ptr<Leaf>> tops, children;
+    std::vector<Leaf*> all;
+};
+
+void BM_widget_tree_frame(benchmark::State& state)
+{
+    Tree tree;
+    fw::Graphics g(nullptr);
+    for (auto _ : state) {
+        tree.manager.UpdateFrame();
+        tree.manager.DrawWidgets(&g);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tree.all.size()));
+}
+BENCHMARK(BM_widget_tree_frame);
+
+void BM_bare_widget_loop(benchmark::State& state)
+{
+    Tree tree;
+    fw::Graphics g(nullptr);
+    for (auto _ : state) {
+        for (Leaf* w : tree.all)
+            w->Update();
+        for (Leaf* w : tree.all)
+            w->Draw(&g);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tree.all.size()));
+}
+BENCHMARK(BM_bare_widget_loop);
+
+} // namespace
+
+BENCHMARK_MAIN();
