@@ -19,6 +19,7 @@ namespace {
 
 using platform::os::Message;
 using platform::os::MessageType;
+using fw::DemoCommand;
 
 // Writes what reaches the widget layer, stamped with the update number.
 struct Journal : fw::InputProcessorBase {
@@ -293,6 +294,39 @@ TEST_F(AppLoop, a_recorded_run_plays_back_with_the_same_input_at_the_same_update
         EXPECT_EQ(recorded_steps, widget->steps);
         app->widget_manager()->RemoveWidget(widget.get());
     }
+}
+
+TEST_F(AppLoop, a_suspended_stretch_leaves_no_commands_and_the_update_numbers_continue)
+{
+    auto app = start({});
+    for (int i = 0; i < 3; ++i) {
+        app->clock += 16;
+        app->UpdateApp();
+    }
+    const int last = app->demo().last_update();
+    app->set_demo_suspended(true);
+    Message key;
+    key.type = MessageType::key_down;
+    key.key = 'Z';
+    app->window()->post_message(key);
+    for (int i = 0; i < 5; ++i) {
+        app->clock += 16;
+        app->UpdateApp();
+    }
+    app->set_demo_suspended(false);
+    EXPECT_EQ(last, app->m_update_count) << "the loading frames are not counted";
+    app->clock += 16;
+    app->UpdateApp();
+    fw::DemoRecording copy;
+    copy.buffer().assign(app->demo().buffer().bytes());
+    int previous = -1;
+    while (auto c = copy.read()) {
+        EXPECT_NE(DemoCommand::key_down, c->kind) << "the key came while suspended";
+        EXPECT_GE(c->update, previous);
+        EXPECT_LE(c->update, last + 1);
+        previous = c->update;
+    }
+    app->widget_manager()->RemoveWidget(widget.get());
 }
 
 TEST_F(AppLoop, a_refused_recording_stops_the_start_with_its_message)

@@ -1,0 +1,88 @@
+// The application's window over the renderer: the main loop draws the widget tree
+// into the device's screen and presents it, a stretched window still maps input to
+// logical pixels, and a screen-mode switch makes the window and the device again.
+#include "framework/app_base.h"
+#include "framework/d3d_interface.h"
+#include "framework/graphics.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
+#include "k/random.h"
+#include "platform/os/keys.h"
+#include "support/env_var.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Filler : fw::Widget {
+    Filler() { Resize(0, 0, 320, 240); }
+    void Update() override { MarkDirty(); }
+    void Draw(fw::Graphics* g) override
+    {
+        ++draws;
+        g->SetColor(fw::Color(200, 40, 40));
+        g->FillRect(0, 0, m_width, m_height);
+    }
+    int draws = 0;
+};
+
+struct DeviceApp : fw::AppBase {
+    DeviceApp()
+    {
+        m_no_sound = true;
+        m_width = 320;
+        m_height = 240;
+        m_command_line = {"-norecord"};
+        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
+    }
+    uint64_t clock = 1000;
+};
+
+struct AppWindow : ::testing::Test {
+    korvo::test::TempDir dir;
+    korvo::test::EnvVar data_home{"XDG_DATA_HOME", dir.str().c_str()};
+    uint32_t random_state = korvo::Random::global().state();
+    ~AppWindow() override { korvo::Random::global().set_state(random_state); }
+};
+
+TEST_F(AppWindow, the_loop_draws_and_presents_through_the_device_and_a_mode_switch_makes_it_again)
+{
+    auto app = std::make_unique<DeviceApp>();
+    ASSERT_TRUE(app->Init());
+    ASSERT_NE(nullptr, app->renderer()) << "the device was made on the window";
+    Filler filler;
+    app->widget_manager()->AddWidget(&filler);
+    for (int i = 0; i < 3; ++i) {
+        app->clock += 16;
+        app->UpdateApp();
+    }
+    EXPECT_EQ(3, filler.draws);
+    EXPECT_GE(app->m_present_count, 3);
+
+    app->SwitchScreenMode(false, true, false);
+    EXPECT_FALSE(app->m_windowed);
+    ASSERT_NE(nullptr, app->renderer()) << "a new device on the new window";
+    app->clock += 16;
+    app->UpdateApp();
+    EXPECT_EQ(4, filler.draws);
+    app->widget_manager()->RemoveWidget(&filler);
+    app.reset(); // the device goes before its window
+}
+
+TEST_F(AppWindow, input_maps_from_the_client_area_to_logical_pixels)
+{
+    auto app = std::make_unique<DeviceApp>();
+    ASSERT_TRUE(app->Init());
+    const auto& wm = *app->widget_manager();
+    EXPECT_EQ((platform::os::Rect{0, 0, 320, 240}), wm.logical_rect());
+    const platform::os::Point client = app->window()->client_size();
+    const platform::os::Point far = wm.to_logical({client.x - 1, client.y - 1});
+    EXPECT_EQ((platform::os::Point{319, 239}), far);
+    EXPECT_EQ((platform::os::Point{0, 0}), wm.to_logical({-5, -5}));
+    app.reset();
+}
+
+} // namespace
