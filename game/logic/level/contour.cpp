@@ -8,13 +8,16 @@
 
 #include "k/log.h"
 #include "k/profiler.h"
+#include "k/log.h"
+#include "korvo/engine/gui/skin.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
 namespace korvo::game::logic {
 
 namespace {
 
-float g_visible_pixel_alpha = 0.f;
+// Below 0 until set or read from the common skin.
+float g_visible_pixel_alpha = -1.f;
 
 struct Clamp {
     int lo, hi;
@@ -85,7 +88,19 @@ void check_alpha_k(float k)
 } // namespace
 
 void set_visible_pixel_alpha(float alpha) { g_visible_pixel_alpha = alpha; }
-float visible_pixel_alpha() { return g_visible_pixel_alpha; }
+float visible_pixel_alpha()
+{
+    if (g_visible_pixel_alpha >= 0.f)
+        return g_visible_pixel_alpha;
+    // Read from the common skin on the first call that finds one, and kept for the run.
+    const engine::Skin* skin = engine::common_skin();
+    if (!skin)
+        return 0.f;
+    korvo::soft_check(skin->value_exist("menu/game", "visible_pixel_alpha"),
+                      "engine::common_skin().value_exist(\"menu/game\", \"visible_pixel_alpha\")");
+    g_visible_pixel_alpha = skin->float_value("menu/game", "visible_pixel_alpha", 0.f);
+    return g_visible_pixel_alpha;
+}
 
 bool ContourParams::load(const engine::XmlAttributesReader& skin, const std::string& node, bool skip_check)
 {

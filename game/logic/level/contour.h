@@ -34,7 +34,9 @@ struct ContourParams {
 };
 
 // The alpha at which a pixel counts as visible for the plain builder (before the alpha
-// factor); the in-level screen sets it from its skin. 0 until set.
+// factor): the common skin's "menu/game" / "visible_pixel_alpha", read on the first call
+// that finds the common skin (a missing key is logged) and kept for the run, unless set
+// first. 0 while neither happened.
 void set_visible_pixel_alpha(float alpha);
 float visible_pixel_alpha();
 

@@ -14,6 +14,7 @@
 #include "korvo/engine/config.h"
 #include "korvo/engine/lang_texts.h"
 #include "korvo/engine/properties/property_holders.h"
+#include "korvo/engine/resource_manager.h"
 
 namespace korvo::engine {
 
@@ -169,7 +170,7 @@ bool load_on_demand() { return g_load_on_demand; }
 
 // ---- the skin --------------------------------------------------------------------------------
 
-Skin::Skin(const std::string& file, bool common) : m_common(common)
+Skin::Skin(const std::string& file, bool common, ResourceManager* manifest) : m_common(common), m_manifest(manifest)
 {
     read_skin_file(file, m_values);
 }
@@ -389,17 +390,22 @@ void Skin::save_texts() const
 Skin* skin() { return skin_slot(false).get(); }
 Skin* common_skin() { return skin_slot(true).get(); }
 
-void create_skin()
+void create_skin(ResourceManager* manifest)
 {
-    auto made = std::make_unique<Skin>(skin_file(), false);
+    // The lists' results are left to the list: a list that cannot be read is recorded there.
+    if (manifest) {
+        manifest->parse_resources_file(resources_file());
+        manifest->parse_resources_file(effective_language_resources_file());
+    }
+    auto made = std::make_unique<Skin>(skin_file(), false, manifest);
     skin_slot(false) = std::move(made);
     text_store() = language_text_file().empty() ? nullptr : LanguageText::add(language_text_file());
     LanguageText::set_create_missing_texts(create_path_in_language_xml.get());
 }
 
-void create_common_skin()
+void create_common_skin(ResourceManager* manifest)
 {
-    auto made = std::make_unique<Skin>(common_skin_file(), true);
+    auto made = std::make_unique<Skin>(common_skin_file(), true, manifest);
     skin_slot(true) = std::move(made);
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/color.h"
 #include "k/math/vector2.h"
@@ -24,10 +25,22 @@ namespace korvo {
 class TextSubstitutions;
 }
 
+namespace fw {
+class Font;
+class Image;
+} // namespace fw
+
 namespace korvo::engine {
 
+namespace a3d {
+class Animation;
+class AnimationRender;
+} // namespace a3d
+
+class AnimationData;
 class LanguageText;
 class EnginePropertyHolder;
+class ResourceManager;
 
 // ---- process-wide settings (main thread) ----
 void set_skin_file(const std::string& file);
@@ -55,8 +68,9 @@ bool load_on_demand();
 class Skin {
 public:
     // Reads the file into the value store; a missing or broken file is silent (the
-    // store keeps what was read before the failure).
-    Skin(const std::string& file, bool common);
+    // store keeps what was read before the failure). The resource list (not owned) serves
+    // images and fonts by id and groups; without one those are empty.
+    Skin(const std::string& file, bool common, ResourceManager* manifest = nullptr);
     ~Skin();
     Skin(const Skin&) = delete;
     Skin& operator=(const Skin&) = delete;
@@ -95,6 +109,40 @@ public:
     std::wstring text_format(const std::string& key, const korvo::TextSubstitutions& subs) const;
     void save_texts() const;
 
+    // ---- images, fonts and scene animations ----
+    // By resource id through the resource list; image and font raise "Image resource not
+    // found: %s" / "Font resource not found: %s" when there is none, the no-throw forms
+    // give an empty handle. With on-demand loading the list loads the entry when asked;
+    // otherwise only entries loaded before (with their group) are given.
+    std::shared_ptr<fw::Image> image(const std::string& id) const;
+    std::shared_ptr<fw::Image> image_no_throw(const std::string& id) const;
+    std::shared_ptr<fw::Font> font(const std::string& id) const;
+    std::shared_ptr<fw::Font> font_no_throw(const std::string& id) const;
+    // Loads a group of the resource list (nothing with on-demand loading); a failure is
+    // logged and raised with the list's error text.
+    void load_resources(const std::string& group) const;
+    // By file, cached per skin under the path as given (an empty result too, so a missing
+    // file is not tried again); no_cache keeps a new result out of the cache.
+    std::shared_ptr<fw::Image> get_image(const std::string& path, bool no_cache = false) const;
+    std::shared_ptr<a3d::Animation> get_a3d_animation(const std::string& path, bool no_cache = false) const;
+    // Cached under the path with '/' for '\\' and in lower case; only found fonts are cached.
+    std::shared_ptr<fw::Font> font_by_path(const std::string& path, bool no_cache = false) const;
+    // By a node's "path" (the data folder before it) or "id" value.
+    std::shared_ptr<fw::Image> image_by_node(const std::string& node, bool no_cache = false) const;
+    std::shared_ptr<fw::Font> font_by_node(const std::string& node) const;
+    // A new render, with the node's scene animation when it has one.
+    std::shared_ptr<a3d::AnimationRender> animation_render(const std::string& node) const;
+    void clear_image_cache() const;
+
+    // ---- frame animations ----
+    // The image's frame data: its "_anim.dat" when there is one, else its grid; cached
+    // under the image's file path (an image without one gets fresh data every time).
+    std::shared_ptr<AnimationData> frame_animation(const std::shared_ptr<fw::Image>& image, bool no_cache = false) const;
+    // The same by image path; empty when neither a "_anim.dat" nor the image is found.
+    std::shared_ptr<AnimationData> frame_animation(const std::string& path, bool no_cache = false) const;
+
+    ResourceManager* manifest() const { return m_manifest; }
+
 private:
     float float_variator_(const std::string& node, const std::string& attr, bool has_default,
                           float default_value) const;
@@ -103,14 +151,20 @@ private:
 
     bool m_common;
     std::map<std::string, std::wstring> m_values;
+    ResourceManager* m_manifest = nullptr;
+    mutable std::map<std::string, std::shared_ptr<fw::Image>> m_images;
+    mutable std::map<std::string, std::shared_ptr<a3d::Animation>> m_animations;
+    mutable std::map<std::string, std::shared_ptr<fw::Font>> m_fonts;
+    mutable std::map<std::string, std::shared_ptr<AnimationData>> m_frame_animations;
 };
 
 Skin* skin();
 Skin* common_skin();
 // Builds the application skin from the settings and makes it current, then loads the
-// language texts into the shared store.
-void create_skin();
-void create_common_skin();
+// language texts into the shared store. With a resource list, the list parses the
+// resource file and then its language variant (failures only recorded by the list).
+void create_skin(ResourceManager* manifest = nullptr);
+void create_common_skin(ResourceManager* manifest = nullptr);
 void destroy_skin();
 void destroy_common_skin();
 
