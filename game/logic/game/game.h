@@ -193,6 +193,9 @@ public:
     // The last material object of the kind; every match after the first is logged.
     std::shared_ptr<MaterialObj> obj_by_name(StrDup obj_data_id) const;
     std::shared_ptr<DynamicObj> dyn_obj(std::string_view id) const;
+    // The current state index of the dynamic object with the id; -1 when there is none
+    // (what a place asks to find the position in force).
+    int dyn_obj_state(std::string_view id) const;
     // The index-th dynamic object of the list (counting dynamic objects only).
     std::shared_ptr<DynamicObj> dyn_obj(std::uint32_t index) const;
     std::vector<std::weak_ptr<MaterialObj>> child_objs(std::string_view dyn_obj_id) const;

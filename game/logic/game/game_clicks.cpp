@@ -183,6 +183,12 @@ std::shared_ptr<DynamicObj> Game::dyn_obj(std::string_view id) const
     return {};
 }
 
+int Game::dyn_obj_state(std::string_view id) const
+{
+    const std::shared_ptr<DynamicObj> obj = dyn_obj(id);
+    return obj ? obj->dyn_state_index() : -1;
+}
+
 std::shared_ptr<DynamicObj> Game::dyn_obj(std::uint32_t index) const
 {
     ProfileScope scope("Game::dyn_obj(UInt index)");

@@ -9,7 +9,7 @@
 #include "game/logic/gen/generator_base.h"
 #include "game/logic/gen/places_selection.h"
 #include "game/logic/gen/task_elements_chooser.h"
-#include "game/logic/gen/titles_data.h"
+#include "game/logic/tasks/titles_data.h"
 #include "game/logic/reactions/game_reaction_data.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 

@@ -13,7 +13,6 @@
 namespace korvo::game::logic {
 
 class DynObjInfo;
-class Game;
 
 // The place data block: the object kind standing at the place and its placement. The
 // run-time object made from a place keeps a copy.
@@ -89,12 +88,18 @@ public:
         return position_for_state(state_of(m_obj_creation_data.parent_id));
     }
 
-    // The same, asking the game for the parent's current state.
-    const Position& position_index_for(const Game& game) const;
     // As position_index_for, but a parent id that names no dynamic object of the game
-    // asks the developer whether to clear it (the level hooks' Yes/No question); either
-    // way the first position is answered then.
-    const Position& position_for(const Game& game);
+    // (state_of answers a negative state) asks the developer whether to clear it (the
+    // level hooks' Yes/No question); either way the first position is answered then.
+    template <class StateOf>
+        requires std::invocable<StateOf&, const std::string&>
+    const Position& position_for(StateOf&& state_of)
+    {
+        if (m_obj_creation_data.parent_id.empty())
+            return position_for_state(0);
+        const int state = state_of(m_obj_creation_data.parent_id);
+        return state >= 0 ? position_for_state(state) : position_for_missing_parent();
+    }
 
     void save(io::OStream& out) const;
     void load(io::IStream& in);
@@ -106,6 +111,10 @@ public:
     ObjPlaceData m_obj_creation_data;
     std::uint8_t first_flag = 1;
     bool everpresent = false;
+
+private:
+    // Asks whether to clear a parent that names no dynamic object; the first position.
+    const Position& position_for_missing_parent();
 };
 
 using Places = std::vector<Place>;

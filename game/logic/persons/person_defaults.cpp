@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "game/logic/data/keys.h"
-#include "game/logic/gen/titles_data.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_xml.h"
+#include "game/logic/tasks/titles_data.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "korvo/engine/lang_texts.h"

@@ -192,6 +192,12 @@ protected:
     ~PlacePositionTest() override { set_level_marking_hooks({}); }
 
     test::GameDouble m_game;
+    // The game's answer to a place that asks for its parent's current state.
+    auto states()
+    {
+        return [this](const std::string& id) { return m_game.game.dyn_obj_state(id); };
+    }
+
     std::shared_ptr<DynamicObj> m_drawer;
     Place m_place;
     std::vector<std::string> m_questions;
@@ -204,13 +210,13 @@ TEST_F(PlacePositionTest, FollowsTheCurrentStateOfTheParent)
     const int state = m_drawer->dyn_state_index();
     ASSERT_EQ(1, state) << "the drawer should have moved to its second state";
 
-    EXPECT_EQ(1.0f, m_place.position_index_for(m_game.game).point.x);
-    EXPECT_EQ(1.0f, m_place.position_for(m_game.game).point.x);
+    EXPECT_EQ(1.0f, m_place.position_index_for(states()).point.x);
+    EXPECT_EQ(1.0f, m_place.position_for(states()).point.x);
     EXPECT_TRUE(m_questions.empty());
 
     Place plain(8, Position(0, 0, {5, 5}, 0, true));
-    EXPECT_EQ(5.0f, plain.position_for(m_game.game).point.x);
-    EXPECT_EQ(5.0f, plain.position_index_for(m_game.game).point.x);
+    EXPECT_EQ(5.0f, plain.position_for(states()).point.x);
+    EXPECT_EQ(5.0f, plain.position_index_for(states()).point.x);
 }
 
 TEST_F(PlacePositionTest, AnUnknownParentIsClearedOnlyWhenTheDeveloperSaysYes)
@@ -218,11 +224,11 @@ TEST_F(PlacePositionTest, AnUnknownParentIsClearedOnlyWhenTheDeveloperSaysYes)
     m_place.m_obj_creation_data.parent_id = "wardrobe";
     m_place.m_obj_creation_data.positions[0].point = {4, 4};
 
-    EXPECT_EQ(4.0f, m_place.position_index_for(m_game.game).point.x);
+    EXPECT_EQ(4.0f, m_place.position_index_for(states()).point.x);
     EXPECT_TRUE(m_questions.empty()) << "the plain query never asks";
 
     m_answer = false;
-    EXPECT_EQ(4.0f, m_place.position_for(m_game.game).point.x);
+    EXPECT_EQ(4.0f, m_place.position_for(states()).point.x);
     ASSERT_EQ(1u, m_questions.size());
     EXPECT_EQ("Подтверждение|Точке с id = 7 выставлен parent_id = wardrobe\nDynamicObj с таким id нет.\n"
               "Обнулить точке parent_id ?",
@@ -231,12 +237,12 @@ TEST_F(PlacePositionTest, AnUnknownParentIsClearedOnlyWhenTheDeveloperSaysYes)
     EXPECT_EQ(3u, m_place.m_obj_creation_data.positions.size());
 
     m_answer = true;
-    EXPECT_EQ(4.0f, m_place.position_for(m_game.game).point.x);
+    EXPECT_EQ(4.0f, m_place.position_for(states()).point.x);
     EXPECT_EQ(2u, m_questions.size());
     EXPECT_EQ("", m_place.m_obj_creation_data.parent_id) << "Yes clears the parent";
     EXPECT_EQ(1u, m_place.m_obj_creation_data.positions.size());
 
-    m_place.position_for(m_game.game);
+    m_place.position_for(states());
     EXPECT_EQ(2u, m_questions.size()) << "a cleared place asks no more";
 }
 
@@ -244,7 +250,7 @@ TEST_F(PlacePositionTest, WithoutAQuestionBoxTheParentStays)
 {
     set_level_marking_hooks({});
     m_place.m_obj_creation_data.parent_id = "wardrobe";
-    m_place.position_for(m_game.game);
+    m_place.position_for(states());
     EXPECT_EQ("wardrobe", m_place.m_obj_creation_data.parent_id);
 }
 

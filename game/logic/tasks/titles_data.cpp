@@ -1,4 +1,4 @@
-#include "game/logic/gen/titles_data.h"
+#include "game/logic/tasks/titles_data.h"
 
 #include "game/logic/level/record_io.h"
 #include "k/log.h"
