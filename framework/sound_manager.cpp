@@ -90,6 +90,14 @@ void SoundInstance::fade(bool stop, double speed, bool)
     m_mixer->fade(m_voice, 0.0f, std::max(fade_seconds(from, 0.0, speed), 1e-6), stop);
 }
 
+void SoundInstance::fade_in(double speed)
+{
+    if (!m_voice)
+        return;
+    m_mixer->set_volume(m_voice, 0.0f);
+    m_mixer->fade(m_voice, 1.0f, std::max(fade_seconds(0.0, 1.0, speed), 1e-6), false);
+}
+
 // ---- SoundManager ------------------------------------------------------------------------
 
 SoundManager::SoundManager(bool open_device) : SoundManager(std::make_shared<audio::Mixer>())

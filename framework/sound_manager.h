@@ -38,6 +38,8 @@ public:
     void set_position(float seconds);
     // The volume falls by speed per update; at 0 the fade ends and, with stop, so does the sound.
     void fade(bool stop, double speed, bool auto_release);
+    // The volume starts at 0 and rises by speed per update to full.
+    void fade_in(double speed);
 
 private:
     std::shared_ptr<platform::audio::Mixer> m_mixer;

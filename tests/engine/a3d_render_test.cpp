@@ -182,3 +182,54 @@ TEST(A3dRender, sounds_fade_out_when_the_render_goes_and_outlive_their_animation
 }
 
 } // namespace
+
+#include "framework/sound_manager.h"
+#include "platform/audio/mixer.h"
+#include "platform/audio/sound_buffer.h"
+#include "support/current_folder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The sound layer itself: a cue that fades in starts silent and rises; one that does not
+// starts at its volume.
+TEST(A3dRender, fading_cues_start_silent_through_the_sound_layer)
+{
+    korvo::test::TempDir dir;
+    korvo::test::CurrentFolder here(dir.path());
+    auto manager = std::make_shared<fw::SoundManager>(false);
+    korvo::engine::SoundManagerGuard guard(manager);
+    platform::audio::SoundBuffer tone;
+    tone.rate = 22050;
+    tone.channels = 1;
+    tone.samples.assign(22050, 16000);
+    const auto bytes = platform::audio::encode_wav(tone);
+    dir.write_file("tone.wav", std::string(bytes.begin(), bytes.end()));
+
+    for (const bool fade : {false, true}) {
+        SCOPED_TRACE(fade ? "fade in" : "plain");
+        std::string error;
+        auto a = korvo::tools::animation_from_source(std::string(R"(<animation>
+  <object name="q" texture="t" width="4" height="4"><position time="0"/><position time="2"/></object>
+  <cue name="tone" time="0" fade_in=")") + (fade ? "1" : "0") + R"("/></animation>)",
+                                                     error);
+        ASSERT_TRUE(a) << error;
+        a->sound_cues()[0]->sounds.push_back(std::make_shared<korvo::engine::Sound>(korvo::engine::load_sound("tone", false)));
+        ASSERT_NE(-1, a->sound_cues()[0]->sounds[0]->id());
+        {
+            AnimationRender r;
+            r.set_animation(a);
+            r.update(0.1f);
+            ASSERT_EQ(1u, r.playing_sounds().size());
+            std::vector<float> out(2 * 64);
+            manager->mixer()->mix(out.data(), 64);
+            if (fade)
+                EXPECT_LT(std::fabs(out[0]), 0.05f) << "starts silent";
+            else
+                EXPECT_GT(std::fabs(out[0]), 0.2f) << "starts at its volume";
+            r.stop_sounds(0);
+        }
+    }
+}
+
+} // namespace

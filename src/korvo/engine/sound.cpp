@@ -283,6 +283,13 @@ void fade_sound(std::uint32_t instance, bool stop, double speed)
         it->second.sound->fade(stop, speed, false);
 }
 
+void fade_in_sound(std::uint32_t instance, double speed)
+{
+    auto it = instances().find(instance);
+    if (it != instances().end())
+        it->second.sound->fade_in(speed);
+}
+
 // ---- the placeholder -----------------------------------------------------------------------
 
 std::string placeholder_wav_bytes()

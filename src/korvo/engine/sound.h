@@ -57,6 +57,8 @@ bool is_sound_playing(std::uint32_t instance);
 void set_sound_volume(std::uint32_t instance, double volume);
 void set_sound_position(std::uint32_t instance, float seconds);
 void fade_sound(std::uint32_t instance, bool stop, double speed);
+// The instance's volume rises from 0 by speed per sound update.
+void fade_in_sound(std::uint32_t instance, double speed);
 // Releases the instances that no longer play (and the references they hold).
 void reap_sound_instances();
 std::size_t sound_instance_count();

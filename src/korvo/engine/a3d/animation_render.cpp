@@ -14,8 +14,7 @@ namespace korvo::engine::a3d {
 
 std::uint32_t CuePlayer::play(int sound_id, bool loop) { return korvo::engine::play_sound(sound_id, loop); }
 void CuePlayer::stop(std::uint32_t instance) { korvo::engine::stop_sound(instance); }
-// The sound layer has no rising fade: the sound starts at its volume.
-void CuePlayer::fade_in(std::uint32_t, double) {}
+void CuePlayer::fade_in(std::uint32_t instance, double step) { korvo::engine::fade_in_sound(instance, step); }
 void CuePlayer::fade_out(std::uint32_t instance, double step) { korvo::engine::fade_sound(instance, true, step); }
 void CuePlayer::set_position(std::uint32_t instance, float seconds)
 {
