@@ -2,6 +2,9 @@
 // or letterboxed onto the window at the end of each frame.
 #include "framework/d3d_image.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/d3d_interface.h"
 #include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/device.h"
@@ -35,6 +38,49 @@ bool D3dScreenImage::Create(int width, int height)
     m_client_height = m_renderer ? m_renderer->client_height() : height;
     m_presentation = fw::presentation_rect(width, height, m_client_width, m_client_height);
     return true;
+}
+
+void D3dScreenImage::FillScanLinesWithCoverage(const Span* spans, int count, const DrawState& state,
+                                               const uint8_t* coverage, int cover_x, int cover_y, int cover_width,
+                                               int cover_height)
+{
+    if (!spans || count <= 0 || !m_renderer)
+        return;
+    int left = spans[0].x, top = spans[0].y, right = left, bottom = top;
+    for (int i = 0; i < count; ++i) {
+        left = std::min(left, spans[i].x);
+        right = std::max(right, spans[i].x + spans[i].width);
+        top = std::min(top, spans[i].y);
+        bottom = std::max(bottom, spans[i].y + 1);
+    }
+    if (right <= left || bottom <= top)
+        return;
+    auto box = std::make_shared<MemoryImage>(right - left, bottom - top);
+    box->Clear();
+    box->m_purge_bits = false;
+    // The box holds the colour with the covered alpha; it is then blended as one image.
+    const uint32_t colour = state.color.ToInt();
+    const Rect clip = state.clip.intersection(Rect{0, 0, GetWidth(), GetHeight()});
+    uint32_t* bits = box->GetBits();
+    for (int i = 0; coverage && i < count; ++i) {
+        const Span& s = spans[i];
+        if (s.y < clip.y || s.y >= clip.y + clip.height || s.y < cover_y || s.y >= cover_y + cover_height)
+            continue;
+        const int x0 = std::max({s.x, clip.x, cover_x});
+        const int x1 = std::min({s.x + s.width, clip.x + clip.width, cover_x + cover_width});
+        const uint8_t* row = coverage + size_t(s.y - cover_y) * size_t(cover_width);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t alpha = ((colour >> 24) * row[x - cover_x] + 127) / 255;
+            bits[size_t(s.y - top) * size_t(box->GetWidth()) + size_t(x - left)] = (colour & 0x00FFFFFFu) | alpha << 24;
+        }
+    }
+    box->BitsChanged();
+    DrawState white = state;
+    white.color = Color(255, 255, 255, 255);
+    white.colorize = false;
+    m_renderer->stretch_blt(box.get(), float(left), float(top), float(box->GetWidth()), float(box->GetHeight()),
+                            Rect{0, 0, box->GetWidth(), box->GetHeight()}, white, false);
+    m_renderer->flush(); // the box and its texture go when this returns
 }
 
 void D3dScreenImage::begin_draw()

@@ -47,6 +47,10 @@ public:
     // The logical size; computes where it lands in the client area.
     bool Create(int width, int height) override;
     bool is_screen() const override { return true; }
+    // Rendered in software into an image of the spans' bounding box, which is
+    // then drawn in white at the box's place with the state's draw mode.
+    void FillScanLinesWithCoverage(const Span* spans, int count, const DrawState& state, const uint8_t* coverage,
+                                   int cover_x, int cover_y, int cover_width, int cover_height) override;
     void begin_draw() override;
     void end_draw() override;
     // Stretches the off-screen picture into the presentation rectangle (end of frame).

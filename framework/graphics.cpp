@@ -193,6 +193,48 @@ void Graphics::set_projection_matrix(const korvo::math::Matrix4& m) { copy_matri
 void Graphics::set_world_matrix(const korvo::math::Matrix4& m) { copy_matrix(world, m); }
 void Graphics::set_texture_matrix(int stage, const korvo::math::Matrix4& m) { copy_matrix(texture[stage & 1], m); }
 
+int Graphics::GetWordWrappedHeight(int width, std::wstring_view text, int line_spacing, int* max_width) const
+{
+    if (max_width)
+        *max_width = 0;
+    if (!font || text.empty())
+        return 0;
+    // Laid out by a context of its own, so this one's state stays as it is.
+    Graphics layout;
+    layout.font = font;
+    const Font& f = *layout.font;
+    const int spacing = line_spacing < 0 ? f.line_spacing() : line_spacing;
+    int lines = 0, widest = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(L'\n', start), text.size());
+        const std::wstring_view paragraph = text.substr(start, end - start);
+        int line = 0;
+        bool line_has_words = false;
+        size_t at = 0;
+        while (at <= paragraph.size()) {
+            const size_t word_end = std::min(paragraph.find(L' ', at), paragraph.size());
+            const std::wstring_view word = paragraph.substr(at, word_end - at);
+            const int w = f.string_width(word), gap = line_has_words ? f.char_width(L' ') : 0;
+            if (line_has_words && line + gap + w > width) {
+                widest = std::max(widest, line);
+                ++lines;
+                line = w;
+            } else {
+                line += gap + w;
+            }
+            line_has_words = true;
+            at = word_end + 1;
+        }
+        widest = std::max(widest, line);
+        ++lines;
+        start = end + 1;
+    }
+    if (max_width)
+        *max_width = widest;
+    return f.height() - f.ascent_padding() + (lines - 1) * spacing;
+}
+
 void Graphics::DrawString(std::wstring_view text, int x, int y)
 {
     if (font)

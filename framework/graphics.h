@@ -141,6 +141,13 @@ public:
     // Text with the current font at (x, baseline y) in the current colour.
     void DrawString(std::wstring_view text, int x, int y);
 
+    // The height of text laid out with the current font's word wrapping in a
+    // column of the given width (lines break at spaces and at '\n'): the font's
+    // height less its ascent padding, plus one line spacing per further line;
+    // 0 without a font or text. max_width receives the widest line.
+    int GetWordWrappedHeight(int width, std::wstring_view text, int line_spacing = -1,
+                             int* max_width = nullptr) const;
+
     // The state every call carries to the destination.
     DrawState draw_state() const;
 

@@ -139,4 +139,10 @@ bool Image::FillPolygon(const float (*points)[2], int count, const DrawState& st
     return true;
 }
 
+void Image::FillScanLines(const Span* spans, int count, const DrawState& state)
+{
+    for (int i = 0; i < count; ++i)
+        FillRect(Rect{spans[i].x, spans[i].y, spans[i].width, 1}, state);
+}
+
 } // namespace fw

@@ -44,6 +44,11 @@ struct TriVertex {
     uint32_t color = 0xFFFFFFFF;
 };
 
+// One run of a scan line: y, the first x and the width.
+struct Span {
+    int32_t y = 0, x = 0, width = 0;
+};
+
 class Image;
 // What every drawing call carries from its drawing context.
 struct DrawState {
@@ -112,6 +117,14 @@ public:
     // src_rect turned by rot radians about (centre_x, centre_y) of the source rectangle, placed at (x, y).
     virtual void BltRotated(Image* source, float x, float y, const Rect& src_rect, const DrawState& state,
                             double rot, float centre_x, float centre_y);
+    // Spans filled with the state's colour: one rectangle per span.
+    virtual void FillScanLines(const Span* spans, int count, const DrawState& state);
+    // Spans filled with the state's colour, each pixel's alpha scaled by its
+    // coverage (cover_width x cover_height bytes with (cover_x, cover_y) at the
+    // first; pixels outside it are not covered). The base draws nothing.
+    virtual void FillScanLinesWithCoverage(const Span* spans, int count, const DrawState& state,
+                                           const uint8_t* coverage, int cover_x, int cover_y, int cover_width,
+                                           int cover_height) {}
     // A convex polygon filled with the state's colour (a fan from the first point).
     virtual bool FillPolygon(const float (*points)[2], int count, const DrawState& state);
     // Triangles in destination pixels; u and v span the source image 0..1.

@@ -2,10 +2,12 @@
 #include "framework/image_font.h"
 
 #include "framework/graphics.h"
+#include "framework/memory_image.h"
 #include "framework/pak_interface.h"
 #include "k/log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <codecvt>
 #include <fstream>
 #include <locale>
@@ -129,6 +131,75 @@ const CharData* FontLayer::find(char16_t c) const
     return page ? &(*page)[c & 255] : nullptr;
 }
 
+const Rect* ActiveFontLayer::rect(char16_t c) const
+{
+    const auto& page = rects[c >> 8];
+    return page ? &(*page)[c & 255] : nullptr;
+}
+
+namespace {
+
+// A copy of a layer under a new name: every existing page, kerning maps
+// included; the layer image is shared.
+std::unique_ptr<FontLayer> copy_layer(const FontLayer& from, const std::wstring& name)
+{
+    auto l = std::make_unique<FontLayer>();
+    l->name = std::string(name.begin(), name.end());
+    l->required_tags = from.required_tags;
+    l->excluded_tags = from.excluded_tags;
+    for (size_t i = 0; i < from.pages.size(); ++i)
+        if (from.pages[i])
+            l->pages[i] = std::make_unique<std::array<CharData, 256>>(*from.pages[i]);
+    l->color_mult = from.color_mult;
+    l->color_add = from.color_add;
+    l->image = from.image;
+    l->draw_mode = from.draw_mode;
+    l->offset_x = from.offset_x;
+    l->offset_y = from.offset_y;
+    l->spacing = from.spacing;
+    l->min_point_size = from.min_point_size;
+    l->max_point_size = from.max_point_size;
+    l->point_size = from.point_size;
+    l->ascent = from.ascent;
+    l->ascent_padding = from.ascent_padding;
+    l->height = from.height;
+    l->default_height = from.default_height;
+    l->line_spacing_offset = from.line_spacing_offset;
+    l->base_order = from.base_order;
+    return l;
+}
+
+// Bilinear copy of src_rect of source into dest_rect of dest (no blending).
+void stretch_copy(const MemoryImage& source, const Rect& src, MemoryImage& dest, const Rect& to)
+{
+    if (src.empty() || to.empty())
+        return;
+    const uint32_t* in = source.GetBits();
+    uint32_t* out = dest.GetBits();
+    const int sw = source.GetWidth();
+    for (int y = 0; y < to.height; ++y)
+        for (int x = 0; x < to.width; ++x) {
+            const float fx = std::clamp((float(x) + 0.5f) * float(src.width) / float(to.width) - 0.5f, 0.0f,
+                                        float(src.width - 1));
+            const float fy = std::clamp((float(y) + 0.5f) * float(src.height) / float(to.height) - 0.5f, 0.0f,
+                                        float(src.height - 1));
+            const int x0 = int(fx), y0 = int(fy);
+            const int x1 = std::min(x0 + 1, src.width - 1), y1 = std::min(y0 + 1, src.height - 1);
+            const float ax = fx - float(x0), ay = fy - float(y0);
+            auto at = [&](int px, int py) { return in[size_t(src.y + py) * size_t(sw) + size_t(src.x + px)]; };
+            uint32_t p = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                auto c = [&](uint32_t v) { return float(v >> shift & 255); };
+                const float top = c(at(x0, y0)) * (1 - ax) + c(at(x1, y0)) * ax;
+                const float bottom = c(at(x0, y1)) * (1 - ax) + c(at(x1, y1)) * ax;
+                p |= uint32_t(std::lround(top * (1 - ay) + bottom * ay)) << shift;
+            }
+            out[size_t(to.y + y) * size_t(dest.GetWidth()) + size_t(to.x + x)] = p;
+        }
+}
+
+} // namespace
+
 FontLayer* FontData::layer(const std::wstring& name)
 {
     const std::string narrow(name.begin(), name.end());
@@ -208,6 +279,17 @@ bool FontData::HandleCommand(const std::wstring& raw_name, const std::vector<Des
         auto l = std::make_unique<FontLayer>();
         l->name = std::string(text_of(p[0])->begin(), text_of(p[0])->end());
         m_layers.push_back(std::move(l));
+        return true;
+    }
+    if (name == L"createlayerfrom") {
+        if (!count(2) || !text_of(p[0]) || !text_of(p[1]))
+            return fail(count(2) ? "Invalid Paramater Type" : "Invalid Number of Parameters");
+        if (layer(*text_of(p[0])))
+            return fail("Layer Already Exists");
+        const FontLayer* from = layer(*text_of(p[1]));
+        if (!from)
+            return fail("Invalid Paramater Type");
+        m_layers.push_back(copy_layer(*from, *text_of(p[0])));
         return true;
     }
     static const std::wstring layer_commands[] = {
@@ -349,19 +431,6 @@ ImageFont::ImageFont(std::shared_ptr<FontData> data) : m_data(std::move(data))
     GenerateActiveFontLayers();
 }
 
-bool ImageFont::reload()
-{
-    if (!m_data)
-        return false;
-    auto fresh = std::make_shared<FontData>();
-    fresh->set_image_loader(m_data->image_loader());
-    if (!fresh->load(m_data->m_path))
-        return false;
-    m_data = std::move(fresh);
-    GenerateActiveFontLayers();
-    return true;
-}
-
 void ImageFont::GenerateActiveFontLayers()
 {
     m_active.clear();
@@ -380,18 +449,84 @@ void ImageFont::GenerateActiveFontLayers()
         });
         if (!required || excluded)
             continue;
-        m_active.push_back(l.get());
-        m_ascent = std::max(m_ascent, l->ascent);
-        m_height = std::max(m_height, l->height ? l->height : l->default_height);
+        ActiveFontLayer& a = m_active.emplace_back();
+        a.base = l.get();
+        a.numerator = m_scale;
+        a.denominator = 1;
+        if (m_scale == 1.0 && (l->point_size == 0 || l->point_size == m_point_size)) {
+            // The layer as it stands: its image and its rectangles.
+            a.scaled_image = l->image;
+            for (size_t i = 0; i < l->pages.size(); ++i)
+                if (l->pages[i]) {
+                    a.rects[i] = std::make_unique<std::array<Rect, 256>>();
+                    for (size_t j = 0; j < 256; ++j)
+                        (*a.rects[i])[j] = (*l->pages[i])[j].image_rect;
+                }
+        } else {
+            if (l->point_size != 0) {
+                a.numerator = double(m_point_size) * m_scale;
+                a.denominator = double(l->point_size);
+            }
+            int32_t x = 0, tallest = 0;
+            for (size_t i = 0; i < l->pages.size(); ++i)
+                if (l->pages[i]) {
+                    a.rects[i] = std::make_unique<std::array<Rect, 256>>();
+                    for (size_t j = 0; j < 256; ++j) {
+                        const Rect& r = (*l->pages[i])[j].image_rect;
+                        Rect& out = (*a.rects[i])[j];
+                        out = Rect{x, 0, std::max(0, a.scaled(r.width)), std::max(0, a.scaled(r.height))};
+                        x += out.width;
+                        tallest = std::max(tallest, out.height);
+                    }
+                }
+            auto image = std::make_shared<MemoryImage>(std::max(x, 1), std::max(tallest, 1));
+            image->Clear();
+            Rect place;
+            auto* source = l->image ? dynamic_cast<MemoryImage*>(const_cast<Image*>(l->image->root(&place))) : nullptr;
+            if (source && source->GetBits())
+                for (size_t i = 0; i < l->pages.size(); ++i)
+                    if (l->pages[i])
+                        for (size_t j = 0; j < 256; ++j) {
+                            Rect from = (*l->pages[i])[j].image_rect;
+                            from.x += place.x;
+                            from.y += place.y;
+                            stretch_copy(*source, from, *image, (*a.rects[i])[j]);
+                        }
+            if (m_force_scaled_images_white)
+                for (size_t i = 0; i < image->PixelCount(); ++i)
+                    image->GetBits()[i] |= 0x00FFFFFFu;
+            image->BitsChanged();
+            image->CommitBits();
+            a.scaled_image = std::move(image);
+            a.owns_image = true;
+        }
+        m_ascent = std::max(m_ascent, a.scaled(l->ascent));
+        m_height = std::max(m_height, a.scaled(l->height ? l->height : l->default_height));
+        const int32_t padding = a.scaled(l->ascent_padding), spacing = a.scaled(l->line_spacing_offset);
         if (first) {
-            m_ascent_padding = l->ascent_padding;
-            m_line_spacing_offset = l->line_spacing_offset;
+            m_ascent_padding = padding;
+            m_line_spacing_offset = spacing;
             first = false;
         } else {
-            m_ascent_padding = std::min(m_ascent_padding, l->ascent_padding);
-            m_line_spacing_offset = std::max(m_line_spacing_offset, l->line_spacing_offset);
+            m_ascent_padding = std::min(m_ascent_padding, padding);
+            m_line_spacing_offset = std::max(m_line_spacing_offset, spacing);
         }
     }
+}
+
+bool ImageFont::reload()
+{
+    if (!m_data || m_data->m_path.empty())
+        return false;
+    auto fresh = std::make_shared<FontData>();
+    fresh->set_image_loader(m_data->image_loader());
+    if (!fresh->load(m_data->m_path))
+        return false;
+    m_data = std::move(fresh);
+    m_point_size = m_data->m_default_point_size;
+    GenerateActiveFontLayers();
+    m_force_scaled_images_white = false;
+    return true;
 }
 
 int32_t ImageFont::memory_size() const
@@ -406,16 +541,17 @@ int32_t ImageFont::memory_size() const
 int ImageFont::char_width_kern(wchar_t c, wchar_t previous) const
 {
     int width = 0;
-    for (const FontLayer* l : m_active) {
+    for (const ActiveFontLayer& a : m_active) {
+        const FontLayer* l = a.base;
         const CharData* d = l->find(char16_t(c));
         if (!d)
             continue; // a character of a page the layer lacks has no width
-        int w = d->width + l->spacing;
+        int w = a.scaled(d->width) + a.scaled(l->spacing);
         if (previous) {
             if (const CharData* p = l->find(char16_t(previous))) {
                 auto it = p->kerning.find(char16_t(c));
                 if (it != p->kerning.end())
-                    w += it->second;
+                    w += a.scaled(it->second);
             }
         }
         width = std::max(width, w);
@@ -452,16 +588,18 @@ void ImageFont::DrawString(Graphics* g, int x, int y, std::wstring_view text, co
                 no_colour.push_back(c);
     }
     Image* dest = g->destination;
-    for (const FontLayer* l : m_active) {
-        if (!l->image)
+    for (const ActiveFontLayer& a : m_active) {
+        const FontLayer* l = a.base;
+        if (!a.scaled_image)
             continue;
         int pen = x;
         wchar_t previous = 0;
         for (wchar_t c : text) {
             pen += previous ? char_width_kern(c, previous) - char_width(previous) : 0;
             const CharData* d = l->find(char16_t(c));
+            const Rect* r = a.rect(char16_t(c));
             // A character whose page the layer lacks draws nothing.
-            if (d && d->image_rect.width > 0 && d->image_rect.height > 0) {
+            if (d && r && r->width > 0 && r->height > 0) {
                 auto mix = [&](int32_t m, int32_t col, int32_t add) { return std::min(255, m * col / 255 + add); };
                 Color tint = no_colour.find(c) != std::wstring::npos
                                  ? Color(255, 255, 255,
@@ -476,11 +614,11 @@ void ImageFont::DrawString(Graphics* g, int x, int y, std::wstring_view text, co
                 state.clip = clip;
                 if (l->draw_mode >= 0)
                     state.mode = l->draw_mode;
-                dest->Blt(l->image.get(), float(pen + d->offset_x + l->offset_x), float(y + d->offset_y + l->offset_y),
-                          d->image_rect, state, false);
+                dest->Blt(a.scaled_image.get(), float(pen + a.scaled(d->offset_x + l->offset_x)),
+                          float(y + a.scaled(d->offset_y + l->offset_y)), *r, state, false);
             }
             if (d)
-                pen += d->width + l->spacing;
+                pen += a.scaled(d->width) + a.scaled(l->spacing);
             previous = c;
         }
     }

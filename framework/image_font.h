@@ -47,6 +47,20 @@ struct FontLayer {
     const CharData* find(char16_t c) const; // null when the page does not exist
 };
 
+// A layer as a font of one point size and scale uses it: the layer's image and
+// rectangles, or its own image with the characters stretched to the size.
+struct ActiveFontLayer {
+    const FontLayer* base = nullptr;
+    std::shared_ptr<Image> scaled_image;
+    bool owns_image = false;
+    double numerator = 1, denominator = 1;
+    std::array<std::unique_ptr<std::array<Rect, 256>>, 256> rects; // paged as the layer's table
+
+    const Rect* rect(char16_t c) const;
+    // value x numerator / denominator, truncated.
+    int32_t scaled(int32_t value) const { return int32_t(double(value) * numerator / denominator); }
+};
+
 // One parsed value of a descriptor: an integer, a text or a list.
 struct DescValue {
     enum Kind { integer, text, list } kind = integer;
@@ -98,16 +112,21 @@ public:
     void DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color, const Rect& clip) override;
 
     void GenerateActiveFontLayers();
-    const std::shared_ptr<FontData>& data() const { return m_data; }
-    // Reads the descriptor file again, with the same image loader, and keeps the tags;
-    // false (the font unchanged) when it cannot be read.
+    // Reads the font's descriptor again in place (after its file changed); false
+    // when there is no descriptor or it no longer reads, the old font staying.
+    // Tags and scale stay; the point size becomes the new default.
     bool reload();
+    const std::vector<ActiveFontLayer>& active_layers() const { return m_active; }
+    const std::shared_ptr<FontData>& data() const { return m_data; }
+
     std::vector<std::wstring> m_tags;
     int32_t m_point_size = 0;
+    double m_scale = 1.0;
+    bool m_force_scaled_images_white = false;
 
 private:
     std::shared_ptr<FontData> m_data;
-    std::vector<const FontLayer*> m_active;
+    std::vector<ActiveFontLayer> m_active;
     int32_t m_ascent = 0, m_ascent_padding = 0, m_height = 0, m_line_spacing_offset = 0;
 };
 

@@ -80,6 +80,8 @@ public:
     void StretchBlt(Image* source, const Rect& dest, const Rect& src_rect, const DrawState& state,
                     bool mirror) override;
     void BltTrianglesTex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state) override;
+    void FillScanLinesWithCoverage(const Span* spans, int count, const DrawState& state, const uint8_t* coverage,
+                                   int cover_x, int cover_y, int cover_width, int cover_height) override;
 
     bool HasTransparency() const { return m_has_trans; }
     bool HasAlpha() const { return m_has_alpha; }

@@ -83,6 +83,33 @@ void MemoryImage::FillRect(const Rect& rect, const DrawState& state)
     BitsChanged();
 }
 
+void MemoryImage::FillScanLinesWithCoverage(const Span* spans, int count, const DrawState& state,
+                                            const uint8_t* coverage, int cover_x, int cover_y, int cover_width,
+                                            int cover_height)
+{
+    const Rect bounds = state.clip.intersection(Rect{0, 0, m_width, m_height});
+    if (bounds.empty() || !coverage || count <= 0)
+        return;
+    uint32_t* bits = GetBits();
+    const uint32_t c = state.color.ToInt();
+    for (int i = 0; i < count; ++i) {
+        const Span& s = spans[i];
+        if (s.y < bounds.y || s.y >= bounds.y + bounds.height || s.y < cover_y || s.y >= cover_y + cover_height)
+            continue;
+        const int x0 = std::max({s.x, bounds.x, cover_x});
+        const int x1 = std::min({s.x + s.width, bounds.x + bounds.width, cover_x + cover_width});
+        const uint8_t* row = coverage + size_t(s.y - cover_y) * size_t(cover_width);
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t a = mul255(c >> 24, row[x - cover_x]);
+            if (a == 0)
+                continue;
+            uint32_t& d = bits[size_t(s.y) * m_width + x];
+            d = blend(d, (c & 0x00FFFFFFu) | a << 24, state.mode);
+        }
+    }
+    BitsChanged();
+}
+
 void MemoryImage::DrawLine(float x1, float y1, float x2, float y2, const DrawState& state)
 {
     const Rect bounds = state.clip.intersection(Rect{0, 0, m_width, m_height});

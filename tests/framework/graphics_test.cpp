@@ -163,3 +163,28 @@ TEST(Graphics, text_draws_through_the_system_font)
 }
 
 } // namespace
+
+TEST(MemoryImageSpans, coverage_scales_alpha_and_stays_inside_the_coverage_and_clip)
+{
+    fw::MemoryImage image(8, 4);
+    image.Fill(0xFF000000);
+    const fw::Span spans[] = {{0, 0, 8}, {1, 2, 3}, {3, 0, 8}};
+    const uint8_t coverage[2 * 6] = {255, 255, 128, 0, 255, 255, 255, 255, 255, 255, 255, 255};
+    fw::DrawState s;
+    s.clip = fw::Rect{0, 0, 7, 4};
+    s.color = fw::Color(255, 255, 255, 255);
+    image.FillScanLinesWithCoverage(spans, 3, s, coverage, 1, 0, 6, 2); // covers x 1..6, y 0..1
+    struct Case {
+        int x, y;
+        uint32_t pixel;
+    };
+    const Case cases[] = {
+        {0, 0, 0xFF000000}, // left of the coverage
+        {1, 0, 0xFFFFFFFF}, {3, 0, 0xBF808080}, {4, 0, 0xFF000000}, // 128 and 0 coverage (alpha blends too)
+        {7, 0, 0xFF000000}, // outside the clip
+        {2, 1, 0xFFFFFFFF}, {5, 1, 0xFF000000}, // after the span
+        {1, 3, 0xFF000000}, // below the coverage
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.pixel, image.GetPixel(c.x, c.y)) << c.x << "," << c.y;
+}

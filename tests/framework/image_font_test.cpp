@@ -4,7 +4,11 @@
 #include "framework/image_font.h"
 #include "framework/memory_image.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <memory>
 #include <string>
@@ -115,6 +119,111 @@ TEST(ImageFont, draws_glyphs_and_nothing_for_a_page_the_font_lacks)
     EXPECT_EQ(0, inked(dest)) << "a missing page draws nothing, not page 0's glyph";
     g.DrawString(L"\x4E00", 2, 20);
     EXPECT_EQ(10 * 14, inked(dest));
+}
+
+TEST(ImageFont, a_scaled_font_stretches_each_layer_into_an_image_of_its_own)
+{
+    Fixture f;
+    ASSERT_TRUE(f.data->load_text(std::string(descriptor) + "LayerSetPointSize Main 12\n", "fonts/"));
+    {
+        fw::ImageFont plain(f.data);
+        ASSERT_FALSE(plain.active_layers().empty());
+        for (const fw::ActiveFontLayer& a : plain.active_layers()) {
+            EXPECT_FALSE(a.owns_image) << "scale 1 at the layer's size shares the layer image";
+            EXPECT_EQ(f.sheet, a.scaled_image);
+        }
+    }
+    fw::ImageFont font(f.data);
+    font.m_scale = 1.5;
+    font.GenerateActiveFontLayers();
+    const fw::ActiveFontLayer& main = font.active_layers()[0];
+    ASSERT_TRUE(main.owns_image);
+    // Every character of the existing pages, scaled and laid side by side: 512 entries,
+    // of which A (8), V (8) and U+4E00 (10) have width.
+    EXPECT_EQ(12 + 12 + 15, main.scaled_image->GetWidth());
+    EXPECT_EQ(21, main.scaled_image->GetHeight()) << "the tallest scaled glyph: 14 x 1.5";
+    EXPECT_EQ(15, font.ascent()) << "10 x 1.5";
+    EXPECT_EQ(12 + 13 - 3, font.string_width(L"AV")) << "widths and kerning scale, truncated";
+
+    fw::MemoryImage dest(64, 40);
+    fw::Graphics g(&dest);
+    g.SetFont(std::make_shared<fw::ImageFont>(f.data));
+    auto* big = static_cast<fw::ImageFont*>(g.GetFont().get());
+    big->m_point_size = 24; // twice the layer's point size
+    big->GenerateActiveFontLayers();
+    g.SetColor(fw::Color(255, 255, 255));
+    g.DrawString(L"A", 0, 30);
+    EXPECT_EQ(16 * 24, inked(dest)) << "the glyph block doubled";
+}
+
+TEST(ImageFont, a_layer_made_from_another_copies_its_pages_and_shares_its_image)
+{
+    Fixture f;
+    ASSERT_TRUE(f.data->load_text(std::string(descriptor) + "CreateLayerFrom Copy Main\nLayerSetCharWidths Copy [\"A\"] [3]\n",
+                                  "fonts/"))
+        << f.data->error();
+    const fw::FontLayer* main = f.data->layer(L"Main");
+    const fw::FontLayer* copy = f.data->layer(L"Copy");
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(main->image, copy->image);
+    ASSERT_NE(nullptr, copy->find(u'\x4E00'));
+    EXPECT_EQ(10, copy->find(u'\x4E00')->width);
+    EXPECT_EQ(-2, copy->find(u'A')->kerning.at(u'V'));
+    EXPECT_EQ(3, copy->find(u'A')->width);
+    EXPECT_EQ(8, main->find(u'A')->width) << "the copy is its own";
+
+    for (const char* bad : {"CreateLayer A\nCreateLayerFrom A A\n", "CreateLayerFrom B Nowhere\n"}) {
+        Fixture g;
+        EXPECT_FALSE(g.data->load_text(bad, "fonts/")) << bad;
+    }
+}
+
+TEST(ImageFont, reload_reads_the_changed_descriptor_in_place)
+{
+    korvo::test::TempDir dir;
+    const std::string path = (dir / "font.txt").string();
+    auto write = [&](const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    write(std::string(descriptor));
+    Fixture f;
+    f.data->set_image_loader([&](const std::string&) { return std::static_pointer_cast<fw::Image>(f.sheet); });
+    ASSERT_TRUE(f.data->load(path)) << f.data->error();
+    fw::ImageFont font(f.data);
+    EXPECT_EQ(9, font.char_width(L'V'));
+    write(std::string(descriptor) + "SetDefaultPointSize 20\nLayerSetCharWidths Main [\"V\"] [4]\n");
+    ASSERT_TRUE(font.reload());
+    EXPECT_EQ(4, font.char_width(L'V'));
+    EXPECT_EQ(20, font.m_point_size);
+    EXPECT_NE(f.data, font.data()) << "new font data; the old stays with whoever else holds it";
+    write("Frobnicate\n");
+    EXPECT_FALSE(font.reload());
+    EXPECT_EQ(4, font.char_width(L'V')) << "a descriptor that no longer reads leaves the font as it was";
+}
+
+TEST(ImageFont, word_wrapped_height_counts_the_lines_of_the_column)
+{
+    Fixture f;
+    ASSERT_TRUE(f.data->load_text(std::string(descriptor) + "LayerSetCharWidths Main [\" \"] [4]\n", "fonts/"));
+    fw::Graphics g;
+    g.SetFont(std::make_shared<fw::ImageFont>(f.data));
+    const int h = g.GetFont()->height(), spacing = g.GetFont()->line_spacing();
+    struct Case {
+        const wchar_t* text;
+        int width, lines, widest;
+    };
+    const Case cases[] = {
+        {L"AV", 100, 1, 15},
+        {L"AV AV", 100, 1, 15 + 4 + 15},
+        {L"AV AV", 20, 2, 15},
+        {L"AV\nAV AV", 100, 2, 34},
+        {L"AVAVAV", 5, 1, 3 * 15}, // one word wider than the column stays whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        int widest = -1;
+        EXPECT_EQ(h + (c.lines - 1) * spacing, g.GetWordWrappedHeight(c.width, c.text, -1, &widest));
+        EXPECT_EQ(c.widest, widest);
+    }
+    EXPECT_EQ(0, g.GetWordWrappedHeight(100, L""));
 }
 
 } // namespace
