@@ -65,7 +65,9 @@ void TheoraVideoImage::open(const std::string& file_name)
     if (m_play_mode == play_looping)
         m_clip->set_auto_restart(true);
     set_forced_mode(m_alpha_only, m_alpha_only);
-    Create(m_clip->width(), m_clip->height());
+    // Reopened at the same size (a rewind), the last picture stays until a frame comes.
+    if (GetWidth() != m_clip->width() || GetHeight() != m_clip->height() || !has_bits())
+        Create(m_clip->width(), m_clip->height());
 }
 
 void TheoraVideoImage::close()

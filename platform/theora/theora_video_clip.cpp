@@ -83,12 +83,11 @@ TheoraVideoClip::TheoraVideoClip(TheoraVideoManager* manager, std::unique_ptr<Th
         m_decoder.reset();
         return;
     }
+    // The duration scan reads with its own sync state; the decoder's goes on from where
+    // it stopped.
+    const uint64_t resume = m_source->tell();
     find_duration();
-    m_source->seek(0);
-    if (!open_stream()) {
-        m_decoder.reset();
-        return;
-    }
+    m_source->seek(resume);
     m_frames.resize(std::size_t(precache));
     for (TheoraVideoFrame& f : m_frames)
         f.m_pixels.assign(std::size_t(m_width) * std::size_t(m_height) * 4, 255);
@@ -241,19 +240,21 @@ int TheoraVideoClip::ready_frame_count()
 
 void TheoraVideoClip::update(double time_step)
 {
-    std::lock_guard lock(m_queue_mutex);
-    if (m_paused || m_seek_pending)
-        return;
-    m_clock += time_step;
-    // A frame is stale once the frame after it is due.
-    std::size_t stale = 0;
-    while (stale + 1 < m_order.size() && m_frames[std::size_t(m_order[stale + 1])].m_time <= m_clock)
-        ++stale;
-    if (stale == 0)
-        return;
-    for (std::size_t i = 0; i < stale; ++i)
-        m_frames[std::size_t(m_order[i])].m_ready = false;
-    m_order.erase(m_order.begin(), m_order.begin() + std::ptrdiff_t(stale));
+    {
+        std::lock_guard lock(m_queue_mutex);
+        if (m_paused || m_seek_pending)
+            return;
+        m_clock += time_step;
+        // A frame is stale once the frame after it is due.
+        std::size_t stale = 0;
+        while (stale + 1 < m_order.size() && m_frames[std::size_t(m_order[stale + 1])].m_time <= m_clock)
+            ++stale;
+        if (stale == 0)
+            return;
+        for (std::size_t i = 0; i < stale; ++i)
+            m_frames[std::size_t(m_order[i])].m_ready = false;
+        m_order.erase(m_order.begin(), m_order.begin() + std::ptrdiff_t(stale));
+    }
     m_manager->wake();
 }
 
@@ -289,27 +290,29 @@ void TheoraVideoClip::set_output_mode(int mode)
         return;
     if (mode != output_xrgb && mode != output_bgrx && mode != output_yuvx)
         return;
-    std::lock_guard decoding(m_decode_mutex);
-    std::lock_guard lock(m_queue_mutex);
-    const int old = m_output_mode;
-    if ((old == output_bgrx && mode == output_xrgb) || (old == output_xrgb && mode == output_bgrx)) {
-        // The two layouts are each other's byte reversal.
-        for (int i : m_order) {
-            std::vector<uint8_t>& p = m_frames[std::size_t(i)].m_pixels;
-            for (std::size_t k = 0; k + 3 < p.size(); k += 4) {
-                std::swap(p[k], p[k + 3]);
-                std::swap(p[k + 1], p[k + 2]);
+    {
+        std::lock_guard decoding(m_decode_mutex);
+        std::lock_guard lock(m_queue_mutex);
+        const int old = m_output_mode;
+        if ((old == output_bgrx && mode == output_xrgb) || (old == output_xrgb && mode == output_bgrx)) {
+            // The two layouts are each other's byte reversal.
+            for (int i : m_order) {
+                std::vector<uint8_t>& p = m_frames[std::size_t(i)].m_pixels;
+                for (std::size_t k = 0; k + 3 < p.size(); k += 4) {
+                    std::swap(p[k], p[k + 3]);
+                    std::swap(p[k + 1], p[k + 2]);
+                }
             }
-        }
-    } else {
-        // Nothing converts from the luma layout: decode the queue again.
-        for (int i : m_order)
-            m_frames[std::size_t(i)].m_ready = false;
-        m_order.clear();
-        m_seek_pending = true;
-        m_seek_target = m_clock;
+        } else {
+            // Nothing converts from the luma layout: decode the queue again.
+            for (int i : m_order)
+                m_frames[std::size_t(i)].m_ready = false;
+            m_order.clear();
+            m_seek_pending = true;
+            m_seek_target = m_clock;
     }
     m_output_mode = mode;
+    }
     m_manager->wake();
 }
 
@@ -350,7 +353,6 @@ void TheoraVideoClip::pause() { m_paused = true; }
 
 bool TheoraVideoClip::done()
 {
-    std::lock_guard decoding(m_decode_mutex);
     std::lock_guard lock(m_queue_mutex);
     return m_end_of_stream && !m_auto_restart && !m_seek_pending && m_order.empty();
 }

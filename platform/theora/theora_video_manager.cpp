@@ -82,6 +82,7 @@ TheoraVideoClip* TheoraVideoManager::create_video_clip(std::unique_ptr<TheoraDat
     {
         std::lock_guard lock(m_mutex);
         m_clips.push_back(std::move(clip));
+        ++m_wakes;
     }
     m_changed.notify_all();
     return raw;
@@ -107,12 +108,20 @@ std::size_t TheoraVideoManager::clip_count()
     return m_clips.size();
 }
 
-void TheoraVideoManager::wake() { m_changed.notify_all(); }
+void TheoraVideoManager::wake()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_wakes;
+    }
+    m_changed.notify_all();
+}
 
 void TheoraVideoManager::work()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
+        const uint64_t seen = m_wakes;
         // The next clip that needs a frame and that no other worker holds.
         TheoraVideoClip* chosen = nullptr;
         for (std::size_t i = 0; i < m_clips.size() && !chosen; ++i) {
@@ -125,7 +134,7 @@ void TheoraVideoManager::work()
         if (!chosen) {
             // Clips wake the workers when a frame is freed or a request is made; the
             // time-out covers anything that changes without a notice.
-            m_changed.wait_for(lock, std::chrono::milliseconds(20));
+            m_changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_stop || m_wakes != seen; });
             continue;
         }
         m_busy.push_back(chosen);
@@ -133,6 +142,7 @@ void TheoraVideoManager::work()
         chosen->decode_step();
         lock.lock();
         m_busy.erase(std::find(m_busy.begin(), m_busy.end(), chosen));
+        ++m_wakes; // what the step changed may be work for another worker
         m_changed.notify_all();
     }
 }

@@ -50,7 +50,8 @@ public:
     std::size_t clip_count();
     int worker_count() const { return int(m_workers.size()); }
 
-    // Wakes the workers (a frame was released or a request made).
+    // Wakes the workers (a frame was released or a request made). Never called while
+    // holding a clip's lock: the workers take the manager's lock before a clip's.
     void wake();
 
 private:
@@ -62,6 +63,7 @@ private:
     std::vector<TheoraVideoClip*> m_busy; // clips a worker is decoding now
     std::vector<std::thread> m_workers;
     std::size_t m_next = 0; // round-robin position
+    uint64_t m_wakes = 0;   // raised by every wake, so none is lost between a scan and a wait
     bool m_stop = false;
 };
 
