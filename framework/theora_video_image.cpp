@@ -100,9 +100,14 @@ void TheoraVideoImage::update(float)
     if (t > m_last_time) {
         // A jump longer than the frame queue covers is a seek; a short step lets the
         // kit drop the frames that fell behind.
-        if (float(m_clip->fps_numerator()) * float(m_clip->precache_count()) / 1000.f < t - m_last_time)
+        // After a seek the clock already stands at t; stepping it as well would count
+        // the jump twice.
+        if (float(m_clip->fps_numerator()) * float(m_clip->precache_count()) / 1000.f < t - m_last_time) {
             m_clip->seek(t);
-        m_clip->update(t - m_last_time);
+            m_clip->update(0);
+        } else {
+            m_clip->update(t - m_last_time);
+        }
         m_last_time = t;
     } else {
         if (t <= 0.01f) {

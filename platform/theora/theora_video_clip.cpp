@@ -242,7 +242,7 @@ void TheoraVideoClip::update(double time_step)
 {
     {
         std::lock_guard lock(m_queue_mutex);
-        if (m_paused || m_seek_pending)
+        if (m_paused)
             return;
         m_clock += time_step;
         // A frame is stale once the frame after it is due.

@@ -57,8 +57,8 @@ public:
     int ready_frame_count();
     const std::string& name() const { return m_name; }
 
-    // The clock: update advances it (not while paused or a seek is pending) and drops
-    // the frames a later due frame makes stale.
+    // The clock: update advances it (not while paused) and drops the frames a later
+    // due frame makes stale.
     void update(double time_step);
     double time();
     // Clears the queue; the worker decodes on from t (the clock is t at once).
