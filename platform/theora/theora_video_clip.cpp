@@ -274,6 +274,7 @@ void TheoraVideoClip::seek(double t)
         m_clock = t;
         m_seek_pending = true;
         m_seek_target = t;
+        ++m_seek_serial;
     }
     m_manager->wake();
 }
@@ -310,6 +311,7 @@ void TheoraVideoClip::set_output_mode(int mode)
             m_order.clear();
             m_seek_pending = true;
             m_seek_target = m_clock;
+            ++m_seek_serial;
     }
     m_output_mode = mode;
     }
@@ -417,10 +419,12 @@ bool TheoraVideoClip::decode_step()
         return false;
     bool seeking;
     double target;
+    uint64_t serial;
     {
         std::lock_guard lock(m_queue_mutex);
         seeking = m_seek_pending;
         target = m_seek_target;
+        serial = m_seek_serial;
     }
     if (seeking) {
         // Decoding restarts from the first frame and skips to the target (Theora frames
@@ -430,7 +434,9 @@ bool TheoraVideoClip::decode_step()
         m_round_offset = 0;
         m_skip_to = std::max<int64_t>(0, int64_t(std::floor(target * fps() + 1e-6)));
         std::lock_guard lock(m_queue_mutex);
-        m_seek_pending = false;
+        // A seek that came in meanwhile stays pending: its target is the one wanted.
+        if (m_seek_serial == serial)
+            m_seek_pending = false;
         if (!opened) {
             m_end_of_stream = true;
             m_auto_restart = false;
@@ -482,7 +488,7 @@ bool TheoraVideoClip::decode_step()
         frame.m_number = number;
         frame.m_time = m_round_offset + double(number) * m_fps_denominator / m_fps_numerator;
         std::lock_guard lock(m_queue_mutex);
-        if (m_seek_pending)
+        if (m_seek_pending || m_seek_serial != serial)
             return true; // a seek came in meanwhile: this frame is not wanted
         frame.m_ready = true;
         m_order.push_back(slot);

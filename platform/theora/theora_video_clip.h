@@ -112,6 +112,7 @@ private:
     double m_clock = 0;
     bool m_seek_pending = false;
     double m_seek_target = 0;
+    uint64_t m_seek_serial = 0; // raised by every seek request
     std::atomic<int> m_output_mode;
     std::atomic<bool> m_auto_restart{false};
     std::atomic<bool> m_paused{false};

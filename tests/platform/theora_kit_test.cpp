@@ -157,6 +157,19 @@ TEST_F(TheoraKit, TheClockDropsStaleFramesSeeksAndRestarts)
     EXPECT_EQ(f->frame_number(), 12);
     EXPECT_DOUBLE_EQ(clip->time(), 0.5);
 
+    // A seek that arrives while the worker performs another is the one that holds.
+    for (int round = 0; round < 20; ++round) {
+        clip->seek(0.6);
+        ASSERT_TRUE(video_test::eventually([&] { return round % 2 || clip->ready_frame_count() > 0; }));
+        clip->seek(0.2);
+        ASSERT_TRUE(video_test::eventually([&] { return clip->ready_frame_count() > 0; }));
+        f = clip->next_frame();
+        ASSERT_NE(f, nullptr) << "round " << round;
+        ASSERT_EQ(f->frame_number(), 5) << "round " << round;
+    }
+    clip->seek(0.5);
+    ASSERT_TRUE(video_test::eventually([&] { return clip->ready_frame_count() > 0; }));
+
     // Restarting goes on counting: the first frame of the next round is due at 0.8 s.
     clip->set_auto_restart(true);
     clip->update(0.31);
