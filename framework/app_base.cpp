@@ -2,7 +2,9 @@
 #include "framework/app_base.h"
 
 #include "framework/d3d_interface.h"
+#include "framework/image_link.h"
 #include "framework/pak_interface.h"
+#include "framework/resource_image.h"
 #include "framework/sound_manager.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
@@ -37,6 +39,7 @@ AppBase::~AppBase()
     m_widget_manager->set_target_image(nullptr);
     m_widget_manager.reset();
     destroy_resource_manager();
+    ImageLinkCache::instance().clear();
     // The renderer goes before its window (the GL context is the renderer's), and
     // before the application: its images unregister while the application still exists.
     m_renderer.reset();
@@ -48,6 +51,14 @@ AppBase::~AppBase()
     SaveDemoFile();
     m_single_instance.reset();
 }
+
+void AppBase::register_resource_loaders()
+{
+    if (korvo::resources::ResourceManager* cache = korvo::resources::application_cache())
+        fw::register_resource_loaders(*cache);
+}
+
+std::shared_ptr<Image> AppBase::get_image(const std::string& path, bool) { return image_resource(path); }
 
 void AppBase::set_clock(std::function<uint64_t()> clock, std::function<void(int)> sleep)
 {

@@ -141,8 +141,12 @@ public:
     // The resource cache lives above the framework: the application makes it here
     // (Init calls both before the window exists) and drops it at shutdown.
     virtual void create_resource_manager() {}
-    virtual void register_resource_loaders() {}
+    // Registers the "fw::image" and "fw::font" loaders with the application's cache.
+    virtual void register_resource_loaders();
     virtual void destroy_resource_manager() {}
+    // The shared image of a file (an "fw::image" resource of the application's cache);
+    // empty when it cannot be had. The flag is not used.
+    std::shared_ptr<Image> get_image(const std::string& path, bool flag = false);
 
     // The clock in milliseconds (the platform's ticks unless a test set its own) and the
     // sleep the loop uses (a test clock's sleep usually advances the clock).

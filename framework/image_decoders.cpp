@@ -32,12 +32,14 @@ bool size_fits(std::uint64_t width, std::uint64_t height, std::size_t size, std:
     return width * height <= pixels_per_byte * (std::uint64_t(size) + 1024);
 }
 
-ImageLib::ImagePtr make_image(std::uint32_t width, std::uint32_t height)
+// Zeroed (transparent black) for the decoders that may leave pixels unwritten.
+ImageLib::ImagePtr make_image(std::uint32_t width, std::uint32_t height, bool zero = false)
 {
     auto image = std::make_unique<ImageLib::Image>();
     image->width = std::int32_t(width);
     image->height = std::int32_t(height);
-    image->bits.reset(new (std::nothrow) std::uint32_t[image->pixel_count()]());
+    const std::size_t count = image->pixel_count();
+    image->bits.reset(zero ? new (std::nothrow) std::uint32_t[count]() : new (std::nothrow) std::uint32_t[count]);
     if (!image->bits)
         return nullptr;
     return image;
@@ -251,7 +253,7 @@ ImageLib::ImagePtr decode_gif(const unsigned char* data, std::size_t size)
             if (!map || desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0 ||
                 desc.Left + desc.Width > gif->SWidth || desc.Top + desc.Height > gif->SHeight)
                 return nullptr;
-            auto image = make_image(std::uint32_t(gif->SWidth), std::uint32_t(gif->SHeight));
+            auto image = make_image(std::uint32_t(gif->SWidth), std::uint32_t(gif->SHeight), true);
             if (!image)
                 return nullptr;
             std::vector<GifPixelType> line(std::size_t(desc.Width));
@@ -349,7 +351,7 @@ ImageLib::ImagePtr decode_tga(const unsigned char* data, std::size_t size)
     }
     const int pixel_bytes = int(bits / 8);
     const bool alpha_bits = (descriptor & 15) != 0;
-    auto image = make_image(width, height);
+    auto image = make_image(width, height, true);
     if (!image)
         return nullptr;
     const auto decode = [&](const unsigned char* p) -> std::uint32_t {

@@ -1,5 +1,6 @@
 // Framework images and fonts as cached resources: image links and their atlases, the
 // file watchers and reloads in place, and images that come from the pak archive only.
+#include "framework/app_base.h"
 #include "framework/image_font.h"
 #include "framework/image_link.h"
 #include "framework/memory_image.h"
@@ -250,6 +251,27 @@ TEST_F(ResourceFixture, ImagesFromThePakOnlyNeverChange)
     resource->check_file();
     resource->check_file();
     EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ResourceFixture, TheApplicationsImageLookupAndLoaders)
+{
+    dir.write_file("data/gui/a.tga", solid_tga(3, 2, 0xFF445566u));
+    dir.write_file("data/gui/b.ilnk", "texture=a.tga\nrect=0,0,1,1\n");
+    korvo::resources::GroupResourceManager own;
+    korvo::resources::ApplicationCacheGuard guard(&own);
+    {
+        fw::AppBase app;
+        app.register_resource_loaders();
+        fw::ImagePtr image = app.get_image("data/gui/a");
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image, fw::image_resource("data/gui/a"));
+        EXPECT_TRUE(own.is_loaded(korvo::resources::ResourceDesc(fw::image_type(), "data/gui/a", "").key));
+        EXPECT_FALSE(app.get_image("data/gui/none"));
+        EXPECT_TRUE(app.get_image("data/gui/b"));
+        EXPECT_EQ(fw::ImageLinkCache::instance().link_count(), 1u);
+        own.stop();
+    }
+    EXPECT_EQ(fw::ImageLinkCache::instance().link_count(), 0u) << "emptied with the application";
 }
 
 } // namespace
