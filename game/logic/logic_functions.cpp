@@ -19,31 +19,9 @@ XmlNodePtr find_named(const XmlNode& node, std::string_view name)
     return {};
 }
 
-std::shared_ptr<MaterialObj> obj_by_name(const Game& game, StrDup name)
-{
-    std::shared_ptr<MaterialObj> found;
-    for (const Game::ObjPtr& p : game.objs()) {
-        auto obj = std::dynamic_pointer_cast<MaterialObj>(p);
-        if (!obj || obj->obj_data_id() != name)
-            continue;
-        if (found)
-            soft_check_failed("find_obj(obj_name): найдено неск-ко объектов с obj_name = " + name.str());
-        found = obj;
-    }
-    return found;
-}
+std::shared_ptr<MaterialObj> obj_by_name(const Game& game, StrDup name) { return game.obj_by_name(name); }
 
-void raise_levels_above(Game& game, std::int32_t level)
-{
-    for (const Game::ObjPtr& p : game.objs()) {
-        if (auto* obj = dynamic_cast<MaterialObj*>(p.get())) {
-            obj->for_each_position([level](Position& pos) {
-                if (pos.level() > level)
-                    pos.set_level(pos.level() + 1);
-            });
-        }
-    }
-}
+void raise_levels_above(Game& game, std::int32_t level) { game.raise_levels_above(level); }
 
 StrDup xml_attribute_strdup(const XmlNode& node, std::string_view key, StrDup default_value, bool required)
 {

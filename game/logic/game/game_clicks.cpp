@@ -7,7 +7,6 @@
 #include "game/logic/game/game.h"
 #include "game/logic/game/game_impl.h"
 #include "game/logic/objects/task_element_manager_base.h"
-#include "game/logic/logic_functions.h"
 #include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/dynamic_obj.h"
@@ -170,7 +169,19 @@ void Game::remove_obj(const Obj& obj)
 
 bool Game::is_removed(const Obj& obj) const { return m_removed.count(&obj) != 0; }
 
-std::shared_ptr<MaterialObj> Game::obj_by_name(StrDup obj_data_id) const { return logic::obj_by_name(*this, obj_data_id); }
+std::shared_ptr<MaterialObj> Game::obj_by_name(StrDup obj_data_id) const
+{
+    std::shared_ptr<MaterialObj> found;
+    for (const ObjPtr& p : m_objs) {
+        auto obj = std::dynamic_pointer_cast<MaterialObj>(p);
+        if (!obj || obj->obj_data_id() != obj_data_id)
+            continue;
+        if (found)
+            soft_check_failed("find_obj(obj_name): найдено неск-ко объектов с obj_name = " + obj_data_id.str());
+        found = obj;
+    }
+    return found;
+}
 
 std::shared_ptr<DynamicObj> Game::dyn_obj(std::string_view id) const
 {
@@ -223,7 +234,17 @@ std::shared_ptr<BonusTaskManager> Game::bonus_task_manager() const
     return {};
 }
 
-void Game::raise_levels_above(int level) { logic::raise_levels_above(*this, level); }
+void Game::raise_levels_above(int level)
+{
+    for (const ObjPtr& p : m_objs) {
+        if (auto* obj = dynamic_cast<MaterialObj*>(p.get())) {
+            obj->for_each_position([level](Position& pos) {
+                if (pos.level() > level)
+                    pos.set_level(pos.level() + 1);
+            });
+        }
+    }
+}
 
 // ---- separate window ----------------------------------------------------------------------------
 

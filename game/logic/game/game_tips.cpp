@@ -7,6 +7,7 @@
 #include "game/logic/game/game.h"
 #include "game/logic/game/game_impl.h"
 #include "game/logic/tasklist/task_list.h"
+#include "game/logic/tasklist/task_list_choice.h"
 #include "game/logic/tasks/task_analysis.h"
 #include "k/profiler.h"
 #include "k/random.h"

@@ -76,13 +76,6 @@ ActionsVariant choose_random_subset(const ActionsVariant& actions, std::size_t n
 ActionsVariant random_actions_for_task_element(Game& game, const TaskElementBase& element,
                                                Random& random = Random::global());
 
-// How the tips pick from the ways of completing entry element_index of the list: a
-// pair shows both its objects, the other kinds one object; a title entry by its element.
-int task_list_choice_mode(const TaskList& task_list, std::uint32_t element_index);
-// The tips' pick for an entry of the list, among the objects in their current states.
-ActionsVariant random_actions_for_task_list_element(Game& game, const TaskList& task_list,
-                                                    std::uint32_t element_index, Random& random = Random::global());
-
 // Appends (element, a new record) and, for a group, its sub-elements depth first;
 // completed marks every record done.
 void group_element_stats(std::vector<TaskElementProgress>& out, const TaskElementPtr& element, bool completed);

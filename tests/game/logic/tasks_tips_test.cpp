@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/logic/game/game.h"
+#include "game/logic/tasklist/task_list_choice.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_analysis.h"
 #include "korvo/log_capture.h"

@@ -1,8 +1,9 @@
 // The tips' pick for an entry of a task list: every kind of list, also those whose
 // entries carry no element definition (pairs, differences, images, groups).
-#include "k/log.h"
+#include "game/logic/tasklist/task_list_choice.h"
+
 #include "game/logic/tasklist/task_list_kinds.h"
-#include "game/logic/tasks/task_analysis.h"
+#include "k/log.h"
 
 namespace korvo::game::logic {
 
