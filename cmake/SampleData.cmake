@@ -2,7 +2,8 @@
 # part of ALL): SVG art rasterised with rsvg-convert (librsvg2-bin), the scene layers cut
 # into objects by tools/objs_data, the level markings written by tools/level_marking, the
 # scene animations by tools/a3d_anim, and
-# the XML copied into the layout the game reads. The result is ${CMAKE_BINARY_DIR}/data.
+# the XML copied into the layout the game reads. The result is ${CMAKE_BINARY_DIR}/data,
+# and the same files packed into ${CMAKE_BINARY_DIR}/main.pak by tools/pak_packer.
 
 find_program(RSVG_CONVERT rsvg-convert)
 if(NOT RSVG_CONVERT)
@@ -147,4 +148,10 @@ foreach(copy IN LISTS copies)
   list(APPEND outputs ${KORVO_DATA_DIR}/${to})
 endforeach()
 
-add_custom_target(sample_data ALL DEPENDS ${outputs})
+# ---- the same data as one archive: the game reads "main.pak" or the loose folder alike ----
+set(KORVO_MAIN_PAK ${CMAKE_BINARY_DIR}/main.pak CACHE INTERNAL "the sample data packed")
+add_custom_command(OUTPUT ${KORVO_MAIN_PAK}
+  COMMAND $<TARGET_FILE:pak_packer> ${KORVO_MAIN_PAK} ${KORVO_DATA_DIR} data/
+  DEPENDS pak_packer ${outputs} VERBATIM)
+
+add_custom_target(sample_data ALL DEPENDS ${outputs} ${KORVO_MAIN_PAK})
