@@ -135,6 +135,15 @@ void Widget::DrawAll(Graphics* g)
     m_dirty = false;
     if (!m_visible)
         return;
+    if (!m_started) {
+        m_started = true;
+        on_start();
+        // A hook may change the tree.
+        const std::vector<Widget*> walk = m_children;
+        for (Widget* child : walk)
+            if (child->m_parent == this)
+                child->on_start();
+    }
     g->PushState();
     if (m_clip)
         g->SetClipRect(0, 0, m_width, m_height);

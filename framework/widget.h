@@ -71,6 +71,15 @@ public:
     virtual void GotFocus() {}
     virtual void LostFocus() {}
 
+    // ---- start and stop ----
+    // Drawing a visible widget whose started flag is clear first sets the flag and
+    // runs on_start, then on_start of each child, so a subtree starts once before it
+    // is first drawn. The hooks do nothing here; widgets of the layers above use them.
+    bool is_started() const { return m_started; }
+    void set_started(bool started) { m_started = started; }
+    virtual void on_start() {}
+    virtual void on_stop() {}
+
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
     bool m_visible = true;
     bool m_mouse_visible = true;   // takes the mouse (else the mouse passes through)
@@ -80,6 +89,7 @@ public:
     bool m_has_focus = false;
     bool m_is_over = false;
     bool m_dirty = false;
+    bool m_started = false;
 
 private:
     friend class WidgetManager;

@@ -1,0 +1,203 @@
+// The basic screen and its root control.
+#include "korvo/engine/gui/basic_screen.h"
+
+#include "framework/app_base.h"
+#include "k/exception.h"
+#include "k/profiler.h"
+#include "korvo/engine/app.h"
+#include "korvo/engine/gui/engine_screen_system.h"
+#include "korvo/engine/gui/screen_control.h"
+#include "korvo/engine/gui/skin.h"
+#include "resources/group_resource_manager.h"
+
+namespace korvo::engine {
+
+namespace {
+
+korvo::math::Point2<int> view_offset()
+{
+    const fw::AppBase* base = fw::AppBase::instance();
+    const auto offset = base ? base->view_offset() : platform::os::Point{};
+    return {offset.x, offset.y};
+}
+
+korvo::math::Point2<int> design_size()
+{
+    if (const auto* size = base_resolution())
+        return *size;
+    const fw::AppBase* base = fw::AppBase::instance();
+    return base ? korvo::math::Point2<int>(base->m_width, base->m_height) : korvo::math::Point2<int>(1024, 768);
+}
+
+} // namespace
+
+struct BasicScreen::Impl {
+    std::string skin_path;
+    std::string resource_group;
+    std::set<std::string> needed_groups;
+    std::unique_ptr<ScreenControl> control;
+};
+
+BasicScreen::BasicScreen(const std::string& skin_path) : m(std::make_unique<Impl>())
+{
+    m->skin_path = skin_path;
+    m->control = std::make_unique<ScreenControl>(skin_path, this);
+    m->control->set_position(-view_offset());
+}
+
+BasicScreen::~BasicScreen()
+{
+    korvo::ProfileScope profile("BasicScreen_Impl_::~BasicScreen_Impl_()");
+    m->control.reset();
+}
+
+ScreenControl& BasicScreen::control() const
+{
+    if (!m->control)
+        korvo::throw_runtime_error(korvo::SourceLocation{__FILE__, __LINE__, "korvo::engine::BasicScreen::control"},
+                                   "There is no control installed.");
+    return *m->control;
+}
+
+const std::string& BasicScreen::screen_skin_path() const { return m->skin_path; }
+
+korvo::math::Point2<int> BasicScreen::control_size() const
+{
+    const auto size = control().dimensions();
+    return {size.x, size.y};
+}
+
+const std::string& BasicScreen::resource_group() const { return m->resource_group; }
+
+void BasicScreen::set_resource_group(const std::string& name)
+{
+    resources::GroupResourceManager* groups = grm();
+    if (is_in_system() && !m->resource_group.empty() && groups)
+        groups->pop_group();
+    m->resource_group = name;
+    if (is_in_system() && !name.empty() && groups)
+        groups->push_group(name);
+}
+
+ScreenSystem* BasicScreen::screen_system() const
+{
+    return dynamic_cast<ScreenSystem*>(korvo::screens::Screen::screen_system());
+}
+
+void BasicScreen::start_hide(bool pop_without_effect)
+{
+    if (pop_without_effect)
+        close();
+}
+
+void BasicScreen::show_control(bool show) { control().set_visible(show); }
+
+void BasicScreen::place_control()
+{
+    const auto offset = view_offset();
+    if (lets_lower_run()) {
+        const auto design = design_size();
+        const auto size = control().dimensions();
+        control().set_position({design.x / 2 - size.x / 2 - offset.x, design.y / 2 - size.y / 2 - offset.y});
+    } else {
+        control().set_position(-offset);
+    }
+}
+
+void BasicScreen::on_resources_ready() { control().start(); }
+
+void BasicScreen::resource_groups(std::set<std::string>& groups)
+{
+    if (!m->resource_group.empty())
+        groups.insert(m->resource_group);
+}
+
+void BasicScreen::init()
+{
+    m->needed_groups.clear();
+    resource_groups(m->needed_groups);
+    // No loading screen yet: the groups load on demand and the screen is ready at once.
+    on_resources_ready();
+}
+
+void BasicScreen::uninit() { control().stop(); }
+
+void BasicScreen::on_push()
+{
+    if (!m->resource_group.empty())
+        if (resources::GroupResourceManager* groups = grm())
+            groups->push_group(m->resource_group);
+}
+
+void BasicScreen::on_pop()
+{
+    if (!m->resource_group.empty())
+        if (resources::GroupResourceManager* groups = grm())
+            groups->pop_group();
+}
+
+void BasicScreen::on_activated()
+{
+    control().set_centered(lets_lower_run());
+    if (lets_lower_run())
+        place_control();
+}
+
+// ---- the root control ----
+
+ScreenControl::ScreenControl(const std::string& skin_path, BasicScreen* screen)
+    : Control(skin_path, default_property_manager_id), m_screen(screen)
+{
+}
+
+ScreenControl::~ScreenControl() = default;
+
+void ScreenControl::set_centered(bool centered)
+{
+    m_centered = centered;
+    if (centered && m_screen) {
+        const auto design = design_size();
+        const auto offset = view_offset();
+        const auto size = dimensions();
+        set_position({design.x / 2 - size.x / 2 - offset.x, design.y / 2 - size.y / 2 - offset.y});
+    }
+}
+
+EventResult ScreenControl::on_pre_event(const events::Event&) { return EventResult(true); }
+
+EventResult ScreenControl::on_event(const events::Event& event)
+{
+    EventResult result;
+    if (!m_screen || !m_screen->is_active())
+        return result;
+    if (m_screen->lets_lower_run())
+        result.set_handled(true);
+    if (!m_screen->is_top())
+        return result;
+    result.set_handled(true);
+    if (event.is_consumed())
+        return result;
+    if (dynamic_cast<const SelectPressEvent*>(&event)) {
+        m_screen->on_select();
+    } else if (const auto* key = dynamic_cast<const KeyPressEvent*>(&event)) {
+        if (key->key() == 13)
+            m_screen->on_forward();
+        else if (key->key() == 27)
+            m_screen->on_escape();
+    }
+    return result;
+}
+
+void ScreenControl::on_draw(fw::Graphics& graphics)
+{
+    if (m_screen)
+        m_screen->on_screen_control_draw(graphics);
+}
+
+void ScreenControl::on_cursor_move(int x, int y)
+{
+    if (m_screen)
+        m_screen->on_cursor_move(x, y);
+}
+
+} // namespace korvo::engine

@@ -1,0 +1,123 @@
+// The screen stack bound to the framework's widget manager, and the event passes.
+#include "korvo/engine/gui/engine_screen_system.h"
+
+#include "framework/app_base.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
+#include "k/log.h"
+#include "korvo/engine/app.h"
+#include "korvo/engine/gui/basic_screen.h"
+#include "korvo/engine/gui/control.h"
+#include "korvo/engine/gui/input_processor.h"
+#include "korvo/engine/gui/screen_control.h"
+#include "platform/os/window.h"
+
+#include <utility>
+#include <vector>
+
+namespace korvo::engine {
+
+struct ScreenSystem::Impl {
+    explicit Impl(fw::WidgetManager& manager) : widget_manager(manager) {}
+    fw::WidgetManager& widget_manager;
+    std::shared_ptr<FwInputProcessor> input_processor;
+    std::vector<std::pair<korvo::VitalityInformer::Token, Control*>> receivers;
+    const events::Event* event = nullptr;
+};
+
+ScreenSystem::ScreenSystem(fw::WidgetManager& widget_manager) : m(std::make_unique<Impl>(widget_manager))
+{
+    m->input_processor = std::make_shared<FwInputProcessor>(*this);
+    widget_manager.set_input_processor(m->input_processor);
+}
+
+ScreenSystem::~ScreenSystem()
+{
+    korvo::default_info_channel.entry() << "engine::~ScreenSystem_Impl_" << std::endl;
+    if (m->widget_manager.input_processor() == m->input_processor.get())
+        m->widget_manager.set_input_processor(nullptr);
+}
+
+fw::WidgetManager& ScreenSystem::widget_manager() const { return m->widget_manager; }
+const Input& ScreenSystem::input() const { return m->input_processor->input(); }
+const std::shared_ptr<FwInputProcessor>& ScreenSystem::input_processor() const { return m->input_processor; }
+
+void ScreenSystem::capture(Control& control)
+{
+    if (!control.is_visible() || !control.is_enabled())
+        return;
+    const std::vector<fw::Widget*> children = control.widget()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (Control* child = Control::owner_of(*it))
+            capture(*child);
+    if (control.dispatch_pre_event(*m->event))
+        m->receivers.emplace_back(control.vitality(), &control);
+}
+
+void ScreenSystem::dispatch_event(const events::Event& event)
+{
+    if (!changes_empty())
+        return;
+    // A handler may route another event; it gets passes of its own.
+    auto saved_receivers = std::exchange(m->receivers, {});
+    const events::Event* saved_event = std::exchange(m->event, &event);
+    const std::vector<fw::Widget*> top_level = m->widget_manager.widgets();
+    for (auto it = top_level.rbegin(); it != top_level.rend(); ++it)
+        if (m->widget_manager.has_widget(*it))
+            if (Control* control = Control::owner_of(*it))
+                capture(*control);
+    event.clear_consumed();
+    const auto receivers = std::move(m->receivers);
+    for (const auto& [alive, control] : receivers) {
+        if (!*alive)
+            continue;
+        if (control->dispatch_event(event) && !event.is_consumed())
+            event.set_consumed_by(control);
+    }
+    m->receivers = std::move(saved_receivers);
+    m->event = saved_event;
+}
+
+void ScreenSystem::on_mouse_move(int, int) { track_mouse_hover(); }
+
+void ScreenSystem::on_mouse_hover(int, int) {}
+
+void ScreenSystem::track_mouse_hover()
+{
+    fw::AppBase* base = fw::AppBase::instance();
+    platform::os::Window* window = base ? base->window() : nullptr;
+    if (!window)
+        return;
+    if (const App* application = app())
+        window->set_hover_time(application->mouse_hover_time());
+    window->track_mouse(true, false);
+}
+
+void ScreenSystem::relayout()
+{
+    for (const auto& screen : stack())
+        if (auto* basic = dynamic_cast<BasicScreen*>(screen.get()))
+            basic->place_control();
+}
+
+void ScreenSystem::on_pushed(korvo::screens::Screen& screen)
+{
+    if (auto* basic = dynamic_cast<BasicScreen*>(&screen)) {
+        basic->on_before_control_added();
+        m->widget_manager.AddWidget(basic->control().widget());
+        basic->start_show();
+    }
+}
+
+void ScreenSystem::on_pushed_modal(korvo::screens::Screen& screen) { on_pushed(screen); }
+
+void ScreenSystem::on_removing()
+{
+    auto* basic = dynamic_cast<BasicScreen*>(top().get());
+    if (!basic)
+        return;
+    m->widget_manager.RemoveWidget(basic->control().widget());
+    basic->on_control_removed();
+}
+
+} // namespace korvo::engine

@@ -1,0 +1,62 @@
+#pragma once
+// The screen stack bound to the framework: the root control of every basic screen is
+// a widget of the widget manager while its screen is on the stack, and input from
+// the input processor reaches the controls in two passes.
+//
+// Capture pass: the widget manager's top-level widgets from the front-most down; for
+// each control, a visible and enabled one first visits its children (front-most
+// first), then answers dispatch_pre_event; those that answer handled are listed.
+// Event pass: every listed control that still lives gets dispatch_event, and the
+// event's consumed-by mark names the first that consumed it. So the deepest,
+// front-most controls hear an event first, and each later one can see whether it was
+// already consumed. Input that arrives while a screen change is queued is dropped.
+#include "korvo/engine/gui/screen_system.h"
+
+#include <memory>
+
+namespace fw {
+class WidgetManager;
+}
+
+namespace korvo::engine {
+
+class Control;
+class FwInputProcessor;
+class Input;
+namespace events {
+class Event;
+}
+
+class ScreenSystem : public korvo::screens::ScreenSystem {
+public:
+    // Installs its input processor into the widget manager.
+    explicit ScreenSystem(fw::WidgetManager& widget_manager);
+    ~ScreenSystem() override;
+
+    fw::WidgetManager& widget_manager() const;
+    // The input processor's live input.
+    const Input& input() const;
+    const std::shared_ptr<FwInputProcessor>& input_processor() const;
+
+    // ---- input routing (called by the input processor) ----
+    void dispatch_event(const events::Event& event);
+    void on_mouse_move(int x, int y);
+    void on_mouse_hover(int x, int y);
+    // Asks the window for one hover notice.
+    void track_mouse_hover();
+
+    // Places the root control of every basic screen on the stack, bottom first.
+    void relayout();
+
+protected:
+    void on_pushed(korvo::screens::Screen& screen) override;
+    void on_pushed_modal(korvo::screens::Screen& screen) override;
+    void on_removing() override;
+
+private:
+    struct Impl;
+    void capture(Control& control);
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace korvo::engine

@@ -1,0 +1,36 @@
+#pragma once
+// The root control of a basic screen. It covers the screen, lets the screen draw its
+// content, and in the event pass turns input that reaches the top screen into the
+// screen's on_escape (Esc), on_forward (Enter) and on_select (select press).
+//
+// It asks for every event in the capture pass; in the event pass the root of an
+// active screen consumes it, so the controls of the screens below (which come later
+// in the receiver list) find every event already consumed, and a child of the top
+// screen that consumed first keeps the screen's own hooks quiet.
+#include "korvo/engine/gui/control.h"
+
+namespace korvo::engine {
+
+class BasicScreen;
+
+class ScreenControl : public Control {
+public:
+    ScreenControl(const std::string& skin_path, BasicScreen* screen);
+    ~ScreenControl() override;
+
+    BasicScreen* screen() const { return m_screen; }
+    // Keeps the control centred on the design area (modal screens).
+    void set_centered(bool centered);
+    bool is_centered() const { return m_centered; }
+
+    EventResult on_pre_event(const events::Event& event) override;
+    EventResult on_event(const events::Event& event) override;
+    void on_draw(fw::Graphics& graphics) override;
+    void on_cursor_move(int x, int y) override;
+
+private:
+    BasicScreen* m_screen;
+    bool m_centered = false;
+};
+
+} // namespace korvo::engine
