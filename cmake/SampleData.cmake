@@ -1,7 +1,7 @@
 # The sample game's data folder, made from data-src/ at build time (target sample_data,
 # part of ALL): SVG art rasterised with rsvg-convert (librsvg2-bin), the scene layers cut
 # into objects by tools/objs_data, the level markings written by tools/level_marking, the
-# scene animations by tools/a3d_anim, and
+# scene animations by tools/a3d_anim, the sounds and music by tools/sound_synth, and
 # the XML copied into the layout the game reads. The result is ${CMAKE_BINARY_DIR}/data,
 # and the same files packed into ${CMAKE_BINARY_DIR}/main.pak by tools/pak_packer.
 
@@ -127,6 +127,32 @@ foreach(source IN LISTS animation_sources)
     COMMAND $<TARGET_FILE:a3d_anim> ${source} ${a3d}
     DEPENDS a3d_anim ${source} VERBATIM)
   list(APPEND outputs ${a3d})
+endforeach()
+
+# ---- sounds and music: note lists synthesised to Ogg Vorbis by tools/sound_synth ----------
+# Sounds go to Sounds/, the music pieces and their playlist to Music/.
+file(GLOB sound_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/sounds/*.txt ${KORVO_DATA_SRC}/music/*.txt)
+foreach(source IN LISTS sound_sources)
+  get_filename_component(name ${source} NAME_WE)
+  get_filename_component(folder ${source} DIRECTORY)
+  get_filename_component(kind ${folder} NAME)
+  if(kind STREQUAL "music")
+    set(to ${KORVO_DATA_DIR}/Music)
+  else()
+    set(to ${KORVO_DATA_DIR}/Sounds)
+  endif()
+  if(name STREQUAL "playlist")
+    add_custom_command(OUTPUT ${to}/${name}.txt
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${to}/${name}.txt
+      DEPENDS ${source} VERBATIM)
+    list(APPEND outputs ${to}/${name}.txt)
+    continue()
+  endif()
+  add_custom_command(OUTPUT ${to}/${name}.ogg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${to}
+    COMMAND $<TARGET_FILE:sound_synth> ${source} ${to}/${name}.ogg
+    DEPENDS sound_synth ${source} VERBATIM)
+  list(APPEND outputs ${to}/${name}.ogg)
 endforeach()
 
 # ---- plain copies --------------------------------------------------------------------

@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin
   libpixman-1-dev libstb-dev imagemagick webp
-  vpx-tools ffmpeg
+  vpx-tools ffmpeg vorbis-tools
 )
 
 # "install-deps.sh fuzz" also installs what the fuzz preset needs (scripts/fuzz.sh calls it);

@@ -1,0 +1,145 @@
+// The sample game's media as the engine reads it: the synthesised sounds through the
+// sound layer, checked sample by sample against oggdec's decoding, and the music
+// playlist through the music player.
+#include <gtest/gtest.h>
+
+#include "framework/video_fixtures.h"
+#include "support/current_folder.h"
+#include "support/env_var.h"
+#include "support/temp_dir.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/pak_interface.h"
+#include "framework/sound_manager.h"
+#include "korvo/engine/music_player.h"
+#include "korvo/engine/sound.h"
+#include "platform/audio/sound_buffer.h"
+#include "platform/audio/stream.h"
+
+namespace {
+
+namespace engine = korvo::engine;
+using korvo::test::CurrentFolder;
+
+struct SampleSound {
+    const char* name;   // as the game names it, from the working folder
+    double seconds;     // the length its source asks for
+    int channels;
+};
+
+const SampleSound sample_sounds[] = {
+    {"data/Sounds/click", 0.06, 1},
+    {"data/Sounds/hover", 0.05, 1},
+    {"data/Sounds/chime", 1.2, 1},
+    {"data/Music/morning", 4.8, 2},
+    {"data/Music/evening", 5.1, 2},
+};
+
+// The biggest difference between two decodings of one file, in 16-bit steps.
+int largest_difference(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
+{
+    int most = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return most;
+}
+
+double peak(const std::vector<int16_t>& samples)
+{
+    int most = 0;
+    for (int16_t s : samples)
+        most = std::max(most, std::abs(int(s)));
+    return most / 32768.0;
+}
+
+class SampleMedia : public testing::Test {
+protected:
+    CurrentFolder m_folder{SAMPLE_DATA_ROOT};
+};
+
+TEST_F(SampleMedia, SoundsLoadThroughTheSoundLayerAndDecodeAsOggdecDoes)
+{
+    auto manager = std::make_shared<fw::SoundManager>(false);
+    engine::SoundManagerGuard guard{manager};
+    korvo::test::TempDir scratch;
+    for (const SampleSound& sound : sample_sounds) {
+        SCOPED_TRACE(sound.name);
+        // The sound layer finds the ".ogg" by the bare name and knows its length.
+        const int id = engine::load_sound(sound.name, false);
+        ASSERT_GE(id, 0);
+        EXPECT_NEAR(engine::sound_length(id), sound.seconds, 0.01);
+        EXPECT_GT(engine::sound_data_size(id), 0u);
+        EXPECT_NE(engine::play_sound(id, false), 0u);
+        engine::release_sound(id);
+
+        const std::string file = std::string(sound.name) + ".ogg";
+        std::string bytes;
+        ASSERT_TRUE(paklib::p_read_file(file, bytes));
+        const auto ours = platform::audio::decode_ogg(bytes.data(), bytes.size(), file);
+        ASSERT_TRUE(ours);
+        EXPECT_EQ(ours->channels, sound.channels);
+        EXPECT_EQ(ours->rate, 22050);
+        // Loud enough to hear, never clipped flat.
+        EXPECT_GT(peak(ours->samples), 0.1);
+        EXPECT_LT(peak(ours->samples), 1.0);
+
+        // oggdec as a peer: raw signed 16-bit little-endian interleaved samples.
+        const std::string raw = (scratch.path() / "peer.raw").string();
+        ASSERT_EQ(video_test::run_peer({"oggdec", "--quiet", "--raw", "--bits=16", "--endianness=0", "--sign=1",
+                                        "--output=" + raw, file}),
+                  0)
+            << "oggdec (package vorbis-tools) is needed";
+        const std::string peer_bytes = video_test::read_bytes(raw);
+        std::vector<int16_t> peer(peer_bytes.size() / 2);
+        for (std::size_t i = 0; i < peer.size(); ++i)
+            peer[i] = int16_t(uint16_t(uint8_t(peer_bytes[2 * i])) | uint16_t(uint8_t(peer_bytes[2 * i + 1]) << 8));
+        EXPECT_EQ(ours->samples.size(), peer.size());
+        // Both round the same floats; only the dither-free rounding may differ by a step.
+        EXPECT_LE(largest_difference(ours->samples, peer), 1);
+    }
+}
+
+TEST_F(SampleMedia, ThePlaylistPlaysBothPiecesInTurn)
+{
+    // The player plays only where sound can be heard: the dummy device stands in for one.
+    korvo::test::EnvVar driver{"SDL_AUDIODRIVER", "dummy"};
+    auto sounds = std::make_shared<fw::SoundManager>(true);
+    if (!sounds->initialized())
+        GTEST_SKIP() << "no audio device";
+    auto music = std::make_shared<fw::MusicInterface>(sounds->mixer());
+    engine::SoundManagerGuard sound_guard{sounds};
+    engine::MusicInterfaceGuard music_guard{music};
+
+    // The name the configuration gives by default, in its own case.
+    engine::MusicPlayer player;
+    ASSERT_TRUE(player.load_playlist("Data/Music/playlist.txt"));
+    ASSERT_EQ(player.playlist(), (std::vector<std::string>{"Data/Music/morning.ogg", "Data/Music/evening.ogg"}));
+    for (const std::string& entry : player.playlist()) {
+        SCOPED_TRACE(entry);
+        std::string bytes;
+        ASSERT_TRUE(paklib::p_read_file(entry, bytes));
+        auto stream = platform::audio::open_stream(
+            platform::audio::memory_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), entry);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->channels(), 2);
+        EXPECT_GT(stream->length_seconds(), 3.0);
+    }
+    player.start();
+    EXPECT_EQ(player.current_index(), 0);
+    const int first = player.current_id();
+    EXPECT_NE(first, -1);
+    engine::stop_music(first); // as if it had played to its end
+    player.update();
+    EXPECT_EQ(player.current_index(), 1);
+    EXPECT_NE(player.current_id(), -1);
+    EXPECT_NE(player.current_id(), first);
+    player.stop();
+}
+
+} // namespace
