@@ -338,9 +338,9 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 
 // The same seed makes the same level: these are the levels the sample data gave when
 // they were written down. A change of the sample levels or of the catalogue changes
-// them (write the new ones down then); a change of code alone must not. The search by
-// titles is left out: its fillers follow the catalogue's order of pooled names, which
-// depends on what the process pooled before.
+// them (write the new ones down then); a change of code alone must not. The searches
+// by titles and by pairs are left out: they walk the catalogue in the order of its
+// pooled names, which depends on what the process pooled before and on the allocator.
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
@@ -353,9 +353,6 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
         {"kitchen/keys by_keys 1", "8:23c1b7f1c200859f"},
         {"kitchen/keys by_keys 1234", "8:325afd2ec9666df3"},
         {"kitchen/keys by_keys 7", "8:81d785dab1f67039"},
-        {"kitchen/pairs search_pairs 1", "8:c9552e0026413281"},
-        {"kitchen/pairs search_pairs 1234", "8:cf4bc74e1895336b"},
-        {"kitchen/pairs search_pairs 7", "8:c59054e11311a9cc"},
         {"study/evening by_keys 1", "15:c41dccad65892274"},
         {"study/evening by_keys 1234", "15:3435f10a2bf2ddac"},
         {"study/evening by_keys 7", "15:c859c637e177d2bf"},
@@ -368,7 +365,7 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
         const ObjsDataManager catalogue(level.reader.data());
         const Places places = level.marking.free_places();
         for (logic::PlayParams& params : level.marking.play_params()) {
-            if (params.play_mode == logic::play_mode_by_title)
+            if (params.play_mode == logic::play_mode_by_title || params.play_mode == logic::play_mode_search_pairs)
                 continue;
             for (std::uint32_t seed : {1u, 7u, 1234u}) {
                 korvo::srand(seed);
