@@ -31,6 +31,10 @@ TEST(A3dTracks, LinearAndDiscreteValuesAroundTheKeys)
     // A second key at a time already present is dropped.
     EXPECT_FALSE(linear->insert(LinearKey<float>{99.f, 2.f}));
     EXPECT_FLOAT_EQ(20.f, linear->evaluate(2.f));
+    // So is a key whose time is not a number: it has no place in the order, and a track
+    // holding one would read back from its own file in another order.
+    EXPECT_FALSE(linear->insert(LinearKey<float>{99.f, std::numeric_limits<float>::quiet_NaN()}));
+    EXPECT_EQ(3u, linear->key_count());
 
     g::LinearFloatTrack fresh;
     EXPECT_EQ(3.4028235e38f, fresh.first_time());

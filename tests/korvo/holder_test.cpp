@@ -526,4 +526,43 @@ TEST_F(Holders, ObjectsOfAHolderRecordThatFailsLaterGoWithTheStream)
     }
 }
 
+// A chain of records nested deeper than the reader takes (a damaged or made-up file; the
+// reader recurses per record) fails the stream instead of running the stack out; a chain
+// within the limit reads whole. The writer's side is built and torn down without recursion.
+TEST_F(Holders, RecordsNestedTooDeeplyFailTheStream)
+{
+    korvo::test::LogCapture log;
+    auto unlink = [](std::shared_ptr<Node> node) {
+        while (node)
+            node = std::move(node->left);
+    };
+    const std::size_t limit = korvo::io::IStream::max_object_nesting;
+    for (std::size_t depth : {limit, limit + 1, 2 * limit}) {
+        std::string bytes;
+        {
+            auto root = std::make_shared<Node>(0);
+            Node* at = root.get();
+            for (std::size_t i = 1; i < depth; ++i) {
+                at->left = std::make_shared<Node>(static_cast<std::int32_t>(i));
+                at = at->left.get();
+            }
+            MemStream s;
+            s << root;
+            bytes = s.str();
+            unlink(std::move(root));
+        }
+        std::shared_ptr<Node> loaded;
+        {
+            MemStream in(bytes);
+            in >> loaded;
+            EXPECT_EQ(depth > limit, in.fail()) << depth;
+        }
+        std::size_t length = 0;
+        for (const Node* at = loaded.get(); at; at = at->left.get())
+            ++length;
+        EXPECT_EQ(depth > limit ? limit : depth, length) << depth;
+        unlink(std::move(loaded));
+    }
+}
+
 } // namespace

@@ -194,6 +194,8 @@ public:
     // Whether the object's own record is being read: a holder inside that record that
     // took it strongly would make the object own itself.
     bool being_read(const Object* object) const;
+    // Object records nested deeper than this fail the stream (the reader recurses).
+    static constexpr std::size_t max_object_nesting = 1024;
 
 private:
     // Whether a holder read from this stream owns the object.

@@ -137,6 +137,14 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
         }
         return nullptr;
     }
+    // Each nested record is a few calls deep: a damaged file must not run the stack out.
+    if (m_being_read.size() >= max_object_nesting) {
+        log_error().entry() << "Object records nested deeper than " << max_object_nesting << "." << std::endl;
+        registry.register_object(nullptr, id, RecordKind::object);
+        TextualErrorInfo info("Object records nested too deeply.");
+        setstate(failbit, &info);
+        return nullptr;
+    }
     std::int32_t length = 0;
     std::int64_t start = 0;
     bool sized = (flags() & sized_objects) != 0;

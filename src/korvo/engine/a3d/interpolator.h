@@ -75,10 +75,12 @@ public:
     const Key& key_at(unsigned index) const { return m_keys[index]; }
     const std::vector<Key>& keys() const { return m_keys; }
 
-    // Inserts in time order; a key whose time is already present is dropped. Answers
-    // whether the key went in.
+    // Inserts in time order; a key whose time is already present, or is not a number
+    // (it has no place in the order), is dropped. Answers whether the key went in.
     bool insert(const Key& key)
     {
+        if (key.time != key.time)
+            return false;
         auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key.time,
                                    [](const Key& k, float t) { return k.time < t; });
         if (at != m_keys.end() && at->time == key.time)
