@@ -24,8 +24,10 @@ namespace {
 
 korvo::LogChannel log_vp8("fw.video", korvo::log_kind_warning);
 
-// VP8 frames are at most 16383 pixels on a side (14-bit fields).
-constexpr int32_t max_vp8_side = 16383;
+// Video images are textures: clips larger than this on a side are refused (VP8 itself
+// allows 16383), so a damaged header or key frame cannot make the decoder or the image
+// allocate gigabytes.
+constexpr int32_t max_video_side = 4096;
 // The real-time deadline (the encoder header's VPX_DL_REALTIME; the decoder takes the same value).
 constexpr long realtime_deadline = 1;
 // A header size that no key frame confirms is believed up to this many pixels.
@@ -217,13 +219,16 @@ void VP8Stream::read_header()
         const std::size_t got = paklib::p_fread(start, 1, std::min<uint32_t>(size, sizeof start), m_file);
         confirmed = key_frame_size(start, got, key_width, key_height);
     }
+    if (confirmed && (key_width > max_video_side || key_height > max_video_side))
+        throw std::runtime_error(m_file_name + ": a picture of " + std::to_string(key_width) + "x" +
+                                 std::to_string(key_height) + " is larger than a video image may be");
     if (confirmed && (key_width != m_width || key_height != m_height)) {
         log_vp8.entry() << m_file_name << ": the header says " << m_width << "x" << m_height
                         << ", the first key frame " << key_width << "x" << key_height << "; the frame's size is used"
                         << std::endl;
         m_width = key_width;
         m_height = key_height;
-    } else if (!confirmed && (m_width > max_vp8_side || m_height > max_vp8_side ||
+    } else if (!confirmed && (m_width > max_video_side || m_height > max_video_side ||
                               int64_t(m_width) * m_height > max_unconfirmed_pixels)) {
         log_vp8.entry(korvo::log_kind_error) << m_file_name << ": the header's frame size " << m_width << "x"
                                              << m_height << " is not believable; the clip shows nothing" << std::endl;
@@ -280,6 +285,17 @@ bool VP8Stream::read_frame()
         return false;
     if (size == 0)
         return true; // an empty frame: the decoder has nothing new (a flush would end it)
+    int32_t key_width = 0, key_height = 0;
+    if (key_frame_size(m_frame_buffer.data(), size, key_width, key_height) &&
+        (key_width > max_video_side || key_height > max_video_side)) {
+        // A later key frame that claims a huge size is not decoded at all.
+        if (!m_reported_damage)
+            log_vp8.entry(korvo::log_kind_error) << m_file_name << ": a key frame of " << key_width << "x"
+                                                 << key_height << " is skipped; the previous picture stays"
+                                                 << std::endl;
+        m_reported_damage = true;
+        return true;
+    }
     if (vpx_codec_decode(&m_decoder->context, m_frame_buffer.data(), size, nullptr, realtime_deadline) !=
             VPX_CODEC_OK &&
         !m_reported_damage) {

@@ -356,7 +356,7 @@ void TheoraVideoClip::pause() { m_paused = true; }
 bool TheoraVideoClip::done()
 {
     std::lock_guard lock(m_queue_mutex);
-    return m_end_of_stream && !m_auto_restart && !m_seek_pending && m_order.empty();
+    return m_end_of_stream && (!m_auto_restart || m_unloopable) && !m_seek_pending && m_order.empty();
 }
 
 bool TheoraVideoClip::needs_work()
@@ -364,7 +364,7 @@ bool TheoraVideoClip::needs_work()
     std::lock_guard lock(m_queue_mutex);
     if (m_seek_pending)
         return true;
-    if (m_end_of_stream && !m_auto_restart)
+    if (m_end_of_stream && (!m_auto_restart || m_unloopable))
         return false;
     return m_order.size() < m_frames.size();
 }
@@ -393,6 +393,13 @@ bool TheoraVideoClip::next_packet(void* out)
 
 void TheoraVideoClip::restart_round()
 {
+    if (m_decoded_in_round == 0) {
+        // A round without a single frame would restart for ever.
+        platform::log(LogLevel::warning, k_channel, "\"%s\" has no frame to play again; it stays at its end",
+                      m_name.c_str());
+        m_unloopable = true;
+        return;
+    }
     const double round = double(m_decoded_in_round) * m_fps_denominator / m_fps_numerator;
     m_source->seek(0);
     if (!open_stream()) {
@@ -444,7 +451,7 @@ bool TheoraVideoClip::decode_step()
         return true;
     }
     if (m_end_of_stream) {
-        if (!m_auto_restart)
+        if (!m_auto_restart || m_unloopable)
             return false;
         restart_round();
         return true;

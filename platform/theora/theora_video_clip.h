@@ -117,6 +117,7 @@ private:
     std::atomic<bool> m_auto_restart{false};
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_end_of_stream{false}; // written by the worker
+    std::atomic<bool> m_unloopable{false};    // a round gave no frame: no restart
     int64_t m_decoded_in_round = 0; // the worker's
     int64_t m_skip_to = 0;          // the worker's: frames before this are not queued
     double m_round_offset = 0;      // the worker's

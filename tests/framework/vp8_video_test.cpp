@@ -367,6 +367,33 @@ TEST_F(Vp8Video, DamagedClipsPlayWhatTheyCanWithoutCrashing)
         for (float t = 0; t < 3; t += 0.3f)
             looping.set_time(t);
     }
+
+    // A key frame that claims a picture far beyond any texture is refused at open, and
+    // one later in the clip is not decoded: neither the decoder nor the image allocates
+    // for it.
+    std::string huge_key = good;
+    huge_key[32 + 12 + 7] = huge_key[32 + 12 + 9] = 0x3f; // 16383 x 16383 (low bytes stay)
+    huge_key[32 + 12 + 6] = huge_key[32 + 12 + 8] = char(0xff);
+    ASSERT_TRUE(video_clip::write_file(path("huge.ivf"), huge_key));
+    fw::VP8VideoImage refused;
+    EXPECT_THROW(refused.open(path("huge.ivf")), std::runtime_error);
+
+    std::string huge_later = good;
+    const std::size_t second = 32 + 12 + frames[0].data.size();
+    std::string key = frames[0].data;
+    key[7] = key[9] = 0x3f;
+    key[6] = key[8] = char(0xff);
+    huge_later.replace(second + 12, frames[1].data.size(), key);
+    huge_later[second] = char(key.size() & 255);
+    huge_later[second + 1] = char(key.size() >> 8 & 255);
+    huge_later[second + 2] = huge_later[second + 3] = 0;
+    ASSERT_TRUE(video_clip::write_file(path("later.ivf"), huge_later));
+    korvo::test::LogCapture log;
+    fw::VP8VideoImage later;
+    later.open(path("later.ivf"));
+    later.set_time(0.1f);
+    EXPECT_EQ(later.GetWidth(), 16);
+    EXPECT_NE(log.text().find("a key frame of 16383x16383 is skipped"), std::string::npos) << log.text();
 }
 
 } // namespace
