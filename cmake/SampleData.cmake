@@ -117,7 +117,17 @@ foreach(source IN LISTS level_sources)
   list(APPEND outputs ${base}_objs.xml ${base}_shadows.xml ${base}.dat)
 endforeach()
 
-# ---- scene animations: written by tools/a3d_anim -------------------------------------------
+# ---- scene animations: written by tools/a3d_anim, their textures and cue sounds beside ----
+file(GLOB animation_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/*.svg)
+foreach(svg IN LISTS animation_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  set(png ${KORVO_DATA_DIR}/Gui/Animations/${name}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVO_DATA_DIR}/Gui/Animations
+    COMMAND ${RSVG_CONVERT} -o ${png} ${svg}
+    DEPENDS ${svg} VERBATIM)
+  list(APPEND outputs ${png})
+endforeach()
 file(GLOB animation_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/*.xml)
 foreach(source IN LISTS animation_sources)
   get_filename_component(name ${source} NAME_WE)
@@ -131,13 +141,17 @@ endforeach()
 
 # ---- sounds and music: note lists synthesised to Ogg Vorbis by tools/sound_synth ----------
 # Sounds go to Sounds/, the music pieces and their playlist to Music/.
-file(GLOB sound_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/sounds/*.txt ${KORVO_DATA_SRC}/music/*.txt)
+# The animations' cue sounds go beside the animations.
+file(GLOB sound_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/sounds/*.txt ${KORVO_DATA_SRC}/music/*.txt
+     ${KORVO_DATA_SRC}/animations/*.txt)
 foreach(source IN LISTS sound_sources)
   get_filename_component(name ${source} NAME_WE)
   get_filename_component(folder ${source} DIRECTORY)
   get_filename_component(kind ${folder} NAME)
   if(kind STREQUAL "music")
     set(to ${KORVO_DATA_DIR}/Music)
+  elseif(kind STREQUAL "animations")
+    set(to ${KORVO_DATA_DIR}/Gui/Animations)
   else()
     set(to ${KORVO_DATA_DIR}/Sounds)
   endif()

@@ -1,22 +1,29 @@
 // The sample game's media as the engine reads it: the synthesised sounds through the
 // sound layer, checked sample by sample against oggdec's decoding, and the music
-// playlist through the music player.
+// playlist through the music player, and the scene animations with their textures and
+// cue sounds through the animation loader.
 #include <gtest/gtest.h>
 
 #include "framework/video_fixtures.h"
 #include "support/current_folder.h"
 #include "support/env_var.h"
+#include "korvo/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/image.h"
 #include "framework/pak_interface.h"
 #include "framework/sound_manager.h"
+#include "korvo/engine/a3d/loading.h"
+#include "korvo/engine/a3d/scene.h"
 #include "korvo/engine/music_player.h"
 #include "korvo/engine/sound.h"
 #include "platform/audio/sound_buffer.h"
@@ -140,6 +147,91 @@ TEST_F(SampleMedia, ThePlaylistPlaysBothPiecesInTurn)
     EXPECT_NE(player.current_id(), -1);
     EXPECT_NE(player.current_id(), first);
     player.stop();
+}
+
+// ---- scene animations ----
+
+namespace a3d = korvo::engine::a3d;
+
+struct SampleTexture {
+    const char* object;
+    std::vector<const char*> frames; // empty: a still texture
+    int width, height;               // of each image
+};
+
+struct SampleAnimation {
+    const char* path;
+    std::vector<SampleTexture> textures;
+    std::vector<const char*> cues;
+};
+
+const SampleAnimation sample_animations[] = {
+    {"data/Gui/Animations/sun.a3d", {{"sun", {"sun_1", "sun_2"}, 64, 64}, {"cloud", {}, 128, 48}}, {}},
+    {"data/Gui/Animations/loading.a3d", {{"glow", {}, 128, 16}, {"spinner", {}, 64, 64}}, {}},
+    {"data/Gui/Animations/bell.a3d", {{"bell", {"bell_1", "bell_2", "bell_3", "bell_2"}, 64, 64}}, {"ding"}},
+};
+
+class SampleAnimations : public SampleMedia {
+protected:
+    void SetUp() override { a3d::clear_texture_cache(); }
+    void TearDown() override { a3d::clear_texture_cache(); }
+};
+
+TEST_F(SampleAnimations, LoadWithEveryTextureFrameAndCueSound)
+{
+    auto manager = std::make_shared<fw::SoundManager>(false);
+    engine::SoundManagerGuard guard{manager};
+    for (const SampleAnimation& sample : sample_animations) {
+        SCOPED_TRACE(sample.path);
+        korvo::test::LogCapture log;
+        const auto animation = a3d::load_animation(sample.path, a3d::report_log);
+        ASSERT_TRUE(animation);
+        EXPECT_EQ(log.text().find("not found"), std::string::npos) << log.text();
+
+        std::map<std::string, a3d::Object*> objects;
+        for (const auto& object : animation->objects())
+            objects[object->name()] = object.get();
+        ASSERT_EQ(objects.size(), sample.textures.size());
+        for (const SampleTexture& texture : sample.textures) {
+            SCOPED_TRACE(texture.object);
+            ASSERT_TRUE(objects.count(texture.object));
+            a3d::Map& map = objects[texture.object]->material().diffuse_map();
+            std::vector<a3d::MapImagePtr> images{map.image()};
+            if (!texture.frames.empty()) {
+                ASSERT_EQ(map.frames().size(), texture.frames.size());
+                images = map.frame_images();
+            }
+            std::map<std::string, const fw::Image*> by_name;
+            for (std::size_t i = 0; i < images.size(); ++i) {
+                ASSERT_TRUE(images[i]) << "image " << i;
+                EXPECT_EQ(images[i]->GetWidth(), texture.width);
+                EXPECT_EQ(images[i]->GetHeight(), texture.height);
+                if (!texture.frames.empty()) {
+                    EXPECT_EQ(map.frames()[i].name, texture.frames[i]);
+                    // One image per file: a frame listed twice shares it; different files do not.
+                    const auto at = by_name.emplace(texture.frames[i], images[i].get());
+                    EXPECT_EQ(at.first->second, images[i].get()) << texture.frames[i];
+                    for (const auto& [name, image] : by_name) {
+                        if (name != texture.frames[i]) {
+                            EXPECT_NE(image, images[i].get()) << name << " and " << texture.frames[i];
+                        }
+                    }
+                }
+            }
+        }
+
+        ASSERT_EQ(animation->sound_cues().size(), sample.cues.size());
+        for (std::size_t i = 0; i < sample.cues.size(); ++i) {
+            const auto& cue = *animation->sound_cues()[i];
+            EXPECT_EQ(cue.name, sample.cues[i]);
+            ASSERT_EQ(cue.sounds.size(), 1u);
+            ASSERT_TRUE(cue.sounds[0]);
+            EXPECT_NE(cue.sounds[0]->id(), -1);
+            // The synthesised sound, not the silent placeholder made for a missing one.
+            EXPECT_GT(engine::sound_length(cue.sounds[0]->id()), 0.5);
+            EXPECT_FALSE(std::filesystem::exists(std::string("data/Gui/Animations/") + cue.name + ".wav"));
+        }
+    }
 }
 
 } // namespace
