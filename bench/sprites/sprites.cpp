@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -81,7 +82,12 @@ struct Screen {
 
 enum Kind { plain, stretched, rotated };
 
-void sprites_frame(benchmark::State& state, Kind kind, bool present)
+// Submission: the frame is handed over (present returns without waiting for the
+// drawing). Completed: the frame has been drawn as well (both sides wait for the
+// GL pipeline with glFinish after presenting).
+enum class Until { submitted, completed };
+
+void sprites_frame(benchmark::State& state, Kind kind, Until until)
 {
     Screen screen;
     if (!screen.ok) {
@@ -95,8 +101,7 @@ void sprites_frame(benchmark::State& state, Kind kind, bool present)
         view->set_atlas_rect(sheet, fw::Rect{(i % 4) * 64, (i / 4) * 64, size, size});
         cells.push_back(view);
     }
-    uint32_t draws = 0, states = 0;
-    for (auto _ : state) {
+    auto frame = [&] {
         {
             fw::Graphics g(screen.renderer->screen_image());
             g.SetFastStretch(true);
@@ -110,28 +115,31 @@ void sprites_frame(benchmark::State& state, Kind kind, bool present)
                     g.DrawImageRotated(image, p.x, p.y, p.x * 0.01, size / 2.0f, size / 2.0f);
             }
         }
-        if (present) {
-            screen.renderer->present();
-        } else {
-            screen.renderer->finish_frame();
-            screen.renderer->device()->d3d_device()->Present(nullptr, nullptr, nullptr, nullptr);
-        }
-        const auto& c = screen.renderer->device()->frame_counters();
-        draws = c.draw_calls;
-        states = c.render_states + c.texture_stage_states + c.sampler_states + c.textures;
-    }
+        screen.renderer->present();
+        if (until == Until::completed)
+            platform::d3d9::wait_for_gpu(screen.renderer->device()->d3d_device());
+    };
+    // Warm-up: the software rasteriser compiles its code per state combination on first use.
+    for (int i = 0; i < 5; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    const auto& c = screen.renderer->device()->frame_counters();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = draws;
-    state.counters["state_changes"] = states;
+    state.counters["draw_calls"] = c.draw_calls;
+    state.counters["state_changes"] = c.render_states + c.texture_stage_states + c.sampler_states + c.textures;
     state.counters["sprites"] = sprites;
 }
 
-void BM_GraphicsPlain(benchmark::State& s) { sprites_frame(s, plain, true); }
-void BM_GraphicsStretched(benchmark::State& s) { sprites_frame(s, stretched, true); }
-void BM_GraphicsRotated(benchmark::State& s) { sprites_frame(s, rotated, true); }
+void BM_GraphicsPlain(benchmark::State& s) { sprites_frame(s, plain, Until::submitted); }
+void BM_GraphicsPlainCompleted(benchmark::State& s) { sprites_frame(s, plain, Until::completed); }
+void BM_GraphicsStretched(benchmark::State& s) { sprites_frame(s, stretched, Until::submitted); }
+void BM_GraphicsStretchedCompleted(benchmark::State& s) { sprites_frame(s, stretched, Until::completed); }
+void BM_GraphicsRotated(benchmark::State& s) { sprites_frame(s, rotated, Until::submitted); }
+void BM_GraphicsRotatedCompleted(benchmark::State& s) { sprites_frame(s, rotated, Until::completed); }
 
 // The same plain sprites through SDL's renderer, one SDL_RenderGeometry per frame.
-void BM_SdlRenderGeometry(benchmark::State& state)
+void sdl_frames(benchmark::State& state, Until until)
 {
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_Window* window = SDL_CreateWindow("bench sdl", 0, 0, screen_w, screen_h, SDL_WINDOW_OPENGL);
@@ -144,6 +152,12 @@ void BM_SdlRenderGeometry(benchmark::State& state)
             SDL_DestroyWindow(window);
         return;
     }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    state.SetLabel(std::string("SDL renderer ") + info.name);
+    // glFinish of the renderer's context, reached without a GL header.
+    using Finish = void (*)();
+    auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
     auto sheet = atlas();
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
     SDL_UpdateTexture(texture, nullptr, sheet->GetBits(), 256 * 4);
@@ -162,19 +176,29 @@ void BM_SdlRenderGeometry(benchmark::State& state)
         for (int k : {0, 1, 2, 0, 2, 3})
             indices.push_back(base + k);
     }
-    for (auto _ : state) {
+    auto frame = [&] {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         SDL_RenderGeometry(renderer, texture, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
         SDL_RenderPresent(renderer);
-    }
+        if (until == Until::completed && finish)
+            finish();
+    };
+    for (int i = 0; i < 5; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = 1;
     state.counters["sprites"] = sprites;
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+void BM_SdlRenderGeometry(benchmark::State& s) { sdl_frames(s, Until::submitted); }
+void BM_SdlRenderGeometryCompleted(benchmark::State& s) { sdl_frames(s, Until::completed); }
 
 std::shared_ptr<fw::MemoryImage> picture_1024()
 {
@@ -264,9 +288,13 @@ void BM_RawCopyImageBits(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SdlRenderGeometry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SdlRenderGeometryCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GraphicsPlainCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsStretched)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GraphicsStretchedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsRotated)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_GraphicsRotatedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TextureUpload1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstDrawOfPackedImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawCopyImageBits)->Unit(benchmark::kMicrosecond);

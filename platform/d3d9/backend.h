@@ -106,6 +106,10 @@ CallLog* call_log(IDirect3DDevice9* device);
 void force_device_lost(IDirect3DDevice9* device, unsigned lost_answers = 0);
 bool is_device_lost(IDirect3DDevice9* device);
 
+// Returns when the device has drawn everything sent to it (presented frames
+// included), for measuring completed frames; the recording backend returns at once.
+void wait_for_gpu(IDirect3DDevice9* device);
+
 // Live objects of a device (textures, surfaces it made, vertex buffers), for
 // leak checks in tests.
 size_t live_resources(IDirect3DDevice9* device);

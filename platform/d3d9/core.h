@@ -212,6 +212,8 @@ public:
     // Called when the memory of a render-target surface was written from outside
     // (UpdateSurface/UpdateTexture into a render target).
     virtual void render_target_written(DeviceCore& device, SurfaceImpl& surface) = 0;
+    // Returns when everything sent so far has been drawn.
+    virtual void wait_idle(DeviceCore&) {}
 };
 
 struct StreamBinding {

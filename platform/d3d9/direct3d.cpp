@@ -521,6 +521,12 @@ bool is_device_lost(IDirect3DDevice9* device)
     return device && static_cast<detail::DeviceCore*>(device)->lost();
 }
 
+void wait_for_gpu(IDirect3DDevice9* device)
+{
+    if (device)
+        static_cast<detail::DeviceCore*>(device)->backend().wait_idle(*static_cast<detail::DeviceCore*>(device));
+}
+
 size_t live_resources(IDirect3DDevice9* device)
 {
     return device ? static_cast<detail::DeviceCore*>(device)->live_resources() : 0;

@@ -412,6 +412,13 @@ public:
         return D3D_OK;
     }
 
+    void wait_idle(DeviceCore&) override
+    {
+        current();
+        flush();
+        glFinish();
+    }
+
     void render_target_written(DeviceCore&, SurfaceImpl& surface) override
     {
         current();
