@@ -34,29 +34,6 @@ bool can_be_selected(MaterialObj& obj)
 
 } // namespace
 
-bool are_pair_objs(const MaterialObj* obj0, const MaterialObj* obj1, int mode)
-{
-    if (!obj0 || !obj1 || obj0 == obj1)
-        return false;
-    if (!soft_check(obj0->game() != nullptr, "obj0->game()"))
-        return false;
-    const ObjsDataManager& catalogue = obj0->game()->objs_data_manager();
-    // The current presentation is looked up afresh, which the const view allows.
-    const StrDup name0 = const_cast<MaterialObj*>(obj0)->presentation_curr_name();
-    const StrDup name1 = const_cast<MaterialObj*>(obj1)->presentation_curr_name();
-    if (!soft_check(catalogue.presentation_exists(name0) && catalogue.presentation_exists(name1),
-                    "objs_data_manager.presentation_exists(presentation_name_0) && "
-                    "objs_data_manager.presentation_exists(presentation_name_1)"))
-        return false;
-    const ObjData* data0 = obj0->obj_data();
-    const ObjData* data1 = obj1->obj_data();
-    const std::shared_ptr<PresentationData> look0 = catalogue.presentation_data(name0);
-    const std::shared_ptr<PresentationData> look1 = catalogue.presentation_data(name1);
-    if (!data0 || !data1 || !look0 || !look1)
-        return false;
-    return are_presentations_equal(*data0, *look0, *data1, *look1, mode);
-}
-
 // The copy keeps the selection and the pairs; its subscription is made by attach.
 ModeSearchPairs::ModeSearchPairs(const ModeSearchPairs& other)
     : io::Object(other), m_game(nullptr), m_selected(other.m_selected), m_pairs(other.m_pairs)

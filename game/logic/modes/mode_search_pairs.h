@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/logic/objects/game_packets.h"
+#include "game/logic/objects/object_queries.h"
 #include "k/io/object.h"
 #include "k/math/vector2.h"
 
@@ -19,13 +20,6 @@ namespace korvo::game::logic {
 class Game;
 class MaterialObj;
 class TasksListPairs;
-
-// How two objects are compared: by title key, or by title key and key set.
-enum PairCompareMode : int { pair_compare_title = 0, pair_compare_title_and_keys = 1 };
-
-// Whether the two objects form a pair: both takeable in their current presentation,
-// neither dynamic, and alike under the mode. The same object never pairs with itself.
-bool are_pair_objs(const MaterialObj* obj0, const MaterialObj* obj1, int mode);
 
 class ModeSearchPairs : public io::Object {
 public:

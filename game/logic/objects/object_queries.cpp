@@ -1,11 +1,35 @@
 #include "game/logic/objects/object_queries.h"
 
+#include "game/logic/data/obj_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/log.h"
 #include "game/logic/objects/material_obj.h"
 
 namespace korvo::game::logic {
+
+bool are_pair_objs(const MaterialObj* obj0, const MaterialObj* obj1, int mode)
+{
+    if (!obj0 || !obj1 || obj0 == obj1)
+        return false;
+    if (!soft_check(obj0->game() != nullptr, "obj0->game()"))
+        return false;
+    const ObjsDataManager& catalogue = obj0->game()->objs_data_manager();
+    // The current presentation is looked up afresh, which the const view allows.
+    const StrDup name0 = const_cast<MaterialObj*>(obj0)->presentation_curr_name();
+    const StrDup name1 = const_cast<MaterialObj*>(obj1)->presentation_curr_name();
+    if (!soft_check(catalogue.presentation_exists(name0) && catalogue.presentation_exists(name1),
+                    "objs_data_manager.presentation_exists(presentation_name_0) && "
+                    "objs_data_manager.presentation_exists(presentation_name_1)"))
+        return false;
+    const ObjData* data0 = obj0->obj_data();
+    const ObjData* data1 = obj1->obj_data();
+    const std::shared_ptr<PresentationData> look0 = catalogue.presentation_data(name0);
+    const std::shared_ptr<PresentationData> look1 = catalogue.presentation_data(name1);
+    if (!data0 || !data1 || !look0 || !look1)
+        return false;
+    return are_presentations_equal(*data0, *look0, *data1, *look1, mode);
+}
 
 namespace {
 

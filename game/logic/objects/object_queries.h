@@ -8,6 +8,13 @@ namespace korvo::game::logic {
 class MaterialObj;
 class TaskList;
 
+// How two objects are compared: by title key, or by title key and key set.
+enum PairCompareMode : int { pair_compare_title = 0, pair_compare_title_and_keys = 1 };
+
+// Whether the two objects form a pair: both takeable in their current presentation,
+// neither dynamic, and alike under the mode. The same object never pairs with itself.
+bool are_pair_objs(const MaterialObj* obj0, const MaterialObj* obj1, int mode);
+
 // The title key of the object's current presentation; empty when the object is not
 // attached (soft check "obj.game()") or the presentation is unknown.
 std::string presentation_title_key(MaterialObj& obj);

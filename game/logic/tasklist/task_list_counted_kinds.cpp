@@ -4,7 +4,7 @@
 #include "game/logic/game/game.h"
 #include "game/logic/level/key_set.h"
 #include "k/log.h"
-#include "game/logic/modes/mode_search_pairs.h"
+#include "game/logic/objects/object_queries.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "k/factory.h"
