@@ -1,7 +1,8 @@
 # The sample game's data folder, made from data-src/ at build time (target sample_data,
 # part of ALL): SVG art rasterised with rsvg-convert (librsvg2-bin), the scene layers cut
 # into objects by tools/objs_data, the level markings written by tools/level_marking, the
-# scene animations by tools/a3d_anim, the sounds and music by tools/sound_synth, and
+# scene animations by tools/a3d_anim, the sounds and music by tools/sound_synth,
+# the VP8 clips by tools/video_clip, and
 # the XML copied into the layout the game reads. The result is ${CMAKE_BINARY_DIR}/data,
 # and the same files packed into ${CMAKE_BINARY_DIR}/main.pak by tools/pak_packer.
 
@@ -167,6 +168,25 @@ foreach(source IN LISTS sound_sources)
     COMMAND $<TARGET_FILE:sound_synth> ${source} ${to}/${name}.ogg
     DEPENDS sound_synth ${source} VERBATIM)
   list(APPEND outputs ${to}/${name}.ogg)
+endforeach()
+
+# ---- videos: VP8 clips (with alpha companions) rendered by tools/video_clip --------------
+# Each source holds the tool's arguments: size, frame count, rate and --alpha.
+file(GLOB video_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/videos/*.txt)
+foreach(source IN LISTS video_sources)
+  get_filename_component(name ${source} NAME_WE)
+  file(READ ${source} video_args)
+  separate_arguments(video_args UNIX_COMMAND "${video_args}")
+  set(ivf ${KORVO_DATA_DIR}/Gui/Videos/${name}.ivf)
+  set(ivf_outputs ${ivf})
+  if("--alpha" IN_LIST video_args)
+    list(APPEND ivf_outputs ${KORVO_DATA_DIR}/Gui/Videos/_${name}.ivf)
+  endif()
+  add_custom_command(OUTPUT ${ivf_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVO_DATA_DIR}/Gui/Videos
+    COMMAND $<TARGET_FILE:video_clip> ${ivf} ${video_args}
+    DEPENDS video_clip ${source} VERBATIM)
+  list(APPEND outputs ${ivf_outputs})
 endforeach()
 
 # ---- plain copies --------------------------------------------------------------------

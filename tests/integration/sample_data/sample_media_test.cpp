@@ -1,7 +1,7 @@
 // The sample game's media as the engine reads it: the synthesised sounds through the
 // sound layer, checked sample by sample against oggdec's decoding, and the music
 // playlist through the music player, and the scene animations with their textures and
-// cue sounds through the animation loader.
+// cue sounds through the animation loader, and the VP8 clip through the video image.
 #include <gtest/gtest.h>
 
 #include "framework/video_fixtures.h"
@@ -22,12 +22,14 @@
 #include "framework/image.h"
 #include "framework/pak_interface.h"
 #include "framework/sound_manager.h"
+#include "framework/vp8_video_image.h"
 #include "korvo/engine/a3d/loading.h"
 #include "korvo/engine/a3d/scene.h"
 #include "korvo/engine/music_player.h"
 #include "korvo/engine/sound.h"
 #include "platform/audio/sound_buffer.h"
 #include "platform/audio/stream.h"
+#include "video_clip_writer.h"
 
 namespace {
 
@@ -232,6 +234,55 @@ TEST_F(SampleAnimations, LoadWithEveryTextureFrameAndCueSound)
             EXPECT_FALSE(std::filesystem::exists(std::string("data/Gui/Animations/") + cue.name + ".wav"));
         }
     }
+}
+
+// ---- the video clip ----
+
+TEST_F(SampleMedia, TheClipPlaysWithItsAlphaCompanionAsRendered)
+{
+    const std::string clip = "data/Gui/Videos/intro.ivf";
+    fw::VP8VideoImage video;
+    video.open(clip);
+    ASSERT_TRUE(video.has_colour_stream());
+    EXPECT_TRUE(video.has_alpha_stream()) << "the companion _intro.ivf beside it";
+    EXPECT_NEAR(video.duration(), 40 / 25.0, 0.05);
+    EXPECT_NEAR(video.frame_time(), 1 / 25.0, 1e-4);
+    ASSERT_EQ(video.GetWidth(), 160);
+    ASSERT_EQ(video.GetHeight(), 120);
+
+    // The tool's own frames, back through VP8: close to what it rendered, not exact. The
+    // colour planes are subsampled, so colour is compared on average, alpha pixel by pixel.
+    const auto rendered = video_clip::demo_frames(160, 120, 40);
+    struct Error {
+        double colour_mean = 0;
+        int alpha_worst = 0;
+    };
+    auto error_against = [&](int frame) {
+        Error e;
+        const uint32_t* bits = video.GetBits();
+        const uint32_t* want = rendered[std::size_t(frame)].pixels.data();
+        for (std::size_t i = 0; i < video.PixelCount(); ++i) {
+            for (int shift : {0, 8, 16})
+                e.colour_mean += std::abs(int((bits[i] >> shift) & 0xFF) - int((want[i] >> shift) & 0xFF));
+            e.alpha_worst = std::max(e.alpha_worst, std::abs(int(bits[i] >> 24) - int(want[i] >> 24)));
+        }
+        e.colour_mean /= 3.0 * double(video.PixelCount());
+        return e;
+    };
+    video.set_time(0);
+    EXPECT_EQ(video.frame_shown(), 1); // the count of frames read so far
+    Error e = error_against(0);
+    EXPECT_LE(e.colour_mean, 8);
+    EXPECT_LE(e.alpha_worst, 24);
+    EXPECT_TRUE(video.HasAlpha());
+    const std::vector<uint32_t> first(video.GetBits(), video.GetBits() + video.PixelCount());
+    video.set_time(1.0f);
+    ASSERT_EQ(video.frame_shown(), 26);
+    e = error_against(25);
+    EXPECT_LE(e.colour_mean, 8);
+    EXPECT_LE(e.alpha_worst, 24);
+    EXPECT_NE(std::vector<uint32_t>(video.GetBits(), video.GetBits() + video.PixelCount()), first)
+        << "the picture moves";
 }
 
 } // namespace
