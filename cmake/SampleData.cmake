@@ -4,7 +4,7 @@
 # scene animations by tools/a3d_anim, the sounds and music by tools/sound_synth,
 # the VP8 clips by tools/video_clip, and
 # the XML copied into the layout the game reads. The result is ${CMAKE_BINARY_DIR}/data,
-# and the same files packed into ${CMAKE_BINARY_DIR}/main.pak by tools/pak_packer.
+# the resource list copied beside them, and the same files packed into ${CMAKE_BINARY_DIR}/main.pak by tools/pak_packer.
 
 find_program(RSVG_CONVERT rsvg-convert)
 if(NOT RSVG_CONVERT)
@@ -197,7 +197,8 @@ set(copies
   "catalogue/shadows.xml:Logic/Objects/shadows.xml"
   "catalogue/light_sources.xml:Logic/Objects/light_sources.xml"
   "levels/campaign.xml:Logic/levels/campaign.xml"
-  "lang/en.xml:en.xml")
+  "lang/en.xml:en.xml"
+  "resources.xml:resources.xml")
 foreach(copy IN LISTS copies)
   string(REPLACE ":" ";" parts ${copy})
   list(GET parts 0 from)

@@ -1,7 +1,8 @@
 // The sample game's media as the engine reads it: the synthesised sounds through the
 // sound layer, checked sample by sample against oggdec's decoding, and the music
 // playlist through the music player, and the scene animations with their textures and
-// cue sounds through the animation loader, and the VP8 clip through the video image.
+// cue sounds through the animation loader, the VP8 clip through the video image, and the
+// resource list with every group loaded through the application's list.
 #include <gtest/gtest.h>
 
 #include "framework/video_fixtures.h"
@@ -10,6 +11,7 @@
 #include "korvo/log_capture.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app_base.h"
 #include "framework/image.h"
 #include "framework/pak_interface.h"
 #include "framework/sound_manager.h"
@@ -26,6 +29,7 @@
 #include "korvo/engine/a3d/loading.h"
 #include "korvo/engine/a3d/scene.h"
 #include "korvo/engine/music_player.h"
+#include "korvo/engine/resource_manager.h"
 #include "korvo/engine/sound.h"
 #include "platform/audio/sound_buffer.h"
 #include "platform/audio/stream.h"
@@ -283,6 +287,40 @@ TEST_F(SampleMedia, TheClipPlaysWithItsAlphaCompanionAsRendered)
     EXPECT_LE(e.alpha_worst, 24);
     EXPECT_NE(std::vector<uint32_t>(video.GetBits(), video.GetBits() + video.PixelCount()), first)
         << "the picture moves";
+}
+
+// ---- the resource list ----
+
+TEST_F(SampleMedia, TheResourceListLoadsItsStartUpGroupAndEveryScreenGroup)
+{
+    fw::AppBase app;
+    app.start_sound(false);
+    korvo::engine::ResourceManager list;
+    ASSERT_TRUE(list.parse_resources_file("data/resources.xml")) << list.error_text();
+    const std::vector<std::string> groups = list.group_names();
+    for (const char* wanted : {"Init", "Loading", "Showcase"})
+        EXPECT_NE(std::find(groups.begin(), groups.end(), wanted), groups.end()) << wanted;
+    for (const std::string& group : groups) {
+        SCOPED_TRACE(group);
+        list.start_load(group);
+        while (list.load_next()) {
+        }
+        EXPECT_FALSE(list.had_error()) << list.error_text();
+        EXPECT_GT(list.total_count(), 0);
+        EXPECT_EQ(list.loaded_count(), list.total_count());
+        EXPECT_TRUE(list.is_group_loaded(group));
+    }
+    // The start-up group's sounds are the synthesised ones, its images the drawn ones.
+    for (const char* id : {"SOUND_CLICK", "SOUND_HOVER", "SOUND_CHIME", "SOUND_DING"}) {
+        ASSERT_TRUE(list.sound_entry(id)) << id;
+        EXPECT_GT(app.sound_manager()->length(list.sound_entry(id)->sound_id), 0.04) << id;
+    }
+    for (const char* id : {"IMAGE_SPINNER", "IMAGE_LOADING_BAR", "IMAGE_LOADING_GLOW", "IMAGE_SUN", "IMAGE_CLOUD",
+                           "IMAGE_BELL"}) {
+        const auto image = list.image_handle(id);
+        ASSERT_TRUE(image) << id;
+        EXPECT_GT(image->GetWidth(), 0) << id;
+    }
 }
 
 } // namespace
