@@ -4,7 +4,8 @@
 # scene animations by tools/a3d_anim, the sounds and music by tools/sound_synth,
 # the VP8 clips by tools/video_clip, and
 # the XML copied into the layout the game reads. The result is ${CMAKE_BINARY_DIR}/data,
-# the resource list copied beside them, and the same files packed into ${CMAKE_BINARY_DIR}/main.pak by tools/pak_packer.
+# the resource list copied beside them, and the same files packed into
+# ${CMAKE_BINARY_DIR}/main.pak by tools/pak_packer.
 
 find_program(RSVG_CONVERT rsvg-convert)
 if(NOT RSVG_CONVERT)
