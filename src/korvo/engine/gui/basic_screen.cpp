@@ -2,13 +2,19 @@
 #include "korvo/engine/gui/basic_screen.h"
 
 #include "framework/app_base.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
 #include "k/exception.h"
 #include "k/profiler.h"
 #include "korvo/engine/app.h"
 #include "korvo/engine/gui/engine_screen_system.h"
+#include "korvo/engine/gui/loading_screen.h"
+#include "korvo/engine/gui/screen_effect.h"
 #include "korvo/engine/gui/screen_control.h"
 #include "korvo/engine/gui/skin.h"
 #include "resources/group_resource_manager.h"
+
+#include <utility>
 
 namespace korvo::engine {
 
@@ -36,6 +42,9 @@ struct BasicScreen::Impl {
     std::string resource_group;
     std::set<std::string> needed_groups;
     std::unique_ptr<ScreenControl> control;
+    ScreenEffect* show_effect = nullptr;
+    ScreenEffect* hide_effect = nullptr;
+    ScreenEffectControl effect_control;
 };
 
 BasicScreen::BasicScreen(const std::string& skin_path) : m(std::make_unique<Impl>())
@@ -43,6 +52,9 @@ BasicScreen::BasicScreen(const std::string& skin_path) : m(std::make_unique<Impl
     m->skin_path = skin_path;
     m->control = std::make_unique<ScreenControl>(skin_path, this);
     m->control->set_position(-view_offset());
+    m->effect_control.set_position(-view_offset());
+    const auto design = design_size();
+    m->effect_control.set_dimensions({design.x, design.y});
 }
 
 BasicScreen::~BasicScreen()
@@ -84,11 +96,82 @@ ScreenSystem* BasicScreen::screen_system() const
     return dynamic_cast<ScreenSystem*>(korvo::screens::Screen::screen_system());
 }
 
+void BasicScreen::run_effect(ScreenEffect* effect, bool hide_first)
+{
+    if (ScreenSystem* system = screen_system())
+        system->widget_manager().AddWidget(m->effect_control.widget());
+    m->effect_control.set_effect(effect);
+    effect->set_control(&m->effect_control);
+    if (hide_first)
+        control().set_visible(false);
+    effect->start();
+    effect->set_active(true);
+    if (!hide_first)
+        control().set_visible(false);
+}
+
+void BasicScreen::end_effect(ScreenEffect*& effect)
+{
+    ScreenEffect* ending = std::exchange(effect, nullptr);
+    if (ScreenSystem* system = screen_system())
+        system->widget_manager().RemoveWidget(m->effect_control.widget());
+    m->effect_control.set_effect(nullptr);
+    ending->set_active(false);
+    ending->finish();
+}
+
+void BasicScreen::start_show()
+{
+    if (ScreenEffect* effect = create_show_effect()) {
+        m->show_effect = effect;
+        run_effect(effect, false);
+    }
+}
+
 void BasicScreen::start_hide(bool pop_without_effect)
 {
-    if (pop_without_effect)
+    if (ScreenEffect* effect = create_hide_effect()) {
+        m->hide_effect = effect;
+        run_effect(effect, true);
+    } else if (pop_without_effect) {
         close();
+    }
 }
+
+void BasicScreen::on_shown()
+{
+    if (resources::GroupResourceManager* groups = grm())
+        for (const auto& name : m->needed_groups)
+            if (auto group = groups->find_group(name))
+                group->resume_timer();
+}
+
+void BasicScreen::on_hidden()
+{
+    // A screen hidden while its show effect runs ends the effect without its hook.
+    if (m->show_effect) {
+        end_effect(m->show_effect);
+        control().set_visible(true);
+    }
+}
+
+void BasicScreen::on_calculate()
+{
+    if (m->show_effect && !m->show_effect->is_running()) {
+        end_effect(m->show_effect);
+        control().set_visible(true);
+        on_show_effect_finished();
+    }
+    if (m->hide_effect && !m->hide_effect->is_running()) {
+        end_effect(m->hide_effect);
+        on_hide_effect_finished();
+        control().set_visible(false);
+        if (korvo::screens::ScreenSystem* system = korvo::screens::Screen::screen_system())
+            system->pop_top();
+    }
+}
+
+std::shared_ptr<GrmLoadingScreen> BasicScreen::create_loading_screen() { return std::make_shared<GrmLoadingScreen>(); }
 
 void BasicScreen::show_control(bool show) { control().set_visible(show); }
 
@@ -116,7 +199,13 @@ void BasicScreen::init()
 {
     m->needed_groups.clear();
     resource_groups(m->needed_groups);
-    // No loading screen yet: the groups load on demand and the screen is ready at once.
+    if (!m->needed_groups.empty())
+        if (auto loading = create_loading_screen(); loading && is_in_system()) {
+            loading->set_groups(m->needed_groups);
+            loading->set_ready_callback([this] { on_resources_ready(); });
+            korvo::screens::Screen::screen_system()->push(loading);
+            return;
+        }
     on_resources_ready();
 }
 
@@ -188,8 +277,35 @@ EventResult ScreenControl::on_event(const events::Event& event)
     return result;
 }
 
+void ScreenControl::set_fader_factory(std::function<std::shared_ptr<fw::WidgetsFaderEffect>()> factory)
+{
+    m_fader_factory = std::move(factory);
+}
+
+std::shared_ptr<fw::WidgetsFaderEffect> ScreenControl::create_fader()
+{
+    if (m_fader_factory)
+        return m_fader_factory();
+    return std::make_shared<fw::BlackWidgetsFaderEffect>();
+}
+
+void ScreenControl::sync_modal()
+{
+    fw::WidgetManager* manager = widget()->widget_manager();
+    if (!manager || !m_screen)
+        return;
+    if (m_modal_dimming) {
+        if (m_screen->lets_lower_run() && m_screen->is_top() && manager->modal_widget() != widget())
+            manager->SetModal(widget(), create_fader());
+    } else if (manager->modal_widget() && manager->modal_widget() != widget() && m_screen->is_top() &&
+               !m_screen->lets_lower_run()) {
+        manager->SetModal(nullptr, nullptr);
+    }
+}
+
 void ScreenControl::on_draw(fw::Graphics& graphics)
 {
+    sync_modal();
     if (m_screen)
         m_screen->on_screen_control_draw(graphics);
 }

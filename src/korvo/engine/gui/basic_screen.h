@@ -20,7 +20,9 @@ class Graphics;
 
 namespace korvo::engine {
 
+class GrmLoadingScreen;
 class ScreenControl;
+class ScreenEffect;
 class ScreenSystem;
 
 class BasicScreen : public korvo::screens::Screen {
@@ -36,14 +38,15 @@ public:
     void set_resource_group(const std::string& name);
     // The holding system as the framework binding, or null.
     ScreenSystem* screen_system() const;
-    // Closes the screen (no hide effect is built yet) when asked to.
+    // Runs the hide effect; without one, closes the screen when asked to.
     void start_hide(bool pop_without_effect);
     void show_control(bool show);
     void hide_control() { show_control(false); }
 
     // ---- hooks (the framework binding and the root control call them) ----
     virtual void on_before_control_added() {}
-    virtual void start_show() {}
+    // Runs the show effect, when the screen has one.
+    virtual void start_show();
     virtual void on_control_removed() {}
     virtual void place_control();
     // The screen's resources are ready: the root control starts.
@@ -54,6 +57,12 @@ public:
     virtual void on_select() {}
     virtual void on_screen_control_draw(fw::Graphics& graphics) {}
     virtual void on_cursor_move(int x, int y) {}
+    // The loading screen shown while the screen's groups load (none: ready at once).
+    virtual std::shared_ptr<GrmLoadingScreen> create_loading_screen();
+    virtual ScreenEffect* create_show_effect() { return nullptr; }
+    virtual void on_show_effect_finished() {}
+    virtual ScreenEffect* create_hide_effect() { return nullptr; }
+    virtual void on_hide_effect_finished() {}
 
 protected:
     void init() override;
@@ -61,9 +70,14 @@ protected:
     void on_push() override;
     void on_pop() override;
     void on_activated() override;
+    void on_shown() override;
+    void on_hidden() override;
+    void on_calculate() override;
 
 private:
     struct Impl;
+    void run_effect(ScreenEffect* effect, bool hide_first);
+    void end_effect(ScreenEffect*& effect);
     std::unique_ptr<Impl> m;
 };
 
