@@ -4,8 +4,11 @@
 //   void Game::create() { korvo::ProfileScope scope("Game::create()"); ... }
 //
 // Scopes are matched by the address of their name literal. After a scope's first
-// call, opening and closing take no lock and allocate nothing.
+// call, opening and closing take no lock, allocate nothing and read the clock once
+// each. The profiler's own cost is measured once per process and counted as each
+// node's own overhead per call, which the report takes off the times.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -24,6 +27,7 @@ struct ProfileNode {
     int calls = 0;
     bool expand = false;
     ProfileNode* caller = nullptr;
+    std::size_t last_found = 0; // index of the child found last, where the next search starts
 
     ProfileNode* find_child(const char* child_name) const;
 };
@@ -31,8 +35,10 @@ struct ProfileNode {
 struct ProfileThread {
     ProfileNode* current = nullptr;
     ProfileNode root;
-    // Held by the owning thread while it opens or closes a scope, and by the report.
+    // Set by the owning thread while it opens or closes a scope.
     std::atomic<bool> busy{false};
+    // Set by the report while it walks the tree; the owner waits meanwhile.
+    std::atomic<bool> wanted{false};
 };
 
 class ProfileScope {
@@ -65,6 +71,15 @@ public:
     static void write_thread(std::ostream& out, ProfileThread& thread, float threshold);
     // The calling thread's record (made when missing).
     static ProfileThread& this_thread();
+    // What one scope's opening and closing cost in ticks, as measured once per
+    // process: all of it as its caller sees it, and the part that falls inside the
+    // scope's own interval (below zero when the interval comes out shorter than the
+    // work in it, as the clock reads overlap with the work).
+    struct ScopeCost {
+        std::int64_t whole = 0;
+        std::int64_t inside = 0;
+    };
+    static ScopeCost scope_cost();
 };
 
 } // namespace korvo

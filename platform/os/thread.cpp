@@ -1,9 +1,12 @@
 #include "platform/os/thread.h"
 
+#include <atomic>
 #include <cerrno>
+#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -51,6 +54,31 @@ int processor_count()
 {
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<int>(n) : 1;
+}
+
+namespace {
+
+bool register_process_barrier()
+{
+    const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+    if (commands < 0 || !(commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) ||
+        !(commands & MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED))
+        return false;
+    return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
+
+} // namespace
+
+bool process_barrier_available()
+{
+    static const bool available = register_process_barrier();
+    return available;
+}
+
+void process_barrier()
+{
+    if (!process_barrier_available() || syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 } // namespace platform

@@ -18,4 +18,13 @@ void unpin_current_thread();
 
 int processor_count();
 
+// The rare side of an asymmetric handshake: a full memory barrier on every running
+// thread of the process, so that the frequent side needs only to keep the compiler
+// from reordering. False when the system offers no such barrier; the frequent side
+// must then fence for itself. The first call registers the process and must come
+// before any thread relies on the answer.
+bool process_barrier_available();
+// Runs the barrier; a plain fence on the calling thread when none is available.
+void process_barrier();
+
 } // namespace platform

@@ -2,7 +2,9 @@
 #include "k/profiler.h"
 
 #include "k/ticks.h"
+#include "platform/os/thread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -24,22 +26,199 @@ thread_local ProfileThread* t_record = nullptr;
 
 std::int64_t now() { return static_cast<std::int64_t>(ticks_now()); }
 
-// The owner thread holds its record only for the few instructions of an open or a
-// close; the report holds it while it walks the tree. Nobody else ever waits.
-class Hold {
+// The owner of a record and the report keep out of each other's way with two flags:
+// the owner sets busy while it opens or closes a scope, the report sets wanted while it
+// walks the tree. Each sets its own flag and then reads the other's; the store must not
+// pass the load. The owner does this for every scope, so it only keeps the compiler
+// from reordering, and the report, rare, runs a barrier on every thread of the process
+// that makes the owner's store visible (or lets the owner see the report's flag). Where
+// the system has no such barrier the owner fences for itself.
+bool g_owner_fences = true; // decided before the first record exists
+Profiler::ScopeCost g_cost;  // likewise; zero while it is being measured
+
+inline void owner_fence()
+{
+    if (g_owner_fences)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    else
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+class OwnerHold {
 public:
-    explicit Hold(std::atomic<bool>& flag) : m_flag(flag)
+    explicit OwnerHold(ProfileThread& thread) : m_thread(thread)
     {
-        while (m_flag.exchange(true, std::memory_order_acquire))
-            std::this_thread::yield();
+        m_thread.busy.store(true, std::memory_order_relaxed);
+        owner_fence();
+        if (m_thread.wanted.load(std::memory_order_acquire)) [[unlikely]]
+            wait();
     }
-    ~Hold() { m_flag.store(false, std::memory_order_release); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
+    ~OwnerHold() { m_thread.busy.store(false, std::memory_order_release); }
+    OwnerHold(const OwnerHold&) = delete;
+    OwnerHold& operator=(const OwnerHold&) = delete;
 
 private:
-    std::atomic<bool>& m_flag;
+    __attribute__((noinline)) void wait()
+    {
+        do {
+            m_thread.busy.store(false, std::memory_order_release);
+            while (m_thread.wanted.load(std::memory_order_acquire))
+                std::this_thread::yield();
+            m_thread.busy.store(true, std::memory_order_relaxed);
+            owner_fence();
+        } while (m_thread.wanted.load(std::memory_order_acquire));
+    }
+
+    ProfileThread& m_thread;
 };
+
+// Held by the report (under the profiler lock, so one at a time) while it walks a record.
+class ReportHold {
+public:
+    explicit ReportHold(ProfileThread& thread) : m_thread(thread)
+    {
+        m_thread.wanted.store(true, std::memory_order_relaxed);
+        if (g_owner_fences)
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+        else
+            platform::process_barrier();
+        while (m_thread.busy.load(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    ~ReportHold() { m_thread.wanted.store(false, std::memory_order_release); }
+    ReportHold(const ReportHold&) = delete;
+    ReportHold& operator=(const ReportHold&) = delete;
+
+private:
+    ProfileThread& m_thread;
+};
+
+// Scopes under one parent mostly open in the order of the last time, or repeat the
+// last one: the search starts at the child found last.
+ProfileNode* child_named(ProfileNode& parent, const char* name)
+{
+    const auto& children = parent.children;
+    const std::size_t n = children.size();
+    std::size_t i = parent.last_found < n ? parent.last_found : 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (children[i]->name == name) {
+            parent.last_found = i;
+            return children[i].get();
+        }
+        if (++i == n)
+            i = 0;
+    }
+    return nullptr;
+}
+
+// Opens the node of name under the thread's current node (or its root); null when the
+// scope must not run (it meets its own running node).
+ProfileNode* open_node(ProfileThread& thread, const char* name, bool mark, bool at_root)
+{
+    OwnerHold hold(thread);
+    ProfileNode* parent = (!thread.current || at_root) ? &thread.root : thread.current;
+    ProfileNode* node = child_named(*parent, name);
+    if (!node) {
+        parent->children.push_back(std::make_unique<ProfileNode>());
+        node = parent->children.back().get();
+        node->name = name;
+        parent->last_found = parent->children.size() - 1;
+    } else if (node->start != 0) {
+        // Only a scope placed at the top level can meet its own running node again;
+        // re-opening it would make the node its own caller.
+        return nullptr;
+    }
+    node->caller = thread.current;
+    thread.current = node;
+    if (mark)
+        for (ProfileNode* n = node; n; n = n->caller)
+            n->expand = true;
+    ++node->calls;
+    node->own_overhead += g_cost.whole;
+    node->start = now();
+    return node;
+}
+
+void close_node(ProfileThread& thread, ProfileNode* node)
+{
+    OwnerHold hold(thread);
+    const std::int64_t v = now();
+    thread.current = node->caller;
+    if (node->start != 0) {
+        // The interval holds the part of the profiler's cost that falls inside it; the
+        // rest is added so that the node's time is what its caller saw, and the whole
+        // cost, its own overhead, comes off again in the report.
+        node->elapsed += v - node->start + (g_cost.whole - g_cost.inside);
+        node->start = 0;
+    }
+}
+
+volatile std::uint64_t g_probe_sink;
+
+// A small piece of work for the measurement below, opaque to the optimiser.
+__attribute__((noinline)) std::uint64_t probe_work(std::uint64_t x)
+{
+    for (int i = 0; i < 24; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+    }
+    return x;
+}
+
+std::int64_t median(std::vector<std::int64_t>& values)
+{
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The cost of one scope as the real path runs it, on a record of its own. The clock
+// reads overlap with the code around them, so an empty scope would overstate the
+// cost: the same work is timed bare and inside scopes, and the differences, the
+// median of several rounds, are the cost as the caller sees it and the part of it
+// that lands inside the scope's interval (below zero when the reads overlap so much
+// with the work that the interval comes out shorter than the work).
+Profiler::ScopeCost measure_scope_cost()
+{
+    static const char outer_name[] = "outer";
+    static const char inner_name[] = "inner";
+    constexpr int rounds = 31;
+    constexpr int pairs = 64;
+    ProfileThread probe;
+    std::vector<std::int64_t> whole, inside;
+    std::uint64_t x = 0x9e3779b97f4a7c15ull;
+    ProfileNode* outer = open_node(probe, outer_name, false, false);
+    for (int round = 0; round < rounds; ++round) {
+        ProfileNode* inner = nullptr;
+        const std::int64_t t0 = now();
+        for (int i = 0; i < pairs; ++i)
+            x = probe_work(x);
+        const std::int64_t t1 = now();
+        for (int i = 0; i < pairs; ++i) {
+            inner = open_node(probe, inner_name, false, false);
+            x = probe_work(x);
+            close_node(probe, inner);
+        }
+        const std::int64_t t2 = now();
+        whole.push_back((t2 - t1) - (t1 - t0));
+        inside.push_back(inner->elapsed - (t1 - t0));
+        inner->elapsed = 0;
+    }
+    close_node(probe, outer);
+    const std::int64_t w = median(whole) / pairs;
+    const std::int64_t in = median(inside) / pairs;
+    Profiler::ScopeCost cost;
+    cost.whole = w > 0 ? w : 0;
+    cost.inside = in < cost.whole ? in : cost.whole;
+    g_probe_sink = x; // keeps the work from being thrown away
+    return cost;
+}
+
+void prepare_profiler()
+{
+    g_owner_fences = !platform::process_barrier_available();
+    g_cost = measure_scope_cost();
+}
 
 // Counts a running node's time up to now and lets it run on.
 void settle(ProfileNode& node)
@@ -132,6 +311,8 @@ ProfileNode* ProfileNode::find_child(const char* child_name) const
 ProfileThread& Profiler::this_thread()
 {
     if (!t_record) {
+        static const bool prepared = (prepare_profiler(), true); // before any record exists
+        (void)prepared;
         auto* record = new ProfileThread();
         record->root.name = "all";
         std::lock_guard<std::mutex> lock(g_profiler_lock);
@@ -141,51 +322,26 @@ ProfileThread& Profiler::this_thread()
     return *t_record;
 }
 
+Profiler::ScopeCost Profiler::scope_cost()
+{
+    this_thread();
+    return g_cost;
+}
+
 void ProfileScope::open(const char* name, bool mark, bool at_root)
 {
     if (m_node && m_node->start != 0)
         return;
-    const std::int64_t c = now();
     ProfileThread& thread = Profiler::this_thread();
-    Hold hold(thread.busy);
-    ProfileNode* parent = (!thread.current || at_root) ? &thread.root : thread.current;
-    ProfileNode* node = parent->find_child(name);
-    if (!node) {
-        parent->children.push_back(std::make_unique<ProfileNode>());
-        node = parent->children.back().get();
-        node->name = name;
-    } else if (node->start != 0) {
-        // Only a scope placed at the top level can meet its own running node again;
-        // re-opening it would make the node its own caller.
-        m_node = nullptr;
-        return;
-    }
-    m_thread = &thread;
-    node->caller = thread.current;
-    thread.current = node;
-    m_node = node;
-    if (mark)
-        for (ProfileNode* n = node; n; n = n->caller)
-            n->expand = true;
-    ++node->calls;
-    const std::int64_t started = now(); // one read ends the overhead and starts the interval
-    node->own_overhead += started - c;
-    node->start = started;
+    m_node = open_node(thread, name, mark, at_root);
+    m_thread = m_node ? &thread : nullptr;
 }
 
 void ProfileScope::close()
 {
     if (!m_node)
         return;
-    Hold hold(m_thread->busy);
-    ProfileNode* node = m_node;
-    m_thread->current = node->caller;
-    const std::int64_t v = now();
-    if (node->start != 0) {
-        node->elapsed += v - node->start;
-        node->start = 0;
-    }
-    node->own_overhead += now() - v;
+    close_node(*m_thread, m_node);
     m_node = nullptr;
 }
 
@@ -214,7 +370,7 @@ void Profiler::write_report(std::ostream& out, float threshold)
 {
     std::lock_guard<std::mutex> lock(g_profiler_lock);
     for (ProfileThread* record : thread_records()) {
-        Hold hold(record->busy);
+        ReportHold hold(*record);
         write_thread(out, *record, threshold);
     }
 }
@@ -237,7 +393,7 @@ void Profiler::reset()
 {
     std::lock_guard<std::mutex> lock(g_profiler_lock);
     for (ProfileThread* record : thread_records()) {
-        Hold hold(record->busy);
+        ReportHold hold(*record);
         reset_node(record->root, now());
     }
 }

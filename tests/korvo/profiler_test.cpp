@@ -54,6 +54,59 @@ TEST(ProfileScopes, RepeatedScopeIsOneNodeWithItsCalls)
     });
 }
 
+TEST(ProfileScopes, SiblingsOpenedInAnyOrderKeepTheirOwnNodesAndCounts)
+{
+    static const char a[] = "a";
+    static const char b[] = "b";
+    static const char c[] = "c";
+    const char* const order[] = {a, b, c, a, b, c, b, b, a, c, c, c, b};
+    on_fresh_thread([&](ProfileThread& thread) {
+        {
+            ProfileScope outer(kOuter);
+            for (const char* name : order)
+                ProfileScope scope(name);
+        }
+        const ProfileNode& outer = *thread.root.children.at(0);
+        ASSERT_EQ(3u, outer.children.size());
+        const struct {
+            const char* name;
+            int calls;
+        } expected[] = {{a, 3}, {b, 5}, {c, 5}};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(expected[i].name, outer.children[i]->name) << "in order of creation";
+            EXPECT_EQ(expected[i].calls, outer.children[i]->calls) << expected[i].name;
+        }
+    });
+}
+
+// The profiler's cost is measured once; every opening counts it as the node's own
+// overhead, so the report's time lost is that cost times the scopes opened, and a
+// closed scope's time keeps it as its caller saw it until the report takes it off.
+TEST(ProfileScopes, EachScopeCountsTheMeasuredCostAsItsOverhead)
+{
+    const korvo::Profiler::ScopeCost cost = korvo::Profiler::scope_cost();
+    EXPECT_GE(cost.whole, 0);
+    EXPECT_LE(cost.inside, cost.whole);
+    on_fresh_thread([&](ProfileThread& thread) {
+        {
+            ProfileScope outer(kOuter);
+            for (int i = 0; i < 10; ++i)
+                ProfileScope inner(kInner);
+        }
+        const ProfileNode& outer = *thread.root.children.at(0);
+        const ProfileNode& inner = *outer.children.at(0);
+        EXPECT_EQ(cost.whole, outer.own_overhead);
+        EXPECT_EQ(10 * cost.whole, inner.own_overhead);
+        EXPECT_GE(inner.elapsed, 10 * (cost.whole - cost.inside)) << "each interval gains the cost outside it";
+
+        std::ostringstream out;
+        korvo::Profiler::write_thread(out, thread, 0.0f);
+        EXPECT_EQ(11 * cost.whole, thread.root.subtree_overhead);
+        EXPECT_EQ(10 * cost.whole, outer.subtree_overhead - outer.own_overhead);
+        EXPECT_GE(outer.elapsed, 0);
+    });
+}
+
 TEST(ProfileScopes, NamesMatchByAddressRecursionNestsAndAtRootGoesToTheTop)
 {
     static const char first[] = "same";

@@ -37,13 +37,11 @@ ObjsDataManager::ObjDataPtr ObjsDataManager::obj_data(Name name) const
 
 bool ObjsDataManager::presentation_exists(Name id) const
 {
-    korvo::ProfileScope scope("ObjsDataManager::presentation_exists");
     return m_data && m_data->presentations.count(id) != 0;
 }
 
 std::shared_ptr<PresentationData> ObjsDataManager::presentation_data(Name id) const
 {
-    korvo::ProfileScope scope("ObjsDataManager::presentation_data()");
     return find_in(m_data, &Data::presentations, id);
 }
 

@@ -412,7 +412,6 @@ const std::string& Game::cursor() const { return m_impl->cursor; }
 
 math::Point2F Game::cursor_position() const
 {
-    ProfileScope scope("Game::cursor_position()");
     return m_cursor_function ? m_cursor_function() : math::Point2F{};
 }
 

@@ -105,7 +105,6 @@ std::shared_ptr<MaterialObj> MaterialObj::self() const
 
 std::shared_ptr<ObjData> MaterialObj::obj_data_sp() const
 {
-    ProfileScope scope("MaterialObj::obj_data_sp()");
     if (m_obj_data_cache_key == m_obj_data_id && m_obj_data_cache)
         return m_obj_data_cache;
     if (!soft_check(game() != nullptr, "game()"))
@@ -123,7 +122,6 @@ unsigned MaterialObj::states_num() const
 
 StrDup MaterialObj::presentation_name_from_state() const
 {
-    ProfileScope scope("MaterialObj::presentation_name_from_state()");
     const std::shared_ptr<ObjData> data = obj_data_sp();
     if (!data || m_state_index >= data->states.size())
         return {};
@@ -132,7 +130,6 @@ StrDup MaterialObj::presentation_name_from_state() const
 
 StrDup MaterialObj::presentation_curr_name()
 {
-    ProfileScope scope("MaterialObj::presentation_curr_name()");
     const StrDup a = presentation_name_from_state();
     const StrDup b = presentation_name_by_kind();
     if (a != m_last_state_presentation_name) {
@@ -148,7 +145,6 @@ StrDup MaterialObj::presentation_curr_name()
 
 std::shared_ptr<PresentationData> MaterialObj::presentation_data_curr()
 {
-    ProfileScope scope("MaterialObj::presentation_data_curr()");
     const StrDup name = presentation_curr_name();
     std::shared_ptr<PresentationData> data;
     if (game())
@@ -251,7 +247,6 @@ math::RectF MaterialObj::bounding_box_on_plane() const
 
 bool MaterialObj::reaction_exists(unsigned state, int event, const ObjEventData* data) const
 {
-    ProfileScope scope("MaterialObj::reaction_exists()");
     const std::shared_ptr<ObjData> kind = obj_data_sp();
     if (!kind || state >= kind->states.size())
         return false;
@@ -263,13 +258,11 @@ bool MaterialObj::reaction_exists(unsigned state, int event, const ObjEventData*
 
 bool MaterialObj::reaction_exists_at_curr_state(int event, const ObjEventData* data) const
 {
-    ProfileScope scope("MaterialObj::reaction_exists_at_curr_state()");
     return reaction_exists(m_state_index, event, data);
 }
 
 bool MaterialObj::reaction_exists_at_any_state(int event, const ObjEventData* data) const
 {
-    ProfileScope scope("MaterialObj::reaction_exists_at_any_state()");
     const std::shared_ptr<ObjData> kind = obj_data_sp();
     if (!kind)
         return false;

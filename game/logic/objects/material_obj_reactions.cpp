@@ -299,13 +299,11 @@ bool MaterialObj::on_click()
 
 void MaterialObj::update_light_cursor()
 {
-    ProfileScope scope("cursor if light_source");
     const std::shared_ptr<PresentationData> p = presentation_data_curr();
     if (!p || !p->light_source)
         return;
     if (game()->obj_at_cursor().get() != this)
         return;
-    ProfileScope inner("cursor for light_source");
     const presentation_data::LightSource& light = *p->light_source;
     if (m_light_on) {
         if (light.turn_off_available)
@@ -325,7 +323,6 @@ void MaterialObj::on_update(float)
     if (!g)
         return;
     if (std::shared_ptr<DynamicObj> parent = m_parent.lock()) {
-        ProfileScope by_parent("set_position by parent state");
         const int index = parent->dyn_state_index();
         // A marking without an entry for the state leaves the object where it is.
         if (index >= 0 && static_cast<std::size_t>(index) < m_parent_positions.size())
