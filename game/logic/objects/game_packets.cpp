@@ -4,7 +4,6 @@
 
 #include "game/logic/data/xml_values.h"
 #include "k/log.h"
-#include "k/profiler.h"
 
 namespace korvo::game::logic {
 namespace {
@@ -67,7 +66,6 @@ void GamePacketSender::skip_removed(List& list, List::iterator& at) const
 
 void GamePacketSender::send_packet(const GameAction& action)
 {
-    ProfileScope scope("GamePacketSender::send_packet()");
     if (!valid_id(action.id()))
         return;
     List& list = m_lists[static_cast<std::size_t>(action.id())];

@@ -62,16 +62,11 @@ private:
         bool removed = false; // unsubscribed during its own call: unlinked when it returns
     };
     using List = std::list<Handler>;
-    struct Dispatch {
-        int id;
-        List::iterator next;
-    };
     class Delivery;
 
     void skip_removed(List& list, List::iterator& at) const;
 
     std::array<List, game_actions_num> m_lists;
-    std::vector<Dispatch> m_dispatch; // the running deliveries, innermost last
     std::uint64_t m_next_serial = 1;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
