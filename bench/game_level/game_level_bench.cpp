@@ -1,6 +1,8 @@
 // A level of 300 places built through Game::create (level description, marking file,
 // generation, task list, managers), and the save and restore of the whole level, against
-// copying the saved game's bytes there and back in the same run.
+// copying the saved game's bytes there and back in the same run. The level frame's logic
+// for 150 to 1,200 objects, against a plain pass over the same objects, shows how the
+// frame grows with the level.
 #include <benchmark/benchmark.h>
 
 #include "memcpy_reference.h"
@@ -74,7 +76,7 @@ private:
 // object of one of 30 kinds; the task asks for ten of the titles.
 class LevelFolder {
 public:
-    LevelFolder() : m_old(fs::current_path())
+    explicit LevelFolder(int count = places) : m_old(fs::current_path())
     {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         m_dir = fs::temp_directory_path() / ("korvo_game_level_bench_" + std::to_string(stamp));
@@ -104,8 +106,11 @@ public:
             creator.data->objs[kind->name] = kind;
         }
         Places list;
-        for (int i = 0; i < places; ++i) {
-            const Point2F at(10.0f + float(i % 20) * 50.0f, 10.0f + float(i / 20) * 50.0f);
+        // Up to 300 places in rows of 20; larger levels in closer rows of 40, all in the window.
+        const int columns = count > places ? 40 : 20;
+        const float step = count > places ? 25.0f : 50.0f;
+        for (int i = 0; i < count; ++i) {
+            const Point2F at(10.0f + float(i % columns) * step, 10.0f + float(i / columns) * step);
             Place p(i + 1, Position(0, 0, at, i, true));
             p.m_obj_creation_data.obj_name = StrDup("kind_" + std::to_string(i % kinds));
             list.push_back(p);
@@ -113,7 +118,7 @@ public:
         LevelMarkingData marking;
         marking.set_level_file_path_without_ext("levels/bench");
         marking.set_places(list);
-        marking.set_next_place_id(places + 1);
+        marking.set_next_place_id(count + 1);
         marking.save();
     }
     ~LevelFolder()
@@ -195,7 +200,45 @@ void BM_SaveRestoreMemcpy(benchmark::State& state)
     korvo::bench::copy_there_and_back(state, bytes);
 }
 
+// One frame of the level's logic: every object's update, the task list, the mission,
+// the objects map and the counters, as the in-level screen runs it.
+void BM_LevelFrame(benchmark::State& state)
+{
+    LevelFolder folder(static_cast<int>(state.range(0)));
+    Game game;
+    game.create(folder.creator);
+    for (auto _ : state) {
+        game.update(1.0f / 60.0f);
+        benchmark::DoNotOptimize(game.objs().data());
+    }
+    const double objs = static_cast<double>(game.objs().size());
+    state.counters["objs"] = objs;
+    state.counters["ns_per_obj"] =
+        benchmark::Counter(objs * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The reference: a pass over the same objects that reads each one's position.
+void BM_ObjectsPass(benchmark::State& state)
+{
+    LevelFolder folder(static_cast<int>(state.range(0)));
+    Game game;
+    game.create(folder.creator);
+    for (auto _ : state) {
+        float sum = 0;
+        for (const auto& obj : game.objs())
+            if (auto* material = dynamic_cast<MaterialObj*>(obj.get()))
+                sum += material->position().point.x;
+        benchmark::DoNotOptimize(sum);
+    }
+    const double objs = static_cast<double>(game.objs().size());
+    state.counters["objs"] = objs;
+    state.counters["ns_per_obj"] =
+        benchmark::Counter(objs * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_CreateLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Arg(150)->Arg(300)->Arg(600)->Arg(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectsPass)->Arg(150)->Arg(300)->Arg(600)->Arg(1200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveRestoreLevel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveRestoreMemcpy)->Unit(benchmark::kMicrosecond);
 
