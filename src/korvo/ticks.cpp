@@ -4,6 +4,8 @@
 #include "platform/os/cpu_counter.h"
 #include "platform/os/thread.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -17,8 +19,11 @@ std::uint64_t measure_frequency_now()
     if (!CpuTimer::counter_available())
         return fallback_frequency;
     const std::uint64_t q = performance_frequency;
-    std::uint64_t sum = 0;
-    for (int round = 0; round < 20; ++round) {
+    // The median of the rounds, not their mean: a thread preempted between its two
+    // readings of one end makes that round's figure far off, and on a loaded machine
+    // a single such round would pull a mean by several percent.
+    std::array<std::uint64_t, 21> rounds{};
+    for (std::uint64_t& estimate : rounds) {
         const std::uint64_t c0 = performance_counter();
         const std::uint64_t t0 = CpuTimer::read();
         std::uint64_t c1 = c0;
@@ -27,9 +32,11 @@ std::uint64_t measure_frequency_now()
         const std::uint64_t t1 = CpuTimer::read();
         if (c1 <= c0 || t1 <= t0)
             return fallback_frequency;
-        sum += (t1 - t0) * q / (c1 - c0);
+        estimate = (t1 - t0) * q / (c1 - c0);
     }
-    return sum / 20;
+    auto middle = rounds.begin() + rounds.size() / 2;
+    std::nth_element(rounds.begin(), middle, rounds.end());
+    return *middle;
 }
 
 struct Clock {
