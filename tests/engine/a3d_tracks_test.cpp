@@ -137,6 +137,16 @@ TEST(A3dControllers, LocalTimeByRangeAndRepeatMode)
         p.set_end(c.end);
         EXPECT_FLOAT_EQ(c.expected, p.local_time(c.t)) << c.mode << " " << c.t;
     }
+    // Times far beyond any integer still fold into the range, as pingpong or repeat.
+    for (std::int32_t mode : {1, 2})
+        for (float t : {3e9f, -3e9f, 1e30f}) {
+            Probe p;
+            p.set_loop_mode(mode);
+            p.set_begin(0.f);
+            p.set_end(2.f);
+            const float local = p.local_time(t);
+            EXPECT_TRUE(local >= 0.f && local <= 2.f) << mode << " " << t << ": " << local;
+        }
     Probe speed;
     speed.set_speed(2.f);
     speed.set_offset(1.f);

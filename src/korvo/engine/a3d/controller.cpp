@@ -102,7 +102,8 @@ float Controller::local_time(float time)
             float u = (l - m_begin) / len;
             float f = std::floor(u);
             float frac = u - f;
-            bool odd = (static_cast<std::int32_t>(f) & 1) != 0;
+            // Not through an integer: a damaged file's times may lie far beyond its range.
+            bool odd = std::fmod(f, 2.f) != 0.f;
             if (m_loop_mode == repeat || !odd)
                 m_current_time = m_begin + frac * len;
             else
