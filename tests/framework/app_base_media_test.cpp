@@ -4,6 +4,7 @@
 #include "pak_writer.h"
 #include "platform/audio/mixer.h"
 
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,6 @@ struct UnmountOnExit {
     ~UnmountOnExit() { paklib::default_interface().UnmountAll(); }
 };
 
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const fs::path& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
-    ~CurrentFolder() { fs::current_path(m_previous); }
-
-private:
-    fs::path m_previous;
-};
-
 TEST(AppBaseMedia, VolumesReachTheMixerAndMainPakServesDataFiles)
 {
     fw::AppBase app;
@@ -41,7 +33,7 @@ TEST(AppBaseMedia, VolumesReachTheMixerAndMainPakServesDataFiles)
     EXPECT_FLOAT_EQ(app.sound_manager()->mixer()->group_volume(platform::audio::Group::music), 0.0f);
 
     korvo::test::TempDir dir;
-    CurrentFolder here(dir.path());
+    korvo::test::CurrentFolder here(dir.path());
     UnmountOnExit unmount;
     EXPECT_FALSE(app.mount_main_pak());
     std::string error;

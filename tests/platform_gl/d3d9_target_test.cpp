@@ -1,6 +1,7 @@
 // Render-target textures, copies between surfaces, and the lost-device path on
 // the OpenGL backend.
 #include "d3d9_fixture.h"
+#include "support/env_var.h"
 
 #include <cstdlib>
 
@@ -130,11 +131,12 @@ TEST_F(GlDevice, environment_schedules_losses)
 {
     device->Release();
     device = nullptr;
-    setenv("KORVO_D3D_FORCE_LOST", "2", 1);
     D3DPRESENT_PARAMETERS p = params;
-    ASSERT_EQ(D3D_OK, d3d->CreateDevice(0, D3DDEVTYPE_HAL, params.hDeviceWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                        &p, &device));
-    unsetenv("KORVO_D3D_FORCE_LOST");
+    {
+        const korvo::test::EnvVar losses("KORVO_D3D_FORCE_LOST", "2");
+        ASSERT_EQ(D3D_OK, d3d->CreateDevice(0, D3DDEVTYPE_HAL, params.hDeviceWindow,
+                                            D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device));
+    }
     EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(D3DERR_DEVICELOST, device->Present(nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(D3DERR_DEVICENOTRESET, device->TestCooperativeLevel());

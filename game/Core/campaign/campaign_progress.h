@@ -102,13 +102,13 @@ public:
     std::int32_t counter(std::int32_t) const { return m_counter; }
     void inc_counter(std::int32_t, std::int32_t n) { m_counter += n; }
     void dec_counter(std::int32_t, std::int32_t n) { m_counter -= n; }
-    std::int32_t num_fouls(std::int32_t) const { return m_fouls; }
+    std::int32_t num_fouls(std::int32_t) const override { return m_fouls; }
     void inc_fouls(std::int32_t, std::int32_t n) { m_fouls += n; }
     void dec_fouls(std::int32_t, std::int32_t n) { m_fouls -= n; }
     std::int32_t score(std::int32_t kind);
     void inc_score(std::int32_t amount, std::int32_t event);
     void dec_score(std::int32_t amount, std::int32_t event);
-    std::vector<TakenObjInfo>& taken_objs_info_curr_location();
+    std::vector<TakenObjInfo>& taken_objs_info_curr_location() override;
     void add_taken_obj_info(const TakenObjInfo& info) { taken_objs_info_curr_location().push_back(info); }
     void clear_taken_objs_info() { taken_objs_info_curr_location().clear(); }
 

@@ -74,7 +74,6 @@ private:
     bool m_writing = false;
     char* m_put_high = nullptr;   // the furthest byte written in the put area
     std::int64_t m_file_pos = -1; // the file's own position, when known
-    char m_one = 0;               // the one-character area of setbuf(nullptr, 0)
     bool m_write_failed = false;  // some output never reached the file
 };
 

@@ -24,7 +24,7 @@ template <class D, class S, bool Keyed>
 void draw_rect(Image& dst, int x, int y, Image& src, const Rect& src_rect)
 {
     const std::uint32_t key = src.key_pixel();
-    walk_pair(dst, x, y, src, src_rect, [key](std::uint8_t* d, const std::uint8_t* s, int w) {
+    walk_pair(dst, x, y, src, src_rect, [=](std::uint8_t* d, const std::uint8_t* s, int w) {
         int i = 0;
 #ifdef KORVO_G_VECTOR_ROWS
         if constexpr (std::is_same_v<S, Rgba8888> && D::bytes == 4 && D::red_bits == 8) {
