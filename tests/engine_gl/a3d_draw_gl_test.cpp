@@ -4,32 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "a3d_source.h"
-#include "framework/app_base.h"
 #include "framework/d3d_image.h"
-#include "framework/d3d_interface.h"
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
-#include "k/g/d3d/d3d.h"
-#include "k/g/d3d/device.h"
+#include "framework_gl/gl_renderer_fixture.h"
 #include "korvo/engine/a3d/animation_render.h"
 #include "korvo/engine/a3d/loading.h"
 #include "korvo/engine/a3d/scene.h"
-#include "platform/d3d9/backend.h"
-#include "platform/os/window.h"
 #include "support/current_folder.h"
-#include "support/temp_dir.h"
 
 namespace {
 
-namespace dx = ::platform::d3d9;
 namespace a3d = korvo::engine::a3d;
-constexpr int W = 128, H = 64;
+using korvo::test::H;
+using korvo::test::W;
 
 // Images by path: a red and a green texture with an opaque and a half-transparent half.
 class Textures : public a3d::ImageSource {
@@ -59,32 +51,9 @@ int channel_difference(std::uint32_t a, std::uint32_t b)
     return worst;
 }
 
-class A3dGl : public ::testing::Test {
+// The renderer on the GL device, inside a folder of its own with the test's textures.
+class A3dGl : public korvo::test::GlRendererTest {
 protected:
-    void SetUp() override
-    {
-        platform::os::WindowOptions options;
-        options.title = "a3d";
-        options.width = W;
-        options.height = H;
-        m_window = platform::os::Window::create(options);
-        ASSERT_TRUE(m_window) << "no window";
-        korvo::g::d3d::set_trace_file((m_dir / "d3d.log").string());
-        dx::use_gl_backend();
-        m_app = std::make_unique<fw::AppBase>();
-        m_app->m_width = W;
-        m_app->m_height = H;
-        auto renderer = std::make_shared<fw::D3DInterface>(m_app.get());
-        m_renderer = renderer.get();
-        m_app->set_renderer(renderer);
-        ASSERT_TRUE(m_renderer->init_window(m_window->native(), true, W, H));
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_window.reset();
-        korvo::g::d3d::set_trace_file("d3d.log");
-    }
     std::shared_ptr<a3d::Animation> load(bool object_space)
     {
         std::string xml = source;
@@ -97,33 +66,8 @@ protected:
         EXPECT_TRUE(korvo::tools::write_animation_file(*written, path));
         return a3d::load_animation(path, a3d::report_nothing);
     }
-    std::vector<std::uint32_t> read_back_buffer()
-    {
-        korvo::g::d3d::Device& d = *m_renderer->device();
-        dx::IDirect3DSurface9* back = nullptr;
-        d.d3d_device()->GetRenderTarget(0, &back);
-        dx::IDirect3DSurface9* copy = nullptr;
-        EXPECT_EQ(dx::D3D_OK, d.d3d_device()->CreateOffscreenPlainSurface(W, H, dx::D3DFMT_X8R8G8B8,
-                                                                         dx::D3DPOOL_SYSTEMMEM, &copy, nullptr));
-        EXPECT_EQ(dx::D3D_OK, d.d3d_device()->GetRenderTargetData(back, copy));
-        dx::D3DLOCKED_RECT locked{};
-        copy->LockRect(&locked, nullptr, dx::D3DLOCK_READONLY);
-        std::vector<std::uint32_t> out(std::size_t(W) * H);
-        for (int y = 0; y < H; ++y)
-            std::memcpy(&out[std::size_t(y) * W], static_cast<std::uint8_t*>(locked.pBits) + std::ptrdiff_t(y) * locked.Pitch,
-                        W * 4);
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        return out;
-    }
-
-    korvo::test::TempDir m_dir;
     korvo::test::CurrentFolder m_here{m_dir.path()};
     a3d::ImageSourceGuard m_images{std::make_shared<Textures>()};
-    std::unique_ptr<platform::os::Window> m_window;
-    std::unique_ptr<fw::AppBase> m_app;
-    fw::D3DInterface* m_renderer = nullptr;
 };
 
 TEST_F(A3dGl, both_paths_on_the_device_agree_with_the_software_picture)

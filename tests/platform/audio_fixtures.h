@@ -1,7 +1,7 @@
 #pragma once
 // Sounds made inside the tests: WAV bytes of any sample format and Ogg Vorbis
 // bytes encoded with libvorbisenc.
-#include <vorbis/vorbisenc.h>
+#include "sound_synth.h"
 
 #include <cmath>
 #include <cstdint>
@@ -60,74 +60,10 @@ inline std::vector<uint8_t> pcm16(const std::vector<int16_t>& samples)
     return out;
 }
 
-// Ogg Vorbis bytes of interleaved float samples.
+// Ogg Vorbis bytes of interleaved float samples, made by the sample-data tool's encoder.
 inline std::vector<uint8_t> vorbis(const std::vector<float>& samples, int channels, int rate)
 {
-    std::vector<uint8_t> out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.5f) != 0)
-        return out;
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 12345);
-    ogg_packet header, header_comment, header_code;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &header_comment);
-    ogg_stream_packetin(&stream, &header_code);
-    ogg_page page;
-    auto write_page = [&] {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    while (ogg_stream_flush(&stream, &page))
-        write_page();
-    const size_t frames = samples.size() / size_t(channels);
-    size_t done = 0;
-    bool eos = false;
-    while (!eos) {
-        const size_t n = std::min<size_t>(1024, frames - done);
-        if (n == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, int(n));
-            for (size_t f = 0; f < n; ++f)
-                for (int c = 0; c < channels; ++c)
-                    buffer[c][f] = samples[(done + f) * size_t(channels) + size_t(c)];
-            vorbis_analysis_wrote(&dsp, int(n));
-            done += n;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    write_page();
-                    if (ogg_page_eos(&page))
-                        eos = true;
-                }
-            }
-        }
-        if (n == 0 && !eos) {
-            while (ogg_stream_flush(&stream, &page))
-                write_page();
-            eos = true;
-        }
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return sound_synth::encode_vorbis(samples, channels, rate, 0.5f);
 }
 
 inline std::vector<float> sine(double frequency, int rate, int frames, int channels, float amplitude = 0.5f)
