@@ -223,6 +223,13 @@ public:
     void PlayDemoCommands();
     void RecordDisplaySync();
     void set_demo_suspended(bool suspended);
+    // A key typed while a recording plays: "+" "-" "=" change the speed, "0" runs to the
+    // end, "4" to "9" run to 120, 90, 60, 30, 10 and 5 seconds before it, "M" to the next
+    // marker, "N" steps one update, "P" pauses, "S" mutes, "J" and "L" open the jump and
+    // marker dialogs. True when the key was one of them.
+    bool HandlePlaybackKey(uint16_t character);
+    // The update a playback runs to without waiting or drawing; -1 when none.
+    int32_t demo_run_to() const { return m_demo_run_to; }
     // Demo-mirrored configuration values: stored while recording; replaced (true)
     // while playing a recording that holds the key.
     bool mirror_demo_value(const std::string& key, std::string& text);
@@ -240,6 +247,13 @@ public:
     bool m_demo_prepared = false;
 
 protected:
+    // The jump-to-time and marker dialogs of a playback; nothing by default.
+    virtual void ShowDemoJumpDialog() {}
+    virtual void ShowDemoMarkerList() {}
+    // Runs the playback to an update (pausing there when asked).
+    void run_demo_to(int32_t update, bool pause_there);
+    // True while a playback runs ahead to its target: no waiting, no drawing.
+    bool demo_fast_forward() const { return playing() && m_demo_run_to > m_update_count; }
     // Hooks of the start-up: before the window is made, and at its end.
     virtual void PreDisplayHook() {}
     virtual void InitHook() {}
@@ -281,6 +295,8 @@ private:
     std::string m_demo_file_name = "fwapp.dmo";
     DemoRecording m_demo;
     uint32_t m_saved_random_state = 0;
+    int32_t m_demo_run_to = -1;
+    bool m_demo_pause_at_target = false;
 
     std::shared_ptr<D3DInterface> m_renderer;
     mutable std::recursive_mutex m_renderer_lock;

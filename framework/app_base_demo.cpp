@@ -9,6 +9,7 @@
 #include "k/random.h"
 #include "platform/os/keys.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -121,6 +122,76 @@ void AppBase::set_demo_suspended(bool suspended)
     }
 }
 
+void AppBase::run_demo_to(int32_t update, bool pause_there)
+{
+    if (update <= m_update_count)
+        return;
+    m_demo_run_to = update;
+    m_demo_pause_at_target = pause_there;
+    m_paused = false;
+}
+
+bool AppBase::HandlePlaybackKey(uint16_t character)
+{
+    if (!playing())
+        return false;
+    const char c = character < 128 ? char(std::toupper(int(character))) : '\0';
+    // Seconds before the end that "4" to "9" run to.
+    static constexpr int32_t before_end_ms[] = {120000, 90000, 60000, 30000, 10000, 5000};
+    const int32_t frame = m_frame_time > 0 ? m_frame_time : 10;
+    switch (c) {
+    case '+':
+        m_update_multiplier *= 1.5;
+        break;
+    case '-':
+        m_update_multiplier /= 1.5;
+        break;
+    case '=':
+        m_update_multiplier = 1.0;
+        break;
+    case '0':
+        run_demo_to(m_demo.length, false);
+        break;
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        run_demo_to(m_demo.length - before_end_ms[c - '4'] / frame, false);
+        break;
+    case 'M': {
+        // Markers are kept in the order they were set; the nearest one ahead wins.
+        int32_t next = -1;
+        for (const auto& [name, update] : m_demo.markers)
+            if (update > m_update_count && (next < 0 || update < next))
+                next = update;
+        if (next >= 0)
+            run_demo_to(next, false);
+        break;
+    }
+    case 'N':
+        run_demo_to(m_update_count + 1, true);
+        break;
+    case 'P':
+        m_paused = !m_paused;
+        m_demo_run_to = -1;
+        break;
+    case 'S':
+        set_muted(!muted());
+        break;
+    case 'J':
+        ShowDemoJumpDialog();
+        break;
+    case 'L':
+        ShowDemoMarkerList();
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
 void AppBase::record_message(const platform::os::Message& m)
 {
     using platform::os::MessageType;
@@ -185,8 +256,10 @@ void AppBase::PlayDemoCommands()
     // At the end of the recording the live input takes over, once the update of the
     // last command (with its recorded step length) has run.
     if (!m_demo.next_update()) {
-        if (m_update_count > m_demo.last_update())
+        if (m_update_count > m_demo.last_update()) {
             m_playing = false;
+            m_demo_run_to = -1;
+        }
         return;
     }
     while (!m_shutdown) {

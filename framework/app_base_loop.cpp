@@ -162,6 +162,9 @@ bool AppBase::Process(bool allow_sleep)
     if (!m_paused && multiplier > 0) {
         m_accumulator += double(now - m_last_time);
         m_last_time = now;
+        // A playback running ahead takes each step at once.
+        if (demo_fast_forward() && m_accumulator < frame)
+            m_accumulator = frame;
         if (m_update_state == UPDATESTATE_PROCESS_1) {
             korvo::ProfileScope p1("AppBase::Process.UPDATESTATE_PROCESS_1");
             if (m_accumulator >= frame) {
@@ -184,7 +187,7 @@ bool AppBase::Process(bool allow_sleep)
             if (m_accumulator >= frame * ceiling)
                 m_accumulator = 0;
             // Catch up before drawing, but draw at least every tenth update.
-            if (m_accumulator < frame || m_updates_without_draw >= ceiling) {
+            if (!demo_fast_forward() && (m_accumulator < frame || m_updates_without_draw >= ceiling)) {
                 DrawDirtyStuff();
                 m_updates_without_draw = 0;
             }
@@ -196,7 +199,7 @@ bool AppBase::Process(bool allow_sleep)
         m_last_time = now;
     }
     m_update_state = UPDATESTATE_DONE;
-    if (m_draw_pending) {
+    if (m_draw_pending && !demo_fast_forward()) {
         DrawDirtyStuff();
     } else {
         korvo::ProfileScope sleep("AppBase::Process.Sleep");
@@ -218,7 +221,7 @@ bool AppBase::ProcessUnfixed(bool allow_sleep)
     if (m_accumulator > 1000)
         m_accumulator = 1000;
     m_update_state = UPDATESTATE_DONE;
-    if (allow_sleep && m_accumulator < 1000.0 / (m_refresh_rate > 0 ? m_refresh_rate : 100)) {
+    if (allow_sleep && !demo_fast_forward() && m_accumulator < 1000.0 / (m_refresh_rate > 0 ? m_refresh_rate : 100)) {
         korvo::ProfileScope sleep("AppBase::ProcessUnfixed.Sleep");
         sleep_ms(1);
         return true;
@@ -236,7 +239,7 @@ bool AppBase::ProcessUnfixed(bool allow_sleep)
     if (m_accumulator < 0)
         m_accumulator = 0;
     if (!m_paused && m_step_ms > 0) {
-        if (DoUpdateFrames() && !m_shutdown && !(playing() && m_shift_down))
+        if (DoUpdateFrames() && !m_shutdown && !(playing() && m_shift_down) && !demo_fast_forward())
             DrawDirtyStuff();
     }
     ProcessSafeDeleteList();
@@ -253,6 +256,11 @@ bool AppBase::DoUpdateFrames()
     if (recording())
         m_demo.write(m_update_count, DemoCommand::make(DemoCommand::update_tick));
     UpdateFrames();
+    if (m_demo_run_to >= 0 && (m_update_count >= m_demo_run_to || !playing())) {
+        m_demo_run_to = -1;
+        if (m_demo_pause_at_target)
+            m_paused = true;
+    }
     return true;
 }
 

@@ -196,6 +196,8 @@ bool AppBase::DispatchQueuedMessages(bool single)
             Shutdown();
         } else if (!playing()) {
             apply_message(message);
+        } else if (message.type == platform::os::MessageType::character) {
+            HandlePlaybackKey(message.character);
         }
         if (single)
             break;

@@ -329,6 +329,85 @@ TEST_F(AppLoop, a_suspended_stretch_leaves_no_commands_and_the_update_numbers_co
     app->widget_manager()->RemoveWidget(widget.get());
 }
 
+// Keys typed while a recording plays steer the playback; they never reach the widgets.
+TEST_F(AppLoop, playback_keys_change_speed_pause_sound_and_run_ahead_without_waiting)
+{
+    const int length = 700;
+    {
+        auto app = start({});
+        for (int i = 0; i < length; ++i) {
+            app->clock += 10;
+            app->UpdateApp();
+        }
+        ASSERT_EQ(length, app->m_update_count);
+        // Out of order on purpose: "M" takes the nearest one ahead.
+        app->demo().markers = {{"late", 400}, {"early", 150}};
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+    struct Case {
+        const char* keys;
+        double speed;
+        bool paused;
+        bool muted;
+        int run_to; // the update the playback runs to at once; -1: none
+    };
+    const Case cases[] = {
+        {"+", 1.5, false, false, -1},
+        {"+-", 1.0, false, false, -1},
+        {"++=", 1.0, false, false, -1},
+        {"-", 1 / 1.5, false, false, -1},
+        {"p", 1.0, true, false, -1},
+        {"PP", 1.0, false, false, -1},
+        {"s", 1.0, false, true, -1},
+        {"SS", 1.0, false, false, -1},
+        {"0", 1.0, false, false, length},
+        {"9", 1.0, false, false, length - 5000 / 10},
+        {"7", 1.0, false, false, -1}, // thirty seconds before the end lies before the start
+        {"m", 1.0, false, false, 150},
+        {"PN", 1.0, true, false, 1},
+        {"n", 1.0, true, false, 1},
+        {"q", 1.0, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto app = start({"-play"});
+        ASSERT_TRUE(app->m_playing);
+        ASSERT_EQ(length, app->demo().length);
+        auto journal = std::make_shared<Journal>(*app);
+        app->widget_manager()->set_input_processor(journal);
+        const int first = app->m_update_count;
+        for (const char* k = c.keys; *k; ++k) {
+            Message m;
+            m.type = MessageType::character;
+            m.character = uint16_t(*k);
+            app->window()->post_message(m);
+        }
+        bool updated = false;
+        app->UpdateAppStep(updated); // the message stage takes the keys
+        EXPECT_EQ(first, app->m_update_count);
+        EXPECT_DOUBLE_EQ(c.speed, app->m_update_multiplier);
+        EXPECT_EQ(c.muted, app->muted());
+        if (c.run_to < 0) {
+            EXPECT_EQ(c.paused, app->m_paused);
+            EXPECT_EQ(-1, app->demo_run_to());
+        } else {
+            EXPECT_EQ(c.run_to, app->demo_run_to());
+            const uint64_t clock = app->clock;
+            const int32_t draws = app->m_draw_count;
+            for (int i = 0; i < 2 * length && app->m_update_count < c.run_to; ++i)
+                app->UpdateApp();
+            EXPECT_EQ(c.run_to, app->m_update_count);
+            EXPECT_EQ(clock, app->clock) << "running ahead does not wait";
+            EXPECT_LE(app->m_draw_count - draws, 1) << "only the update it arrives at draws";
+            EXPECT_EQ(-1, app->demo_run_to());
+            EXPECT_EQ(c.paused, app->m_paused);
+        }
+        for (const std::string& line : journal->lines)
+            EXPECT_EQ(std::string::npos, line.find("char")) << line;
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+}
+
 TEST_F(AppLoop, a_refused_recording_stops_the_start_with_its_message)
 {
     dir.write_file("run.dmo", "not a recording");
