@@ -1,10 +1,13 @@
-// Screens with show and hide effects, the fader under a modal screen, and the loading
-// screen's progress with its one ready callback.
+// Screens with show and hide effects, the change-screen transition, the fader under a
+// modal screen, and the loading screen's progress with its one ready callback.
+#include "a3d_source.h"
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
+#include "korvo/engine/a3d/scene.h"
 #include "korvo/engine/gui/basic_screen.h"
+#include "korvo/engine/gui/change_screen_effect.h"
 #include "korvo/engine/gui/engine_screen_system.h"
 #include "korvo/engine/gui/input_processor.h"
 #include "korvo/engine/gui/loading_screen.h"
@@ -125,6 +128,129 @@ TEST_F(Screens, a_modal_screen_draws_the_lower_screens_through_a_fader_covering_
     system.pop_top();
     system.calculate();
     EXPECT_EQ(nullptr, widgets.modal_widget());
+}
+
+// A screen that counts how often it was pushed onto the stack.
+struct CountedScreen : BasicScreen {
+    void on_push() override
+    {
+        ++pushes;
+        BasicScreen::on_push();
+    }
+    int pushes = 0;
+};
+
+// An animation that plays for a tenth of a second (ten steps without an application).
+std::shared_ptr<korvo::engine::a3d::Animation> tenth_of_a_second()
+{
+    std::string error;
+    auto animation = korvo::tools::animation_from_source(R"(<animation>
+  <object name="q" texture="t" width="16" height="8"><position time="0" x="0" y="0"/><position time="0.1" x="0" y="0"/></object>
+</animation>)",
+                                                         error);
+    EXPECT_TRUE(animation) << error;
+    return animation;
+}
+
+struct ChangeScreens : Screens {
+    ChangeScreens()
+    {
+        system.push(first);
+        system.calculate(); // an empty stack changes without the transition
+        EXPECT_TRUE(first->is_top());
+        effect->set_finish_callback([this] { ++covered; });
+        system.set_change_screen_effect(effect);
+    }
+    std::shared_ptr<CountedScreen> first = std::make_shared<CountedScreen>();
+    std::shared_ptr<CountedScreen> second = std::make_shared<CountedScreen>();
+    std::shared_ptr<ChangeScreenEffect> effect = std::make_shared<ChangeScreenEffect>(system, tenth_of_a_second());
+    int covered = 0;
+};
+
+TEST_F(ChangeScreens, a_full_change_waits_under_the_cover_and_happens_once)
+{
+    system.push(second);
+    std::vector<ChangeScreenEffect::State> phases;
+    float last_progress = 0;
+    for (int step = 0; step < 100; ++step) {
+        system.calculate();
+        const ChangeScreenEffect::State state = effect->state();
+        if (phases.empty() || phases.back() != state)
+            phases.push_back(state);
+        if (state == ChangeScreenEffect::state_before_change) {
+            EXPECT_TRUE(first->is_top()) << "the change waits until the screen is covered";
+            EXPECT_GE(effect->progress(), last_progress);
+            last_progress = effect->progress();
+        }
+    }
+    EXPECT_EQ((std::vector<ChangeScreenEffect::State>{
+                  ChangeScreenEffect::state_before_change, ChangeScreenEffect::state_screen_changing,
+                  ChangeScreenEffect::state_after_change, ChangeScreenEffect::state_idle}),
+              phases);
+    EXPECT_EQ(1, covered);
+    EXPECT_EQ(1, second->pushes);
+    EXPECT_TRUE(second->is_top());
+    EXPECT_TRUE(second->is_active());
+    EXPECT_FALSE(system.is_suspended());
+    EXPECT_EQ(0.f, effect->progress());
+}
+
+TEST_F(ChangeScreens, a_started_change_keeps_advancing_while_it_holds_the_system_suspended)
+{
+    system.push(second);
+    system.calculate();
+    ASSERT_EQ(ChangeScreenEffect::state_before_change, effect->state());
+    EXPECT_TRUE(system.is_suspended());
+    EXPECT_FALSE(first->is_active());
+    EXPECT_EQ(1u, first->control().widget()->children().size()) << "the overlay covers the top screen";
+    const float started = effect->progress();
+    system.calculate();
+    system.calculate();
+    EXPECT_GT(effect->progress(), started) << "a suspended step advances the transition";
+    for (int step = 0; step < 50 && effect->in_progress(); ++step)
+        system.calculate();
+    EXPECT_FALSE(effect->in_progress());
+    EXPECT_FALSE(system.is_suspended());
+    EXPECT_TRUE(second->is_top());
+    EXPECT_TRUE(first->control().widget()->children().empty());
+    EXPECT_TRUE(second->control().widget()->children().empty()) << "the overlay leaves when it ends";
+}
+
+TEST_F(ChangeScreens, without_the_covering_animation_the_cover_completes_in_the_first_step)
+{
+    effect->set_animate_before(false, true);
+    system.push(second);
+    system.calculate();
+    EXPECT_EQ(1, covered);
+    EXPECT_EQ(ChangeScreenEffect::state_after_change, effect->state());
+    EXPECT_TRUE(second->is_top());
+    for (int step = 0; step < 50 && effect->in_progress(); ++step)
+        system.calculate();
+    EXPECT_FALSE(effect->in_progress());
+    EXPECT_TRUE(effect->animate_before()) << "restored when the transition ended";
+}
+
+TEST_F(ChangeScreens, a_change_that_empties_the_stack_or_a_modal_push_goes_at_once)
+{
+    auto modal = std::make_shared<CountedScreen>();
+    system.push_modal(modal);
+    system.calculate();
+    EXPECT_TRUE(modal->is_top());
+    EXPECT_FALSE(effect->in_progress());
+    system.clear();
+    system.calculate();
+    EXPECT_TRUE(system.stack_empty());
+    EXPECT_FALSE(effect->in_progress());
+}
+
+TEST_F(ChangeScreens, a_disabled_effect_lets_every_change_through)
+{
+    effect->set_enabled(false);
+    system.push(second);
+    system.calculate();
+    EXPECT_TRUE(second->is_top());
+    EXPECT_EQ(0, covered);
+    EXPECT_FALSE(system.is_suspended());
 }
 
 // A loading screen whose loader the test drives.

@@ -7,6 +7,7 @@
 #include "k/log.h"
 #include "korvo/engine/app.h"
 #include "korvo/engine/gui/basic_screen.h"
+#include "korvo/engine/gui/change_screen_effect.h"
 #include "korvo/engine/gui/control.h"
 #include "korvo/engine/gui/input_processor.h"
 #include "korvo/engine/gui/screen_control.h"
@@ -23,6 +24,7 @@ struct ScreenSystem::Impl {
     std::shared_ptr<FwInputProcessor> input_processor;
     std::vector<std::pair<korvo::VitalityInformer::Token, Control*>> receivers;
     const events::Event* event = nullptr;
+    std::shared_ptr<ChangeScreenEffect> change_screen_effect;
 };
 
 ScreenSystem::ScreenSystem(fw::WidgetManager& widget_manager) : m(std::make_unique<Impl>(widget_manager))
@@ -34,6 +36,7 @@ ScreenSystem::ScreenSystem(fw::WidgetManager& widget_manager) : m(std::make_uniq
 ScreenSystem::~ScreenSystem()
 {
     korvo::default_info_channel.entry() << "engine::~ScreenSystem_Impl_" << std::endl;
+    m->change_screen_effect.reset();
     if (m->widget_manager.input_processor() == m->input_processor.get())
         m->widget_manager.set_input_processor(nullptr);
 }
@@ -116,8 +119,43 @@ void ScreenSystem::on_removing()
     auto* basic = dynamic_cast<BasicScreen*>(top().get());
     if (!basic)
         return;
+    if (m->change_screen_effect)
+        m->change_screen_effect->on_screen_removing(*basic);
     m->widget_manager.RemoveWidget(basic->control().widget());
     basic->on_control_removed();
 }
+
+const std::shared_ptr<ChangeScreenEffect>& ScreenSystem::change_screen_effect() const
+{
+    return m->change_screen_effect;
+}
+
+void ScreenSystem::set_change_screen_effect(std::shared_ptr<ChangeScreenEffect> effect)
+{
+    m->change_screen_effect = std::move(effect);
+}
+
+void ScreenSystem::on_changes_applied()
+{
+    if (m->change_screen_effect)
+        m->change_screen_effect->on_changes_applied();
+}
+
+void ScreenSystem::advance_change_screen_effect()
+{
+    if (!m->change_screen_effect)
+        return;
+    const App* application = app();
+    const float seconds = application ? float(application->step_ms()) / 1000.0f : default_step_seconds;
+    // Keep the effect alive through its step even when a callback replaces it.
+    const std::shared_ptr<ChangeScreenEffect> effect = m->change_screen_effect;
+    effect->update(seconds);
+}
+
+void ScreenSystem::after_calculate() { advance_change_screen_effect(); }
+
+void ScreenSystem::while_suspended() { advance_change_screen_effect(); }
+
+bool ScreenSystem::may_change() { return m->change_screen_effect ? m->change_screen_effect->may_change() : true; }
 
 } // namespace korvo::engine

@@ -20,6 +20,7 @@ class WidgetManager;
 
 namespace korvo::engine {
 
+class ChangeScreenEffect;
 class Control;
 class FwInputProcessor;
 class Input;
@@ -48,14 +49,28 @@ public:
     // Places the root control of every basic screen on the stack, bottom first.
     void relayout();
 
+    // The step the effect advances by when there is no application (it uses the
+    // application's step otherwise).
+    static constexpr float default_step_seconds = 0.01f;
+    // The transition of full screen changes; none is installed at start.
+    const std::shared_ptr<ChangeScreenEffect>& change_screen_effect() const;
+    void set_change_screen_effect(std::shared_ptr<ChangeScreenEffect> effect);
+
 protected:
     void on_pushed(korvo::screens::Screen& screen) override;
     void on_pushed_modal(korvo::screens::Screen& screen) override;
     void on_removing() override;
+    void on_changes_applied() override;
+    // The effect advances on every step, suspended or not: it suspends the system while
+    // it plays and resumes it when it ends.
+    void after_calculate() override;
+    void while_suspended() override;
+    bool may_change() override;
 
 private:
     struct Impl;
     void capture(Control& control);
+    void advance_change_screen_effect();
     std::unique_ptr<Impl> m;
 };
 

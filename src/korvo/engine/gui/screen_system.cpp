@@ -204,8 +204,10 @@ void ScreenSystem::reset()
 void ScreenSystem::calculate()
 {
     ProfileScope scope("screens::ScreenSystem::calculate()");
-    if (m_suspended)
+    if (m_suspended) {
+        while_suspended();
         return;
+    }
     std::unordered_set<const Screen*> visited;
     for (;;) {
         apply_changes();

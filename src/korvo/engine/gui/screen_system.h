@@ -98,7 +98,8 @@ public:
     // Whether the queue pushes a plain screen, or pops or clears away a plain one.
     bool full_change_queued() const;
 
-    // While suspended calculate() does nothing; the top screen is deactivated.
+    // While suspended calculate() applies no change and calculates no screen (it only
+    // calls while_suspended); the top screen is deactivated.
     void suspend();
     void resume();
     bool is_suspended() const { return m_suspended; }
@@ -115,6 +116,9 @@ protected:
     // The top screen is about to leave; it is still the last entry.
     virtual void on_removing() {}
     virtual void after_calculate() {}
+    // The step of a suspended system: whatever must keep running while the screens
+    // wait (a transition that resumes the system when it ends).
+    virtual void while_suspended() {}
     virtual bool may_change() { return true; }
     virtual void on_reset() {}
 
