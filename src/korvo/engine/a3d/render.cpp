@@ -94,7 +94,7 @@ void Animation::get_render_chunks(float t)
         if (!object)
             continue;
         const Material& material = object->material();
-        if (!material.diffuse_map().image() || !(material.alpha() > 0.f) || !(object->visibility() > 0.f))
+        if (!render_source::is_drawn(*object))
             continue;
         auto chunk = std::make_shared<RenderChunk>();
         chunk->material = &material;

@@ -8,6 +8,12 @@
 
 namespace korvo::engine::a3d::render_source {
 
+bool is_drawn(const Object& object)
+{
+    const Material& material = object.material();
+    return material.diffuse_map().image() && material.alpha() > 0.f && object.visibility() > 0.f;
+}
+
 MorphPick pick_frames(const MeshMorph& morph)
 {
     MorphPick pick;

@@ -24,6 +24,10 @@ std::uint32_t blend_colour(std::uint32_t a, std::uint32_t b, float f);
 // The +90 degree turn about x that stands sprites up in the scene.
 const math::Matrix4& sprite_turn();
 
+// Whether the object is drawn at all now: it has a texture, and neither its material's
+// alpha nor its visibility is zero (or not a number).
+bool is_drawn(const Object& object);
+
 // Appends the object's source vertices (three per triangle) and answers whether there are
 // any; sprites set is_sprite (their colour is 0).
 bool collect(const Object& object, std::vector<Vertex>& out, bool& is_sprite);

@@ -42,7 +42,7 @@ void Animation::get_render_chunks_ut(float t, const math::Matrix4& view)
         if (!object)
             continue;
         const Material& material = object->material();
-        if (!material.diffuse_map().image() || !(material.alpha() > 0.f) || !(object->visibility() > 0.f))
+        if (!render_source::is_drawn(*object))
             continue;
         source.clear();
         bool sprite = false;
