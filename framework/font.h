@@ -26,6 +26,12 @@ public:
     virtual int char_width(wchar_t c) const = 0;
     // The advance of c when it follows previous, kerning included.
     virtual int char_width_kern(wchar_t c, wchar_t previous) const = 0;
+    // A text's width grown one character at a time, so that a layout measuring every
+    // prefix of a line stays linear: the sum of advance_units over the characters
+    // (each after the one before it, the first after 0), turned into pixels by
+    // units_to_width, is the text's string_width.
+    virtual int64_t advance_units(wchar_t c, wchar_t previous) const { return char_width_kern(c, previous); }
+    virtual int units_to_width(int64_t units) const { return int(units); }
     virtual void DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color,
                             const Rect& clip) = 0;
 };

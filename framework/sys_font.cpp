@@ -98,6 +98,18 @@ int SysFont::char_width_kern(wchar_t c, wchar_t previous) const
     return round_26_6(advance);
 }
 
+int64_t SysFont::advance_units(wchar_t c, wchar_t previous) const
+{
+    if (!is_valid())
+        return 0;
+    long advance = m_impl->face->advance(static_cast<char32_t>(c));
+    if (previous)
+        advance += m_impl->face->kerning(static_cast<char32_t>(previous), static_cast<char32_t>(c));
+    return advance;
+}
+
+int SysFont::units_to_width(int64_t units) const { return round_26_6(long(units)); }
+
 int SysFont::string_width(std::wstring_view text) const
 {
     if (!is_valid())

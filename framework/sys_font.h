@@ -70,6 +70,9 @@ public:
     int char_width(wchar_t c) const override;
     // The advance of c when it follows previous, kerning included.
     int char_width_kern(wchar_t c, wchar_t previous) const override;
+    // Unrounded advances: a string's width is rounded once, not per character.
+    int64_t advance_units(wchar_t c, wchar_t previous) const override;
+    int units_to_width(int64_t units) const override;
     // On a drawing context: straight into a memory image, otherwise through a
     // small image of the text drawn onto the destination.
     void DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color,
