@@ -26,6 +26,7 @@ AppBase::AppBase() : m_widget_manager(std::make_unique<WidgetManager>()), m_curs
 {
     EXPECT(s_instance == nullptr);
     s_instance = this;
+    m_widget_manager->set_hand_cursor_hook([this](bool hand) { set_hand_cursor(hand); });
 }
 
 AppBase::~AppBase()
@@ -37,6 +38,7 @@ AppBase::~AppBase()
         delete widget;
     m_safe_delete.clear();
     m_widget_manager->set_target_image(nullptr);
+    m_widget_manager->set_hand_cursor_hook(nullptr);
     m_widget_manager.reset();
     destroy_resource_manager();
     ImageLinkCache::instance().clear();

@@ -186,6 +186,11 @@ public:
     void ApplyCursor();
     void set_cursor(int number);
     int cursor() const { return m_cursor_number; }
+    // The hand-cursor state: on sets cursor number 1; off gives the pointer back, only
+    // when the hand is still the cursor (another kind set meanwhile stays).
+    void set_hand_cursor(bool on);
+    bool hand_cursor() const { return m_cursor_number == hand_cursor_number; }
+    static constexpr int hand_cursor_number = 1;
     // One image per framework cursor number (0 to 12), drawn by the renderer.
     void set_cursor_image(int number, std::shared_ptr<Image> image);
     bool is_widescreen() const;

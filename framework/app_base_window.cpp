@@ -329,6 +329,14 @@ void AppBase::set_cursor(int number)
     ApplyCursor();
 }
 
+void AppBase::set_hand_cursor(bool on)
+{
+    if (on)
+        set_cursor(hand_cursor_number);
+    else if (hand_cursor())
+        set_cursor(0);
+}
+
 void AppBase::set_cursor_image(int number, std::shared_ptr<Image> image)
 {
     if (number >= 0 && number < int(m_cursor_images.size()))

@@ -103,6 +103,13 @@ void Widget::MarkDirty()
     m_dirty = true;
 }
 
+void Widget::set_hand_cursor(bool on)
+{
+    m_hand_cursor = on;
+    if (m_is_over && m_widget_manager)
+        m_widget_manager->refresh_hand_cursor();
+}
+
 void Widget::UpdateAll()
 {
     if (!m_do_update)

@@ -44,6 +44,12 @@ public:
 
     void SetVisible(bool visible);
     void MarkDirty();
+
+    // The application shows the hand cursor while the mouse is over a widget with
+    // this flag (and back the pointer when it leaves).
+    void set_hand_cursor(bool on);
+    void clear_hand_cursor() { set_hand_cursor(false); }
+    bool has_hand_cursor() const { return m_hand_cursor; }
     bool is_dirty() const { return m_dirty; }
 
     // ---- per frame ----
@@ -90,6 +96,7 @@ public:
     bool m_is_over = false;
     bool m_dirty = false;
     bool m_started = false;
+    bool m_hand_cursor = false;
 
 private:
     friend class WidgetManager;

@@ -90,8 +90,10 @@ void WidgetManager::forget(Widget* widget)
         m_popup = nullptr;
     if (m_focus == widget)
         m_focus = nullptr;
-    if (m_over == widget)
+    if (m_over == widget) {
         m_over = nullptr;
+        refresh_hand_cursor();
+    }
     if (m_captured == widget)
         m_captured = nullptr;
     // Widgets below it go too (their manager is being cleared).
@@ -273,6 +275,17 @@ void WidgetManager::set_over(Widget* widget)
         widget->m_is_over = true;
         widget->MouseEnter();
     }
+    refresh_hand_cursor();
+}
+
+void WidgetManager::refresh_hand_cursor()
+{
+    const bool wanted = m_over && m_over->m_hand_cursor;
+    if (wanted == m_hand_wanted)
+        return;
+    m_hand_wanted = wanted;
+    if (m_hand_hook)
+        m_hand_hook(wanted);
 }
 
 void WidgetManager::MouseMove(int x, int y)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,13 @@ public:
     // A widget is going away: forget every reference to it.
     void forget(Widget* widget);
 
+    // Told whether the hand cursor is wanted each time that changes: the widget under
+    // the mouse has the hand-cursor flag, or no longer has. The application installs it.
+    void set_hand_cursor_hook(std::function<void(bool hand)> hook) { m_hand_hook = std::move(hook); }
+    bool hand_cursor_wanted() const { return m_hand_wanted; }
+    // Re-reads the flag of the widget under the mouse.
+    void refresh_hand_cursor();
+
 private:
     Widget* pick(int x, int y) const;
     void set_over(Widget* widget);
@@ -135,6 +143,8 @@ private:
     int m_last_x = 0, m_last_y = 0;
     bool m_mouse_in = false;
     uint64_t m_last_frame_ms = 0;
+    std::function<void(bool)> m_hand_hook;
+    bool m_hand_wanted = false;
 };
 
 // Draws the widgets under a modal widget into a picture, then the picture darkened.

@@ -9,6 +9,7 @@
 #include "k/profiler.h"
 #include "k/ticks.h"
 #include "korvo/engine/config.h"
+#include "korvo/engine/gui/engine_screen_system.h"
 #include "korvo/engine/gui/screen_system.h"
 #include "korvo/engine/gui/skin.h"
 #include "korvo/engine/path_localizer.h"
@@ -516,6 +517,8 @@ void App::window_proc(const platform::os::Message& message)
     if (message.type == MessageType::close && !is_ready())
         return;
     AppBase::window_proc(message);
+    if (auto* screens = dynamic_cast<ScreenSystem*>(m->screen_system.get()))
+        screens->on_window_message_hook(message);
     if (message.type == MessageType::key_down)
         handle_key(message.key);
     // Hover and leave notices come once per request: a hover is asked for again at once,

@@ -25,6 +25,7 @@ struct ScreenSystem::Impl {
     std::vector<std::pair<korvo::VitalityInformer::Token, Control*>> receivers;
     const events::Event* event = nullptr;
     std::shared_ptr<ChangeScreenEffect> change_screen_effect;
+    int saved_cursor_number = 0;
 };
 
 ScreenSystem::ScreenSystem(fw::WidgetManager& widget_manager) : m(std::make_unique<Impl>(widget_manager))
@@ -95,6 +96,60 @@ void ScreenSystem::track_mouse_hover()
         window->set_hover_time(application->mouse_hover_time());
     window->track_mouse(true, false);
 }
+
+int ScreenSystem::cursor_number() const
+{
+    const fw::AppBase* base = fw::AppBase::instance();
+    return base ? base->cursor() : 0;
+}
+
+void ScreenSystem::set_cursor_number(int number)
+{
+    fw::AppBase* base = fw::AppBase::instance();
+    if (base && base->cursor() != number)
+        base->set_cursor(number);
+}
+
+void ScreenSystem::show_cursor(bool show)
+{
+    if (show) {
+        set_cursor_number(m->saved_cursor_number);
+        return;
+    }
+    // Hiding twice keeps the number that was shown before the first.
+    if (cursor_number() != no_cursor_number)
+        m->saved_cursor_number = cursor_number();
+    set_cursor_number(no_cursor_number);
+}
+
+bool ScreenSystem::custom_cursors_enabled() const
+{
+    const fw::AppBase* base = fw::AppBase::instance();
+    return base && base->m_custom_cursors;
+}
+
+void ScreenSystem::enable_custom_cursors(bool on)
+{
+    if (fw::AppBase* base = fw::AppBase::instance()) {
+        base->m_custom_cursors = on;
+        base->ApplyCursor();
+    }
+}
+
+bool ScreenSystem::is_windowed() const
+{
+    const fw::AppBase* base = fw::AppBase::instance();
+    return !base || base->m_windowed;
+}
+
+void ScreenSystem::set_screen_mode(bool windowed, bool accelerated)
+{
+    fw::AppBase* base = fw::AppBase::instance();
+    if (base && windowed != base->m_windowed)
+        base->SwitchScreenMode(windowed, accelerated, false);
+}
+
+void ScreenSystem::on_window_message_hook(const platform::os::Message& message) { on_window_message(message); }
 
 void ScreenSystem::relayout()
 {

@@ -17,6 +17,9 @@
 namespace fw {
 class WidgetManager;
 }
+namespace platform::os {
+struct Message;
+}
 
 namespace korvo::engine {
 
@@ -49,6 +52,22 @@ public:
     // Places the root control of every basic screen on the stack, bottom first.
     void relayout();
 
+    // ---- the framework's cursor and screen mode (inert without an application) ----
+    int cursor_number() const;
+    // Sets the number through the framework (which applies it at once) when it differs.
+    void set_cursor_number(int number);
+    // false keeps the current number and shows no cursor; true gives the kept number back.
+    void show_cursor(bool show);
+    static constexpr int no_cursor_number = 11;
+    bool custom_cursors_enabled() const;
+    void enable_custom_cursors(bool on);
+    bool is_windowed() const;
+    bool is_3d_accelerated() const { return true; }
+    // Switches the framework's screen mode when either value differs from the current one.
+    void set_screen_mode(bool windowed, bool accelerated);
+    // The application's window procedure hands every message here.
+    void on_window_message_hook(const platform::os::Message& message);
+
     // The step the effect advances by when there is no application (it uses the
     // application's step otherwise).
     static constexpr float default_step_seconds = 0.01f;
@@ -66,6 +85,8 @@ protected:
     void after_calculate() override;
     void while_suspended() override;
     bool may_change() override;
+    // Every window message, for derived systems.
+    virtual void on_window_message(const platform::os::Message& message) {}
 
 private:
     struct Impl;
