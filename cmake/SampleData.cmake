@@ -2,7 +2,7 @@
 # part of ALL): SVG art rasterised with rsvg-convert (librsvg2-bin), the scene layers cut
 # into objects by tools/objs_data, the level markings written by tools/level_marking, the
 # scene animations by tools/a3d_anim, the sounds and music by tools/sound_synth,
-# the VP8 clips by tools/video_clip, and
+# the VP8 clips by tools/video_clip, the image fonts by tools/image_font, and
 # the XML copied into the layout the game reads. The result is ${CMAKE_BINARY_DIR}/data,
 # the resource list copied beside them, and the same files packed into
 # ${CMAKE_BINARY_DIR}/main.pak by tools/pak_packer.
@@ -190,6 +190,45 @@ foreach(source IN LISTS video_sources)
   list(APPEND outputs ${ivf_outputs})
 endforeach()
 
+# ---- interface art: skin images, drawn cursors and logos from SVG ------------------------
+# data-src/gui/<folder>/*.svg go to Gui/<Folder>/ (first letter raised: cursors to
+# Gui/Cursors); data-src/logo/*.svg to logo/, the folder the logo screen lists.
+file(GLOB gui_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/*/*.svg ${KORVO_DATA_SRC}/logo/*.svg)
+foreach(svg IN LISTS gui_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  get_filename_component(folder ${svg} DIRECTORY)
+  get_filename_component(folder ${folder} NAME)
+  if(folder STREQUAL "logo")
+    set(to ${KORVO_DATA_DIR}/logo)
+  else()
+    string(SUBSTRING ${folder} 0 1 first)
+    string(SUBSTRING ${folder} 1 -1 rest)
+    string(TOUPPER ${first} first)
+    set(to ${KORVO_DATA_DIR}/Gui/${first}${rest})
+  endif()
+  add_custom_command(OUTPUT ${to}/${name}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${to}
+    COMMAND ${RSVG_CONVERT} -o ${to}/${name}.png ${svg}
+    DEPENDS ${svg} VERBATIM)
+  list(APPEND outputs ${to}/${name}.png)
+endforeach()
+
+# ---- image fonts: made by tools/image_font from installed faces (fonts-dejavu-core) ------
+# Each source holds the face name on its first line and the point size on its second.
+file(GLOB font_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/fonts/*.txt)
+foreach(source IN LISTS font_sources)
+  get_filename_component(name ${source} NAME_WE)
+  file(STRINGS ${source} font_lines)
+  list(GET font_lines 0 face)
+  list(GET font_lines 1 points)
+  set(stem ${KORVO_DATA_DIR}/Gui/Fonts/${name})
+  add_custom_command(OUTPUT ${stem}.txt ${stem}.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVO_DATA_DIR}/Gui/Fonts
+    COMMAND $<TARGET_FILE:image_font> ${face} ${points} ${stem}
+    DEPENDS image_font ${source} VERBATIM)
+  list(APPEND outputs ${stem}.txt ${stem}.png)
+endforeach()
+
 # ---- plain copies --------------------------------------------------------------------
 set(copies
   "catalogue/Static.xml:Logic/Objects/Static.xml"
@@ -199,7 +238,10 @@ set(copies
   "catalogue/light_sources.xml:Logic/Objects/light_sources.xml"
   "levels/campaign.xml:Logic/levels/campaign.xml"
   "lang/en.xml:en.xml"
-  "resources.xml:resources.xml")
+  "skins/common_skin.xml:common_skin.xml"
+  "skins/skin_en.xml:skin_en.xml"
+  "resources.xml:resources.xml"
+  "resources_en.xml:resources_en.xml")
 foreach(copy IN LISTS copies)
   string(REPLACE ":" ";" parts ${copy})
   list(GET parts 0 from)

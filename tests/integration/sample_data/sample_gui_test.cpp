@@ -1,0 +1,268 @@
+// The sample interface data read the way the screens read it: the common skin's drawn
+// cursors, the English skin with every image, font and text its nodes name through the
+// resource list, the button masks against their images, the frame animation's cells,
+// the skin's files by path and the logo images.
+#include "framework/app_base.h"
+#include "framework/font.h"
+#include "framework/image.h"
+#include "framework/image_link.h"
+#include "framework/memory_image.h"
+#include "framework/resource_image.h"
+#include "k/io/file.h"
+#include "korvo/engine/a3d_resource.h"
+#include "korvo/engine/gui/animation_data.h"
+#include "korvo/engine/gui/skin.h"
+#include "korvo/engine/lang_texts.h"
+#include "korvo/engine/properties/property_registry.h"
+#include "korvo/engine/resource_manager.h"
+#include "resources/group_resource_manager.h"
+#include "support/current_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace engine = korvo::engine;
+namespace fs = std::filesystem;
+
+struct SkinSettingsGuard {
+    ~SkinSettingsGuard()
+    {
+        engine::set_load_on_demand(on_demand);
+        engine::set_data_path(data);
+        engine::set_skin_file(skin);
+        engine::set_common_skin_file(common);
+        engine::set_language_text_file(texts);
+        engine::set_resources_file(resources);
+        engine::set_language(language);
+    }
+    bool on_demand = engine::load_on_demand();
+    std::string data = engine::data_path(), skin = engine::skin_file(), common = engine::common_skin_file(),
+                texts = engine::language_text_file(), resources = engine::resources_file(),
+                language = engine::language();
+};
+
+// Both skins over the built data folder, made the way the application makes them, with
+// the start-up group and the showcase's group loaded.
+class SampleGui : public ::testing::Test {
+protected:
+    SampleGui() : cache_guard(&cache)
+    {
+        fw::register_resource_loaders(cache);
+        cache.register_loader(engine::a3d_type(), std::make_shared<engine::ResourceA3dLoader>());
+        selecter->register_property_manager(engine::common_property_manager_id, "");
+        selecter->register_property_manager(engine::lang_property_manager_id, "");
+        app.start_sound(false);
+        engine::set_load_on_demand(false);
+        engine::set_data_path("data/");
+        engine::set_language("en");
+        engine::set_resources_file("data/resources.xml");
+        engine::set_skin_file("data/skin_en.xml");
+        engine::set_common_skin_file("data/common_skin.xml");
+        engine::set_language_text_file("data/en.xml");
+        engine::create_skin(&manifest);
+        engine::create_common_skin(&manifest);
+        fw::ImageLinkCache::instance().clear();
+    }
+    ~SampleGui() override
+    {
+        // The skins hold images the application's memory list knows: they go first.
+        engine::destroy_skin();
+        engine::destroy_common_skin();
+        fw::ImageLinkCache::instance().clear();
+    }
+
+    static std::shared_ptr<fw::MemoryImage> pixels(const std::shared_ptr<fw::Image>& image)
+    {
+        return std::dynamic_pointer_cast<fw::MemoryImage>(image);
+    }
+
+    korvo::test::CurrentFolder folder{SAMPLE_DATA_ROOT};
+    SkinSettingsGuard settings;
+    fw::AppBase app;
+    korvo::resources::GroupResourceManager cache;
+    korvo::resources::ApplicationCacheGuard cache_guard;
+    engine::ResourceManager manifest;
+    std::shared_ptr<engine::PropertyManagerSelecter> selecter = std::make_shared<engine::PropertyManagerSelecter>();
+    engine::PropertyManagerSelecterGuard guard{selecter};
+};
+
+TEST_F(SampleGui, EveryDrawnCursorLoadsWithItsHotSpotInsideIt)
+{
+    const engine::Skin& common = *engine::common_skin();
+    std::vector<std::string> ids;
+    for (int n = 0;; ++n) {
+        const std::string node = "menu/cursors/cursor_" + std::to_string(n);
+        const std::string id = common.string(node, "id", "");
+        if (id.empty())
+            break;
+        SCOPED_TRACE(id);
+        ids.push_back(id);
+        // The cursor manager asks for the lower-case folder; the data has it capitalised.
+        const auto image = common.get_image("data/gui/cursors/" + common.string(node, "image_fname", ""));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(32, image->GetWidth());
+        EXPECT_EQ(32, image->GetHeight());
+        if (common.value_exist(node, "offset")) {
+            const auto hot = common.offset(node);
+            EXPECT_TRUE(hot.x >= 0 && hot.x < 32 && hot.y >= 0 && hot.y < 32) << hot.x << "," << hot.y;
+            // The hot spot lies on the drawn shape, not beside it.
+            const auto bits = pixels(image);
+            ASSERT_TRUE(bits);
+            EXPECT_NE(0u, bits->GetPixel(hot.x, hot.y) >> 24) << "a transparent hot spot";
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"pointer", "hand", "dragging", "text"}), ids)
+        << "the framework's four cursor numbers each have a drawn cursor, in their order";
+}
+
+TEST_F(SampleGui, TheSkinsImagesFontsAndTextsAreAllThere)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    ASSERT_NO_THROW(skin.load_resources("Showcase"));
+
+    // Every image and font the screens ask for by node path.
+    const char* styles[] = {"menu/buttons/big", "menu/buttons/small"};
+    for (const char* style : styles) {
+        SCOPED_TRACE(style);
+        for (const char* state : {"/normal", "/active", "/selected", "/disabled"})
+            EXPECT_TRUE(skin.image_no_throw(std::string(style) + state)) << state;
+        EXPECT_TRUE(skin.font_no_throw(std::string(style) + "/font"));
+        EXPECT_NE(0, skin.dimensions(style).x);
+    }
+    const char* images[] = {"menu/showcase/music_on/normal",         "menu/showcase/music_on/checked-normal",
+                            "menu/showcase/music_on/checked-disabled", "menu/showcase/volume/thumb",
+                            "menu/showcase/volume/track",             "menu/showcase/name",
+                            "menu/showcase/levels/background",        "menu/showcase/levels/scrollbar/thumb_normal",
+                            "menu/showcase/levels/scrollbar/buttons/down/selected", "menu/showcase/story",
+                            "menu/showcase/tooltip",                  "menu/showcase/juggler",
+                            "menu/confirm"};
+    for (const char* id : images)
+        EXPECT_TRUE(skin.image_no_throw(id)) << id;
+
+    // Fonts named by a node's "id" draw the characters the texts use.
+    const char* font_nodes[] = {"menu/showcase/title/font", "menu/showcase/music_on_label/font",
+                                "menu/showcase/story/font", "menu/confirm/title/font", "menu/loading/title/font"};
+    for (const char* node : font_nodes) {
+        SCOPED_TRACE(node);
+        const auto font = skin.font_by_node(node);
+        ASSERT_TRUE(font);
+        EXPECT_GT(font->height(), 8);
+        EXPECT_GT(font->string_width(L"Play, Quit!"), font->string_width(L"Play"));
+    }
+
+    // Captions and texts: every key a node points at has its English text.
+    const char* buttons[] = {"menu/showcase/play", "menu/showcase/options", "menu/showcase/quit",
+                             "menu/showcase/locked", "menu/confirm/yes", "menu/confirm/no"};
+    for (const char* node : buttons) {
+        const std::string key = "menu/buttons/" + skin.string(node, "text_path", "");
+        EXPECT_TRUE(skin.text_exist(key)) << node << " -> " << key;
+        EXPECT_TRUE(skin.value_exist(node, "type") && skin.value_exist("menu/buttons/" + skin.string(node, "type", ""),
+                                                                        "dimensions"))
+            << node << ": its style gives its size";
+    }
+    for (const char* key : {"menu/window_name", "menu/showcase/title", "menu/showcase/story", "menu/showcase/hint",
+                            "menu/showcase/levels/level12", "menu/confirm/question", "menu/loading/title"}) {
+        EXPECT_TRUE(skin.text_exist(key)) << key;
+        EXPECT_NE(skin.text(key), korvo::to_wide(key)) << key;
+    }
+}
+
+TEST_F(SampleGui, AButtonsMaskCoversWhatItsImagesDraw)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources("Showcase"));
+    const auto mask = pixels(skin.image_no_throw("menu/buttons/big/input_mask"));
+    ASSERT_TRUE(mask);
+    for (const char* state : {"normal", "active", "selected", "disabled"}) {
+        SCOPED_TRACE(state);
+        const auto image = pixels(skin.image_no_throw(std::string("menu/buttons/big/") + state));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(mask->GetWidth(), image->GetWidth());
+        ASSERT_EQ(mask->GetHeight(), image->GetHeight());
+        // Inside the pill shape both are opaque; the rounded corners are open in the mask,
+        // so a click beside the drawn button passes to what lies behind it.
+        int mismatched = 0, inside = 0;
+        for (int y = 0; y < mask->GetHeight(); ++y)
+            for (int x = 0; x < mask->GetWidth(); ++x) {
+                const bool in_mask = (mask->GetPixel(x, y) >> 24) > 128;
+                const bool drawn = (image->GetPixel(x, y) >> 24) > 128;
+                inside += in_mask;
+                mismatched += in_mask != drawn;
+            }
+        EXPECT_EQ(0u, mask->GetPixel(0, 0) >> 24) << "the corner takes no clicks";
+        EXPECT_GT(inside, mask->GetWidth() * mask->GetHeight() * 3 / 4);
+        EXPECT_LT(mismatched, mask->GetWidth() + mask->GetHeight()) << "only the anti-aliased edge may differ";
+    }
+    // The hover and pressed looks differ from the normal one inside the shape.
+    const auto normal = pixels(skin.image_no_throw("menu/buttons/big/normal"));
+    for (const char* state : {"active", "selected", "disabled"}) {
+        const auto other = pixels(skin.image_no_throw(std::string("menu/buttons/big/") + state));
+        EXPECT_NE(normal->GetPixel(100, 30), other->GetPixel(100, 30)) << state;
+    }
+}
+
+TEST_F(SampleGui, TheFrameAnimationIsCutIntoItsCells)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources("Showcase"));
+    const auto sheet = skin.image_no_throw("menu/showcase/juggler");
+    ASSERT_TRUE(sheet);
+    const auto frames = skin.frame_animation(sheet);
+    ASSERT_TRUE(frames);
+    ASSERT_EQ(8, frames->frame_count());
+    EXPECT_EQ((engine::FrameSize{64, 64}), frames->frame_size());
+    // Every cell shows the ball, and the ball moves: no two neighbouring cells are equal.
+    const auto bits = pixels(sheet);
+    ASSERT_TRUE(bits);
+    std::vector<std::vector<std::uint32_t>> cells;
+    for (int i = 0; i < frames->frame_count(); ++i) {
+        const auto& f = frames->frame(unsigned(i));
+        EXPECT_EQ(64, f.right - f.left) << i;
+        std::vector<std::uint32_t> cell;
+        int opaque = 0;
+        for (int y = f.top; y < f.bottom; ++y)
+            for (int x = f.left; x < f.right; ++x) {
+                cell.push_back(bits->GetPixel(x, y));
+                opaque += (bits->GetPixel(x, y) >> 24) > 128;
+            }
+        EXPECT_GT(opaque, 300) << "cell " << i;
+        if (!cells.empty()) {
+            EXPECT_NE(cells.back(), cell) << "cells " << i - 1 << " and " << i;
+        }
+        cells.push_back(std::move(cell));
+    }
+}
+
+TEST_F(SampleGui, TheSkinsFilesAndTheLogosLoad)
+{
+    const engine::Skin& skin = *engine::skin();
+    const auto background = skin.image_by_node("menu/showcase/background");
+    ASSERT_TRUE(background);
+    EXPECT_EQ(skin.dimensions("menu/showcase/background").x, background->GetWidth());
+    for (const char* node : {"menu/showcase/sun", "menu/showcase/bell"})
+        EXPECT_TRUE(skin.get_a3d_animation(skin.path(node))) << node;
+    EXPECT_TRUE(korvo::file_exists(skin.path("menu/showcase/clip")));
+    EXPECT_TRUE(engine::common_skin()->get_a3d_animation(engine::common_skin()->path("menu/loading/animation")));
+
+    // The logo screen shows every image of the logo folder, in name order.
+    std::vector<std::string> logos;
+    for (const auto& entry : fs::directory_iterator("data/logo"))
+        logos.push_back(entry.path().filename().string());
+    std::sort(logos.begin(), logos.end());
+    ASSERT_EQ(2u, logos.size());
+    for (const std::string& name : logos) {
+        const auto image = skin.get_image("data/logo/" + name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(1024, image->GetWidth()) << name;
+        EXPECT_EQ(768, image->GetHeight()) << name;
+    }
+}
+
+} // namespace
