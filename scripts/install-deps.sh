@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1-mesa-dev libgl-dev mesa-utils-bin
-  libpugixml-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
+  libpugixml-dev libcurl4-openssl-dev libssl-dev ca-certificates zlib1g-dev
   libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev libvpx-dev
   libogg-dev libvorbis-dev libtheora-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core

@@ -20,6 +20,7 @@
 #include "k/io/stream.h"
 #include "korvo/engine/config.h"
 #include "korvo/engine/properties/engine_property_manager.h"
+#include "korvo/engine/usage_statistics.h"
 #include "korvo/engine/xml_document.h"
 #include "platform/os/file_system.h"
 #include "platform/os/registry.h"
@@ -264,6 +265,27 @@ const SavePath save_paths[] = {
              if (v != values[0])
                  return -1;
          return static_cast<int>(values[0]);
+     },
+     true},
+    {"usage statistics (ws.dat)", "user/ws.dat",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         korvo::engine::UsageStatisticsFile file;
+         file.user_id = std::string(32, 'a');
+         file.session = gen;
+         file.queue.assign(2000, "session=" + std::to_string(gen) + "&value=#start");
+         ok = korvo::engine::save_usage_statistics(path, file);
+         return nullptr;
+     },
+     [](const std::string& path) {
+         io::IFStream in;
+         korvo::engine::UsageStatisticsFile file;
+         std::string error;
+         if (!in.open(path) || !korvo::engine::read_usage_statistics(in, file, error) || file.queue.size() != 2000)
+             return -1;
+         for (const std::string& record : file.queue)
+             if (record != "session=" + std::to_string(file.session) + "&value=#start")
+                 return -1;
+         return static_cast<int>(file.session);
      },
      true},
 };
