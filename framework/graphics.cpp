@@ -169,6 +169,45 @@ void Graphics::DrawImageRotated(Image* image, float x, float y, const Rect& src,
     touch()->BltRotated(image, x + trans_x, y + trans_y, src, draw_state(), rot, cx, cy);
 }
 
+void Graphics::DrawImageMatrix(Image* image, const Matrix4x4& m, const Rect& src)
+{
+    if (!image || src.empty())
+        return;
+    image->m_drawn = true;
+    const float sw = float(image->GetWidth()), sh = float(image->GetHeight());
+    auto corner = [&](float px, float py) {
+        TriVertex v;
+        // Pixel centres sit on integer positions: edges go half a pixel up and left.
+        v.x = px * m[0] + py * m[4] + m[12] + trans_x - 0.5f;
+        v.y = px * m[1] + py * m[5] + m[13] + trans_y - 0.5f;
+        v.u = (float(src.x) + px) / sw;
+        v.v = (float(src.y) + py) / sh;
+        return v;
+    };
+    const float w = float(src.width), h = float(src.height);
+    const TriVertex a = corner(0, 0), b = corner(w, 0), c = corner(w, h), d = corner(0, h);
+    const TriVertex tris[2][3] = {{a, b, c}, {a, c, d}};
+    touch()->BltTrianglesTex(image, tris, 2, draw_state());
+}
+
+void Graphics::DrawImageTransformed(Image* image, const Rect& src, float scale_x, float scale_y, double rot,
+                                    float x, float y)
+{
+    if (!image)
+        return;
+    const float c = float(std::cos(rot)), s = float(std::sin(rot));
+    const float hw = float(src.width) * 0.5f, hh = float(src.height) * 0.5f;
+    // (p - half) scaled, then turned: x' = x c + y s, y' = -x s + y c.
+    Matrix4x4 m = identity_matrix;
+    m[0] = scale_x * c;
+    m[1] = -scale_x * s;
+    m[4] = scale_y * s;
+    m[5] = scale_y * c;
+    m[12] = x - (hw * m[0] + hh * m[4]);
+    m[13] = y - (hw * m[1] + hh * m[5]);
+    DrawImageMatrix(image, m, src);
+}
+
 void Graphics::DrawTrianglesTex(Image* image, const TriVertex (*triangles)[3], int count)
 {
     if (image)

@@ -132,6 +132,15 @@ public:
     void DrawImageRotated(Image* image, float x, float y, double rot, float centre_x, float centre_y);
     void DrawImageRotated(Image* image, float x, float y, const Rect& src, double rot, float centre_x,
                           float centre_y);
+    // src of the image through a 4 by 4 matrix: its corners, taken from (0, 0), are
+    // row vectors (x' = x m[0] + y m[4] + m[12], y' = x m[1] + y m[5] + m[13]) and land
+    // on pixel edges; the translation is added after.
+    void DrawImageMatrix(Image* image, const Matrix4x4& m, const Rect& src);
+    // src of the image centred on the origin, scaled by (scale_x, scale_y) (a negative
+    // scale mirrors), turned by rot radians about -z (the sense of the matrices above:
+    // counter-clockwise on screen) and moved to (x, y).
+    void DrawImageTransformed(Image* image, const Rect& src, float scale_x, float scale_y, double rot, float x,
+                              float y);
     // Screen-space triangles: x and y are destination coordinates (translation already added).
     void DrawTrianglesTex(Image* image, const TriVertex (*triangles)[3], int count);
     // Object-space triangles (three vertices each) through the world, view and
