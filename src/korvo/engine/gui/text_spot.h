@@ -22,7 +22,7 @@
 // Laying out is linear in the text: each line's width grows one character at a
 // time (Font::advance_units), so no prefix is measured twice.
 #include "framework/color.h"
-#include "korvo/engine/gui/spot.h"
+#include "korvo/engine/gui/basic_spot.h"
 
 #include <functional>
 #include <memory>
