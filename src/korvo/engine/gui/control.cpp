@@ -115,7 +115,6 @@ public:
     std::string skin_path;
     Control* parent = nullptr;
     bool editable = false;
-    bool hand_cursor = false;
     std::shared_ptr<Tooltip> tooltip;
     std::shared_ptr<fw::MemoryImage> input_mask;
     std::shared_ptr<a3d::AnimationRender> hit_animation;
@@ -294,8 +293,9 @@ void Control::set_enabled(bool enabled)
     on_enabled_changed();
 }
 
-void Control::set_hand_cursor(bool on) { m->hand_cursor = on; }
-bool Control::hand_cursor() const { return m->hand_cursor; }
+// The widget's flag: the framework shows the hand cursor while the mouse is over it.
+void Control::set_hand_cursor(bool on) { m->fw::Widget::set_hand_cursor(on); }
+bool Control::hand_cursor() const { return m->has_hand_cursor(); }
 void Control::set_editable(bool editable) { m->editable = editable; }
 
 // ---- tree ----

@@ -7,18 +7,37 @@
 // active screen consumes it, so the controls of the screens below (which come later
 // in the receiver list) find every event already consumed, and a child of the top
 // screen that consumed first keeps the screen's own hooks quiet.
+//
+// Background: the common skin's animation of <skin path>/backgroundA3D-image, else the
+// file its "path" names (an a3d animation or an image), else an image set before, else
+// the application skin's <skin path>/background-image or image "<skin path>/background".
+// A control without a size takes the image's. An image of another size is stretched.
+//
+// With a second heat-map name set, select presses on the top screen are reported to
+// the heat-map reporter (the usage statistics install it) at the cursor position plus
+// the view offset.
 #include "korvo/engine/gui/control.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace fw {
+class Image;
 class WidgetsFaderEffect;
 }
 
 namespace korvo::engine {
 
 class BasicScreen;
+namespace a3d {
+class AnimationRender;
+}
+
+using HeatmapClickReporter =
+    std::function<void(const std::string& first, const std::string& second, korvo::math::Point2<int> point)>;
+// Process-wide; an empty reporter (the default) drops the clicks.
+void set_heatmap_click_reporter(HeatmapClickReporter reporter);
 
 class ScreenControl : public Control {
 public:
@@ -37,15 +56,41 @@ public:
     // The factory's fader, or a black one.
     virtual std::shared_ptr<fw::WidgetsFaderEffect> create_fader();
 
+    // ---- background ----
+    void set_skin_path(const std::string& path);
+    const std::string& background_skin_path() const { return m_skin_path; }
+    void set_background_image(std::shared_ptr<fw::Image> image);
+    const std::shared_ptr<fw::Image>& background_image() const { return m_background; }
+    const std::shared_ptr<a3d::AnimationRender>& background_animation() const { return m_animation; }
+    void load_background();
+    // Drops the background, the heat-map names and the overlay (an empty screen).
+    void clear();
+
+    void set_heatmap_names(const std::string& first, const std::string& second);
+
+    // The grey overlay made on the first update when the skin asks for one.
+    const std::shared_ptr<Control>& inactive_drawer() const { return m_drawer; }
+
     EventResult on_pre_event(const events::Event& event) override;
     EventResult on_event(const events::Event& event) override;
+    void on_update(float seconds) override;
     void on_draw(fw::Graphics& graphics) override;
+    void on_start() override;
+    void on_stop() override;
     void on_cursor_move(int x, int y) override;
 
 private:
     void sync_modal();
+    void make_drawer();
 
     BasicScreen* m_screen;
+    std::string m_skin_path;
+    std::string m_heatmap_first, m_heatmap_second;
+    std::shared_ptr<fw::Image> m_background;
+    std::shared_ptr<fw::Image> m_loaded_image;
+    std::shared_ptr<a3d::AnimationRender> m_animation;
+    std::shared_ptr<Control> m_drawer;
+    bool m_drawer_pending = true;
     bool m_centered = false;
     bool m_modal_dimming = true;
     std::function<std::shared_ptr<fw::WidgetsFaderEffect>()> m_fader_factory;

@@ -1,0 +1,278 @@
+// The root control of a screen: backgrounds from the skins, heat-map clicks, the grey
+// overlay of a covered screen, and pictures of screens and of the window.
+#include "a3d_source.h"
+#include "framework/app_base.h"
+#include "framework/graphics.h"
+#include "framework/memory_image.h"
+#include "framework/resource_image.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
+#include "korvo/engine/a3d/animation_render.h"
+#include "korvo/engine/a3d/scene.h"
+#include "korvo/engine/a3d_resource.h"
+#include "korvo/engine/gui/basic_screen.h"
+#include "korvo/engine/gui/engine_screen_system.h"
+#include "korvo/engine/gui/events.h"
+#include "korvo/engine/gui/inactive_screen_drawer.h"
+#include "korvo/engine/gui/input_processor.h"
+#include "korvo/engine/gui/screen_control.h"
+#include "korvo/engine/gui/screen_snapshot.h"
+#include "korvo/engine/gui/skin.h"
+#include "korvo/engine/properties/property_registry.h"
+#include "resources/group_resource_manager.h"
+
+#include "support/current_folder.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace korvo::engine;
+
+std::string solid_tga(int width, int height, std::uint32_t argb)
+{
+    std::string out(18, '\0');
+    out[2] = 2;
+    out[12] = char(width & 255), out[13] = char(width >> 8);
+    out[14] = char(height & 255), out[15] = char(height >> 8);
+    out[16] = 32;
+    out[17] = char(0x28);
+    for (int i = 0; i < width * height; ++i)
+        out.append(reinterpret_cast<const char*>(&argb), 4);
+    return out;
+}
+
+constexpr std::uint32_t white = 0xFFFFFFFFu, blue = 0xFF0000FFu;
+
+std::uint32_t channel(std::uint32_t argb, int shift) { return (argb >> shift) & 255u; }
+
+// Puts the skin slots back however the test ends.
+struct SkinsGuard {
+    ~SkinsGuard()
+    {
+        destroy_common_skin();
+        destroy_skin();
+        set_common_skin_file(common);
+        set_skin_file(app);
+        set_heatmap_click_reporter(nullptr);
+    }
+    std::string common = common_skin_file();
+    std::string app = skin_file();
+};
+
+// A screen that fills its control with one colour.
+struct ColourScreen : BasicScreen {
+    ColourScreen(const std::string& path, fw::Color c) : BasicScreen(path), colour(c) {}
+    void on_screen_control_draw(fw::Graphics& g) override
+    {
+        g.SetColor(colour);
+        const auto size = control().dimensions();
+        g.FillRect(0, 0, size.x, size.y);
+    }
+    void on_select() override { ++selects; }
+    fw::Color colour;
+    int selects = 0;
+};
+
+// A data folder with a common skin and an application skin over it, a cache that
+// loads images and a3d animations, and a screen system on its own widget manager.
+class ScreenControls : public ::testing::Test {
+protected:
+    ScreenControls() : here(dir.path()), cache_guard(&cache)
+    {
+        fw::register_resource_loaders(cache);
+        cache.register_loader(a3d_type(), std::make_shared<ResourceA3dLoader>());
+        std::filesystem::create_directories(dir / "data");
+        dir.write_file("data/bg.tga", solid_tga(4, 2, blue));
+        std::string error;
+        auto animation = korvo::tools::animation_from_source(R"(<animation>
+  <object name="q" texture="t" width="16" height="8"><position time="0" x="0" y="0"/><position time="1" x="0" y="0"/></object>
+</animation>)",
+                                                             error);
+        EXPECT_TRUE(animation && korvo::tools::write_animation_file(*animation, (dir / "data/anim.a3d").string())) << error;
+        dir.write_file("common.xml", R"(<menu>
+  <stretched><backgroundA3D-image path="data/bg.tga"/></stretched>
+  <animated><backgroundA3D-image path="data/anim"/></animated>
+  <covered><InactiveScreenDrawer><BlackAndWhite enabled="true" alpha_inc_time="0.05"/></InactiveScreenDrawer></covered>
+  <slow><InactiveScreenDrawer><BlackAndWhite enabled="true"/></InactiveScreenDrawer></slow>
+  <off><InactiveScreenDrawer><BlackAndWhite enabled="false"/></InactiveScreenDrawer></off>
+</menu>)");
+        dir.write_file("app.xml", R"(<menu><from_app><background-image path="bg.tga"/></from_app></menu>)");
+        selecter->register_property_manager(common_property_manager_id, "");
+        selecter->register_property_manager(lang_property_manager_id, "");
+        set_common_skin_file((dir / "common.xml").string());
+        set_skin_file((dir / "app.xml").string());
+        create_common_skin();
+        create_skin();
+    }
+
+    std::uint32_t draw_at(int x, int y)
+    {
+        target.Fill(white);
+        fw::Graphics g(&target);
+        widgets.DrawWidgets(&g);
+        return target.GetPixel(x, y);
+    }
+
+    korvo::test::TempDir dir;
+    korvo::test::CurrentFolder here;
+    korvo::resources::GroupResourceManager cache;
+    korvo::resources::ApplicationCacheGuard cache_guard;
+    std::shared_ptr<PropertyManagerSelecter> selecter = std::make_shared<PropertyManagerSelecter>();
+    PropertyManagerSelecterGuard guard{selecter};
+    SkinsGuard skins;
+    fw::WidgetManager widgets;
+    ScreenSystem system{widgets};
+    fw::MemoryImage target{16, 16};
+};
+
+TEST_F(ScreenControls, backgrounds_come_from_the_skins_stretched_to_the_control_or_giving_it_their_size)
+{
+    struct Case {
+        const char* path;
+        korvo::math::Dimensions2<int> size; // before the background loads
+        korvo::math::Dimensions2<int> expected_size;
+        bool image, animation;
+    };
+    const Case cases[] = {
+        {"menu/stretched", {8, 8}, {8, 8}, true, false},
+        {"menu/stretched", {0, 0}, {4, 2}, true, false},  // a control without a size takes the image's
+        {"menu/animated", {8, 8}, {8, 8}, false, true},   // "data/anim" is missing, "data/anim.a3d" is not
+        {"menu/from_app", {0, 0}, {4, 2}, true, false},   // the application skin's node path
+        {"menu/nothing", {0, 0}, {0, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        BasicScreen screen(c.path);
+        ScreenControl& root = screen.control();
+        root.set_dimensions(c.size);
+        root.load_background();
+        EXPECT_EQ(c.image, root.background_image() != nullptr) << c.path;
+        EXPECT_EQ(c.animation, root.background_animation() && root.background_animation()->has_animation()) << c.path;
+        EXPECT_EQ(c.expected_size, root.dimensions()) << c.path;
+    }
+
+    // Drawn: the 4 x 2 image stretched over the whole 8 x 8 control.
+    auto screen = std::make_shared<BasicScreen>("menu/stretched");
+    screen->control().set_dimensions({8, 8});
+    system.push(screen);
+    system.calculate();
+    EXPECT_EQ(blue, draw_at(7, 7));
+    EXPECT_EQ(white, draw_at(8, 8));
+
+    // An image set by the screen stays when the skin names no file.
+    BasicScreen own("menu/nothing");
+    auto image = std::make_shared<fw::MemoryImage>(3, 3);
+    own.control().set_background_image(image);
+    own.control().load_background();
+    EXPECT_EQ(image, own.control().background_image());
+}
+
+TEST_F(ScreenControls, select_presses_on_the_top_screen_are_reported_for_the_heat_map_only_with_names)
+{
+    std::vector<std::string> reported;
+    set_heatmap_click_reporter([&](const std::string& first, const std::string& second, korvo::math::Point2<int> p) {
+        reported.push_back(first + "/" + second + "@" + std::to_string(p.x) + "," + std::to_string(p.y));
+    });
+    auto lower = std::make_shared<ColourScreen>("", fw::Color(0, 0, 0));
+    auto top = std::make_shared<ColourScreen>("", fw::Color(0, 0, 0));
+    lower->control().set_dimensions({16, 16});
+    top->control().set_dimensions({16, 16});
+    lower->control().set_heatmap_names("menu", "lower");
+    system.push(lower);
+    system.calculate();
+    system.push_modal(top);
+    system.calculate();
+    Input input;
+    input.set_cursor_position({5, 6});
+    system.dispatch_event(SelectPressEvent(input));
+    EXPECT_TRUE(reported.empty()) << "the named screen is not the top";
+    EXPECT_EQ(1, top->selects);
+    EXPECT_EQ(0, lower->selects);
+
+    top->close();
+    system.calculate();
+    system.dispatch_event(SelectPressEvent(input));
+    system.dispatch_event(KeyPressEvent(input, 13));
+    EXPECT_EQ((std::vector<std::string>{"menu/lower@5,6"}), reported) << "one select press, no key";
+}
+
+TEST_F(ScreenControls, a_covered_screen_fades_to_a_grey_copy_and_looks_normal_again_when_uncovered)
+{
+    auto lower = std::make_shared<ColourScreen>("menu/covered", fw::Color(200, 100, 50));
+    lower->control().set_dimensions({8, 8});
+    auto plain = std::make_shared<ColourScreen>("menu/off", fw::Color(0, 0, 0));
+    system.push(lower);
+    system.calculate();
+    widgets.UpdateFrame(); // the root's first update makes the overlay
+    ASSERT_NE(nullptr, lower->control().inactive_drawer());
+    EXPECT_EQ(0xFFC86432u, draw_at(3, 3)) << "the top screen is drawn as it is";
+
+    auto modal = std::make_shared<BasicScreen>();
+    modal->control().set_modal_dimming(false);
+    modal->control().set_dimensions({2, 2}); // centred on the design area, far from (3, 3)
+    system.push_modal(modal);
+    system.calculate();
+    widgets.UpdateFrame(); // captured, a fifth of the way in (10 ms of 50)
+    const std::uint32_t fading = draw_at(3, 3);
+    const std::uint32_t grey = 125; // 0.6 * 100 + 0.3 * 200 + 0.1 * 50
+    EXPECT_GT(channel(fading, 16), grey);
+    EXPECT_LT(channel(fading, 16), 200u);
+    for (int i = 0; i < 5; ++i)
+        widgets.UpdateFrame();
+    EXPECT_EQ(0xFF000000u | grey << 16 | grey << 8 | grey, draw_at(3, 3)) << "fully grey";
+    EXPECT_EQ(white, draw_at(9, 9)) << "the overlay covers only the screen";
+
+    modal->close();
+    system.calculate();
+    widgets.UpdateFrame();
+    EXPECT_EQ(0xFFC86432u, draw_at(3, 3)) << "uncovered: the copy is dropped";
+
+    // A skin that does not enable the overlay gets none, and the factory is not asked again.
+    system.push(plain);
+    system.calculate();
+    widgets.UpdateFrame();
+    EXPECT_EQ(nullptr, plain->control().inactive_drawer());
+
+    // Without "alpha_inc_time" the grey copy takes one second.
+    BasicScreen slow("menu/slow");
+    auto drawer = create_inactive_screen_drawer(slow);
+    auto* black_and_white = dynamic_cast<InactiveScreenDrawer_BlackAndWhite*>(drawer.get());
+    ASSERT_NE(nullptr, black_and_white);
+    EXPECT_FLOAT_EQ(1.f, black_and_white->fade_in_seconds());
+}
+
+TEST_F(ScreenControls, a_hidden_screen_is_still_pictured_and_stays_hidden)
+{
+    ColourScreen screen("", fw::Color(10, 20, 30));
+    screen.control().set_dimensions({3, 2});
+    screen.control().set_visible(false);
+    const auto picture = create_screen_image(screen);
+    ASSERT_EQ(3, picture->GetWidth());
+    ASSERT_EQ(2, picture->GetHeight());
+    EXPECT_EQ(0xFF0A141Eu, picture->GetPixel(2, 1));
+    EXPECT_FALSE(screen.control().is_visible());
+}
+
+TEST_F(ScreenControls, the_window_picture_holds_what_the_widget_manager_draws)
+{
+    fw::AppBase app;
+    app.m_width = 12;
+    app.m_height = 10;
+    ColourScreen screen("", fw::Color(10, 20, 30));
+    screen.control().set_dimensions({4, 4});
+    screen.control().start();
+    app.widget_manager()->AddWidget(screen.control().widget());
+    const auto picture = std::dynamic_pointer_cast<fw::MemoryImage>(create_window_image());
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(12, picture->GetWidth());
+    EXPECT_EQ(0xFF0A141Eu, picture->GetPixel(3, 3));
+    EXPECT_EQ(0u, picture->GetPixel(4, 4));
+    app.widget_manager()->RemoveWidget(screen.control().widget());
+}
+
+} // namespace
