@@ -11,10 +11,20 @@
 #include <string>
 #include <vector>
 
+namespace platform::crash {
+struct ReportedCrash;
+}
+
 namespace korvo {
 
 // Installs the handlers once; later calls are ignored.
 void install_crash_handler();
+
+// Runs in the reporting child of a crash, after the dump and the call stack are written
+// (a copy of the crashed process with one thread); null removes it. Takes effect like
+// set_crash_dump_path.
+using CrashReportHook = void (*)(const platform::crash::ReportedCrash& crash);
+void set_crash_report_hook(CrashReportHook hook);
 
 // The process-wide dump path: empty unless set. When set, the dump is written under it.
 std::string crash_dump_path();

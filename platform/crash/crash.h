@@ -18,6 +18,8 @@ namespace platform::crash {
 
 constexpr int max_frames = 512;
 
+struct ReportedCrash;
+
 struct Options {
     // The dump file. An existing one is renamed to the same stem with ".prev.dmp".
     std::string dump_path;
@@ -29,7 +31,19 @@ struct Options {
     // Runs in the reporting child, a copy of the crashed process with one thread: hands
     // the call-stack text to the program's log. False sends it to log_path instead.
     bool (*deliver_call_stack)(const char* text) = nullptr;
+    // Runs in the reporting child after the dump and the call stack: the program's own
+    // crash report (saving what it can, keeping a report to offer at the next start).
+    void (*after_report)(const ReportedCrash& crash) = nullptr;
     int timeout_ms = 5000;
+};
+
+// What the reporting child hands to after_report.
+struct ReportedCrash {
+    int signal = 0;
+    std::uintptr_t fault_address = 0;
+    const char* reason = "";
+    const char* dump_path = ""; // the dump written, empty when none could be
+    const char* call_stack = "";
 };
 
 // Installs the handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT and SIGTRAP and an
@@ -79,6 +93,9 @@ struct Report {
     long tid = 0;
     std::string reason;
 };
+
+// "SIGSEGV", "SIGBUS", ... for the fatal signals, "none" for 0, "signal" for others.
+const char* signal_name(int signal);
 
 // Writes the whole dump (header, registers, frames, stack memory, modules) to an open file.
 bool write_dump(int fd, const Report& report, const std::vector<Frame>& frames);

@@ -41,20 +41,6 @@ std::string hex(std::uintptr_t value)
     return text;
 }
 
-const char* signal_name(int signal)
-{
-    switch (signal) {
-    case 0: return "none";
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    case SIGTRAP: return "SIGTRAP";
-    default: return "signal";
-    }
-}
-
 std::string one_line(std::string text)
 {
     for (char& c : text)
@@ -166,6 +152,20 @@ std::string file_name(const std::string& path)
 }
 
 } // namespace
+
+const char* signal_name(int signal)
+{
+    switch (signal) {
+    case 0: return "none";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    case SIGABRT: return "SIGABRT";
+    case SIGTRAP: return "SIGTRAP";
+    default: return "signal";
+    }
+}
 
 std::string previous_dump_path(const std::string& dump_path)
 {

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace platform::crash {
 namespace {
@@ -33,6 +34,8 @@ char g_reason[1024];
 // Shared with the reporting child: it sets the flag once the dump is complete.
 std::atomic<int>* g_dump_done = nullptr;
 void* g_frames[max_frames + 8];
+// The path of the dump being written; room is made at install, so the handler's copy allocates nothing.
+std::string* g_dump_path = nullptr;
 
 void write_text(int fd, const char* text)
 {
@@ -155,7 +158,9 @@ void report(int signal, siginfo_t* info, void* context)
         count = max_frames;
 
     const int log_fd = open_log(options);
-    const int dump_fd = open_dump(options);
+    if (g_dump_path)
+        g_dump_path->clear();
+    const int dump_fd = open_dump(options, g_dump_path);
     if (g_dump_done)
         g_dump_done->store(0);
 
@@ -181,6 +186,15 @@ void report(int signal, siginfo_t* info, void* context)
         const bool delivered = options.deliver_call_stack && options.deliver_call_stack(text.c_str());
         if (!delivered && log_fd >= 0)
             write_text(log_fd, text.c_str());
+        if (options.after_report) {
+            ReportedCrash crash;
+            crash.signal = signal;
+            crash.fault_address = info ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
+            crash.reason = g_reason;
+            crash.dump_path = dump_fd >= 0 && g_dump_path ? g_dump_path->c_str() : "";
+            crash.call_stack = text.c_str();
+            options.after_report(crash);
+        }
         _exit(0);
     }
 
@@ -269,6 +283,8 @@ void install(const Options& options)
         *g_options = options; // main thread, before any crash
     if (g_installed.exchange(true))
         return;
+    g_dump_path = new std::string;
+    g_dump_path->reserve(4096);
     void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared != MAP_FAILED)
         g_dump_done = new (shared) std::atomic<int>(0);

@@ -24,6 +24,8 @@ bool offers(MessageBoxButtons buttons, MessageBoxAnswer answer)
         return answer == MessageBoxAnswer::ok;
     case MessageBoxButtons::retry_cancel:
         return answer == MessageBoxAnswer::retry || answer == MessageBoxAnswer::cancel;
+    case MessageBoxButtons::ok_cancel:
+        return answer == MessageBoxAnswer::ok || answer == MessageBoxAnswer::cancel;
     case MessageBoxButtons::abort_retry_ignore:
         return answer == MessageBoxAnswer::abort || answer == MessageBoxAnswer::retry ||
                answer == MessageBoxAnswer::ignore;
@@ -38,6 +40,7 @@ MessageBoxAnswer safe_answer(MessageBoxButtons buttons)
     case MessageBoxButtons::abort_retry_ignore:
         return MessageBoxAnswer::ignore;
     case MessageBoxButtons::retry_cancel:
+    case MessageBoxButtons::ok_cancel:
         return MessageBoxAnswer::cancel;
     case MessageBoxButtons::ok:
         break;
@@ -74,17 +77,21 @@ MessageBoxAnswer show_on_screen(const MessageBoxRequest& request, bool& shown)
         Uint32 flags = 0;
         if (answer == request.default_button)
             flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (answer == MessageBoxAnswer::cancel || answer == MessageBoxAnswer::ok)
+        if (answer == MessageBoxAnswer::cancel || request.buttons == MessageBoxButtons::ok)
             flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back({flags, static_cast<int>(answer), text});
     };
     switch (request.buttons) {
     case MessageBoxButtons::ok:
-        add(MessageBoxAnswer::ok, "OK");
+        add(MessageBoxAnswer::ok, request.ok_label.empty() ? "OK" : request.ok_label.c_str());
         break;
     case MessageBoxButtons::retry_cancel:
         add(MessageBoxAnswer::retry, "Retry");
         add(MessageBoxAnswer::cancel, "Cancel");
+        break;
+    case MessageBoxButtons::ok_cancel:
+        add(MessageBoxAnswer::ok, request.ok_label.empty() ? "OK" : request.ok_label.c_str());
+        add(MessageBoxAnswer::cancel, request.cancel_label.empty() ? "Cancel" : request.cancel_label.c_str());
         break;
     case MessageBoxButtons::abort_retry_ignore:
         add(MessageBoxAnswer::abort, "Abort");

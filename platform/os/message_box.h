@@ -6,7 +6,7 @@
 
 namespace platform {
 
-enum class MessageBoxButtons { ok, retry_cancel, abort_retry_ignore };
+enum class MessageBoxButtons { ok, retry_cancel, abort_retry_ignore, ok_cancel };
 
 enum class MessageBoxAnswer { none, ok, cancel, abort, retry, ignore };
 
@@ -16,6 +16,9 @@ struct MessageBoxRequest {
     MessageBoxButtons buttons = MessageBoxButtons::ok;
     MessageBoxAnswer default_button = MessageBoxAnswer::ok;
     void* owner = nullptr; // an SDL_Window*, or null
+    // The texts of the OK and Cancel buttons when not "OK" and "Cancel" ("Send Report").
+    std::string ok_label;
+    std::string cancel_label;
 };
 
 using MessageBoxResponder = std::function<MessageBoxAnswer(const MessageBoxRequest&)>;
@@ -25,7 +28,7 @@ using MessageBoxResponder = std::function<MessageBoxAnswer(const MessageBoxReque
 void set_message_box_responder(MessageBoxResponder responder);
 
 // The answer the automatic responder gives. none (the default) means: Ignore for
-// Abort/Retry/Ignore, Cancel for Retry/Cancel, OK for OK. An answer the box does not
+// Abort/Retry/Ignore, Cancel for Retry/Cancel and OK/Cancel, OK for OK. An answer the box does not
 // offer falls back to that choice too.
 void set_message_box_auto_answer(MessageBoxAnswer answer);
 

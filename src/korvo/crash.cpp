@@ -18,6 +18,7 @@ namespace {
 std::mutex g_path_lock;
 std::string g_dump_path;
 std::atomic<bool> g_installed{false};
+CrashReportHook g_report_hook = nullptr; // under g_path_lock
 
 struct ExecutableName {
     std::string folder;
@@ -58,6 +59,7 @@ platform::crash::Options make_options()
     {
         std::lock_guard<std::mutex> guard(g_path_lock);
         options.dump_path = !g_dump_path.empty() ? g_dump_path : exe.folder + "/" + stem + ".dmp";
+        options.after_report = g_report_hook;
     }
     const std::string data = platform::app_data_folder();
     if (!data.empty())
@@ -108,6 +110,16 @@ void set_crash_dump_path(const std::string& path)
     {
         std::lock_guard<std::mutex> guard(g_path_lock);
         g_dump_path = path;
+    }
+    if (g_installed.load())
+        platform::crash::install(make_options());
+}
+
+void set_crash_report_hook(CrashReportHook hook)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_path_lock);
+        g_report_hook = hook;
     }
     if (g_installed.load())
         platform::crash::install(make_options());

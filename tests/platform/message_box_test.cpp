@@ -37,6 +37,10 @@ TEST(MessageBox, AutomaticAnswerIsTheConfiguredButtonWhenOffered)
         {MessageBoxAnswer::none, MessageBoxButtons::abort_retry_ignore, MessageBoxAnswer::ignore},
         {MessageBoxAnswer::none, MessageBoxButtons::retry_cancel, MessageBoxAnswer::cancel},
         {MessageBoxAnswer::none, MessageBoxButtons::ok, MessageBoxAnswer::ok},
+        // Cancel, so that a headless run never agrees to what the box asks.
+        {MessageBoxAnswer::none, MessageBoxButtons::ok_cancel, MessageBoxAnswer::cancel},
+        {MessageBoxAnswer::ok, MessageBoxButtons::ok_cancel, MessageBoxAnswer::ok},
+        {MessageBoxAnswer::retry, MessageBoxButtons::ok_cancel, MessageBoxAnswer::cancel},
         {MessageBoxAnswer::abort, MessageBoxButtons::abort_retry_ignore, MessageBoxAnswer::abort},
         {MessageBoxAnswer::retry, MessageBoxButtons::retry_cancel, MessageBoxAnswer::retry},
         // A button the box does not have falls back.
