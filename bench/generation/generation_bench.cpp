@@ -1,13 +1,15 @@
 // One new game's level generation per play mode, on a synthetic catalogue of a thousand
-// kinds and a marking of two hundred places with twenty task elements, against the
-// work every generator starts with, measured in the same run: a copy of the marking,
-// a copy of the catalogue into a name pool and one plain pass over the places.
+// kinds and a marking of two hundred places, and of two thousand kinds and four hundred
+// places, with twenty task elements, against the work every generator starts with,
+// measured in the same run: a copy of the marking, a copy of the catalogue into a name
+// pool and one plain pass over the places.
 //
 // Before timing, every mode generates levels from several seeds and each is checked
 // once: every record names a known kind on an offered place that admits it, and a
 // maximum bipartite matching between the task's demands and the objects made covers
 // every demand (the task can be completed). A mode whose check fails is skipped with
-// the reason.
+// the reason. The counter "digest" is a hash of the checked levels (kind and place of
+// every record, seed by seed): a change that only makes generation faster keeps it.
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_differences.h"
 #include "game/logic/gen/gen_helpers.h"
@@ -21,12 +23,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,8 +41,6 @@ using korvo::test::gen::ModesCatalogue;
 namespace mbm = korvo::game::lib::maximum_bipartite_matching;
 using Flags = korvo::game::lib::IndexedFlags;
 
-constexpr int kinds_count = 1000;
-constexpr int places_count = 200;
 constexpr int task_size = 20;
 constexpr int scenery_count = 30;
 constexpr int seeds_checked = 10;
@@ -51,23 +54,34 @@ std::string kind_name(int i)
 std::string shape(int i) { return "s" + std::to_string(i % 10); }
 std::string colour(int i) { return "c" + std::to_string(i % 5); }
 
-// Kinds 0..849 are ordinary; 850..899 cannot be taken, 900..949 are never placed at
-// random and 950..999 are inventory items, so the generators' filters have work.
-// Every kind has a title of its own and the keys shape (i % 10) and colour (i % 5).
-// Every fourth place admits anything, the others ask for one shape. The first
-// scenery_count places of the form 5j + 1 carry fixed scenery kinds 500, 501, ...
+struct Size {
+    int kinds = 1000;
+    int places = 200;
+    friend bool operator<(const Size& a, const Size& b)
+    {
+        return a.kinds != b.kinds ? a.kinds < b.kinds : a.places < b.places;
+    }
+};
+
+// Of n kinds, the first 85 per cent are ordinary; the next 5 per cent cannot be
+// taken, the next 5 per cent are never placed at random and the last 5 per cent are
+// inventory items, so the generators' filters have work. Every kind has a title of
+// its own and the keys shape (i % 10) and colour (i % 5). Every fourth place admits
+// anything, the others ask for one shape. The first scenery_count places of the form
+// 5j + 1 carry fixed scenery kinds 500, 501, ...
 class World {
 public:
-    World()
+    explicit World(Size size_) : size(size_)
     {
-        for (int i = 0; i < kinds_count; ++i) {
+        const int n = size.kinds;
+        for (int i = 0; i < n; ++i) {
             korvo::test::gen::Look look;
-            look.takeable = i < 850 || i >= 900;
-            look.randomable = i < 900 || i >= 950;
-            look.item = i >= 950;
+            look.takeable = i < n * 85 / 100 || i >= n * 90 / 100;
+            look.randomable = i < n * 90 / 100 || i >= n * 95 / 100;
+            look.item = i >= n * 95 / 100;
             m.add(kind_name(i), {shape(i), colour(i)}, look);
         }
-        for (int p = 0; p < places_count; ++p) {
+        for (int p = 0; p < size.places; ++p) {
             std::set<std::string> keys;
             if (p % 4 != 0)
                 keys.insert(shape(p));
@@ -79,14 +93,18 @@ public:
     // Puts a kind on a place of the marking (the place id is its index).
     void mark(int place, int kind) { places[static_cast<std::size_t>(place)].m_obj_creation_data.obj_name = Name(kind_name(kind)); }
 
+    Size size;
     ModesCatalogue m;
     Places places;
 };
 
-const World& base_world()
+const World& base_world(Size size)
 {
-    static const World world;
-    return world;
+    static std::map<Size, std::unique_ptr<World>> worlds;
+    std::unique_ptr<World>& world = worlds[size];
+    if (!world)
+        world = std::make_unique<World>(size);
+    return *world;
 }
 
 // Demands that each need a distinct object made by the generation; empty when a
@@ -128,6 +146,7 @@ private:
 // One play mode: its marking, how one level is generated and how the task of a made
 // level is stated as demands.
 struct Mode {
+    explicit Mode(Size size) : world(size) {}
     World world;
     float filling = 50.0f;
     float keep = 50.0f;
@@ -148,9 +167,9 @@ std::function<bool(const ObjPlaceData&)> has_title(const Mode& mode, std::string
     };
 }
 
-std::unique_ptr<Mode> titles_mode()
+std::unique_ptr<Mode> titles_mode(Size size)
 {
-    auto mode = std::make_unique<Mode>();
+    auto mode = std::make_unique<Mode>(size);
     auto gen = std::make_shared<NecessaryObjectsTitles>();
     for (int j = 0; j < task_size; ++j) {
         mode->world.mark(5 * j + 2, j);
@@ -175,10 +194,10 @@ std::unique_ptr<Mode> titles_mode()
     return mode;
 }
 
-std::unique_ptr<Mode> keys_mode()
+std::unique_ptr<Mode> keys_mode(Size size)
 {
     constexpr int groups = 4;
-    auto mode = std::make_unique<Mode>();
+    auto mode = std::make_unique<Mode>(size);
     auto gen = std::make_shared<NecessaryObjectsKeys>();
     for (int g = 0; g < groups; ++g) {
         KeysGroup group;
@@ -206,9 +225,9 @@ std::unique_ptr<Mode> keys_mode()
 }
 
 // Half of the pictures already stand on the marking; the others must be placed.
-std::unique_ptr<Mode> images_mode()
+std::unique_ptr<Mode> images_mode(Size size)
 {
-    auto mode = std::make_unique<Mode>();
+    auto mode = std::make_unique<Mode>(size);
     auto gen = std::make_shared<NecessaryObjectsImages>(0);
     for (int j = 0; j < task_size; ++j) {
         if (j < task_size / 2)
@@ -234,9 +253,9 @@ std::unique_ptr<Mode> images_mode()
 
 // A difference is a place shown in one picture only; the task asks for exactly
 // task_size of them.
-std::unique_ptr<Mode> differences_mode()
+std::unique_ptr<Mode> differences_mode(Size size)
 {
-    auto mode = std::make_unique<Mode>();
+    auto mode = std::make_unique<Mode>(size);
     auto gen = std::make_shared<NecessaryObjectsDifferences>();
     gen->num = task_size;
     mode->filling = 60.0f;
@@ -262,9 +281,9 @@ std::unique_ptr<Mode> differences_mode()
 }
 
 // Titles mode: a pair is two objects with the pair's title.
-std::unique_ptr<Mode> pairs_titles_mode()
+std::unique_ptr<Mode> pairs_titles_mode(Size size)
 {
-    auto mode = std::make_unique<Mode>();
+    auto mode = std::make_unique<Mode>(size);
     auto gen = std::make_shared<NecessaryObjectsPairs>(pairs_task_mode_titles);
     for (int j = 0; j < task_size; ++j)
         gen->title_keys.push_back("objs/" + kind_name(200 + j));
@@ -286,9 +305,9 @@ std::unique_ptr<Mode> pairs_titles_mode()
 
 // Count mode: any two objects whose titles and keys agree, which in this catalogue
 // (a title per kind) means two objects of one kind.
-std::unique_ptr<Mode> pairs_count_mode()
+std::unique_ptr<Mode> pairs_count_mode(Size size)
 {
-    auto mode = std::make_unique<Mode>();
+    auto mode = std::make_unique<Mode>(size);
     auto gen = std::make_shared<NecessaryObjectsPairs>(pairs_task_mode_num);
     gen->num = task_size;
     const Mode& m = *mode;
@@ -318,28 +337,37 @@ struct Prepared {
     std::unique_ptr<Mode> mode;
     std::string fault; // empty when every checked level was sound
     double objs = 0;   // records per level, averaged over the checked seeds
+    std::uint32_t digest = 2166136261u; // FNV-1a over the checked levels' records
 };
 
-std::unique_ptr<Mode> make_mode(int id)
+void add_to_digest(std::uint32_t& digest, std::string_view bytes)
 {
-    switch (id) {
-    case titles: return titles_mode();
-    case keys: return keys_mode();
-    case images: return images_mode();
-    case differences: return differences_mode();
-    case pairs_titles: return pairs_titles_mode();
-    default: return pairs_count_mode();
+    for (char c : bytes) {
+        digest ^= static_cast<unsigned char>(c);
+        digest *= 16777619u;
     }
 }
 
-Prepared& prepared(int id)
+std::unique_ptr<Mode> make_mode(int id, Size size)
 {
-    static std::map<int, Prepared> cache;
-    auto it = cache.find(id);
+    switch (id) {
+    case titles: return titles_mode(size);
+    case keys: return keys_mode(size);
+    case images: return images_mode(size);
+    case differences: return differences_mode(size);
+    case pairs_titles: return pairs_titles_mode(size);
+    default: return pairs_count_mode(size);
+    }
+}
+
+Prepared& prepared(int id, Size size)
+{
+    static std::map<std::pair<int, Size>, Prepared> cache;
+    auto it = cache.find({id, size});
     if (it != cache.end())
         return it->second;
     Prepared p;
-    p.mode = make_mode(id);
+    p.mode = make_mode(id, size);
     const Mode& mode = *p.mode;
     if (!mode.check_marking())
         p.fault = "expected the marking check to pass, it failed";
@@ -349,6 +377,11 @@ Prepared& prepared(int id)
         GeneratedObjs out;
         mode.generate(out);
         records += out.objs.size();
+        for (const ObjPlaceData& record : out.objs) {
+            add_to_digest(p.digest, record.obj_name.view());
+            add_to_digest(p.digest, "@" + std::to_string(ModesCatalogue::place_id(record)) + ";");
+        }
+        add_to_digest(p.digest, "|");
         std::string fault = out.task_list ? mode.world.m.placement_fault(mode.world.places, out.objs, mode.per_place)
                                           : "expected a task list, got none";
         if (fault.empty())
@@ -359,19 +392,25 @@ Prepared& prepared(int id)
     if (!p.fault.empty())
         std::fprintf(stderr, "%s\n", p.fault.c_str());
     p.objs = static_cast<double>(records) / seeds_checked;
-    return cache.emplace(id, std::move(p)).first->second;
+    return cache.emplace(std::make_pair(id, size), std::move(p)).first->second;
 }
 
-void label(benchmark::State& state)
+Size size_of(const benchmark::State& state, int first_arg)
 {
-    state.counters["kinds"] = kinds_count;
-    state.counters["places"] = places_count;
+    return Size{static_cast<int>(state.range(first_arg)), static_cast<int>(state.range(first_arg + 1))};
+}
+
+void label(benchmark::State& state, Size size)
+{
+    state.counters["kinds"] = size.kinds;
+    state.counters["places"] = size.places;
 }
 
 void BM_Generate(benchmark::State& state)
 {
     const int id = static_cast<int>(state.range(0));
-    const Prepared& p = prepared(id);
+    const Size size = size_of(state, 1);
+    const Prepared& p = prepared(id, size);
     state.SetLabel(mode_names[id]);
     if (!p.fault.empty()) {
         state.SkipWithError(p.fault.c_str());
@@ -383,37 +422,41 @@ void BM_Generate(benchmark::State& state)
         p.mode->generate(out);
         benchmark::DoNotOptimize(out.objs.data());
     }
-    label(state);
+    label(state, size);
     state.counters["objs"] = p.objs;
+    state.counters["digest"] = p.digest;
 }
 
 // Every generator starts from its own copy of the offered places.
 void BM_CopyMarking(benchmark::State& state)
 {
-    const World& world = base_world();
+    const Size size = size_of(state, 0);
+    const World& world = base_world(size);
     for (auto _ : state) {
         Places copy = world.places;
         benchmark::DoNotOptimize(copy.data());
     }
-    label(state);
+    label(state, size);
 }
 
 // The pool of catalogue kinds by name that the generators fill from.
 void BM_CopyCataloguePool(benchmark::State& state)
 {
-    const World& world = base_world();
+    const Size size = size_of(state, 0);
+    const World& world = base_world(size);
     for (auto _ : state) {
         ObjsPool pool = objs_pool(world.m.catalogue, false);
         benchmark::DoNotOptimize(pool.size());
     }
-    label(state);
+    label(state, size);
 }
 
 // One pass over the places: a marked place's kind looked up, an empty place asked
 // whether one kind fits it.
 void BM_PlacesPass(benchmark::State& state)
 {
-    const World& world = base_world();
+    const Size size = size_of(state, 0);
+    const World& world = base_world(size);
     const ObjsDataManager& catalogue = world.m.catalogue;
     const ObjDataPtr probe = catalogue.obj_data(Name(kind_name(0)));
     for (auto _ : state) {
@@ -426,14 +469,24 @@ void BM_PlacesPass(benchmark::State& state)
         }
         benchmark::DoNotOptimize(hits);
     }
-    label(state);
+    label(state, size);
 }
 
 } // namespace
 
-BENCHMARK(BM_CopyMarking)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CopyCataloguePool)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlacesPass)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Generate)->DenseRange(0, mode_count - 1)->Unit(benchmark::kMicrosecond);
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({1000, 200})->Args({2000, 400});
+}
+void modes_and_sizes(benchmark::internal::Benchmark* b)
+{
+    for (int id = 0; id < mode_count; ++id)
+        b->Args({id, 1000, 200})->Args({id, 2000, 400});
+}
+
+BENCHMARK(BM_CopyMarking)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyCataloguePool)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlacesPass)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Generate)->Apply(modes_and_sizes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

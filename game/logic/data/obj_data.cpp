@@ -89,9 +89,15 @@ std::vector<Name> ObjData::presentations_names() const
 {
     std::vector<Name> names;
     names.reserve(states.size());
+    collect_presentations_names(names);
+    return names;
+}
+
+void ObjData::collect_presentations_names(std::vector<Name>& names) const
+{
+    names.clear();
     for (const ObjState& state : states)
         add_unique(names, state.presentation_name);
-    return names;
 }
 
 void ObjData::read_common(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
@@ -168,12 +174,11 @@ void StaticObjData::read_xml(const XmlAttributesReader& reader, const std::strin
         states.emplace_back(id);
 }
 
-std::vector<Name> DynamicObjData::presentations_names() const
+void DynamicObjData::collect_presentations_names(std::vector<Name>& names) const
 {
-    std::vector<Name> names = ObjData::presentations_names();
+    ObjData::collect_presentations_names(names);
     for (Name id : bound_presentations)
         add_unique(names, id);
-    return names;
 }
 
 void DynamicObjData::write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const
@@ -266,12 +271,11 @@ void AnimatedObjStates::read(korvo::io::IStream& in)
         current = index;
 }
 
-std::vector<Name> AnimatedObjData::presentations_names() const
+void AnimatedObjData::collect_presentations_names(std::vector<Name>& names) const
 {
-    std::vector<Name> names = ObjData::presentations_names();
+    ObjData::collect_presentations_names(names);
     for (const AnimatedObjState& state : animated_states.states)
         add_unique(names, state.presentation_name);
-    return names;
 }
 
 void AnimatedObjData::write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const
@@ -286,13 +290,12 @@ void AnimatedObjData::read_xml(const XmlAttributesReader& reader, const std::str
     animated_states.read_xml(reader, key + "/AnimatedObj");
 }
 
-std::vector<Name> CompoundObjData::presentations_names() const
+void CompoundObjData::collect_presentations_names(std::vector<Name>& names) const
 {
-    std::vector<Name> names = ObjData::presentations_names();
+    ObjData::collect_presentations_names(names);
     names.push_back(first_presentation_id);
     for (const CompoundState& state : compound_states)
         add_unique(names, state.presentation_id);
-    return names;
 }
 
 void CompoundObjData::write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const

@@ -74,7 +74,10 @@ public:
 
     // The ids of every presentation the kind uses, without empty ids or repeats
     // (the compound kind appends its first presentation unconditionally).
-    virtual std::vector<Name> presentations_names() const;
+    std::vector<Name> presentations_names() const;
+    // The same ids appended to names, which is cleared first (a searcher that asks for
+    // every kind of the catalogue keeps one list instead of one per kind).
+    virtual void collect_presentations_names(std::vector<Name>& names) const;
     virtual void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const;
     virtual void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn);
 
@@ -105,7 +108,7 @@ public:
 class DynamicObjData : public ObjData {
 public:
     DynamicObjData() : ObjData(obj_kind_dynamic) {}
-    std::vector<Name> presentations_names() const override;
+    void collect_presentations_names(std::vector<Name>& names) const override;
     // Writes the common part, then throws: the level file's dynamic objects are not
     // written from the catalogue.
     void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const override;
@@ -150,7 +153,7 @@ public:
 class AnimatedObjData : public ObjData {
 public:
     AnimatedObjData() : ObjData(obj_kind_animated) {}
-    std::vector<Name> presentations_names() const override;
+    void collect_presentations_names(std::vector<Name>& names) const override;
     void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const override;
     void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn) override;
 
@@ -165,7 +168,7 @@ struct CompoundState {
 class CompoundObjData : public ObjData {
 public:
     CompoundObjData() : ObjData(obj_kind_compound) {}
-    std::vector<Name> presentations_names() const override;
+    void collect_presentations_names(std::vector<Name>& names) const override;
     // Writes the common part only (and logs).
     void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const override;
     void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn) override;

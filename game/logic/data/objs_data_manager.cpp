@@ -203,14 +203,21 @@ std::string obj_first_presentation_title_key(const ObjsDataManager& m, Name obj_
 
 namespace {
 // The first presentation of the kind, in presentations_names order and present in
-// the catalogue, that passes the test.
+// the catalogue, that passes the test. The generators ask this for every kind against
+// every place, so it neither builds a list per call nor copies shared records; the
+// test must not search the catalogue again (the id list is shared).
 template <class Test>
-std::shared_ptr<PresentationData> first_matching(const ObjsDataManager& m, const ObjData& kind, Test test)
+const std::shared_ptr<PresentationData>* first_matching(const ObjsDataManager& m, const ObjData& kind, Test test)
 {
-    for (Name id : kind.presentations_names()) {
-        auto p = m.presentation_data(id);
-        if (p && test(*p))
-            return p;
+    if (!m.data())
+        return nullptr;
+    thread_local std::vector<Name> names;
+    kind.collect_presentations_names(names);
+    const auto& presentations = m.data()->presentations;
+    for (Name id : names) {
+        auto it = presentations.find(id);
+        if (it != presentations.end() && it->second && test(*it->second))
+            return &it->second;
     }
     return nullptr;
 }
@@ -218,12 +225,13 @@ std::shared_ptr<PresentationData> first_matching(const ObjsDataManager& m, const
 
 std::shared_ptr<PresentationData> first_takeable_presentation(const ObjsDataManager& m, const ObjData& kind)
 {
-    return first_matching(m, kind, [](const PresentationData& p) { return p.takeable; });
+    const auto* p = first_matching(m, kind, [](const PresentationData& d) { return d.takeable; });
+    return p ? *p : nullptr;
 }
 
 bool obj_data_has_takeable_presentation(const ObjsDataManager& m, const ObjData& kind)
 {
-    return first_takeable_presentation(m, kind) != nullptr;
+    return first_matching(m, kind, [](const PresentationData& d) { return d.takeable; }) != nullptr;
 }
 
 bool obj_has_takeable_presentation(const ObjsDataManager& m, Name obj_name)
@@ -235,13 +243,13 @@ bool obj_has_takeable_presentation(const ObjsDataManager& m, Name obj_name)
 const Name& presentation_id_by_title_key(const ObjsDataManager& m, const ObjData& kind, std::string_view title_key)
 {
     auto p = first_matching(m, kind, [&](const PresentationData& d) { return d.title_key.view() == title_key; });
-    return p ? p->id : empty_name();
+    return p ? (*p)->id : empty_name();
 }
 
 const Name& presentation_id_by_keys(const ObjsDataManager& m, const ObjData& kind, const Keys& keys)
 {
     auto p = first_matching(m, kind, [&](const PresentationData& d) { return d.keys.matches(keys); });
-    return p ? p->id : empty_name();
+    return p ? (*p)->id : empty_name();
 }
 
 bool obj_data_has_title_key(const ObjsDataManager& m, const ObjData& kind, std::string_view title_key)

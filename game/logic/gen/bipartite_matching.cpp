@@ -141,13 +141,13 @@ namespace mbm = lib::maximum_bipartite_matching;
 
 namespace {
 
-void add_fitting_places(const ObjsDataManager& catalogue, const ObjData* obj, const Places& places, mbm::Graph& graph,
+void add_fitting_places(FitMemo& memo, const std::vector<int>& place_keys, const ObjData* obj, mbm::Graph& graph,
                         int x)
 {
     if (!obj)
         return;
-    for (std::size_t j = 0; j < places.size(); ++j)
-        if (obj_fits_place(catalogue, *obj, places[j]))
+    for (std::size_t j = 0; j < place_keys.size(); ++j)
+        if (memo.fits(*obj, place_keys[j]))
             graph.add_edge(x, static_cast<int>(j));
 }
 
@@ -159,17 +159,19 @@ bool TaskMatchingCheck::check(const ObjsDataManager& catalogue, const std::vecto
     const std::size_t m = mandatory.size();
     auto graph = std::make_shared<mbm::Graph>(static_cast<std::uint32_t>(m + optional.size()),
                                               static_cast<std::uint32_t>(places.size()));
+    FitMemo memo(catalogue);
+    const std::vector<int> place_keys = memo.keys_ids(places);
     for (std::size_t i = 0; i < m; ++i) {
         for (std::size_t j = 0; j < places.size(); ++j) {
             const bool fits = std::any_of(mandatory[i].begin(), mandatory[i].end(), [&](const ObjDataPtr& obj) {
-                return obj && obj_fits_place(catalogue, *obj, places[j]);
+                return obj && memo.fits(*obj, place_keys[j]);
             });
             if (fits)
                 graph->add_edge(static_cast<int>(i), static_cast<int>(j));
         }
     }
     for (std::size_t k = 0; k < optional.size(); ++k)
-        add_fitting_places(catalogue, optional[k].get(), places, *graph, static_cast<int>(m + k));
+        add_fitting_places(memo, place_keys, optional[k].get(), *graph, static_cast<int>(m + k));
 
     m_matching.set_graph(graph);
     for (std::size_t i = 0; i < m; ++i)
@@ -241,13 +243,15 @@ bool GroupsMatching::check(const ObjsDataManager& catalogue, const std::vector<G
     const std::uint32_t place_count = static_cast<std::uint32_t>(empty_places.size());
     auto graph = std::make_shared<mbm::Graph>(x_count, place_count + spare_count);
     int spare = static_cast<int>(place_count);
+    FitMemo memo(catalogue);
+    const std::vector<int> place_keys = memo.keys_ids(empty_places);
     for (const GroupInfo& info : m_groups_info) {
         int x = info.first_x;
         for (const ObjDataPtr& obj : info.mandatory)
-            add_fitting_places(catalogue, obj.get(), empty_places, *graph, x++);
+            add_fitting_places(memo, place_keys, obj.get(), *graph, x++);
         const int spares = static_cast<int>(info.optional.size()) - info.optional_need;
         for (const ObjDataPtr& obj : info.optional) {
-            add_fitting_places(catalogue, obj.get(), empty_places, *graph, x);
+            add_fitting_places(memo, place_keys, obj.get(), *graph, x);
             for (int s = 0; s < spares && !info.optional.empty(); ++s)
                 graph->add_edge(x, spare + s);
             ++x;

@@ -60,16 +60,16 @@ namespace {
 
 // Puts a random pool object that fits on a random free place; places that no pool
 // object fits are used up on the way. False when the pool or the free places run out.
-bool fill_random_place(const ObjsDataManager& catalogue, ObjsPool& pool, Places& places,
-                       std::vector<int>& free_indices)
+bool fill_random_place(FitMemo& memo, ObjsPool& pool, Places& places, std::vector<int>& free_indices)
 {
     while (!pool.empty() && !free_indices.empty()) {
         const std::size_t slot = static_cast<std::size_t>(korvo::rand()) % free_indices.size();
         Place& place = places[static_cast<std::size_t>(free_indices[slot])];
         lib::erase_unordered(free_indices, slot);
         std::vector<ObjsPool::iterator> fitting;
+        const int keys = memo.keys_id(place.keys);
         for (auto it = pool.begin(); it != pool.end(); ++it)
-            if (it->second && obj_fits_place(catalogue, *it->second, place))
+            if (it->second && memo.fits(*it->second, keys))
                 fitting.push_back(it);
         if (!fitting.empty()) {
             auto chosen = fitting[static_cast<std::size_t>(korvo::rand()) % fitting.size()];
@@ -101,9 +101,10 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
         }
     }
     const std::size_t total = working.size();
+    FitMemo memo(catalogue);
     while (total > 0 && static_cast<double>(random_filling_percentage) / 100.0 >
                             static_cast<double>(filled) / static_cast<double>(total)) {
-        if (!fill_random_place(catalogue, pool, working, free_indices))
+        if (!fill_random_place(memo, pool, working, free_indices))
             break;
         ++filled;
     }

@@ -31,6 +31,36 @@ std::vector<std::string> listed_obj_names(const engine::xml::Node& node, const s
     return names;
 }
 
+int FitMemo::keys_id(const Keys& keys)
+{
+    auto [it, added] = m_ids.try_emplace(keys.keys(), static_cast<int>(m_keys.size()));
+    if (added) {
+        m_sets.push_back(std::make_unique<Keys>(keys));
+        m_keys.push_back(m_sets.back().get());
+    }
+    return it->second;
+}
+
+std::vector<int> FitMemo::keys_ids(const Places& places)
+{
+    std::vector<int> ids;
+    ids.reserve(places.size());
+    for (const Place& place : places)
+        ids.push_back(keys_id(place.keys));
+    return ids;
+}
+
+bool FitMemo::fits(const ObjData& obj, int keys_id)
+{
+    std::vector<std::uint8_t>& known = m_fits[&obj];
+    const std::size_t id = static_cast<std::size_t>(keys_id);
+    if (known.size() <= id)
+        known.resize(m_keys.size(), 0);
+    if (known[id] == 0)
+        known[id] = obj_data_has_keys(m_catalogue, obj, *m_keys[id]) ? 1 : 2;
+    return known[id] == 1;
+}
+
 int count_empty_places(const Places& places)
 {
     return static_cast<int>(std::count_if(places.begin(), places.end(),
@@ -63,6 +93,13 @@ void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, cons
 std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,
                                               Places& places)
 {
+    FitMemo memo(catalogue);
+    return pick_random_obj_and_place(memo, candidates, places);
+}
+
+std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, ObjDataList& candidates, Places& places)
+{
+    const std::vector<int> ids = memo.keys_ids(places);
     std::vector<int> fitting;
     while (!candidates.empty() && !places.empty()) {
         const int a = korvo::rand() % static_cast<int>(candidates.size());
@@ -70,7 +107,7 @@ std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, 
         fitting.clear();
         if (candidate) {
             for (std::size_t i = 0; i < places.size(); ++i)
-                if (obj_fits_place(catalogue, *candidate, places[i]))
+                if (memo.fits(*candidate, ids[i]))
                     fitting.push_back(static_cast<int>(i));
         }
         if (!fitting.empty()) {
@@ -122,12 +159,14 @@ PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjData
         std::vector<const ObjData*> fitting;
     };
     std::vector<Entry> entries;
+    FitMemo memo(catalogue);
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (!places[i].obj_name().empty())
             continue;
         Entry entry{static_cast<int>(i), {}};
+        const int keys = memo.keys_id(places[i].keys);
         for (const ObjDataPtr& c : candidates)
-            if (c && obj_fits_place(catalogue, *c, places[i]))
+            if (c && memo.fits(*c, keys))
                 entry.fitting.push_back(c.get());
         if (!entry.fitting.empty())
             entries.push_back(std::move(entry));

@@ -10,11 +10,13 @@
 #include "k/random.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,30 @@ using ObjsPool = std::map<std::string, ObjDataPtr>;
 // the place (so an object without presentations fits nothing).
 bool obj_fits_place(const ObjsDataManager& catalogue, const ObjData& obj, const Place& place);
 
+// obj_fits_place for the many tests of one generation: the answer for a kind and a
+// set of place keys is worked out once, whatever place carries the set. The catalogue
+// must not change while the memo is in use.
+class FitMemo {
+public:
+    explicit FitMemo(const ObjsDataManager& catalogue) : m_catalogue(catalogue) {}
+    FitMemo(const FitMemo&) = delete;
+    FitMemo& operator=(const FitMemo&) = delete;
+
+    // A small number for the key set: equal sets get the same number.
+    int keys_id(const Keys& keys);
+    std::vector<int> keys_ids(const Places& places);
+    bool fits(const ObjData& obj, int keys_id);
+    bool fits(const ObjData& obj, const Place& place) { return fits(obj, keys_id(place.keys)); }
+
+private:
+    const ObjsDataManager& m_catalogue;
+    std::map<Keys::Set, int> m_ids;
+    std::vector<const Keys*> m_keys; // by id; the keys stay alive in m_sets
+    std::vector<std::unique_ptr<Keys>> m_sets;
+    // Per kind, per keys id: 0 not yet known, 1 fits, 2 does not.
+    std::unordered_map<const ObjData*, std::vector<std::uint8_t>> m_fits;
+};
+
 int count_empty_places(const Places& places);
 
 // The objects a generator's node lists: its attributes "obj0", "obj1", ... up to the
@@ -96,6 +122,7 @@ void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, cons
 // candidate index), or (-1, -1) when the candidates or places run out.
 std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,
                                               Places& places);
+std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, ObjDataList& candidates, Places& places);
 
 struct PlacedCandidate {
     ObjDataPtr obj;

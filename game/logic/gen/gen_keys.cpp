@@ -122,10 +122,16 @@ void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& gr
                                 TasksListGroups& task_list)
 {
     std::map<std::string, std::vector<int>> fits;
+    FitMemo memo(catalogue);
+    const std::vector<int> place_keys = memo.keys_ids(m);
     for (const auto& [name, obj] : group_pool) {
+        std::vector<int>* places_of = nullptr; // made at the first fitting place
         for (std::size_t p = 0; p < m.size(); ++p) {
-            if (m[p].obj_name().empty() && obj_fits_place(catalogue, *obj, m[p]))
-                fits[name].push_back(static_cast<int>(p));
+            if (m[p].obj_name().empty() && memo.fits(*obj, place_keys[p])) {
+                if (!places_of)
+                    places_of = &fits[name];
+                places_of->push_back(static_cast<int>(p));
+            }
         }
     }
     std::set<int> used;
@@ -234,10 +240,11 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     ObjDataList fill_list;
     for (const auto& entry : fill_pool)
         fill_list.push_back(entry.second);
+    FitMemo memo(catalogue);
     while (!fill_list.empty() && !m.empty() &&
            static_cast<double>(random_filling_percentage) / 100.0 >
                static_cast<double>(total - m.size()) / static_cast<double>(total)) {
-        const auto [p, a] = pick_random_obj_and_place(catalogue, fill_list, m);
+        const auto [p, a] = pick_random_obj_and_place(memo, fill_list, m);
         if (p < 0 || static_cast<std::size_t>(p) >= m.size())
             break;
         chosen.push_back(m[static_cast<std::size_t>(p)]);
@@ -434,11 +441,13 @@ bool NecessaryObjectsKeys::check_marking(const ObjsDataManager& catalogue, const
     // The empty places each group's missing objects can take: those that some object
     // the generator would place for the group fits.
     std::vector<std::vector<int>> fitting_empty(groups.size());
+    FitMemo memo(catalogue);
+    const std::vector<int> empty_keys = memo.keys_ids(empty);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const ObjsPool pool = objs_pool_by_keys(catalogue, groups[g].keys, false);
         for (std::size_t p = 0; p < empty.size(); ++p) {
             const bool fits = std::any_of(pool.begin(), pool.end(), [&](const auto& entry) {
-                return obj_fits_place(catalogue, *entry.second, empty[p]);
+                return memo.fits(*entry.second, empty_keys[p]);
             });
             if (fits)
                 fitting_empty[g].push_back(static_cast<int>(p));

@@ -13,7 +13,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsPairs);
 
@@ -122,6 +124,33 @@ struct Option {
 std::vector<Group> group_entries(const std::vector<Entry>& entries, std::int32_t mode)
 {
     std::vector<Group> groups;
+    const bool all_looks = std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.look != nullptr; });
+    if (all_looks) {
+        // Two entries are partners only when their title keys are the same pooled
+        // name, so only entries of one title are compared.
+        std::unordered_map<const void*, std::vector<std::size_t>> by_title;
+        std::vector<std::size_t> rank(entries.size(), 0); // position in its title's list
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            std::vector<std::size_t>& same = by_title[entries[i].look->title_key.handle()];
+            rank[i] = same.size();
+            same.push_back(i);
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            bool partnered = false;
+            const std::vector<std::size_t>& same = by_title[entries[i].look->title_key.handle()];
+            for (std::size_t r = rank[i] + 1; r < same.size(); ++r) {
+                const std::size_t j = same[r];
+                if (are_presentations_equal(*entries[i].obj, *entries[i].look, *entries[j].obj, *entries[j].look,
+                                            mode)) {
+                    groups.push_back({entries[i], entries[j]});
+                    partnered = true;
+                }
+            }
+            if (!partnered)
+                groups.push_back({entries[i]});
+        }
+        return groups;
+    }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         bool partnered = false;
         for (std::size_t j = i + 1; j < entries.size(); ++j) {
@@ -138,51 +167,59 @@ std::vector<Group> group_entries(const std::vector<Entry>& entries, std::int32_t
     return groups;
 }
 
+// Places pairs on the working places. Every pair looks at every group against every
+// place, so the builder keeps, for the working places, how many carry each marked
+// kind and how many empty ones ask for each key set; a group's count of usable places
+// then needs no pass over the places, and only the drawn group's places are listed.
 class PairBuilder {
 public:
     PairBuilder(const ObjsDataManager& catalogue, Places& working, Places& chosen, TasksListPairs& list)
-        : m_catalogue(catalogue), m_working(working), m_chosen(chosen), m_list(list)
+        : m_catalogue(catalogue), m_working(working), m_chosen(chosen), m_list(list), m_memo(catalogue)
     {
+        m_keys = m_memo.keys_ids(m_working);
+        for (std::size_t p = 0; p < m_working.size(); ++p)
+            count_place(p, 1);
+    }
+
+    // A group's key sets: those of the working places that one of its randomable
+    // entries fits. Worked out once per list of groups.
+    std::vector<std::vector<int>> fitting_keys(const std::vector<Group>& groups)
+    {
+        std::vector<std::vector<int>> result(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (int k = 0; k < static_cast<int>(m_empty.size()); ++k)
+                for (const Entry& entry : groups[g])
+                    if (entry.obj->randomable && m_memo.fits(*entry.obj, k)) {
+                        result[g].push_back(k);
+                        break;
+                    }
+        return result;
     }
 
     // Places one pair (its title goes to the task list); false when no group can.
-    bool add_pair(const std::vector<Group>& groups)
+    // Groups whose objects the marking holds twice are used first; else any group
+    // whose marked and fitting empty places are two or more.
+    bool add_pair(const std::vector<Group>& groups, const std::vector<std::vector<int>>& fitting)
     {
-        std::vector<Option> options;
-        for (const Group& group : groups) {
-            Option option;
-            for (std::size_t p = 0; p < m_working.size(); ++p) {
-                if (const Entry* e = entry_on(group, m_working[p]))
-                    option.items.push_back({static_cast<int>(p), {*e}});
-            }
-            if (option.items.size() > 1)
-                options.push_back(std::move(option));
-        }
-        if (options.empty()) {
-            for (const Group& group : groups) {
-                Option option;
-                for (std::size_t p = 0; p < m_working.size(); ++p) {
-                    const Place& place = m_working[p];
-                    if (const Entry* e = entry_on(group, place)) {
-                        option.preferred = static_cast<int>(option.items.size());
-                        option.items.push_back({static_cast<int>(p), {*e}});
-                    } else if (place.obj_name().empty()) {
-                        Item item{static_cast<int>(p), {}};
-                        for (const Entry& entry : group)
-                            if (entry.obj->randomable && obj_data_has_keys(m_catalogue, *entry.obj, place.keys))
-                                item.entries.push_back(entry);
-                        if (!item.entries.empty())
-                            option.items.push_back(std::move(item));
-                    }
-                }
-                if (option.items.size() > 1)
-                    options.push_back(std::move(option));
+        std::vector<std::size_t> options;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            if (marked_count(groups[g]) > 1)
+                options.push_back(g);
+        const bool with_empty = options.empty();
+        if (with_empty) {
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                long long count = marked_count(groups[g]);
+                for (int k : fitting[g])
+                    count += m_empty[static_cast<std::size_t>(k)];
+                if (count > 1)
+                    options.push_back(g);
             }
         }
         if (options.empty())
             return false;
 
-        const Option& option = options[static_cast<std::size_t>(korvo::rand()) % options.size()];
+        const Group& group = groups[options[static_cast<std::size_t>(korvo::rand()) % options.size()]];
+        const Option option = option_of(group, with_empty);
         const std::size_t count = option.items.size();
         const std::size_t first = option.preferred >= 0 ? static_cast<std::size_t>(option.preferred)
                                                         : static_cast<std::size_t>(korvo::rand()) % count;
@@ -193,7 +230,9 @@ public:
         for (std::size_t which : {first, second}) {
             const Item& item = option.items[which];
             const Entry& entry = item.entries[static_cast<std::size_t>(korvo::rand()) % item.entries.size()];
-            Place& place = m_working[static_cast<std::size_t>(item.place)];
+            const std::size_t p = static_cast<std::size_t>(item.place);
+            count_place(p, -1);
+            Place& place = m_working[p];
             place.m_obj_creation_data.obj_name = entry.obj->name;
             place.everpresent = true;
             m_chosen.push_back(place);
@@ -203,12 +242,69 @@ public:
         m_list.add_pair(title);
         const int a = option.items[first].place;
         const int b = option.items[second].place;
-        lib::erase_unordered(m_working, static_cast<std::size_t>(std::max(a, b)));
-        lib::erase_unordered(m_working, static_cast<std::size_t>(std::min(a, b)));
+        for (std::size_t p : {static_cast<std::size_t>(std::max(a, b)), static_cast<std::size_t>(std::min(a, b))}) {
+            lib::erase_unordered(m_working, p);
+            lib::erase_unordered(m_keys, p);
+        }
         return true;
     }
 
 private:
+    // The group's places in working order: marked ones holding one of its entries and,
+    // with_empty, empty ones that some randomable entry fits (the last marked one is
+    // preferred).
+    Option option_of(const Group& group, bool with_empty)
+    {
+        Option option;
+        for (std::size_t p = 0; p < m_working.size(); ++p) {
+            const Place& place = m_working[p];
+            if (const Entry* e = entry_on(group, place)) {
+                if (with_empty)
+                    option.preferred = static_cast<int>(option.items.size());
+                option.items.push_back({static_cast<int>(p), {*e}});
+            } else if (with_empty && place.obj_name().empty()) {
+                Item item{static_cast<int>(p), {}};
+                for (const Entry& entry : group)
+                    if (entry.obj->randomable && m_memo.fits(*entry.obj, m_keys[p]))
+                        item.entries.push_back(entry);
+                if (!item.entries.empty())
+                    option.items.push_back(std::move(item));
+            }
+        }
+        return option;
+    }
+
+    // How many working places hold one of the group's entries.
+    long long marked_count(const Group& group) const
+    {
+        long long count = 0;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            const Name name = group[i].obj->name;
+            bool repeated = false;
+            for (std::size_t j = 0; j < i && !repeated; ++j)
+                repeated = group[j].obj->name == name;
+            if (repeated || name.empty())
+                continue;
+            auto it = m_marked.find(name.handle());
+            if (it != m_marked.end())
+                count += it->second;
+        }
+        return count;
+    }
+
+    void count_place(std::size_t p, int change)
+    {
+        const Place& place = m_working[p];
+        if (place.obj_name().empty()) {
+            const std::size_t k = static_cast<std::size_t>(m_keys[p]);
+            if (m_empty.size() <= k)
+                m_empty.resize(k + 1, 0);
+            m_empty[k] += change;
+        } else {
+            m_marked[place.obj_name().handle()] += change;
+        }
+    }
+
     const Entry* entry_on(const Group& group, const Place& place) const
     {
         if (place.obj_name().empty())
@@ -223,6 +319,10 @@ private:
     Places& m_working;
     Places& m_chosen;
     TasksListPairs& m_list;
+    FitMemo m_memo;
+    std::vector<int> m_keys;                          // keys id of each working place
+    std::vector<long long> m_empty;                   // empty working places per keys id
+    std::unordered_map<const void*, long long> m_marked; // working places per marked kind name
 };
 
 void erase_title(const ObjsDataManager& catalogue, CandidateMap& map, const std::string& title)
@@ -263,7 +363,8 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             std::vector<Entry> entries;
             for (const ObjDataPtr& obj : catalogue.objs_data_by_title_key(key, false, true))
                 entries.push_back(Entry{obj, first_presentation_data(catalogue, *obj)});
-            if (builder.add_pair(group_entries(entries, task_mode)))
+            const std::vector<Group> groups = group_entries(entries, task_mode);
+            if (builder.add_pair(groups, builder.fitting_keys(groups)))
                 erase_title(catalogue, map, list->titles().back());
             else
                 soft_check_failed("Could not add pair with title_key = " + key);
@@ -272,6 +373,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
     // The grouping compares every two candidates; it changes only when a title leaves
     // the candidates, so the count mode groups once for all its pairs.
     std::vector<Group> groups;
+    std::vector<std::vector<int>> fitting;
     bool groups_stale = true;
     while (working.size() > 1 && static_cast<std::int32_t>(list->titles().size()) < wanted) {
         if (groups_stale) {
@@ -279,9 +381,10 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             for (const auto& entry : map)
                 entries.push_back(entry.second);
             groups = group_entries(entries, task_mode);
+            fitting = builder.fitting_keys(groups);
             groups_stale = false;
         }
-        if (!builder.add_pair(groups))
+        if (!builder.add_pair(groups, fitting))
             break;
         if (task_mode == pairs_task_mode_titles) {
             erase_title(catalogue, map, list->titles().back());
@@ -307,8 +410,9 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
         ObjDataList fill;
         for (const auto& entry : map)
             fill.push_back(entry.second.obj);
+        FitMemo memo(catalogue);
         while (!fill.empty() && !working.empty() && below_filling()) {
-            const auto [p, a] = pick_random_obj_and_place(catalogue, fill, working);
+            const auto [p, a] = pick_random_obj_and_place(memo, fill, working);
             if (p < 0 || static_cast<std::size_t>(p) >= working.size())
                 break;
             chosen.push_back(working[static_cast<std::size_t>(p)]);

@@ -238,6 +238,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
     const double fill_percentage =
         static_cast<double>(not_everpresent_objects_percentage) * random_filling_percentage / 100.0;
     const std::vector<int> filled = chosen_positions(candidates, lib::share_of(candidates.size(), fill_percentage), always);
+    FitMemo memo(catalogue);
     if (!filled.empty() && fillers.empty())
         soft_check_failed("Ошибка при заполнении пустых точек:\nнет объектов для автозаполнения пустых точек");
     for (auto it = filled.rbegin(); it != filled.rend(); ++it) {
@@ -247,8 +248,9 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
             // Keeps its object.
         } else {
             ObjDataList fitting;
+            const int keys = memo.keys_id(place.keys);
             for (const ObjDataPtr& filler : fillers)
-                if (filler && obj_data_has_keys(catalogue, *filler, place.keys))
+                if (filler && memo.fits(*filler, keys))
                     fitting.push_back(filler);
             if (fitting.empty())
                 soft_check_failed("Нет подходящих объектов для заполнения пустой точки с id = " +

@@ -68,6 +68,28 @@ protected:
     ObjsDataManager catalogue;
 };
 
+// The memo answers what obj_fits_place answers, for every kind against places whose
+// key sets repeat, asked twice; equal sets share a number.
+TEST_F(GenHelpers, TheFitMemoAnswersAsTheDirectTest)
+{
+    const Places places{place(1, {}), place(2, {"red"}), place(3, {"round", "red"}), place(4, {"red"}),
+                        place(5, {"red", "round"}), place(6, {"soft"}), place(7, {"missing"})};
+    FitMemo memo(catalogue);
+    const std::vector<int> ids = memo.keys_ids(places);
+    EXPECT_EQ(ids[1], ids[3]);
+    EXPECT_EQ(ids[2], ids[4]) << "the order keys were added in does not matter";
+    EXPECT_EQ(5u, std::set<int>(ids.begin(), ids.end()).size());
+    for (const char* name : {"cup", "ball", "brick", "glass", "coin", "statue", "ghost"}) {
+        for (std::size_t p = 0; p < places.size(); ++p) {
+            for (int round = 0; round < 2; ++round) {
+                EXPECT_EQ(obj_fits_place(catalogue, *obj(name), places[p]), memo.fits(*obj(name), ids[p]))
+                    << name << " on place " << places[p].id << ", round " << round;
+            }
+        }
+    }
+    EXPECT_EQ(memo.keys_id(places[2].keys), ids[2]);
+}
+
 TEST_F(GenHelpers, PoolsHoldRandomableNonItemObjectsThatFit)
 {
     Keys red;

@@ -100,6 +100,76 @@ TEST_F(PairsGeneration, EveryPairHasTwoObjectsOnPlaces)
     }
 }
 
+// What one seed makes, pinned: the records (kind@place) and the pair titles. The
+// cases reach every way a pair is found: two marked objects of a group, one marked
+// object and a fitting empty place, empty places of several key sets, and the random
+// filling after the pairs. Kinds sharing a title are left out of the titles mode, so
+// the catalogue's order of kinds cannot change the result.
+TEST_F(PairsGeneration, TheSameSeedGivesTheSameLevel)
+{
+    auto keyed = [](int id, std::set<std::string> keys, const char* obj = "") {
+        return ModesCatalogue::place(id, std::move(keys), obj);
+    };
+    const Places mixed{keyed(1, {}), keyed(2, {"blue"}), keyed(3, {}), keyed(4, {"red"}), keyed(5, {"blue"}),
+                       keyed(6, {}), keyed(7, {"red"}), keyed(8, {})};
+    const Places one_marked{keyed(1, {}), keyed(2, {}, "ball"), keyed(3, {"blue"}), keyed(4, {}),
+                            keyed(5, {"blue"}), keyed(6, {}, "vase"), keyed(7, {})};
+    const Places two_marked{keyed(1, {}, "ball"), keyed(2, {}), keyed(3, {}, "ball"), keyed(4, {}),
+                            keyed(5, {}, "cup"), keyed(6, {"red"})};
+    struct Case {
+        const char* what;
+        std::int32_t mode;
+        std::vector<std::string> keys;
+        int num;
+        float filling;
+        const Places& places;
+        std::vector<std::string> want; // by seed from 1
+    };
+    const Case cases[] = {
+        {"count, empty places of three key sets", pairs_task_mode_num, {}, 2, 80.0f, mixed,
+         {"vase_red@8 vase_red@7 vase@5 vase@3 vase_red@4 coin@6 vase@2 | objs/vase objs/vase",
+          "cup_b@1 cup_b@3 ball@8 ball@6 vase@2 vase_red@4 | objs/cup objs/ball",
+          "ball@1 ball@3 cup_b@8 cup_b@6 vase_red@4 vase@5 | objs/ball objs/cup",
+          "cup_b@3 cup_b@1 ball@6 ball@8 vase_red@4 vase@2 | objs/cup objs/ball"}},
+        {"count, one marked object of a pair", pairs_task_mode_num, {}, 2, 0.0f, one_marked,
+         {"vase_red@7 vase_red@1 ball@2 ball@4 vase@6 | objs/vase objs/ball",
+          "cup_b@7 cup_b@1 ball@2 ball@4 vase@6 | objs/cup objs/ball",
+          "ball@2 ball@7 vase_red@4 vase_red@1 vase@6 | objs/ball objs/vase",
+          "cup_b@7 cup_b@4 ball@2 ball@1 vase@6 | objs/cup objs/ball"}},
+        {"count, a pair on the marking", pairs_task_mode_num, {}, 2, 100.0f, two_marked,
+         {"ball@3 ball@1 vase@2 vase@4 cup@5 vase_red@6 | objs/ball objs/vase",
+          "ball@1 ball@3 ball@2 ball@4 cup@5 vase_red@6 | objs/ball objs/ball",
+          "ball@1 ball@3 cup_b@2 cup_b@4 cup@5 vase_red@6 | objs/ball objs/cup",
+          "ball@3 ball@1 ball@4 ball@2 cup@5 vase_red@6 | objs/ball objs/ball"}},
+        {"titles, a marked object and a title", pairs_task_mode_titles, {"objs/ball"}, 1, 60.0f, one_marked,
+         {"ball@2 ball@4 vase@6 coin@1 vase_red@7 | objs/ball",
+          "ball@2 ball@1 vase@6 cup_b@7 cup@4 | objs/ball",
+          "ball@2 ball@1 vase@6 cup@7 vase_red@4 | objs/ball",
+          "ball@2 ball@1 vase@6 coin@4 cup_b@7 | objs/ball"}},
+    };
+    for (const Case& c : cases) {
+        NecessaryObjectsPairs gen(c.mode);
+        gen.num = c.num;
+        gen.title_keys = c.keys;
+        for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+            korvo::test::LogCapture log;
+            korvo::srand(seed);
+            GeneratedObjs result;
+            gen.generate(result, m.catalogue, c.places, c.filling, 100, false);
+            std::string made;
+            for (const ObjPlaceData& record : result.objs)
+                made += record.obj_name.str() + "@" + std::to_string(ModesCatalogue::place_id(record)) + " ";
+            auto* list = dynamic_cast<TasksListPairs*>(result.task_list.get());
+            ASSERT_NE(nullptr, list) << c.what;
+            made += "|";
+            for (const std::string& title : list->titles())
+                made += " " + title;
+            ASSERT_LE(seed, c.want.size()) << c.what;
+            EXPECT_EQ(c.want[seed - 1], made) << c.what << ", seed " << seed;
+        }
+    }
+}
+
 TEST_F(PairsGeneration, NegativeCountAsksForNoPairs)
 {
     NecessaryObjectsPairs gen(pairs_task_mode_num);
