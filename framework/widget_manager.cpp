@@ -321,6 +321,9 @@ void WidgetManager::MouseDown(int x, int y, int click_code)
     ++m_buttons_down;
     if (!m_captured && hit && !hit->m_disabled)
         m_captured = hit;
+    // A click gives the keyboard to the widget it lands on (a click on nothing takes it away).
+    if (m_buttons_down == 1)
+        SetFocus(hit && !hit->m_disabled ? hit : nullptr);
     if (Widget* target = m_captured) {
         const auto p = remap_to_widget(target, {x, y});
         target->MouseDown(p.x, p.y, click_code);
@@ -345,8 +348,9 @@ void WidgetManager::MouseUp(int x, int y, int click_code)
 
 void WidgetManager::MouseWheel(int notches)
 {
-    if (m_focus)
-        m_focus->MouseWheel(notches);
+    // The widget under the mouse scrolls; with none there, the focus widget.
+    if (Widget* target = m_over ? m_over : m_focus)
+        target->MouseWheel(notches);
     if (m_processor)
         m_processor->on_mouse_wheel(notches);
 }

@@ -7,8 +7,9 @@
 // Input arrives in window terms (client positions) from the application's message
 // stage, or already logical from a demo being played. Mouse input goes to the widget
 // under the mouse (the widget that took a button keeps the mouse until every button
-// is up), then to the input processor; keys go to the focus widget, then to the
-// processor.
+// is up), then to the input processor; a click gives the keyboard focus to the widget
+// it lands on; the wheel goes to the widget under the mouse (the focus widget when
+// there is none); keys go to the focus widget, then to the processor.
 #include "platform/os/window.h"
 
 #include <array>

@@ -822,23 +822,36 @@ void set_system_cursor(int number)
 
 int current_system_cursor() { return g_cursor_number == 12 ? 11 : g_cursor_number; }
 
+namespace {
+
+// Without a video subsystem (headless runs, tools) the clipboard lives in the process.
+std::string& memory_clipboard()
+{
+    static std::string text;
+    return text;
+}
+
+} // namespace
+
 bool set_clipboard_text(const std::string& text)
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
-        return false;
-    return SDL_SetClipboardText(text.c_str()) == 0;
+    memory_clipboard() = text;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_SetClipboardText(text.c_str());
+    return true;
 }
 
 std::string clipboard_text()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
-        return {};
+        return memory_clipboard();
     char* text = SDL_GetClipboardText();
     if (!text)
-        return {};
+        return memory_clipboard();
     std::string result(text);
     SDL_free(text);
-    return result;
+    // SDL answers an empty text when its own clipboard failed to take ours.
+    return result.empty() ? memory_clipboard() : result;
 }
 
 } // namespace platform::os

@@ -218,7 +218,8 @@ enum class SystemCursor {
 void set_system_cursor(int number);
 int current_system_cursor();
 
-// Clipboard text in UTF-8 (empty when there is none or no video subsystem).
+// Clipboard text in UTF-8 (empty when there is none). Without a video subsystem, or
+// when the system clipboard refuses the text, it is kept in the process instead.
 bool set_clipboard_text(const std::string& text);
 std::string clipboard_text();
 

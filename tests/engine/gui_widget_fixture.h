@@ -1,0 +1,271 @@
+#pragma once
+// What the tests of the engine's framework widgets (edit box, list box, scroll and
+// slide bars) share: a font of known widths, a resource list that hands out the
+// images and fonts a test puts in it, the application skin over a skin file of the
+// test's, and an application whose window queue carries the injected input to the
+// widgets under a root container.
+#include "framework/font.h"
+#include "framework/graphics.h"
+#include "framework/memory_image.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
+#include "korvo/engine/app.h"
+#include "korvo/engine/config.h"
+#include "korvo/engine/gui/engine_screen_system.h"
+#include "korvo/engine/gui/skin.h"
+#include "korvo/engine/properties/property_registry.h"
+#include "korvo/engine/resource_manager.h"
+#include "korvo/engine/user_paths.h"
+#include "platform/os/codepage.h"
+#include "platform/os/keys.h"
+#include "platform/os/window.h"
+#include "support/current_folder.h"
+#include "support/env_var.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace korvo::test {
+
+// Every character 8 pixels wide, 16 high; drawn as nothing.
+class FixedFont : public fw::Font {
+public:
+    static constexpr int advance = 8;
+    int ascent() const override { return 12; }
+    int descent() const override { return 4; }
+    int height() const override { return 16; }
+    int string_width(std::wstring_view text) const override { return int(text.size()) * advance; }
+    int char_width(wchar_t) const override { return advance; }
+    int char_width_kern(wchar_t, wchar_t) const override { return advance; }
+    void DrawString(fw::Graphics*, int, int, std::wstring_view, const fw::Color&, const fw::Rect&) override {}
+};
+
+inline std::shared_ptr<fw::MemoryImage> solid_image(int width, int height, uint32_t argb)
+{
+    auto image = std::make_shared<fw::MemoryImage>(width, height);
+    image->Fill(argb);
+    return image;
+}
+
+// A resource list whose entries are the objects a test gives it, loaded already.
+class GivenResources : public korvo::engine::ResourceManager {
+public:
+    void add_image(const std::string& id, std::shared_ptr<fw::Image> image)
+    {
+        auto entry = std::make_unique<ImageRes>();
+        entry->id = id;
+        entry->image = std::move(image);
+        m_images[id] = std::move(entry);
+    }
+    void add_font(const std::string& id, std::shared_ptr<fw::Font> font)
+    {
+        auto entry = std::make_unique<FontRes>();
+        entry->type = ResType::font;
+        entry->id = id;
+        entry->font = std::move(font);
+        m_fonts[id] = std::move(entry);
+    }
+    // Images die before the application they belong to.
+    void clear()
+    {
+        m_images.clear();
+        m_fonts.clear();
+    }
+};
+
+// The application skin over a skin file, gone again (with the settings it changed)
+// at the end of the scope.
+class ApplicationSkinGuard {
+public:
+    ApplicationSkinGuard(const std::string& file, korvo::engine::ResourceManager* list)
+    {
+        korvo::engine::set_skin_file(file);
+        korvo::engine::set_load_on_demand(false);
+        korvo::engine::create_skin(list);
+    }
+    ~ApplicationSkinGuard()
+    {
+        korvo::engine::destroy_skin();
+        korvo::engine::set_skin_file(m_file);
+        korvo::engine::set_load_on_demand(m_on_demand);
+    }
+    ApplicationSkinGuard(const ApplicationSkinGuard&) = delete;
+    ApplicationSkinGuard& operator=(const ApplicationSkinGuard&) = delete;
+
+private:
+    std::string m_file = korvo::engine::skin_file();
+    bool m_on_demand = korvo::engine::load_on_demand();
+};
+
+// Keeps the clipboard's text of before the test.
+class ClipboardGuard {
+public:
+    ~ClipboardGuard() { platform::os::set_clipboard_text(m_text); }
+
+private:
+    std::string m_text = platform::os::clipboard_text();
+};
+
+struct WidgetApp : korvo::engine::App {
+    explicit WidgetApp(const std::string& folder) : App(folder)
+    {
+        m_want_device = false;
+        m_no_sound = true;
+        m_product_name = "Hidden";
+        m_product_version = "1.0";
+        m_command_line = {"-norecord"};
+        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
+    }
+    bool should_quit() override { return false; }
+    std::unique_ptr<korvo::screens::ScreenSystem> create_screen_system() override
+    {
+        return std::make_unique<korvo::engine::ScreenSystem>(*widget_manager());
+    }
+    void AlreadyRunning() override {}
+    uint64_t clock = 500000;
+};
+
+// An application with a root container of 800 by 600 on top of its widgets, and the
+// application skin over the file "skin.xml" that the test writes before it calls
+// make_skin().
+class WidgetQueue : public ::testing::Test {
+public:
+    using MessageType = platform::os::MessageType;
+    using Message = platform::os::Message;
+
+    WidgetQueue()
+    {
+        reset_globals();
+        std::filesystem::create_directories(dir / "program");
+        app = std::make_unique<WidgetApp>((dir / "program").string());
+        EXPECT_TRUE(app->Init());
+        root.Resize(0, 0, 800, 600);
+        app->widget_manager()->AddWidget(&root);
+        selecter->register_property_manager(korvo::engine::common_property_manager_id, "");
+        selecter->register_property_manager(korvo::engine::lang_property_manager_id, "");
+    }
+    ~WidgetQueue() override
+    {
+        skin.reset();
+        resources.clear();
+        app->widget_manager()->RemoveWidget(&root);
+        app.reset();
+        reset_globals();
+    }
+    static void reset_globals()
+    {
+        korvo::engine::reset_paths_for_test();
+        korvo::engine::set_root_path("");
+        korvo::engine::reset_paths_for_test();
+        korvo::engine::app_config().clear();
+        korvo::engine::user_config().clear();
+    }
+
+    void make_skin(const std::string& xml)
+    {
+        dir.write_file("program/skin.xml", xml);
+        skin = std::make_unique<ApplicationSkinGuard>("skin.xml", &resources);
+    }
+
+    // Runs the queue: every posted message reaches the widgets.
+    void step()
+    {
+        app->clock += 16;
+        app->UpdateApp();
+    }
+    void post(const Message& m) { app->window()->post_message(m); }
+    void move(int x, int y)
+    {
+        Message m;
+        m.type = MessageType::mouse_move;
+        m.client = m.position = {x, y};
+        post(m);
+    }
+    void button(MessageType type, int clicks, int x, int y, platform::os::MouseButton which = platform::os::MouseButton::left)
+    {
+        move(x, y);
+        Message m;
+        m.type = type;
+        m.button = which;
+        m.clicks = clicks;
+        m.client = m.position = {x, y};
+        post(m);
+    }
+    void click(int x, int y)
+    {
+        button(MessageType::button_down, 1, x, y);
+        button(MessageType::button_up, 0, x, y);
+    }
+    void double_click(int x, int y)
+    {
+        click(x, y);
+        button(MessageType::button_down, 2, x, y);
+        button(MessageType::button_up, 0, x, y);
+    }
+    void wheel(int notches, int x, int y)
+    {
+        move(x, y);
+        Message m;
+        m.type = MessageType::wheel;
+        m.wheel_delta = notches * 120;
+        m.client = m.position = {x, y};
+        post(m);
+    }
+    void key(MessageType type, int code)
+    {
+        Message m;
+        m.type = type;
+        m.key = code;
+        post(m);
+    }
+    void press(int code)
+    {
+        key(MessageType::key_down, code);
+        key(MessageType::key_up, code);
+    }
+    // A key with modifiers held (Control, Shift) around it.
+    void chord(std::initializer_list<int> held, int code)
+    {
+        for (int k : held)
+            key(MessageType::key_down, k);
+        press(code);
+        for (int k : held)
+            key(MessageType::key_up, k);
+    }
+    // Text as the window sends it: one message per UTF-16 unit.
+    void type(const std::string& utf8)
+    {
+        const std::wstring wide = platform::utf8_to_wide(utf8);
+        for (wchar_t c : wide) {
+            Message m;
+            m.type = MessageType::character;
+            if (c >= 0x10000) {
+                const uint32_t v = uint32_t(c) - 0x10000;
+                m.character = uint16_t(0xD800 + (v >> 10));
+                post(m);
+                m.character = uint16_t(0xDC00 + (v & 0x3FF));
+            } else {
+                m.character = uint16_t(c);
+            }
+            post(m);
+        }
+    }
+
+    TempDir dir;
+    EnvVar data_home{"XDG_DATA_HOME", (dir / "home").string().c_str()};
+    CurrentFolder folder{(std::filesystem::create_directories(dir / "program"), dir / "program")};
+    std::shared_ptr<korvo::engine::PropertyManagerSelecter> selecter =
+        std::make_shared<korvo::engine::PropertyManagerSelecter>();
+    korvo::engine::PropertyManagerSelecterGuard selecter_guard{selecter};
+    GivenResources resources;
+    std::unique_ptr<WidgetApp> app;
+    fw::Widget root;
+    std::unique_ptr<ApplicationSkinGuard> skin;
+    std::shared_ptr<FixedFont> font = std::make_shared<FixedFont>();
+};
+
+} // namespace korvo::test
