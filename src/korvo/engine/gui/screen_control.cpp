@@ -13,6 +13,7 @@
 #include "korvo/engine/gui/events.h"
 #include "korvo/engine/gui/inactive_screen_drawer.h"
 #include "korvo/engine/gui/skin.h"
+#include "korvo/engine/usage_statistics.h"
 
 #include <utility>
 
@@ -39,6 +40,14 @@ HeatmapClickReporter& heatmap_reporter()
 {
     static HeatmapClickReporter reporter;
     return reporter;
+}
+
+void report_heatmap_click(const std::string& first, const std::string& second, korvo::math::Point2<int> point)
+{
+    if (heatmap_reporter())
+        heatmap_reporter()(first, second, point);
+    else
+        web_statistics().on_click(first, second, point.x, point.y);
 }
 
 bool ends_with_a3d(const std::string& path)
@@ -155,9 +164,9 @@ void ScreenControl::set_heatmap_names(const std::string& first, const std::strin
 
 EventResult ScreenControl::on_pre_event(const events::Event& event)
 {
-    if (!m_heatmap_second.empty() && m_screen && m_screen->is_top() && heatmap_reporter())
+    if (!m_heatmap_second.empty() && m_screen && m_screen->is_top())
         if (const auto* press = dynamic_cast<const SelectPressEvent*>(&event))
-            heatmap_reporter()(m_heatmap_first, m_heatmap_second, press->position() + view_offset());
+            report_heatmap_click(m_heatmap_first, m_heatmap_second, press->position() + view_offset());
     return EventResult(true);
 }
 

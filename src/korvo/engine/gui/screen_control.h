@@ -14,8 +14,8 @@
 // A control without a size takes the image's. An image of another size is stretched.
 //
 // With a second heat-map name set, select presses on the top screen are reported to
-// the heat-map reporter (the usage statistics install it) at the cursor position plus
-// the view offset.
+// the usage statistics' click heat map (or to a reporter put in its place) at the
+// cursor position plus the view offset.
 #include "korvo/engine/gui/control.h"
 
 #include <functional>
@@ -36,7 +36,7 @@ class AnimationRender;
 
 using HeatmapClickReporter =
     std::function<void(const std::string& first, const std::string& second, korvo::math::Point2<int> point)>;
-// Process-wide; an empty reporter (the default) drops the clicks.
+// Process-wide; an empty reporter (the default) sends the clicks to the usage statistics.
 void set_heatmap_click_reporter(HeatmapClickReporter reporter);
 
 class ScreenControl : public Control {
