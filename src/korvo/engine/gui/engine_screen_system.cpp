@@ -11,6 +11,7 @@
 #include "korvo/engine/gui/control.h"
 #include "korvo/engine/gui/input_processor.h"
 #include "korvo/engine/gui/screen_control.h"
+#include "korvo/engine/gui/tooltip.h"
 #include "platform/os/window.h"
 
 #include <utility>
@@ -26,7 +27,27 @@ struct ScreenSystem::Impl {
     const events::Event* event = nullptr;
     std::shared_ptr<ChangeScreenEffect> change_screen_effect;
     int saved_cursor_number = 0;
+    std::weak_ptr<Tooltip> tooltip; // the pop-up shown for the resting cursor
 };
+
+namespace {
+
+// The tooltip of the deepest, front-most visible control under the point.
+std::shared_ptr<Tooltip> tooltip_under(Control& control, const korvo::math::Point2<int>& point)
+{
+    if (!control.is_visible())
+        return nullptr;
+    const std::vector<fw::Widget*> children = control.widget()->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (Control* child = Control::owner_of(*it))
+            if (auto found = tooltip_under(*child, point))
+                return found;
+    if (!control.is_point_inside(point))
+        return nullptr;
+    return control.tooltip();
+}
+
+} // namespace
 
 ScreenSystem::ScreenSystem(fw::WidgetManager& widget_manager) : m(std::make_unique<Impl>(widget_manager))
 {
@@ -84,7 +105,49 @@ void ScreenSystem::dispatch_event(const events::Event& event)
 
 void ScreenSystem::on_mouse_move(int, int) { track_mouse_hover(); }
 
-void ScreenSystem::on_mouse_hover(int, int) {}
+void ScreenSystem::on_mouse_hover(int x, int y)
+{
+    if (layout_editing_active())
+        return;
+    fw::WidgetManager& manager = m->widget_manager;
+    std::shared_ptr<Tooltip> shown = m->tooltip.lock();
+    if (shown && !shown->is_shown()) {
+        m->tooltip.reset();
+        shown.reset();
+    }
+    const korvo::math::Point2<int> point{x, y};
+    if (shown && shown->is_point_inside(point))
+        return;
+    std::shared_ptr<Tooltip> found;
+    const std::vector<fw::Widget*> top_level = manager.widgets();
+    for (auto it = top_level.rbegin(); it != top_level.rend() && !found; ++it)
+        if (*it != manager.popup())
+            if (Control* control = Control::owner_of(*it))
+                found = tooltip_under(*control, point);
+    if (!found) {
+        if (shown) {
+            shown->on_hide();
+            m->tooltip.reset();
+            manager.RemovePopup();
+        }
+        return;
+    }
+    // Another tooltip, or the same one for a new point, takes the place without on_hide.
+    m->tooltip = found;
+    manager.SetPopup(found->widget());
+    const auto size = found->dimensions();
+    int left = x - size.x / 2;
+    if (left < 0)
+        left = 0;
+    else if (left + size.x > application_width())
+        left = application_width() - size.x;
+    int top = y - size.y + 2;
+    if (top < 0)
+        top = 0;
+    found->set_position(korvo::math::Point2<int>{left, top} - found->offset());
+}
+
+std::shared_ptr<Tooltip> ScreenSystem::shown_tooltip() const { return m->tooltip.lock(); }
 
 void ScreenSystem::track_mouse_hover()
 {

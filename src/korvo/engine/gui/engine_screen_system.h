@@ -27,6 +27,7 @@ class ChangeScreenEffect;
 class Control;
 class FwInputProcessor;
 class Input;
+class Tooltip;
 namespace events {
 class Event;
 }
@@ -45,7 +46,13 @@ public:
     // ---- input routing (called by the input processor) ----
     void dispatch_event(const events::Event& event);
     void on_mouse_move(int x, int y);
+    // Shows the tooltip of the control under the resting cursor as the widget
+    // manager's pop-up just above the cursor (kept inside the application's width and
+    // below its top), or takes the shown one down once the cursor is neither inside
+    // it nor over a control with a tooltip.
     void on_mouse_hover(int x, int y);
+    // The tooltip shown for the cursor, if any.
+    std::shared_ptr<Tooltip> shown_tooltip() const;
     // Asks the window for one hover notice.
     void track_mouse_hover();
 
