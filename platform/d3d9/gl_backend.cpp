@@ -1,7 +1,10 @@
-// The OpenGL 3.3 core backend. Every render target (the back buffer too) is a
-// texture in a framebuffer whose row 0 is the surface's top row, so textures,
-// targets and read-backs share Direct3D's top-left layout; Present flips the
-// back buffer onto the window.
+// The OpenGL 3.3 core backend. Every render-target texture is a framebuffer whose
+// row 0 is the surface's top row, so textures, targets and read-backs share
+// Direct3D's top-left layout. The back buffer is the window's own framebuffer when
+// it matches (size, depth, alpha): drawing into it flips y in the vertex stage, the
+// viewport, the scissor and the winding, read-backs and copies flip their rows, and
+// Present only swaps. Otherwise the back buffer is an off-screen target that Present
+// flips onto the window.
 #include "platform/d3d9/core.h"
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/gl_shader.h"
@@ -195,6 +198,7 @@ public:
         if (m_samplers[0])
             glDeleteSamplers(2, m_samplers);
         m_back.reset();
+        m_scratch_target.reset();
         if (m_depth)
             glDeleteRenderbuffers(1, &m_depth);
         SDL_GL_DeleteContext(m_context);
@@ -348,17 +352,39 @@ public:
         current();
         flush();
         const Level& bb = device.back_buffer()->level();
+        const LONG bw = LONG(bb.width), bh = LONG(bb.height);
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_window, &w, &h);
-        RECT s = source ? *source : RECT{0, 0, LONG(bb.width), LONG(bb.height)};
+        RECT s = source ? *source : RECT{0, 0, bw, bh};
         RECT d = dest ? *dest : RECT{0, 0, w, h};
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_back->framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        // The window's row 0 is its bottom row: flip while copying.
         const bool same = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
-        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, h - d.top, d.right, h - d.bottom,
-                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        glDisable(GL_SCISSOR_TEST);
+        if (m_window_back) {
+            // The picture is in place already unless a part of it goes elsewhere or
+            // the window changed size: then it is set aside and placed anew.
+            const bool in_place = same && s.left == d.left && s.top == d.top && w == bw && h == bh;
+            if (!in_place) {
+                const LONG sw = s.right - s.left, sh = s.bottom - s.top;
+                GlTexture* aside = scratch_target(UINT(std::max<LONG>(sw, 1)), UINT(std::max<LONG>(sh, 1)));
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, aside->framebuffer);
+                glBlitFramebuffer(s.left, bh - s.bottom, s.right, bh - s.top, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, aside->framebuffer);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glBlitFramebuffer(0, 0, sw, sh, d.left, h - d.bottom, d.right, h - d.top, GL_COLOR_BUFFER_BIT,
+                                  same ? GL_NEAREST : GL_LINEAR);
+            }
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_back->framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            // The window's row 0 is its bottom row: flip while copying.
+            glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, h - d.top, d.right, h - d.bottom,
+                              GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        }
         SDL_GL_SwapWindow(m_window);
         m_bound_fbo = ~0u;
         m_state_version = 0;
@@ -376,8 +402,11 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t->framebuffer);
         glReadPixels(0, 0, GLsizei(l.width), GLsizei(l.height), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         const D3DFORMAT format = surface.format();
-        for (UINT y = 0; y < l.height; ++y)
-            row_from_argb(format, pixels.data() + size_t(y) * l.width, l.width, l.bits.data() + size_t(y) * l.pitch);
+        const bool bottom_up = is_window(t);
+        for (UINT y = 0; y < l.height; ++y) {
+            const UINT row = bottom_up ? l.height - 1 - y : y;
+            row_from_argb(format, pixels.data() + size_t(row) * l.width, l.width, l.bits.data() + size_t(y) * l.pitch);
+        }
         if (format == D3DFMT_X8R8G8B8) {
             // The unused byte reads as what was rendered; keep it opaque.
             for (UINT y = 0; y < l.height; ++y)
@@ -404,8 +433,17 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, src->framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst->framebuffer);
         glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
-                          GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        // Rows of the window run bottom up: a reversed range flips them.
+        auto rows = [&](const GlTexture* t, SurfaceImpl& surface, const RECT& r, GLint& y0, GLint& y1) {
+            const GLint height = GLint(surface.level().height);
+            y0 = is_window(t) ? height - GLint(r.top) : GLint(r.top);
+            y1 = is_window(t) ? height - GLint(r.bottom) : GLint(r.bottom);
+        };
+        GLint sy0 = 0, sy1 = 0, dy0 = 0, dy1 = 0;
+        rows(src, source, sr, sy0, sy1);
+        rows(dst, dest, dr, dy0, dy1);
+        glBlitFramebuffer(sr.left, sy0, sr.right, sy1, dr.left, dy0, dr.right, dy1, GL_COLOR_BUFFER_BIT,
+                          filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
         m_bound_fbo = ~0u;
         m_state_version = 0;
         (void)device;
@@ -431,14 +469,48 @@ public:
         for (UINT y = 0; y < l.height; ++y)
             row_to_argb(surface.format(), l.bits.data() + size_t(y) * l.pitch, l.width, nullptr,
                         pixels.data() + size_t(y) * l.width);
-        glBindTexture(GL_TEXTURE_2D, t->texture);
+        GlTexture* into = is_window(t) ? scratch_target(l.width, l.height) : t;
+        glBindTexture(GL_TEXTURE_2D, into->texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(l.width), GLsizei(l.height), GL_BGRA, GL_UNSIGNED_BYTE,
                         pixels.data());
         m_bound_ids[0] = m_bound_ids[1] = ~0ull;
+        if (into != t) {
+            // The window has no texture of its own: the written pixels go in through a copy.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, into->framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glBlitFramebuffer(0, 0, GLint(l.width), GLint(l.height), 0, GLint(l.height), GLint(l.width), 0,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            m_bound_fbo = ~0u;
+            m_state_version = 0;
+        }
+    }
+
+    // A target of at least the size, kept for copies through it.
+    GlTexture* scratch_target(UINT width, UINT height)
+    {
+        if (!m_scratch_target || m_scratch_width != width || m_scratch_height != height) {
+            m_scratch_target.reset(make_target(width, height));
+            m_scratch_width = width;
+            m_scratch_height = height;
+        }
+        return m_scratch_target.get();
     }
 
 private:
-    enum Loc { viewport, wvp, wv, tex_matrix0, tex_matrix1, fog_params, tfactor, alpha_ref, fog_colour, loc_count };
+    enum Loc {
+        viewport,
+        wvp,
+        wv,
+        tex_matrix0,
+        tex_matrix1,
+        fog_params,
+        tfactor,
+        alpha_ref,
+        fog_colour,
+        flip_y,
+        loc_count
+    };
     // The states that pick code paths: pretransformed, two stages (op, arg1, arg2 for
     // colour and alpha), textures present, alpha test and function, specular, fog and
     // its mode, range fog, texture transform flags and coordinate sets.
@@ -489,7 +561,7 @@ private:
         glUniform1i(glGetUniformLocation(program.id, "u_sampler0"), 0);
         glUniform1i(glGetUniformLocation(program.id, "u_sampler1"), 1);
         const char* names[] = {"u_viewport", "u_wvp", "u_wv", "u_tex_matrix0", "u_tex_matrix1",
-                               "u_fog_params", "u_tfactor", "u_alpha_ref", "u_fog_colour"};
+                               "u_fog_params", "u_tfactor", "u_alpha_ref", "u_fog_colour", "u_flip_y"};
         for (size_t i = 0; i < std::size(names); ++i)
             program.loc[i] = glGetUniformLocation(program.id, names[i]);
         return &m_programs.emplace(key, program).first->second;
@@ -517,15 +589,57 @@ private:
         return t;
     }
 
+    // Whether the window's framebuffer can be the back buffer: the same size, a
+    // depth buffer when one is asked for, and alpha when the format has it.
+    bool window_can_be_back_buffer(DeviceCore& device, const Level& l)
+    {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        if (w != int(l.width) || h != int(l.height))
+            return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_bound_fbo = ~0u;
+        GLint alpha = 0, depth = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                              &alpha);
+        if (device.params().EnableAutoDepthStencil)
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                                  &depth);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        const D3DFORMAT format = device.back_buffer()->format();
+        const bool needs_alpha = format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_A4R4G4B4;
+        return (!needs_alpha || alpha >= 8) && (!device.params().EnableAutoDepthStencil || depth >= 16);
+    }
+
     HRESULT make_back_buffer(DeviceCore& device)
     {
         const Level& l = device.back_buffer()->level();
+        m_window_back = window_can_be_back_buffer(device, l);
+        m_back_depth = false;
+        if (m_window_back) {
+            // No texture and framebuffer 0: every use of the back buffer's framebuffer
+            // reaches the window.
+            m_back.reset(new GlTexture);
+            m_back->window = m_window;
+            m_back->context = m_context;
+            m_back_depth = device.params().EnableAutoDepthStencil != 0;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glClearColor(0, 0, 0, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glClear(GL_COLOR_BUFFER_BIT | (m_back_depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+            m_bound_fbo = ~0u;
+            platform::log(LogLevel::info, channel, "back buffer %ux%u is the window's framebuffer", l.width,
+                          l.height);
+            return D3D_OK;
+        }
         m_back.reset(make_target(l.width, l.height));
         if (device.params().EnableAutoDepthStencil) {
             glGenRenderbuffers(1, &m_depth);
             glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(l.width), GLsizei(l.height));
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+            m_back_depth = true;
         }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             platform::log(LogLevel::error, channel, "back buffer framebuffer incomplete");
@@ -564,6 +678,10 @@ private:
         }
     }
 
+    // Whether drawing goes to the window's framebuffer, whose rows run bottom up.
+    bool flipped(DeviceCore& d) const { return m_window_back && d.render_target() == d.back_buffer(); }
+    bool is_window(const GlTexture* t) const { return m_window_back && t == m_back.get(); }
+
     // Clipping to a rectangle; none when it covers the whole target (the
     // rasteriser's fast paths, clears above all, need the test off).
     void scissor(DeviceCore& d, LONG x1, LONG y1, LONG x2, LONG y2)
@@ -574,7 +692,8 @@ private:
             return;
         }
         glEnable(GL_SCISSOR_TEST);
-        glScissor(x1, y1, std::max(0L, long(x2 - x1)), std::max(0L, long(y2 - y1)));
+        const LONG h = std::max(0L, long(y2 - y1));
+        glScissor(x1, flipped(d) ? LONG(l.height) - y2 : y1, std::max(0L, long(x2 - x1)), h);
     }
 
     void mark_target_drawn(DeviceCore& device)
@@ -587,7 +706,10 @@ private:
     void apply_states(DeviceCore& d)
     {
         const D3DVIEWPORT9& vp = d.viewport();
-        glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+        const bool flip = flipped(d);
+        const GLint target_height = GLint(d.render_target()->level().height);
+        glViewport(GLint(vp.X), flip ? target_height - GLint(vp.Y + vp.Height) : GLint(vp.Y), GLsizei(vp.Width),
+                   GLsizei(vp.Height));
         glDepthRange(vp.MinZ, vp.MaxZ);
         // Everything is clipped to the viewport, and to the scissor rectangle when it is on.
         LONG x1 = LONG(vp.X), y1 = LONG(vp.Y), x2 = LONG(vp.X + vp.Width), y2 = LONG(vp.Y + vp.Height);
@@ -625,15 +747,16 @@ private:
         if (cull == D3DCULL_NONE) {
             glDisable(GL_CULL_FACE);
         } else {
-            // Targets are stored with Direct3D's rows, so its screen winding is GL's reversed.
+            // Targets are stored with Direct3D's rows, so its screen winding is GL's
+            // reversed; the window's bottom-up rows reverse it back.
             glEnable(GL_CULL_FACE);
-            glFrontFace(cull == D3DCULL_CCW ? GL_CCW : GL_CW);
+            glFrontFace((cull == D3DCULL_CCW) != flip ? GL_CCW : GL_CW);
             glCullFace(GL_BACK);
         }
         glPolygonMode(GL_FRONT_AND_BACK, d.render_state(D3DRS_FILLMODE) == D3DFILL_WIREFRAME ? GL_LINE
                                          : d.render_state(D3DRS_FILLMODE) == D3DFILL_POINT   ? GL_POINT
                                                                                              : GL_FILL);
-        const bool depth = d.depth_stencil() && d.render_target() == d.back_buffer() && m_depth;
+        const bool depth = d.depth_stencil() && d.render_target() == d.back_buffer() && m_back_depth;
         if (depth && d.render_state(D3DRS_ZENABLE)) {
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(compare(d.render_state(D3DRS_ZFUNC)));
@@ -686,6 +809,7 @@ private:
         glUseProgram(program->id);
         const GLint* loc = program->loc;
         glUniform4f(loc[viewport], float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height));
+        glUniform1f(loc[flip_y], flip ? -1.0f : 1.0f);
         const D3DMATRIX world_view = multiply(d.transform(D3DTS_WORLD), d.transform(D3DTS_VIEW));
         const D3DMATRIX all = multiply(world_view, d.transform(D3DTS_PROJECTION));
         glUniformMatrix4fv(loc[wvp], 1, GL_FALSE, &all.m[0][0]);
@@ -927,6 +1051,10 @@ private:
     GLuint m_vao = 0, m_vbo = 0, m_depth = 0;
     GLuint m_samplers[2] = {0, 0};
     std::unique_ptr<GlTexture> m_back;
+    bool m_window_back = false; // the back buffer is the window's framebuffer
+    bool m_back_depth = false;  // the back buffer has a depth buffer
+    std::unique_ptr<GlTexture> m_scratch_target; // for presents and writes that need a copy
+    UINT m_scratch_width = 0, m_scratch_height = 0;
     DeviceCore* m_device = nullptr;
     GLuint m_bound_fbo = ~0u;
     uint64_t m_state_version = 0;

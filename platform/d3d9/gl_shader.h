@@ -14,6 +14,8 @@ layout(location = 3) in vec2 a_tex0;
 layout(location = 4) in vec2 a_tex1;
 const bool u_pretransformed = K_PRETRANSFORMED != 0;
 uniform vec4 u_viewport;
+// -1 when the target is the window's framebuffer, whose row 0 is the bottom row.
+uniform float u_flip_y;
 uniform mat4 u_wvp;
 uniform mat4 u_wv;
 uniform mat4 u_tex_matrix0;
@@ -59,6 +61,7 @@ void main()
         vec4 e = u_wv * vec4(a_pos.xyz, 1.0);
         dist = u_range_fog ? length(e.xyz) : abs(e.z);
     }
+    gl_Position.y *= u_flip_y;
     v_diffuse = a_diffuse;
     v_specular = a_specular;
     v_tc0 = coords(u_tex_index.x, u_tex_flags.x, u_tex_matrix0);
