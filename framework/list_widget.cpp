@@ -22,7 +22,13 @@ ListWidget::ListWidget(int id, std::shared_ptr<Font> font, ListListener* listene
     m_colors[COLOR_SELECT_TEXT] = Color(255, 255, 255);
 }
 
-ListWidget::~ListWidget() = default;
+ListWidget::~ListWidget()
+{
+    if (ScrollbarWidget* bar = m_scrollbar) {
+        m_scrollbar = nullptr;
+        bar->ListGone(this);
+    }
+}
 
 void ListWidget::SetFont(std::shared_ptr<Font> font)
 {

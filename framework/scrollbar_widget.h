@@ -66,6 +66,9 @@ public:
     void MouseUp(int x, int y, int click_code) override;
     void MouseWheel(int notches) override;
 
+    // A list the bar scrolls is going away.
+    virtual void ListGone(Widget* list) {}
+
     // The arrows: types 1 and 3 go up a line, 2 and 4 down.
     void ButtonPress(int id) override;
 
