@@ -179,6 +179,8 @@ public:
     virtual bool MakeWindow();
     virtual bool InitDeviceInterface();
     virtual void SwitchScreenMode(bool windowed, bool accelerated, bool force);
+    // Ctrl+Alt+Enter: the narrowed view on or off, the window made again in its mode.
+    void ToggleNarrowedView();
     // Handles one message of the window: size and paint at once, the rest queued.
     virtual void window_proc(const platform::os::Message& message);
     // Applies queued messages oldest first (one when single); true when some remain.
@@ -211,7 +213,10 @@ public:
     bool m_shift_down = false;
     bool m_custom_cursors = true;
     bool m_close_requested = false;
+    // The narrowed view (Ctrl+Alt+Enter): while on and a view size is set, the window
+    // shows that size of the logical screen, centred; 0 leaves the view unset.
     bool m_narrowed = false;
+    int32_t m_view_width = 0, m_view_height = 0;
     int m_preferred_x = -1, m_preferred_y = -1;
     int m_device_failures = 0;
 

@@ -301,6 +301,8 @@ void AppBase::play_command(const DemoCommand& c)
             m_ctrl_down = true;
         if (c.code == vk::alt)
             m_alt_down = true;
+        if (m_ctrl_down && m_alt_down && c.code == vk::enter)
+            ToggleNarrowedView();
         wm.KeyDown(c.code);
         break;
     case DemoCommand::key_up:

@@ -44,6 +44,13 @@ bool AppBase::MakeWindow()
         m_full_width = m_full_height = 0;
     }
     m_view_offset = {};
+    if (m_narrowed && m_view_width > 0 && m_view_height > 0) {
+        m_full_width = m_width;
+        m_full_height = m_height;
+        m_view_offset = {(m_full_width - m_view_width) / 2, (m_full_height - m_view_height) / 2};
+        m_width = m_view_width;
+        m_height = m_view_height;
+    }
 
     platform::os::WindowOptions options;
     options.title = m_title;
@@ -68,7 +75,21 @@ bool AppBase::MakeWindow()
     if (!m_window || !InitDeviceInterface()) {
         if (m_shutdown)
             return false;
-        ++m_device_failures;
+        // Nothing of the failed attempt stays: no full-screen window over the message.
+        m_widget_manager->set_target_image(nullptr);
+        if (m_renderer)
+            m_renderer->release_device();
+        m_renderer.reset();
+        m_window.reset();
+        // A device that fails in one mode may work in the other: try it once, unless a
+        // mode is forced or a playback fixes it.
+        if (++m_device_failures == 1 && !m_force_fullscreen && !m_force_windowed && !m_playing) {
+            log_window.entry() << "The device cannot be made " << (windowed ? "in a window" : "full screen")
+                               << "; trying " << (windowed ? "full screen" : "a window") << std::endl;
+            m_windowed = !windowed;
+            return MakeWindow();
+        }
+        m_device_failures = 0;
         m_force_windowed = true;
         m_windowed = true;
         platform::MessageBoxRequest box;
@@ -146,6 +167,12 @@ void AppBase::SwitchScreenMode(bool windowed, bool accelerated, bool force)
     if (!MakeWindow())
         return;
     m_window->show(true);
+}
+
+void AppBase::ToggleNarrowedView()
+{
+    m_narrowed = !m_narrowed;
+    SwitchScreenMode(m_windowed, true, true);
 }
 
 void AppBase::window_proc(const platform::os::Message& message)
@@ -250,6 +277,8 @@ void AppBase::apply_message(const platform::os::Message& m)
             m_alt_down = m_ctrl_down = false;
             break;
         }
+        if (m_ctrl_down && m_alt_down && m.key == vk::enter && !(m_recording && m_demo_suspended))
+            ToggleNarrowedView();
         if (m_ctrl_down && m_alt_down && m.key == vk::letter_a + ('D' - 'A')) {
             m_debug_keys = !m_debug_keys;
             if (recording()) {

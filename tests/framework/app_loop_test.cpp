@@ -6,6 +6,7 @@
 #include "framework/widget_manager.h"
 #include "k/random.h"
 #include "platform/os/keys.h"
+#include "platform/os/message_box.h"
 #include "support/env_var.h"
 #include "support/temp_dir.h"
 
@@ -437,6 +438,96 @@ TEST_F(AppLoop, a_bare_recording_name_goes_to_this_users_folder)
     app->m_command_line = {"-norecord"};
     ASSERT_TRUE(app->PrepareDemo());
     EXPECT_EQ((dir / "Korvo77" / "fwapp.dmo").string(), app->demo_file_name());
+}
+
+TEST_F(AppLoop, ctrl_alt_enter_narrows_the_view_to_its_size_centred_and_back)
+{
+    auto app = start();
+    auto press = [&](int key) {
+        Message m;
+        m.type = MessageType::key_down;
+        m.key = key;
+        app->window()->post_message(m);
+    };
+    press(platform::os::vk::control);
+    press(platform::os::vk::alt);
+    press(platform::os::vk::enter);
+    app->clock += 16;
+    app->UpdateApp();
+    EXPECT_TRUE(app->m_narrowed);
+    EXPECT_EQ(1024, app->m_width) << "no view size: the view stays whole";
+
+    app->m_view_width = 800;
+    app->m_view_height = 600;
+    const struct {
+        bool narrowed;
+        int width, height, full_width, offset_x, offset_y;
+    } steps[] = {{false, 1024, 768, 1024, 0, 0}, {true, 800, 600, 1024, 112, 84}, {false, 1024, 768, 1024, 0, 0}};
+    for (const auto& step : steps) {
+        press(platform::os::vk::enter);
+        app->clock += 16;
+        app->UpdateApp();
+        EXPECT_EQ(step.narrowed, app->m_narrowed);
+        EXPECT_EQ(step.width, app->m_width);
+        EXPECT_EQ(step.height, app->m_height);
+        EXPECT_EQ(step.full_width, app->full_width());
+        EXPECT_EQ(step.offset_x, app->view_offset().x);
+        EXPECT_EQ(step.offset_y, app->view_offset().y);
+        EXPECT_TRUE(app->m_windowed) << "the mode stays";
+    }
+    app.reset();
+}
+
+// A device that works only in the modes a test allows.
+struct PickyDeviceApp : LoopApp {
+    bool works_windowed = true, works_full_screen = true;
+    std::vector<bool> attempts; // the physically-windowed flag of each attempt
+    bool InitDeviceInterface() override
+    {
+        attempts.push_back(m_physically_windowed);
+        if (!(m_physically_windowed ? works_windowed : works_full_screen))
+            return false;
+        return fw::AppBase::InitDeviceInterface();
+    }
+};
+
+TEST_F(AppLoop, a_device_that_fails_in_one_mode_is_tried_in_the_other_before_the_application_gives_up)
+{
+    const struct {
+        const char* name;
+        bool start_windowed, force_windowed, works_windowed, works_full_screen;
+        std::vector<bool> attempts;
+        bool started;
+        bool ends_windowed;
+    } cases[] = {
+        {"full screen fails", false, false, true, false, {false, true}, true, true},
+        {"window fails", true, false, false, true, {true, false}, true, false},
+        {"nothing works", true, false, false, false, {true, false}, false, true},
+        {"window forced and failing", true, true, false, true, {true}, false, true},
+    };
+    struct ResponderGuard {
+        ~ResponderGuard() { platform::set_message_box_responder({}); }
+    } guard;
+    for (const auto& c : cases) {
+        std::vector<std::string> boxes;
+        platform::set_message_box_responder([&](const platform::MessageBoxRequest& box) {
+            boxes.push_back(box.title);
+            return platform::MessageBoxAnswer::ok;
+        });
+        auto app = std::make_unique<PickyDeviceApp>();
+        app->m_command_line = {"-norecord"};
+        app->set_demo_file_name((dir / "run.dmo").string());
+        app->m_windowed = c.start_windowed;
+        app->m_force_windowed = c.force_windowed;
+        app->works_windowed = c.works_windowed;
+        app->works_full_screen = c.works_full_screen;
+        EXPECT_EQ(c.started, app->Init()) << c.name;
+        EXPECT_EQ(c.attempts, app->attempts) << c.name;
+        EXPECT_EQ(c.ends_windowed, app->m_windowed) << c.name;
+        EXPECT_EQ(c.started, app->window() != nullptr) << c.name;
+        EXPECT_EQ(c.started ? std::vector<std::string>{} : std::vector<std::string>{"You need 3D Acceleration"}, boxes)
+            << c.name;
+    }
 }
 
 } // namespace
