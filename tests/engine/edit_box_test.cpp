@@ -267,3 +267,36 @@ TEST_F(EditBoxInput, ids_count_up_and_callbacks_for_a_box_that_is_gone_are_ignor
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditBoxInput, the_selection_is_drawn_only_while_the_box_has_the_keyboard)
+{
+    focus_and_type("abcdef");
+    press(vk::home);
+    press(vk::right);
+    chord({vk::shift}, vk::right);
+    chord({vk::shift}, vk::right);
+    step();
+    ASSERT_EQ("bc", selected());
+    auto draw = [&] {
+        auto picture = std::make_unique<fw::MemoryImage>(200, 24);
+        picture->Fill(0xFF000000u);
+        fw::Graphics g(picture.get());
+        box->DrawAll(&g);
+        return picture;
+    };
+    const int inside = fw::EditWidget::padding + 1 * korvo::test::FixedFont::advance + 2;
+    const int after = fw::EditWidget::padding + 4 * korvo::test::FixedFont::advance + 2;
+    auto focused = draw();
+    EXPECT_EQ(0xFF0000FFu, focused->GetPixel(inside, 12)) << "the highlight";
+    EXPECT_EQ(0xFFFAFAFAu, focused->GetPixel(after, 12)) << "the background";
+    EXPECT_EQ(0xFF010203u, focused->GetPixel(0, 0)) << "the border";
+    click(500, 500);
+    step();
+    auto unfocused = draw();
+    EXPECT_EQ(0xFFFAFAFAu, unfocused->GetPixel(inside, 12));
+    EXPECT_EQ("bc", selected()) << "the selection itself stays";
+}
+
+} // namespace

@@ -285,3 +285,25 @@ TEST_F(ListBoxInput, a_list_without_its_font_is_not_built_and_late_callbacks_are
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListBoxInput, the_selected_and_highlighted_lines_are_drawn_in_their_colours)
+{
+    fill(4);
+    click(list_x + 20, row_y(1));
+    move(list_x + 20, row_y(2));
+    step();
+    fw::MemoryImage picture(200, 96);
+    picture.Fill(0xFF101010u);
+    {
+        fw::Graphics g(&picture);
+        list->DrawAll(&g);
+    }
+    EXPECT_EQ(0xFF0000C8u, picture.GetPixel(10, 1 * line_h + 8)) << "the selected line";
+    EXPECT_EQ(fw::Color(224, 224, 255).ToInt(), picture.GetPixel(10, 2 * line_h + 8)) << "the line under the mouse";
+    EXPECT_EQ(0xFF101010u, picture.GetPixel(10, 3 * line_h + 8)) << "no background colour: what lies under shows";
+    EXPECT_EQ(0xFF090909u, picture.GetPixel(0, 50)) << "the border";
+}
+
+} // namespace
