@@ -160,3 +160,31 @@ TEST(StaticTextSkin, takes_its_text_by_its_own_path_its_font_from_the_font_node_
 }
 
 } // namespace
+
+namespace {
+
+// Puts the process-wide editing switch back.
+struct StaticTextPropertiesGuard {
+    bool was = korvo::engine::Control::static_text_properties();
+    ~StaticTextPropertiesGuard() { korvo::engine::Control::set_static_text_properties(was); }
+};
+
+TEST(StaticTextSkin, in_the_editing_mode_takes_font_and_colour_from_properties_the_editor_changes)
+{
+    korvo::test::GuiSkin gui("<menu><caption dimensions=\"150;40\"/></menu>", "<menu><caption>Hello</caption></menu>",
+                             R"(<Resources id="Menu"><Font id="FONT_MAIN" path="data/fonts/main.txt"/></Resources>)");
+    StaticTextPropertiesGuard guard;
+    korvo::engine::Control::set_static_text_properties(true);
+    StaticText text("menu/caption");
+    EXPECT_EQ(L"", text.text()) << "the editing mode sets no text";
+    EXPECT_EQ(nullptr, text.spot().font());
+    auto* group = korvo::engine::lang_property_manager()->properties("menu/caption");
+    ASSERT_NE(nullptr, group);
+    group->property("font")->set_value("FONT_MAIN");
+    EXPECT_EQ(gui.skin().font("FONT_MAIN"), text.spot().font());
+    group->property("color")->set_value("1; 2; 3; 4");
+    EXPECT_EQ(fw::Color(1, 2, 3, 4), text.spot().color());
+    EXPECT_EQ(text.dimensions(), text.spot().dimensions());
+}
+
+} // namespace
