@@ -59,6 +59,8 @@ TEST(TextSpotLayout, wraps_breaks_and_indents_as_the_table_says)
          {{L"AVA", 0, 0}, {L"V", 0, 0}}, {27, 42}},
         {"a space that itself overflows is the break", L"abcd efg", 42, true, {},
          {{L"abcd", 0, 0}, {L"efg", 0, 0}}, {40, 42}},
+        {"a line exactly as wide as the spot fits", L"abcde fg", 50, true, {}, {{L"abcde", 0, 0}, {L"fg", 0, 0}},
+         {50, 42}},
         {"a closing line break adds no empty line", L"ab\n", 100, true, {}, {{L"ab", 0, 0}}, {20, 20}},
         {"empty paragraphs keep their place", L"a\n\nb", 100, true, {0, 5},
          {{L"a", 0, 0}, {L"", 0, 5}, {L"b", 0, 5}}, {10, 74}},
