@@ -178,6 +178,7 @@ GLuint compile(GLenum kind, const char* source)
 }
 
 constexpr GLsizeiptr stream_size = 8 << 20;
+constexpr GLsizeiptr index_stream_size = 4 << 20;
 
 class GlBackend final : public Backend, public PendingDraws {
 public:
@@ -193,6 +194,8 @@ public:
             glDeleteProgram(program.id);
         if (m_vbo)
             glDeleteBuffers(1, &m_vbo);
+        if (m_ibo)
+            glDeleteBuffers(1, &m_ibo);
         if (m_vao)
             glDeleteVertexArrays(1, &m_vao);
         if (m_samplers[0])
@@ -229,6 +232,10 @@ public:
         glGenBuffers(1, &m_vbo);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
         glBufferData(GL_ARRAY_BUFFER, stream_size, nullptr, GL_STREAM_DRAW);
+        // The gathered triangles' indices; the vertex array keeps this binding.
+        glGenBuffers(1, &m_ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, index_stream_size, nullptr, GL_STREAM_DRAW);
         glGenSamplers(2, m_samplers);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -300,8 +307,9 @@ public:
     }
 
     // Triangles of consecutive draws that change no state are gathered into one
-    // list and sent as one GL draw when anything else happens; the blit path sends
-    // one small strip per picture, and this keeps it from costing a draw each.
+    // indexed list and sent as one GL draw when anything else happens; the blit path
+    // sends one small strip per picture, and this keeps it from costing a draw each.
+    // Strips and fans keep their vertices once: only their indices repeat.
     void draw(DeviceCore& device, const DrawCall& call) override
     {
         current();
@@ -339,12 +347,15 @@ public:
     {
         if (m_pending_vertices == 0)
             return;
-        const DrawCall list{D3DPT_TRIANGLELIST, m_pending_vertices / 3, m_pending_vertices, m_pending.data(),
-                            m_pending_stride, m_pending_fvf, true};
+        const DrawCall list{D3DPT_TRIANGLELIST, UINT(m_pending_indices.size() / 3), m_pending_vertices,
+                            m_pending.data(), m_pending_stride, m_pending_fvf, true};
         upload_vertices(list);
-        glDrawArrays(GL_TRIANGLES, GLint(m_first_vertex), GLsizei(m_pending_vertices));
+        const GLsizeiptr at = upload_indices();
+        glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(m_pending_indices.size()), GL_UNSIGNED_INT,
+                                 reinterpret_cast<const void*>(at), GLint(m_first_vertex));
         m_pending_vertices = 0;
         m_pending.clear();
+        m_pending_indices.clear();
     }
 
     void present(DeviceCore& device, const RECT* source, const RECT* dest) override
@@ -945,7 +956,9 @@ private:
         if (call.fvf != m_pending_fvf || call.stride != m_pending_stride || d.state_version != m_pending_version ||
             d.render_target() != m_pending_target)
             return false;
-        if (size_t(m_pending_vertices + 3 * call.primitive_count) * call.stride > size_t(stream_size) / 2)
+        if (size_t(m_pending_vertices + call.vertex_count) * call.stride > size_t(stream_size) / 2 ||
+            (m_pending_indices.size() + 3 * size_t(call.primitive_count)) * sizeof(uint32_t) >
+                size_t(index_stream_size) / 2)
             return false;
         for (DWORD stage = 0; stage < 2; ++stage)
             if (texture_version(d, stage) != m_pending_textures[stage])
@@ -953,29 +966,46 @@ private:
         return true;
     }
 
-    // Strips and fans become lists with the same winding.
+    // Strips and fans become indexed lists with the same winding.
     void append_triangles(const DrawCall& call)
     {
-        const UINT stride = call.stride;
-        auto put = [&](UINT i) {
-            const uint8_t* v = call.vertices + size_t(i) * stride;
-            m_pending.insert(m_pending.end(), v, v + stride);
-        };
+        const uint32_t base = m_pending_vertices;
+        const UINT count = call.type == D3DPT_TRIANGLELIST ? 3 * call.primitive_count : call.primitive_count + 2;
+        m_pending.insert(m_pending.end(), call.vertices, call.vertices + size_t(count) * call.stride);
         if (call.type == D3DPT_TRIANGLELIST) {
-            m_pending.insert(m_pending.end(), call.vertices, call.vertices + size_t(call.vertex_count) * stride);
+            for (uint32_t i = 0; i < count; ++i)
+                m_pending_indices.push_back(base + i);
         } else if (call.type == D3DPT_TRIANGLESTRIP) {
-            for (UINT i = 0; i < call.primitive_count; ++i) {
-                if (i % 2 == 0) {
-                    put(i), put(i + 1), put(i + 2);
-                } else {
-                    put(i + 1), put(i), put(i + 2);
-                }
+            for (uint32_t i = 0; i < call.primitive_count; ++i) {
+                const uint32_t a = base + i + (i % 2), b = base + i + 1 - (i % 2);
+                m_pending_indices.insert(m_pending_indices.end(), {a, b, base + i + 2});
             }
         } else {
-            for (UINT i = 0; i < call.primitive_count; ++i)
-                put(0), put(i + 1), put(i + 2);
+            for (uint32_t i = 0; i < call.primitive_count; ++i)
+                m_pending_indices.insert(m_pending_indices.end(), {base, base + i + 1, base + i + 2});
         }
-        m_pending_vertices += 3 * call.primitive_count;
+        m_pending_vertices += count;
+    }
+
+    // The pending indices into the index stream; the byte offset they start at.
+    GLsizeiptr upload_indices()
+    {
+        const GLsizeiptr bytes = GLsizeiptr(m_pending_indices.size() * sizeof(uint32_t));
+        GLsizeiptr at = (m_index_pos + 3) / 4 * 4;
+        if (at + bytes > index_stream_size) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, index_stream_size, nullptr, GL_STREAM_DRAW);
+            at = 0;
+        }
+        void* target = glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, at, bytes,
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (target) {
+            std::memcpy(target, m_pending_indices.data(), size_t(bytes));
+            glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+        } else {
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, at, bytes, m_pending_indices.data());
+        }
+        m_index_pos = at + bytes;
+        return at;
     }
 
     void upload_vertices(const DrawCall& call)
@@ -1048,7 +1078,9 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     std::map<ProgramKey, Program> m_programs;
-    GLuint m_vao = 0, m_vbo = 0, m_depth = 0;
+    GLuint m_vao = 0, m_vbo = 0, m_ibo = 0, m_depth = 0;
+    GLsizeiptr m_index_pos = 0;
+    std::vector<uint32_t> m_pending_indices;
     GLuint m_samplers[2] = {0, 0};
     std::unique_ptr<GlTexture> m_back;
     bool m_window_back = false; // the back buffer is the window's framebuffer
