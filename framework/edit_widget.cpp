@@ -3,6 +3,7 @@
 
 #include "framework/font.h"
 #include "framework/graphics.h"
+#include "framework/tab_order.h"
 #include "framework/widget_manager.h"
 #include "platform/os/codepage.h"
 #include "platform/os/keys.h"
@@ -403,6 +404,10 @@ void EditWidget::KeyDown(int key)
     case vk::enter:
         if (m_listener)
             m_listener->EditWidgetText(m_id, m_string);
+        break;
+    case vk::tab:
+        if (!control)
+            focus_next(this, shift);
         break;
     default:
         if (!control || is_key_down(vk::alt))

@@ -12,7 +12,8 @@
 //   Left/Right move the caret, by words with Control; Home/End; Shift extends the
 //   selection; Backspace/Delete remove the selection or one character (a word with
 //   Control); Control+A selects all; Control+C / Control+Insert copy; Control+X /
-//   Shift+Delete cut; Control+V / Shift+Insert paste; Enter reports the text.
+//   Shift+Delete cut; Control+V / Shift+Insert paste; Enter reports the text; Tab and
+//   Shift+Tab pass the keyboard on (framework/tab_order.h).
 // Mouse: a click places the caret (Shift+click extends), dragging selects, a
 // double click selects the word under the mouse.
 #include "framework/color.h"

@@ -3,6 +3,7 @@
 
 #include "framework/font.h"
 #include "framework/graphics.h"
+#include "framework/tab_order.h"
 #include "framework/widget_manager.h"
 #include "platform/os/keys.h"
 
@@ -300,6 +301,10 @@ void ListWidget::KeyDown(int key)
     case vk::enter:
         if (sel >= 0 && m_listener)
             m_listener->ListClicked(m_id, sel, 2);
+        break;
+    case vk::tab:
+        if (WidgetManager* manager = widget_manager(); manager && !manager->is_key_down(vk::control))
+            focus_next(this, manager->is_key_down(vk::shift));
         break;
     default:
         break;

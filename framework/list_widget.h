@@ -6,8 +6,8 @@
 // A click on a line selects it and tells the listener (click count 1, 2 for a
 // double click). With the keyboard focus (a click gives it), Up/Down, Home/End and
 // PageUp/PageDown move the selection and keep it in view, each move told as a
-// click; Enter tells the selected line as a double click. The wheel scrolls three
-// lines a notch.
+// click; Enter tells the selected line as a double click; Tab passes the keyboard on.
+// The wheel scrolls three lines a notch.
 #include "framework/color.h"
 #include "framework/scrollbar_widget.h"
 #include "framework/widget.h"

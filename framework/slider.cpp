@@ -3,6 +3,7 @@
 
 #include "framework/graphics.h"
 #include "framework/image.h"
+#include "framework/tab_order.h"
 #include "framework/widget_manager.h"
 #include "platform/os/keys.h"
 
@@ -123,6 +124,10 @@ void Slider::KeyDown(int key)
         break;
     case vk::end:
         change_to(1);
+        break;
+    case vk::tab:
+        if (WidgetManager* manager = widget_manager(); manager && !manager->is_key_down(vk::control))
+            focus_next(this, manager->is_key_down(vk::shift));
         break;
     default:
         break;

@@ -1,8 +1,9 @@
 #pragma once
 // The framework's horizontal slider: a thumb on a track, with a value from 0 to 1.
 // Dragging the thumb, clicking the track (the thumb jumps there and can be dragged
-// on), the wheel and, with the keyboard focus, Left/Right/Home/End change the value;
-// the listener hears every change made by the player. SetValue tells nobody.
+// on), the wheel and, with the keyboard focus, Left/Right/Home/End change the value
+// (Tab passes the keyboard on); the listener hears every change made by the player.
+// SetValue tells nobody.
 #include "framework/widget.h"
 
 #include <memory>

@@ -300,3 +300,34 @@ TEST_F(EditBoxInput, the_selection_is_drawn_only_while_the_box_has_the_keyboard)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditBoxInput, tab_passes_the_keyboard_on_in_drawing_order_past_hidden_boxes)
+{
+    EditBox second(&root);
+    second.Resize(100, 100, 200, 24);
+    EditBox hidden(&root);
+    hidden.SetVisible(false);
+    EditBox third(&root);
+    third.Resize(100, 150, 200, 24);
+    click(x_before(0), 60);
+    press(vk::tab);
+    type("2");
+    press(vk::tab);
+    type("3");
+    press(vk::tab);
+    type("1");
+    chord({vk::shift}, vk::tab);
+    type("3");
+    // Control+Tab belongs to the application, not to the boxes.
+    chord({vk::control}, vk::tab);
+    type("4");
+    step();
+    EXPECT_EQ("1", text()) << "the last one passes it round to the first";
+    EXPECT_EQ(L"2", second.text());
+    EXPECT_EQ(L"334", third.text());
+    EXPECT_EQ(L"", hidden.text());
+}
+
+} // namespace
