@@ -185,6 +185,10 @@ public:
         m.client = m.position = {x, y};
         post(m);
     }
+    // The mouse straight to the widget manager: a look that lasts only while the mouse
+    // is over a widget is checked this way, since the queue's own timer may tell the
+    // application at any step that the (absent) system pointer is outside the window.
+    void hover(int x, int y) { app->widget_manager()->MouseMove(x, y); }
     void button(MessageType type, int clicks, int x, int y, platform::os::MouseButton which = platform::os::MouseButton::left)
     {
         move(x, y);

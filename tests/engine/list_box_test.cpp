@@ -78,12 +78,11 @@ TEST_F(ListBoxInput, mouse_clicks_select_and_a_double_click_opens)
     EXPECT_EQ(3, list->selected_index());
     // Below the last line nothing is picked; the mouse highlights the line it is over.
     click(list_x + 20, row_y(5));
-    move(list_x + 20, row_y(1));
     step();
     EXPECT_EQ(3, list->selected_index());
+    hover(list_x + 20, row_y(1));
     EXPECT_EQ(1, list->hilited());
-    move(10, 10);
-    step();
+    hover(10, 10);
     EXPECT_EQ(-1, list->hilited());
 }
 
@@ -202,8 +201,7 @@ TEST_F(ListBoxInput, the_thumb_drags_and_shows_its_looks_and_the_arrows_move_one
     EXPECT_EQ(1, first_shown());
     // The thumb lies 16 + 44 * 1 / 14 = 19 pixels down the bar.
     ASSERT_EQ(19, bar->GetThumbPosition());
-    move(bar_x, list_y + 25);
-    step();
+    hover(bar_x, list_y + 25);
     EXPECT_EQ(bar->thumb_image(1), bar->current_thumb()) << "active under the mouse";
     button(platform::os::MessageType::button_down, 1, bar_x, list_y + 25);
     move(bar_x, list_y + 25 + 24);
@@ -292,8 +290,8 @@ TEST_F(ListBoxInput, the_selected_and_highlighted_lines_are_drawn_in_their_colou
 {
     fill(4);
     click(list_x + 20, row_y(1));
-    move(list_x + 20, row_y(2));
     step();
+    hover(list_x + 20, row_y(2));
     fw::MemoryImage picture(200, 96);
     picture.Fill(0xFF101010u);
     {
