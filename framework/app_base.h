@@ -185,6 +185,8 @@ public:
     virtual void window_proc(const platform::os::Message& message);
     // Applies queued messages oldest first (one when single); true when some remain.
     bool DispatchQueuedMessages(bool single);
+    // The window's frame timer; each tick also checks whether the mouse left the window.
+    static constexpr int main_timer_id = 100;
     void ApplyCursor();
     void set_cursor(int number);
     int cursor() const { return m_cursor_number; }

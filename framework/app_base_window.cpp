@@ -18,7 +18,6 @@ namespace fw {
 
 namespace {
 korvo::LogChannel log_window("fw.app", korvo::log_kind_info);
-constexpr int main_timer_id = 100;
 namespace vk = platform::os::vk;
 } // namespace
 

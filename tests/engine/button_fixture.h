@@ -143,6 +143,9 @@ protected:
         reset_globals();
         app = std::make_unique<ButtonApp>((dir / "program").string());
         EXPECT_TRUE(app->Init());
+        // The frame timer would find the real pointer outside the window and take the
+        // hover away from the injected mouse.
+        app->window()->kill_timer(fw::AppBase::main_timer_id);
         app->screen_system()->push(screen);
         step();
     }
