@@ -143,6 +143,9 @@ public:
         std::filesystem::create_directories(dir / "program");
         app = std::make_unique<WidgetApp>((dir / "program").string());
         EXPECT_TRUE(app->Init());
+        // The frame timer would find the real pointer outside the window and take the
+        // hover away from the injected mouse.
+        app->window()->kill_timer(fw::AppBase::main_timer_id);
         root.Resize(0, 0, 800, 600);
         app->widget_manager()->AddWidget(&root);
         selecter->register_property_manager(korvo::engine::common_property_manager_id, "");
