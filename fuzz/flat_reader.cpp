@@ -1,5 +1,6 @@
 // The flat attribute reader: every key it answers names an attribute, typed readings
-// of any value are safe, and a sub-tree read from it holds only its own keys.
+// of any value are safe, a sub-tree read from it holds only its own keys, and the
+// lookups in the parsed tree answer every key as the flat copy does.
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
@@ -14,8 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::init_once();
     engine::XmlAttributesReader reader;
     reader.load_from_text(std::string_view(reinterpret_cast<const char*>(data), size));
+    engine::XmlAttributesReader tree;
+    tree.load_tree_from_text(std::string_view(reinterpret_cast<const char*>(data), size));
     std::string first_node;
     for (const auto& [key, value] : reader.values()) {
+        const std::string* in_tree = tree.find(key);
+        fuzz::check(in_tree && *in_tree == value, "a key the tree lookup answers apart from the flat copy");
+        fuzz::check(tree.exists(key + "x") == reader.exists(key + "x"), "a missing key the tree lookup finds");
         const std::size_t at = key.rfind("/@");
         fuzz::check(at != std::string::npos, "a key that names no attribute");
         fuzz::check(reader.find(key) && *reader.find(key) == value, "a key the index does not find");

@@ -139,6 +139,19 @@ void BM_FlatReaderLoadOnly(benchmark::State& state)
 }
 BENCHMARK(BM_FlatReaderLoadOnly)->Unit(benchmark::kMillisecond);
 
+// The reader the catalogue uses: the same files parsed and indexed for lookups in the
+// tree, without the flat copy.
+void BM_TreeReaderLoadOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const char* name : files) {
+            korvo::engine::XmlAttributesReader reader;
+            benchmark::DoNotOptimize(reader.load_tree(catalogue().file(name)));
+        }
+    }
+}
+BENCHMARK(BM_TreeReaderLoadOnly)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

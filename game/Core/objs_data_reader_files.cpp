@@ -96,7 +96,7 @@ void ObjsDataReader::read_common_static_objs()
     const std::string file_path = objects_folder() + "/Static.xml";
     soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
-    if (!reader.load(file_path))
+    if (!reader.load_tree(file_path))
         return;
     std::vector<ObjDataPtr> objs;
     std::vector<std::vector<PresentationPtr>> presentations;
@@ -114,7 +114,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
     const std::string file_path = objects_folder() + "/" + file_name;
     soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
-    if (!reader.load(file_path)) {
+    if (!reader.load_tree(file_path)) {
         const std::string message = "Cannot open" + file_path;
         korvo::throw_runtime_error(korvo::SourceLocation{"Core\\ObjsDataReader", line, function}, message.c_str());
     }
@@ -195,7 +195,7 @@ void ObjsDataReader::read_common_shadows()
     const std::string shadows_file_path = objects_folder() + "/shadows.xml";
     soft_check(engine::data_file_exists(shadows_file_path), "paklib::p_FileExists(shadows_file_path.c_str())");
     XmlAttributesReader reader;
-    if (!reader.load(shadows_file_path))
+    if (!reader.load_tree(shadows_file_path))
         return;
     std::vector<ShadowPtr> shadows;
     read_shadows_xml(reader, shadows);
@@ -206,7 +206,7 @@ void ObjsDataReader::read_common_shadows()
 void ObjsDataReader::read_light_sources(const std::string& path)
 {
     XmlAttributesReader reader;
-    reader.load(path); // a missing file simply has no keys
+    reader.load_tree(path); // a missing file simply has no keys
     auto& map = m->data->light_sources;
     for (int n = 0;; ++n) {
         auto record = std::make_shared<LightSourcePresentationData>();

@@ -29,7 +29,7 @@ void ObjsDataReader::try_load_level_objs(const std::string& objs_file, const std
     {
         korvo::ProfileScope inner("objs_data and presentations_data");
         XmlAttributesReader reader;
-        if (reader.load(objs_file)) {
+        if (reader.load_tree(objs_file)) {
             std::vector<ObjDataPtr> objs;
             std::vector<std::vector<PresentationPtr>> presentations;
             load_static_objs(reader, objs, presentations);
@@ -49,7 +49,7 @@ void ObjsDataReader::try_load_level_objs(const std::string& objs_file, const std
     {
         korvo::ProfileScope inner("shadows_data");
         XmlAttributesReader reader;
-        if (reader.load(shadows_file)) {
+        if (reader.load_tree(shadows_file)) {
             std::vector<ShadowPtr> shadows;
             read_shadows_xml(reader, shadows);
             for (auto& s : shadows) {

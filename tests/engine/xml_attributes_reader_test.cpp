@@ -61,6 +61,55 @@ TEST(XmlAttributesReader, KeysFollowElementPathsBelowTheRoot)
         EXPECT_EQ(c.expected, keys_of(c.xml)) << c.what;
 }
 
+// A reader that looks keys up in the parsed tree answers exactly what the flat copy
+// holds, for keys present and absent, before and after it makes the flat copy.
+TEST(XmlAttributesReader, TreeLookupsAnswerAsTheFlatCopy)
+{
+    std::string many = "<root>";
+    for (int i = 0; i < 20; ++i)
+        many += "<obj" + std::to_string(i % 12) + "><name value=\"n" + std::to_string(i) + "\"/></obj" +
+                std::to_string(i % 12) + ">";
+    many += "<obj3 extra=\"e\"/></root>";
+    const std::string documents[] = {
+        R"(<root a="1"><x b="2"/></root>)",
+        R"(<whatever><obj3><name value="cup"/></obj3></whatever>)",
+        R"(<root><a>text<b/></a></root>)",
+        R"(<root><a v="1"/><a v="2"/></root>)",
+        R"(<root><a v="1"><b w="1"/></a><a><b w="2"/></a><a v="3"/></root>)",
+        R"(<root><root a="inner"/></root>)",
+        R"(<root a="outer"><x/></root><root><root a="second"/></root>)",
+        R"(<root><a v="1" v="2"/></root>)",
+        R"(<root><list><item. v="a"/><item. v="b"/></list></root>)",
+        R"(<root><a v="x&lt;y&amp;z&cr;w&nbsp;q"/></root>)",
+        R"(<root><a v="1"/><b v="2"/></wrong><c v="3"/></root>)",
+        many,
+        "",
+    };
+    for (const std::string& xml : documents) {
+        XmlAttributesReader flat;
+        flat.load_from_text(xml);
+        XmlAttributesReader tree;
+        EXPECT_TRUE(tree.load_tree_from_text(xml)) << xml;
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [key, value] : flat.values()) {
+                const std::string* found = tree.find(key);
+                ASSERT_NE(nullptr, found) << xml << ": " << key;
+                EXPECT_EQ(value, *found) << xml << ": " << key;
+                for (const std::string& miss : {key + "x", "x" + key, "root/" + key, key.substr(0, key.size() - 1)})
+                    EXPECT_EQ(flat.find(miss) != nullptr, tree.exists(miss)) << xml << ": " << miss;
+            }
+            // The second round asks again after the tree made its flat copy.
+            EXPECT_EQ(Keys(flat.values().begin(), flat.values().end()),
+                      Keys(tree.values().begin(), tree.values().end()))
+                << xml;
+        }
+        XmlAttributesReader copy = tree;
+        tree.set_value("added/@k", "v");
+        EXPECT_EQ("v", tree.value("added/@k"));
+        EXPECT_FALSE(copy.exists("added/@k")) << "a copy keeps its own keys";
+    }
+}
+
 TEST(XmlAttributesReader, TypedReadersUseDefaultsOnlyForMissingKeys)
 {
     XmlAttributesReader reader;

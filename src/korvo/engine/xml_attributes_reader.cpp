@@ -8,9 +8,11 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -127,6 +129,154 @@ private:
 
 } // namespace
 
+// The parsed file, for lookups without the flat copy. A key "a/b/@x" names the
+// attribute x of every element b inside an element a below a top element (and, for a
+// single component, of a top element a itself); of those the last in document order
+// wins, as in the flat copy. Elements with many children get an index by name.
+struct XmlAttributesReader::Tree {
+    static constexpr std::size_t indexed_from = 8; // element children
+    static constexpr std::size_t most_components = 32;
+    using Path = std::array<std::string_view, most_components>;
+
+    // The element or attribute name equals the text (no length is taken of the name).
+    static bool named(const char* name, std::string_view text)
+    {
+        for (char c : text)
+            if (*name++ != c)
+                return false;
+        return *name == '\0';
+    }
+
+    std::string text;
+    pugi::xml_document document;
+    std::unordered_map<const void*, std::unordered_map<std::string_view, std::vector<pugi::xml_node>>> children;
+    std::mutex lock;
+    std::unordered_map<const void*, std::string> texts; // attribute -> its value as answered
+
+    // False when the file needs the flat copy's own rules (numbered elements, names
+    // that would read as key separators, nesting cut at the depth limit).
+    bool prepare()
+    {
+        struct Step {
+            pugi::xml_node node;
+            std::size_t depth;
+        };
+        std::vector<Step> stack{{document, 0}};
+        std::size_t attributes = 0;
+        while (!stack.empty()) {
+            const Step step = stack.back();
+            stack.pop_back();
+            if (step.depth >= fw::XMLParser::max_depth || step.depth + 2 > most_components)
+                return false;
+            std::size_t count = 0;
+            for (pugi::xml_node child = step.node.first_child(); child; child = child.next_sibling()) {
+                if (child.type() != pugi::node_element)
+                    continue;
+                const std::string_view name = child.name();
+                if (name.empty() || name.back() == '.' ||
+                    name.find_first_of("/@") != std::string_view::npos)
+                    return false;
+                for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+                    const std::string_view attribute = a.name();
+                    if (attribute.empty() || attribute.find('/') != std::string_view::npos)
+                        return false;
+                    ++attributes;
+                }
+                ++count;
+                if (child.first_child())
+                    stack.push_back({child, step.depth + 1});
+            }
+            if (count >= indexed_from) {
+                auto& index = children[step.node.internal_object()];
+                for (pugi::xml_node child = step.node.first_child(); child; child = child.next_sibling())
+                    if (child.type() == pugi::node_element)
+                        index[child.name()].push_back(child);
+            }
+        }
+        texts.reserve(attributes);
+        return true;
+    }
+
+    // The last attribute of that name (a broken file may repeat one).
+    static pugi::xml_attribute last_attribute(const pugi::xml_node& node, std::string_view name)
+    {
+        pugi::xml_attribute found;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            if (named(a.name(), name))
+                found = a;
+        return found;
+    }
+
+    // The element children of the node named so, last first, until visit says stop.
+    template <class Visit>
+    bool children_named(const pugi::xml_node& node, std::string_view name, Visit visit) const
+    {
+        auto indexed = children.find(node.internal_object());
+        if (indexed != children.end()) {
+            auto it = indexed->second.find(name);
+            if (it == indexed->second.end())
+                return false;
+            for (auto child = it->second.rbegin(); child != it->second.rend(); ++child)
+                if (visit(*child))
+                    return true;
+            return false;
+        }
+        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+            if (child.type() == pugi::node_element && named(child.name(), name) && visit(child))
+                return true;
+        return false;
+    }
+
+    pugi::xml_attribute below(const pugi::xml_node& node, const Path& path, std::size_t size, std::size_t i,
+                              std::string_view attribute) const
+    {
+        pugi::xml_attribute found;
+        children_named(node, path[i], [&](const pugi::xml_node& child) {
+            found = i + 1 == size ? last_attribute(child, attribute) : below(child, path, size, i + 1, attribute);
+            return static_cast<bool>(found);
+        });
+        return found;
+    }
+
+    pugi::xml_attribute find(std::string_view key) const
+    {
+        const std::size_t at = key.rfind("/@");
+        if (at == std::string_view::npos || at == 0)
+            return {};
+        const std::string_view attribute = key.substr(at + 2);
+        if (attribute.empty() || attribute.find('/') != std::string_view::npos)
+            return {};
+        // No element of the tree lies deeper than the path can hold (prepare says so).
+        Path path;
+        std::size_t size = 0;
+        for (std::string_view rest = key.substr(0, at);;) {
+            const std::size_t slash = rest.find('/');
+            if (size == path.size())
+                return {};
+            path[size] = rest.substr(0, slash);
+            if (path[size++].empty())
+                return {};
+            if (slash == std::string_view::npos)
+                break;
+            rest.remove_prefix(slash + 1);
+        }
+        // Top elements last first: each one's inner elements come after its own
+        // attributes in document order.
+        for (pugi::xml_node top = document.last_child(); top; top = top.previous_sibling()) {
+            if (top.type() != pugi::node_element)
+                continue;
+            if (pugi::xml_attribute a = below(top, path, size, 0, attribute))
+                return a;
+            if (size == 1 && named(top.name(), path[0]))
+                if (pugi::xml_attribute a = last_attribute(top, attribute))
+                    return a;
+        }
+        return {};
+    }
+};
+
+XmlAttributesReader::~XmlAttributesReader() = default;
+
 std::string resolve_data_path(std::string_view path)
 {
     return korvo::resolve_path(path);
@@ -182,6 +332,62 @@ bool XmlAttributesReader::load_from_text(std::string_view xml)
     return true;
 }
 
+bool XmlAttributesReader::load_tree(const std::string& path)
+{
+    clear();
+    std::string bytes;
+    if (!read_data_file(path, bytes))
+        return false;
+    return load_tree_from_text(bytes);
+}
+
+bool XmlAttributesReader::load_tree_from_text(std::string_view xml)
+{
+    clear();
+    auto tree = std::make_shared<Tree>();
+    tree->text.assign(xml);
+    replace_extra_entities(tree->text);
+    // The flat copy is made from its own parse: the in-place parse changes the text.
+    const std::string original = tree->text;
+    tree->document.load_buffer_inplace(tree->text.data(), tree->text.size(), pugi::parse_default,
+                                       pugi::encoding_utf8);
+    if (!tree->prepare())
+        return load_from_text(original);
+    m_tree = std::move(tree);
+    m_flat = false;
+    m_loaded = true;
+    return true;
+}
+
+const std::string* XmlAttributesReader::find_in_tree(std::string_view key) const
+{
+    const pugi::xml_attribute found = m_tree->find(key);
+    if (!found)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(m_tree->lock);
+    auto [it, added] = m_tree->texts.try_emplace(found.internal_object());
+    if (added)
+        it->second = found.value();
+    return &it->second;
+}
+
+void XmlAttributesReader::flatten() const
+{
+    if (m_flat || !m_tree)
+        return;
+    std::lock_guard<std::mutex> guard(m_tree->lock);
+    Pairs pairs;
+    FlatWalker walker(pairs);
+    walker.walk(m_tree->document, std::string(), std::string(), 0);
+    for (auto& [key, value] : pairs)
+        m_values.insert_or_assign(std::move(key), std::move(value));
+    m_index.clear();
+    m_index.reserve(m_values.size());
+    for (const auto& [key, value] : m_values)
+        m_index.emplace(std::string_view(key), &value);
+    m_flat = true;
+}
+
 void XmlAttributesReader::reindex()
 {
     m_index.clear();
@@ -192,6 +398,8 @@ void XmlAttributesReader::reindex()
 
 void XmlAttributesReader::set_value(std::string key, std::string value)
 {
+    flatten();
+    m_tree.reset();
     auto [it, inserted] = m_values.insert_or_assign(std::move(key), std::move(value));
     m_index[std::string_view(it->first)] = &it->second;
 }
@@ -230,6 +438,7 @@ bool XmlAttributesReader::get_bool(std::string_view key, bool default_value) con
 void XmlAttributesReader::attributes(std::string_view node_path, XmlAttributesReader& out) const
 {
     out.clear();
+    flatten();
     std::string prefix(node_path);
     prefix += "/@";
     for (auto it = m_values.lower_bound(prefix);

@@ -12,6 +12,7 @@
 // same key, the later value wins.
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,12 +32,20 @@ public:
     bool load(const std::string& path);
     // The same from XML text in memory (generated documents, tests).
     bool load_from_text(std::string_view xml);
+    // The same keys and answers, looked up in the parsed tree instead of a flat copy
+    // made of every attribute: for big files read by probing keys. values(),
+    // attributes() and set_value() make the flat copy when first asked. A file with
+    // numbered elements, or one nested too deep, is read flat at once.
+    bool load_tree(const std::string& path);
+    bool load_tree_from_text(std::string_view xml);
     bool is_loaded() const { return m_loaded; }
 
     bool exists(std::string_view key) const { return find(key) != nullptr; }
     // The stored text of the key, or null when absent.
     const std::string* find(std::string_view key) const
     {
+        if (m_tree)
+            return find_in_tree(key);
         auto it = m_index.find(key);
         return it == m_index.end() ? nullptr : it->second;
     }
@@ -53,20 +62,32 @@ public:
     // attribute name alone; out is cleared first, so an absent node leaves it empty.
     void attributes(std::string_view node_path, XmlAttributesReader& out) const;
 
-    const Values& values() const { return m_values; }
+    const Values& values() const
+    {
+        flatten();
+        return m_values;
+    }
     // Sets one key directly (documents built in memory).
     void set_value(std::string key, std::string value);
     void clear()
     {
+        m_tree.reset();
         m_index.clear();
         m_values.clear();
+        m_flat = true;
         m_loaded = false;
     }
-    XmlAttributesReader(const XmlAttributesReader& other) : m_values(other.m_values), m_loaded(other.m_loaded) { reindex(); }
+    XmlAttributesReader(const XmlAttributesReader& other)
+        : m_tree(other.m_tree), m_values(other.m_values), m_flat(other.m_flat), m_loaded(other.m_loaded)
+    {
+        reindex();
+    }
     XmlAttributesReader& operator=(const XmlAttributesReader& other)
     {
         if (this != &other) {
+            m_tree = other.m_tree;
             m_values = other.m_values;
+            m_flat = other.m_flat;
             m_loaded = other.m_loaded;
             reindex();
         }
@@ -74,14 +95,21 @@ public:
     }
     XmlAttributesReader(XmlAttributesReader&&) = default;
     XmlAttributesReader& operator=(XmlAttributesReader&&) = default;
+    ~XmlAttributesReader();
 
 private:
+    struct Tree;
     void reindex();
+    const std::string* find_in_tree(std::string_view key) const;
+    // Fills the flat copy from the tree once (values() and attributes() need it).
+    void flatten() const;
 
-    Values m_values;
+    std::shared_ptr<Tree> m_tree; // shared by copies; its own lock guards its caches
+    mutable Values m_values;
     // Exact lookups by hash: probing keys that share long prefixes is the readers'
     // main cost. Points into the nodes of m_values, which never move.
-    std::unordered_map<std::string_view, const std::string*> m_index;
+    mutable std::unordered_map<std::string_view, const std::string*> m_index;
+    mutable bool m_flat = true; // m_values holds every key (false while only the tree does)
     bool m_loaded = false;
 };
 
