@@ -11,6 +11,7 @@
 #include "korvo/engine/gui/engine_screen_system.h"
 #include "korvo/engine/gui/screen_control.h"
 #include "korvo/engine/gui/skin.h"
+#include "korvo/engine/lang_texts.h"
 #include "korvo/engine/properties/property_registry.h"
 #include "korvo/engine/resource_manager.h"
 #include "korvo/engine/user_paths.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -115,6 +117,15 @@ struct ButtonApp : korvo::engine::App {
 struct SkinGuard {
     ~SkinGuard()
     {
+        // A skin made without a language file leaves no text store behind.
+        if (korvo::engine::skin()) {
+            const auto store = korvo::engine::skin()->texts();
+            korvo::engine::set_language_text_file("");
+            korvo::engine::create_skin(nullptr);
+            if (auto* list = korvo::engine::LanguageText::languages())
+                list->erase(std::remove(list->begin(), list->end(), store), list->end());
+        }
+        korvo::engine::LanguageText::set_create_missing_texts(create_missing);
         korvo::engine::destroy_skin();
         korvo::engine::set_skin_file(file);
         korvo::engine::set_data_path(data);
@@ -125,6 +136,7 @@ struct SkinGuard {
     std::string data = korvo::engine::data_path();
     std::string texts = korvo::engine::language_text_file();
     bool on_demand = korvo::engine::load_on_demand();
+    bool create_missing = korvo::engine::LanguageText::create_missing_texts();
 };
 
 class ButtonScreen : public ::testing::Test {
