@@ -573,6 +573,10 @@ void App::toggle_property_window()
             save_window_pos();
             fit_window_to_work_area();
         }
+        // What was edited in the window goes to the property files.
+        for (korvo::properties::PropertyManager* manager : {common_property_manager(), lang_property_manager()})
+            if (manager && !manager->save())
+                log_app.entry() << "the property file " << manager->file_name() << " cannot be written" << std::endl;
         return;
     }
     // The property window runs an external module: a developer tool, loaded only while
