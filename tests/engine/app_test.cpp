@@ -4,6 +4,8 @@
 // position and the path localiser.
 #include "korvo/engine/app.h"
 #include "korvo/engine/config.h"
+#include "korvo/engine/gui/basic_screen.h"
+#include "korvo/engine/gui/engine_screen_system.h"
 #include "korvo/engine/gui/screen_system.h"
 #include "korvo/engine/gui/skin.h"
 #include "korvo/engine/path_localizer.h"
@@ -363,6 +365,45 @@ TEST(AppWindowKey, wide_sizes_have_their_own_position)
         base.m_height = c.h;
         EXPECT_EQ(c.wide, base.is_widescreen()) << c.w << "x" << c.h;
     }
+}
+
+TEST_F(AppLoop, a_window_made_again_places_every_screen_again_in_the_new_logical_size)
+{
+    struct BoundApp : TestApp {
+        using TestApp::TestApp;
+        std::unique_ptr<ScreenSystem> create_screen_system() override
+        {
+            return std::make_unique<korvo::engine::ScreenSystem>(*widget_manager());
+        }
+    };
+    struct PlacedScreen : korvo::engine::BasicScreen {
+        explicit PlacedScreen(App& a) : app(a) {}
+        void place_control() override
+        {
+            sizes.push_back(app.m_width);
+            BasicScreen::place_control();
+        }
+        App& app;
+        std::vector<int> sizes;
+    };
+    auto app = std::make_unique<BoundApp>(program.string(), journal);
+    ASSERT_TRUE(app->Init());
+    auto lower = std::make_shared<PlacedScreen>(*app);
+    auto upper = std::make_shared<PlacedScreen>(*app);
+    app->screen_system()->push(lower);
+    app->screen_system()->push(upper);
+    app->step();
+    lower->sizes.clear();
+    upper->sizes.clear();
+    app->m_view_width = 800;
+    app->m_view_height = 600;
+    app->ToggleNarrowedView();
+    EXPECT_EQ(std::vector<int>{800}, lower->sizes);
+    EXPECT_EQ(std::vector<int>{800}, upper->sizes);
+    app->ToggleNarrowedView();
+    EXPECT_EQ((std::vector<int>{800, app->m_width}), upper->sizes);
+    app->screen_system()->clear();
+    app->step();
 }
 
 } // namespace

@@ -487,6 +487,10 @@ bool App::MakeWindow()
 {
     if (!AppBase::MakeWindow() || is_shutdown())
         return false;
+    // A new window may bring a new logical size (the narrowed view): screens place
+    // their controls again.
+    if (auto* screens = dynamic_cast<ScreenSystem*>(m->screen_system.get()))
+        screens->relayout();
     if (platform::os::Window* w = window()) {
         const int hover = mouse_hover_time();
         if (hover > 0)
