@@ -75,6 +75,17 @@ bool D3DInterface::init_d3d()
 {
     if (!d3d_p)
         return false;
+    // A performance-analysis adapter (its description names PerfHUD) is driven through
+    // the reference device; otherwise adapter 0 with the first device kind that fits.
+    uint32_t adapter = 0;
+    bool perf_hud = false;
+    for (UINT i = 0, n = d3d_p->GetAdapterCount(); i < n && !perf_hud; ++i) {
+        D3DADAPTER_IDENTIFIER9 id{};
+        if (d3d_p->GetAdapterIdentifier(i, 0, &id) == D3D_OK && std::strstr(id.Description, "PerfHUD")) {
+            adapter = i;
+            perf_hud = true;
+        }
+    }
     DeviceModeRequest want;
     want.window = m_window;
     want.adapter = 0;
@@ -82,12 +93,16 @@ bool D3DInterface::init_d3d()
     want.height = uint32_t(m_client_height);
     want.format_row = 3;
     want.full_screen = m_windowed ? FALSE : TRUE;
+    want.device_kind = perf_hud ? 4 : 0;
     want.depth_kind = 0;
     D3DDISPLAYMODE display{};
     try {
         DeviceMode mode;
         mode.create(want);
+        mode.adapter = adapter;
         mode.multithreaded = TRUE;
+        if (perf_hud)
+            mode.device_kind = REF;
         m_device->create(mode);
         if (CheckDXError(d3d_p->GetAdapterDisplayMode(0, &display), ""))
             return false;

@@ -62,6 +62,36 @@ std::shared_ptr<fw::MemoryImage> picture(int w, int h)
     return image;
 }
 
+TEST(Renderer, a_perf_hud_adapter_is_driven_through_the_reference_device)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> descriptions;
+        uint32_t adapter;
+        bool reference;
+    } cases[] = {
+        {"one plain adapter", {"Recording adapter"}, 0, false},
+        {"analysis adapter second", {"Recording adapter", "NVIDIA PerfHUD"}, 1, true},
+        {"the first of two analysis adapters", {"Card", "PerfHUD one", "PerfHUD two"}, 1, true},
+        {"only the whole word counts", {"Card", "Perf HUD"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dx::RecordingConfig config = dx::RecordingConfig::typical();
+        const dx::RecordingAdapter plain = config.adapters[0];
+        config.adapters.clear();
+        for (const char* d : c.descriptions) {
+            config.adapters.push_back(plain);
+            config.adapters.back().description = d;
+        }
+        RecordingRenderer rr(1024, 768, config);
+        ASSERT_TRUE(rr.ok);
+        ASSERT_TRUE(rr.renderer->device()->adapter_caps());
+        EXPECT_EQ(rr.renderer->device()->adapter_caps()->ordinal, c.adapter);
+        EXPECT_EQ(rr.renderer->device()->device_kind() == korvo::g::d3d::REF, c.reference);
+    }
+}
+
 TEST(Renderer, presentation_rectangles_stretch_or_letterbox)
 {
     EXPECT_EQ((Rect{0, 0, 1280, 1024}), fw::presentation_rect(1024, 768, 1280, 1024));
