@@ -164,16 +164,18 @@ ScrollbuttonWidget::~ScrollbuttonWidget() = default;
 
 void ScrollbuttonWidget::Update()
 {
-    if (!m_is_down || !m_is_over)
+    if (!m_is_down || !m_held_inside)
         return;
     ++m_held_ticks;
+    if (m_listener)
+        m_listener->ButtonDownTick(m_id);
     if (m_held_ticks >= repeat_delay && (m_held_ticks - repeat_delay) % repeat_period == 0 && m_listener)
-        m_listener->ButtonPress(m_id);
+        m_listener->ButtonPress(m_id, 1);
 }
 
 void ScrollbuttonWidget::Draw(Graphics* g)
 {
-    g->SetColor(m_is_down && m_is_over ? Color(160, 160, 160) : Color(212, 208, 200));
+    g->SetColor(m_is_down && m_held_inside ? Color(160, 160, 160) : Color(212, 208, 200));
     g->FillRect(0, 0, m_width, m_height);
     g->SetColor(Color(64, 64, 64));
     g->DrawRect(0, 0, m_width - 1, m_height - 1);
@@ -215,11 +217,14 @@ void ScrollbuttonWidget::MouseDown(int x, int y, int click_code)
     if (click_code != 1 && click_code != 2)
         return;
     m_is_down = true;
+    m_held_inside = true;
     m_held_ticks = 0;
     MarkDirty();
     if (m_listener)
-        m_listener->ButtonPress(m_id);
+        m_listener->ButtonPress(m_id, click_code);
 }
+
+void ScrollbuttonWidget::MouseDrag(int x, int y) { m_held_inside = Contains(x, y); }
 
 void ScrollbuttonWidget::MouseUp(int x, int y, int click_code)
 {

@@ -70,6 +70,7 @@ public:
     virtual void ListGone(Widget* list) {}
 
     // The arrows: types 1 and 3 go up a line, 2 and 4 down.
+    using ButtonListener::ButtonPress;
     void ButtonPress(int id) override;
 
 protected:
@@ -106,6 +107,8 @@ public:
     void MouseEnter() override;
     void MouseLeave() override;
     void MouseDown(int x, int y, int click_code) override;
+    // A held arrow repeats only while the mouse stays on it.
+    void MouseDrag(int x, int y) override;
     void MouseUp(int x, int y, int click_code) override;
     // The wheel over an arrow scrolls its bar.
     void MouseWheel(int notches) override;
@@ -115,6 +118,7 @@ protected:
     ButtonListener* m_listener;
     int m_type;
     bool m_is_down = false;
+    bool m_held_inside = false;
     int m_held_ticks = 0;
 };
 

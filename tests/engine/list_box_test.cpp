@@ -218,6 +218,16 @@ TEST_F(ListBoxInput, the_thumb_drags_and_shows_its_looks_and_the_arrows_move_one
     click(bar_x, list_y + 20);
     step();
     EXPECT_EQ(8, first_shown());
+    // An arrow held down repeats until it is let go.
+    button(platform::os::MessageType::button_down, 1, bar_x, list_y + 8);
+    for (int i = 0; i < 60; ++i)
+        step();
+    const int held = first_shown();
+    EXPECT_LT(held, 7) << "more than the one line of the press";
+    button(platform::os::MessageType::button_up, 0, bar_x, list_y + 8);
+    for (int i = 0; i < 20; ++i)
+        step();
+    EXPECT_EQ(held, first_shown());
 }
 
 TEST_F(ListBoxInput, a_bar_moves_between_lists_and_skins_without_looks_draw_the_framework_pieces)

@@ -31,6 +31,7 @@ public:
     class BL : public fw::ButtonListener {
     public:
         explicit BL(ScrollBarButton* button) : m_button(button) {}
+        using fw::ButtonListener::ButtonPress;
         void ButtonPress(int id) override;
 
     private:
