@@ -250,8 +250,10 @@ struct WebStatistics::Shared {
                 break;
             const WebPostResult result = web_post(settings, upload_path, request, {}, user_agent, &abort);
             if (!result.delivered) {
-                log_ws.entry() << "The statistics upload failed (" << result.error << "); the records stay queued"
-                               << std::endl;
+                // An abandoned upload may outlive the exit: it logs nothing more.
+                if (!abort.load())
+                    log_ws.entry() << "The statistics upload failed (" << result.error
+                                   << "); the records stay queued" << std::endl;
                 break;
             }
             std::lock_guard<std::mutex> guard(lock);

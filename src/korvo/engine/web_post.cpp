@@ -113,6 +113,8 @@ WebPostResult web_post(const UploadSettings& settings, const std::string& path, 
     curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // An abandoned transfer does not wait for a name lookup that hangs.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings.connect_timeout_ms);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings.total_timeout_ms);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
