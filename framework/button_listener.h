@@ -9,7 +9,7 @@ public:
     // 2 for the second press of a double click.
     virtual void ButtonPress(int id) {}
     virtual void ButtonPress(int id, int click_count) { ButtonPress(id); }
-    // A completed click: released over the button.
+    // A completed click: released over the button (or Enter, or Space released).
     virtual void ButtonDepress(int id) {}
     // Once per update while the button is held down with the mouse over it.
     virtual void ButtonDownTick(int id) {}

@@ -16,6 +16,7 @@
 // mouse on it; dragged off, it shows raised again and a release there clicks nothing.
 // The keyboard, when the button has the focus: Space holds it down and clicks on its
 // release, Enter clicks at once.
+#include "framework/button_listener.h"
 #include "framework/color.h"
 #include "framework/widget.h"
 
@@ -26,21 +27,6 @@ namespace fw {
 
 class Font;
 class Image;
-
-class ButtonListener {
-public:
-    virtual ~ButtonListener() = default;
-    // The button went down; click_count is 2 for the second press of a double click.
-    virtual void ButtonPress(int id) {}
-    virtual void ButtonPress(int id, int click_count) { ButtonPress(id); }
-    // A completed click: released over the button (or Enter, or Space released).
-    virtual void ButtonDepress(int id) {}
-    // Once per update while the button is held down with the mouse over it.
-    virtual void ButtonDownTick(int id) {}
-    virtual void ButtonMouseEnter(int id) {}
-    virtual void ButtonMouseLeave(int id) {}
-    virtual void ButtonMouseMove(int id, int x, int y) {}
-};
 
 class ButtonWidget : public Widget {
 public:
