@@ -31,6 +31,7 @@ class SingleInstance;
 namespace fw {
 
 class D3DInterface;
+class Graphics;
 class Image;
 class MemoryImage;
 class MusicInterface;
@@ -129,6 +130,9 @@ public:
     void ProcessSafeDeleteList();
     // Draws the widget tree when something changed and presents the frame.
     bool DrawDirtyStuff();
+    // After the widget tree drew into the frame and before it is presented: what an
+    // application draws over everything (its own cursor) or reads back of the frame.
+    virtual void FrameDrawn(Graphics& g) {}
     void Redraw();
     virtual void Shutdown();
     bool is_shutdown() const { return m_shutdown; }

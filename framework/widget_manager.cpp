@@ -432,9 +432,10 @@ void BlackWidgetsFaderEffect::draw_widget(Widget* widget)
         } else {
             m_target = std::make_shared<MemoryImage>(w, h);
         }
+        // The context opens the target's drawing and closes it when it goes: opening
+        // it a second time would leave the device inside a scene at the present.
         m_graphics = std::make_shared<Graphics>(m_target.get());
         m_target_ready = true;
-        m_target->begin_draw();
     }
     Graphics& g = *m_graphics;
     g.PushState();
@@ -450,8 +451,7 @@ void BlackWidgetsFaderEffect::end(Graphics* g)
     AppBase* app = AppBase::instance();
     const int w = app ? app->m_width : 1024, h = app ? app->m_height : 768;
     m_started = false;
-    if (m_target)
-        m_target->end_draw();
+    m_graphics.reset();
     g->trans_x = 0;
     g->trans_y = 0;
     g->ClearClipRect();

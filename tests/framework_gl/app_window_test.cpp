@@ -85,4 +85,27 @@ TEST_F(AppWindow, input_maps_from_the_client_area_to_logical_pixels)
     app.reset();
 }
 
+TEST_F(AppWindow, a_modal_widget_draws_what_lies_below_through_the_fader_frame_after_frame)
+{
+    // The fader draws the widgets below the modal one into a target of its own; every
+    // frame must leave the device outside a scene, or the present fails.
+    auto app = std::make_unique<DeviceApp>();
+    ASSERT_TRUE(app->Init());
+    Filler below, modal;
+    modal.Resize(100, 80, 120, 60);
+    app->widget_manager()->AddWidget(&below);
+    app->widget_manager()->AddWidget(&modal);
+    app->widget_manager()->SetModal(&modal, std::make_shared<fw::BlackWidgetsFaderEffect>());
+    for (int i = 0; i < 3; ++i) {
+        app->clock += 16;
+        EXPECT_NO_THROW(app->UpdateApp()) << "frame " << i;
+    }
+    EXPECT_EQ(3, below.draws) << "drawn through the fader";
+    EXPECT_GE(app->m_present_count, 3);
+    app->widget_manager()->SetModal(nullptr, nullptr);
+    app->widget_manager()->RemoveWidget(&modal);
+    app->widget_manager()->RemoveWidget(&below);
+    app.reset();
+}
+
 } // namespace

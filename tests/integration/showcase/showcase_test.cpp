@@ -1,0 +1,242 @@
+// The showcase run as a person runs it, headless: input goes through the window's
+// message queue, frames are read back from the device before they are presented, the
+// log is captured. It starts from "main.pak" and from the loose data folder alike,
+// shows its screens in order, animates, draws its own cursor, asks before quitting,
+// writes the options back and logs no error or warning.
+#include "showcase_app.h"
+
+#include "game/gui/cursor_manager.h"
+#include "korvo/engine/config.h"
+#include "korvo/engine/gui/skin.h"
+#include "korvo/engine/properties/property_registry.h"
+#include "korvo/engine/resource_manager.h"
+#include "korvo/engine/user_paths.h"
+#include "k/random.h"
+#include "korvo/log_capture.h"
+#include "platform/os/keys.h"
+#include "platform/os/window.h"
+#include "support/current_folder.h"
+#include "support/env_var.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using korvo::showcase::Frame;
+using platform::os::Message;
+using platform::os::MessageType;
+
+// The showcase on a clock of its own: every step is 16 ms of program time.
+struct ScriptedShowcase : korvo::showcase::ShowcaseApp {
+    explicit ScriptedShowcase(const std::string& root) : ShowcaseApp(root)
+    {
+        m_command_line = {"-norecord"};
+        set_clock([this] { return clock; }, [this](int ms) { clock += std::uint64_t(ms); });
+    }
+    // Test programs run side by side; none of them is "another copy".
+    void AlreadyRunning() override {}
+
+    void step(int count = 1)
+    {
+        for (int i = 0; i < count && !is_shutdown(); ++i) {
+            clock += 16;
+            UpdateApp();
+        }
+    }
+    bool step_until(const std::function<bool()>& done, int limit = 2000)
+    {
+        for (int i = 0; i < limit && !is_shutdown(); ++i) {
+            if (done())
+                return true;
+            step();
+        }
+        return done();
+    }
+    // The frame drawn by the next steps.
+    std::optional<Frame> frame()
+    {
+        std::optional<Frame> out;
+        read_next_frame([&](const Frame& f) { out = f; });
+        step_until([&] { return out.has_value(); }, 50);
+        return out;
+    }
+    void post(Message m) { window()->post_message(m); }
+    void key(int key)
+    {
+        Message down;
+        down.type = MessageType::key_down;
+        down.key = key;
+        post(down);
+        Message up = down;
+        up.type = MessageType::key_up;
+        post(up);
+        step(3);
+    }
+    void move_mouse(int x, int y)
+    {
+        Message m;
+        m.type = MessageType::mouse_move;
+        m.client = m.position = {x, y};
+        post(m);
+        step(3);
+    }
+    bool shown(const std::string& screen) const
+    {
+        const auto& s = screens_shown();
+        return std::find(s.begin(), s.end(), screen) != s.end();
+    }
+    std::uint64_t clock = 100000;
+};
+
+// How many pixels of a rectangle differ between two frames.
+int differing(const Frame& a, const Frame& b, int x0, int y0, int w, int h)
+{
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+int brightness(std::uint32_t argb) { return int((argb >> 16) & 255) + int((argb >> 8) & 255) + int(argb & 255); }
+
+// A program folder of its own per run, holding either the packed or the loose data,
+// and every process-wide setting the application changes coming back afterwards.
+class Showcase : public ::testing::TestWithParam<bool> {
+protected:
+    Showcase()
+    {
+        if (GetParam())
+            fs::create_symlink(fs::path(SAMPLE_DATA_ROOT) / "main.pak", program / "main.pak");
+        else
+            fs::create_directory_symlink(fs::path(SAMPLE_DATA_ROOT) / "data", program / "data");
+        reset_globals();
+    }
+    ~Showcase() override
+    {
+        reset_globals();
+        korvo::Random::global().set_state(random_state);
+    }
+    static void reset_globals()
+    {
+        korvo::engine::reset_paths_for_test();
+        korvo::engine::set_root_path("");
+        korvo::engine::reset_paths_for_test();
+        korvo::engine::app_config().clear();
+        korvo::engine::user_config().clear();
+    }
+    std::vector<std::string> log_problems() const
+    {
+        std::vector<std::string> out;
+        std::istringstream in(log.text());
+        for (std::string line; std::getline(in, line);)
+            if (line.find("] error: ") != std::string::npos || line.find("] warning: ") != std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+    std::string user_config_text() const
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+            if (entry.path().filename() == "config_user.cfg.xml") {
+                std::ifstream in(entry.path());
+                return std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return {};
+    }
+
+    korvo::test::TempDir dir, home;
+    fs::path program = (fs::create_directories(dir / "program"), dir / "program");
+    korvo::test::EnvVar video{"SDL_VIDEODRIVER", "offscreen"};
+    korvo::test::EnvVar audio{"SDL_AUDIODRIVER", "dummy"};
+    korvo::test::EnvVar data_home{"XDG_DATA_HOME", home.str().c_str()};
+    korvo::test::CurrentFolder folder{fs::current_path()};
+    korvo::engine::PropertyManagerSelecterGuard selecter{korvo::engine::PropertyManagerSelecter::instance()};
+    std::uint32_t random_state = korvo::Random::global().state();
+    korvo::test::LogCapture log;
+};
+
+TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
+{
+    auto app = std::make_unique<ScriptedShowcase>(program.string());
+    ASSERT_TRUE(app->Init());
+    ASSERT_NE(nullptr, app->renderer()) << "a device on the offscreen window";
+
+    // The loading screen shows the real progress of the showcase's group, then gives
+    // way to the showcase screen.
+    ASSERT_TRUE(app->step_until([&] { return app->shown("showcase"); })) << "the showcase screen never came";
+    EXPECT_EQ((std::vector<std::string>{"loading", "showcase"}), app->screens_shown());
+    EXPECT_EQ(app->resource_list().loaded_count(), app->resource_list().total_count());
+    EXPECT_GT(app->resource_list().total_count(), 40);
+
+    // It moves: the typewriter reveals the story, the scene animations and the clip play.
+    app->move_mouse(200, 640);
+    const auto early = app->frame();
+    app->step(40);
+    const auto later = app->frame();
+    ASSERT_TRUE(early && later);
+    ASSERT_EQ(1024, early->width);
+    ASSERT_EQ(768, early->height);
+    const korvo::engine::Skin& skin = *korvo::engine::skin();
+    const auto story = skin.position("menu/showcase/story");
+    const auto story_size = skin.dimensions("menu/showcase/story");
+    EXPECT_GT(differing(*early, *later, story.x, story.y, story_size.x, story_size.y), 100)
+        << "more of the story is shown";
+    const auto clip = skin.position("menu/showcase/clip");
+    EXPECT_GT(differing(*early, *later, clip.x, clip.y, 160, 120), 100) << "the clip plays";
+
+    // The drawn pointer sits with its tip at the mouse: its white body just below and
+    // right of the tip, over the dark green hills.
+    EXPECT_GT(brightness(later->at(200 + 2, 640 + 8)), 600) << "the pointer's body";
+    EXPECT_LT(brightness(later->at(200 + 20, 640 + 2)), 400) << "beside it, the hills";
+    EXPECT_EQ("pointer", app->cursors().current_id());
+
+    // Esc asks; Esc again goes back; the dialog is drawn over the screen meanwhile.
+    const auto dialog = skin.position("menu/confirm");
+    app->key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->shown("confirm"); }, 20));
+    const auto asking = app->frame();
+    ASSERT_TRUE(asking);
+    // A corner of the dialog over still background (away from the animations).
+    EXPECT_GT(differing(*later, *asking, dialog.x + 20, dialog.y + 150, 100, 40), 3000) << "the dialog is drawn";
+    app->key(platform::os::vk::escape);
+    app->step(5);
+    EXPECT_FALSE(app->should_quit()) << "going back does not quit";
+    const auto back = app->frame();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(0, differing(*later, *back, dialog.x + 20, dialog.y + 150, 100, 40)) << "the dialog is gone";
+
+    // A screenshot of the showcase screen for people to look at.
+    if (GetParam()) {
+        EXPECT_TRUE(korvo::showcase::write_png(std::string(SAMPLE_DATA_ROOT) + "/showcase.png", *back));
+    }
+
+    // Esc, then Enter: the options are written back and the program ends.
+    app->set_music_volume(35);
+    app->key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 4; }, 20));
+    app->key(platform::os::vk::enter);
+    EXPECT_TRUE(app->step_until([&] { return app->is_shutdown(); }, 20)) << "the loop ends";
+    EXPECT_EQ((std::vector<std::string>{"loading", "showcase", "confirm", "confirm"}), app->screens_shown());
+    app.reset();
+    const std::string options = user_config_text();
+    EXPECT_NE(std::string::npos, options.find("volume=\"35\"")) << options;
+
+    EXPECT_EQ(std::vector<std::string>{}, log_problems());
+    EXPECT_NE(std::string::npos, log.text().find(GetParam() ? "started from main.pak" : "started from the data folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FromPakAndFolder, Showcase, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Pak" : "LooseFolder"; });
+
+} // namespace

@@ -1,0 +1,368 @@
+// The showcase's screens.
+#include "showcase_screens.h"
+
+#include "showcase_app.h"
+
+#include "framework/app_base.h"
+#include "framework/graphics.h"
+#include "framework/image.h"
+#include "framework/video_image.h"
+#include "game/gui/cursor_manager.h"
+#include "k/log.h"
+#include "korvo/engine/a3d/animation_render.h"
+#include "korvo/engine/gui/screen_control.h"
+#include "korvo/engine/gui/skin.h"
+#include "korvo/engine/gui/text_spot.h"
+#include "korvo/engine/resource_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace korvo::showcase {
+
+namespace {
+
+korvo::LogChannel log_showcase("showcase", korvo::log_kind_info);
+korvo::LogChannel log_showcase_error("showcase", korvo::log_kind_error);
+
+float step_seconds()
+{
+    const engine::App* application = engine::app();
+    return float(application ? application->step_ms() : 16) / 1000.0f;
+}
+
+// A line of text laid out by a skin node: its position and size, the font its
+// "font" child names, the colour of its "text" child and the language text of the
+// node's own path.
+void load_label(engine::StringSpot& spot, const engine::Skin& skin, const std::string& node)
+{
+    spot.set_rect(skin.position(node), skin.dimensions(node));
+    spot.set_font(skin.font_by_node(node + "/font"));
+    spot.set_color(skin.color(node + "/text"));
+    spot.set_text(skin.text(node));
+}
+
+// A scene animation at a skin node's "path", placed at its "position".
+std::shared_ptr<engine::a3d::AnimationRender> load_scene(const engine::Skin& skin, const std::string& node,
+                                                         bool with_sounds)
+{
+    auto render = std::make_shared<engine::a3d::AnimationRender>();
+    auto animation = skin.get_a3d_animation(skin.path(node));
+    if (!animation) {
+        log_showcase_error.entry() << "no scene animation at " << skin.path(node) << std::endl;
+        return nullptr;
+    }
+    render->set_animation(std::move(animation));
+    const auto at = skin.position(node);
+    render->set_position(float(at.x), float(at.y));
+    if (with_sounds)
+        render->set_cue_player(engine::a3d::CuePlayer::sound_layer());
+    return render;
+}
+
+// Plays a render round and round.
+void advance(engine::a3d::AnimationRender& render, float seconds)
+{
+    render.update(seconds);
+    if (render.is_finished())
+        render.set_time(0.0f);
+}
+
+} // namespace
+
+// ---- the screen system -----------------------------------------------------------------
+
+ShowcaseScreenSystem::ShowcaseScreenSystem(fw::WidgetManager& widget_manager, ShowcaseApp& app)
+    : engine::ScreenSystem(widget_manager), m_app(app)
+{
+}
+
+void ShowcaseScreenSystem::start() { push(std::make_shared<ShowcaseScreen>(m_app)); }
+
+void ShowcaseScreenSystem::after_calculate()
+{
+    engine::ScreenSystem::after_calculate();
+    m_app.cursors().update(step_seconds(), input());
+}
+
+// ---- the loading screen ----------------------------------------------------------------
+
+struct ShowcaseLoadingScreen::Impl {
+    std::shared_ptr<engine::a3d::AnimationRender> animation;
+    engine::StringSpot title;
+    korvo::math::Point2<int> bar_at{312, 620};
+    korvo::math::Dimensions2<int> bar_size{400, 16};
+};
+
+ShowcaseLoadingScreen::ShowcaseLoadingScreen(ShowcaseApp& app, std::string group)
+    : m_app(app), m_group(std::move(group)), m(std::make_unique<Impl>())
+{
+}
+
+ShowcaseLoadingScreen::~ShowcaseLoadingScreen() = default;
+
+void ShowcaseLoadingScreen::init()
+{
+    m_app.note_screen("loading");
+    if (const engine::Skin* common = engine::common_skin())
+        m->animation = load_scene(*common, "menu/loading/animation", false);
+    if (const engine::Skin* skin = engine::skin()) {
+        load_label(m->title, *skin, "menu/loading/title");
+        m->title.set_centered(skin->string("menu/loading/title", "align", "") == "center");
+        if (m->title.is_centered())
+            m->title.set_position({m->title.position().x + m->title.dimensions().x / 2, m->title.position().y});
+        m->bar_at = skin->position("menu/loading/bar");
+        m->bar_size = skin->dimensions("menu/loading/bar");
+    }
+    engine::GrmLoadingScreen::init();
+}
+
+void ShowcaseLoadingScreen::on_calculate()
+{
+    if (m->animation)
+        advance(*m->animation, step_seconds());
+    engine::GrmLoadingScreen::on_calculate();
+}
+
+engine::GrmLoadingScreen::Preload ShowcaseLoadingScreen::start_loading(const std::set<std::string>&)
+{
+    Preload preload;
+    engine::ResourceManager& list = m_app.resource_list();
+    try {
+        list.start_load(m_group);
+    } catch (const std::exception& e) {
+        log_showcase_error.entry() << "cannot load the group " << m_group << ": " << e.what() << std::endl;
+        m_finished = true;
+        return preload;
+    }
+    preload.count = list.total_count();
+    preload.has_work = preload.count > 0;
+    // About as long as an entry takes on a slow disk; the screen corrects it as it goes.
+    preload.estimate_ms = std::uint64_t(preload.count) * 15;
+    m_finished = !preload.has_work;
+    return preload;
+}
+
+float ShowcaseLoadingScreen::actual_progress()
+{
+    const engine::ResourceManager& list = m_app.resource_list();
+    if (m_finished || list.total_count() <= 0)
+        return 1.0f;
+    return float(list.loaded_count()) / float(list.total_count());
+}
+
+void ShowcaseLoadingScreen::yield_to_loaders()
+{
+    if (m_finished)
+        return;
+    engine::ResourceManager& list = m_app.resource_list();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step_budget_ms);
+    try {
+        do {
+            if (!list.load_next()) {
+                m_finished = true;
+                log_showcase.entry() << "loaded the group " << m_group << ": " << list.loaded_count() << " entries"
+                                     << std::endl;
+                break;
+            }
+        } while (std::chrono::steady_clock::now() < until);
+    } catch (const std::exception& e) {
+        log_showcase_error.entry() << "cannot load the group " << m_group << ": " << e.what() << std::endl;
+        m_finished = true;
+    }
+}
+
+void ShowcaseLoadingScreen::on_screen_control_draw(fw::Graphics& g)
+{
+    const fw::AppBase* base = fw::AppBase::instance();
+    const int w = base ? base->m_width : 1024, h = base ? base->m_height : 768;
+    const fw::Color old = g.GetColor();
+    g.SetColor(fw::Color(16, 20, 28, 255));
+    g.FillRect(0, 0, w, h);
+    if (m->animation)
+        m->animation->render(g);
+    m->title.draw(g);
+    // The bar: its frame, then the shown part of it.
+    const auto& at = m->bar_at;
+    const auto& size = m->bar_size;
+    g.SetColor(fw::Color(90, 80, 60, 255));
+    g.FillRect(at.x - 2, at.y - 2, size.x + 4, size.y + 4);
+    g.SetColor(fw::Color(30, 26, 20, 255));
+    g.FillRect(at.x, at.y, size.x, size.y);
+    g.SetColor(fw::Color(230, 190, 90, 255));
+    g.FillRect(at.x, at.y, int(std::lround(float(size.x) * std::clamp(progress(), 0.0f, 1.0f))), size.y);
+    g.SetColor(old);
+}
+
+// ---- the showcase screen ---------------------------------------------------------------
+
+struct ShowcaseScreen::Impl {
+    std::shared_ptr<fw::Image> background;
+    engine::StringSpot title, hint;
+    std::shared_ptr<fw::Image> story_panel;
+    korvo::math::Point2<int> story_at;
+    engine::TextSpot story;
+    float story_chars_per_second = 40.0f;
+    float story_time = 0.0f;
+    int story_length = 0;
+    std::shared_ptr<engine::a3d::AnimationRender> sun, bell;
+    std::shared_ptr<fw::VideoImage> clip;
+    korvo::math::Point2<int> clip_at;
+    float clip_time = 0.0f;
+    bool ready = false;
+};
+
+ShowcaseScreen::ShowcaseScreen(ShowcaseApp& app) : engine::BasicScreen(node), m_app(app), m(std::make_unique<Impl>())
+{
+    const fw::AppBase* base = fw::AppBase::instance();
+    control().set_dimensions({base ? base->m_width : 1024, base ? base->m_height : 768});
+}
+
+ShowcaseScreen::~ShowcaseScreen() = default;
+
+void ShowcaseScreen::resource_groups(std::set<std::string>& groups) { groups.insert(group); }
+
+std::shared_ptr<engine::GrmLoadingScreen> ShowcaseScreen::create_loading_screen()
+{
+    return std::make_shared<ShowcaseLoadingScreen>(m_app, group);
+}
+
+void ShowcaseScreen::on_resources_ready()
+{
+    const engine::Skin& skin = *engine::skin();
+    const std::string n = node;
+    m->background = skin.image_by_node(n + "/background");
+    load_label(m->title, skin, n + "/title");
+    load_label(m->hint, skin, n + "/hint");
+
+    // The story panel: the panel's image, the text inside its padding, revealed a few
+    // characters a second.
+    const std::string story = n + "/story";
+    m->story_panel = skin.image_no_throw(story);
+    m->story_at = skin.position(story);
+    const auto size = skin.dimensions(story);
+    const int left = skin.int_value(story + "/padding", "left", 12), top = skin.int_value(story + "/padding", "top", 12);
+    const int right = skin.int_value(story + "/padding", "right", 12);
+    const int bottom = skin.int_value(story + "/padding", "bottom", 12);
+    m->story.set_rect({m->story_at.x + left, m->story_at.y + top}, {size.x - left - right, size.y - top - bottom});
+    m->story.set_font(skin.font_by_node(story + "/font"));
+    m->story.set_color(skin.color(story + "/text"));
+    m->story.set_text(skin.text(story));
+    m->story_length = int(m->story.text().size());
+    m->story_chars_per_second = skin.float_value(story, "chars_per_second", 40.0f);
+    m->story.set_shown_chars(0);
+
+    m->sun = load_scene(skin, n + "/sun", false);
+    m->bell = load_scene(skin, n + "/bell", true);
+
+    const std::string clip = n + "/clip";
+    m->clip = fw::open_video_image(skin.path(clip), fw::VideoImage::play_looping, false);
+    m->clip_at = skin.position(clip);
+
+    m->ready = true;
+    m_app.note_screen("showcase");
+    engine::BasicScreen::on_resources_ready();
+}
+
+void ShowcaseScreen::on_escape()
+{
+    if (!is_top() || !korvo::screens::Screen::screen_system()->changes_empty())
+        return;
+    korvo::screens::Screen::screen_system()->push_modal(std::make_shared<ConfirmScreen>(m_app));
+}
+
+int ShowcaseScreen::story_shown() const { return m->story.shown_chars(); }
+
+void ShowcaseScreen::on_calculate()
+{
+    engine::BasicScreen::on_calculate();
+    if (!m->ready)
+        return;
+    const float dt = step_seconds();
+    // The typewriter: whole characters shown, the next one fading in.
+    if (m->story.shown_chars() < m->story_length) {
+        m->story_time += dt;
+        const float chars = m->story_time * m->story_chars_per_second;
+        const int whole = std::min(int(chars), m->story_length);
+        m->story.set_shown_chars(whole);
+        m->story.set_fading_char(whole < m->story_length ? 1 : 0, chars - float(whole));
+    }
+    if (m->sun)
+        advance(*m->sun, dt);
+    if (m->bell)
+        advance(*m->bell, dt);
+    if (m->clip) {
+        m->clip_time += dt;
+        m->clip->set_time(m->clip_time);
+    }
+    control().mark_dirty();
+}
+
+void ShowcaseScreen::on_screen_control_draw(fw::Graphics& g)
+{
+    if (!m->ready)
+        return;
+    if (m->background)
+        g.DrawImage(m->background.get(), 0.0f, 0.0f);
+    m->title.draw(g);
+    if (m->story_panel)
+        g.DrawImage(m->story_panel.get(), float(m->story_at.x), float(m->story_at.y));
+    m->story.draw(g);
+    if (m->sun)
+        m->sun->render(g);
+    if (m->bell)
+        m->bell->render(g);
+    if (m->clip)
+        g.DrawImage(m->clip.get(), float(m->clip_at.x), float(m->clip_at.y));
+    m->hint.draw(g);
+}
+
+// ---- the confirmation ------------------------------------------------------------------
+
+struct ConfirmScreen::Impl {
+    std::shared_ptr<fw::Image> frame;
+    engine::StringSpot title, question;
+};
+
+ConfirmScreen::ConfirmScreen(ShowcaseApp& app) : engine::BasicScreen(node), m_app(app), m(std::make_unique<Impl>())
+{
+    set_lets_lower_run(true);
+    if (const engine::Skin* skin = engine::skin())
+        control().set_dimensions(skin->dimensions(node));
+}
+
+ConfirmScreen::~ConfirmScreen() = default;
+
+void ConfirmScreen::init()
+{
+    const engine::Skin& skin = *engine::skin();
+    const std::string n = node;
+    m->frame = skin.image_no_throw(n);
+    load_label(m->title, skin, n + "/title");
+    load_label(m->question, skin, n + "/question");
+    m_app.note_screen("confirm");
+    engine::BasicScreen::init();
+}
+
+void ConfirmScreen::on_escape()
+{
+    if (is_top() && korvo::screens::Screen::screen_system()->changes_empty())
+        close();
+}
+
+void ConfirmScreen::on_forward()
+{
+    if (is_top() && korvo::screens::Screen::screen_system()->changes_empty())
+        m_app.quit();
+}
+
+void ConfirmScreen::on_screen_control_draw(fw::Graphics& g)
+{
+    if (m->frame)
+        g.DrawImage(m->frame.get(), 0.0f, 0.0f);
+    m->title.draw(g);
+    m->question.draw(g);
+}
+
+} // namespace korvo::showcase
