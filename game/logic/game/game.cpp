@@ -4,19 +4,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 
 #include "game/logic/bonus/level_bonuses.h"
 #include "game/logic/data/xml_values.h"
 #include "game/logic/game/game_impl.h"
-#include "game/logic/gen/gen_differences.h"
-#include "game/logic/gen/gen_images.h"
-#include "game/logic/gen/gen_keys.h"
-#include "game/logic/gen/gen_pairs.h"
-#include "game/logic/gen/gen_titles.h"
+#include "game/logic/game/search_mode.h"
 #include "game/logic/level/necessary_objects.h"
-#include "game/logic/modes/mode_search_differences.h"
-#include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/objects/material_obj.h"
@@ -64,32 +57,19 @@ void create_bonus_managers(Game& game)
         game.add_obj(std::move(obj));
 }
 
-// The title mode's dialog and message reactions (nothing for other modes).
-void create_reactions(Game& game, const PlayParams& params)
+// The generator's own objects of its mode (the title mode's dialog and message reactions).
+void create_mode_objs(Game& game, const PlayParams& params)
 {
-    const auto titles = std::dynamic_pointer_cast<NecessaryObjectsTitles>(params.necessary_objects());
-    if (!titles)
+    const NecessaryObjectsPtr generator = params.necessary_objects();
+    if (!generator)
         return;
-    for (const auto& reaction : make_game_reactions(titles->dialog_reactions(), titles->message_reactions()))
-        game.add_obj(reaction);
+    for (std::shared_ptr<Obj>& obj : generator->make_mode_objs())
+        game.add_obj(std::move(obj));
 }
 
 } // namespace
 
 const char* cursor_type_name(int id) { return id >= 0 && id < cursor_types_num ? cursor_names[id] : ""; }
-
-void install_level_generators()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        install_generator_hooks();
-        install_titles_generator();
-        install_keys_generator();
-        install_images_generator();
-        install_differences_generator();
-        install_pairs_generator();
-    });
-}
 
 Game::Game() : m_impl(std::make_unique<Impl>(*this))
 {
@@ -116,7 +96,6 @@ const LevelMarkingData& Game::level_marking() const { return m_impl->marking; }
 void Game::create(GameCreator& creator, io::IStream* saved_game)
 {
     ProfileScope scope("Game::create()");
-    install_level_generators();
     install_persons_defaults();
 
     m_obj_added_handler = creator.obj_added_handler();
@@ -167,14 +146,16 @@ void Game::create(GameCreator& creator, io::IStream* saved_game)
 void Game::make_play_modes()
 {
     if (m_play_mode == search_differences) {
-        m_mode_search_differences = std::make_shared<ModeSearchDifferences>();
-        m_mode_search_differences->attach(*this);
+        m_mode_search_differences = make_search_mode(search_differences_record_name);
+        if (m_mode_search_differences)
+            m_mode_search_differences->attach(*this);
     } else {
         m_mode_search_differences.reset();
     }
     if (m_play_mode == search_pairs) {
-        m_mode_search_pairs = std::make_shared<ModeSearchPairs>();
-        m_mode_search_pairs->attach(*this);
+        m_mode_search_pairs = make_search_mode(search_pairs_record_name);
+        if (m_mode_search_pairs)
+            m_mode_search_pairs->attach(*this);
     } else {
         m_mode_search_pairs.reset();
     }
@@ -245,7 +226,7 @@ void Game::create_level_objs()
 
         create_bonus_managers(*this);
         if (m_play_params)
-            create_reactions(*this, *m_play_params);
+            create_mode_objs(*this, *m_play_params);
         add_obj(std::make_shared<PersonsManager>());
         if (m_settings.tooltips_manager_enabled) {
             auto tooltips = std::make_shared<ObjsTooltipsManager>();

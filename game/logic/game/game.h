@@ -41,8 +41,7 @@ class TaskList;
 class TaskElementBase;
 class TaskElementStatsBase;
 class TaskElementManagerBase;
-class ModeSearchPairs;
-class ModeSearchDifferences;
+class SearchMode;
 class BonusTaskManager;
 class LevelObjsMap;
 class LevelMarkingData;
@@ -155,11 +154,9 @@ public:
     void set_task_list(TaskListPtr list, bool check_elements_complete_ability);
     const TaskListPtr& task_list() const { return m_task_list; }
     int play_mode() const { return m_play_mode; }
-    const std::shared_ptr<ModeSearchPairs>& mode_search_pairs() const { return m_mode_search_pairs; }
-    const std::shared_ptr<ModeSearchDifferences>& mode_search_differences() const
-    {
-        return m_mode_search_differences;
-    }
+    // The state of the pair and of the difference search, for a level of that mode.
+    const std::shared_ptr<SearchMode>& mode_search_pairs() const { return m_mode_search_pairs; }
+    const std::shared_ptr<SearchMode>& mode_search_differences() const { return m_mode_search_differences; }
 
     // ---- saved game ----
     // Erases the expired objects, then writes the record.
@@ -355,8 +352,8 @@ private:
     TaskListPtr m_task_list;
     int m_play_mode = play_mode_none;
     ObjsDataManager m_objs_data_manager;
-    std::shared_ptr<ModeSearchPairs> m_mode_search_pairs;
-    std::shared_ptr<ModeSearchDifferences> m_mode_search_differences;
+    std::shared_ptr<SearchMode> m_mode_search_pairs;
+    std::shared_ptr<SearchMode> m_mode_search_differences;
     std::weak_ptr<DynamicObj> m_separate_window;
     GamePacketSender* m_packet_sender = nullptr;
     std::shared_ptr<GamePacketSender> m_packet_sender_owner;
@@ -369,9 +366,5 @@ private:
 // and kept, and installing a reader drops what was kept.
 using SkinFloatReader = std::function<std::optional<float>(const std::string& node, const std::string& value)>;
 void set_game_skin_reader(SkinFloatReader reader);
-
-// Installs the level generators (every play mode's) once per process; Game::create
-// calls it, and so may anything that reads level descriptions before a Game exists.
-void install_level_generators();
 
 } // namespace korvo::game::logic

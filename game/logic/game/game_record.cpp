@@ -5,8 +5,7 @@
 #include "game/logic/game/game_impl.h"
 #include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/level/play_params.h"
-#include "game/logic/modes/mode_search_differences.h"
-#include "game/logic/modes/mode_search_pairs.h"
+#include "game/logic/game/search_mode.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/mission.h"
@@ -85,8 +84,8 @@ void Game::save(io::OStream& out)
     write_pod(out, m_tips_used);
     (m_play_params ? *m_play_params : PlayParams()).write(out);
     out.write_byte(m_impl->complete_ability_checked ? 1 : 0);
-    io::write_ptr(out, m_mode_search_differences);
-    io::write_ptr(out, m_mode_search_pairs);
+    io::write_ptr(out, m_mode_search_differences, search_differences_record_name);
+    io::write_ptr(out, m_mode_search_pairs, search_pairs_record_name);
     io::write_count(out, m_impl->managers.size());
     for (const std::weak_ptr<TaskElementManagerBase>& manager : m_impl->managers)
         io::write_ptr(out, manager.lock());
@@ -165,8 +164,9 @@ void Game::restore(io::IStream& in, bool attach)
         io::read_ptr(in, m_mode_search_differences);
         io::read_ptr(in, m_mode_search_pairs);
     } else {
-        m_mode_search_differences = m_play_mode == search_differences ? std::make_shared<ModeSearchDifferences>() : nullptr;
-        m_mode_search_pairs = m_play_mode == search_pairs ? std::make_shared<ModeSearchPairs>() : nullptr;
+        m_mode_search_differences =
+            m_play_mode == search_differences ? make_search_mode(search_differences_record_name) : nullptr;
+        m_mode_search_pairs = m_play_mode == search_pairs ? make_search_mode(search_pairs_record_name) : nullptr;
     }
     m_impl->managers.clear();
     if (version >= 7) {

@@ -2,6 +2,7 @@
 
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_helpers.h"
+#include "game/logic/reactions/game_reaction.h"
 #include "k/log.h"
 #include "k/factory.h"
 #include "k/profiler.h"
@@ -446,6 +447,14 @@ void NecessaryObjectsTitles::generate_over(GeneratedObjs& result, const ObjsData
 void install_titles_generator()
 {
     register_generator<NecessaryObjectsTitles>(play_mode_by_title);
+}
+
+std::vector<std::shared_ptr<Obj>> NecessaryObjectsTitles::make_mode_objs() const
+{
+    std::vector<std::shared_ptr<Obj>> objs;
+    for (auto& reaction : make_game_reactions(m_dialog_reactions, m_message_reactions))
+        objs.push_back(std::move(reaction));
+    return objs;
 }
 
 } // namespace korvo::game::logic

@@ -45,6 +45,8 @@ public:
     // of the level's objects; neither saved with a game nor written back.
     const std::vector<GameReactionDialogData>& dialog_reactions() const { return m_dialog_reactions; }
     const std::vector<GameReactionMessageData>& message_reactions() const { return m_message_reactions; }
+    // The dialog and message reactions, made anew.
+    std::vector<std::shared_ptr<Obj>> make_mode_objs() const override;
 
 private:
     bool check_marking_over(const ObjsDataManager& catalogue, const Places& places, bool ask_all) override;

@@ -60,6 +60,8 @@ void NecessaryObjects::load_xml(engine::XmlDocument& document, const std::string
 
 void NecessaryObjects::apply_to_marking(const ObjsDataManager&, engine::XmlDocument&, const std::string&, Places&) {}
 
+std::vector<std::shared_ptr<Obj>> NecessaryObjects::make_mode_objs() const { return {}; }
+
 std::uint32_t NecessaryObjects::task_list_elements_need() const
 {
     return non_negative_count(num, "task_list_elements_need() >= 0");

@@ -22,6 +22,7 @@ class XmlDocument;
 namespace korvo::game::logic {
 
 class Game;
+class Obj;
 class ObjsDataManager;
 class TaskList;
 
@@ -60,6 +61,10 @@ public:
     // Data from the node written into the marking's places after it was read; nothing here.
     virtual void apply_to_marking(const ObjsDataManager& catalogue, engine::XmlDocument& document,
                                   const std::string& path, Places& places);
+
+    // The mode's own objects every new game of the level gets besides the generated ones
+    // (the title mode's dialog and message reactions); none here.
+    virtual std::vector<std::shared_ptr<Obj>> make_mode_objs() const;
 
     // How many task items to make: num, or 0 (with the soft check
     // "task_list_elements_need() >= 0") when it is negative.

@@ -1,8 +1,18 @@
 #include "game/logic/modes/mode_binding.h"
 
+#include "game/logic/modes/mode_search_differences.h"
+#include "game/logic/modes/mode_search_pairs.h"
+#include "k/factory.h"
+
 #include "k/log.h"
 
 namespace korvo::game::logic {
+
+void install_search_modes()
+{
+    factory_of<ModeSearchPairs>();
+    factory_of<ModeSearchDifferences>();
+}
 
 void attach_play_mode(Game*& mode_game, GamePacketClient& client, Game& game, GamePacketHandler on_take)
 {

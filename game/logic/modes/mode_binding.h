@@ -8,6 +8,10 @@
 
 namespace korvo::game::logic {
 
+// Registers the factories of the search modes' states, which the Game makes and reads
+// back by their record names. Once per process, before a level of those modes.
+void install_search_modes();
+
 // Sets mode_game and subscribes on_take to packet 9 (take obj); without a sender the
 // mode stays deaf and "game_packet_sender_" is logged.
 void attach_play_mode(Game*& mode_game, GamePacketClient& client, Game& game, GamePacketHandler on_take);

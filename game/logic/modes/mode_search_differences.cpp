@@ -6,6 +6,7 @@
 #include "k/log.h"
 #include "game/logic/map/objs_map.h"
 #include "game/logic/modes/mode_binding.h"
+#include "game/logic/objects/object_queries.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list_kinds.h"
@@ -14,7 +15,6 @@
 #include "k/io/stream.h"
 #include "korvo/engine/config.h"
 
-KORVO_REGISTER_FACTORY(korvo::game::logic::ModeSearchDifferences);
 
 namespace korvo::game::logic {
 namespace {
@@ -39,23 +39,9 @@ bool same_obj(const MaterialObj& a, const MaterialObj& b)
 
 } // namespace
 
-bool exists_obj_at(const Game& game, int window, const Position& position, StrDup name)
-{
-    for (const Game::ObjPtr& obj : game.objs()) {
-        const auto* material = dynamic_cast<const MaterialObj*>(obj.get());
-        if (!material || !material->obj_data() || material->obj_data()->name != name)
-            continue;
-        const Position& p = material->position();
-        if (p.window == window && p.plane == position.plane && p.point.x == position.point.x &&
-            p.point.y == position.point.y)
-            return true;
-    }
-    return false;
-}
-
 // The copy keeps the pending differences; its subscription is made by attach.
 ModeSearchDifferences::ModeSearchDifferences(const ModeSearchDifferences& other)
-    : io::Object(other), m_game(nullptr), m_differences_objs(other.m_differences_objs)
+    : SearchMode(other), m_game(nullptr), m_differences_objs(other.m_differences_objs)
 {
 }
 
@@ -142,9 +128,9 @@ bool ModeSearchDifferences::on_click(const math::Point2F& p)
                 if (!same_obj(*obj0, *obj1)) {
                     const StrDup name0 = obj0->obj_data() ? obj0->obj_data()->name : StrDup();
                     const StrDup name1 = obj1->obj_data() ? obj1->obj_data()->name : StrDup();
-                    if (!exists_obj_at(*m_game, 1 - w, obj0->position(), name0))
+                    if (!exists_obj_at(m_game->objs(), 1 - w, obj0->position(), name0))
                         taken0 = true;
-                    else if (!exists_obj_at(*m_game, w, obj1->position(), name1))
+                    else if (!exists_obj_at(m_game->objs(), w, obj1->position(), name1))
                         taken1 = true;
                     else
                         soft_check_failed("difference_found");

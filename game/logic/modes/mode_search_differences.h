@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "game/logic/objects/game_packets.h"
-#include "game/logic/level/position.h"
-#include "k/io/object.h"
+#include "game/logic/game/search_mode.h"
 #include "k/math/vector2.h"
-#include "k/str_dup.h"
 
 namespace korvo::game::logic {
 
@@ -21,11 +19,7 @@ class Game;
 class MaterialObj;
 class TasksListDifferences;
 
-// Whether an object of the kind `name` stands in the window at exactly the plane and
-// point of the position.
-bool exists_obj_at(const Game& game, int window, const Position& position, StrDup name);
-
-class ModeSearchDifferences : public io::Object {
+class ModeSearchDifferences : public SearchMode {
 public:
     static constexpr std::uint8_t record_version = 1;
 
@@ -37,12 +31,12 @@ public:
     // Any older version; a version 0 record has no pending differences.
     void load(io::IStream& in) override;
 
-    void attach(Game& game);
+    void attach(Game& game) override;
     Game* game() const { return m_game; }
     // True when a difference was taken, an object's own click handling used the
     // click, or the click fell outside both windows (which is never a bad click). A
     // level without its second window takes nothing and answers true.
-    bool on_click(const math::Point2F& point);
+    bool on_click(const math::Point2F& point) override;
 
     TasksListDifferences* task_list() const;
     // The index in the pending differences, or -1.

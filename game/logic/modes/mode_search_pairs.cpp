@@ -12,7 +12,6 @@
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 
-KORVO_REGISTER_FACTORY(korvo::game::logic::ModeSearchPairs);
 
 namespace korvo::game::logic {
 namespace {
@@ -36,7 +35,7 @@ bool can_be_selected(MaterialObj& obj)
 
 // The copy keeps the selection and the pairs; its subscription is made by attach.
 ModeSearchPairs::ModeSearchPairs(const ModeSearchPairs& other)
-    : io::Object(other), m_game(nullptr), m_selected(other.m_selected), m_pairs(other.m_pairs)
+    : SearchMode(other), m_game(nullptr), m_selected(other.m_selected), m_pairs(other.m_pairs)
 {
 }
 

@@ -12,7 +12,7 @@
 
 #include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/object_queries.h"
-#include "k/io/object.h"
+#include "game/logic/game/search_mode.h"
 #include "k/math/vector2.h"
 
 namespace korvo::game::logic {
@@ -21,7 +21,7 @@ class Game;
 class MaterialObj;
 class TasksListPairs;
 
-class ModeSearchPairs : public io::Object {
+class ModeSearchPairs : public SearchMode {
 public:
     static constexpr std::uint8_t record_version = 1;
 
@@ -42,11 +42,11 @@ public:
     void load(io::IStream& in) override;
 
     // Binds the mode to its level and follows the takes.
-    void attach(Game& game);
+    void attach(Game& game) override;
     Game* game() const { return m_game; }
     // True when the click was used: an item taken, a pair taken, the selection changed
     // or the clicked object's own click handling used it.
-    bool on_click(const math::Point2F& point);
+    bool on_click(const math::Point2F& point) override;
 
     TasksListPairs* task_list() const;
     bool want_take_pair(const std::shared_ptr<MaterialObj>& obj0, const std::shared_ptr<MaterialObj>& obj1) const;

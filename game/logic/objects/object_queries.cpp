@@ -2,11 +2,26 @@
 
 #include "game/logic/data/obj_data.h"
 #include "game/logic/game/game.h"
+#include "game/logic/level/position.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/log.h"
 #include "game/logic/objects/material_obj.h"
 
 namespace korvo::game::logic {
+
+bool exists_obj_at(const std::vector<std::shared_ptr<Obj>>& objs, int window, const Position& position, StrDup name)
+{
+    for (const std::shared_ptr<Obj>& obj : objs) {
+        const auto* material = dynamic_cast<const MaterialObj*>(obj.get());
+        if (!material || !material->obj_data() || material->obj_data()->name != name)
+            continue;
+        const Position& p = material->position();
+        if (p.window == window && p.plane == position.plane && p.point.x == position.point.x &&
+            p.point.y == position.point.y)
+            return true;
+    }
+    return false;
+}
 
 bool are_pair_objs(const MaterialObj* obj0, const MaterialObj* obj1, int mode)
 {

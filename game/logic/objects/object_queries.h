@@ -1,12 +1,18 @@
 #pragma once
 // Catalogue queries about a run-time object: they look its current presentation up
 // in the catalogue of the Game it is attached to.
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "k/str_dup.h"
 
 namespace korvo::game::logic {
 
 class MaterialObj;
+class Obj;
 class TaskList;
+class Position;
 
 // How two objects are compared: by title key, or by title key and key set.
 enum PairCompareMode : int { pair_compare_title = 0, pair_compare_title_and_keys = 1 };
@@ -14,6 +20,10 @@ enum PairCompareMode : int { pair_compare_title = 0, pair_compare_title_and_keys
 // Whether the two objects form a pair: both takeable in their current presentation,
 // neither dynamic, and alike under the mode. The same object never pairs with itself.
 bool are_pair_objs(const MaterialObj* obj0, const MaterialObj* obj1, int mode);
+
+// Whether an object of the kind `name` among the objects stands in the window at exactly
+// the plane and point of the position.
+bool exists_obj_at(const std::vector<std::shared_ptr<Obj>>& objs, int window, const Position& position, StrDup name);
 
 // The title key of the object's current presentation; empty when the object is not
 // attached (soft check "obj.game()") or the presentation is unknown.

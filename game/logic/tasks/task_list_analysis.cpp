@@ -3,7 +3,6 @@
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
 #include "k/log.h"
-#include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/objects/object_queries.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list_kinds.h"
@@ -66,7 +65,7 @@ ActionsVariants differences_actions(Game& game)
         const int other = 1 - obj->position().window;
         // The twin is of the same kind: the instance name of a generated object is empty.
         const StrDup kind = obj->obj_data() ? obj->obj_data()->name : StrDup();
-        if (!exists_obj_at(game, other, obj->position(), kind))
+        if (!exists_obj_at(game.objs(), other, obj->position(), kind))
             differences.push_back({obj, take_obj_action});
     }
     if (differences.empty())

@@ -79,8 +79,9 @@ TEST_F(ModesGameClicksTest, TheDifferenceModeGetsTheClicksAndOnlyTheOnesItLeaves
     create("<play_params play_mode=\"search_differences\" not_everpresent_objects_percentage=\"0\">"
            "<necessary_objects num=\"0\" output_group=\"1\"/></play_params>");
     ASSERT_EQ(Game::search_differences, game.play_mode());
-    ASSERT_TRUE(game.mode_search_differences());
-    EXPECT_EQ(&game, game.mode_search_differences()->game());
+    const auto mode = std::dynamic_pointer_cast<ModeSearchDifferences>(game.mode_search_differences());
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(&game, mode->game());
     add("cup", 0, {100.0f, 100.0f});
     add("cup", 1, {100.0f, 100.0f});
     auto vase = add("vase", 1, {200.0f, 200.0f});
@@ -104,7 +105,7 @@ TEST_F(ModesGameClicksTest, TheDifferenceModeGetsTheClicksAndOnlyTheOnesItLeaves
     }
     ASSERT_EQ(1, creator.count(game_action_take_obj));
     EXPECT_TRUE(game.is_removed(*vase));
-    EXPECT_TRUE(game.mode_search_differences()->differences_objs().empty());
+    EXPECT_TRUE(mode->differences_objs().empty());
 }
 
 TEST_F(ModesGameClicksTest, ThePairModeGetsTheClicksAndASelectionIsNoBadClick)
@@ -112,7 +113,7 @@ TEST_F(ModesGameClicksTest, ThePairModeGetsTheClicksAndASelectionIsNoBadClick)
     create("<play_params play_mode=\"search_pairs\" task_mode=\"num\" not_everpresent_objects_percentage=\"0\">"
            "<necessary_objects num=\"0\" output_group=\"1\"/></play_params>");
     ASSERT_EQ(Game::search_pairs, game.play_mode());
-    const std::shared_ptr<ModeSearchPairs>& mode = game.mode_search_pairs();
+    const auto mode = std::dynamic_pointer_cast<ModeSearchPairs>(game.mode_search_pairs());
     ASSERT_TRUE(mode);
     EXPECT_EQ(&game, mode->game());
     auto cup = add("cup", 0, {100.0f, 100.0f});

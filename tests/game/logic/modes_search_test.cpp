@@ -8,6 +8,8 @@
 #include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/tasklist/task_list_kinds.h"
+#include "game/logic/install.h"
+#include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "korvo/log_capture.h"
@@ -338,14 +340,41 @@ TEST_F(DifferencesTest, ExistsObjAtComparesKindWindowPlaneAndPoint)
 {
     auto cup = add("cup", 1, {100.0f, 100.0f});
     Position at = cup->position();
-    EXPECT_TRUE(exists_obj_at(g.game, 1, at, Name("cup")));
-    EXPECT_FALSE(exists_obj_at(g.game, 0, at, Name("cup")));
-    EXPECT_FALSE(exists_obj_at(g.game, 1, at, Name("vase")));
+    EXPECT_TRUE(exists_obj_at(g.game.objs(), 1, at, Name("cup")));
+    EXPECT_FALSE(exists_obj_at(g.game.objs(), 0, at, Name("cup")));
+    EXPECT_FALSE(exists_obj_at(g.game.objs(), 1, at, Name("vase")));
     at.plane = 1;
-    EXPECT_FALSE(exists_obj_at(g.game, 1, at, Name("cup")));
+    EXPECT_FALSE(exists_obj_at(g.game.objs(), 1, at, Name("cup")));
     at = cup->position();
     at.point.x += 0.5f;
-    EXPECT_FALSE(exists_obj_at(g.game, 1, at, Name("cup")));
+    EXPECT_FALSE(exists_obj_at(g.game.objs(), 1, at, Name("cup")));
+}
+
+// ---- both ----------------------------------------------------------------------
+
+// The Game makes and stores the search modes by these names without knowing their
+// classes: a name that drifts from its class's factory name leaves the level without
+// its mode, and changes the empty slots of every saved game.
+TEST(SearchModeNamesTest, EachRecordNameMakesItsModeAndIsItsClassName)
+{
+    install_level_logic();
+    struct Case {
+        std::string_view record_name;
+        std::string class_name;
+        bool (*is_of_class)(const SearchMode&);
+    };
+    const Case cases[] = {
+        {search_pairs_record_name, type_name_of<ModeSearchPairs>(),
+         [](const SearchMode& mode) { return dynamic_cast<const ModeSearchPairs*>(&mode) != nullptr; }},
+        {search_differences_record_name, type_name_of<ModeSearchDifferences>(),
+         [](const SearchMode& mode) { return dynamic_cast<const ModeSearchDifferences*>(&mode) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.class_name, c.record_name);
+        const std::shared_ptr<SearchMode> made = make_search_mode(c.record_name);
+        ASSERT_TRUE(made) << c.record_name;
+        EXPECT_TRUE(c.is_of_class(*made)) << c.record_name;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "headless_game_creator.h"
 
+#include "game/logic/install.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/mission.h"
 #include "korvo/engine/xml_attributes_reader.h"
@@ -34,6 +35,9 @@ std::shared_ptr<logic::Shape> default_box_shape(logic::MaterialObj& obj) { retur
 
 HeadlessGameCreator::HeadlessGameCreator(std::shared_ptr<logic::GamePacketSender> sender) : sender(std::move(sender))
 {
+    // What a level screen's program does at start-up: the Game finds every play mode's
+    // generator and search mode registered.
+    logic::install_level_logic();
 }
 
 std::shared_ptr<logic::Mission> HeadlessGameCreator::create_mission() { return std::make_shared<logic::Mission>(); }

@@ -5,6 +5,7 @@
 // and the catalogue, campaign progress and level path the caller gives. The shapes and
 // image params are functions the caller may replace; by default every object is the
 // 128 x 128 box centred on its point that the level logic assumes for an unknown image.
+// Making one installs the level logic (install_level_logic), as a program would at start-up.
 //
 //   HeadlessGameCreator creator;
 //   creator.path = "data/logic/levels/study/titles";
