@@ -183,10 +183,17 @@ void ButtonWidget::KeyDown(int key)
         m_key_down = true;
         MarkDirty();
     } else if (key == platform::os::vk::enter) {
-        if (m_listener)
-            m_listener->ButtonPress(m_id, 1);
-        clicked();
+        Press();
     }
+}
+
+void ButtonWidget::Press()
+{
+    if (m_disabled)
+        return;
+    if (m_listener)
+        m_listener->ButtonPress(m_id, 1);
+    clicked();
 }
 
 void ButtonWidget::KeyUp(int key)

@@ -45,6 +45,8 @@ public:
     void SetDisabled(bool disabled);
     // Held down: pressed and, for the mouse, still over the button.
     bool IsButtonDown() const;
+    // Pressed and clicked at once, as Enter does (nothing while disabled).
+    void Press();
     // The look the button shows now.
     Look look() const;
     // The image of a look, falling back to the normal image (the disabled look to the
@@ -79,7 +81,8 @@ public:
 protected:
     // A completed click: the listener's ButtonDepress.
     virtual void clicked();
-    void draw_face(Graphics* g, Look look);
+    // The face without the label: the look's image, else the bevelled face.
+    virtual void draw_face(Graphics* g, Look look);
 
 private:
     int m_id;
