@@ -192,14 +192,15 @@ endforeach()
 
 # ---- interface art: skin images, drawn cursors and logos from SVG ------------------------
 # data-src/gui/<folder>/*.svg go to Gui/<Folder>/ (first letter raised: cursors to
-# Gui/Cursors); data-src/logo/*.svg to logo/, the folder the logo screen lists.
+# Gui/Cursors); data-src/logo/*.svg to the "fsdata" folder beside the data (not packed),
+# where the logo screen finds its two splash images.
 file(GLOB gui_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/*/*.svg ${KORVO_DATA_SRC}/logo/*.svg)
 foreach(svg IN LISTS gui_svgs)
   get_filename_component(name ${svg} NAME_WE)
   get_filename_component(folder ${svg} DIRECTORY)
   get_filename_component(folder ${folder} NAME)
   if(folder STREQUAL "logo")
-    set(to ${KORVO_DATA_DIR}/logo)
+    set(to ${CMAKE_BINARY_DIR}/fsdata)
   else()
     string(SUBSTRING ${folder} 0 1 first)
     string(SUBSTRING ${folder} 1 -1 rest)

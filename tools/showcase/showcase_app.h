@@ -60,6 +60,8 @@ public:
     // The music volume in percent (the "music/@volume" option), applied at once.
     int music_volume() const { return m_music_volume; }
     void set_music_volume(int percent);
+    // What the framework passes on to the music now (0 to 1).
+    double music_volume_applied() const { return engine::App::music_volume(); }
     bool music_on() const { return m_music_on; }
     void set_music_on(bool on);
 

@@ -10,9 +10,20 @@
 #include "game/gui/cursor_manager.h"
 #include "k/log.h"
 #include "korvo/engine/a3d/animation_render.h"
+#include "korvo/engine/gui/animation_spot.h"
+#include "korvo/engine/gui/check_button.h"
+#include "korvo/engine/gui/edit_box.h"
+#include "korvo/engine/gui/list_box.h"
+#include "korvo/engine/gui/logo_screen.h"
 #include "korvo/engine/gui/screen_control.h"
 #include "korvo/engine/gui/skin.h"
+#include "korvo/engine/gui/slidebar.h"
+#include "korvo/engine/gui/static_image.h"
+#include "korvo/engine/gui/static_text.h"
+#include "korvo/engine/gui/text_button.h"
 #include "korvo/engine/gui/text_spot.h"
+#include "korvo/engine/gui/tooltip.h"
+#include "korvo/engine/properties/property_registry.h"
 #include "korvo/engine/resource_manager.h"
 
 #include <algorithm>
@@ -78,7 +89,41 @@ ShowcaseScreenSystem::ShowcaseScreenSystem(fw::WidgetManager& widget_manager, Sh
 {
 }
 
-void ShowcaseScreenSystem::start() { push(std::make_shared<ShowcaseScreen>(m_app)); }
+namespace {
+
+// The start-up logos, shorter than the game's: each fades in, stays and fades out
+// within about three seconds; a click or a key ends them.
+class ShowcaseLogoScreen : public engine::DefaultLogoScreen {
+public:
+    explicit ShowcaseLogoScreen(ShowcaseApp& app) : m_app(app)
+    {
+        set_fade_time(0.8f);
+        set_default_time(1.5f);
+    }
+
+protected:
+    void init() override
+    {
+        m_app.note_screen("logo");
+        engine::DefaultLogoScreen::init();
+    }
+
+private:
+    ShowcaseApp& m_app;
+};
+
+} // namespace
+
+void ShowcaseScreenSystem::start()
+{
+    auto logo = std::make_shared<ShowcaseLogoScreen>(m_app);
+    engine::LogoFaderScreen* raw = logo.get();
+    logo->set_finish_callback([this, raw] {
+        pop(raw);
+        push(std::make_shared<ShowcaseScreen>(m_app));
+    });
+    push(logo);
+}
 
 void ShowcaseScreenSystem::after_calculate()
 {
@@ -199,13 +244,14 @@ void ShowcaseLoadingScreen::on_screen_control_draw(fw::Graphics& g)
 
 struct ShowcaseScreen::Impl {
     std::shared_ptr<fw::Image> background;
-    engine::StringSpot title, hint;
-    std::shared_ptr<fw::Image> story_panel;
-    korvo::math::Point2<int> story_at;
-    engine::TextSpot story;
-    float story_chars_per_second = 40.0f;
-    float story_time = 0.0f;
-    int story_length = 0;
+    std::vector<std::unique_ptr<engine::Control>> controls;
+    engine::StaticText* story = nullptr;
+    std::vector<engine::ImageTextPushButton*> buttons;
+    engine::ImageCheckButton* music_on = nullptr;
+    std::unique_ptr<engine::EditBox> name;
+    std::unique_ptr<engine::ListBox> levels;
+    std::unique_ptr<engine::Slidebar> volume;
+    engine::AnimationSpot juggler;
     std::shared_ptr<engine::a3d::AnimationRender> sun, bell;
     std::shared_ptr<fw::VideoImage> clip;
     korvo::math::Point2<int> clip_at;
@@ -232,30 +278,64 @@ void ShowcaseScreen::on_resources_ready()
 {
     const engine::Skin& skin = *engine::skin();
     const std::string n = node;
+    engine::Control& root = control();
+    auto add = [&](std::unique_ptr<engine::Control> c) -> engine::Control& {
+        m->controls.push_back(std::move(c));
+        return *m->controls.back();
+    };
     m->background = skin.image_by_node(n + "/background");
-    load_label(m->title, skin, n + "/title");
-    load_label(m->hint, skin, n + "/hint");
+    add(std::make_unique<engine::StaticImage>(&root, n + "/story", engine::lang_property_manager_id));
+    for (const char* label : {"/title", "/hint", "/music_on_label", "/volume_label", "/name_label"})
+        add(std::make_unique<engine::StaticText>(&root, n + label));
 
-    // The story panel: the panel's image, the text inside its padding, revealed a few
-    // characters a second.
-    const std::string story = n + "/story";
-    m->story_panel = skin.image_no_throw(story);
-    m->story_at = skin.position(story);
-    const auto size = skin.dimensions(story);
-    const int left = skin.int_value(story + "/padding", "left", 12), top = skin.int_value(story + "/padding", "top", 12);
-    const int right = skin.int_value(story + "/padding", "right", 12);
-    const int bottom = skin.int_value(story + "/padding", "bottom", 12);
-    m->story.set_rect({m->story_at.x + left, m->story_at.y + top}, {size.x - left - right, size.y - top - bottom});
-    m->story.set_font(skin.font_by_node(story + "/font"));
-    m->story.set_color(skin.color(story + "/text"));
-    m->story.set_text(skin.text(story));
-    m->story_length = int(m->story.text().size());
-    m->story_chars_per_second = skin.float_value(story, "chars_per_second", 40.0f);
-    m->story.set_shown_chars(0);
+    // The story: revealed a few characters at a time.
+    auto story = std::make_unique<engine::StaticText>(&root, n + "/story_text");
+    m->story = story.get();
+    m->story->set_typewriter(1, 1.0f / std::max(1.0f, skin.float_value(n + "/story_text", "chars_per_second", 40.0f)));
+    add(std::move(story));
+
+    // The buttons with their sounds and tooltips; "locked" shows the disabled look.
+    const std::pair<const char*, const char*> buttons[] = {
+        {"/play", "menu/showcase/tips/play"}, {"/options", "menu/showcase/tips/options"},
+        {"/quit", "menu/showcase/tips/quit"}, {"/locked", "menu/showcase/tips/locked"}};
+    for (const auto& [name, tip] : buttons) {
+        auto button = std::make_unique<engine::ImageTextPushButton>(&root, n + name);
+        button->set_tooltip(std::make_shared<engine::TextTooltip>(n + "/tooltip", korvo::to_wide(tip)));
+        const std::string which = name;
+        button->set_on_click([this, which] {
+            log_showcase.entry() << "clicked " << which.substr(1) << std::endl;
+            if (which == "/quit")
+                on_escape();
+        });
+        m->buttons.push_back(button.get());
+        add(std::move(button));
+    }
+    m->buttons.back()->set_enabled(false);
+
+    auto music_on = std::make_unique<engine::ImageCheckButton>(&root, n + "/music_on");
+    music_on->set_checked(m_app.music_on());
+    music_on->set_tooltip(std::make_shared<engine::TextTooltip>(n + "/tooltip", L"menu/showcase/tips/music_on"));
+    m->music_on = music_on.get();
+    music_on->set_on_click([this] { m_app.set_music_on(m->music_on->is_checked()); });
+    add(std::move(music_on));
+
+    // The framework's widgets in their skinned forms, children of the screen's widget.
+    m->volume = std::make_unique<engine::Slidebar>(root.widget(), n + "/volume");
+    m->volume->set_percent(m_app.music_volume());
+    m->volume->set_on_change([this](double) { m_app.set_music_volume(m->volume->percent()); });
+    m->name = std::make_unique<engine::EditBox>(root.widget(), n + "/name");
+    m->name->set_max_chars(skin.int_value(n + "/name", "max_chars", 24));
+    m->name->set_on_change([this] { log_showcase.entry() << "name " << korvo::narrow(m->name->text()) << std::endl; });
+    m->levels = std::make_unique<engine::ListBox>(root.widget(), n + "/levels");
+    for (int i = 1; skin.text_exist(n + "/levels/level" + std::to_string(i)); ++i)
+        m->levels->add_line(skin.text(n + "/levels/level" + std::to_string(i)));
+    m->levels->update_scroll_bar();
+
+    m->juggler.load_from_properties(n + "/juggler");
+    m->juggler.play();
 
     m->sun = load_scene(skin, n + "/sun", false);
     m->bell = load_scene(skin, n + "/bell", true);
-
     const std::string clip = n + "/clip";
     m->clip = fw::open_video_image(skin.path(clip), fw::VideoImage::play_looping, false);
     m->clip_at = skin.position(clip);
@@ -272,7 +352,7 @@ void ShowcaseScreen::on_escape()
     korvo::screens::Screen::screen_system()->push_modal(std::make_shared<ConfirmScreen>(m_app));
 }
 
-int ShowcaseScreen::story_shown() const { return m->story.shown_chars(); }
+int ShowcaseScreen::story_shown() const { return m->story ? m->story->shown_chars() : 0; }
 
 void ShowcaseScreen::on_calculate()
 {
@@ -280,14 +360,9 @@ void ShowcaseScreen::on_calculate()
     if (!m->ready)
         return;
     const float dt = step_seconds();
-    // The typewriter: whole characters shown, the next one fading in.
-    if (m->story.shown_chars() < m->story_length) {
-        m->story_time += dt;
-        const float chars = m->story_time * m->story_chars_per_second;
-        const int whole = std::min(int(chars), m->story_length);
-        m->story.set_shown_chars(whole);
-        m->story.set_fading_char(whole < m->story_length ? 1 : 0, chars - float(whole));
-    }
+    if (m->story)
+        m->story->update_typewriter(dt);
+    m->juggler.update(dt);
     if (m->sun)
         advance(*m->sun, dt);
     if (m->bell)
@@ -301,21 +376,19 @@ void ShowcaseScreen::on_calculate()
 
 void ShowcaseScreen::on_screen_control_draw(fw::Graphics& g)
 {
+    // The controls draw themselves over this: the spots and renders the screen owns
+    // go under them.
     if (!m->ready)
         return;
     if (m->background)
         g.DrawImage(m->background.get(), 0.0f, 0.0f);
-    m->title.draw(g);
-    if (m->story_panel)
-        g.DrawImage(m->story_panel.get(), float(m->story_at.x), float(m->story_at.y));
-    m->story.draw(g);
     if (m->sun)
         m->sun->render(g);
     if (m->bell)
         m->bell->render(g);
     if (m->clip)
         g.DrawImage(m->clip.get(), float(m->clip_at.x), float(m->clip_at.y));
-    m->hint.draw(g);
+    m->juggler.draw(g);
 }
 
 // ---- the confirmation ------------------------------------------------------------------

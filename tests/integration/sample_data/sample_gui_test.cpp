@@ -1,7 +1,7 @@
 // The sample interface data read the way the screens read it: the common skin's drawn
 // cursors, the English skin with every image, font and text its nodes name through the
 // resource list, the button masks against their images, the frame animation's cells,
-// the skin's files by path and the logo images.
+// the skin's files by path and the splash images.
 #include "framework/app_base.h"
 #include "framework/font.h"
 #include "framework/image.h"
@@ -148,7 +148,7 @@ TEST_F(SampleGui, TheSkinsImagesFontsAndTextsAreAllThere)
 
     // Fonts named by a node's "id" draw the characters the texts use.
     const char* font_nodes[] = {"menu/showcase/title/font", "menu/showcase/music_on_label/font",
-                                "menu/showcase/story/font", "menu/confirm/title/font", "menu/loading/title/font"};
+                                "menu/showcase/story_text/font", "menu/confirm/title/font", "menu/loading/title/font"};
     for (const char* node : font_nodes) {
         SCOPED_TRACE(node);
         const auto font = skin.font_by_node(node);
@@ -167,7 +167,7 @@ TEST_F(SampleGui, TheSkinsImagesFontsAndTextsAreAllThere)
                                                                         "dimensions"))
             << node << ": its style gives its size";
     }
-    for (const char* key : {"menu/window_name", "menu/showcase/title", "menu/showcase/story", "menu/showcase/hint",
+    for (const char* key : {"menu/window_name", "menu/showcase/title", "menu/showcase/story_text", "menu/showcase/hint",
                             "menu/showcase/levels/level12", "menu/confirm/question", "menu/loading/title"}) {
         EXPECT_TRUE(skin.text_exist(key)) << key;
         EXPECT_NE(skin.text(key), korvo::to_wide(key)) << key;
@@ -251,14 +251,9 @@ TEST_F(SampleGui, TheSkinsFilesAndTheLogosLoad)
     EXPECT_TRUE(korvo::file_exists(skin.path("menu/showcase/clip")));
     EXPECT_TRUE(engine::common_skin()->get_a3d_animation(engine::common_skin()->path("menu/loading/animation")));
 
-    // The logo screen shows every image of the logo folder, in name order.
-    std::vector<std::string> logos;
-    for (const auto& entry : fs::directory_iterator("data/logo"))
-        logos.push_back(entry.path().filename().string());
-    std::sort(logos.begin(), logos.end());
-    ASSERT_EQ(2u, logos.size());
-    for (const std::string& name : logos) {
-        const auto image = skin.get_image("data/logo/" + name);
+    // The logo screen's two splash images lie beside the data, outside the pak.
+    for (const char* name : {"fsdata/splash1.png", "fsdata/splash2.png"}) {
+        const auto image = skin.get_image(name);
         ASSERT_TRUE(image) << name;
         EXPECT_EQ(1024, image->GetWidth()) << name;
         EXPECT_EQ(768, image->GetHeight()) << name;

@@ -83,12 +83,35 @@ struct ScriptedShowcase : korvo::showcase::ShowcaseApp {
         post(up);
         step(3);
     }
-    void move_mouse(int x, int y)
+    void mouse(MessageType type, int x, int y, int wheel = 0)
     {
         Message m;
-        m.type = MessageType::mouse_move;
+        m.type = type;
         m.client = m.position = {x, y};
+        if (type == MessageType::button_down || type == MessageType::button_up) {
+            m.button = platform::os::MouseButton::left;
+            m.clicks = 1;
+            m.key_state = type == MessageType::button_down ? platform::os::key_state::left_button : 0;
+        }
+        m.wheel_delta = wheel;
         post(m);
+        step(3);
+    }
+    void move_mouse(int x, int y) { mouse(MessageType::mouse_move, x, y); }
+    void click(int x, int y)
+    {
+        move_mouse(x, y);
+        mouse(MessageType::button_down, x, y);
+        mouse(MessageType::button_up, x, y);
+    }
+    void type(const std::string& text)
+    {
+        for (char c : text) {
+            Message m;
+            m.type = MessageType::character;
+            m.character = std::uint16_t(c);
+            post(m);
+        }
         step(3);
     }
     bool shown(const std::string& screen) const
@@ -117,6 +140,7 @@ class Showcase : public ::testing::TestWithParam<bool> {
 protected:
     Showcase()
     {
+        fs::create_directory_symlink(fs::path(SAMPLE_DATA_ROOT) / "fsdata", program / "fsdata");
         if (GetParam())
             fs::create_symlink(fs::path(SAMPLE_DATA_ROOT) / "main.pak", program / "main.pak");
         else
@@ -172,10 +196,14 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     ASSERT_TRUE(app->Init());
     ASSERT_NE(nullptr, app->renderer()) << "a device on the offscreen window";
 
-    // The loading screen shows the real progress of the showcase's group, then gives
-    // way to the showcase screen.
+    // The logos come first; a key ends them. The loading screen shows the real
+    // progress of the showcase's group, then gives way to the showcase screen.
+    ASSERT_TRUE(app->step_until([&] { return app->shown("logo"); }, 20));
+    app->step(30);
+    EXPECT_FALSE(app->shown("loading")) << "the logos last until skipped";
+    app->key(platform::os::vk::space);
     ASSERT_TRUE(app->step_until([&] { return app->shown("showcase"); })) << "the showcase screen never came";
-    EXPECT_EQ((std::vector<std::string>{"loading", "showcase"}), app->screens_shown());
+    EXPECT_EQ((std::vector<std::string>{"logo", "loading", "showcase"}), app->screens_shown());
     EXPECT_EQ(app->resource_list().loaded_count(), app->resource_list().total_count());
     EXPECT_GT(app->resource_list().total_count(), 40);
 
@@ -201,6 +229,59 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     EXPECT_LT(brightness(later->at(200 + 20, 640 + 2)), 400) << "beside it, the hills";
     EXPECT_EQ("pointer", app->cursors().current_id());
 
+    // Hovering a button changes its look inside its image and nowhere around it (the
+    // drawn cursor made transparent, so only the button's look differs).
+    const auto play = skin.position("menu/showcase/play");
+    const auto play_size = skin.dimensions("menu/buttons/big");
+    app->cursors().set_alpha(0);
+    app->move_mouse(play.x + play_size.x / 2, play.y + play_size.y + 40);
+    const auto normal = app->frame();
+    app->move_mouse(play.x + play_size.x / 2, play.y + play_size.y / 2);
+    const auto hovered = app->frame();
+    ASSERT_TRUE(normal && hovered);
+    EXPECT_GT(differing(*normal, *hovered, play.x, play.y, play_size.x, play_size.y), play_size.x * play_size.y / 2)
+        << "the hover look";
+    EXPECT_EQ(0, differing(*normal, *hovered, play.x - 8, play.y + play_size.y, play_size.x + 16, 8)) << "below it";
+    EXPECT_EQ(0, differing(*normal, *hovered, play.x + play_size.x, play.y, 8, play_size.y)) << "right of it";
+    app->click(play.x + play_size.x / 2, play.y + play_size.y / 2);
+    EXPECT_NE(std::string::npos, log.text().find("clicked play"));
+    app->cursors().set_alpha(255);
+
+    // Typing into the edit box after a click in it.
+    const auto name = skin.position("menu/showcase/name");
+    app->click(name.x + 20, name.y + 10);
+    const auto empty = app->frame();
+    app->type("Kate");
+    const auto typed = app->frame();
+    ASSERT_TRUE(empty && typed);
+    EXPECT_NE(std::string::npos, log.text().find("name Kate")) << "the box holds the typed text";
+    EXPECT_GT(differing(*empty, *typed, name.x + 4, name.y + 4, 120, 24), 40) << "the typed text is drawn";
+
+    // Dragging the slider's thumb to the right end raises the music volume.
+    const int before = app->music_volume();
+    const auto volume = skin.position("menu/showcase/volume");
+    const auto volume_size = skin.dimensions("menu/showcase/volume");
+    const int thumb_x = volume.x + volume_size.x * before / 100;
+    app->move_mouse(thumb_x, volume.y + volume_size.y / 2);
+    app->mouse(MessageType::button_down, thumb_x, volume.y + volume_size.y / 2);
+    app->mouse(MessageType::mouse_move, volume.x + volume_size.x + 30, volume.y + volume_size.y / 2);
+    app->mouse(MessageType::button_up, volume.x + volume_size.x + 30, volume.y + volume_size.y / 2);
+    EXPECT_GT(app->music_volume(), before) << "the slider sets the music volume";
+    EXPECT_NEAR(app->music_volume() / 100.0, app->music_volume_applied(), 1e-6);
+
+    // The scroll bar's down arrow scrolls the list.
+    const auto levels = skin.position("menu/showcase/levels");
+    const auto bar = skin.position("menu/showcase/levels/scrollbar");
+    const auto down = skin.position("menu/showcase/levels/scrollbar/buttons/down");
+    const int down_x = levels.x + bar.x + down.x + 8, down_y = levels.y + bar.y + down.y + 8;
+    app->move_mouse(down_x, down_y);
+    const auto top = app->frame();
+    for (int i = 0; i < 3; ++i)
+        app->click(down_x, down_y);
+    const auto scrolled = app->frame();
+    ASSERT_TRUE(top && scrolled);
+    EXPECT_GT(differing(*top, *scrolled, levels.x + 4, levels.y + 4, 200, 150), 200) << "the lines moved";
+
     // Esc asks; Esc again goes back; the dialog is drawn over the screen meanwhile.
     const auto dialog = skin.position("menu/confirm");
     app->key(platform::os::vk::escape);
@@ -224,10 +305,10 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     // Esc, then Enter: the options are written back and the program ends.
     app->set_music_volume(35);
     app->key(platform::os::vk::escape);
-    ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 4; }, 20));
+    ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 5; }, 20));
     app->key(platform::os::vk::enter);
     EXPECT_TRUE(app->step_until([&] { return app->is_shutdown(); }, 20)) << "the loop ends";
-    EXPECT_EQ((std::vector<std::string>{"loading", "showcase", "confirm", "confirm"}), app->screens_shown());
+    EXPECT_EQ((std::vector<std::string>{"logo", "loading", "showcase", "confirm", "confirm"}), app->screens_shown());
     app.reset();
     const std::string options = user_config_text();
     EXPECT_NE(std::string::npos, options.find("volume=\"35\"")) << options;
