@@ -302,6 +302,19 @@ void Game::set_task_list(TaskListPtr list, bool check_elements_complete_ability)
     send_action(GameAction(game_action_task_list_set));
 }
 
+void Game::on_dyn_obj_state_changed(const DynamicObj& obj)
+{
+    if (m_task_list)
+        m_task_list->on_dyn_obj_state_changed(obj);
+}
+
+std::vector<std::shared_ptr<TaskElementBase>> Game::task_group_elements(StrDup group) const
+{
+    if (!soft_check(m_task_list != nullptr, "task_list"))
+        return {};
+    return m_task_list->group_elements(group);
+}
+
 void Game::set_play_mode_from_task_list()
 {
     const int type = m_task_list ? static_cast<int>(m_task_list->type()) : -1;

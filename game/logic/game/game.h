@@ -153,6 +153,11 @@ public:
     // Replacing a list is logged. Attaches it and sends action 66.
     void set_task_list(TaskListPtr list, bool check_elements_complete_ability);
     const TaskListPtr& task_list() const { return m_task_list; }
+    // What the level's objects and task managers ask of the task list, so that they need
+    // not know it: a dynamic object changed its state (nothing without a list); the
+    // elements of a group (none, logged, without a list).
+    void on_dyn_obj_state_changed(const DynamicObj& obj);
+    std::vector<std::shared_ptr<TaskElementBase>> task_group_elements(StrDup group) const;
     int play_mode() const { return m_play_mode; }
     // The state of the pair and of the difference search, for a level of that mode.
     const std::shared_ptr<SearchMode>& mode_search_pairs() const { return m_mode_search_pairs; }

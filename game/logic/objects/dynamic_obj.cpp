@@ -2,7 +2,6 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/objects/sound.h"
-#include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
@@ -233,8 +232,7 @@ void DynamicObj::finish_state_change()
                               std::make_shared<GameActionData_DynObjChangeState>(
                                   me, m_states[static_cast<std::size_t>(left) % m_states.size()],
                                   m_states[static_cast<std::size_t>(m_dyn_state_index)])));
-    if (g->task_list())
-        g->task_list()->on_dyn_obj_state_changed(*this);
+    g->on_dyn_obj_state_changed(*this);
 }
 
 void DynamicObj::on_update(float dt)

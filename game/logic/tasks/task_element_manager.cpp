@@ -2,7 +2,6 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/objects/material_obj.h"
-#include "game/logic/tasklist/task_list.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/log.h"
@@ -32,9 +31,7 @@ TaskElementProgress ConditionsCheckingDataByGame::task_element_progress(const Ta
 
 std::vector<TaskElementPtr> ConditionsCheckingDataByGame::group_elements(StrDup group) const
 {
-    if (!soft_check(m_game->task_list() != nullptr, "task_list"))
-        return {};
-    return m_game->task_list()->group_elements(group);
+    return m_game->task_group_elements(group);
 }
 
 TaskElementManager::TaskElementManager(const TaskElementManager& other)
