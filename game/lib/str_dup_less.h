@@ -1,9 +1,11 @@
 #pragma once
-// The strict order of pooled strings used by the catalogue's maps and sets: by the
-// pooled handle (the character pointer), never by text.
+// The strict order of pooled strings used by the catalogue's maps and sets: by text,
+// byte-wise, so that every search over the catalogue meets the kinds in one order in
+// every process (an order by the pooled handle would follow the allocator). Equal
+// handles are equal texts, so they are told apart without reading the text.
 #include "k/str_dup.h"
 
-#include <functional>
+#include <string_view>
 
 namespace korvo::game::lib {
 
@@ -11,7 +13,7 @@ struct StrDupLess {
     template <class Char, class Traits>
     bool operator()(const korvo::BasicStrDup<Char, Traits>& a, const korvo::BasicStrDup<Char, Traits>& b) const
     {
-        return std::less<const void*>()(a.handle(), b.handle());
+        return a.handle() != b.handle() && a.view() < b.view();
     }
 };
 

@@ -338,9 +338,9 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 
 // The same seed makes the same level: these are the levels the sample data gave when
 // they were written down. A change of the sample levels or of the catalogue changes
-// them (write the new ones down then); a change of code alone must not. The searches
-// by titles and by pairs are left out: they walk the catalogue in the order of its
-// pooled names, which depends on what the process pooled before and on the allocator.
+// them (write the new ones down then); a change of code alone must not. Every play
+// mode is pinned: searches walk the catalogue in the order of the kinds' names, the
+// same in every process whatever it pooled before.
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
@@ -353,9 +353,18 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
         {"kitchen/keys by_keys 1", "8:23c1b7f1c200859f"},
         {"kitchen/keys by_keys 1234", "8:325afd2ec9666df3"},
         {"kitchen/keys by_keys 7", "8:81d785dab1f67039"},
+        {"kitchen/pairs search_pairs 1", "8:cdfa23c93b05dc87"},
+        {"kitchen/pairs search_pairs 1234", "8:931e6e111a74544b"},
+        {"kitchen/pairs search_pairs 7", "8:29f1c6b4708429d0"},
         {"study/evening by_keys 1", "15:c41dccad65892274"},
         {"study/evening by_keys 1234", "15:3435f10a2bf2ddac"},
         {"study/evening by_keys 7", "15:c859c637e177d2bf"},
+        {"study/evening by_title 1", "16:4eda2f57dc41f48a"},
+        {"study/evening by_title 1234", "16:73764a70b6a7716a"},
+        {"study/evening by_title 7", "16:66be9cbe3f86af35"},
+        {"study/titles by_title 1", "17:972c03d2ff1f5f05"},
+        {"study/titles by_title 1234", "17:89ac7e735872c8a4"},
+        {"study/titles by_title 7", "17:37909fe92291afe8"},
     };
     auto common = read_catalogue();
     std::map<std::string, std::string> made;
@@ -365,8 +374,6 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
         const ObjsDataManager catalogue(level.reader.data());
         const Places places = level.marking.free_places();
         for (logic::PlayParams& params : level.marking.play_params()) {
-            if (params.play_mode == logic::play_mode_by_title || params.play_mode == logic::play_mode_search_pairs)
-                continue;
             for (std::uint32_t seed : {1u, 7u, 1234u}) {
                 korvo::srand(seed);
                 korvo::test::LogCapture log;
