@@ -32,6 +32,9 @@ AppBase::AppBase() : m_widget_manager(std::make_unique<WidgetManager>()), m_curs
 AppBase::~AppBase()
 {
     m_cursor_images.clear();
+    // Images made here register with this application: they go while it still knows them.
+    m_overlay_image.reset();
+    m_overlay_font.reset();
     m_shutdown = true;
     ProcessSafeDeleteList();
     for (Widget* widget : m_safe_delete)

@@ -31,6 +31,7 @@ class SingleInstance;
 namespace fw {
 
 class D3DInterface;
+class Font;
 class Graphics;
 class Image;
 class MemoryImage;
@@ -226,6 +227,31 @@ public:
     int m_preferred_x = -1, m_preferred_y = -1;
     int m_device_failures = 0;
 
+    // ---- developer aids (reached through the debug keys, Ctrl+Alt+D) ----
+    // A key-down while the debug keys are on: F3 overlay on or off (Shift: the next
+    // mode), F5 wireframe, F8 video statistics, F10 speed and single steps, F11
+    // screenshot (Shift: the image list). True when the key is used up here.
+    bool HandleDebugKey(int key);
+    // Mode 0 shows the statistics, mode 1 the cursor coordinates.
+    bool m_show_overlay = false;
+    int m_overlay_mode = 0;
+    // The per-user folder of this application (with company and product, and a
+    // trailing "/"); empty when the system names none.
+    std::string app_data_path() const;
+    // The widget tree drawn into "_screenshots/image<N>.png" of the application-data
+    // folder, N one above the highest there; the file written, or empty.
+    std::string take_screenshot();
+    void show_video_stats();
+    // "_dump/imagelist.html": every memory image, largest first; the file, or empty.
+    std::string dump_image_list();
+    // The overlay's image, refreshed for the current mode (null while it is off), and
+    // the frame rate it shows.
+    const std::shared_ptr<MemoryImage>& overlay_image() const { return m_overlay_image; }
+    int overlay_frame_rate() const { return m_overlay_fps; }
+    // Draws the overlay at the bottom right, 10 pixels from the edges (the draw step
+    // calls it after the widgets).
+    void draw_overlay(Graphics& g);
+
     // ---- demo recordings ----
     // "-demofile <name>" names the file, "-play" plays it, "-norecord" records nothing,
     // "-recnum <n>" and "-playnum <n>" record or play the numbered file "fwapp<n>.dmo".
@@ -282,12 +308,22 @@ protected:
     void on_mouse_in_changed(bool in);
     void update_presentation();
 
+    void draw_stats_overlay();
+    void draw_cursor_coords();
+    void prepare_overlay(int width, int height);
+
     // Pass the volumes on to the music interface and the sound manager, when there are.
     virtual void apply_music_volume(double volume);
     virtual void apply_effects_volume(double volume);
 
     std::shared_ptr<SoundManager> m_sound_manager;
     std::shared_ptr<MusicInterface> m_music_interface;
+    std::shared_ptr<Font> m_overlay_font;
+    std::shared_ptr<MemoryImage> m_overlay_image;
+    uint64_t m_overlay_watch_ms = 0;
+    int m_overlay_frames = 0;
+    int m_overlay_fps = 0;
+    bool m_overlay_force = false;
 
 private:
     static AppBase* s_instance;

@@ -283,6 +283,7 @@ bool AppBase::DrawDirtyStuff()
         if (target) {
             Graphics g(target);
             m_widget_manager->DrawWidgets(&g);
+            draw_overlay(g);
             FrameDrawn(g);
         }
         ++m_draw_count;

@@ -285,6 +285,8 @@ void AppBase::apply_message(const platform::os::Message& m)
                 SaveDemoFile();
             }
         }
+        if (m_debug_keys && HandleDebugKey(m.key))
+            break;
         wm.KeyDown(m.key);
         break;
     case MessageType::key_up:

@@ -4,7 +4,10 @@
 //     testing the same 200 rectangles;
 //   - one frame of ten stacked screens of 50 controls each (the logic step, the
 //     widget update and drawing) against a bare loop calling the same controls'
-//     update and draw hooks.
+//     update and draw hooks;
+//   - one frame of a screen of 50 controls under a modal screen, drawn through the
+//     modal screen's fader, against the same frame with the dimming off.
+#include "framework/app_base.h"
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
 #include "framework/widget_manager.h"
@@ -132,6 +135,70 @@ void BM_BareLoopOver500Controls(benchmark::State& state)
     benchmark::DoNotOptimize(scene.cells[0]->draws);
 }
 BENCHMARK(BM_BareLoopOver500Controls);
+
+// A screen of 50 controls under a small modal screen, on a 640 x 480 application.
+struct ModalScene {
+    explicit ModalScene(bool dimming)
+    {
+        app.m_width = 640;
+        app.m_height = 480;
+        lower->control().set_dimensions({640, 480});
+        for (int i = 0; i < 50; ++i) {
+            auto cell = std::make_unique<Cell>();
+            cell->set_position({(i % 20) * 32, (i / 20) * 24});
+            cell->set_dimensions({30, 22});
+            lower->control().add_child(cell.get());
+            cells.push_back(std::move(cell));
+        }
+        modal->control().set_dimensions({200, 100});
+        modal->control().set_modal_dimming(dimming);
+        system.push(lower);
+        system.calculate();
+        system.push_modal(modal);
+        system.calculate();
+    }
+    ~ModalScene()
+    {
+        cells.clear();
+        system.reset();
+    }
+    void frame(fw::Graphics& g)
+    {
+        system.calculate();
+        app.widget_manager()->UpdateFrame();
+        app.widget_manager()->DrawWidgets(&g);
+    }
+    fw::AppBase app;
+    ScreenSystem system{*app.widget_manager()};
+    std::shared_ptr<BasicScreen> lower = std::make_shared<BasicScreen>();
+    std::shared_ptr<BasicScreen> modal = std::make_shared<BasicScreen>();
+    std::vector<std::unique_ptr<Cell>> cells;
+};
+
+void BM_FrameUnderModalThroughFader(benchmark::State& state)
+{
+    ModalScene scene(true);
+    fw::MemoryImage target(640, 480);
+    fw::Graphics g(&target);
+    scene.frame(g);
+    if (!scene.app.widget_manager()->fader())
+        state.SkipWithError("the modal screen set no fader");
+    for (auto _ : state)
+        scene.frame(g);
+    benchmark::DoNotOptimize(scene.cells[0]->draws);
+}
+BENCHMARK(BM_FrameUnderModalThroughFader);
+
+void BM_FrameUnderModalWithoutFader(benchmark::State& state)
+{
+    ModalScene scene(false);
+    fw::MemoryImage target(640, 480);
+    fw::Graphics g(&target);
+    for (auto _ : state)
+        scene.frame(g);
+    benchmark::DoNotOptimize(scene.cells[0]->draws);
+}
+BENCHMARK(BM_FrameUnderModalWithoutFader);
 
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -71,6 +73,30 @@ uint64_t total_memory_bytes()
     if (pages <= 0 || page <= 0)
         return 0;
     return uint64_t(pages) * uint64_t(page);
+}
+
+uint64_t available_memory_bytes()
+{
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0)
+        return 0;
+    return uint64_t(pages) * uint64_t(page);
+}
+
+ProcessMemory process_memory()
+{
+    ProcessMemory memory;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const auto kib = [](const std::string& text) { return uint64_t(std::strtoull(text.c_str(), nullptr, 10)) * 1024u; };
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0)
+            memory.committed = kib(line.substr(7));
+        else if (line.rfind("VmPeak:", 0) == 0)
+            memory.peak = kib(line.substr(7));
+    }
+    return memory;
 }
 
 int processor_count()

@@ -21,6 +21,12 @@ Rect work_area();
 int display_refresh_rate();    // Hz; 0 when unknown
 
 uint64_t total_memory_bytes(); // 0 when unknown
+uint64_t available_memory_bytes(); // 0 when unknown
+// The process's committed (virtual) memory and its peak; zeros when unknown.
+struct ProcessMemory {
+    uint64_t committed = 0, peak = 0;
+};
+ProcessMemory process_memory();
 int processor_count();         // at least 1
 SystemVersion system_version();
 

@@ -275,4 +275,20 @@ TEST_F(ScreenControls, the_window_picture_holds_what_the_widget_manager_draws)
     app.widget_manager()->RemoveWidget(screen.control().widget());
 }
 
+TEST(ScreenSystemCursor, hiding_twice_keeps_the_number_shown_before_and_showing_gives_it_back)
+{
+    fw::AppBase app;
+    fw::WidgetManager widgets;
+    ScreenSystem system{widgets};
+    system.set_cursor_number(3);
+    system.show_cursor(false);
+    EXPECT_EQ(ScreenSystem::no_cursor_number, app.cursor());
+    system.show_cursor(false);
+    system.show_cursor(true);
+    EXPECT_EQ(3, system.cursor_number());
+    system.enable_custom_cursors(false);
+    EXPECT_FALSE(system.custom_cursors_enabled());
+    EXPECT_FALSE(app.m_custom_cursors);
+}
+
 } // namespace
