@@ -2,12 +2,14 @@
 // throttle, developer keys and the ordered shutdown.
 #include "korvo/engine/app.h"
 
+#include "framework/resource_image.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "k/profiler.h"
 #include "k/ticks.h"
+#include "korvo/engine/a3d_resource.h"
 #include "korvo/engine/config.h"
 #include "korvo/engine/gui/engine_screen_system.h"
 #include "korvo/engine/gui/screen_system.h"
@@ -443,6 +445,9 @@ void App::register_resource_loaders()
     if (!m->grm)
         return;
     m->grm->register_loader(sound_type(), std::make_shared<ResourceSoundLoader>());
+    // Screens preload their groups' images, fonts and animations through this cache.
+    fw::register_resource_loaders(*m->grm);
+    m->grm->register_loader(a3d_type(), std::make_shared<ResourceA3dLoader>());
     if (!engine::language().empty())
         m->grm->set_path_localizer(new PathLocalizer(engine::language()));
     AppBase::register_resource_loaders();
