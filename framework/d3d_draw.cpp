@@ -230,7 +230,7 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     Rect src = src_in;
     src.x += place.x;
     src.y += place.y;
-    auto* memory = dynamic_cast<MemoryImage*>(root);
+    auto* memory = root->as_memory_image();
     if (!memory || !pre_draw(state.graphics) || !create_image_texture(memory))
         return;
     auto* data = static_cast<TextureData*>(memory->texture_data());
@@ -349,7 +349,7 @@ TextureData* D3DInterface::triangle_texture(Image* source, Rect& place, const Dr
 {
     if (!source)
         return nullptr;
-    auto* memory = dynamic_cast<MemoryImage*>(const_cast<Image*>(source->root(&place)));
+    auto* memory = const_cast<Image*>(source->root(&place))->as_memory_image();
     if (!memory || !pre_draw(state.graphics) || !create_image_texture(memory))
         return nullptr;
     auto* data = static_cast<TextureData*>(memory->texture_data());

@@ -188,7 +188,7 @@ bool D3DInterface::apply_mask_stage(Graphics* g)
     MemoryImage* root = nullptr;
     Rect place;
     if (mask)
-        root = dynamic_cast<MemoryImage*>(const_cast<Image*>(mask->root(&place)));
+        root = const_cast<Image*>(mask->root(&place))->as_memory_image();
     if (mask && !root)
         return false;
     if (root) {

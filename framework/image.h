@@ -19,6 +19,7 @@ class IDirect3DTexture9;
 namespace fw {
 
 class Graphics;
+class MemoryImage;
 
 struct Rect {
     int32_t x = 0, y = 0, width = 0, height = 0;
@@ -103,6 +104,10 @@ public:
     virtual void end_draw() {}
     // The device texture a render-target image draws into; null otherwise.
     virtual platform::d3d9::IDirect3DTexture9* render_texture() const { return nullptr; }
+    // The image as a memory image (the kind the device cuts into textures), or
+    // null: one virtual call where the draw paths ask it for every sprite.
+    virtual MemoryImage* as_memory_image() { return nullptr; }
+    const MemoryImage* as_memory_image() const { return const_cast<Image*>(this)->as_memory_image(); }
 
     // Drawing with this image as the destination. The base draws nothing but
     // outlines (four fills); memory images draw in software, the device's image

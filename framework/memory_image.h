@@ -38,6 +38,9 @@ public:
     MemoryImage& operator=(const MemoryImage&) = delete;
     ~MemoryImage() override;
 
+    using Image::as_memory_image;
+    MemoryImage* as_memory_image() override { return this; }
+
     // Sets the size and drops the bits and any packed copy; the next GetBits makes
     // zero pixels. Marks the image as having transparency and alpha. A negative
     // size counts as 0; false when the pixel count cannot be held in memory.
