@@ -27,6 +27,7 @@
 #include "headless_game_creator.h"
 #include "headless_images.h"
 #include "headless_shape.h"
+#include "k/random.h"
 
 namespace {
 
@@ -140,6 +141,9 @@ Loaded load_level(Player& player, const std::string& name, bool list_files = fal
             files->insert(look->file_name);
         return look ? images.params(look->file_name) : logic::ImageParams{};
     };
+    // Seeded as the player seeds it, so that runs load the same generation as far as the
+    // level logic draws from the seeded source.
+    korvo::srand(1);
     logic::Game game;
     game.create(creator);
     for (const auto& obj : game.objs())
