@@ -5,6 +5,7 @@
 // writes the options back and logs no error or warning.
 #include "showcase_app.h"
 
+#include "framework/app_base.h"
 #include "game/gui/cursor_manager.h"
 #include "korvo/engine/config.h"
 #include "korvo/engine/gui/skin.h"
@@ -195,6 +196,10 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     auto app = std::make_unique<ScriptedShowcase>(program.string());
     ASSERT_TRUE(app->Init());
     ASSERT_NE(nullptr, app->renderer()) << "a device on the offscreen window";
+    // The frame timer fires on real time, so on a loaded machine it comes between the
+    // scripted steps; it would find the real pointer outside the offscreen window and
+    // take the hover and the drawn cursor away from the injected mouse.
+    app->window()->kill_timer(fw::AppBase::main_timer_id);
 
     // The logos come first; a key ends them. The loading screen shows the real
     // progress of the showcase's group, then gives way to the showcase screen.
