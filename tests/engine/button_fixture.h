@@ -5,6 +5,7 @@
 #include "framework/font.h"
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
+#include "gui_app_fixture.h"
 #include "korvo/engine/app.h"
 #include "korvo/engine/config.h"
 #include "korvo/engine/gui/basic_screen.h"
@@ -94,25 +95,6 @@ public:
     }
 };
 
-struct ButtonApp : korvo::engine::App {
-    explicit ButtonApp(const std::string& folder) : App(folder)
-    {
-        m_want_device = false;
-        m_no_sound = true;
-        m_product_name = "Hidden";
-        m_product_version = "1.0";
-        m_command_line = {"-norecord"};
-        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<korvo::screens::ScreenSystem> create_screen_system() override
-    {
-        return std::make_unique<korvo::engine::ScreenSystem>(*widget_manager());
-    }
-    void AlreadyRunning() override {}
-    uint64_t clock = 500000;
-};
-
 // Restores the skin settings and drops the application skin a test made.
 struct SkinGuard {
     ~SkinGuard()
@@ -147,17 +129,15 @@ protected:
     korvo::engine::PropertyManagerSelecterGuard selecter{korvo::engine::PropertyManagerSelecter::instance()};
     MemoryManifest manifest;
     SkinGuard skin_guard; // the skin goes before the list it reads
-    std::unique_ptr<ButtonApp> app;
+    std::unique_ptr<HeadlessApp> app;
     std::shared_ptr<korvo::engine::BasicScreen> screen = std::make_shared<korvo::engine::BasicScreen>();
 
     ButtonScreen()
     {
-        reset_globals();
-        app = std::make_unique<ButtonApp>((dir / "program").string());
+        reset_app_globals();
+        app = std::make_unique<HeadlessApp>((dir / "program").string());
         EXPECT_TRUE(app->Init());
-        // The frame timer would find the real pointer outside the window and take the
-        // hover away from the injected mouse.
-        app->window()->kill_timer(fw::AppBase::main_timer_id);
+        stop_frame_timer(*app);
         app->screen_system()->push(screen);
         step();
     }
@@ -167,15 +147,7 @@ protected:
         manifest.clear();
         app.reset();
         screen.reset();
-        reset_globals();
-    }
-    static void reset_globals()
-    {
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::set_root_path("");
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::app_config().clear();
-        korvo::engine::user_config().clear();
+        reset_app_globals();
     }
     // The application skin over this XML (its resources from the manifest).
     void make_skin(const std::string& xml, const std::string& texts = {})
@@ -192,28 +164,16 @@ protected:
     }
     korvo::engine::Control& root() { return screen->control(); }
 
-    void step()
-    {
-        app->clock += 16;
-        app->UpdateApp();
-    }
+    void step() { app->step(); }
     void post(platform::os::Message m) { app->window()->post_message(m); }
     void move(int x, int y)
     {
-        platform::os::Message m;
-        m.type = platform::os::MessageType::mouse_move;
-        m.client = m.position = {x, y};
-        post(m);
+        post(mouse_message(platform::os::MessageType::mouse_move, x, y));
         step();
     }
     void mouse_button(platform::os::MessageType type, int clicks, int x, int y)
     {
-        platform::os::Message m;
-        m.type = type;
-        m.button = platform::os::MouseButton::left;
-        m.clicks = clicks;
-        m.client = m.position = {x, y};
-        post(m);
+        post(button_message(type, platform::os::MouseButton::left, clicks, x, y));
         step();
     }
     void press(int x, int y, int clicks = 1) { mouse_button(platform::os::MessageType::button_down, clicks, x, y); }
@@ -226,10 +186,7 @@ protected:
     }
     void key(platform::os::MessageType type, int code)
     {
-        platform::os::Message m;
-        m.type = type;
-        m.key = code;
-        post(m);
+        post(key_message(type, code));
         step();
     }
     int cursor() const { return app->cursor(); }

@@ -7,6 +7,7 @@
 #include "framework/font.h"
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
+#include "gui_app_fixture.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
 #include "korvo/engine/app.h"
@@ -110,25 +111,6 @@ private:
     std::string m_text = platform::os::clipboard_text();
 };
 
-struct WidgetApp : korvo::engine::App {
-    explicit WidgetApp(const std::string& folder) : App(folder)
-    {
-        m_want_device = false;
-        m_no_sound = true;
-        m_product_name = "Hidden";
-        m_product_version = "1.0";
-        m_command_line = {"-norecord"};
-        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<korvo::screens::ScreenSystem> create_screen_system() override
-    {
-        return std::make_unique<korvo::engine::ScreenSystem>(*widget_manager());
-    }
-    void AlreadyRunning() override {}
-    uint64_t clock = 500000;
-};
-
 // An application with a root container of 800 by 600 on top of its widgets, and the
 // application skin over the file "skin.xml" that the test writes before it calls
 // make_skin().
@@ -139,13 +121,11 @@ public:
 
     WidgetQueue()
     {
-        reset_globals();
+        reset_app_globals();
         std::filesystem::create_directories(dir / "program");
-        app = std::make_unique<WidgetApp>((dir / "program").string());
+        app = std::make_unique<HeadlessApp>((dir / "program").string());
         EXPECT_TRUE(app->Init());
-        // The frame timer would find the real pointer outside the window and take the
-        // hover away from the injected mouse.
-        app->window()->kill_timer(fw::AppBase::main_timer_id);
+        stop_frame_timer(*app);
         root.Resize(0, 0, 800, 600);
         app->widget_manager()->AddWidget(&root);
         selecter->register_property_manager(korvo::engine::common_property_manager_id, "");
@@ -157,15 +137,7 @@ public:
         resources.clear();
         app->widget_manager()->RemoveWidget(&root);
         app.reset();
-        reset_globals();
-    }
-    static void reset_globals()
-    {
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::set_root_path("");
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::app_config().clear();
-        korvo::engine::user_config().clear();
+        reset_app_globals();
     }
 
     void make_skin(const std::string& xml)
@@ -175,19 +147,9 @@ public:
     }
 
     // Runs the queue: every posted message reaches the widgets.
-    void step()
-    {
-        app->clock += 16;
-        app->UpdateApp();
-    }
+    void step() { app->step(); }
     void post(const Message& m) { app->window()->post_message(m); }
-    void move(int x, int y)
-    {
-        Message m;
-        m.type = MessageType::mouse_move;
-        m.client = m.position = {x, y};
-        post(m);
-    }
+    void move(int x, int y) { post(mouse_message(MessageType::mouse_move, x, y)); }
     // The mouse straight to the widget manager: a look that lasts only while the mouse
     // is over a widget is checked this way, since the queue's own timer may tell the
     // application at any step that the (absent) system pointer is outside the window.
@@ -195,12 +157,7 @@ public:
     void button(MessageType type, int clicks, int x, int y, platform::os::MouseButton which = platform::os::MouseButton::left)
     {
         move(x, y);
-        Message m;
-        m.type = type;
-        m.button = which;
-        m.clicks = clicks;
-        m.client = m.position = {x, y};
-        post(m);
+        post(button_message(type, which, clicks, x, y));
     }
     void click(int x, int y)
     {
@@ -216,19 +173,11 @@ public:
     void wheel(int notches, int x, int y)
     {
         move(x, y);
-        Message m;
-        m.type = MessageType::wheel;
+        Message m = mouse_message(MessageType::wheel, x, y);
         m.wheel_delta = notches * 120;
-        m.client = m.position = {x, y};
         post(m);
     }
-    void key(MessageType type, int code)
-    {
-        Message m;
-        m.type = type;
-        m.key = code;
-        post(m);
-    }
+    void key(MessageType type, int code) { post(key_message(type, code)); }
     void press(int code)
     {
         key(MessageType::key_down, code);
@@ -269,7 +218,7 @@ public:
         std::make_shared<korvo::engine::PropertyManagerSelecter>();
     korvo::engine::PropertyManagerSelecterGuard selecter_guard{selecter};
     GivenResources resources;
-    std::unique_ptr<WidgetApp> app;
+    std::unique_ptr<HeadlessApp> app;
     fw::Widget root;
     std::unique_ptr<ApplicationSkinGuard> skin;
     std::shared_ptr<FixedFont> font = std::make_shared<FixedFont>();

@@ -6,6 +6,8 @@
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
 #include "framework/widget_manager.h"
+#include "gui_app_fixture.h"
+#include "gui_skin_fixture.h"
 #include "korvo/engine/a3d/scene.h"
 #include "korvo/engine/app.h"
 #include "korvo/engine/config.h"
@@ -140,48 +142,18 @@ TEST_F(LogoSequence, a_click_or_a_key_ends_the_sequence_while_skipping_is_allowe
 
 // ---- the default sequence in a running application ----
 
-struct LogoApp : App {
-    explicit LogoApp(const std::string& folder) : App(folder)
-    {
-        m_want_device = false;
-        m_no_sound = true;
-        m_product_name = "Hidden";
-        m_product_version = "1.0";
-        m_command_line = {"-norecord"};
-        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<korvo::screens::ScreenSystem> create_screen_system() override
-    {
-        return std::make_unique<ScreenSystem>(*widget_manager());
-    }
-    void AlreadyRunning() override {}
-    uint64_t clock = 500000;
-};
-
-std::string solid_tga(int width, int height, std::uint32_t argb)
-{
-    std::string out(18, '\0');
-    out[2] = 2;
-    out[12] = char(width & 255), out[13] = char(width >> 8);
-    out[14] = char(height & 255), out[15] = char(height >> 8);
-    out[16] = 32;
-    out[17] = char(0x28);
-    for (int i = 0; i < width * height; ++i)
-        out.append(reinterpret_cast<const char*>(&argb), 4);
-    return out;
-}
+using korvo::test::solid_tga;
 
 struct DefaultLogos : ::testing::Test {
     korvo::test::TempDir dir;
     korvo::test::EnvVar data_home{"XDG_DATA_HOME", (dir / "home").string().c_str()};
     korvo::test::CurrentFolder folder{(std::filesystem::create_directories(dir / "program"), dir / "program")};
     PropertyManagerSelecterGuard selecter{PropertyManagerSelecter::instance()};
-    std::unique_ptr<LogoApp> app;
+    std::unique_ptr<korvo::test::HeadlessApp> app;
 
     DefaultLogos()
     {
-        reset_globals();
+        korvo::test::reset_app_globals();
         std::filesystem::create_directories(dir / "program/data/logo/intro");
         std::filesystem::create_directories(dir / "program/publisher/logo");
         dir.write_file("program/data/logo/b.tga", solid_tga(2, 2, 0xFF0000FFu));
@@ -196,27 +168,15 @@ struct DefaultLogos : ::testing::Test {
         EXPECT_TRUE(animation && korvo::tools::write_animation_file(
                                      *animation, (dir / "program/data/logo/intro/spin.a3d").string()))
             << error;
-        app = std::make_unique<LogoApp>((dir / "program").string());
+        app = std::make_unique<korvo::test::HeadlessApp>((dir / "program").string());
         EXPECT_TRUE(app->Init());
     }
     ~DefaultLogos() override
     {
         app.reset();
-        reset_globals();
+        korvo::test::reset_app_globals();
     }
-    static void reset_globals()
-    {
-        reset_paths_for_test();
-        set_root_path("");
-        reset_paths_for_test();
-        app_config().clear();
-        user_config().clear();
-    }
-    void step()
-    {
-        app->clock += 16;
-        app->UpdateApp();
-    }
+    void step() { app->step(); }
 };
 
 TEST_F(DefaultLogos, the_folders_give_the_logos_in_order_and_a_key_from_the_window_skips_them_all)

@@ -2,6 +2,7 @@
 // clicks and repeated keys injected through the window's message queue, and the
 // capture and event passes over the controls of stacked screens.
 #include "framework/widget_manager.h"
+#include "gui_app_fixture.h"
 #include "korvo/engine/app.h"
 #include "korvo/engine/config.h"
 #include "korvo/engine/gui/basic_screen.h"
@@ -95,39 +96,20 @@ struct CountingScreen : BasicScreen {
 
 // ---- events made from the window's queue ----
 
-struct InputApp : App {
-    explicit InputApp(const std::string& folder) : App(folder)
-    {
-        m_want_device = false;
-        m_no_sound = true;
-        m_product_name = "Hidden";
-        m_product_version = "1.0";
-        m_command_line = {"-norecord"};
-        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<korvo::screens::ScreenSystem> create_screen_system() override
-    {
-        return std::make_unique<ScreenSystem>(*widget_manager());
-    }
-    void AlreadyRunning() override {}
-    uint64_t clock = 500000;
-};
-
 struct QueueInput : ::testing::Test {
     korvo::test::TempDir dir;
     korvo::test::EnvVar data_home{"XDG_DATA_HOME", (dir / "home").string().c_str()};
     korvo::test::CurrentFolder folder{(std::filesystem::create_directories(dir / "program"), dir / "program")};
     korvo::engine::PropertyManagerSelecterGuard selecter{korvo::engine::PropertyManagerSelecter::instance()};
     std::vector<std::string> journal;
-    std::unique_ptr<InputApp> app;
+    std::unique_ptr<korvo::test::HeadlessApp> app;
     std::shared_ptr<CountingScreen> screen = std::make_shared<CountingScreen>();
     std::unique_ptr<Recorder> recorder;
 
     QueueInput()
     {
-        reset_globals();
-        app = std::make_unique<InputApp>((dir / "program").string());
+        korvo::test::reset_app_globals();
+        app = std::make_unique<korvo::test::HeadlessApp>((dir / "program").string());
         EXPECT_TRUE(app->Init());
         recorder = std::make_unique<Recorder>("button", journal);
         screen->control().add_child(recorder.get());
@@ -139,45 +121,18 @@ struct QueueInput : ::testing::Test {
         recorder.reset();
         app.reset();
         screen.reset();
-        reset_globals();
+        korvo::test::reset_app_globals();
     }
-    static void reset_globals()
-    {
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::set_root_path("");
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::app_config().clear();
-        korvo::engine::user_config().clear();
-    }
-    void step()
-    {
-        app->clock += 16;
-        app->UpdateApp();
-    }
+    void step() { app->step(); }
     void post(Message m) { app->window()->post_message(m); }
-    void move(int x, int y)
-    {
-        Message m;
-        m.type = MessageType::mouse_move;
-        m.client = m.position = {x, y};
-        post(m);
-    }
+    void move(int x, int y) { post(korvo::test::mouse_message(MessageType::mouse_move, x, y)); }
     void button(MessageType type, platform::os::MouseButton which, int clicks, int x, int y)
     {
-        Message m;
-        m.type = type;
-        m.button = which;
-        m.clicks = clicks;
-        m.client = m.position = {x, y};
-        post(m);
+        post(korvo::test::button_message(type, which, clicks, x, y));
     }
     void key(MessageType type, int code, bool repeat = false)
     {
-        Message m;
-        m.type = type;
-        m.key = code;
-        m.repeat = repeat;
-        post(m);
+        post(korvo::test::key_message(type, code, repeat));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "korvo/engine/gui/tooltip.h"
 
 #include "fake_font.h"
+#include "gui_app_fixture.h"
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
 #include "framework/widget_manager.h"
@@ -278,25 +279,6 @@ TEST_F(TooltipFrames, text_tooltips_wrap_at_a_third_of_the_width_and_take_key_te
 
 // ---- the screen system's tooltips for the resting cursor ----
 
-struct HoverApp : App {
-    explicit HoverApp(const std::string& folder) : App(folder)
-    {
-        m_want_device = false;
-        m_no_sound = true;
-        m_product_name = "Hidden";
-        m_product_version = "1.0";
-        m_command_line = {"-norecord"};
-        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
-    }
-    bool should_quit() override { return false; }
-    std::unique_ptr<korvo::screens::ScreenSystem> create_screen_system() override
-    {
-        return std::make_unique<ScreenSystem>(*widget_manager());
-    }
-    void AlreadyRunning() override {}
-    uint64_t clock = 500000;
-};
-
 // A tooltip that counts its take-downs.
 struct CountingTooltip : Tooltip {
     explicit CountingTooltip(std::shared_ptr<Control> content) : Tooltip("menu/plain", content, common_property_manager_id)
@@ -311,15 +293,15 @@ struct TooltipHover : ::testing::Test {
     korvo::test::EnvVar data_home{"XDG_DATA_HOME", (dir / "home").string().c_str()};
     korvo::test::CurrentFolder folder{(std::filesystem::create_directories(dir / "program"), dir / "program")};
     PropertyManagerSelecterGuard selecter{PropertyManagerSelecter::instance()};
-    std::unique_ptr<HoverApp> app;
+    std::unique_ptr<korvo::test::HeadlessApp> app;
     std::shared_ptr<BasicScreen> screen = std::make_shared<BasicScreen>();
     Control left_half, right_half, bare;
     std::shared_ptr<CountingTooltip> left_tip, right_tip;
 
     TooltipHover()
     {
-        reset_globals();
-        app = std::make_unique<HoverApp>((dir / "program").string());
+        korvo::test::reset_app_globals();
+        app = std::make_unique<korvo::test::HeadlessApp>((dir / "program").string());
         EXPECT_TRUE(app->Init());
         // Three controls side by side: two with tooltips of 100 by 40, one without.
         screen->control().set_dimensions({1024, 768});
@@ -350,28 +332,14 @@ struct TooltipHover : ::testing::Test {
         right_tip.reset();
         app.reset();
         screen.reset();
-        reset_globals();
-    }
-    static void reset_globals()
-    {
-        reset_paths_for_test();
-        set_root_path("");
-        reset_paths_for_test();
-        app_config().clear();
-        user_config().clear();
+        korvo::test::reset_app_globals();
     }
     ScreenSystem& system() { return *dynamic_cast<ScreenSystem*>(app->screen_system()); }
     fw::WidgetManager& widgets() { return *app->widget_manager(); }
-    void step()
-    {
-        app->clock += 16;
-        app->UpdateApp();
-    }
+    void step() { app->step(); }
     void post(platform::os::MessageType type, int x, int y)
     {
-        platform::os::Message m;
-        m.type = type;
-        m.client = m.position = {x, y};
+        platform::os::Message m = korvo::test::mouse_message(type, x, y);
         if (type == platform::os::MessageType::button_down) {
             m.button = platform::os::MouseButton::left;
             m.clicks = 1;

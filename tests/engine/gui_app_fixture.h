@@ -1,0 +1,87 @@
+#pragma once
+// A headless application for the tests that drive screens and widgets through the
+// window's message queue: no device, no sound, a clock of the test's own and the
+// engine's screen system over the widget manager; the process-wide paths and
+// settings it touches reset around it, and the messages a test posts made here.
+#include "framework/app_base.h"
+#include "korvo/engine/app.h"
+#include "korvo/engine/config.h"
+#include "korvo/engine/gui/engine_screen_system.h"
+#include "korvo/engine/user_paths.h"
+#include "platform/os/window.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace korvo::test {
+
+struct HeadlessApp : korvo::engine::App {
+    explicit HeadlessApp(const std::string& folder) : App(folder)
+    {
+        m_want_device = false;
+        m_no_sound = true;
+        m_product_name = "Hidden";
+        m_product_version = "1.0";
+        m_command_line = {"-norecord"};
+        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
+    }
+    bool should_quit() override { return false; }
+    std::unique_ptr<korvo::screens::ScreenSystem> create_screen_system() override
+    {
+        return std::make_unique<korvo::engine::ScreenSystem>(*widget_manager());
+    }
+    void AlreadyRunning() override {}
+    // One frame of the queue: every posted message reaches the screens.
+    void step()
+    {
+        clock += 16;
+        UpdateApp();
+    }
+    uint64_t clock = 500000;
+};
+
+// The paths and settings an application start-up fills in, back to nothing.
+inline void reset_app_globals()
+{
+    korvo::engine::reset_paths_for_test();
+    korvo::engine::set_root_path("");
+    korvo::engine::reset_paths_for_test();
+    korvo::engine::app_config().clear();
+    korvo::engine::user_config().clear();
+}
+
+// The frame timer would find the real pointer outside the window and take the hover
+// away from the injected mouse.
+inline void stop_frame_timer(HeadlessApp& app)
+{
+    app.window()->kill_timer(fw::AppBase::main_timer_id);
+}
+
+inline platform::os::Message mouse_message(platform::os::MessageType type, int x, int y)
+{
+    platform::os::Message m;
+    m.type = type;
+    m.client = m.position = {x, y};
+    return m;
+}
+
+inline platform::os::Message button_message(platform::os::MessageType type, platform::os::MouseButton which,
+                                            int clicks, int x, int y)
+{
+    platform::os::Message m = mouse_message(type, x, y);
+    m.button = which;
+    m.clicks = clicks;
+    return m;
+}
+
+inline platform::os::Message key_message(platform::os::MessageType type, int code, bool repeat = false)
+{
+    platform::os::Message m;
+    m.type = type;
+    m.key = code;
+    m.repeat = repeat;
+    return m;
+}
+
+} // namespace korvo::test
