@@ -7,7 +7,6 @@
 #include "framework/memory_image.h"
 #include "framework/widget_manager.h"
 #include "gui_app_fixture.h"
-#include "gui_skin_fixture.h"
 #include "korvo/engine/a3d/scene.h"
 #include "korvo/engine/app.h"
 #include "korvo/engine/config.h"
@@ -20,6 +19,7 @@
 #include "support/current_folder.h"
 #include "support/env_var.h"
 #include "support/temp_dir.h"
+#include "support/tga_image.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 
 #include "support/current_folder.h"
 #include "support/temp_dir.h"
+#include "support/tga_image.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,7 @@ namespace {
 namespace engine = korvo::engine;
 using korvo::game::CursorManager;
 
-std::string solid_tga(int width, int height, std::uint32_t argb)
-{
-    std::string out(18, '\0');
-    out[2] = 2;
-    out[12] = char(width & 255), out[13] = char(width >> 8);
-    out[14] = char(height & 255), out[15] = char(height >> 8);
-    out[16] = 32;
-    out[17] = char(0x28);
-    for (int i = 0; i < width * height; ++i)
-        out.append(reinterpret_cast<const char*>(&argb), 4);
-    return out;
-}
+using korvo::test::solid_tga;
 
 constexpr std::uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, green = 0xFF00FF00u, white = 0xFFFFFFFFu;
 
