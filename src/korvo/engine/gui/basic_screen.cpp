@@ -18,25 +18,6 @@
 
 namespace korvo::engine {
 
-namespace {
-
-korvo::math::Point2<int> view_offset()
-{
-    const fw::AppBase* base = fw::AppBase::instance();
-    const auto offset = base ? base->view_offset() : platform::os::Point{};
-    return {offset.x, offset.y};
-}
-
-korvo::math::Point2<int> design_size()
-{
-    if (const auto* size = base_resolution())
-        return *size;
-    const fw::AppBase* base = fw::AppBase::instance();
-    return base ? korvo::math::Point2<int>(base->m_width, base->m_height) : korvo::math::Point2<int>(1024, 768);
-}
-
-} // namespace
-
 struct BasicScreen::Impl {
     std::string skin_path;
     std::string resource_group;
@@ -51,9 +32,9 @@ BasicScreen::BasicScreen(const std::string& skin_path) : m(std::make_unique<Impl
 {
     m->skin_path = skin_path;
     m->control = std::make_unique<ScreenControl>(skin_path, this);
-    m->control->set_position(-view_offset());
-    m->effect_control.set_position(-view_offset());
-    const auto design = design_size();
+    m->control->set_position(-screen_view_offset());
+    m->effect_control.set_position(-screen_view_offset());
+    const auto design = screen_design_size();
     m->effect_control.set_dimensions({design.x, design.y});
 }
 
@@ -177,9 +158,9 @@ void BasicScreen::show_control(bool show) { control().set_visible(show); }
 
 void BasicScreen::place_control()
 {
-    const auto offset = view_offset();
+    const auto offset = screen_view_offset();
     if (lets_lower_run()) {
-        const auto design = design_size();
+        const auto design = screen_design_size();
         const auto size = control().dimensions();
         control().set_position({design.x / 2 - size.x / 2 - offset.x, design.y / 2 - size.y / 2 - offset.y});
     } else {

@@ -19,22 +19,22 @@
 
 namespace korvo::engine {
 
-namespace {
-
-korvo::math::Point2<int> view_offset()
+korvo::math::Point2<int> screen_view_offset()
 {
     const fw::AppBase* base = fw::AppBase::instance();
     const auto offset = base ? base->view_offset() : platform::os::Point{};
     return {offset.x, offset.y};
 }
 
-korvo::math::Point2<int> design_size()
+korvo::math::Point2<int> screen_design_size()
 {
     if (const auto* size = base_resolution())
         return *size;
     const fw::AppBase* base = fw::AppBase::instance();
     return base ? korvo::math::Point2<int>(base->m_width, base->m_height) : korvo::math::Point2<int>(1024, 768);
 }
+
+namespace {
 
 HeatmapClickReporter& heatmap_reporter()
 {
@@ -72,8 +72,8 @@ void ScreenControl::set_centered(bool centered)
 {
     m_centered = centered;
     if (centered && m_screen) {
-        const auto design = design_size();
-        const auto offset = view_offset();
+        const auto design = screen_design_size();
+        const auto offset = screen_view_offset();
         const auto size = dimensions();
         set_position({design.x / 2 - size.x / 2 - offset.x, design.y / 2 - size.y / 2 - offset.y});
     }
@@ -166,7 +166,7 @@ EventResult ScreenControl::on_pre_event(const events::Event& event)
 {
     if (!m_heatmap_second.empty() && m_screen && m_screen->is_top())
         if (const auto* press = dynamic_cast<const SelectPressEvent*>(&event))
-            report_heatmap_click(m_heatmap_first, m_heatmap_second, press->position() + view_offset());
+            report_heatmap_click(m_heatmap_first, m_heatmap_second, press->position() + screen_view_offset());
     return EventResult(true);
 }
 

@@ -39,6 +39,11 @@ using HeatmapClickReporter =
 // Process-wide; an empty reporter (the default) sends the clicks to the usage statistics.
 void set_heatmap_click_reporter(HeatmapClickReporter reporter);
 
+// Where the design area starts in the window, and its size: the skin's base
+// resolution, else the application's, else 1024 by 768.
+korvo::math::Point2<int> screen_view_offset();
+korvo::math::Point2<int> screen_design_size();
+
 class ScreenControl : public Control {
 public:
     ScreenControl(const std::string& skin_path, BasicScreen* screen);
