@@ -90,16 +90,17 @@ TEST_F(TextButtons, the_caption_is_drawn_centred_in_the_colour_and_font_of_the_s
     button.set_sound_player([](const std::string&) {});
     button.set_position({20, 20});
     draw_offscreen(200, 100);
+    // Fonts draw in destination pixels: the button's place on the screen is added.
     EXPECT_EQ(1, common->draws);
     EXPECT_EQ(L"Fine", common->last_text);
-    EXPECT_EQ((80 - 4 * 6) / 2, common->last_x);
-    EXPECT_EQ((30 - 10) / 2 + 8, common->last_y);
+    EXPECT_EQ(20 + (80 - 4 * 6) / 2, common->last_x);
+    EXPECT_EQ(20 + (30 - 10) / 2 + 8, common->last_y);
     EXPECT_EQ(fw::Color(10, 20, 30), common->last_color);
     move(30, 30);
     draw_offscreen(200, 100);
     EXPECT_EQ(1, hovered->draws);
-    EXPECT_EQ((80 - 4 * 8) / 2, hovered->last_x);
-    EXPECT_EQ((30 - 12) / 2 + 9, hovered->last_y);
+    EXPECT_EQ(20 + (80 - 4 * 8) / 2, hovered->last_x);
+    EXPECT_EQ(20 + (30 - 12) / 2 + 9, hovered->last_y);
     EXPECT_EQ(fw::Color(40, 50, 60), hovered->last_color);
 }
 

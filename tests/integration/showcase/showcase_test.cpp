@@ -133,6 +133,8 @@ int differing(const Frame& a, const Frame& b, int x0, int y0, int w, int h)
     return n;
 }
 
+bool white(std::uint32_t argb) { return ((argb >> 16) & 255) > 220 && ((argb >> 8) & 255) > 220 && (argb & 255) > 220; }
+
 int brightness(std::uint32_t argb) { return int((argb >> 16) & 255) + int((argb >> 8) & 255) + int(argb & 255); }
 
 // A program folder of its own per run, holding either the packed or the loose data,
@@ -233,6 +235,16 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     EXPECT_GT(brightness(later->at(200 + 2, 640 + 8)), 600) << "the pointer's body";
     EXPECT_LT(brightness(later->at(200 + 20, 640 + 2)), 400) << "beside it, the hills";
     EXPECT_EQ("pointer", app->cursors().current_id());
+
+    // The buttons' captions are drawn in their caption colour (white when normal) in
+    // the middle of the button, where its own image has no white.
+    const auto quit = skin.position("menu/showcase/quit");
+    const auto big = skin.dimensions("menu/buttons/big");
+    int caption_pixels = 0;
+    for (int y = quit.y + big.y / 3; y < quit.y + big.y * 2 / 3; ++y)
+        for (int x = quit.x + big.x / 4; x < quit.x + big.x * 3 / 4; ++x)
+            caption_pixels += white(later->at(x, y));
+    EXPECT_GT(caption_pixels, 20) << "the quit button's caption";
 
     // Hovering a button changes its look inside its image and nowhere around it (the
     // drawn cursor made transparent, so only the button's look differs).

@@ -188,9 +188,12 @@ void ImageTextPushButton::on_draw(fw::Graphics& graphics)
         m->missing_font_reported = true;
         return;
     }
+    // The font draws in destination pixels: the context's translation goes in by hand,
+    // and the caption is kept inside the button.
+    const int tx = int(graphics.trans_x), ty = int(graphics.trans_y);
     const int x = (size.x - look.font->string_width(m->caption)) / 2;
     const int y = (size.y - look.font->height()) / 2 + look.font->ascent();
-    look.font->DrawString(&graphics, x, y, m->caption, look.colour, fw::Rect{0, 0, 0, 0});
+    look.font->DrawString(&graphics, x + tx, y + ty, m->caption, look.colour, fw::Rect{tx, ty, size.x, size.y});
 }
 
 void ImageTextPushButton::correct_position(Point2<int>& point)
