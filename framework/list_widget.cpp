@@ -303,8 +303,7 @@ void ListWidget::KeyDown(int key)
             m_listener->ListClicked(m_id, sel, 2);
         break;
     case vk::tab:
-        if (WidgetManager* manager = widget_manager(); manager && !manager->is_key_down(vk::control))
-            focus_next(this, manager->is_key_down(vk::shift));
+        tab_pressed(this);
         break;
     default:
         break;

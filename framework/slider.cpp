@@ -126,8 +126,7 @@ void Slider::KeyDown(int key)
         change_to(1);
         break;
     case vk::tab:
-        if (WidgetManager* manager = widget_manager(); manager && !manager->is_key_down(vk::control))
-            focus_next(this, manager->is_key_down(vk::shift));
+        tab_pressed(this);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "framework/list_widget.h"
 #include "framework/slider.h"
 #include "framework/widget_manager.h"
+#include "platform/os/keys.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,6 +48,13 @@ bool focus_next(Widget* from, bool backwards)
     const std::size_t next = backwards ? (here + stops.size() - 1) % stops.size() : (here + 1) % stops.size();
     manager->SetFocus(stops[next]);
     return true;
+}
+
+void tab_pressed(Widget* from)
+{
+    namespace vk = platform::os::vk;
+    if (WidgetManager* manager = from ? from->widget_manager() : nullptr; manager && !manager->is_key_down(vk::control))
+        focus_next(from, manager->is_key_down(vk::shift));
 }
 
 } // namespace fw
