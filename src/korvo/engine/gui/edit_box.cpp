@@ -57,19 +57,9 @@ void EditBox::configure(const std::string& p)
         Resize(r.x, r.y, r.width, r.height);
         SetFont(s->font_no_throw(p + "/font"));
         m->background = s->image_no_throw(p);
-        SetColor(COLOR_BKG, fw::Color(0, 0, 0, 0));
-        SetColor(COLOR_OUTLINE, fw::Color(0, 0, 0, 0));
-        if (!m->background) {
-            if (auto c = impl::look_color(*s, p + "/background"))
-                SetColor(COLOR_BKG, *c);
-            if (auto c = impl::look_color(*s, p + "/border"))
-                SetColor(COLOR_OUTLINE, *c);
-        }
-        const std::pair<const char*, int> slots[] = {
-            {"/text", COLOR_TEXT}, {"/hilite", COLOR_HILITE}, {"/hilite_text", COLOR_HILITE_TEXT}};
-        for (const auto& [suffix, slot] : slots)
-            if (auto c = impl::look_color(*s, p + suffix))
-                SetColor(slot, *c);
+        impl::look_box_colors<fw::EditWidget>(
+            *this, *s, p, bool(m->background),
+            {{"/text", COLOR_TEXT}, {"/hilite", COLOR_HILITE}, {"/hilite_text", COLOR_HILITE_TEXT}});
     }
     impl::add_to(m->parent, this);
 }

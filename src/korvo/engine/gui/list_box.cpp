@@ -69,19 +69,9 @@ void ListBox::configure(const std::string& p)
         const impl::LookRect r = impl::look_rect(*s, p);
         Resize(r.x, r.y, r.width, r.height);
         m->background = s->image_no_throw(p + "/background");
-        SetColor(COLOR_BKG, fw::Color(0, 0, 0, 0));
-        SetColor(COLOR_OUTLINE, fw::Color(0, 0, 0, 0));
-        if (!m->background) {
-            if (auto c = impl::look_color(*s, p + "/background"))
-                SetColor(COLOR_BKG, *c);
-            if (auto c = impl::look_color(*s, p + "/border"))
-                SetColor(COLOR_OUTLINE, *c);
-        }
-        const std::pair<const char*, int> slots[] = {
-            {"/text", COLOR_TEXT}, {"/hilite", COLOR_HILITE}, {"/select", COLOR_SELECT}, {"/select_text", COLOR_SELECT_TEXT}};
-        for (const auto& [suffix, slot] : slots)
-            if (auto c = impl::look_color(*s, p + suffix))
-                SetColor(slot, *c);
+        impl::look_box_colors<fw::ListWidget>(
+            *this, *s, p, bool(m->background),
+            {{"/text", COLOR_TEXT}, {"/hilite", COLOR_HILITE}, {"/select", COLOR_SELECT}, {"/select_text", COLOR_SELECT_TEXT}});
     }
     impl::add_to(m->parent, this);
 }
