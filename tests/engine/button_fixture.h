@@ -30,14 +30,6 @@
 
 namespace korvo::test {
 
-// An image of one colour.
-inline std::shared_ptr<fw::MemoryImage> solid_image(int width, int height, std::uint32_t argb)
-{
-    auto image = std::make_shared<fw::MemoryImage>(width, height);
-    image->Fill(argb);
-    return image;
-}
-
 // A font whose every character is a box of its advance: easy widths, visible pixels.
 class BoxFont : public fw::Font {
 public:
@@ -67,32 +59,6 @@ public:
 
 private:
     int m_advance, m_height, m_ascent;
-};
-
-// A resource list whose entries are handed in as objects.
-class MemoryManifest : public korvo::engine::ResourceManager {
-public:
-    void put_image(const std::string& id, std::shared_ptr<fw::Image> image)
-    {
-        auto entry = std::make_unique<ImageRes>();
-        entry->id = id;
-        entry->image = std::move(image);
-        m_images[id] = std::move(entry);
-    }
-    void put_font(const std::string& id, std::shared_ptr<fw::Font> font)
-    {
-        auto entry = std::make_unique<FontRes>();
-        entry->type = ResType::font;
-        entry->id = id;
-        entry->font = std::move(font);
-        m_fonts[id] = std::move(entry);
-    }
-    // Memory images tell the application when they go: they must go first.
-    void clear()
-    {
-        m_images.clear();
-        m_fonts.clear();
-    }
 };
 
 // Restores the skin settings and drops the application skin a test made.
@@ -127,7 +93,7 @@ protected:
     EnvVar data_home{"XDG_DATA_HOME", (dir / "home").string().c_str()};
     CurrentFolder folder{(std::filesystem::create_directories(dir / "program"), dir / "program")};
     korvo::engine::PropertyManagerSelecterGuard selecter{korvo::engine::PropertyManagerSelecter::instance()};
-    MemoryManifest manifest;
+    GivenResources manifest;
     SkinGuard skin_guard; // the skin goes before the list it reads
     std::unique_ptr<HeadlessApp> app;
     std::shared_ptr<korvo::engine::BasicScreen> screen = std::make_shared<korvo::engine::BasicScreen>();

@@ -271,8 +271,8 @@ TEST_F(Buttons, a_press_on_a_button_pressed_by_the_program_lets_it_go)
 
 TEST_F(Buttons, a_hovered_button_differs_from_a_normal_one_exactly_inside_its_image)
 {
-    manifest.put_image("menu/ok/normal", solid_image(40, 20, 0xFFC02020u));
-    manifest.put_image("menu/ok/active", solid_image(40, 20, 0xFF20C020u));
+    manifest.add_image("menu/ok/normal", solid_image(40, 20, 0xFFC02020u));
+    manifest.add_image("menu/ok/active", solid_image(40, 20, 0xFF20C020u));
     ImagePushButton button(&root(), "menu/ok");
     button.set_sound_player([](const std::string&) {});
     button.set_position({20, 20});

@@ -38,7 +38,7 @@ protected:
         for (const auto& [name, look] : looks) {
             auto image = solid_image(20, 20, colour);
             colours[colour] = name;
-            manifest.put_image("menu/options/sound/" + name, image);
+            manifest.add_image("menu/options/sound/" + name, image);
             colour += 0x10;
         }
         make_skin("<menu><options><sound position=\"10;10\" dimensions=\"20;20\"/></options></menu>");

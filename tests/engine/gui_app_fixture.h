@@ -2,11 +2,14 @@
 // A headless application for the tests that drive screens and widgets through the
 // window's message queue: no device, no sound, a clock of the test's own and the
 // engine's screen system over the widget manager; the process-wide paths and
-// settings it touches reset around it, and the messages a test posts made here.
+// settings it touches reset around it, the messages a test posts, and images and a
+// resource list made in memory.
 #include "framework/app_base.h"
+#include "framework/memory_image.h"
 #include "korvo/engine/app.h"
 #include "korvo/engine/config.h"
 #include "korvo/engine/gui/engine_screen_system.h"
+#include "korvo/engine/resource_manager.h"
 #include "korvo/engine/user_paths.h"
 #include "platform/os/window.h"
 
@@ -39,6 +42,40 @@ struct HeadlessApp : korvo::engine::App {
         UpdateApp();
     }
     uint64_t clock = 500000;
+};
+
+// An image of one colour.
+inline std::shared_ptr<fw::MemoryImage> solid_image(int width, int height, std::uint32_t argb)
+{
+    auto image = std::make_shared<fw::MemoryImage>(width, height);
+    image->Fill(argb);
+    return image;
+}
+
+// A resource list whose entries are the objects a test gives it, loaded already.
+class GivenResources : public korvo::engine::ResourceManager {
+public:
+    void add_image(const std::string& id, std::shared_ptr<fw::Image> image)
+    {
+        auto entry = std::make_unique<ImageRes>();
+        entry->id = id;
+        entry->image = std::move(image);
+        m_images[id] = std::move(entry);
+    }
+    void add_font(const std::string& id, std::shared_ptr<fw::Font> font)
+    {
+        auto entry = std::make_unique<FontRes>();
+        entry->type = ResType::font;
+        entry->id = id;
+        entry->font = std::move(font);
+        m_fonts[id] = std::move(entry);
+    }
+    // Images die before the application they belong to.
+    void clear()
+    {
+        m_images.clear();
+        m_fonts.clear();
+    }
 };
 
 // The paths and settings an application start-up fills in, back to nothing.

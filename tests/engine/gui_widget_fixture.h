@@ -45,39 +45,6 @@ public:
     void DrawString(fw::Graphics*, int, int, std::wstring_view, const fw::Color&, const fw::Rect&) override {}
 };
 
-inline std::shared_ptr<fw::MemoryImage> solid_image(int width, int height, uint32_t argb)
-{
-    auto image = std::make_shared<fw::MemoryImage>(width, height);
-    image->Fill(argb);
-    return image;
-}
-
-// A resource list whose entries are the objects a test gives it, loaded already.
-class GivenResources : public korvo::engine::ResourceManager {
-public:
-    void add_image(const std::string& id, std::shared_ptr<fw::Image> image)
-    {
-        auto entry = std::make_unique<ImageRes>();
-        entry->id = id;
-        entry->image = std::move(image);
-        m_images[id] = std::move(entry);
-    }
-    void add_font(const std::string& id, std::shared_ptr<fw::Font> font)
-    {
-        auto entry = std::make_unique<FontRes>();
-        entry->type = ResType::font;
-        entry->id = id;
-        entry->font = std::move(font);
-        m_fonts[id] = std::move(entry);
-    }
-    // Images die before the application they belong to.
-    void clear()
-    {
-        m_images.clear();
-        m_fonts.clear();
-    }
-};
-
 // The application skin over a skin file, gone again (with the settings it changed)
 // at the end of the scope.
 class ApplicationSkinGuard {

@@ -40,12 +40,12 @@ protected:
 
 TEST_F(TextButtons, a_styled_button_takes_the_style_but_its_own_colours_and_caption)
 {
-    manifest.put_image("menu/buttons/ok/normal", solid_image(80, 30, 0xFF102030u));
-    manifest.put_image("menu/buttons/ok/active", solid_image(80, 30, 0xFF405060u));
+    manifest.add_image("menu/buttons/ok/normal", solid_image(80, 30, 0xFF102030u));
+    manifest.add_image("menu/buttons/ok/active", solid_image(80, 30, 0xFF405060u));
     auto common = std::make_shared<BoxFont>(6);
     auto pressed = std::make_shared<BoxFont>(7);
-    manifest.put_font("menu/buttons/ok/font", common);
-    manifest.put_font("menu/buttons/ok/selected/font", pressed);
+    manifest.add_font("menu/buttons/ok/font", common);
+    manifest.add_font("menu/buttons/ok/selected/font", pressed);
     skin_with("<dialog><ok type=\"ok\" text_path=\"ok_caption\"><active color=\"200;100;50\"/></ok></dialog>");
     ImageTextPushButton button(&root(), "menu/dialog/ok");
 
@@ -83,8 +83,8 @@ TEST_F(TextButtons, the_caption_is_drawn_centred_in_the_colour_and_font_of_the_s
 {
     auto common = std::make_shared<BoxFont>(6, 10, 8);
     auto hovered = std::make_shared<BoxFont>(8, 12, 9);
-    manifest.put_font("menu/buttons/ok/font", common);
-    manifest.put_font("menu/buttons/ok/active/font", hovered);
+    manifest.add_font("menu/buttons/ok/font", common);
+    manifest.add_font("menu/buttons/ok/active/font", hovered);
     skin_with("<dialog><ok type=\"ok\" text_path=\"ok_caption\"/></dialog>");
     ImageTextPushButton button(&root(), "menu/dialog/ok");
     button.set_sound_player([](const std::string&) {});
@@ -106,8 +106,8 @@ TEST_F(TextButtons, the_caption_is_drawn_centred_in_the_colour_and_font_of_the_s
 
 TEST_F(TextButtons, a_button_without_a_size_grows_and_shrinks_around_its_centre)
 {
-    manifest.put_image("menu/buttons/grow/normal", solid_image(100, 40, 0xFF0000FFu));
-    manifest.put_image("menu/buttons/grow/active", solid_image(120, 50, 0xFF00FF00u));
+    manifest.add_image("menu/buttons/grow/normal", solid_image(100, 40, 0xFF0000FFu));
+    manifest.add_image("menu/buttons/grow/active", solid_image(120, 50, 0xFF00FF00u));
     skin_with("<panel><grow type=\"grow\"/></panel>");
     ImageTextPushButton button(&root(), "menu/panel/grow");
     button.set_sound_player([](const std::string&) {});
@@ -129,7 +129,7 @@ TEST_F(TextButtons, a_button_without_a_size_grows_and_shrinks_around_its_centre)
 
 TEST_F(TextButtons, a_caption_alone_sizes_the_button_by_its_font)
 {
-    manifest.put_font("menu/buttons/grow/font", std::make_shared<BoxFont>(7, 13, 10));
+    manifest.add_font("menu/buttons/grow/font", std::make_shared<BoxFont>(7, 13, 10));
     skin_with("<panel><grow type=\"grow\" text_path=\"ok_caption\"/></panel>");
     ImageTextPushButton button(&root(), "menu/panel/grow");
     EXPECT_EQ((Dimensions2<int>{4 * 7, 13}), button.dimensions());
