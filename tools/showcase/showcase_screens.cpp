@@ -331,16 +331,7 @@ void ShowcaseScreen::on_resources_ready()
         m->levels->add_line(skin.text(n + "/levels/level" + std::to_string(i)));
     m->levels->update_scroll_bar();
 
-    // The sheet comes from the resource list under the node's own id, where its grid of
-    // cells is given; the node names no file of its own. Its place and timing are in
-    // this skin, which the spot's own reading (the common skin's) does not see.
-    const std::string juggler = n + "/juggler";
-    m->juggler.load_from_properties(juggler);
-    if (!m->juggler.image())
-        m->juggler.set_animation(skin.image_no_throw(juggler));
-    m->juggler.set_position(skin.position(juggler));
-    m->juggler.set_play_time(skin.float_value(juggler, "play_time", 0.8f));
-    m->juggler.set_loop(skin.string(juggler, "loop", "false") == "true");
+    m->juggler.load_from_properties(n + "/juggler");
     m->juggler.play();
 
     m->sun = load_scene(skin, n + "/sun", false);

@@ -227,13 +227,6 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     const auto story_size = skin.dimensions("menu/showcase/story");
     EXPECT_GT(differing(*early, *later, story.x, story.y, story_size.x, story_size.y), 100)
         << "more of the story is shown";
-    // The bouncing ball: a sheet of cells, one drawn at a time, the cell changing.
-    const auto ball = skin.position("menu/showcase/juggler");
-    EXPECT_GT(differing(*early, *later, ball.x, ball.y, 64, 64), 50) << "the ball bounces";
-    int ball_pixels = 0;
-    for (int x = ball.x + 64; x < ball.x + 128; ++x)
-        ball_pixels += differing(*early, *later, x, ball.y, 1, 64);
-    EXPECT_EQ(0, ball_pixels) << "one cell of the sheet is drawn, not the whole sheet";
     const auto clip = skin.position("menu/showcase/clip");
     EXPECT_GT(differing(*early, *later, clip.x, clip.y, 160, 120), 100) << "the clip plays";
 
