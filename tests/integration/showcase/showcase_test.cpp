@@ -227,6 +227,9 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     const auto story_size = skin.dimensions("menu/showcase/story");
     EXPECT_GT(differing(*early, *later, story.x, story.y, story_size.x, story_size.y), 100)
         << "more of the story is shown";
+    // The bouncing ball where the layout puts it, its cell changing as it plays.
+    const auto ball = skin.position("menu/showcase/juggler");
+    EXPECT_GT(differing(*early, *later, ball.x, ball.y, 64, 64), 50) << "the ball bounces";
     const auto clip = skin.position("menu/showcase/clip");
     EXPECT_GT(differing(*early, *later, clip.x, clip.y, 160, 120), 100) << "the clip plays";
 
