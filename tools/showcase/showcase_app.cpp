@@ -6,6 +6,8 @@
 
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
+#include "framework/memory_image.h"
+#include "framework/png_writer.h"
 #include "game/gui/cursor_manager.h"
 #include "k/g/d3d/device.h"
 #include "k/io/file.h"
@@ -16,8 +18,6 @@
 #include "korvo/engine/resource_manager.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/os/paths.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -254,18 +254,16 @@ bool ShowcaseApp::read_frame(Frame& frame)
 
 bool write_png(const std::string& path, const Frame& frame)
 {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(frame.width);
-    png.height = png_uint_32(frame.height);
-    png.format = PNG_FORMAT_BGRA; // 0xAARRGGBB in memory order on little-endian machines
-    const std::string temporary = path + ".tmp";
-    if (!png_image_write_to_file(&png, temporary.c_str(), 0, frame.pixels.data(), 0, nullptr))
+    if (frame.width <= 0 || frame.height <= 0)
         return false;
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
+    fw::MemoryImage picture(frame.width, frame.height);
+    std::copy(frame.pixels.begin(), frame.pixels.end(), picture.GetBits());
+    std::string reason;
+    if (!fw::write_png_file(path, picture, reason)) {
+        korvo::default_info_channel.entry() << "showcase: " << path << " not written: " << reason << std::endl;
+        return false;
+    }
+    return true;
 }
 
 std::string default_data_root()
