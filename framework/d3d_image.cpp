@@ -96,8 +96,8 @@ void D3dScreenImage::begin_draw()
     if (!m_off_screen)
         return;
     m_renderer->flush();
-    m_off_screen->GetSurfaceLevel(0, &m_off_surface);
-    device->d3d_device()->GetRenderTarget(0, &m_saved_target);
+    m_off_surface = Device::surface_level(m_off_screen, 0);
+    m_saved_target = device->render_target_surface(0);
     device->set_render_target(m_off_surface, nullptr);
     device->set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_width), DWORD(m_height), 0.0f, 1.0f});
     m_renderer->apply_context_states(m_graphics);
@@ -113,10 +113,9 @@ void D3dScreenImage::end_draw()
     m_renderer->leave_scene();
     device->set_render_target(m_saved_target, nullptr);
     device->set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_client_width), DWORD(m_client_height), 0.0f, 1.0f});
-    if (m_saved_target)
-        m_saved_target->Release();
+    Device::release(m_saved_target);
     m_saved_target = nullptr;
-    m_off_surface->Release();
+    Device::release(m_off_surface);
     m_off_surface = nullptr;
 }
 
@@ -126,30 +125,22 @@ void D3dScreenImage::end_of_frame_copy()
     if (!m_off_screen || !device || !device->d3d_device())
         return;
     m_renderer->flush();
-    IDirect3DSurface9* from = nullptr;
-    IDirect3DSurface9* back = nullptr;
-    m_off_screen->GetSurfaceLevel(0, &from);
-    device->d3d_device()->GetRenderTarget(0, &back);
+    IDirect3DSurface9* from = Device::surface_level(m_off_screen, 0);
+    IDirect3DSurface9* back = device->render_target_surface(0);
     const RECT to{m_presentation.x, m_presentation.y, m_presentation.x + m_presentation.width,
                   m_presentation.y + m_presentation.height};
-    m_renderer->CheckDXError(device->d3d_device()->StretchRect(from, nullptr, back, &to, D3DTEXF_LINEAR),
-                             "StretchRect");
-    if (from)
-        from->Release();
-    if (back)
-        back->Release();
+    m_renderer->CheckDXError(device->stretch_rect(from, nullptr, back, &to), "StretchRect");
+    Device::release(from);
+    Device::release(back);
 }
 
 void D3dScreenImage::release_device_resources()
 {
-    if (m_off_surface)
-        m_off_surface->Release();
+    Device::release(m_off_surface);
     m_off_surface = nullptr;
-    if (m_saved_target)
-        m_saved_target->Release();
+    Device::release(m_saved_target);
     m_saved_target = nullptr;
-    if (m_off_screen)
-        m_off_screen->Release();
+    Device::release(m_off_screen);
     m_off_screen = nullptr;
 }
 

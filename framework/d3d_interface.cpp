@@ -79,13 +79,12 @@ bool D3DInterface::init_d3d()
     // the reference device; otherwise adapter 0 with the first device kind that fits.
     uint32_t adapter = 0;
     bool perf_hud = false;
-    for (UINT i = 0, n = d3d_p->GetAdapterCount(); i < n && !perf_hud; ++i) {
-        D3DADAPTER_IDENTIFIER9 id{};
-        if (d3d_p->GetAdapterIdentifier(i, 0, &id) == D3D_OK && std::strstr(id.Description, "PerfHUD")) {
-            adapter = i;
+    for (const AdapterCaps* a : adapters)
+        if (std::strstr(a->identifier->Description, "PerfHUD")) {
+            adapter = a->ordinal;
             perf_hud = true;
+            break;
         }
-    }
     DeviceModeRequest want;
     want.window = m_window;
     want.adapter = 0;
@@ -104,7 +103,7 @@ bool D3DInterface::init_d3d()
         if (perf_hud)
             mode.device_kind = REF;
         m_device->create(mode);
-        if (CheckDXError(d3d_p->GetAdapterDisplayMode(0, &display), ""))
+        if (CheckDXError(adapter_display_mode(0, display), ""))
             return false;
     } catch (const korvo::Exception& e) {
         log_renderer.entry() << "device creation failed: " << e.what() << std::endl;
@@ -117,7 +116,7 @@ bool D3DInterface::init_d3d()
     m_frame_period = 1000 / m_refresh_rate;
 
     D3DCAPS9 caps{};
-    if (CheckDXError(m_device->d3d_device()->GetDeviceCaps(&caps), ""))
+    if (CheckDXError(m_device->get_device_caps(caps), ""))
         return false;
     s_pow2 = (caps.TextureCaps & (D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_NONPOW2CONDITIONAL)) != 0;
     s_min_texture = 2;

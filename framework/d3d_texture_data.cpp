@@ -81,7 +81,7 @@ void TextureData::release_textures()
 {
     for (Piece& p : m_pieces)
         if (p.texture)
-            p.texture->Release();
+            Device::release(p.texture);
     m_pieces.clear();
     m_total_bytes = 0;
 }
@@ -122,7 +122,7 @@ uint32_t TextureData::pixel(int x, int y)
     if (!p || !p->texture)
         return 0;
     D3DLOCKED_RECT locked{};
-    if (p->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) < 0)
+    if (Device::lock_texture(p->texture, 0, locked, nullptr, D3DLOCK_READONLY) < 0)
         return 0;
     const int px = x % m_piece_width, py = y % m_piece_height;
     const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + ptrdiff_t(py) * locked.Pitch;
@@ -139,7 +139,7 @@ uint32_t TextureData::pixel(int x, int y)
             out = 0xFF000000u | uint32_t(((v >> 11) * 255 + 15) / 31) << 16 |
                   uint32_t(((v >> 5 & 63) * 255 + 31) / 63) << 8 | uint32_t(((v & 31) * 255 + 15) / 31);
     }
-    p->texture->UnlockRect(0);
+    Device::unlock_texture(p->texture, 0);
     return out;
 }
 
@@ -214,7 +214,7 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
             if (!make)
                 flush(); // blits waiting in the batch show the bits they were drawn with
             D3DLOCKED_RECT locked{};
-            if (CheckDXError(p.texture->LockRect(0, &locked, nullptr, 0), "Lock Texture"))
+            if (CheckDXError(m_device->lock_texture(p.texture, 0, locked, nullptr, 0), "Lock Texture"))
                 continue;
             const int w = std::min(W - x, data.m_piece_width), h = std::min(H - y, data.m_piece_height);
             for (int row = 0; row < std::min(h, p.height); ++row) {
@@ -236,7 +236,7 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
                     }
                 }
             }
-            CheckDXError(p.texture->UnlockRect(0), "Texture Unlock");
+            CheckDXError(m_device->unlock_texture(p.texture, 0), "Texture Unlock");
         }
     data.m_made_width = W;
     data.m_made_height = H;
@@ -254,7 +254,7 @@ bool D3DInterface::create_image_texture(MemoryImage* image)
         if (data && !data->m_pieces.empty() && data->m_pieces[0].texture == rt)
             return true;
         auto record = std::make_unique<TextureData>();
-        rt->AddRef();
+        Device::add_ref(rt);
         record->m_pieces.push_back(TextureData::Piece{rt, image->GetWidth(), image->GetHeight()});
         record->m_made_width = record->m_piece_width = image->GetWidth();
         record->m_made_height = record->m_piece_height = image->GetHeight();

@@ -57,8 +57,8 @@ void RTImage::begin_draw()
     if (!m_texture)
         return;
     m_renderer->flush();
-    m_texture->GetSurfaceLevel(0, &m_target);
-    d.d3d_device()->GetRenderTarget(0, &m_saved_target);
+    m_target = Device::surface_level(m_texture, 0);
+    m_saved_target = d.render_target_surface(0);
     d.set_render_target(m_target, nullptr);
     d.set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_width), DWORD(m_height), 0.0f, 1.0f});
     m_renderer->apply_context_states(m_graphics);
@@ -86,10 +86,9 @@ void RTImage::end_draw()
     m_renderer->leave_scene();
     d.set_render_target(m_saved_target, nullptr);
     d.set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_renderer->client_width()), DWORD(m_renderer->client_height()), 0, 1});
-    m_target->Release();
+    Device::release(m_target);
     m_target = nullptr;
-    if (m_saved_target)
-        m_saved_target->Release();
+    Device::release(m_saved_target);
     m_saved_target = nullptr;
     BitsChanged();
 }
@@ -101,17 +100,17 @@ void RTImage::do_lock(Lock& lock, const Rect& rect, int32_t mode)
         return;
     Device& d = *m_renderer->device();
     m_read_back = d.create_direct3d_texture(UINT(m_width), UINT(m_height), D3DFMT_A8R8G8B8, 1, 0, D3DPOOL_SYSTEMMEM);
-    IDirect3DSurface9* target = nullptr;
-    m_texture->GetSurfaceLevel(0, &target);
-    m_read_back->GetSurfaceLevel(0, &m_read_surface);
-    const HRESULT copied = d.d3d_device()->GetRenderTargetData(target, m_read_surface);
-    target->Release();
+    IDirect3DSurface9* target = Device::surface_level(m_texture, 0);
+    m_read_surface = Device::surface_level(m_read_back, 0);
+    const HRESULT copied = target && m_read_surface ? d.get_render_target_data(target, m_read_surface) : D3DERR_INVALIDCALL;
+    Device::release(target);
     const RECT r{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
     D3DLOCKED_RECT locked{};
-    if (copied < 0 || m_read_surface->LockRect(&locked, &r, mode == lock_read ? D3DLOCK_READONLY : 0) < 0) {
-        m_read_surface->Release();
+    if (copied < 0 ||
+        Device::lock_surface(m_read_surface, locked, &r, mode == lock_read ? D3DLOCK_READONLY : 0) < 0) {
+        Device::release(m_read_surface);
         m_read_surface = nullptr;
-        m_read_back->Release();
+        Device::release(m_read_back);
         m_read_back = nullptr;
         return;
     }
@@ -124,21 +123,19 @@ void RTImage::do_unlock(Lock& lock)
 {
     if (!m_read_surface)
         return;
-    m_renderer->CheckDXError(m_read_surface->UnlockRect(), "");
+    m_renderer->CheckDXError(Device::unlock_surface(m_read_surface), "");
     // A write lock's changes go back into the render target, not only into the copy.
     if (lock.mode != lock_read && m_texture) {
-        IDirect3DSurface9* target = nullptr;
-        m_texture->GetSurfaceLevel(0, &target);
+        IDirect3DSurface9* target = Device::surface_level(m_texture, 0);
         const RECT r{lock.rect.x, lock.rect.y, lock.rect.x + lock.rect.width, lock.rect.y + lock.rect.height};
-        const POINT at{lock.rect.x, lock.rect.y};
-        m_renderer->CheckDXError(m_renderer->device()->d3d_device()->UpdateSurface(m_read_surface, &r, target, &at),
-                                 "Write back");
-        target->Release();
+        m_renderer->CheckDXError(
+            m_renderer->device()->update_surface(m_read_surface, &r, target, lock.rect.x, lock.rect.y), "Write back");
+        Device::release(target);
         BitsChanged();
     }
-    m_read_surface->Release();
+    Device::release(m_read_surface);
     m_read_surface = nullptr;
-    m_read_back->Release();
+    Device::release(m_read_back);
     m_read_back = nullptr;
 }
 
@@ -161,20 +158,18 @@ void RTImage::cleanup()
     korvo::ProfileScope scope("RTImage:cleanup");
     if (m_read_surface) {
         if (m_renderer)
-            m_renderer->CheckDXError(m_read_surface->UnlockRect(), "");
-        m_read_surface->Release();
+            m_renderer->CheckDXError(Device::unlock_surface(m_read_surface), "");
+        Device::release(m_read_surface);
     }
     m_read_surface = nullptr;
-    for (IDirect3DSurface9** s : {&m_target, &m_saved_target})
-        if (*s) {
-            (*s)->Release();
-            *s = nullptr;
-        }
-    for (IDirect3DTexture9** t : {&m_read_back, &m_texture})
-        if (*t) {
-            (*t)->Release();
-            *t = nullptr;
-        }
+    for (IDirect3DSurface9** s : {&m_target, &m_saved_target}) {
+        Device::release(*s);
+        *s = nullptr;
+    }
+    for (IDirect3DTexture9** t : {&m_read_back, &m_texture}) {
+        Device::release(*t);
+        *t = nullptr;
+    }
 }
 
 } // namespace fw

@@ -4,7 +4,6 @@
 #include "framework/memory_image.h"
 #include "k/log.h"
 
-#include "platform/d3d9/d3d9.h"
 #include "k/g/d3d/face.h"
 
 #include <algorithm>

@@ -117,7 +117,7 @@ void sprites_frame(benchmark::State& state, Kind kind, Until until)
         }
         screen.renderer->present();
         if (until == Until::completed)
-            platform::d3d9::wait_for_gpu(screen.renderer->device()->d3d_device());
+            screen.renderer->device()->wait_idle();
     };
     // Warm-up: the software rasteriser compiles its code per state combination on first use.
     for (int i = 0; i < 5; ++i)

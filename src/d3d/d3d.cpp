@@ -256,6 +256,11 @@ AdapterCaps* find_adapter(uint32_t ordinal)
     return nullptr;
 }
 
+HRESULT adapter_display_mode(uint32_t ordinal, D3DDISPLAYMODE& mode)
+{
+    return d3d_p ? d3d_p->GetAdapterDisplayMode(ordinal, &mode) : D3DERR_INVALIDCALL;
+}
+
 D3DDEVTYPE d3d_dev_type(DeviceType kind)
 {
     return (kind >= HAL_SOFTWARE_VP && kind <= HAL_HARDWARE_VP) ? D3DDEVTYPE_HAL : D3DDEVTYPE_REF;

@@ -16,7 +16,6 @@
 #include "korvo/engine/gui/skin.h"
 #include "korvo/engine/music_player.h"
 #include "korvo/engine/resource_manager.h"
-#include "platform/d3d9/d3d9.h"
 #include "platform/os/paths.h"
 
 #include <algorithm>
@@ -217,39 +216,15 @@ void ShowcaseApp::FrameDrawn(fw::Graphics& g)
 
 bool ShowcaseApp::read_frame(Frame& frame)
 {
-    using namespace platform::d3d9;
     fw::D3DInterface* r = renderer();
     if (!r || !r->device() || !r->device()->d3d_device())
         return false;
     r->flush();
-    IDirect3DDevice9* device = r->device()->d3d_device();
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    if (FAILED(device->GetRenderTarget(0, &back)))
+    if (!r->device()->read_render_target(0, frame.pixels, frame.width, frame.height))
         return false;
-    D3DSURFACE_DESC desc{};
-    back->GetDesc(&desc);
-    bool ok = SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                            &copy, nullptr)) &&
-              SUCCEEDED(device->GetRenderTargetData(back, copy));
-    D3DLOCKED_RECT locked{};
-    if (ok && SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        frame.width = int(desc.Width);
-        frame.height = int(desc.Height);
-        frame.pixels.resize(std::size_t(desc.Width) * desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&frame.pixels[std::size_t(y) * desc.Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        std::size_t(desc.Width) * 4);
-        for (auto& p : frame.pixels)
-            p |= 0xFF000000u;
-        copy->UnlockRect();
-    } else {
-        ok = false;
-    }
-    if (copy)
-        copy->Release();
-    back->Release();
-    return ok;
+    for (auto& p : frame.pixels)
+        p |= 0xFF000000u;
+    return true;
 }
 
 bool write_png(const std::string& path, const Frame& frame)

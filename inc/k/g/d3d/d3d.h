@@ -76,6 +76,8 @@ extern std::vector<AdapterCaps*> adapters;
 void init();
 void exit();
 AdapterCaps* find_adapter(uint32_t ordinal);
+// The adapter's display mode as it is now (it may have changed since init).
+HRESULT adapter_display_mode(uint32_t ordinal, D3DDISPLAYMODE& mode);
 
 // One printf-style line to "d3d.log" (truncated at the first line of a run);
 // a line that does not fit 1024 characters is written as "too long message".

@@ -127,6 +127,35 @@ public:
     // The last presented frame's counts.
     const FrameCounters& frame_counters() const { return m_frame_counters; }
 
+    // ---- raw textures and surfaces the framework holds ----
+    // The framework keeps Direct3D objects of its own (texture pieces, render
+    // targets, read-back copies); it reaches them through these calls only.
+    // Results are the stand-in's codes, negative for a failure.
+    static HRESULT lock_texture(IDirect3DTexture9* texture, UINT level, D3DLOCKED_RECT& locked, const RECT* rect,
+                         DWORD flags);
+    static HRESULT unlock_texture(IDirect3DTexture9* texture, UINT level);
+    static HRESULT lock_surface(IDirect3DSurface9* surface, D3DLOCKED_RECT& locked, const RECT* rect, DWORD flags);
+    static HRESULT unlock_surface(IDirect3DSurface9* surface);
+    // A new reference to a texture level's surface (null when there is none).
+    static IDirect3DSurface9* surface_level(IDirect3DTexture9* texture, UINT level);
+    // A new reference to the bound render target (null when there is none).
+    IDirect3DSurface9* render_target_surface(DWORD index);
+    HRESULT get_render_target_data(IDirect3DSurface9* target, IDirect3DSurface9* dest);
+    HRESULT update_surface(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
+                           LONG dest_x, LONG dest_y);
+    // A linear-filtered copy of the source (whole when null) into the rectangle.
+    HRESULT stretch_rect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
+                         const RECT* dest_rect);
+    HRESULT get_device_caps(D3DCAPS9& caps);
+    // Copies the bound render target into 32-bit pixels, rows top to bottom;
+    // false (and nothing changed) when it cannot be read.
+    bool read_render_target(DWORD index, std::vector<uint32_t>& pixels, int& width, int& height);
+    // Waits until the device has drawn everything it was given.
+    void wait_idle();
+    static void add_ref(IDirect3DTexture9* texture);
+    static void release(IDirect3DTexture9* texture);
+    static void release(IDirect3DSurface9* surface);
+
     // ---- textures, palettes, resources ----
     IDirect3DTexture9* create_direct3d_texture(UINT width, UINT height, D3DFORMAT format, UINT levels, DWORD usage,
                                                D3DPOOL pool);
