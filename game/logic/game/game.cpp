@@ -9,6 +9,8 @@
 #include "game/logic/data/xml_values.h"
 #include "game/logic/game/game_impl.h"
 #include "game/logic/game/search_mode.h"
+#include "game/logic/level/indexed_flags.h"
+#include "game/logic/level/level_marking_data.h"
 #include "game/logic/level/necessary_objects.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/kinds.h"
@@ -49,6 +51,7 @@ bool check_marking_with(Game& game, const PlayParams& params, const Places& plac
     return !generator || generator->check_marking(game, places);
 }
 
+
 // The bonus task manager, the bonus schedule, the good-clicks and the without-tips
 // bonuses, added in this order.
 void create_bonus_managers(Game& game)
@@ -68,6 +71,34 @@ void create_mode_objs(Game& game, const PlayParams& params)
 }
 
 } // namespace
+
+ObjsToCreate objs_to_create(Game& game, const LevelMarkingData& marking)
+{
+    ObjsToCreate result;
+    const Places places = marking.free_places();
+
+    std::vector<TakenObjInfo> taken;
+    if (const CampaignProgressData* campaign = game.campaign_data())
+        taken = campaign->level_taken_objs();
+    lib::IndexedFlags place_objs_taken(places.size(), false);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        for (const TakenObjInfo& info : taken)
+            if (info.matches(places[i])) {
+                place_objs_taken.set(i, true);
+                break;
+            }
+
+    const PlayParams* params = game.play_params();
+    if (!soft_check(params != nullptr, "game.play_params()"))
+        return result;
+    result.tasks_list_title_key = params->tasks_list_title_key;
+    const NecessaryObjectsPtr generator = params->necessary_objects();
+    if (!soft_check(generator != nullptr, "play_params.necessary_objects()"))
+        return result;
+    generator->generate_objs(result, game, places, place_objs_taken, params->random_filling_percentage,
+                             params->not_everpresent_objects_percentage);
+    return result;
+}
 
 const char* cursor_type_name(int id) { return id >= 0 && id < cursor_types_num ? cursor_names[id] : ""; }
 
@@ -206,7 +237,7 @@ void Game::create_level_objs()
         create_dyn_obj(*this, info);
 
     if (m_mode == game) {
-        ObjsToCreate to_create = marking.objs_to_create(*this);
+        ObjsToCreate to_create = objs_to_create(*this, marking);
         for (std::size_t i = 0; i < to_create.objs.size(); ++i)
             for (std::size_t j = i + 1; j < to_create.objs.size(); ++j)
                 if (!to_create.objs[i].positions.empty() && !to_create.objs[j].positions.empty() &&

@@ -45,6 +45,7 @@ class SearchMode;
 class BonusTaskManager;
 class LevelObjsMap;
 class LevelMarkingData;
+struct ObjsToCreate;
 
 // Values of the common skin that the objects read; the level logic fills them.
 struct GameSkinSettings {
@@ -365,6 +366,11 @@ private:
     GameSkinSettings m_settings;
     mutable SoundPlayer m_sound;
 };
+
+// One new game of the marking: the game's play parameters generate over the marking's
+// free places, each flagged when the campaign says its object was already taken from
+// this level. Without play parameters or a generator the result is empty (and logged).
+ObjsToCreate objs_to_create(Game& game, const LevelMarkingData& marking);
 
 // Reads a float value of the common skin (node, value name); none when absent. The
 // screen installs it; the tip restore time and the tip prices are read through it once

@@ -4,7 +4,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/logic/tasklist/task_list.h"
-#include "game/logic/tasks/task_analysis.h"
+#include "game/logic/tasklist/task_list_analysis.h"
 #include "k/log.h"
 #include "k/profiler.h"
 #include "korvo/engine/config.h"

@@ -6,7 +6,6 @@
 #include <set>
 #include <stdexcept>
 
-#include "game/logic/game/game.h"
 #include "game/logic/level/indexed_flags.h"
 #include "game/logic/level/record_io.h"
 #include "k/exception.h"
@@ -265,34 +264,6 @@ Places LevelMarkingData::free_places() const
         if (!is_place_in_dyn_obj(p.id))
             free.push_back(p);
     return free;
-}
-
-ObjsToCreate LevelMarkingData::objs_to_create(Game& game) const
-{
-    ObjsToCreate result;
-    const Places places = free_places();
-
-    std::vector<TakenObjInfo> taken;
-    if (const CampaignProgressData* campaign = game.campaign_data())
-        taken = campaign->level_taken_objs();
-    lib::IndexedFlags place_objs_taken(places.size(), false);
-    for (std::size_t i = 0; i < places.size(); ++i)
-        for (const TakenObjInfo& info : taken)
-            if (info.matches(places[i])) {
-                place_objs_taken.set(i, true);
-                break;
-            }
-
-    const PlayParams* params = game.play_params();
-    if (!soft_check(params != nullptr, "game.play_params()"))
-        return result;
-    result.tasks_list_title_key = params->tasks_list_title_key;
-    const NecessaryObjectsPtr generator = params->necessary_objects();
-    if (!soft_check(generator != nullptr, "play_params.necessary_objects()"))
-        return result;
-    generator->generate_objs(result, game, places, place_objs_taken, params->random_filling_percentage,
-                             params->not_everpresent_objects_percentage);
-    return result;
 }
 
 bool LevelMarkingData::check_auto_marking(const std::function<bool(const PlayParams&, const Places&)>& check) const

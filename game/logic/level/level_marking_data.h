@@ -101,10 +101,6 @@ public:
     const PlayParams& play_params_rand() const;
     // Free places (not shown by a dynamic-object state), in order: what generation is offered.
     Places free_places() const;
-    // One new game: the game's play parameters generate over the free places, each
-    // flagged when the campaign says its object was already taken from this level.
-    // Without play parameters or a generator the result is empty (and logged).
-    ObjsToCreate objs_to_create(Game& game) const;
     // Lets each play parameters' generator check the marking (check(params, every place)).
     // Every check runs; when any fails one box ("Error") says the automatic marking will not
     // always fill the level. Answers whether all passed.

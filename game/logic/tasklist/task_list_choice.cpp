@@ -2,6 +2,7 @@
 // entries carry no element definition (pairs, differences, images, groups).
 #include "game/logic/tasklist/task_list_choice.h"
 
+#include "game/logic/tasklist/task_list_analysis.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "k/log.h"
 

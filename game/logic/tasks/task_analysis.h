@@ -15,7 +15,6 @@ namespace korvo::game::logic {
 
 class Game;
 class MaterialObj;
-class TaskList;
 
 enum TaskElementActionType : std::int32_t { take_obj_action = 0, click_obj_action = 1, move_obj_action = 2 };
 using TaskElementAction = std::pair<std::shared_ptr<MaterialObj>, std::int32_t>;
@@ -36,13 +35,6 @@ bool is_obj_in_takeable_state(const MaterialObj& obj);
 // another state. A compound element offers one click on each object that supplies one
 // of its missing parts, in part order.
 ActionsVariants task_element_actions(Game& game, const TaskElementBase& element, bool current_state_only);
-
-// The ways of completing entry element_index of the list, by the list's kind.
-ActionsVariants objs_for_task_element(Game& game, const TaskList& task_list, std::uint32_t element_index,
-                                      bool current_state_only);
-// A compound-complete element standing in an output group of the list shows the
-// object's current presentation (no list: false).
-bool is_compound_of_listed_task_element(const TaskList* task_list, const MaterialObj& obj);
 
 // The first object whose current presentation is the element's compound presentation.
 std::shared_ptr<MaterialObj> compound_obj_for_presentation(Game& game, const TaskElementCompoundComplete& element);

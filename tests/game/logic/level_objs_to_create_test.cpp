@@ -94,7 +94,7 @@ protected:
 
 TEST_F(ObjsToCreateTest, OffersTheFreePlacesWithThePlayParametersOfTheGame)
 {
-    const ObjsToCreate result = m_marking.objs_to_create(m_game.game);
+    const ObjsToCreate result = objs_to_create(m_game.game, m_marking);
 
     ASSERT_EQ(1, m_generator->calls);
     ASSERT_EQ(2u, m_generator->offered.size()) << "the place of the cupboard's state is not free";
@@ -128,7 +128,7 @@ TEST_F(ObjsToCreateTest, FlagsTheFreePlacesWhoseObjectWasTaken)
     };
     for (const Case& c : cases) {
         m_campaign.taken = c.taken;
-        const ObjsToCreate result = m_marking.objs_to_create(m_game.game);
+        const ObjsToCreate result = objs_to_create(m_game.game, m_marking);
         EXPECT_EQ(c.flags, m_generator->flags) << c.what;
         EXPECT_EQ(static_cast<std::size_t>(std::count(c.flags.begin(), c.flags.end(), false)), result.objs.size())
             << c.what;
@@ -139,7 +139,7 @@ TEST_F(ObjsToCreateTest, WithoutCampaignNothingCountsAsTaken)
 {
     m_game.game.set_campaign_data(nullptr);
     test::LogCapture log;
-    m_marking.objs_to_create(m_game.game);
+    objs_to_create(m_game.game, m_marking);
     EXPECT_EQ((std::vector<bool>{false, false}), m_generator->flags);
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: m_campaign_data")) << log.text();
 }
@@ -149,7 +149,7 @@ TEST_F(ObjsToCreateTest, MissingPlayParametersOrGeneratorGiveAnEmptyResult)
     {
         m_game.game.set_play_params(nullptr);
         test::LogCapture log;
-        const ObjsToCreate result = m_marking.objs_to_create(m_game.game);
+        const ObjsToCreate result = objs_to_create(m_game.game, m_marking);
         EXPECT_TRUE(result.objs.empty());
         EXPECT_EQ(0, m_generator->calls);
         EXPECT_NE(std::string::npos, log.text().find("EXPECT: game.play_params()")) << log.text();
@@ -159,7 +159,7 @@ TEST_F(ObjsToCreateTest, MissingPlayParametersOrGeneratorGiveAnEmptyResult)
         params->set_necessary_objects(nullptr);
         m_game.game.set_play_params(params);
         test::LogCapture log;
-        const ObjsToCreate result = m_marking.objs_to_create(m_game.game);
+        const ObjsToCreate result = objs_to_create(m_game.game, m_marking);
         EXPECT_TRUE(result.objs.empty());
         EXPECT_EQ("tasks/kitchen", result.tasks_list_title_key);
         EXPECT_NE(std::string::npos, log.text().find("EXPECT: play_params.necessary_objects()")) << log.text();

@@ -6,6 +6,7 @@
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/conditions_checker.h"
 #include "game/logic/tasks/game_message.h"
+#include "game/logic/tasklist/task_element_manager_dummy.h"
 #include "game/logic/tasks/task_element_managers.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"

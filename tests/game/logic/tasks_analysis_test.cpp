@@ -3,6 +3,7 @@
 #include "game/logic/tasks/task_analysis.h"
 
 #include "game/logic/data/presentation_data.h"
+#include "game/logic/tasklist/task_list_analysis.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/group_elements_manager.h"
 #include "game/logic/tasks/task_element_stats.h"

@@ -3,6 +3,7 @@
 #include "game/logic/tasks/task_element_managers.h"
 
 #include "game/logic/data/presentation_data.h"
+#include "game/logic/tasklist/task_element_manager_dummy.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"

@@ -1,12 +1,11 @@
-// The task analysis over whole task lists: what completes an entry of each kind of
-// list, and whether a compound object is wanted by a shown element.
+#include "game/logic/tasklist/task_list_analysis.h"
+
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
 #include "k/log.h"
 #include "game/logic/objects/object_queries.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list_kinds.h"
-#include "game/logic/tasks/task_analysis.h"
 
 namespace korvo::game::logic {
 
