@@ -1,5 +1,7 @@
-// Writing and reading a graph of 10,000 shared objects through an object stream over a
-// memory buffer, against copying the same number of bytes with memcpy in the same run.
+// Writing and reading a graph of shared objects through an object stream over a memory
+// buffer, at 1,000, 10,000 and 100,000 objects, against copying the same bytes with
+// memcpy in the same run. The time per object ("per_object", in seconds) should not grow with
+// the size of the graph.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -17,7 +19,7 @@ struct GraphNode : io::Object {
     std::int32_t value = 0;
     float weight = 0.0f;
     std::string name;
-    std::shared_ptr<GraphNode> next; // another node of the graph: most are shared
+    std::shared_ptr<GraphNode> next; // another node of the graph, or none
     void save(io::OStream& out) const override
     {
         io::write_version(out, 0);
@@ -32,23 +34,27 @@ struct GraphNode : io::Object {
 
 Factory<GraphNode> graph_node_factory;
 
-constexpr int node_count = 10000;
-
-std::vector<std::shared_ptr<GraphNode>> make_graph()
+// Half of the nodes are first met through a pointer (an even node points to the node
+// after it: its record nests one deep) and the other half hold a reference to a node
+// met before, as in a saved level. The graph has no cycle, since a stream refuses a
+// record that holds itself.
+std::vector<std::shared_ptr<GraphNode>> make_graph(int count)
 {
     std::vector<std::shared_ptr<GraphNode>> nodes;
-    nodes.reserve(node_count);
-    for (int i = 0; i < node_count; ++i) {
+    nodes.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         auto node = std::make_shared<GraphNode>();
         node->value = i;
         node->weight = static_cast<float>(i) * 0.5f;
         node->name = "node_" + std::to_string(i);
         nodes.push_back(std::move(node));
     }
-    // Each node points to a node further on, so that a node is first met through a
-    // pointer (its record) or through the list (a reference), as in a saved level.
-    for (int i = 0; i < node_count; ++i)
-        nodes[i]->next = nodes[(i * 7919 + 13) % node_count];
+    for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0 && i + 1 < count)
+            nodes[i]->next = nodes[i + 1];
+        else if (i >= 3)
+            nodes[i]->next = nodes[(i * 7919 + 13) % (i - 1)];
+    }
     return nodes;
 }
 
@@ -60,9 +66,17 @@ std::string written_graph(const std::vector<std::shared_ptr<GraphNode>>& nodes)
     return out.str();
 }
 
+void count_objects(benchmark::State& state)
+{
+    const double objects = static_cast<double>(state.range(0));
+    state.counters["objects"] = objects;
+    state.counters["per_object"] =
+        benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_ObjectStreamWrite(benchmark::State& state)
 {
-    auto nodes = make_graph();
+    auto nodes = make_graph(static_cast<int>(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
         io::MemStream out;
@@ -72,35 +86,30 @@ void BM_ObjectStreamWrite(benchmark::State& state)
         benchmark::DoNotOptimize(out.mem_buf().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["objects"] = node_count;
+    count_objects(state);
 }
-BENCHMARK(BM_ObjectStreamWrite)->Unit(benchmark::kMicrosecond);
 
 void BM_ObjectStreamRead(benchmark::State& state)
 {
-    const std::string bytes = written_graph(make_graph());
+    const int count = static_cast<int>(state.range(0));
+    const std::string bytes = written_graph(make_graph(count));
     for (auto _ : state) {
         io::MemStream in(bytes);
         in.read_header();
         std::vector<std::shared_ptr<GraphNode>> nodes;
         io::read_ptr_vector(in, nodes);
-        if (nodes.size() != node_count || in.fail())
+        if (nodes.size() != static_cast<std::size_t>(count) || in.fail())
             state.SkipWithError("the graph did not read back");
         benchmark::DoNotOptimize(nodes.data());
-        // Break the cycles so that the graph is freed inside the timing, as a real load
-        // would free the previous level.
-        for (auto& n : nodes)
-            n->next.reset();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["objects"] = node_count;
+    count_objects(state);
 }
-BENCHMARK(BM_ObjectStreamRead)->Unit(benchmark::kMicrosecond);
 
 // The reference: copying the stream's bytes once.
 void BM_MemcpySameBytes(benchmark::State& state)
 {
-    const std::string bytes = written_graph(make_graph());
+    const std::string bytes = written_graph(make_graph(static_cast<int>(state.range(0))));
     std::vector<char> target(bytes.size());
     for (auto _ : state) {
         std::memcpy(target.data(), bytes.data(), bytes.size());
@@ -108,8 +117,12 @@ void BM_MemcpySameBytes(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["objects"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_ObjectStreamWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ObjectStreamRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpySameBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace korvo::bench
 

@@ -96,7 +96,7 @@ void BM_LevelObjectsRoundTrip(benchmark::State& state)
         korvo::io::MemStream in(out.str());
         in.read_header();
         loaded.load_objs(in);
-        bytes = out.str().size();
+        bytes = out.mem_buf().size();
         benchmark::DoNotOptimize(loaded.objs().data());
     }
     if (loaded.objs().size() != objects)

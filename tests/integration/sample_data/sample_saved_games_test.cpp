@@ -1,0 +1,141 @@
+// The saved game of every level of the sample campaign, made with a fixed seed and a few
+// frames of play: its bytes are those the game wrote when they were written down (the
+// object streams under it must keep every stored file as it is), and the game restored
+// from it saves the very same record.
+#include <gtest/gtest.h>
+
+#include "support/current_folder.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_graph.h"
+#include "game/Core/campaign/level_actions.h"
+#include "game/Core/objs_data_reader.h"
+#include "game/logic/game/campaign_progress_data.h"
+#include "game/logic/game/game.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/objects/material_obj.h"
+#include "headless_game_creator.h"
+#include "k/io/stream.h"
+#include "k/random.h"
+#include "korvo/log_capture.h"
+
+namespace {
+
+using namespace korvo::game;
+
+const char* const levels_dir = "data/logic/levels";
+
+struct Progress : logic::CampaignProgressData {
+    logic::Inventory& inventory() override { return items; }
+    logic::Inventory items;
+};
+
+std::string fingerprint(const std::string& bytes)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes)
+        hash = (hash ^ c) * 1099511628211ull;
+    char text[40];
+    std::snprintf(text, sizeof text, "%zu:%016llx", bytes.size(), static_cast<unsigned long long>(hash));
+    return text;
+}
+
+class SampleSavedGames : public testing::Test {
+protected:
+    std::vector<std::string> campaign_levels()
+    {
+        core::load_campaign_xml(std::string(levels_dir) + "/campaign.xml");
+        core::CampaignGraph campaign(core::campaign_xml());
+        std::vector<std::string> out;
+        for (const auto& chapter : campaign.chapters())
+            for (const core::GraphLevel& level : chapter->levels)
+                for (const core::LevelActionDescriptor& action : level.actions)
+                    if (auto* game = dynamic_cast<const core::LevelActionData_Game*>(action.data.get()))
+                        out.push_back(game->fname);
+        return out;
+    }
+
+    // A creator for the level, as the level screen would make it.
+    std::unique_ptr<headless::HeadlessGameCreator> creator_for(core::ObjsDataReader& reader, const std::string& base)
+    {
+        auto creator = std::make_unique<headless::HeadlessGameCreator>();
+        creator->keep_actions = false;
+        creator->path = base;
+        creator->catalogue = logic::ObjsDataManager(reader.data());
+        creator->campaign = &m_progress;
+        auto callbacks = reader.description_callbacks();
+        creator->register_obj_data = callbacks.first;
+        creator->register_presentation = callbacks.second;
+        return creator;
+    }
+
+    Progress m_progress;
+    korvo::test::CurrentFolder m_folder{SAMPLE_DATA_ROOT};
+};
+
+// The saved games these levels gave when they were written down. A change of the
+// sample levels or the catalogue changes them (write the new ones down then); a change
+// of the streams alone must not.
+TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
+{
+    const std::map<std::string, std::string> want{
+        {"garden/differences", "10863:a79a16bd726651d9"}, {"garden/images", "9043:988d447e4fada7ee"},
+        {"kitchen/keys", "8181:60f04bd8cdd0ea58"},        {"kitchen/pairs", "8213:b49c66f1b0cb6b95"},
+        {"study/evening", "14375:1eb53ec6e3e8caf5"},      {"study/titles", "18361:0b4625f850e39550"},
+    };
+    core::ObjsDataReader common;
+    common.reread(false);
+    std::map<std::string, std::string> made;
+    for (const std::string& name : campaign_levels()) {
+        SCOPED_TRACE(name);
+        korvo::test::LogCapture log;
+        const std::string base = core::level_file_path(name);
+        core::ObjsDataReader reader;
+        reader.assign(common);
+        reader.try_load_level_objs(logic::LevelMarkingData::level_data_files(base));
+
+        auto creator = creator_for(reader, base);
+        logic::Game game;
+        korvo::srand(7);
+        ASSERT_NO_THROW(game.create(*creator));
+        ASSERT_TRUE(game.created());
+        // A few frames, and a click on each of the first objects: some are taken, so the
+        // record holds a task list part done.
+        int clicks = 0;
+        for (const logic::Game::ObjPtr& obj : std::vector<logic::Game::ObjPtr>(game.objs())) {
+            auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
+            if (!material || clicks == 6)
+                continue;
+            ++clicks;
+            creator->cursor = material->position().point;
+            game.on_click();
+            game.update(0.05f);
+        }
+        for (int frame = 0; frame < 10; ++frame)
+            game.update(0.05f);
+        korvo::io::MemStream saved;
+        game.save(saved);
+        const std::string bytes = saved.str();
+        made[name] = fingerprint(bytes);
+
+        auto restored_creator = creator_for(reader, base);
+        logic::Game restored;
+        korvo::io::MemStream in(bytes);
+        ASSERT_NO_THROW(restored.create(*restored_creator, &in));
+        ASSERT_TRUE(restored.created());
+        korvo::io::MemStream again;
+        restored.save(again);
+        EXPECT_TRUE(bytes == again.str()) << "the restored game saves another record (" << again.str().size()
+                                          << " bytes against " << bytes.size() << ")";
+    }
+    EXPECT_EQ(want, made);
+}
+
+} // namespace
