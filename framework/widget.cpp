@@ -103,6 +103,12 @@ void Widget::MarkDirty()
     m_dirty = true;
 }
 
+void Widget::MouseWheel(int notches)
+{
+    if (m_parent)
+        m_parent->MouseWheel(notches);
+}
+
 void Widget::set_hand_cursor(bool on)
 {
     m_hand_cursor = on;

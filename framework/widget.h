@@ -70,7 +70,9 @@ public:
     virtual void MouseDrag(int x, int y) {}
     virtual void MouseDown(int x, int y, int click_code) {}
     virtual void MouseUp(int x, int y, int click_code) {}
-    virtual void MouseWheel(int notches) {}
+    // A widget that does not scroll passes the wheel to its parent, so the wheel over
+    // a line, a button or any other child reaches the list or panel holding it.
+    virtual void MouseWheel(int notches);
     virtual void KeyDown(int key) {}
     virtual void KeyUp(int key) {}
     virtual void KeyChar(uint16_t character) {}

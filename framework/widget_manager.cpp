@@ -348,8 +348,17 @@ void WidgetManager::MouseUp(int x, int y, int click_code)
 
 void WidgetManager::MouseWheel(int notches)
 {
-    // The widget under the mouse scrolls; with none there, the focus widget.
-    if (Widget* target = m_over ? m_over : m_focus)
+    // The wheel scrolls what lies under the pointer now, found afresh: the widgets may
+    // have changed under a pointer that has not moved since. A disabled widget passes
+    // it to its parent; with nothing there it goes to the focus widget.
+    Widget* target = m_captured;
+    if (!target && m_mouse_in)
+        target = pick(m_last_x, m_last_y);
+    while (target && target->m_disabled)
+        target = target->parent();
+    if (!target && !blocked_by_modal(m_focus))
+        target = m_focus;
+    if (target)
         target->MouseWheel(notches);
     if (m_processor)
         m_processor->on_mouse_wheel(notches);

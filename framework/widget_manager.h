@@ -9,7 +9,8 @@
 // under the mouse (the widget that took a button keeps the mouse until every button
 // is up), then to the input processor; a click gives the keyboard focus to the widget
 // it lands on; the wheel goes to the widget under the mouse (the focus widget when
-// there is none); keys go to the focus widget, then to the processor.
+// there is none) and from a widget that does not scroll up to its parents; keys go
+// to the focus widget, then to the processor.
 #include "platform/os/window.h"
 
 #include <array>

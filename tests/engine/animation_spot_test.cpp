@@ -1,6 +1,8 @@
 // The animation spot: frame timing, looping and direction, the end of a run, its drawing
 // (idle, stopped, mirrored, tinted, additive, rotated, sub-pixel, transformed), its bounds,
-// copying its settings and reading them from properties.
+// copying its settings and reading them from properties and the skin.
+#include "gui_skin_fixture.h"
+
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
 #include "k/exception.h"
@@ -460,6 +462,37 @@ TEST(AnimationSpotProperties, reads_place_and_timing_from_the_common_manager)
     EXPECT_EQ(defaults.play_time_ms(), 0);
     EXPECT_FALSE(defaults.is_looped());
     EXPECT_FALSE(defaults.is_additive());
+}
+
+TEST(AnimationSpotProperties, reading_from_the_skin_leaves_the_node_for_every_later_lookup)
+{
+    const std::string node = "hud/sparkle";
+    // The skin looked at before the spot, after it, or not at all: every reader finds
+    // the file's values, and a value the file lacks keeps each reader's own default.
+    for (const bool skin_first : {false, true}) {
+        korvo::test::GuiSkin gui(R"(<hud><sparkle position="12;34" play_time="0.75" loop="true"/></hud>)", "<hud/>",
+                                 "");
+        const engine::Skin& skin = gui.skin();
+        if (skin_first) {
+            EXPECT_EQ(skin.position(node), (P{12, 34}));
+        }
+        for (int reading = 0; reading < 2; ++reading) {
+            AnimationSpot spot;
+            spot.load_from_properties(node);
+            EXPECT_EQ(spot.position(), (P{12, 34})) << skin_first << reading;
+            EXPECT_EQ(spot.play_time_ms(), 750) << skin_first << reading;
+            EXPECT_TRUE(spot.is_looped()) << skin_first << reading;
+            EXPECT_FALSE(spot.is_additive()) << skin_first << reading;
+        }
+        AnimationSpot elsewhere;
+        elsewhere.load_from_properties("hud/other");
+        EXPECT_EQ(elsewhere.play_time_ms(), 0);
+        EXPECT_EQ(skin.position(node), (P{12, 34})) << skin_first;
+        EXPECT_FLOAT_EQ(skin.float_value(node, "play_time", 2.0f), 0.75f) << skin_first;
+        EXPECT_TRUE(skin.boolean(node, "loop", false)) << skin_first;
+        EXPECT_TRUE(skin.boolean(node, "additive", true)) << "no default planted; " << skin_first;
+        EXPECT_FLOAT_EQ(skin.float_value("hud/other", "play_time", 2.0f), 2.0f) << skin_first;
+    }
 }
 
 } // namespace

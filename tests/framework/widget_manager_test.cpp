@@ -34,6 +34,12 @@ struct Box : fw::Widget {
     int updates = 0;
 };
 
+// A widget that scrolls: it takes the wheel and tells it.
+struct Scroller : Box {
+    using Box::Box;
+    void MouseWheel(int notches) override { journal.push_back(name + " wheel " + std::to_string(notches)); }
+};
+
 struct Processor : fw::InputProcessorBase {
     explicit Processor(std::vector<std::string>& j) : journal(j) {}
     void on_mouse_move(int x, int y) override {}
@@ -150,6 +156,64 @@ TEST_F(Manager, keys_go_to_the_focus_widget_and_are_released_when_the_applicatio
     take();
     wm.KeyUp(9);
     EXPECT_EQ("", take()) << "Control+Tab is the framework's";
+}
+
+TEST_F(Manager, the_wheel_scrolls_what_lies_under_the_pointer)
+{
+    // A list with a plain child (a line, a picture) and a disabled button inside it, a
+    // panel of plain widgets beside it, and a second list holding the keyboard.
+    Scroller list(j, "list", 0, 0, 100, 100), focused(j, "focused", 200, 0, 50, 50);
+    fw::Widget line, button;
+    line.Resize(10, 10, 20, 20);
+    button.Resize(50, 50, 20, 20);
+    button.m_disabled = true;
+    list.AddWidget(&line);
+    list.AddWidget(&button);
+    fw::Widget panel;
+    panel.Resize(100, 0, 50, 50);
+    wm.AddWidget(&list);
+    wm.AddWidget(&panel);
+    wm.AddWidget(&focused);
+    wm.SetFocus(&focused);
+    struct Case {
+        int x, y;
+        const char* journal;
+    };
+    const Case cases[] = {
+        {5, 5, "list wheel -1"},       // the list itself
+        {15, 15, "list wheel -1"},     // over its plain child
+        {55, 55, "list wheel -1"},     // over its disabled child
+        {120, 10, ""},                 // a widget that does not scroll, in nothing that does
+        {220, 10, "focused wheel -1"}, // the focused list under the pointer
+        {400, 400, "focused wheel -1"} // over nothing: the focus widget
+    };
+    for (const Case& c : cases) {
+        wm.MouseMove(c.x, c.y);
+        take();
+        wm.MouseWheel(-1);
+        EXPECT_EQ(c.journal, take()) << c.x << "," << c.y;
+    }
+
+    // A list put under a pointer that has not moved since scrolls too.
+    wm.MouseMove(320, 20);
+    Scroller later(j, "later", 300, 0, 50, 50);
+    wm.AddWidget(&later);
+    take();
+    wm.MouseWheel(2);
+    EXPECT_EQ("later wheel 2", take());
+
+    // Under a modal widget nothing scrolls, not even the focus widget.
+    fw::Widget modal;
+    modal.Resize(0, 0, 10, 10);
+    wm.AddWidget(&modal);
+    wm.SetModal(&modal, nullptr);
+    for (const Case& c : {Case{15, 15, ""}, Case{400, 400, ""}}) {
+        wm.MouseMove(c.x, c.y);
+        take();
+        wm.MouseWheel(-1);
+        EXPECT_EQ(c.journal, take()) << c.x << "," << c.y;
+    }
+    list.RemoveAllWidgets();
 }
 
 TEST_F(Manager, a_widget_that_goes_away_leaves_no_reference_behind)

@@ -332,19 +332,11 @@ void ShowcaseScreen::on_resources_ready()
     m->levels->update_scroll_bar();
 
     // The sheet comes from the resource list under the node's own id, where its grid of
-    // cells is given; the node names no file of its own. Its place and timing are in
-    // this skin and are read before the spot's own reading (through the common skin),
-    // which leaves the node empty for later lookups.
+    // cells is given; the node names no file of its own, only its place and timing.
     const std::string juggler = n + "/juggler";
-    const auto juggler_at = skin.position(juggler);
-    const float juggler_time = skin.float_value(juggler, "play_time", 0.8f);
-    const bool juggler_loop = skin.string(juggler, "loop", "false") == "true";
     m->juggler.load_from_properties(juggler);
     if (!m->juggler.image())
         m->juggler.set_animation(skin.image_no_throw(juggler));
-    m->juggler.set_position(juggler_at);
-    m->juggler.set_play_time(juggler_time);
-    m->juggler.set_loop(juggler_loop);
     m->juggler.play();
 
     m->sun = load_scene(skin, n + "/sun", false);

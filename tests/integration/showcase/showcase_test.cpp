@@ -289,18 +289,25 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     EXPECT_GT(app->music_volume(), before) << "the slider sets the music volume";
     EXPECT_NEAR(app->music_volume() / 100.0, app->music_volume_applied(), 1e-6);
 
-    // The scroll bar's down arrow scrolls the list.
+    // The wheel over the list's lines scrolls it a notch, and the scroll bar's down
+    // arrow further.
     const auto levels = skin.position("menu/showcase/levels");
+    app->move_mouse(levels.x + 60, levels.y + 60);
+    const auto top = app->frame();
+    app->mouse(MessageType::wheel, levels.x + 60, levels.y + 60, -120);
+    const auto wheeled = app->frame();
+    ASSERT_TRUE(top && wheeled);
+    EXPECT_GT(differing(*top, *wheeled, levels.x + 4, levels.y + 4, 200, 150), 200) << "the wheel moved the lines";
     const auto bar = skin.position("menu/showcase/levels/scrollbar");
     const auto down = skin.position("menu/showcase/levels/scrollbar/buttons/down");
     const int down_x = levels.x + bar.x + down.x + 8, down_y = levels.y + bar.y + down.y + 8;
     app->move_mouse(down_x, down_y);
-    const auto top = app->frame();
+    const auto before_arrow = app->frame();
     for (int i = 0; i < 3; ++i)
         app->click(down_x, down_y);
     const auto scrolled = app->frame();
-    ASSERT_TRUE(top && scrolled);
-    EXPECT_GT(differing(*top, *scrolled, levels.x + 4, levels.y + 4, 200, 150), 200) << "the lines moved";
+    ASSERT_TRUE(before_arrow && scrolled);
+    EXPECT_GT(differing(*before_arrow, *scrolled, levels.x + 4, levels.y + 4, 200, 150), 200) << "the arrow moved them";
 
     // Esc asks; Esc again goes back; the dialog is drawn over the screen meanwhile.
     const auto dialog = skin.position("menu/confirm");

@@ -7,9 +7,12 @@
 #include "korvo/engine/gui/skin.h"
 #include "korvo/engine/properties/property_holders.h"
 #include "korvo/engine/properties/property_registry.h"
+#include "korvo/engine/properties/property_tree.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace korvo::engine {
 
@@ -302,11 +305,29 @@ void AnimationSpot::load_from_properties(const std::string& node)
 {
     if (Skin* s = skin())
         set_animation(s->image_by_node(node));
-    EnginePropertyHolder holder(node, std::string(korvo::engine::common_property_manager_id));
-    set_position(get_point_property(holder, "position", {0, 0}));
-    set_play_time(holder.get_float("play_time", 0.0f));
-    m_loop = holder.get_bool("loop", false);
-    if (holder.get_bool("additive", false))
+    // Each value comes through the skin that has it (the language skin first), else
+    // from the common manager when it holds it; a value found nowhere keeps its
+    // default and nothing is written. A holder of its own would create the defaults
+    // in a manager that lacks the node, and the skin's next look at the node would
+    // meet those in place of its file's values.
+    const auto stored = [&](const char* attr) -> std::optional<std::string> {
+        for (const Skin* s : {skin(), common_skin()})
+            if (s && s->value_exist(node, attr))
+                return s->string(node, attr, "");
+        if (const auto* manager = common_property_manager())
+            if (const auto* group = manager->properties(node))
+                if (const auto* p = group->property(attr))
+                    return p->value();
+        return std::nullopt;
+    };
+    korvo::math::Point2<int> at{0, 0};
+    if (const auto text = stored("position"))
+        korvo::properties::parse_point(*text, at);
+    set_position(at);
+    const auto play_time = stored("play_time");
+    set_play_time(play_time ? float(std::atof(play_time->c_str())) : 0.0f);
+    m_loop = stored("loop").value_or("false") == "true";
+    if (stored("additive").value_or("false") == "true")
         m_additive = true;
 }
 

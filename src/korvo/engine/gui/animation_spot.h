@@ -104,8 +104,9 @@ public:
     // its mirror or tint colour: only its alpha).
     void copy_settings(const AnimationSpot& other);
     virtual std::unique_ptr<AnimationSpot> clone() const;
-    // The node's skin image; "position", "play_time", "loop" and "additive" through
-    // the common property manager.
+    // The node's skin image; "position", "play_time", "loop" and "additive" from the
+    // skin that has them (the language skin first), else from the common property
+    // manager. Reading leaves the node as it was for every later lookup.
     void load_from_properties(const std::string& node);
 
     void on_draw(fw::Graphics& g) override;
