@@ -16,6 +16,7 @@
 #include "korvo/engine/gui/skin.h"
 #include "korvo/engine/path_localizer.h"
 #include "korvo/engine/properties/property_registry.h"
+#include "korvo/engine/properties/visual_holders.h"
 #include "korvo/engine/sound.h"
 #include "korvo/engine/user_paths.h"
 #include "korvo/engine/window_pos.h"
@@ -161,12 +162,16 @@ struct App_Impl_ {
         }
         root_widget.reset();
         screen_system.reset();
+        if (EngineVisualHoldersManager::instance() == &visual_holders)
+            EngineVisualHoldersManager::set_instance(nullptr);
         platform::unpin_current_thread();
     }
 
     void update_frame();
 
     App& app;
+    // The layout-editing overlay outlives the screens whose holders it knows.
+    EngineVisualHoldersManager visual_holders;
     std::unique_ptr<screens::ScreenSystem> screen_system;
     std::unique_ptr<resources::GroupResourceManager> grm;
     StopWatch idle_watch;
@@ -398,6 +403,8 @@ bool App::Init()
     PropertyManagerSelecter::set_instance(m->selecter);
 
     load_configuration();
+    if (use_visual_property_holders())
+        EngineVisualHoldersManager::set_instance(&m->visual_holders);
 
     // A recording to play is read before the step settings, which it carries.
     if (!PrepareDemo())
@@ -563,6 +570,9 @@ void App::handle_key(int key)
     } else if (ctrl && key == letter('R')) {
         if (m->grm)
             m->grm->check_and_reload();
+    } else if (ctrl && key == letter('H')) {
+        if (EngineVisualHoldersManager* overlay = EngineVisualHoldersManager::instance())
+            overlay->is_editing() ? overlay->hide() : overlay->show();
     } else if (ctrl && key == vk::add) {
         m_update_multiplier *= 2;
     } else if (ctrl && key == vk::subtract) {

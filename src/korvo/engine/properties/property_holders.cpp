@@ -1,5 +1,7 @@
 #include "korvo/engine/properties/property_holders.h"
 
+#include "korvo/engine/properties/visual_holders.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -168,6 +170,12 @@ RectanglePropertyHolder::RectanglePropertyHolder(const std::string& group_name, 
     init(position, dimensions);
 }
 
+RectanglePropertyHolder::~RectanglePropertyHolder()
+{
+    if (EngineVisualHoldersManager* overlay = EngineVisualHoldersManager::instance())
+        overlay->remove_holder(this);
+}
+
 void RectanglePropertyHolder::init(Point2<int> position, Dimensions2<int> dimensions)
 {
     if (dimensions.x < 1)
@@ -176,6 +184,9 @@ void RectanglePropertyHolder::init(Point2<int> position, Dimensions2<int> dimens
         dimensions.y = 50;
     get_point_property(*this, "position", position);
     get_dimensions_property(*this, "dimensions", dimensions);
+    // Registered last: a read that throws leaves no registration behind.
+    if (EngineVisualHoldersManager* overlay = EngineVisualHoldersManager::instance())
+        overlay->add_holder(this);
 }
 
 Point2<int> RectanglePropertyHolder::position()

@@ -78,7 +78,9 @@ fw::Color get_color_property(korvo::properties::PropertyHolder& holder, const st
                              const korvo::properties::PropertyValueUpdaterPtr& updater = {});
 
 // One rectangle on screen: a "position" and a "dimensions" property, both made when
-// the holder is made (dimensions below 1 become 50).
+// the holder is made (dimensions below 1 become 50). While it lives the holder is
+// registered with the layout-editing overlay, when there is one, which draws it at
+// origin() and lets it be picked while is_editable().
 class RectanglePropertyHolder : public EnginePropertyHolder {
 public:
     RectanglePropertyHolder(const std::string& group_name, bool common,
@@ -87,11 +89,16 @@ public:
     RectanglePropertyHolder(const std::string& group_name, const std::string& manager_id,
                             korvo::math::Point2<int> position = {0, 0},
                             korvo::math::Dimensions2<int> dimensions = {50, 50});
+    ~RectanglePropertyHolder() override;
 
     virtual korvo::math::Point2<int> position();
     virtual korvo::math::Dimensions2<int> dimensions();
     virtual void set_position(const korvo::math::Point2<int>& point);
     virtual void set_dimensions(const korvo::math::Dimensions2<int>& size);
+    // Where the rectangle lies on screen (its position here).
+    virtual korvo::math::Point2<int> origin() { return position(); }
+    // Whether the overlay may pick the rectangle now.
+    virtual bool is_editable() { return true; }
 
 private:
     void init(korvo::math::Point2<int> position, korvo::math::Dimensions2<int> dimensions);
