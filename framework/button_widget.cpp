@@ -108,7 +108,13 @@ void ButtonWidget::Draw(Graphics* g)
         const int shift = which == look_down ? 1 : 0; // a pressed label sinks with the face
         const int y = (m_height - m_font->height()) / 2 + m_font->ascent() + shift;
         const Color& colour = which == look_over || which == look_down ? m_text_hilite_color : m_text_color;
-        m_font->DrawString(g, x + shift, y, m_label, colour, Rect{});
+        // Through the context, so the label lands where the widget is drawn and stays
+        // inside the context's clip.
+        g->PushState();
+        g->SetFont(m_font);
+        g->SetColor(colour);
+        g->DrawString(m_label, x + shift, y);
+        g->PopState();
     }
 }
 

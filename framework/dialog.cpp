@@ -21,6 +21,18 @@ bool is_navigation_key(int key)
            key == vk::down;
 }
 
+// Text through the context, so it lands where the dialog is drawn and stays inside
+// the context's clip.
+void draw_text(Graphics& g, const std::shared_ptr<Font>& font, const Color& color, std::wstring_view text, int x,
+               int baseline)
+{
+    g.PushState();
+    g.SetFont(font);
+    g.SetColor(color);
+    g.DrawString(text, x, baseline);
+    g.PopState();
+}
+
 } // namespace
 
 // ---- the dialog's button ----
@@ -274,13 +286,13 @@ void Dialog::Draw(Graphics* g)
     int y = m_margin;
     if (m_header_font && !m_header.empty()) {
         const int x = (m_width - m_header_font->string_width(m_header)) / 2;
-        m_header_font->DrawString(g, x, y + m_header_font->ascent(), m_header, m_header_color, Rect{});
+        draw_text(*g, m_header_font, m_header_color, m_header, x, y + m_header_font->ascent());
         y += m_header_font->height() + m_margin;
     }
     if (m_lines_font && !m_lines.empty()) {
         for (const std::wstring& line : wrap_lines(*m_lines_font, m_lines, m_width - 2 * m_margin)) {
             const int x = (m_width - m_lines_font->string_width(line)) / 2;
-            m_lines_font->DrawString(g, x, y + m_lines_font->ascent(), line, m_lines_color, Rect{});
+            draw_text(*g, m_lines_font, m_lines_color, line, x, y + m_lines_font->ascent());
             y += m_lines_font->line_spacing();
         }
     }

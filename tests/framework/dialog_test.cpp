@@ -1,15 +1,18 @@
 // The framework's dialog: its buttons by mode, the default and cancel buttons under
 // Enter and Esc, the focus walking the enabled buttons with Tab, Shift+Tab and the
-// arrows, a click choosing a button, and the lines wrapped to its width.
+// arrows, a click choosing a button, the lines wrapped to its width, and its texts drawn
+// where the dialog and its buttons are.
 #include "framework/dialog.h"
 
 #include "framework/font.h"
 #include "framework/graphics.h"
+#include "framework/memory_image.h"
 #include "framework/widget_manager.h"
 #include "platform/os/keys.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +32,21 @@ public:
     int char_width(wchar_t) const override { return 6; }
     int char_width_kern(wchar_t, wchar_t) const override { return 6; }
     void DrawString(fw::Graphics*, int, int, std::wstring_view, const fw::Color&, const fw::Rect&) override {}
+};
+
+// The fixed font that notes where each text is drawn and the clip it is given.
+class NotingFont : public FixedFont {
+public:
+    struct Drawn {
+        std::wstring text;
+        int x, y;
+        fw::Rect clip;
+    };
+    void DrawString(fw::Graphics*, int x, int y, std::wstring_view text, const fw::Color&, const fw::Rect& clip) override
+    {
+        drawn.push_back({std::wstring(text), x, y, clip});
+    }
+    std::vector<Drawn> drawn;
 };
 
 struct Chosen : fw::DialogListener {
@@ -174,6 +192,44 @@ TEST(Dialog, lines_wrap_at_spaces_to_the_width_and_break_at_new_lines)
     dialog.SetLinesFont(std::make_shared<FixedFont>());
     // Margin, header, margin, two lines, margin, the button, margin.
     EXPECT_EQ(12 + 10 + 12 + 2 * 10 + 12 + 28 + 12, dialog.GetPreferredHeight(6 * 7 + 2 * 12));
+}
+
+TEST(Dialog, draws_its_texts_and_captions_inside_itself_and_its_buttons)
+{
+    Open open(fw::Dialog::BUTTONS_YES_NO);
+    auto font = std::make_shared<NotingFont>();
+    open.dialog.SetHeaderFont(font);
+    open.dialog.SetLinesFont(font);
+    open.dialog.SetButtonFont(font);
+    fw::MemoryImage screen(500, 300);
+    fw::Graphics g(&screen);
+    open.manager.DrawWidgets(&g);
+
+    const auto on_screen = [](const fw::Widget& w) {
+        int x = 0, y = 0;
+        w.absolute_position(x, y);
+        return fw::Rect{x, y, w.m_width, w.m_height};
+    };
+    const auto inside = [](const fw::Rect& r, int x, int y) {
+        return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+    };
+    struct Case {
+        std::wstring text;
+        fw::Rect owner;
+    };
+    const Case cases[] = {{L"Quit", on_screen(open.dialog)},
+                          {L"Leave the game?", on_screen(open.dialog)},
+                          {L"YES", on_screen(*open.dialog.yes_button())},
+                          {L"NO", on_screen(*open.dialog.no_button())}};
+    for (const Case& c : cases) {
+        auto it = std::find_if(font->drawn.begin(), font->drawn.end(), [&](const auto& d) { return d.text == c.text; });
+        ASSERT_NE(font->drawn.end(), it) << std::string(c.text.begin(), c.text.end());
+        // The text's top left corner (the baseline less the ascent) and its clip.
+        const int top = it->y - font->ascent();
+        EXPECT_TRUE(inside(c.owner, it->x, top)) << std::string(c.text.begin(), c.text.end()) << " at " << it->x << ","
+                                                 << top;
+        EXPECT_TRUE(inside(it->clip, it->x, top)) << std::string(c.text.begin(), c.text.end()) << " clipped away";
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "korvo/engine/gui/tooltip.h"
 #include "korvo/engine/properties/property_registry.h"
 #include "korvo/engine/resource_manager.h"
+#include "platform/os/keys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -399,8 +400,8 @@ void ShowcaseScreen::on_screen_control_draw(fw::Graphics& g)
 // ---- the confirmation ------------------------------------------------------------------
 
 struct ConfirmScreen::Impl {
-    std::shared_ptr<fw::Image> frame;
-    engine::StringSpot title, question;
+    std::unique_ptr<fw::Dialog> dialog;
+    bool answered = false;
 };
 
 ConfirmScreen::ConfirmScreen(ShowcaseApp& app) : engine::BasicScreen(node), m_app(app), m(std::make_unique<Impl>())
@@ -412,35 +413,74 @@ ConfirmScreen::ConfirmScreen(ShowcaseApp& app) : engine::BasicScreen(node), m_ap
 
 ConfirmScreen::~ConfirmScreen() = default;
 
+fw::Dialog* ConfirmScreen::dialog() const { return m->dialog.get(); }
+
 void ConfirmScreen::init()
 {
     const engine::Skin& skin = *engine::skin();
     const std::string n = node;
-    m->frame = skin.image_no_throw(n);
-    load_label(m->title, skin, n + "/title");
-    load_label(m->question, skin, n + "/question");
+    fw::DialogListener* listener = this;
+    auto dialog = std::make_unique<fw::Dialog>(skin.image_no_throw(n), nullptr, dialog_id, true, skin.text(n + "/title"),
+                                               skin.text(n + "/question"), L"", fw::Dialog::BUTTONS_YES_NO, listener);
+    dialog->SetHeaderFont(skin.font_by_node(n + "/title/font"));
+    dialog->SetLinesFont(skin.font_by_node(n + "/question/font"));
+    dialog->m_header_color = skin.color(n + "/title/text");
+    dialog->m_lines_color = skin.color(n + "/question/text");
+    dialog->m_margin = skin.position(n + "/title").y;
+    const auto size = control().dimensions();
+    control().widget()->AddWidget(dialog.get());
+    dialog->Resize(0, 0, size.x, size.y);
+    dialog->Layout();
+
+    // The buttons in the skin's places, with the looks, caption colours and font of
+    // their shared style; the caption is the language text the node names.
+    const std::pair<fw::DialogButton*, const char*> buttons[] = {{dialog->yes_button(), "/yes"},
+                                                                  {dialog->no_button(), "/no"}};
+    for (const auto& [button, name] : buttons) {
+        const std::string own = n + name;
+        const std::string style = "menu/buttons/" + skin.string(own, "type", "small");
+        const auto at = skin.position(own);
+        const auto button_size = skin.dimensions(style);
+        button->Resize(at.x, at.y, button_size.x, button_size.y);
+        button->m_button_image = skin.image_no_throw(style + "/normal");
+        button->m_over_image = skin.image_no_throw(style + "/active");
+        button->m_down_image = skin.image_no_throw(style + "/selected");
+        button->m_disabled_image = skin.image_no_throw(style + "/disabled");
+        button->SetFont(skin.font_no_throw(style + "/font"));
+        button->m_text_color = skin.color(style + "/normal");
+        button->m_text_hilite_color = skin.color(style + "/active");
+        button->m_label = skin.text("menu/buttons/" + skin.string(own, "text_path", name + 1));
+        button->m_hand_cursor = true;
+    }
+    m->dialog = std::move(dialog);
     m_app.note_screen("confirm");
     engine::BasicScreen::init();
 }
 
 void ConfirmScreen::on_escape()
 {
-    if (is_top() && korvo::screens::Screen::screen_system()->changes_empty())
-        close();
+    if (m->dialog)
+        m->dialog->KeyDown(platform::os::vk::escape);
 }
 
 void ConfirmScreen::on_forward()
 {
-    if (is_top() && korvo::screens::Screen::screen_system()->changes_empty())
-        m_app.quit();
+    if (m->dialog)
+        m->dialog->KeyDown(platform::os::vk::enter);
 }
 
-void ConfirmScreen::on_screen_control_draw(fw::Graphics& g)
+void ConfirmScreen::DialogButtonDepress(int, int button_id)
 {
-    if (m->frame)
-        g.DrawImage(m->frame.get(), 0.0f, 0.0f);
-    m->title.draw(g);
-    m->question.draw(g);
+    // A click on a button that has the keyboard reaches the dialog, and the screen
+    // hears the same key: the first answer counts.
+    if (m->answered || !is_top() || !korvo::screens::Screen::screen_system()->changes_empty())
+        return;
+    m->answered = true;
+    log_showcase.entry() << "confirm " << (button_id == fw::Dialog::ID_YES ? "yes" : "no") << std::endl;
+    if (button_id == fw::Dialog::ID_YES)
+        m_app.quit();
+    else
+        close();
 }
 
 } // namespace korvo::showcase

@@ -2,7 +2,8 @@
 // The showcase's screens: the screen system that owns the drawn cursors, the loading
 // screen that loads a group of the resource list entry by entry under its scene
 // animation, the showcase screen built from the skin node "menu/showcase", and the
-// modal confirmation that ends the program.
+// modal confirmation dialog that ends the program.
+#include "framework/dialog.h"
 #include "korvo/engine/gui/basic_screen.h"
 #include "korvo/engine/gui/engine_screen_system.h"
 #include "korvo/engine/gui/loading_screen.h"
@@ -81,21 +82,27 @@ private:
     std::unique_ptr<Impl> m;
 };
 
-// "Do you really want to leave?": Enter quits, Esc goes back.
-class ConfirmScreen : public engine::BasicScreen {
+// "Do you really want to leave?": the framework's dialog, framed by the skin's image,
+// with the skin's Yes and No buttons. A click on Yes or Enter quits (Enter presses the
+// button that has the keyboard, Yes by default); a click on No or Esc goes back.
+class ConfirmScreen : public engine::BasicScreen, private fw::DialogListener {
 public:
     static constexpr const char* node = "menu/confirm";
+    static constexpr int dialog_id = 1;
 
     explicit ConfirmScreen(ShowcaseApp& app);
     ~ConfirmScreen() override;
     void on_escape() override;
     void on_forward() override;
-    void on_screen_control_draw(fw::Graphics& graphics) override;
+    // The dialog while the screen is shown, else null.
+    fw::Dialog* dialog() const;
 
 protected:
     void init() override;
 
 private:
+    void DialogButtonDepress(int dialog_id, int button_id) override;
+
     struct Impl;
     ShowcaseApp& m_app;
     std::unique_ptr<Impl> m;

@@ -309,33 +309,65 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     ASSERT_TRUE(before_arrow && scrolled);
     EXPECT_GT(differing(*before_arrow, *scrolled, levels.x + 4, levels.y + 4, 200, 150), 200) << "the arrow moved them";
 
-    // Esc asks; Esc again goes back; the dialog is drawn over the screen meanwhile.
+    // Esc asks: the framework's dialog over the screen, framed by the skin's image, its
+    // Yes and No buttons where the skin puts them.
     const auto dialog = skin.position("menu/confirm");
+    const auto no = dialog + skin.position("menu/confirm/no");
+    const auto small = skin.dimensions("menu/buttons/small");
     app->key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->shown("confirm"); }, 20));
+    app->cursors().set_alpha(0);
     const auto asking = app->frame();
     ASSERT_TRUE(asking);
     // A corner of the dialog over still background (away from the animations).
     EXPECT_GT(differing(*later, *asking, dialog.x + 20, dialog.y + 150, 100, 40), 3000) << "the dialog is drawn";
-    app->key(platform::os::vk::escape);
+    // Yes carries its caption, white on the button's blue.
+    const auto yes = dialog + skin.position("menu/confirm/yes");
+    int yes_caption = 0;
+    for (int y = yes.y + small.y / 3; y < yes.y + small.y * 2 / 3; ++y)
+        for (int x = yes.x + small.x / 4; x < yes.x + small.x * 3 / 4; ++x)
+            yes_caption += white(asking->at(x, y));
+    EXPECT_GT(yes_caption, 10) << "the Yes caption";
+    // No, hovered, shows its over look inside its own rectangle only.
+    app->move_mouse(no.x + small.x / 2, no.y + small.y / 2);
+    const auto over_no = app->frame();
+    ASSERT_TRUE(over_no);
+    EXPECT_GT(differing(*asking, *over_no, no.x, no.y, small.x, small.y), small.x * small.y / 3) << "No hovered";
+    EXPECT_EQ(0, differing(*asking, *over_no, no.x, no.y + small.y, small.x, 8)) << "below No";
+    // A click on No goes back.
+    app->click(no.x + small.x / 2, no.y + small.y / 2);
     app->step(5);
     EXPECT_FALSE(app->should_quit()) << "going back does not quit";
+    EXPECT_NE(std::string::npos, log.text().find("confirm no"));
     const auto back = app->frame();
     ASSERT_TRUE(back);
     EXPECT_EQ(0, differing(*later, *back, dialog.x + 20, dialog.y + 150, 100, 40)) << "the dialog is gone";
+    app->cursors().set_alpha(255);
+
+    // The keyboard answers too: Esc asks, Esc goes back.
+    app->key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 5; }, 20));
+    app->key(platform::os::vk::escape);
+    app->step(5);
+    EXPECT_FALSE(app->should_quit());
+    const auto back_again = app->frame();
+    ASSERT_TRUE(back_again);
+    EXPECT_EQ(0, differing(*later, *back_again, dialog.x + 20, dialog.y + 150, 100, 40)) << "gone after Esc";
 
     // A screenshot of the showcase screen for people to look at.
     if (GetParam()) {
         EXPECT_TRUE(korvo::showcase::write_png(std::string(SAMPLE_DATA_ROOT) + "/showcase.png", *back));
     }
 
-    // Esc, then Enter: the options are written back and the program ends.
+    // Esc, then Enter (Yes): the options are written back and the program ends.
     app->set_music_volume(35);
     app->key(platform::os::vk::escape);
-    ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 5; }, 20));
+    ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 6; }, 20));
     app->key(platform::os::vk::enter);
     EXPECT_TRUE(app->step_until([&] { return app->is_shutdown(); }, 20)) << "the loop ends";
-    EXPECT_EQ((std::vector<std::string>{"logo", "loading", "showcase", "confirm", "confirm"}), app->screens_shown());
+    EXPECT_EQ((std::vector<std::string>{"logo", "loading", "showcase", "confirm", "confirm", "confirm"}),
+              app->screens_shown());
+    EXPECT_NE(std::string::npos, log.text().find("confirm yes"));
     app.reset();
     const std::string options = user_config_text();
     EXPECT_NE(std::string::npos, options.find("volume=\"35\"")) << options;
