@@ -1,6 +1,8 @@
 #include "game/logic/bonus/bonus_task_manager.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/level/play_params.h"
 #include "game/logic/objects/material_obj.h"
@@ -25,7 +27,7 @@ int element_at(const TaskList::OutputGroup& set, std::size_t position)
     return static_cast<int>(*std::next(set.begin(), static_cast<std::ptrdiff_t>(position)));
 }
 
-std::int32_t bonus_group_prize(const Game& game)
+std::int32_t bonus_group_prize(const LevelContext& game)
 {
     const PlayParams* params = game.play_params();
     if (!params || !params->bonus_group_params)
@@ -51,7 +53,7 @@ void BonusTaskManager::load(io::IStream& in)
 
 void BonusTaskManager::subscribe_packets()
 {
-    Game* g = game();
+    LevelContext* g = game();
     GamePacketSender* sender = g ? g->packet_sender() : nullptr;
     if (!soft_check(sender != nullptr, "game_packet_sender_"))
         return;
@@ -82,7 +84,7 @@ void BonusTaskManager::on_before_take_obj(const GameAction& action)
     // The confirmed takes ask action 8 again; they are this manager's own answer.
     if (m_rechecking)
         return;
-    Game* g = game();
+    LevelContext* g = game();
     TaskList* list = g ? g->task_list().get() : nullptr;
     if (!list || list->output_group_1_cur().empty())
         return;
@@ -121,7 +123,7 @@ void BonusTaskManager::on_confirm_take_answer(const GameAction& action)
     // the takes to do are moved out first.
     std::map<const MaterialObj*, take_obj_info> takes;
     takes.swap(m_pending_takes);
-    Game* g = game();
+    LevelContext* g = game();
     if (!answer->value || !g)
         return;
     for (auto& [key, info] : takes) {
@@ -145,7 +147,7 @@ void BonusTaskManager::on_confirm_take_answer(const GameAction& action)
 
 void BonusTaskManager::on_after_erase_from_task(const GameAction& action)
 {
-    Game* g = game();
+    LevelContext* g = game();
     TaskList* list = g ? g->task_list().get() : nullptr;
     if (!soft_check(list != nullptr, "tasks_list"))
         return;
@@ -170,7 +172,7 @@ void BonusTaskManager::on_after_erase_from_task(const GameAction& action)
 
 void BonusTaskManager::fail_bonus_task()
 {
-    Game* g = game();
+    LevelContext* g = game();
     if (TaskList* list = g ? g->task_list().get() : nullptr)
         list->clear_output_group_1();
     if (g)

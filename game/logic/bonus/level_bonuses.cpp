@@ -1,7 +1,9 @@
 #include "game/logic/bonus/level_bonuses.h"
 
 #include "game/logic/bonus/bonus_task_manager.h"
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/level/play_params.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"
@@ -16,7 +18,7 @@ KORVO_REGISTER_FACTORY(BonusTasksScheduleManager);
 
 namespace {
 
-GamePacketSender* linked_sender(Game* game, GamePacketClient& client)
+GamePacketSender* linked_sender(LevelContext* game, GamePacketClient& client)
 {
     GamePacketSender* sender = game ? game->packet_sender() : nullptr;
     if (!soft_check(sender != nullptr, "game_packet_sender_"))
@@ -34,21 +36,21 @@ void read_counter(io::IStream& in, std::uint32_t& value)
         value = static_cast<std::uint32_t>(raw);
 }
 
-const BonusWithoutTipsParams* without_tips_params(const Game* game)
+const BonusWithoutTipsParams* without_tips_params(const LevelContext* game)
 {
     const PlayParams* params = game ? game->play_params() : nullptr;
     const BonusWithoutTipsParams* block = params ? params->bonus_without_tips_params.get() : nullptr;
     return block && block->active ? block : nullptr;
 }
 
-const BonusGoodClicksParams* good_clicks_params(const Game* game)
+const BonusGoodClicksParams* good_clicks_params(const LevelContext* game)
 {
     const PlayParams* params = game ? game->play_params() : nullptr;
     const BonusGoodClicksParams* block = params ? params->bonus_good_clicks_params.get() : nullptr;
     return block && block->active ? block : nullptr;
 }
 
-const BonusGroupParams* group_params(const Game* game)
+const BonusGroupParams* group_params(const LevelContext* game)
 {
     const PlayParams* params = game ? game->play_params() : nullptr;
     const BonusGroupParams* block = params ? params->bonus_group_params.get() : nullptr;
@@ -180,7 +182,7 @@ void BonusTasksScheduleManager::subscribe_packets()
 void BonusTasksScheduleManager::on_update(float dt)
 {
     Obj::on_update(dt);
-    Game* g = game();
+    LevelContext* g = game();
     TaskList* list = g ? g->task_list().get() : nullptr;
     const BonusGroupParams* params = group_params(g);
     if (!list || !params || params->groups_num == 0)

@@ -339,6 +339,8 @@ void Game::on_dyn_obj_state_changed(const DynamicObj& obj)
         m_task_list->on_dyn_obj_state_changed(obj);
 }
 
+bool Game::task_list_wants_compound(const MaterialObj& obj) const { return m_task_list && m_task_list->wants_compound(obj); }
+
 std::vector<std::shared_ptr<TaskElementBase>> Game::task_group_elements(StrDup group) const
 {
     if (!soft_check(m_task_list != nullptr, "task_list"))

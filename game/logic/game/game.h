@@ -20,6 +20,7 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/objects/sound.h"
+#include "game/logic/level/level_context.h"
 #include "game/logic/level/obj_box.h"
 #include "game/logic/level/plane.h"
 #include "game/logic/objects/bad_clicks.h"
@@ -47,28 +48,10 @@ class LevelObjsMap;
 class LevelMarkingData;
 struct ObjsToCreate;
 
-// Values of the common skin that the objects read; the level logic fills them.
-struct GameSkinSettings {
-    bool allow_compound_set_part_only_for_task_elements = false;
-    bool tooltips_manager_enabled = false;
-    float time_for_tooltip = 3.0f;
-    float tooltip_hide_distance = 20.0f;
-    // The flight back of a missed drop ("obj_return/moving_params").
-    float return_accel_abs = 100.0f;
-    float return_speed_max_abs = 100.0f;
-    float return_back_accel_abs = 100.0f;
-    // The item name of the candle record: compound objects that need it show "candle".
-    StrDup candle_item_name;
-    // "menu/game/@remove_taken_objs_from_location".
-    bool remove_taken_objs_from_location = false;
-};
-
 // Cursor type names by id.
 const char* cursor_type_name(int id);
 inline constexpr int cursor_types_num = 24;
 
-// The task element progress pairs of the level: (element data, element statistics).
-using TaskElementProgressPair = std::pair<std::shared_ptr<TaskElementBase>, std::shared_ptr<TaskElementStatsBase>>;
 // What a tip shows: (object, action) pairs of the task analysis (take, click or move).
 using TipActions = std::vector<std::pair<std::shared_ptr<MaterialObj>, std::int32_t>>;
 
@@ -108,9 +91,8 @@ public:
     virtual std::string level_path() = 0;
 };
 
-class Game {
+class Game final : public LevelContext {
 public:
-    using ObjPtr = std::shared_ptr<Obj>;
     using ActionHandler = GameCreator::ActionHandler;
     using ShapeFunction = GameCreator::ShapeFunction;
     using CursorFunction = GameCreator::CursorFunction;
@@ -129,7 +111,7 @@ public:
     static constexpr std::uint8_t record_version = 7;
 
     Game();
-    ~Game();
+    ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
@@ -147,18 +129,19 @@ public:
     // The level's task list has elements but no object of the level completes any of
     // them (logged); the level would never end.
     bool load_failed() const { return m_load_failed; }
-    int mode() const { return m_mode; }
+    int mode() const override { return m_mode; }
     void set_editor_mode(int mode);
     void set_mission(MissionPtr mission);
-    const MissionPtr& mission() const { return m_mission; }
+    const MissionPtr& mission() const override { return m_mission; }
     // Replacing a list is logged. Attaches it and sends action 66.
-    void set_task_list(TaskListPtr list, bool check_elements_complete_ability);
-    const TaskListPtr& task_list() const { return m_task_list; }
+    void set_task_list(TaskListPtr list, bool check_elements_complete_ability) override;
+    const TaskListPtr& task_list() const override { return m_task_list; }
+    bool task_list_wants_compound(const MaterialObj& obj) const override;
     // What the level's objects and task managers ask of the task list, so that they need
     // not know it: a dynamic object changed its state (nothing without a list); the
     // elements of a group (none, logged, without a list).
-    void on_dyn_obj_state_changed(const DynamicObj& obj);
-    std::vector<std::shared_ptr<TaskElementBase>> task_group_elements(StrDup group) const;
+    void on_dyn_obj_state_changed(const DynamicObj& obj) override;
+    std::vector<std::shared_ptr<TaskElementBase>> task_group_elements(StrDup group) const override;
     int play_mode() const { return m_play_mode; }
     // The state of the pair and of the difference search, for a level of that mode.
     const std::shared_ptr<SearchMode>& mode_search_pairs() const { return m_mode_search_pairs; }
@@ -182,56 +165,52 @@ public:
 
     // ---- objects ----
     // Appends, tells the screen (object added), then attaches.
-    void add_obj(ObjPtr obj);
-    ObjPtr shared_obj(const Obj& obj) const;
+    void add_obj(ObjPtr obj) override;
+    ObjPtr shared_obj(const Obj& obj) const override;
     // Marks the object expired; it leaves the list at the next removal pass.
-    void remove_obj(const Obj& obj);
-    void remove_obj(const Obj* obj)
-    {
-        if (obj)
-            remove_obj(*obj);
-    }
-    bool is_removed(const Obj& obj) const;
-    const std::vector<ObjPtr>& objs() const { return m_objs; }
+    void remove_obj(const Obj& obj) override;
+    using LevelContext::remove_obj;
+    bool is_removed(const Obj& obj) const override;
+    const std::vector<ObjPtr>& objs() const override { return m_objs; }
     // The last material object of the kind; every match after the first is logged.
-    std::shared_ptr<MaterialObj> obj_by_name(StrDup obj_data_id) const;
-    std::shared_ptr<DynamicObj> dyn_obj(std::string_view id) const;
+    std::shared_ptr<MaterialObj> obj_by_name(StrDup obj_data_id) const override;
+    std::shared_ptr<DynamicObj> dyn_obj(std::string_view id) const override;
     // The current state index of the dynamic object with the id; -1 when there is none
     // (what a place asks to find the position in force).
     int dyn_obj_state(std::string_view id) const;
     // The index-th dynamic object of the list (counting dynamic objects only).
     std::shared_ptr<DynamicObj> dyn_obj(std::uint32_t index) const;
-    std::vector<std::weak_ptr<MaterialObj>> child_objs(std::string_view dyn_obj_id) const;
-    std::shared_ptr<BonusTaskManager> bonus_task_manager() const;
-    void raise_levels_above(int level);
+    std::vector<std::weak_ptr<MaterialObj>> child_objs(std::string_view dyn_obj_id) const override;
+    std::shared_ptr<BonusTaskManager> bonus_task_manager() const override;
+    void raise_levels_above(int level) override;
 
     // ---- clicks and taking ----
     // The left click at the cursor; true when something took it, false for a bad click.
     bool on_click();
-    bool try_take_obj(const std::shared_ptr<MaterialObj>& obj);
+    bool try_take_obj(const std::shared_ptr<MaterialObj>& obj) override;
     // Action 8 (vetoable), then take_obj; true when taken.
-    bool before_take_obj(const std::shared_ptr<MaterialObj>& obj, TaskElementManagerBase* manager);
+    bool before_take_obj(const std::shared_ptr<MaterialObj>& obj, TaskElementManagerBase* manager) override;
     void take_obj(const std::shared_ptr<MaterialObj>& obj, TaskElementManagerBase* manager);
     void bad_click();
     void commit_foul();
 
     // ---- separate windows of dynamic objects ----
-    bool is_obj_of_dyn_obj_in_separate_window(const MaterialObj& obj) const;
-    void set_dyn_obj_in_separate_window(DynamicObj& obj);
-    void reset_dyn_obj_in_separate_window(DynamicObj& obj);
+    bool is_obj_of_dyn_obj_in_separate_window(const MaterialObj& obj) const override;
+    void set_dyn_obj_in_separate_window(DynamicObj& obj) override;
+    void reset_dyn_obj_in_separate_window(DynamicObj& obj) override;
     std::shared_ptr<DynamicObj> dyn_obj_in_separate_window() const { return m_separate_window.lock(); }
 
     // ---- actions and packets ----
-    void send_action(const GameAction& action) const;
+    void send_action(const GameAction& action) const override;
     // Asked from the screen with action 44; null when it gives none.
-    GamePacketSender* packet_sender();
+    GamePacketSender* packet_sender() override;
 
     // ---- task element progress ----
     // The kept pairs of managers that are gone, then those of the live managers. The
     // answer stays valid until the next call.
-    const std::vector<TaskElementProgressPair>& task_elements_progress() const;
-    TaskElementProgressPair task_element_progress(const TaskElementBase* element) const;
-    void keep_task_element_progress(TaskElementProgressPair progress);
+    const std::vector<TaskElementProgressPair>& task_elements_progress() const override;
+    TaskElementProgressPair task_element_progress(const TaskElementBase* element) const override;
+    void keep_task_element_progress(TaskElementProgressPair progress) override;
     std::vector<std::weak_ptr<TaskElementManagerBase>> managers() const;
 
     // ---- tips ----
@@ -252,51 +231,51 @@ public:
     std::int32_t tip_price_curr() const { return tip_price(static_cast<std::uint32_t>(m_tips_used)); }
 
     // ---- cursor and shapes ----
-    void set_cursor(int id);
-    void set_cursor_name(std::string name);
+    void set_cursor(int id) override;
+    void set_cursor_name(std::string name) override;
     const std::string& cursor() const;
-    math::Point2F cursor_position() const;
-    std::shared_ptr<Shape> create_shape(MaterialObj& obj) const;
+    math::Point2F cursor_position() const override;
+    std::shared_ptr<Shape> create_shape(MaterialObj& obj) const override;
     ImageParams image_params(const std::string& presentation) const;
     LevelObjsMap& objs_map();
     const LevelObjsMap& objs_map() const;
-    std::shared_ptr<MaterialObj> obj_at_cursor() const;
+    std::shared_ptr<MaterialObj> obj_at_cursor() const override;
 
     // ---- level data ----
-    float play_time() const { return m_play_time; }
+    float play_time() const override { return m_play_time; }
     void set_play_time(float t) { m_play_time = t; }
     std::int32_t lifes() const { return m_lifes; }
     void set_lifes(std::int32_t n) { m_lifes = n; }
     std::int32_t points() const { return m_points; }
     void set_points(std::int32_t n) { m_points = n; }
-    const WindowBoxes& windows() const { return m_windows; }
+    const WindowBoxes& windows() const override { return m_windows; }
     void set_windows(WindowBoxes windows);
-    math::Point2F window_origin(int window) const;
+    math::Point2F window_origin(int window) const override;
     Planes& planes() { return m_planes; }
-    const Planes& planes() const { return m_planes; }
+    const Planes& planes() const override { return m_planes; }
     void move_planes(float x);
     LevelMarkingData& level_marking();
-    const LevelMarkingData& level_marking() const;
-    const ObjsDataManager& objs_data_manager() const { return m_objs_data_manager; }
+    const LevelMarkingData& level_marking() const override;
+    const ObjsDataManager& objs_data_manager() const override { return m_objs_data_manager; }
     // The play parameters in force; null before the level chose any.
-    const PlayParams* play_params() const { return m_play_params.get(); }
-    PlayParams* play_params_mut() { return m_play_params.get(); }
+    const PlayParams* play_params() const override { return m_play_params.get(); }
+    PlayParams* play_params_mut() override { return m_play_params.get(); }
     // The game keeps its own copy; none clears them.
     void set_play_params(const PlayParams& params);
     void set_play_params(const std::shared_ptr<const PlayParams>& params);
     GameSkinSettings& settings() { return m_settings; }
-    const GameSkinSettings& settings() const { return m_settings; }
-    SoundPlayer& sound() const { return m_sound; }
+    const GameSkinSettings& settings() const override { return m_settings; }
+    SoundPlayer& sound() const override { return m_sound; }
 
     // ---- campaign progress and inventory ----
     // Logs "m_campaign_data" when there is none.
-    CampaignProgressData* campaign_data() const;
-    std::int32_t num_fouls() const;
+    CampaignProgressData* campaign_data() const override;
+    std::int32_t num_fouls() const override;
     void inventory_add(StrDup name);
-    bool inventory_take(StrDup name);
-    bool names_contain(StrDup name) const;
-    bool inventory_take_by_keys(std::string_view key);
-    bool inventory_has_by_keys(std::string_view key) const;
+    bool inventory_take(StrDup name) override;
+    bool names_contain(StrDup name) const override;
+    bool inventory_take_by_keys(std::string_view key) override;
+    bool inventory_has_by_keys(std::string_view key) const override;
 
     // ---- the screen's side, for a Game not made by create (tests, tools) ----
     // A game assembled through the setters below runs from now on, as a created one.

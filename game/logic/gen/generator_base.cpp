@@ -1,15 +1,16 @@
 #include "game/logic/gen/generator_base.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_context.h"
 
 namespace korvo::game::logic {
 
-bool CatalogueGenerator::check_marking(Game& game, const Places& places)
+bool CatalogueGenerator::check_marking(LevelContext& game, const Places& places)
 {
     return check_marking_over(game.objs_data_manager(), places, check_level_complete_ability());
 }
 
-void CatalogueGenerator::generate_objs(GeneratedObjs& result, Game& game, const Places& places,
+void CatalogueGenerator::generate_objs(GeneratedObjs& result, LevelContext& game, const Places& places,
                                        const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
                                        float not_everpresent_objects_percentage)
 {

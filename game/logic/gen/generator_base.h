@@ -25,8 +25,8 @@ struct GenerationRequest {
 
 class CatalogueGenerator : public NecessaryObjects {
 public:
-    bool check_marking(Game& game, const Places& places) final;
-    void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
+    bool check_marking(LevelContext& game, const Places& places) final;
+    void generate_objs(GeneratedObjs& result, LevelContext& game, const Places& places,
                        const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
                        float not_everpresent_objects_percentage) final;
 

@@ -21,7 +21,7 @@ class XmlDocument;
 
 namespace korvo::game::logic {
 
-class Game;
+class LevelContext;
 class Obj;
 class ObjsDataManager;
 class TaskList;
@@ -45,10 +45,10 @@ public:
     void load(io::IStream& in) override;
 
     // True when generation over this marking can always make the full task.
-    virtual bool check_marking(Game& game, const Places& places) = 0;
+    virtual bool check_marking(LevelContext& game, const Places& places) = 0;
     // One new game: fills result (objs cleared by the caller's fresh record). The places
     // offered, one taken flag per place (same order), and the two percentages.
-    virtual void generate_objs(GeneratedObjs& result, Game& game, const Places& places,
+    virtual void generate_objs(GeneratedObjs& result, LevelContext& game, const Places& places,
                                const lib::IndexedFlags& place_objs_taken, float random_filling_percentage,
                                float not_everpresent_objects_percentage) = 0;
     // Every object the data names or asks for exists in a usable form.

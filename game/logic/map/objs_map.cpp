@@ -2,7 +2,8 @@
 
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/data/xml_values.h"
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
 #include "k/io/stream.h"
 #include "k/log.h"
@@ -18,7 +19,7 @@ engine::ConfigValueReadOnly<float> objs_box_search_size("game/@objs_box_search_s
 
 using Box = LevelObjsMap::Box;
 
-math::Point2F window_position(const Game& game, const std::vector<WindowBox>& windows, int window)
+math::Point2F window_position(const LevelContext& game, const std::vector<WindowBox>& windows, int window)
 {
     if (window >= 0 && static_cast<std::size_t>(window) < windows.size())
         return windows[static_cast<std::size_t>(window)].position();
@@ -169,7 +170,7 @@ void LevelObjsMap::load(io::IStream& in)
     clear();
 }
 
-LevelObjsMap::Box LevelObjsMap::registration_box(const Game& game, MaterialObj& obj,
+LevelObjsMap::Box LevelObjsMap::registration_box(const LevelContext& game, MaterialObj& obj,
                                                  const std::vector<WindowBox>& windows)
 {
     std::shared_ptr<PresentationData> presentation = obj.presentation_data_curr();
@@ -208,9 +209,9 @@ LevelObjsMap::Box LevelObjsMap::registration_box(const Game& game, MaterialObj& 
     }
 }
 
-void LevelObjsMap::update(const Game& game) { update(game, game.objs()); }
+void LevelObjsMap::update(const LevelContext& game) { update(game, game.objs()); }
 
-void LevelObjsMap::update(const Game& game, const std::vector<std::shared_ptr<Obj>>& objs)
+void LevelObjsMap::update(const LevelContext& game, const std::vector<std::shared_ptr<Obj>>& objs)
 {
     ProfileScope scope("ObjsMap::update()");
     {
@@ -264,7 +265,7 @@ LevelObjsMap::Box LevelObjsMap::obj_box(const MaterialObj& obj) const
     return found == m_index.end() ? Box{} : found->second.box;
 }
 
-bool LevelObjsMap::point_free(const Game& game, const math::Point2F& p) const
+bool LevelObjsMap::point_free(const LevelContext& game, const math::Point2F& p) const
 {
     auto cached = m_free_cache.find(p);
     if (cached != m_free_cache.end())
@@ -276,7 +277,7 @@ bool LevelObjsMap::point_free(const Game& game, const math::Point2F& p) const
     return free;
 }
 
-std::vector<LevelObjsMap::ObjWeak> LevelObjsMap::search(const Game& game, const math::Point2F& p, bool exact) const
+std::vector<LevelObjsMap::ObjWeak> LevelObjsMap::search(const LevelContext& game, const math::Point2F& p, bool exact) const
 {
     ProfileScope scope("ObjsMap::find(Game&, pos_draw, exact_obj)");
     std::vector<ObjWeak> answer;
@@ -305,7 +306,7 @@ std::vector<LevelObjsMap::ObjWeak> LevelObjsMap::search(const Game& game, const 
     return answer;
 }
 
-std::vector<LevelObjsMap::ObjWeak> LevelObjsMap::find(const Game& game, const math::Point2F& pos_draw) const
+std::vector<LevelObjsMap::ObjWeak> LevelObjsMap::find(const LevelContext& game, const math::Point2F& pos_draw) const
 {
     ProfileScope scope("ObjsMap::find(game, pos_draw)");
     auto cached = m_find_cache.find(pos_draw);
@@ -316,7 +317,7 @@ std::vector<LevelObjsMap::ObjWeak> LevelObjsMap::find(const Game& game, const ma
     return answer;
 }
 
-std::shared_ptr<MaterialObj> LevelObjsMap::find_obj(const Game& game, const math::Point2F& pos_draw) const
+std::shared_ptr<MaterialObj> LevelObjsMap::find_obj(const LevelContext& game, const math::Point2F& pos_draw) const
 {
     ProfileScope scope("ObjsMap::find_obj(game, pos_draw)");
     auto cached = m_find_obj_cache.find(pos_draw);

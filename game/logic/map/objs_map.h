@@ -24,7 +24,7 @@ class IStream;
 
 namespace korvo::game::logic {
 
-class Game;
+class LevelContext;
 class Obj;
 class MaterialObj;
 
@@ -54,15 +54,15 @@ public:
     const std::vector<WindowBox>& windows() const { return m_windows; }
 
     // Re-registers the objects whose window, plane or box changed, in list order.
-    void update(const Game& game, const std::vector<std::shared_ptr<Obj>>& objs);
-    void update(const Game& game);
+    void update(const LevelContext& game, const std::vector<std::shared_ptr<Obj>>& objs);
+    void update(const LevelContext& game);
 
     // The objects under the point: by drawing level from the highest down, within a
     // level the later placed first; the object whose pixel is under the point comes
     // after the others of its own level.
-    std::vector<ObjWeak> find(const Game& game, const math::Point2F& pos_draw) const;
+    std::vector<ObjWeak> find(const LevelContext& game, const math::Point2F& pos_draw) const;
     // The object with a visible pixel under the point, the highest level winning.
-    std::shared_ptr<MaterialObj> find_obj(const Game& game, const math::Point2F& pos_draw) const;
+    std::shared_ptr<MaterialObj> find_obj(const LevelContext& game, const math::Point2F& pos_draw) const;
 
     // The registered box, zeros when the object is not registered.
     Box obj_box(const MaterialObj& obj) const;
@@ -74,7 +74,7 @@ public:
     }
 
     // The box the object is registered with on its plane (zeros when it has none).
-    static Box registration_box(const Game& game, MaterialObj& obj, const std::vector<WindowBox>& windows);
+    static Box registration_box(const LevelContext& game, MaterialObj& obj, const std::vector<WindowBox>& windows);
 
 private:
     struct PointLess {
@@ -92,8 +92,8 @@ private:
     class Search;
 
     void clear_cache() const;
-    bool point_free(const Game& game, const math::Point2F& p) const;
-    std::vector<ObjWeak> search(const Game& game, const math::Point2F& p, bool exact) const;
+    bool point_free(const LevelContext& game, const math::Point2F& p) const;
+    std::vector<ObjWeak> search(const LevelContext& game, const math::Point2F& p, bool exact) const;
 
     mutable std::map<math::Point2F, std::vector<ObjWeak>, PointLess> m_find_cache;
     mutable std::map<math::Point2F, ObjWeak, PointLess> m_find_obj_cache;

@@ -1,6 +1,8 @@
 #include "game/logic/objects/dynamic_obj.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/shape.h"
 #include "game/logic/objects/sound.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
@@ -110,7 +112,7 @@ bool DynamicObj::on_click()
     const bool result = MaterialObj::on_click();
     if (m_disable != 0)
         return result;
-    Game* g = game();
+    LevelContext* g = game();
     if (dynamic_data().change_state_only_if_no_child && g && !g->child_objs(m_id).empty())
         return result;
     if (m_locked) {
@@ -151,7 +153,7 @@ void DynamicObj::unlock()
 {
     m_locked = false;
     enable(false);
-    Game* g = game();
+    LevelContext* g = game();
     if (!g)
         return;
     std::weak_ptr<DynamicObj> me = std::dynamic_pointer_cast<DynamicObj>(g->shared_obj(*this));
@@ -209,7 +211,7 @@ void DynamicObj::finish_state_change()
 {
     if (is_final_state())
         return;
-    Game* g = game();
+    LevelContext* g = game();
     const int left = m_dyn_state_index;
     if (is_separate_window_state(left)) {
         if (g)
@@ -239,7 +241,7 @@ void DynamicObj::on_update(float dt)
 {
     ProfileScope scope("DynamicObj::on_update()");
     MaterialObj::on_update(dt);
-    Game* g = game();
+    LevelContext* g = game();
     if (!g)
         return;
     if (m_advance_pending) {

@@ -1,6 +1,8 @@
 #include "game/logic/objects/kinds.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
 #include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "k/factory.h"
@@ -85,7 +87,7 @@ bool AnimatedObj::on_click()
 void AnimatedObj::on_update(float dt)
 {
     MaterialObj::on_update(dt);
-    Game* g = game();
+    LevelContext* g = game();
     if (!g)
         return;
     if (m_animating && g->play_time() >= m_animation_end) {
@@ -188,7 +190,7 @@ bool CompoundObj::on_click()
 void CompoundObj::on_update(float dt)
 {
     MaterialObj::on_update(dt);
-    Game* g = game();
+    LevelContext* g = game();
     if (!g || m_parts.empty() || !g->is_obj_of_dyn_obj_in_separate_window(*this))
         return;
     const StrDup needed = m_parts.front().first;
@@ -229,7 +231,7 @@ void CompoundObj::load(io::IStream& in)
 
 // ---- creation -------------------------------------------------------------------------------
 
-std::shared_ptr<MaterialObj> create_obj_from_place_data(Game& game, const ObjPlaceData& data)
+std::shared_ptr<MaterialObj> create_obj_from_place_data(LevelContext& game, const ObjPlaceData& data)
 {
     if (!soft_check(!data.positions.empty(), "!positions.empty()"))
         return {};
@@ -266,7 +268,7 @@ std::shared_ptr<MaterialObj> create_obj_from_place_data(Game& game, const ObjPla
     return obj;
 }
 
-std::shared_ptr<DynamicObj> create_dyn_obj(Game& game, const DynObjInfo& info)
+std::shared_ptr<DynamicObj> create_dyn_obj(LevelContext& game, const DynObjInfo& info)
 {
     auto obj = std::make_shared<DynamicObj>();
     obj->set_from_info(info);

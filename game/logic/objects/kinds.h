@@ -88,12 +88,12 @@ private:
 // Looks the record's kind up, makes a StaticObj, AnimatedObj or CompoundObj of it, sets
 // it up (the parent found by its id) and adds it to the game. None for an unknown or
 // dynamic kind, or a record without positions (logged).
-std::shared_ptr<MaterialObj> create_obj_from_place_data(Game& game, const ObjPlaceData& data);
-inline std::shared_ptr<MaterialObj> create_obj_by_place_data(Game& game, const ObjPlaceData& data)
+std::shared_ptr<MaterialObj> create_obj_from_place_data(LevelContext& game, const ObjPlaceData& data);
+inline std::shared_ptr<MaterialObj> create_obj_by_place_data(LevelContext& game, const ObjPlaceData& data)
 {
     return create_obj_from_place_data(game, data);
 }
 // The dynamic object of one marking record, added to the game.
-std::shared_ptr<DynamicObj> create_dyn_obj(Game& game, const DynObjInfo& info);
+std::shared_ptr<DynamicObj> create_dyn_obj(LevelContext& game, const DynObjInfo& info);
 
 } // namespace korvo::game::logic

@@ -3,7 +3,10 @@
 #include <map>
 #include <sstream>
 
-#include "game/logic/game/game.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/shape.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj_impl.h"
 #include "game/logic/objects/tooltips.h"
@@ -74,7 +77,7 @@ void MaterialObj::set_obj_data_id(StrDup id)
     m_obj_data_id = id;
 }
 
-void MaterialObj::set_from_place_data(const ObjPlaceData& data, Game* game_for_parent)
+void MaterialObj::set_from_place_data(const ObjPlaceData& data, LevelContext* game_for_parent)
 {
     m_name = data.second_name;
     m_place_point = data.point;

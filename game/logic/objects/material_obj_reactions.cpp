@@ -3,7 +3,11 @@
 // tooltips of tooltip actions.
 #include <cmath>
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/logic/objects/sound.h"
 #include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/objects/dynamic_obj.h"
@@ -112,7 +116,7 @@ bool MaterialObj::on_obj_event(const GameAction& event)
 
 void MaterialObj::execute_action(const ObjReaction& reaction)
 {
-    Game* g = game();
+    LevelContext* g = game();
     if (!soft_check(g != nullptr, "game()"))
         return;
     switch (reaction.action_type) {
@@ -153,7 +157,7 @@ void MaterialObj::execute_action(const ObjReaction& reaction)
         std::shared_ptr<MaterialObj> target = g->obj_by_name(data->compound_obj_name);
         if (!soft_check(static_cast<bool>(target), "obj_dst"))
             return;
-        const bool may_receive = may_set_compound_part(g->task_list().get(), target.get());
+        const bool may_receive = may_set_compound_part(target.get());
         const unsigned part = static_cast<unsigned>(data->part_index);
         if (may_receive && target->can_set_compound_part(part)) {
             target->set_compound_part(part);
@@ -205,7 +209,7 @@ void MaterialObj::Impl::on_mini_game_complete(StrDup mini_game_id, bool won)
 
 void MaterialObj::Impl::show_tooltip(const ObjActionTooltip& action)
 {
-    Game* g = owner->game();
+    LevelContext* g = owner->game();
     TooltipStats& stats = tooltip_stats[&action];
     if (stats.tooltip_exists)
         return;
@@ -319,7 +323,7 @@ void MaterialObj::update_light_cursor()
 void MaterialObj::on_update(float)
 {
     ProfileScope scope("MaterialObj::on_update");
-    Game* g = game();
+    LevelContext* g = game();
     if (!g)
         return;
     if (std::shared_ptr<DynamicObj> parent = m_parent.lock()) {

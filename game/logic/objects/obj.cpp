@@ -15,7 +15,7 @@ void Obj::load(io::IStream& in)
     in.read_byte(version); // any value: this block has no fields
 }
 
-void Obj::set_game(Game* game)
+void Obj::set_game(LevelContext* game)
 {
     soft_check(!m_game && game, "!m_game && game");
     m_game = game;

@@ -5,7 +5,7 @@
 
 namespace korvo::game::logic {
 
-class Game;
+class LevelContext;
 
 class Obj : public io::Object {
 public:
@@ -25,15 +25,15 @@ public:
     virtual void reset_runtime() {}
     virtual void subscribe_packets() {}
 
-    Game* game() const { return m_game; }
+    LevelContext* game() const { return m_game; }
     // Attaches once: subscribe_packets, then on_attached.
-    void set_game(Game* game);
+    void set_game(LevelContext* game);
     // Leaves the game: call_runtime_callback (a shown tooltip goes), then the game is
     // forgotten. The Game runs it when it erases the object from its list.
     void detach();
 
 private:
-    Game* m_game = nullptr;
+    LevelContext* m_game = nullptr;
 };
 
 } // namespace korvo::game::logic

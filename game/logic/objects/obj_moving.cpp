@@ -6,7 +6,9 @@
 #include <list>
 #include <utility>
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasks/task_element.h"
 #include "k/factory.h"
@@ -125,7 +127,7 @@ class ObjMovingManager : public lib::ObjMovingBase {
 public:
     ObjMovingManager() : ObjMovingBase(0.5f) {}
 
-    void attach(Game* game)
+    void attach(LevelContext* game)
     {
         m_game = game;
         GamePacketSender* sender = game ? game->packet_sender() : nullptr;
@@ -292,7 +294,7 @@ private:
         for_positions([&point](Position& p) { p.point = point; });
     }
 
-    Game* m_game = nullptr;
+    LevelContext* m_game = nullptr;
     GamePacketClient m_client;
     bool m_returning = false;
     std::weak_ptr<MaterialObj> m_obj_moving;
@@ -326,7 +328,7 @@ public:
     {
         std::shared_ptr<MaterialObj> appear = obj_appear.lock();
         std::shared_ptr<MaterialObj> moving_obj = obj_moving.lock();
-        Game* game = owner.game();
+        LevelContext* game = owner.game();
         soft_check(appear && moving_obj && game, "!obj_appear.expired() && !obj_moving.expired() && self.game()");
         if (!appear || !moving_obj || !game)
             return;

@@ -1,9 +1,9 @@
 #include "game/logic/objects/object_queries.h"
 
 #include "game/logic/data/obj_data.h"
-#include "game/logic/game/game.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_context.h"
 #include "game/logic/level/position.h"
-#include "game/logic/tasklist/task_list.h"
 #include "k/log.h"
 #include "game/logic/objects/material_obj.h"
 
@@ -52,7 +52,7 @@ namespace {
 // text logged) when the object is detached or the catalogue lacks it.
 std::shared_ptr<PresentationData> current_presentation(MaterialObj& obj, std::string_view check_text)
 {
-    const Game* game = obj.game();
+    const LevelContext* game = obj.game();
     std::shared_ptr<PresentationData> data;
     if (game)
         data = game->objs_data_manager().presentation_data(obj.presentation_curr_name());
@@ -99,20 +99,15 @@ bool all_compound_parts_set(MaterialObj& obj)
 
 bool is_compound_obj_complete(MaterialObj& obj) { return !is_obj_out_compound(obj) || all_compound_parts_set(obj); }
 
-bool task_list_wants_compound(const TaskList* task_list, const MaterialObj& obj)
-{
-    return task_list && task_list->wants_compound(obj);
-}
-
-bool may_set_compound_part(const TaskList* task_list, const MaterialObj* obj)
+bool may_set_compound_part(const MaterialObj* obj)
 {
     if (!obj)
         return false;
-    const Game* game = obj->game();
+    const LevelContext* game = obj->game();
     const bool only_for_task_elements = game && game->settings().allow_compound_set_part_only_for_task_elements;
     if (!only_for_task_elements)
         return true;
-    return task_list_wants_compound(task_list, *obj);
+    return game->task_list_wants_compound(*obj);
 }
 
 } // namespace korvo::game::logic

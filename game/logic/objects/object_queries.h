@@ -11,7 +11,6 @@ namespace korvo::game::logic {
 
 class MaterialObj;
 class Obj;
-class TaskList;
 class Position;
 
 // How two objects are compared: by title key, or by title key and key set.
@@ -39,12 +38,9 @@ bool all_compound_parts_set(MaterialObj& obj);
 // True for an object that is not a compound, or whose parts are all installed.
 bool is_compound_obj_complete(MaterialObj& obj);
 
-// Whether a compound-complete element of the task list waits for the object; false
-// without a task list.
-bool task_list_wants_compound(const TaskList* task_list, const MaterialObj& obj);
 // Whether a part may be installed into the object now: false without an object; when
-// the skin allows parts only for task elements, only into an object the task list
-// waits for.
-bool may_set_compound_part(const TaskList* task_list, const MaterialObj* obj);
+// the skin of the object's game allows parts only for task elements, only into an object
+// the game's task list waits for.
+bool may_set_compound_part(const MaterialObj* obj);
 
 } // namespace korvo::game::logic

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/material_obj.h"
 #include "k/factory.h"
 #include "k/io/stream.h"
@@ -105,7 +107,7 @@ void ObjsTooltipsManager::on_tooltip_expired() { m_obj.reset(); }
 
 void ObjsTooltipsManager::on_update(float)
 {
-    Game* g = game();
+    LevelContext* g = game();
     if (!g)
         return;
     const math::Point2F cursor = g->cursor_position();
@@ -129,7 +131,7 @@ void ObjsTooltipsManager::on_update(float)
 
 void ObjsTooltipsManager::on_bad_click(const GameAction&)
 {
-    Game* g = game();
+    LevelContext* g = game();
     if (!g)
         return;
     std::shared_ptr<MaterialObj> at = g->obj_at_cursor();

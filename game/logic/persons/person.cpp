@@ -1,7 +1,9 @@
 #include "game/logic/persons/person.h"
 
 #include "game/logic/bonus/bonus_task_manager.h"
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/level/play_params.h"
 #include "game/logic/level/plane.h"
 #include "k/log.h"

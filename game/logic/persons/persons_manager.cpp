@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/level/level_marking_data.h"
 #include "k/log.h"
 #include "game/logic/objects/dynamic_obj.h"
@@ -17,10 +19,10 @@ KORVO_REGISTER_FACTORY(korvo::game::logic::PersonsManager);
 namespace korvo::game::logic {
 namespace {
 
-const std::vector<PersonParamsPtr>& level_persons(const Game& game) { return game.level_marking().persons(); }
+const std::vector<PersonParamsPtr>& level_persons(const LevelContext& game) { return game.level_marking().persons(); }
 
 // The objects the Game's task list still needs: over its unexpired elements.
-std::uint32_t objs_left(const Game& game)
+std::uint32_t objs_left(const LevelContext& game)
 {
     const TaskList* list = game.task_list().get();
     if (!list)
@@ -33,7 +35,7 @@ std::uint32_t objs_left(const Game& game)
 }
 
 // Each person that names a dynamic object holds it disabled once, until it appears.
-void enable_person_dyn_obj(Game& game, const PersonParams& params, bool enable)
+void enable_person_dyn_obj(LevelContext& game, const PersonParams& params, bool enable)
 {
     if (params.disable_dyn_obj_id.empty())
         return;

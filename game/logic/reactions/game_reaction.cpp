@@ -1,6 +1,8 @@
 #include "game/logic/reactions/game_reaction.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/tasks/task_element_manager.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
@@ -29,7 +31,7 @@ void GameReactionBase::load(io::IStream& in)
 
 void GameReactionBase::subscribe_packets()
 {
-    Game* g = game();
+    LevelContext* g = game();
     GamePacketSender* sender = g ? g->packet_sender() : nullptr;
     if (!soft_check(sender != nullptr, "game_packet_sender_"))
         return;
@@ -77,7 +79,7 @@ void GameReactionWithCondition::subscribe_handlers()
 void GameReactionWithCondition::on_update(float dt)
 {
     GameReactionBase::on_update(dt);
-    Game* g = game();
+    LevelContext* g = game();
     if (!g || m_fired)
         return;
     const ConditionsCheckingDataByGame data(*g);
@@ -113,7 +115,7 @@ void GameReactionDialog::set_data(const GameReactionDialogData& data)
 
 void GameReactionDialog::react()
 {
-    Game* g = game();
+    LevelContext* g = game();
     if (!g)
         return;
     g->send_action(GameAction(game_action_start_dialog,
@@ -146,7 +148,7 @@ void GameReactionMessage::set_data(const GameReactionMessageData& data)
 
 void GameReactionMessage::react()
 {
-    Game* g = game();
+    LevelContext* g = game();
     if (!g)
         return;
     g->send_action(GameAction(game_action_show_message,

@@ -1,6 +1,7 @@
 #include "game/logic/tasklist/mission.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"
 #include "k/io/stream.h"

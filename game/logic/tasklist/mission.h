@@ -8,7 +8,7 @@
 
 namespace korvo::game::logic {
 
-class Game;
+class LevelContext;
 
 class Mission : public io::Object {
 public:
@@ -25,8 +25,8 @@ public:
     // Every frame, after the task list's availability update.
     virtual void on_update();
 
-    void set_game(Game* game) { m_game = game; }
-    Game* game() const { return m_game; }
+    void set_game(LevelContext* game) { m_game = game; }
+    LevelContext* game() const { return m_game; }
     std::int32_t state() const { return m_state; }
     // While held (a person lent the Game its own list) the mission does not complete.
     void set_hold() { m_hold = true; }
@@ -37,7 +37,7 @@ public:
     void set_state_3() { m_state = failed; }
 
 private:
-    Game* m_game = nullptr;
+    LevelContext* m_game = nullptr;
     std::int32_t m_state = in_progress;
     bool m_hold = false;
     // The missing campaign data is told once per mission.

@@ -1,6 +1,7 @@
 #include "game/logic/tasklist/task_element_manager_dummy.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
@@ -22,7 +23,7 @@ void TaskElementManagerDummy::on_before_erase_from_task(const GameActionData_Era
     soft_check(data && task_element_stats() && list, "data && task_element_stats() && !m_task_list.expired()");
     if (!data || !task_element_stats() || !list)
         return;
-    const Game* g = game();
+    const LevelContext* g = game();
     if (!g || g->task_list() != list || data->element_index != m_element_index || task_element_stats()->completed())
         return;
     complete_now();

@@ -3,7 +3,9 @@
 #include <map>
 #include <utility>
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasks/conditions_checker.h"
@@ -165,9 +167,9 @@ void TaskList::on_output_group_changed(std::uint32_t output_group_index)
                            std::make_shared<GameActionData_TaskElementIndex>(output_group_index)));
 }
 
-void TaskList::on_attach(Game&) {}
+void TaskList::on_attach(LevelContext&) {}
 
-void TaskList::attach(Game& game, bool check_elements_complete_ability)
+void TaskList::attach(LevelContext& game, bool check_elements_complete_ability)
 {
     if (m_attached)
         return;

@@ -19,7 +19,7 @@
 
 namespace korvo::game::logic {
 
-class Game;
+class LevelContext;
 class GameAction;
 class MaterialObj;
 class DynamicObj;
@@ -62,7 +62,7 @@ public:
     virtual std::vector<std::uint32_t> elements_for_obj(const MaterialObj& obj) const = 0;
     // Sends action 47 with the group index.
     virtual void on_output_group_changed(std::uint32_t output_group_index);
-    virtual void on_attach(Game& game);
+    virtual void on_attach(LevelContext& game);
     // The element that taking this object finishes, or task_element_id_none.
     virtual int on_obj_taken(const MaterialObj& obj) = 0;
     // The element's id in the level description; empty for kinds without definitions.
@@ -71,9 +71,9 @@ public:
     // ---- binding to the level ----
     // Binds once: subscribes actions 9, 39 and 8; with the flag, expires every element
     // that no object of the level can complete. A second call does nothing.
-    void attach(Game& game, bool check_elements_complete_ability);
+    void attach(LevelContext& game, bool check_elements_complete_ability);
     bool attached() const { return m_attached; }
-    Game* game() const { return m_game; }
+    LevelContext* game() const { return m_game; }
     // Set by attach when elements remained but none of them could be completed: the
     // level is broken, and its task must not count as done.
     bool broken() const { return m_broken; }
@@ -145,7 +145,7 @@ private:
     void keep_progress(const std::shared_ptr<TaskElementBase>& element, bool completed);
 
     std::unique_ptr<Impl> m;
-    Game* m_game = nullptr;
+    LevelContext* m_game = nullptr;
     GamePacketClient m_packet_client;
     GamePacketSender* m_packet_sender = nullptr;
     bool m_attached = false;

@@ -1,7 +1,8 @@
 #include "game/logic/tasklist/task_list_analysis.h"
 
 #include "game/logic/data/presentation_data.h"
-#include "game/logic/game/game.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_context.h"
 #include "k/log.h"
 #include "game/logic/objects/object_queries.h"
 #include "game/logic/objects/material_obj.h"
@@ -11,7 +12,7 @@ namespace korvo::game::logic {
 
 namespace {
 
-std::vector<std::shared_ptr<MaterialObj>> live_material_objs(const Game& game)
+std::vector<std::shared_ptr<MaterialObj>> live_material_objs(const LevelContext& game)
 {
     std::vector<std::shared_ptr<MaterialObj>> out;
     for (const auto& obj : game.objs())
@@ -20,13 +21,13 @@ std::vector<std::shared_ptr<MaterialObj>> live_material_objs(const Game& game)
     return out;
 }
 
-std::string title_key_of(const Game& game, MaterialObj& obj)
+std::string title_key_of(const LevelContext& game, MaterialObj& obj)
 {
     std::shared_ptr<PresentationData> data = game.objs_data_manager().presentation_data(obj.presentation_curr_name());
     return data ? std::string(data->title_key.view()) : std::string();
 }
 
-ActionsVariants pairs_actions(Game& game, const TasksListPairs& list, std::uint32_t element_index)
+ActionsVariants pairs_actions(LevelContext& game, const TasksListPairs& list, std::uint32_t element_index)
 {
     ActionsVariants variants;
     const auto objs = live_material_objs(game);
@@ -54,7 +55,7 @@ ActionsVariants pairs_actions(Game& game, const TasksListPairs& list, std::uint3
     return variants;
 }
 
-ActionsVariants differences_actions(Game& game)
+ActionsVariants differences_actions(LevelContext& game)
 {
     ActionsVariant differences;
     const bool two_windows = game.windows().size() == 2;
@@ -74,7 +75,7 @@ ActionsVariants differences_actions(Game& game)
 
 } // namespace
 
-ActionsVariants objs_for_task_element(Game& game, const TaskList& task_list, std::uint32_t element_index,
+ActionsVariants objs_for_task_element(LevelContext& game, const TaskList& task_list, std::uint32_t element_index,
                                       bool current_state_only)
 {
     switch (task_list.type()) {

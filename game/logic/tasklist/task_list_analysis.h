@@ -7,12 +7,12 @@
 
 namespace korvo::game::logic {
 
-class Game;
+class LevelContext;
 class MaterialObj;
 class TaskList;
 
 // The ways of completing entry element_index of the list, by the list's kind.
-ActionsVariants objs_for_task_element(Game& game, const TaskList& task_list, std::uint32_t element_index,
+ActionsVariants objs_for_task_element(LevelContext& game, const TaskList& task_list, std::uint32_t element_index,
                                       bool current_state_only);
 // A compound-complete element standing in an output group of the list shows the
 // object's current presentation (no list: false).

@@ -32,7 +32,7 @@ int task_list_choice_mode(const TaskList& task_list, std::uint32_t element_index
     }
 }
 
-ActionsVariant random_actions_for_task_list_element(Game& game, const TaskList& task_list,
+ActionsVariant random_actions_for_task_list_element(LevelContext& game, const TaskList& task_list,
                                                     std::uint32_t element_index, Random& random)
 {
     return choose_actions(objs_for_task_element(game, task_list, element_index, true),

@@ -1,7 +1,8 @@
 // The kinds of task list that finish their elements themselves: pairs, differences,
 // object images and groups of keys.
 #include "game/logic/data/presentation_data.h"
-#include "game/logic/game/game.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_context.h"
 #include "game/logic/level/key_set.h"
 #include "k/log.h"
 #include "game/logic/objects/object_queries.h"
@@ -105,7 +106,7 @@ bool TasksListPairs::want_take_pair(const MaterialObj& obj0, const MaterialObj& 
         soft_check_failed("false");
         return false;
     }
-    const Game* game = obj0.game();
+    const LevelContext* game = obj0.game();
     std::shared_ptr<PresentationData> data =
         game ? game->objs_data_manager().presentation_data(current_presentation(obj0)) : nullptr;
     if (!soft_check(data != nullptr, "presentation_data"))
@@ -302,7 +303,7 @@ int TasksListGroups::element_objs_num(std::uint32_t element_index) const
 
 std::vector<std::uint32_t> TasksListGroups::elements_for_obj(const MaterialObj& obj) const
 {
-    const Game* game = obj.game();
+    const LevelContext* game = obj.game();
     if (!soft_check(game != nullptr, "obj.game()"))
         return {};
     const StrDup presentation_id = current_presentation(obj);

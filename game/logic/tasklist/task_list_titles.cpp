@@ -1,5 +1,6 @@
 #include "game/logic/data/presentation_data.h"
-#include "game/logic/game/game.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_context.h"
 #include "k/log.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list_kinds.h"
@@ -17,7 +18,7 @@ namespace {
 // The title key of the object's current presentation; empty without a Game.
 std::string current_title_key(const MaterialObj& obj)
 {
-    const Game* game = obj.game();
+    const LevelContext* game = obj.game();
     if (!soft_check(game != nullptr, "obj.game()"))
         return {};
     // Only read here, though the object keeps its current presentation non-const.

@@ -1,6 +1,6 @@
 #include "game/logic/tasks/conditions_checker.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
 #include "game/logic/objects/material_obj.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"

@@ -1,6 +1,8 @@
 #include "game/logic/tasks/group_elements_manager.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasks/task_element_managers.h"
 #include "k/factory.h"
@@ -47,7 +49,7 @@ void TaskElementGroupElementsManager::subscribe_packets()
             data->value.second = false;
     });
 
-    Game* g = game();
+    LevelContext* g = game();
     auto element = task_element_data();
     if (!g || !element)
         return;
@@ -91,7 +93,7 @@ void TaskElementGroupElementsManager::update_not_available_elements()
     for (std::size_t i = 0; i < m_elements_managers.size(); ++i)
         if (m_elements_managers[i].state == not_available)
             waiting.push_back(i);
-    Game* g = game();
+    LevelContext* g = game();
     auto element = task_element_data();
     if (waiting.empty() || !g || !element)
         return;

@@ -5,7 +5,9 @@
 
 #include "game/logic/data/obj_reaction.h"
 #include "game/logic/data/presentation_data.h"
-#include "game/logic/game/game.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasks/group_elements_manager.h"
 #include "game/logic/tasks/task_element_stats.h"
@@ -15,7 +17,7 @@ namespace korvo::game::logic {
 
 namespace {
 
-std::vector<std::shared_ptr<MaterialObj>> material_objs(const Game& game)
+std::vector<std::shared_ptr<MaterialObj>> material_objs(const LevelContext& game)
 {
     std::vector<std::shared_ptr<MaterialObj>> out;
     for (const auto& obj : game.objs())
@@ -37,7 +39,7 @@ std::vector<StrDup> looks(MaterialObj& obj, bool current_state_only)
 }
 
 template <class Test>
-bool any_look(Game& game, MaterialObj& obj, bool current_state_only, Test test)
+bool any_look(LevelContext& game, MaterialObj& obj, bool current_state_only, Test test)
 {
     for (const StrDup& name : looks(obj, current_state_only))
         if (test(name, game.objs_data_manager().presentation_data(name).get()))
@@ -52,7 +54,7 @@ bool is_obj_in_takeable_state(const MaterialObj& obj)
     // is_complete only reads, though the object keeps it non-const.
     if (!const_cast<MaterialObj&>(obj).is_complete())
         return false;
-    Game* game = obj.game();
+    LevelContext* game = obj.game();
     if (!soft_check(game != nullptr, "obj.game()"))
         return true;
     auto data = std::make_shared<GameActionData_IsObjTakeable>(std::make_pair(&obj, true));
@@ -60,7 +62,7 @@ bool is_obj_in_takeable_state(const MaterialObj& obj)
     return data->value.second;
 }
 
-ActionsVariants task_element_actions(Game& game, const TaskElementBase& element, bool current_state_only)
+ActionsVariants task_element_actions(LevelContext& game, const TaskElementBase& element, bool current_state_only)
 {
     ActionsVariants variants;
     switch (element.type) {
@@ -162,7 +164,7 @@ ActionsVariants task_element_actions(Game& game, const TaskElementBase& element,
     return variants;
 }
 
-std::shared_ptr<MaterialObj> compound_obj_for_presentation(Game& game, const TaskElementCompoundComplete& element)
+std::shared_ptr<MaterialObj> compound_obj_for_presentation(LevelContext& game, const TaskElementCompoundComplete& element)
 {
     if (!game.objs_data_manager().presentation_data(element.presentation_data_id))
         return nullptr;
@@ -191,7 +193,7 @@ std::optional<unsigned> state_setting_part(const MaterialObj& obj, StrDup compou
 }
 } // namespace
 
-CompoundObjParts compound_parts_for_obj(Game& game, const TaskElementCompoundComplete& element)
+CompoundObjParts compound_parts_for_obj(LevelContext& game, const TaskElementCompoundComplete& element)
 {
     CompoundObjParts result;
     const std::shared_ptr<PresentationData> presentation =
@@ -233,12 +235,12 @@ CompoundObjParts compound_parts_for_obj(Game& game, const TaskElementCompoundCom
     return result;
 }
 
-PlaceItemObjs place_item_objs(Game& game, const TaskElementPlaceObjects::Item& item)
+PlaceItemObjs place_item_objs(LevelContext& game, const TaskElementPlaceObjects::Item& item)
 {
     return {game.obj_by_name(item.obj_appear_data_id), game.obj_by_name(item.obj_moving_data_id)};
 }
 
-std::vector<std::shared_ptr<MaterialObj>> place_objects_moving_objs(Game& game, const TaskElementPlaceObjects& element)
+std::vector<std::shared_ptr<MaterialObj>> place_objects_moving_objs(LevelContext& game, const TaskElementPlaceObjects& element)
 {
     std::vector<std::shared_ptr<MaterialObj>> out;
     for (const auto& item : element.items) {
@@ -284,7 +286,7 @@ ActionsVariant choose_random_subset(const ActionsVariant& actions, std::size_t n
     return out;
 }
 
-ActionsVariant random_actions_for_task_element(Game& game, const TaskElementBase& element, Random& random)
+ActionsVariant random_actions_for_task_element(LevelContext& game, const TaskElementBase& element, Random& random)
 {
     return choose_actions(task_element_actions(game, element, true), task_element_choice_mode(element), random);
 }

@@ -13,7 +13,7 @@
 
 namespace korvo::game::logic {
 
-class Game;
+class LevelContext;
 class MaterialObj;
 
 enum TaskElementActionType : std::int32_t { take_obj_action = 0, click_obj_action = 1, move_obj_action = 2 };
@@ -34,10 +34,10 @@ bool is_obj_in_takeable_state(const MaterialObj& obj);
 // current_state_only false also offers objects whose kind shows the wanted look in
 // another state. A compound element offers one click on each object that supplies one
 // of its missing parts, in part order.
-ActionsVariants task_element_actions(Game& game, const TaskElementBase& element, bool current_state_only);
+ActionsVariants task_element_actions(LevelContext& game, const TaskElementBase& element, bool current_state_only);
 
 // The first object whose current presentation is the element's compound presentation.
-std::shared_ptr<MaterialObj> compound_obj_for_presentation(Game& game, const TaskElementCompoundComplete& element);
+std::shared_ptr<MaterialObj> compound_obj_for_presentation(LevelContext& game, const TaskElementCompoundComplete& element);
 
 // What a compound-complete element still lacks.
 struct CompoundObjParts {
@@ -50,14 +50,14 @@ struct CompoundObjParts {
 };
 // Empty when the level lacks the compound object or any supplier of a missing part: a
 // partial answer would send the player after parts that can never all be found.
-CompoundObjParts compound_parts_for_obj(Game& game, const TaskElementCompoundComplete& element);
+CompoundObjParts compound_parts_for_obj(LevelContext& game, const TaskElementCompoundComplete& element);
 
 struct PlaceItemObjs {
     std::shared_ptr<MaterialObj> obj_appear;
     std::shared_ptr<MaterialObj> obj_moving;
 };
-PlaceItemObjs place_item_objs(Game& game, const TaskElementPlaceObjects::Item& item);
-std::vector<std::shared_ptr<MaterialObj>> place_objects_moving_objs(Game& game, const TaskElementPlaceObjects& element);
+PlaceItemObjs place_item_objs(LevelContext& game, const TaskElementPlaceObjects::Item& item);
+std::vector<std::shared_ptr<MaterialObj>> place_objects_moving_objs(LevelContext& game, const TaskElementPlaceObjects& element);
 
 int task_element_choice_mode(const TaskElementBase& element);
 // One variant at random (one draw; none for an empty list), cut to the mode.
@@ -65,7 +65,7 @@ ActionsVariant choose_actions(const ActionsVariants& variants, int mode, Random&
 // Up to n different actions drawn at random, in draw order.
 ActionsVariant choose_random_subset(const ActionsVariant& actions, std::size_t n, Random& random = Random::global());
 // The tips' pick for an element.
-ActionsVariant random_actions_for_task_element(Game& game, const TaskElementBase& element,
+ActionsVariant random_actions_for_task_element(LevelContext& game, const TaskElementBase& element,
                                                Random& random = Random::global());
 
 // Appends (element, a new record) and, for a group, its sub-elements depth first;

@@ -1,6 +1,8 @@
 #include "game/logic/tasks/task_element_manager.h"
 
-#include "game/logic/game/game.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/material_obj.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
@@ -79,7 +81,7 @@ void TaskElementManager::try_complete()
     soft_check(task_completed(), "task_completed()");
     if (m_completed)
         return;
-    Game* g = game();
+    LevelContext* g = game();
     if (!soft_check(g != nullptr, "game()"))
         return;
 
@@ -130,7 +132,7 @@ void TaskElementManager::try_complete()
 void TaskElementManager::subscribe_packets()
 {
     TaskElementManagerBase::subscribe_packets();
-    Game* g = game();
+    LevelContext* g = game();
     GamePacketSender* sender = g ? g->packet_sender() : nullptr;
     if (soft_check(sender != nullptr, "game_packet_sender_"))
         m_packet_client.set_sender(sender);

@@ -22,14 +22,14 @@ class MaterialObj;
 // The progress tests' view of a running Game, made for one update.
 class ConditionsCheckingDataByGame : public ConditionByTaskElements_CheckingData {
 public:
-    explicit ConditionsCheckingDataByGame(const Game& game) : m_game(&game) {}
+    explicit ConditionsCheckingDataByGame(const LevelContext& game) : m_game(&game) {}
     std::vector<TaskElementProgress> task_elements_progress() const override;
     TaskElementProgress task_element_progress(const TaskElementBase* element) const override;
     // Without a task list: "task_list" is logged and the group is empty.
     std::vector<TaskElementPtr> group_elements(StrDup group) const override;
 
 private:
-    const Game* m_game;
+    const LevelContext* m_game;
 };
 
 class TaskElementManager : public TaskElementManagerBase {

@@ -1,7 +1,10 @@
 #include "game/logic/tasks/task_element_managers.h"
 
 #include "game/logic/data/presentation_data.h"
-#include "game/logic/game/game.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_context.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/sound.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasks/group_elements_manager.h"
 #include "k/factory.h"
@@ -297,7 +300,7 @@ bool TaskElementChangeObjStateManager::on_obj_click(const MaterialObj& clicked)
     auto element = task_element_data();
     if (!obj || !element || &clicked != obj.get() || obj->state_index() != static_cast<unsigned>(element->state_src))
         return false;
-    if (Game* g = game()) {
+    if (LevelContext* g = game()) {
         std::weak_ptr<TaskElementChangeObjStateManager> self =
             std::dynamic_pointer_cast<TaskElementChangeObjStateManager>(g->shared_obj(*this));
         TaskElementChangeObjStateManager* raw = this;
@@ -336,7 +339,7 @@ void TaskElementChangeObjStateManager::on_update(float dt)
     if (!soft_check(obj != nullptr, "!m_obj.expired()"))
         return;
     auto element = task_element_data();
-    Game* g = game();
+    LevelContext* g = game();
     if (!element || !g)
         return;
     if (obj->state_index() == static_cast<unsigned>(element->state_src) && !element->cursor_id.empty() &&

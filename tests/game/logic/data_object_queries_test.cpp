@@ -115,36 +115,43 @@ TEST_F(ObjectQueriesTest, DetachedOrUnknownObjectsAreNotCompounds)
 
 TEST_F(ObjectQueriesTest, MaySetACompoundPart)
 {
-    // A shown compound-complete element waits for the puzzle's presentation.
-    TaskListTitles list;
+    // Once the game has the list, a shown compound-complete element waits for the
+    // puzzle's presentation.
+    auto list = std::make_shared<TaskListTitles>();
     auto element = std::make_shared<TaskElementCompoundComplete>();
     element->presentation_data_id = m_puzzle->presentation_curr_name();
-    list.add_element(element);
-    list.add_to_output_group(2, 0);
+    list->add_element(element);
+    list->add_to_output_group(2, 0);
     m_game.add_kind("Vase", {"vase0"});
     auto other = m_game.add_static("Vase", {200, 0});
 
     struct Case {
         const char* what;
         bool only_for_task_elements;
-        const TaskList* list;
+        bool with_list;
         const MaterialObj* obj;
         bool expected;
     };
     const Case cases[] = {
-        {"no object", false, &list, nullptr, false},
-        {"any object when the skin allows all", false, nullptr, other.get(), true},
-        {"the awaited object", true, &list, m_puzzle.get(), true},
-        {"an object no element waits for", true, &list, other.get(), false},
-        {"no task list", true, nullptr, m_puzzle.get(), false},
+        {"no object", false, true, nullptr, false},
+        {"any object when the skin allows all", false, false, other.get(), true},
+        {"the awaited object", true, true, m_puzzle.get(), true},
+        {"an object no element waits for", true, true, other.get(), false},
+        {"no task list", true, false, m_puzzle.get(), false},
     };
-    for (const Case& c : cases) {
-        m_game.game.settings().allow_compound_set_part_only_for_task_elements = c.only_for_task_elements;
-        EXPECT_EQ(c.expected, may_set_compound_part(c.list, c.obj)) << c.what;
+    EXPECT_FALSE(m_game.game.task_list_wants_compound(*m_puzzle)) << "no task list";
+    for (const bool with_list : {false, true}) {
+        if (with_list)
+            m_game.game.set_task_list(list, false);
+        for (const Case& c : cases) {
+            if (c.with_list != with_list)
+                continue;
+            m_game.game.settings().allow_compound_set_part_only_for_task_elements = c.only_for_task_elements;
+            EXPECT_EQ(c.expected, may_set_compound_part(c.obj)) << c.what;
+        }
     }
-    EXPECT_TRUE(task_list_wants_compound(&list, *m_puzzle));
-    EXPECT_FALSE(task_list_wants_compound(&list, *other));
-    EXPECT_FALSE(task_list_wants_compound(nullptr, *m_puzzle));
+    EXPECT_TRUE(m_game.game.task_list_wants_compound(*m_puzzle));
+    EXPECT_FALSE(m_game.game.task_list_wants_compound(*other));
 }
 
 } // namespace

@@ -129,7 +129,7 @@ public:
         game_at_callback = game();
     }
     int callbacks = 0;
-    Game* game_at_callback = nullptr;
+    LevelContext* game_at_callback = nullptr;
 };
 
 TEST_F(GameLevelTest, ErasedObjectHidesItsRuntimeStateAndForgetsTheGame)

@@ -24,8 +24,8 @@ namespace korvo::game::logic::gen_test {
 // The smallest generator: it only counts what it was asked to do.
 class CountingGenerator : public NecessaryObjects {
 public:
-    bool check_marking(Game&, const Places&) override { return true; }
-    void generate_objs(GeneratedObjs&, Game&, const Places&, const lib::IndexedFlags&, float, float) override {}
+    bool check_marking(LevelContext&, const Places&) override { return true; }
+    void generate_objs(GeneratedObjs&, LevelContext&, const Places&, const lib::IndexedFlags&, float, float) override {}
     bool is_data_correct(const ObjsDataManager&) override { return true; }
     std::int32_t argument = 0;
 };

@@ -17,8 +17,8 @@ namespace {
 // that is not taken.
 class RecordingGenerator : public NecessaryObjects {
 public:
-    bool check_marking(Game&, const Places&) override { return true; }
-    void generate_objs(GeneratedObjs& result, Game& game, const Places& places, const lib::IndexedFlags& taken,
+    bool check_marking(LevelContext&, const Places&) override { return true; }
+    void generate_objs(GeneratedObjs& result, LevelContext& game, const Places& places, const lib::IndexedFlags& taken,
                        float random_filling, float not_everpresent) override
     {
         ++calls;
@@ -38,7 +38,7 @@ public:
     Places offered;
     std::vector<bool> flags;
     std::pair<float, float> percentages{-1.0f, -1.0f};
-    const Game* game_seen = nullptr;
+    const LevelContext* game_seen = nullptr;
 };
 
 class TakenCampaign : public test::FakeCampaign {

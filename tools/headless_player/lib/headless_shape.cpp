@@ -13,7 +13,7 @@ HeadlessShape::Placed HeadlessShape::placed() const
 {
     Placed out;
     logic::ObjBox box = m_obj.position().image_box;
-    if (logic::Game* game = m_obj.game()) {
+    if (logic::LevelContext* game = m_obj.game()) {
         if (std::shared_ptr<logic::PresentationData> look =
                 game->objs_data_manager().presentation_data(m_obj.presentation_curr_name())) {
             out.image = &m_images.info(look->file_name);
@@ -23,7 +23,7 @@ HeadlessShape::Placed HeadlessShape::placed() const
         }
     }
     math::Point2F origin = m_obj.position().point;
-    if (logic::Game* game = m_obj.game()) {
+    if (logic::LevelContext* game = m_obj.game()) {
         const logic::Position& pos = m_obj.position();
         if (pos.plane >= 0)
             if (logic::PlanePtr plane = logic::plane_at(game->planes(), static_cast<std::size_t>(pos.plane)))

@@ -16,7 +16,7 @@ public:
     {
         const logic::Position& pos = m_obj.position();
         math::Point2F p = pos.point;
-        if (const logic::Game* game = m_obj.game()) {
+        if (const logic::LevelContext* game = m_obj.game()) {
             if (pos.plane >= 0)
                 if (logic::PlanePtr plane = logic::plane_at(game->planes(), static_cast<std::size_t>(pos.plane)))
                     p = plane->to_level(p);
