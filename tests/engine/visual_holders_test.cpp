@@ -123,6 +123,9 @@ struct Overlay : ::testing::Test {
         app = std::make_unique<korvo::test::HeadlessApp>((dir / "program").string());
         ASSERT_TRUE(app->Init());
         korvo::test::stop_frame_timer(*app);
+        // The property window goes with each application; the test's module comes back.
+        if (g_window)
+            PropertyWnd::instance().set_module_entry(fake_entry);
         step();
     }
     ~Overlay() override
@@ -226,7 +229,23 @@ TEST_F(Overlay, ctrl_h_toggles_the_overlay_only_when_the_configuration_asks_for_
         step();
         EXPECT_FALSE(EngineVisualHoldersManager::is_active()) << "H alone is no toggle";
 
+        // A hidden system pointer is shown for the overlay and hidden again after it.
+        struct CursorGuard {
+            int count = platform::os::cursor_display_count();
+            ~CursorGuard()
+            {
+                while (platform::os::cursor_display_count() < count)
+                    platform::os::show_cursor(true);
+                while (platform::os::cursor_display_count() > count)
+                    platform::os::show_cursor(false);
+            }
+        } cursor_guard;
+        while (platform::os::cursor_display_count() >= 0)
+            platform::os::show_cursor(false);
+        const int hidden = platform::os::cursor_display_count();
+
         ctrl_key(letter_h);
+        EXPECT_EQ(configured, platform::os::cursor_display_count() >= 0);
         EXPECT_EQ(configured, EngineVisualHoldersManager::is_active());
         EXPECT_EQ(configured, layout_editing_active()) << "the screens take no input while it is shown";
         EXPECT_EQ(configured ? 0 : 3, app->cursor());
@@ -240,9 +259,17 @@ TEST_F(Overlay, ctrl_h_toggles_the_overlay_only_when_the_configuration_asks_for_
         EXPECT_FALSE(EngineVisualHoldersManager::is_active());
         EXPECT_FALSE(layout_editing_active());
         EXPECT_EQ(3, app->cursor()) << "the cursor comes back as it was";
+        EXPECT_EQ(hidden, platform::os::cursor_display_count());
         EXPECT_TRUE(app->m_custom_cursors);
         EXPECT_FALSE(app->widget_manager()->has_widget(configured ? overlay().widget() : nullptr));
     }
+
+    // An application that goes while its overlay is shown takes the overlay with it.
+    ctrl_key(letter_h);
+    ASSERT_TRUE(EngineVisualHoldersManager::is_active());
+    app.reset();
+    EXPECT_EQ(nullptr, EngineVisualHoldersManager::instance());
+    EXPECT_FALSE(layout_editing_active());
 }
 
 // ---- dragging, undo and redo ----
@@ -453,8 +480,12 @@ TEST_F(SelectedOverlay, right_clicks_change_the_selection_and_tell_the_listeners
         step();
     };
 
+    // The language half of a's group is selected with it.
+    ASSERT_NE(nullptr, lang_property_manager());
+    Properties* twin = lang_property_manager()->create_properties("menu/a");
     right_click(20, 20);
     EXPECT_EQ((std::vector<std::string>{"select menu/a", "popup menu/a"}), window.calls);
+    EXPECT_EQ((std::vector<Properties*>{a.properties(), twin}), window.selected);
     EXPECT_EQ(std::vector<RectanglePropertyHolder*>{&a}, overlay().selected_holders());
     tap(vk::space);
     step();

@@ -16,6 +16,7 @@
 #include "korvo/engine/gui/skin.h"
 #include "korvo/engine/path_localizer.h"
 #include "korvo/engine/properties/property_registry.h"
+#include "korvo/engine/properties/property_wnd.h"
 #include "korvo/engine/properties/visual_holders.h"
 #include "korvo/engine/sound.h"
 #include "korvo/engine/user_paths.h"
@@ -164,6 +165,7 @@ struct App_Impl_ {
         screen_system.reset();
         if (EngineVisualHoldersManager::instance() == &visual_holders)
             EngineVisualHoldersManager::set_instance(nullptr);
+        PropertyWnd::destroy_instance();
         platform::unpin_current_thread();
     }
 
