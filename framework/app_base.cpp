@@ -32,9 +32,12 @@ AppBase::AppBase() : m_widget_manager(std::make_unique<WidgetManager>()), m_curs
 AppBase::~AppBase()
 {
     m_cursor_images.clear();
+    // The playback dialogs' widgets leave the widget manager while it exists.
+    m_demo_dialogs.reset();
     // Images made here register with this application: they go while it still knows them.
     m_overlay_image.reset();
     m_overlay_font.reset();
+    m_dialog_font.reset();
     m_shutdown = true;
     ProcessSafeDeleteList();
     for (Widget* widget : m_safe_delete)
@@ -104,7 +107,8 @@ void AppBase::SafeDeleteWidget(Widget* widget)
 void AppBase::ProcessSafeDeleteList()
 {
     korvo::ProfileScope scope("AppBase::ProcessSafeDeleteList");
-    if (m_update_depth > 0 && !m_shutdown)
+    // Not from inside a loop run by a widget's own callback (one nested in the loop's step).
+    if (m_update_depth > 1 && !m_shutdown)
         return;
     std::vector<Widget*> doomed;
     doomed.swap(m_safe_delete);

@@ -12,7 +12,9 @@
 // and records the demo, and steps the widget tree either with a fixed frame time or
 // with the measured time (the variable step), drawing after each update. Time comes
 // from an injectable clock, so tests drive the loop without waiting.
+#include "framework/button_listener.h"
 #include "framework/demo.h"
+#include "framework/dialog.h"
 #include "platform/os/window.h"
 
 #include <cstdint>
@@ -20,8 +22,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::os {
@@ -31,16 +35,20 @@ class SingleInstance;
 namespace fw {
 
 class D3DInterface;
+class EditWidget;
 class Font;
 class Graphics;
 class Image;
+class ListWidget;
 class MemoryImage;
 class MusicInterface;
 class SoundManager;
 class Widget;
 class WidgetManager;
 
-class AppBase {
+// The application listens to the buttons and dialogs it makes; both default to doing
+// nothing, and the application replaces what it needs.
+class AppBase : public ButtonListener, public DialogListener {
 public:
     AppBase();
     virtual ~AppBase();
@@ -252,6 +260,21 @@ public:
     // calls it after the widgets).
     void draw_overlay(Graphics& g);
 
+    // ---- dialogs ----
+    // A framework dialog told its answer through this application (DialogListener),
+    // with empty images and fonts: the caller gives it the look it wants.
+    virtual std::unique_ptr<Dialog> create_dialog(int dialog_id, bool is_modal, const std::wstring& header,
+                                                  const std::wstring& lines, const std::wstring& footer,
+                                                  int button_mode);
+    // What the framework's own dialogs (the playback's) are drawn with. Missing parts
+    // fall back to a system font and plainly drawn boxes.
+    struct DialogLook {
+        std::shared_ptr<Font> font;
+        std::shared_ptr<Image> image;        // the dialog's frame, stretched over it
+        std::shared_ptr<Image> button_image; // the buttons' looks side by side
+    };
+    virtual DialogLook dialog_look() { return {}; }
+
     // ---- demo recordings ----
     // "-demofile <name>" names the file, "-play" plays it, "-norecord" records nothing,
     // "-recnum <n>" and "-playnum <n>" record or play the numbered file "fwapp<n>.dmo".
@@ -281,6 +304,25 @@ public:
     const std::string& demo_file_name() const { return m_demo_file_name; }
     void set_demo_file_name(std::string name) { m_demo_file_name = std::move(name); }
 
+    // The playback's jump-to-time and marker dialogs. While one is open the playback
+    // is paused and the live input goes to the dialog (never to the recorded run's
+    // widgets or input processor).
+    static constexpr int demo_jump_dialog_id = 0x7D01;
+    static constexpr int demo_marker_dialog_id = 0x7D02;
+    // The open one, or null; its time box and marker list (null when it has none).
+    Dialog* demo_dialog() const;
+    EditWidget* demo_time_box() const;
+    ListWidget* demo_marker_list() const;
+    // "seconds" (a fraction of up to three digits allowed) or "minutes:seconds" (two
+    // digits of seconds below 60), spaces around allowed: milliseconds, or none.
+    static std::optional<int64_t> parse_demo_time(std::wstring_view text);
+    // "m:ss" of milliseconds.
+    static std::wstring format_demo_time(int64_t ms);
+    // The playback time of an update, and the update of a time, in fixed frames (as
+    // the run-to keys count).
+    int64_t demo_update_ms(int32_t update) const;
+    int32_t demo_ms_update(int64_t ms) const;
+
     bool m_recording = false;
     bool m_playing = false;
     bool m_demo_suspended = false;
@@ -289,9 +331,9 @@ public:
     bool m_demo_prepared = false;
 
 protected:
-    // The jump-to-time and marker dialogs of a playback; nothing by default.
-    virtual void ShowDemoJumpDialog() {}
-    virtual void ShowDemoMarkerList() {}
+    // The jump-to-time and marker dialogs of a playback (above).
+    virtual void ShowDemoJumpDialog();
+    virtual void ShowDemoMarkerList();
     // Runs the playback to an update (pausing there when asked).
     void run_demo_to(int32_t update, bool pause_there);
     // True while a playback runs ahead to its target: no waiting, no drawing.
@@ -307,6 +349,15 @@ protected:
     void play_command(const DemoCommand& command);
     void on_mouse_in_changed(bool in);
     void update_presentation();
+    // The playback dialogs' side of the loop: input while one is open, its frame (no
+    // update of the run, the dialog updated and drawn once a frame time), the answer.
+    void apply_demo_dialog_message(const platform::os::Message& message);
+    bool process_demo_dialog(bool allow_sleep);
+    void answer_demo_dialog(int button_id);
+    void close_demo_dialog();
+    void open_demo_dialog(std::unique_ptr<Dialog> dialog, Widget* content, Widget* focus);
+    void place_demo_dialog();
+    void drop_closed_demo_dialogs();
 
     void draw_stats_overlay();
     void draw_cursor_coords();
@@ -326,6 +377,10 @@ protected:
     bool m_overlay_force = false;
 
 private:
+    struct DemoDialogs;
+    struct DemoDialogsDeleter {
+        void operator()(DemoDialogs* dialogs) const;
+    };
     static AppBase* s_instance;
 
     std::unique_ptr<WidgetManager> m_widget_manager;
@@ -349,6 +404,8 @@ private:
     uint32_t m_saved_random_state = 0;
     int32_t m_demo_run_to = -1;
     bool m_demo_pause_at_target = false;
+    std::unique_ptr<DemoDialogs, DemoDialogsDeleter> m_demo_dialogs;
+    std::shared_ptr<Font> m_dialog_font;
 
     std::shared_ptr<D3DInterface> m_renderer;
     mutable std::recursive_mutex m_renderer_lock;

@@ -152,6 +152,8 @@ bool AppBase::UpdateAppStep(bool& updated)
 
 bool AppBase::Process(bool allow_sleep)
 {
+    if (demo_dialog())
+        return process_demo_dialog(allow_sleep);
     if (m_variable_step)
         return ProcessUnfixed(allow_sleep);
     korvo::ProfileScope scope("AppBase::Process");

@@ -212,6 +212,8 @@ void AppBase::window_proc(const platform::os::Message& message)
 
 bool AppBase::DispatchQueuedMessages(bool single)
 {
+    // Playback dialogs closed by their own buttons during the last pass go now.
+    drop_closed_demo_dialogs();
     while (!m_queued.empty()) {
         const platform::os::Message message = m_queued.front();
         m_queued.pop_front();
@@ -222,6 +224,8 @@ bool AppBase::DispatchQueuedMessages(bool single)
             Shutdown();
         } else if (!playing()) {
             apply_message(message);
+        } else if (demo_dialog()) {
+            apply_demo_dialog_message(message);
         } else if (message.type == platform::os::MessageType::character) {
             HandlePlaybackKey(message.character);
         }

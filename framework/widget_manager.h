@@ -76,6 +76,7 @@ public:
 
     void set_input_processor(std::shared_ptr<InputProcessorBase> processor) { m_processor = std::move(processor); }
     InputProcessorBase* input_processor() const { return m_processor.get(); }
+    const std::shared_ptr<InputProcessorBase>& input_processor_handle() const { return m_processor; }
 
     // ---- window mapping ----
     void set_mapping(const platform::os::Rect& logical, const platform::os::Rect& presentation);

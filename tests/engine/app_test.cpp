@@ -12,6 +12,8 @@
 #include "korvo/engine/properties/property_registry.h"
 #include "korvo/engine/user_paths.h"
 #include "korvo/engine/window_pos.h"
+#include "framework/image.h"
+#include "gui_skin_fixture.h"
 #include "k/random.h"
 #include "platform/os/keys.h"
 #include "platform/os/registry.h"
@@ -187,6 +189,28 @@ TEST_F(AppStart, a_publisher_file_may_only_name_plain_folders)
     auto app = start();
     EXPECT_EQ("en", app->language());
     EXPECT_EQ("korvo77", app->publisher());
+}
+
+// The playback's dialogs are drawn with what the skin names, the rest plainly.
+TEST_F(AppStart, the_framework_dialogs_take_their_look_from_the_skin)
+{
+    TestApp app(program.string(), journal);
+    const auto plain = app.dialog_look();
+    EXPECT_EQ(nullptr, plain.font) << "no skin: the framework's own font";
+    EXPECT_EQ(nullptr, plain.image);
+    {
+        korvo::test::GuiSkin gui(R"(<framework><demo_dialog font="FONT_MAIN" image="FRAME" button_image="NONE"/></framework>)",
+                                 "<menu/>",
+                                 R"(<Resources id="Menu"><Font id="FONT_MAIN" path="data/fonts/main.txt"/>
+  <Image id="FRAME" path="data/gui/frame"/></Resources>)");
+        gui.dir.write_file("data/gui/frame.tga", korvo::test::solid_tga(8, 8, 0xFF336699u));
+        const auto look = app.dialog_look();
+        ASSERT_NE(nullptr, look.font);
+        EXPECT_EQ(gui.skin().font_no_throw("FONT_MAIN"), look.font);
+        ASSERT_NE(nullptr, look.image);
+        EXPECT_EQ(8, look.image->GetWidth());
+        EXPECT_EQ(nullptr, look.button_image) << "a missing resource leaves the plain buttons";
+    }
 }
 
 using AppLoop = AppFixture;

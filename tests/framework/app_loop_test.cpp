@@ -2,6 +2,9 @@
 // step, window messages injected through the platform queue and mapped to logical
 // pixels, screen-mode switching, and a recorded run played back.
 #include "framework/app_base.h"
+#include "framework/dialog.h"
+#include "framework/edit_widget.h"
+#include "framework/list_widget.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
 #include "k/random.h"
@@ -12,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cwchar>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,7 +65,9 @@ struct LoopApp : fw::AppBase {
         m_height = 768;
         set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
     }
+    void DialogButtonDepress(int dialog_id, int button_id) override { answers.push_back({dialog_id, button_id}); }
     uint64_t clock = 100000;
+    std::vector<std::pair<int, int>> answers;
 };
 
 // Guards what a running application changes for the whole process.
@@ -528,6 +536,249 @@ TEST_F(AppLoop, a_device_that_fails_in_one_mode_is_tried_in_the_other_before_the
         EXPECT_EQ(c.started ? std::vector<std::string>{} : std::vector<std::string>{"You need 3D Acceleration"}, boxes)
             << c.name;
     }
+}
+
+void post_key(LoopApp& app, MessageType type, int key)
+{
+    Message m;
+    m.type = type;
+    m.key = key;
+    app.window()->post_message(m);
+}
+
+// Typed as a keyboard does: key down, the character, key up.
+void type_text(LoopApp& app, const std::string& text)
+{
+    for (char c : text) {
+        const int key = std::toupper(static_cast<unsigned char>(c));
+        post_key(app, MessageType::key_down, key);
+        Message m;
+        m.type = MessageType::character;
+        m.character = uint16_t(c);
+        app.window()->post_message(m);
+        post_key(app, MessageType::key_up, key);
+    }
+}
+
+void click(LoopApp& app, platform::os::Point logical, int clicks = 1)
+{
+    const platform::os::Point at = app.widget_manager()->to_client(logical);
+    for (MessageType type : {MessageType::mouse_move, MessageType::button_down, MessageType::button_up}) {
+        Message m;
+        m.type = type;
+        m.button = platform::os::MouseButton::left;
+        m.clicks = clicks;
+        m.client = at;
+        app.window()->post_message(m);
+    }
+}
+
+platform::os::Point centre_of(const fw::Widget& widget)
+{
+    int x = 0, y = 0;
+    widget.absolute_position(x, y);
+    return {x + widget.m_width / 2, y + widget.m_height / 2};
+}
+
+TEST_F(AppLoop, a_dialog_it_makes_is_plain_and_tells_the_application_the_answer)
+{
+    enum How { click_no, press_enter, press_escape };
+    const struct {
+        const char* name;
+        How how;
+        int answer;
+    } cases[] = {
+        {"a click on NO", click_no, fw::Dialog::ID_NO},
+        {"Enter: the default button", press_enter, fw::Dialog::ID_YES},
+        {"Esc: the cancel button", press_escape, fw::Dialog::ID_NO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = start();
+        auto dialog = app->create_dialog(7, true, L"Quit", L"Leave the game?", L"", fw::Dialog::BUTTONS_YES_NO);
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(7, dialog->id());
+        EXPECT_TRUE(dialog->is_modal());
+        EXPECT_EQ(L"Quit", dialog->m_header);
+        EXPECT_EQ(L"Leave the game?", dialog->m_lines);
+        EXPECT_EQ(nullptr, dialog->m_component_image);
+        EXPECT_EQ(nullptr, dialog->header_font());
+        EXPECT_EQ(nullptr, dialog->lines_font());
+        ASSERT_NE(nullptr, dialog->no_button());
+        EXPECT_EQ(nullptr, dialog->no_button()->m_component_image);
+        EXPECT_EQ(nullptr, dialog->no_button()->font());
+
+        dialog->Resize(312, 284, 400, 200);
+        dialog->Layout();
+        app->widget_manager()->AddWidget(dialog.get());
+        app->widget_manager()->SetFocus(dialog.get());
+        if (c.how == click_no)
+            click(*app, centre_of(*dialog->no_button()));
+        else
+            post_key(*app, MessageType::key_down, c.how == press_enter ? platform::os::vk::enter : platform::os::vk::escape);
+        app->clock += 16;
+        app->UpdateApp();
+        EXPECT_EQ((std::vector<std::pair<int, int>>{{7, c.answer}}), app->answers);
+        EXPECT_EQ(c.answer, dialog->result());
+        app->widget_manager()->RemoveWidget(dialog.get());
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+}
+
+TEST(DemoTime, is_typed_as_seconds_or_minutes_and_seconds)
+{
+    const struct {
+        const wchar_t* text;
+        int64_t ms; // -1: refused
+    } cases[] = {
+        {L"95", 95000},        {L"1:35", 95000},     {L" 0:05 ", 5000},  {L"6.5", 6500},
+        {L"6.25", 6250},       {L"0.004", 4},        {L"12:00", 720000}, {L"1:5", 5000 + 60000},
+        {L"", -1},             {L"  ", -1},          {L"1:60", -1},      {L"1:234", -1},
+        {L":30", -1},          {L"1:", -1},          {L"-5", -1},        {L"5s", -1},
+        {L"1.2345", -1},       {L"1.", -1},          {L"1:2:3", -1},     {L"99999999", -1},
+        {L"\x661", -1},       {L"1 2", -1},
+    };
+    for (const auto& c : cases) {
+        const auto ms = fw::AppBase::parse_demo_time(c.text);
+        EXPECT_EQ(c.ms, ms ? *ms : -1) << std::string(c.text, c.text + std::wcslen(c.text));
+    }
+    EXPECT_EQ(L"1:35", fw::AppBase::format_demo_time(95999));
+    EXPECT_EQ(L"0:07", fw::AppBase::format_demo_time(7000));
+    EXPECT_EQ(L"0:00", fw::AppBase::format_demo_time(-20));
+}
+
+// "J" and "L" during a playback open dialogs of the framework; the run stands while
+// they are open, and their answer runs it ahead as the number keys do.
+TEST_F(AppLoop, the_jump_and_marker_dialogs_run_the_playback_to_the_time_or_marker_chosen)
+{
+    const int length = 700; // 7 seconds of 10 ms updates
+    {
+        auto app = start({});
+        for (int i = 0; i < length; ++i) {
+            app->clock += 10;
+            app->UpdateApp();
+        }
+        app->demo().markers = {{"late", 400}, {"early", 150}};
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+    enum Extra { none, down_key, double_click_second_line, click_ok };
+    const struct {
+        const char* before; // playback keys typed (and run) before the dialog opens
+        const char* open;
+        const char* typed;
+        Extra extra;
+        int answer_key; // 0: none beyond the extra
+        int reached;    // the update run to; -1: none
+        const wchar_t* refusal; // in the dialog's text, which stays open
+    } cases[] = {
+        {"", "J", "3", none, platform::os::vk::enter, 300, nullptr},
+        {"", "j", "0:05", none, platform::os::vk::enter, 500, nullptr},
+        {"", "J", " 6.5", click_ok, 0, 650, nullptr},
+        {"", "J", "1:2x", none, platform::os::vk::enter, -1, L"is not a time"},
+        {"", "J", "9:00", none, platform::os::vk::enter, -1, L"ends at 0:07"},
+        {"", "J", "0.004", none, platform::os::vk::enter, -1, L"at 0:00 already"},
+        {"", "J", "4", none, platform::os::vk::escape, -1, nullptr},
+        {"", "L", "", none, platform::os::vk::enter, 150, nullptr},
+        {"", "l", "", down_key, platform::os::vk::enter, 400, nullptr},
+        {"", "L", "", double_click_second_line, 0, 400, nullptr},
+        {"m", "L", "", none, platform::os::vk::enter, -1, L"past that marker"},
+        {"", "L", "", none, platform::os::vk::escape, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + c.open + "[" + c.typed + "]");
+        auto app = start({"-play"});
+        ASSERT_TRUE(app->m_playing);
+        auto journal = std::make_shared<Journal>(*app);
+        app->widget_manager()->set_input_processor(journal);
+        bool updated = false;
+        auto pump = [&](int steps) {
+            for (int i = 0; i < steps; ++i) {
+                app->clock += 10;
+                app->UpdateAppStep(updated);
+            }
+        };
+        if (*c.before) {
+            type_text(*app, c.before);
+            app->UpdateApp();
+            for (int i = 0; i < length && app->demo_run_to() >= 0; ++i)
+                app->UpdateApp();
+        }
+        type_text(*app, c.open);
+        for (int i = 0; i < 4 && !app->demo_dialog(); ++i)
+            pump(1);
+        const int at = app->m_update_count;
+        fw::Dialog* dialog = app->demo_dialog();
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_TRUE(app->m_paused);
+        EXPECT_EQ(dialog, app->widget_manager()->modal_widget());
+        EXPECT_NE(nullptr, dialog->lines_font()) << "a font of its own without a skin";
+
+        type_text(*app, c.typed);
+        if (c.extra == down_key)
+            post_key(*app, MessageType::key_down, platform::os::vk::down);
+        if (c.extra == double_click_second_line) {
+            fw::ListWidget* list = app->demo_marker_list();
+            ASSERT_NE(nullptr, list);
+            int x = 0, y = 0;
+            list->absolute_position(x, y);
+            const platform::os::Point line{x + 10, y + list->line_height() + list->line_height() / 2};
+            click(*app, line, 1);
+            click(*app, line, 2);
+        }
+        if (c.extra == click_ok)
+            click(*app, centre_of(*dialog->yes_button()));
+        if (c.answer_key) {
+            post_key(*app, MessageType::key_down, c.answer_key);
+            post_key(*app, MessageType::key_up, c.answer_key);
+        }
+        const int32_t draws = app->m_draw_count;
+        pump(8);
+        const bool stays = c.refusal != nullptr;
+        EXPECT_EQ(stays, app->demo_dialog() != nullptr);
+        EXPECT_FALSE(app->widget_manager()->is_key_down(platform::os::vk::enter)) << "no key stays held";
+        if (stays) {
+            EXPECT_NE(std::wstring::npos, dialog->m_lines.find(c.refusal))
+                << std::string(dialog->m_lines.begin(), dialog->m_lines.end());
+            EXPECT_EQ(at, app->m_update_count) << "the run stands while the dialog is open";
+            EXPECT_TRUE(app->m_paused);
+            EXPECT_GT(app->m_draw_count, draws) << "the dialog is drawn while the run stands";
+        } else if (c.reached < 0) {
+            EXPECT_FALSE(app->m_paused) << "cancelled: the run goes on as before";
+            EXPECT_EQ(-1, app->demo_run_to());
+            EXPECT_EQ(nullptr, app->widget_manager()->modal_widget());
+        } else {
+            EXPECT_EQ(c.reached, app->demo_run_to());
+            const uint64_t clock = app->clock;
+            for (int i = 0; i < 2 * length && app->m_update_count < c.reached; ++i)
+                app->UpdateApp();
+            EXPECT_EQ(c.reached, app->m_update_count);
+            EXPECT_EQ(clock, app->clock) << "running ahead does not wait";
+            EXPECT_FALSE(app->m_paused);
+        }
+        for (const std::string& line : journal->lines)
+            ADD_FAILURE() << "the recorded run heard live input: " << line;
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+}
+
+TEST_F(AppLoop, a_widget_deleted_safely_goes_after_the_step_that_removed_it)
+{
+    struct Counted : fw::Widget {
+        explicit Counted(int& g) : gone(g) {}
+        ~Counted() override { ++gone; }
+        int& gone;
+    };
+    auto app = start();
+    int gone = 0;
+    auto* doomed = new Counted(gone);
+    app->widget_manager()->AddWidget(doomed);
+    app->SafeDeleteWidget(doomed);
+    EXPECT_FALSE(app->widget_manager()->has_widget(doomed));
+    EXPECT_EQ(0, gone);
+    app->clock += 16;
+    app->UpdateApp();
+    EXPECT_EQ(1, gone) << "not kept until the application ends";
+    app->widget_manager()->RemoveWidget(widget.get());
 }
 
 } // namespace

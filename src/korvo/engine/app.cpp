@@ -301,6 +301,27 @@ std::shared_ptr<PropertyManagerSelecter> App::create_property_manager_selecter()
     return std::make_shared<PropertyManagerSelecter>();
 }
 
+fw::AppBase::DialogLook App::dialog_look()
+{
+    DialogLook look;
+    static const std::string node = "framework/demo_dialog";
+    for (const Skin* s : {skin(), common_skin()}) {
+        if (!s)
+            continue;
+        try {
+            if (const std::string id = s->string(node, "font", ""); !look.font && !id.empty())
+                look.font = s->font_no_throw(id);
+            if (const std::string id = s->string(node, "image", ""); !look.image && !id.empty())
+                look.image = s->image_no_throw(id);
+            if (const std::string id = s->string(node, "button_image", ""); !look.button_image && !id.empty())
+                look.button_image = s->image_no_throw(id);
+        } catch (const std::exception& e) {
+            log_app.entry() << "the dialog look of the skin cannot be read: " << e.what() << std::endl;
+        }
+    }
+    return look;
+}
+
 // ---- configuration ----
 
 std::string App::application_config_file() const

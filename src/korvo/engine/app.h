@@ -72,6 +72,11 @@ public:
     void register_resource_loaders() override;
     void destroy_resource_manager() override;
 
+    // The framework dialogs' look from the skin's "framework/demo_dialog" node (the
+    // application skin, then the common one): resource ids in "font", "image" and
+    // "button_image". What neither names is left to the framework's plain look.
+    DialogLook dialog_look() override;
+
     virtual std::shared_ptr<PropertyManagerSelecter> create_property_manager_selecter();
     // Once, when the configuration documents were first loaded (inside Init).
     virtual void on_started() {}
