@@ -2,6 +2,7 @@
 // actions, clicks, light sources, the cursor over it, retried state changes and the
 // tooltips of tooltip actions.
 #include <cmath>
+#include <optional>
 
 #include "game/logic/level/level_context.h"
 #include "game/logic/objects/game_action.h"
@@ -9,7 +10,6 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/sound.h"
 #include "game/logic/objects/task_element_manager_base.h"
-#include "game/logic/tasks/task_element.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/object_queries.h"
@@ -75,11 +75,11 @@ void MaterialObj::Impl::on_task_element(const GameAction& packet)
     const GameActionData_TaskElementManager* data = packet.data<GameActionData_TaskElementManager>();
     if (!soft_check(data != nullptr, "game_action.data<GameActionData_Value<TaskElementManagerBase&> >()"))
         return;
-    std::shared_ptr<TaskElementBase> element = data->value.element_data();
-    if (!soft_check(static_cast<bool>(element), "element_data"))
+    const std::optional<StrDup> element_id = data->value.element_id();
+    if (!soft_check(element_id.has_value(), "element_data"))
         return;
     owner->on_obj_event(make_obj_event(obj_event_task_element_complete,
-                                       std::make_shared<ObjEventTaskElementComplete>(element->id)));
+                                       std::make_shared<ObjEventTaskElementComplete>(*element_id)));
 }
 
 // ---- events and actions ---------------------------------------------------------------------------

@@ -52,6 +52,13 @@ void TaskElementManager::set_task_element(TaskElementPtr element)
     on_task_element_set();
 }
 
+std::optional<StrDup> TaskElementManager::element_id() const
+{
+    if (!m_task_element_data)
+        return std::nullopt;
+    return m_task_element_data->id;
+}
+
 bool TaskElementManager::task_completed() const
 {
     if (!soft_check(m_task_element_stats != nullptr, "m_task_element_stats"))

@@ -4,6 +4,7 @@
 // completes the element through the veto, message, dialog and completion actions.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,7 @@ public:
     void subscribe_packets() override;
 
     std::shared_ptr<TaskElementBase> element_data() const override { return m_task_element_data; }
+    std::optional<StrDup> element_id() const override;
     std::shared_ptr<TaskElementStatsBase> element_stats() const override { return m_task_element_stats; }
 
     // Stores the element, gives it a fresh progress record, then on_task_element_set.

@@ -111,6 +111,10 @@ TEST(ObjsTooltipsManager, BadClickShowsAtOnceAndExpiryForgets)
 class ElementManager : public TaskElementManagerBase {
 public:
     std::shared_ptr<TaskElementBase> element_data() const override { return element; }
+    std::optional<StrDup> element_id() const override
+    {
+        return element ? std::optional<StrDup>(element->id) : std::nullopt;
+    }
     void save(io::OStream&) const override {}
     void load(io::IStream&) override {}
     std::shared_ptr<TaskElementBase> element;

@@ -1,7 +1,7 @@
 // Carrying an object to its place and dropping it there or sending it back.
 #include <gtest/gtest.h>
 
-#include "game/logic/objects/obj_moving.h"
+#include "game/logic/tasks/obj_moving.h"
 #include "game/logic/tasks/task_element.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"

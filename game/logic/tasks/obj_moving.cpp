@@ -1,4 +1,4 @@
-#include "game/logic/objects/obj_moving.h"
+#include "game/logic/tasks/obj_moving.h"
 
 #include <algorithm>
 #include <functional>
