@@ -25,6 +25,7 @@
 #include "korvo/engine/gui/tooltip.h"
 #include "korvo/engine/properties/property_registry.h"
 #include "korvo/engine/resource_manager.h"
+#include "korvo/engine/sound.h"
 #include "platform/os/keys.h"
 
 #include <algorithm>
@@ -71,6 +72,16 @@ std::shared_ptr<engine::a3d::AnimationRender> load_scene(const engine::Skin& ski
     if (with_sounds)
         render->set_cue_player(engine::a3d::CuePlayer::sound_layer());
     return render;
+}
+
+// The buttons' skin sounds, played through the sound layer as a button plays them on
+// its own, and noted in the log.
+void play_button_sound(const std::string& path)
+{
+    if (engine::play_sound_file(path, false, true) != 0)
+        log_showcase.entry() << "sound " << path << std::endl;
+    else
+        log_showcase.entry() << "sound " << path << " not played (no sound)" << std::endl;
 }
 
 // Plays a render round and round.
@@ -308,6 +319,7 @@ void ShowcaseScreen::on_resources_ready()
             if (which == "/quit")
                 on_escape();
         });
+        button->set_sound_player(play_button_sound);
         m->buttons.push_back(button.get());
         add(std::move(button));
     }
@@ -316,6 +328,7 @@ void ShowcaseScreen::on_resources_ready()
     auto music_on = std::make_unique<engine::ImageCheckButton>(&root, n + "/music_on");
     music_on->set_checked(m_app.music_on());
     music_on->set_tooltip(std::make_shared<engine::TextTooltip>(n + "/tooltip", L"menu/showcase/tips/music_on"));
+    music_on->set_sound_player(play_button_sound);
     m->music_on = music_on.get();
     music_on->set_on_click([this] { m_app.set_music_on(m->music_on->is_checked()); });
     add(std::move(music_on));

@@ -6,9 +6,12 @@
 #include "showcase_app.h"
 
 #include "framework/app_base.h"
+#include "framework/widget.h"
 #include "game/gui/cursor_manager.h"
 #include "korvo/engine/config.h"
+#include "korvo/engine/gui/engine_screen_system.h"
 #include "korvo/engine/gui/skin.h"
+#include "korvo/engine/gui/tooltip.h"
 #include "korvo/engine/properties/property_registry.h"
 #include "korvo/engine/resource_manager.h"
 #include "korvo/engine/user_paths.h"
@@ -263,8 +266,30 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
         << "the hover look";
     EXPECT_EQ(0, differing(*normal, *hovered, play.x - 8, play.y + play_size.y, play_size.x + 16, 8)) << "below it";
     EXPECT_EQ(0, differing(*normal, *hovered, play.x + play_size.x, play.y, 8, play_size.y)) << "right of it";
-    app->click(play.x + play_size.x / 2, play.y + play_size.y / 2);
+    // Resting there for the hover time brings up the button's tooltip, drawn above the
+    // pointer (the message the window sends once the pointer rests, under the test's
+    // clock).
+    const int play_x = play.x + play_size.x / 2, play_y = play.y + play_size.y / 2;
+    auto* screens = dynamic_cast<korvo::engine::ScreenSystem*>(app->screen_system());
+    ASSERT_NE(nullptr, screens);
+    EXPECT_EQ(nullptr, screens->shown_tooltip());
+    app->step(app->mouse_hover_time() / 16 + 1);
+    app->mouse(MessageType::hover, play_x, play_y);
+    const auto tipped = app->frame();
+    ASSERT_TRUE(tipped);
+    ASSERT_NE(nullptr, screens->shown_tooltip()) << "the tooltip is up";
+    const fw::Widget& tip = *screens->shown_tooltip()->widget();
+    EXPECT_LT(tip.m_y, play_y) << "above the pointer";
+    EXPECT_GT(differing(*hovered, *tipped, tip.m_x + 4, tip.m_y + 4, tip.m_width - 8, tip.m_height - 8),
+              (tip.m_width - 8) * (tip.m_height - 8) / 3)
+        << "the tooltip is drawn";
+    EXPECT_EQ(0, differing(*hovered, *tipped, play.x, tip.m_y + tip.m_height, play_size.x, 4)) << "below it";
+
+    // The click, and the sounds the button asked for on its way: hovered, pressed.
+    app->click(play_x, play_y);
     EXPECT_NE(std::string::npos, log.text().find("clicked play"));
+    EXPECT_NE(std::string::npos, log.text().find("sound data/Sounds/button_activated.ogg\n")) << "the hover sound";
+    EXPECT_NE(std::string::npos, log.text().find("sound data/Sounds/button_selected.ogg\n")) << "the click sound";
     app->cursors().set_alpha(255);
 
     // Typing into the edit box after a click in it.
@@ -359,7 +384,32 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
         EXPECT_TRUE(korvo::showcase::write_png(std::string(SAMPLE_DATA_ROOT) + "/showcase.png", *back));
     }
 
-    // Esc, then Enter (Yes): the options are written back and the program ends.
+    // Alt+Enter: full screen and back to the window, the screen drawn in both; the
+    // offscreen driver takes the full-screen window at the design size. A new window
+    // comes with a frame timer of its own, stopped like the first.
+    const auto alt_enter = [&] {
+        Message m;
+        m.type = MessageType::key_down;
+        m.key = platform::os::vk::enter;
+        m.system = true;
+        app->post(m);
+        app->step(3);
+        app->window()->kill_timer(fw::AppBase::main_timer_id);
+    };
+    for (const bool full_screen : {true, false, true}) {
+        alt_enter();
+        EXPECT_EQ(!full_screen, app->m_windowed);
+        EXPECT_EQ(full_screen, app->window()->is_fullscreen());
+        const auto drawn = app->frame();
+        ASSERT_TRUE(drawn);
+        ASSERT_EQ(1024, drawn->width);
+        ASSERT_EQ(768, drawn->height);
+        // The still left column (title, buttons, check, slider, name) as before.
+        EXPECT_EQ(0, differing(*back_again, *drawn, 0, 0, 290, 540)) << "full screen " << full_screen;
+    }
+
+    // Esc, then Enter (Yes): the options (full screen now) are written back and the
+    // program ends.
     app->set_music_volume(35);
     app->key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 6; }, 20));
@@ -371,6 +421,7 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     app.reset();
     const std::string options = user_config_text();
     EXPECT_NE(std::string::npos, options.find("volume=\"35\"")) << options;
+    EXPECT_NE(std::string::npos, options.find("full_screen=\"true\"")) << options;
 
     EXPECT_EQ(std::vector<std::string>{}, log_problems());
     EXPECT_NE(std::string::npos, log.text().find(GetParam() ? "started from main.pak" : "started from the data folder"));
