@@ -19,6 +19,7 @@
 #include "korvo/engine/gui/static_text.h"
 #include "korvo/engine/properties/property_holders.h"
 #include "korvo/engine/properties/property_registry.h"
+#include "korvo/engine/properties/visual_holders.h"
 #include "korvo/engine/user_paths.h"
 #include "platform/os/window.h"
 #include "support/current_folder.h"
@@ -418,6 +419,23 @@ TEST_F(TooltipHover, keeps_it_while_the_cursor_is_inside_replaces_it_and_takes_i
     EXPECT_FALSE(left_tip->is_shown());
     rest_at(600, 740);
     EXPECT_EQ(0, left_tip->hides);
+}
+
+TEST_F(TooltipHover, none_shows_while_the_layout_overlay_takes_the_input)
+{
+    EngineVisualHoldersManager overlay;
+    struct InstanceGuard {
+        EngineVisualHoldersManager* old = EngineVisualHoldersManager::instance();
+        ~InstanceGuard() { EngineVisualHoldersManager::set_instance(old); }
+    } guard;
+    EngineVisualHoldersManager::set_instance(&overlay);
+    overlay.show();
+    rest_at(200, 300);
+    EXPECT_EQ(nullptr, system().shown_tooltip());
+    EXPECT_FALSE(left_tip->is_shown());
+    overlay.hide();
+    rest_at(200, 310);
+    EXPECT_TRUE(left_tip->is_shown()) << "hidden, the overlay lets the tooltips back";
 }
 
 TEST_F(TooltipHover, a_text_tooltip_takes_a_click_inside_it)
