@@ -13,6 +13,7 @@
 #include "korvo/engine/user_paths.h"
 #include "korvo/engine/window_pos.h"
 #include "framework/image.h"
+#include "framework/widget_manager.h"
 #include "gui_skin_fixture.h"
 #include "k/random.h"
 #include "platform/os/keys.h"
@@ -318,6 +319,109 @@ TEST_F(AppLoop, a_replay_uses_the_recorded_step_settings)
     ASSERT_TRUE(app->Init());
     EXPECT_EQ(50, app->m_frame_time) << "the local file has the default 0.032";
     EXPECT_FALSE(app->m_variable_step);
+}
+
+// A menu-like screen: N opens another above it, B closes it. Every screen opened
+// draws a number, so the run's random seed shows in the names too.
+struct KeyedScreen : Screen {
+    KeyedScreen(App& a, std::vector<std::string>& j, std::string n) : app(a), journal(j), name(std::move(n))
+    {
+        n_was = app.widget_manager()->is_key_down('N');
+        b_was = app.widget_manager()->is_key_down('B');
+    }
+    void on_calculate() override
+    {
+        const bool n = app.widget_manager()->is_key_down('N'), b = app.widget_manager()->is_key_down('B');
+        if (is_top() && n && !n_was) {
+            auto next = std::make_shared<KeyedScreen>(app, journal, name + "/" + std::to_string(korvo::rand() % 100));
+            app.screen_system()->push(next);
+            journal.push_back(std::to_string(app.m_update_count) + " open " + next->name);
+        }
+        if (is_top() && b && !b_was && app.screen_system()->stack().size() > 1) {
+            app.screen_system()->pop(this);
+            journal.push_back(std::to_string(app.m_update_count) + " close " + name);
+        }
+        n_was = n, b_was = b;
+    }
+    App& app;
+    std::vector<std::string>& journal;
+    std::string name;
+    bool n_was = false, b_was = false;
+};
+
+TEST_F(AppLoop, a_recorded_run_plays_back_to_the_same_screens_at_the_same_updates)
+{
+    const std::string file = (dir / "run.dmo").string();
+    std::vector<std::string> recorded;
+    {
+        auto app = std::make_unique<TestApp>(program.string(), journal);
+        app->m_command_line = {"-demofile", file};
+        ASSERT_TRUE(app->Init());
+        app->screen_system()->push(std::make_shared<KeyedScreen>(*app, recorded, "root"));
+        const int gaps[] = {16, 40, 12, 33, 16, 70, 16, 25, 16, 16, 20, 30, 16};
+        // The step at which a key goes down (up at the next).
+        const std::pair<int, int> presses[] = {{2, 'N'}, {5, 'N'}, {8, 'B'}, {10, 'N'}};
+        for (int step = 0; step < int(std::size(gaps)); ++step) {
+            for (const auto& [at, key] : presses) {
+                Message m;
+                m.key = key;
+                m.type = step == at ? MessageType::key_down : MessageType::key_up;
+                if (step == at || step == at + 1)
+                    app->post(m);
+            }
+            app->step(gaps[step]);
+        }
+        app->screen_system()->clear();
+        app->step();
+    }
+    ASSERT_GE(recorded.size(), 4u);
+    reset_globals();
+    std::vector<std::string> played;
+    auto app = std::make_unique<TestApp>(program.string(), journal);
+    app->m_command_line = {"-demofile", file, "-play"};
+    ASSERT_TRUE(app->Init());
+    app->screen_system()->push(std::make_shared<KeyedScreen>(*app, played, "root"));
+    // Other gaps, and live keys the playback does not take.
+    for (int i = 0; i < 200 && app->m_playing; ++i) {
+        if (i == 3) {
+            Message m;
+            m.type = MessageType::key_down;
+            m.key = 'N';
+            app->post(m);
+        }
+        app->step(7);
+    }
+    EXPECT_EQ(recorded, played);
+    app->screen_system()->clear();
+    app->step();
+}
+
+TEST_F(AppLoop, shutdown_closes_the_screens_first_and_then_saves_what_they_left)
+{
+    struct Closing : Screen {
+        explicit Closing(std::vector<std::string>& j) : order(j) {}
+        ~Closing() override
+        {
+            const App* a = korvo::engine::app();
+            order.push_back(std::string("screen gone: window ") + (a && a->window() ? "open" : "closed") +
+                            ", resources " + (korvo::engine::grm() ? "kept" : "gone"));
+            korvo::engine::user_config().set_int("test/@closed_at", 7);
+        }
+        std::vector<std::string>& order;
+    };
+    std::vector<std::string> order;
+    {
+        auto app = std::make_unique<TestApp>(program.string(), journal);
+        app->m_command_line = {"-demofile", (dir / "run.dmo").string()};
+        ASSERT_TRUE(app->Init());
+        app->screen_system()->push(std::make_shared<Closing>(order));
+        app->step();
+    }
+    EXPECT_EQ(std::vector<std::string>{"screen gone: window open, resources kept"}, order);
+    const std::string user = read(user_folder() / "config" / "config_user.cfg.xml");
+    EXPECT_NE(std::string::npos, user.find("closed_at=\"7\"")) << "the user file is saved after the screens";
+    EXPECT_TRUE(std::filesystem::exists(dir / "run.dmo")) << "the recording is saved at the end";
+    EXPECT_EQ(nullptr, korvo::engine::app());
 }
 
 TEST(WindowPosition, fits_the_work_area_keeping_the_client_aspect)

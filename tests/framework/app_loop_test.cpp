@@ -157,19 +157,26 @@ TEST_F(AppLoop, the_fixed_step_runs_whole_frames_and_sleeps_out_the_rest)
     app.reset();
 }
 
-TEST_F(AppLoop, clicks_on_a_stretched_window_land_on_logical_pixels)
+TEST_F(AppLoop, clicks_on_a_stretched_or_letterboxed_window_land_on_logical_pixels)
 {
     auto app = start();
-    app->widget_manager()->set_mapping({0, 0, 1024, 768}, {0, 0, 2048, 1536});
+    const platform::os::Rect stretched{0, 0, 2048, 1536};
+    // A 4:3 screen in a 16:9 window: bars left and right.
+    const platform::os::Rect letterboxed{200, 0, 1200, 900};
     struct Case {
+        platform::os::Rect presentation;
         platform::os::Point client, logical;
     };
     const Case cases[] = {
-        {{2000, 1500}, {1000, 750}},
-        {{-30, 10}, {0, 5}},        // left of the presentation: the first column
-        {{4000, 3000}, {1023, 767}}, // beyond it: the last column and row
+        {stretched, {2000, 1500}, {1000, 750}},
+        {stretched, {-30, 10}, {0, 5}},        // left of the presentation: the first column
+        {stretched, {4000, 3000}, {1023, 767}}, // beyond it: the last column and row
+        {letterboxed, {800, 450}, {512, 384}},
+        {letterboxed, {100, 450}, {0, 384}},     // in the left bar
+        {letterboxed, {1500, 899}, {1023, 767}}, // in the right bar
     };
     for (const Case& c : cases) {
+        app->widget_manager()->set_mapping({0, 0, 1024, 768}, c.presentation);
         Message down;
         down.type = MessageType::button_down;
         down.button = platform::os::MouseButton::left;
@@ -419,13 +426,49 @@ TEST_F(AppLoop, playback_keys_change_speed_pause_sound_and_run_ahead_without_wai
 
 TEST_F(AppLoop, a_refused_recording_stops_the_start_with_its_message)
 {
-    dir.write_file("run.dmo", "not a recording");
-    auto app = std::make_unique<LoopApp>();
-    app->m_command_line = {"-play"};
-    app->set_demo_file_name((dir / "run.dmo").string());
-    EXPECT_FALSE(app->Init());
-    EXPECT_TRUE(app->is_shutdown());
-    EXPECT_EQ(nullptr, app->window()) << "no window is made";
+    {
+        auto app = start({});
+        app->m_product_version = "0.9";
+        app->clock += 16;
+        app->UpdateApp();
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+    const std::string made = dir.read_file("run.dmo");
+    // The magic word, then the version word.
+    const std::size_t magic_at = made.find(std::string("\x78\xEF\xBE\x42", 4));
+    ASSERT_NE(std::string::npos, magic_at);
+    std::string newer = made;
+    newer[magic_at + 4] = 4;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"damaged", "not a recording", "Invalid demo file."},
+        {"cut short", made.substr(0, magic_at + 10), "Invalid demo file."}, // within the seed
+        {"newer", newer, "Invalid demo file version."},
+        {"another product version", made, "This demo file appears to be for '0.9'"},
+    };
+    struct ResponderGuard {
+        ~ResponderGuard() { platform::set_message_box_responder({}); }
+    } guard;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write_file("run.dmo", c.bytes);
+        std::vector<std::string> boxes;
+        platform::set_message_box_responder([&](const platform::MessageBoxRequest& box) {
+            boxes.push_back(box.text);
+            return platform::MessageBoxAnswer::ok;
+        });
+        auto app = std::make_unique<LoopApp>();
+        app->m_command_line = {"-play"};
+        app->set_demo_file_name((dir / "run.dmo").string());
+        EXPECT_FALSE(app->Init());
+        EXPECT_TRUE(app->is_shutdown());
+        EXPECT_EQ(nullptr, app->window()) << "no window is made";
+        EXPECT_EQ(std::vector<std::string>{c.message}, boxes);
+        EXPECT_FALSE(app->m_playing);
+    }
 }
 
 TEST_F(AppLoop, every_run_records_and_keeps_the_previous_recording)
