@@ -802,6 +802,20 @@ TEST_F(AppLoop, the_jump_and_marker_dialogs_run_the_playback_to_the_time_or_mark
             ADD_FAILURE() << "the recorded run heard live input: " << line;
         app->widget_manager()->RemoveWidget(widget.get());
     }
+    // Closing the window while a dialog is open ends the application as ever.
+    auto app = start({"-play"});
+    type_text(*app, "L");
+    bool updated = false;
+    for (int i = 0; i < 4 && !app->demo_dialog(); ++i)
+        app->UpdateAppStep(updated);
+    ASSERT_NE(nullptr, app->demo_dialog());
+    Message close;
+    close.type = MessageType::close;
+    app->window()->post_message(close);
+    app->UpdateApp();
+    EXPECT_TRUE(app->is_shutdown());
+    app->widget_manager()->RemoveWidget(widget.get());
+    app.reset();
 }
 
 TEST_F(AppLoop, a_widget_deleted_safely_goes_after_the_step_that_removed_it)
@@ -821,6 +835,60 @@ TEST_F(AppLoop, a_widget_deleted_safely_goes_after_the_step_that_removed_it)
     app->clock += 16;
     app->UpdateApp();
     EXPECT_EQ(1, gone) << "not kept until the application ends";
+    app->widget_manager()->RemoveWidget(widget.get());
+}
+
+TEST_F(AppLoop, ctrl_alt_d_switches_the_debug_keys_and_saves_the_recording_at_once)
+{
+    auto app = start({});
+    for (int i = 0; i < 5; ++i) {
+        app->clock += 16;
+        app->UpdateApp();
+    }
+    ASSERT_FALSE(std::filesystem::exists(dir / "run.dmo"));
+    post_key(*app, MessageType::key_down, platform::os::vk::control);
+    post_key(*app, MessageType::key_down, platform::os::vk::alt);
+    post_key(*app, MessageType::key_down, platform::os::vk::letter_a + ('D' - 'A'));
+    app->clock += 16;
+    app->UpdateApp();
+    EXPECT_TRUE(app->m_debug_keys);
+    fw::DemoRecording saved;
+    std::string error;
+    ASSERT_TRUE(saved.load((dir / "run.dmo").string(), "1.0", error)) << error;
+    EXPECT_GE(saved.length, 5) << "the updates so far";
+    EXPECT_LE(saved.length, app->m_update_count);
+    post_key(*app, MessageType::key_down, platform::os::vk::letter_a + ('D' - 'A'));
+    app->clock += 16;
+    app->UpdateApp();
+    EXPECT_FALSE(app->m_debug_keys);
+    app->widget_manager()->RemoveWidget(widget.get());
+}
+
+TEST_F(AppLoop, holding_shift_during_a_playback_skips_drawing)
+{
+    {
+        auto app = start({});
+        for (int i = 0; i < 40; ++i) {
+            app->clock += 10;
+            app->UpdateApp();
+        }
+        app->widget_manager()->RemoveWidget(widget.get());
+    }
+    auto app = start({"-play"});
+    ASSERT_TRUE(app->m_playing);
+    auto run = [&](int updates) {
+        const int32_t draws = app->m_draw_count, first = app->m_update_count;
+        for (int i = 0; i < updates; ++i) {
+            app->clock += 10;
+            app->UpdateApp();
+        }
+        EXPECT_EQ(first + updates, app->m_update_count);
+        return app->m_draw_count - draws;
+    };
+    post_key(*app, MessageType::key_down, platform::os::vk::shift);
+    EXPECT_EQ(0, run(10)) << "held";
+    post_key(*app, MessageType::key_up, platform::os::vk::shift);
+    EXPECT_EQ(10, run(10)) << "released";
     app->widget_manager()->RemoveWidget(widget.get());
 }
 
