@@ -595,8 +595,15 @@ void ImageFont::DrawString(Graphics* g, int x, int y, std::wstring_view text, co
         int pen = x;
         wchar_t previous = 0;
         for (wchar_t c : text) {
-            pen += previous ? char_width_kern(c, previous) - char_width(previous) : 0;
             const CharData* d = l->find(char16_t(c));
+            // The pair's kerning moves the character; the previous one's advance is in
+            // the pen already.
+            if (previous)
+                if (const CharData* p = l->find(char16_t(previous))) {
+                    auto it = p->kerning.find(char16_t(c));
+                    if (it != p->kerning.end())
+                        pen += a.scaled(it->second);
+                }
             const Rect* r = a.rect(char16_t(c));
             // A character whose page the layer lacks draws nothing.
             if (d && r && r->width > 0 && r->height > 0) {

@@ -1,6 +1,6 @@
 // A font made by the image-font tool from DejaVu Sans draws each glyph exactly as
-// FreeType renders the face at that size, and lays strings out to within a pixel
-// per kerned pair.
+// FreeType renders the face at that size, lays strings out to within a pixel per
+// kerned pair, and draws each character of a string where its advances put it.
 #include "framework/graphics.h"
 #include "framework/image_font.h"
 #include "framework/memory_image.h"
@@ -64,6 +64,39 @@ TEST(ImageFontTool, glyphs_match_freetype_and_strings_lay_out_alike)
     const std::wstring text = L"AVATAR Wave To";
     const int pairs = int(text.size()) - 1;
     EXPECT_LE(std::abs(reference.string_width(text) - image_font->string_width(text)), pairs);
+}
+
+TEST(ImageFontTool, a_string_draws_each_character_where_the_advances_before_it_end)
+{
+    const auto made = make_image_font("DejaVu Sans", 12, u' ', u'~', "sheet.png");
+    ASSERT_GT(made.sheet->PixelCount(), 0u);
+    auto font = load(made);
+    fw::SysFont reference("DejaVu Sans", 12);
+    ASSERT_TRUE(reference.is_valid());
+    // Wide after narrow and narrow after wide, spaces among letters, kerned pairs.
+    for (const std::wstring text : {L"The library", L"The music room", L"Kate", L"Wave To AVATAR", L"ill mum"}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        fw::MemoryImage whole(200, 30), one_by_one(200, 30);
+        {
+            fw::Graphics g(&whole);
+            g.SetFont(font);
+            g.SetColor(fw::Color(255, 255, 255));
+            g.DrawString(text, 4, 20);
+        }
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::wstring up_to = text.substr(0, i + 1);
+            // Where character i starts: the width of the text up to it, kerning with
+            // the one before included, less its own advance.
+            const int at = 4 + font->string_width(up_to) - font->char_width(text[i]);
+            fw::Graphics g(&one_by_one);
+            g.SetFont(font);
+            g.SetColor(fw::Color(255, 255, 255));
+            g.DrawString(text.substr(i, 1), at, 20);
+            // FreeType keeps its advances in fractions of a pixel.
+            EXPECT_LE(std::abs(reference.string_width(up_to) - font->string_width(up_to)), int(i)) << i;
+        }
+        EXPECT_EQ(0, worst_colour_difference(whole, one_by_one));
+    }
 }
 
 TEST(ImageFontTool, writes_the_descriptor_and_its_sheet)
