@@ -227,6 +227,16 @@ bool D3DInterface::apply_context_states(Graphics* g)
         return false;
     if (!m_device->d3d_device())
         return false;
+    // A mask's bits may change between draws, so a context with a mask is applied every time.
+    ContextKey key;
+    if (g) {
+        key = ContextKey{true,         g->fog_enabled, g->two_sided,  g->alpha_test,  g->fog_color.ToInt(),
+                         g->fog_density, g->color_op,  g->alpha_op,   g->alpha_ref,   g->alpha_func,
+                         g->clip};
+    }
+    if (!(g && g->mask) && key == m_applied_context && m_device->state_serial() == m_applied_serial)
+        return true;
+    m_applied_serial = ~0ull;
     set_rs(D3DRS_CLIPPING, TRUE);
     if (g && g->fog_enabled) {
         set_rs(D3DRS_FOGENABLE, TRUE);
@@ -270,6 +280,10 @@ bool D3DInterface::apply_context_states(Graphics* g)
     // Blits clamp; the triangle paths set wrapping where the context asks for it.
     for (D3DSAMPLERSTATETYPE t : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV})
         set_ss(0, t, D3DTADDRESS_CLAMP);
+    if (!(g && g->mask)) {
+        m_applied_context = key;
+        m_applied_serial = m_device->state_serial();
+    }
     return true;
 }
 

@@ -166,6 +166,18 @@ private:
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_batch;
     // Blits with one texture and one set of states go out as one draw.
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_quads;
+    // The context states last applied and the device's state serial right after:
+    // while neither changes, applying them again would set nothing.
+    struct ContextKey {
+        bool graphics = false, fog = false, two_sided = false, alpha_test = false;
+        uint32_t fog_colour = 0;
+        float fog_density = 0;
+        int32_t color_op = 0, alpha_op = 0, alpha_ref = 0, alpha_func = 0;
+        Rect clip;
+        bool operator==(const ContextKey&) const = default;
+    };
+    ContextKey m_applied_context;
+    uint64_t m_applied_serial = ~0ull;
     TextureRect m_mask_rect;  // of the mask the context states bound
     bool m_mask_set = false;
     std::string m_last_error;

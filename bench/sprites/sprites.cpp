@@ -138,8 +138,10 @@ void BM_GraphicsStretchedCompleted(benchmark::State& s) { sprites_frame(s, stret
 void BM_GraphicsRotated(benchmark::State& s) { sprites_frame(s, rotated, Until::submitted); }
 void BM_GraphicsRotatedCompleted(benchmark::State& s) { sprites_frame(s, rotated, Until::completed); }
 
-// The same plain sprites through SDL's renderer, one SDL_RenderGeometry per frame.
-void sdl_frames(benchmark::State& state, Until until)
+// The same sprites through SDL's renderer, one SDL_RenderGeometry per frame: the
+// same corners, the same texels, nearest texels for plain and stretched sprites and
+// filtered ones for rotated sprites, as the renderer draws them.
+void sdl_frames(benchmark::State& state, Kind kind, Until until)
 {
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_Window* window = SDL_CreateWindow("bench sdl", 0, 0, screen_w, screen_h, SDL_WINDOW_OPENGL);
@@ -162,6 +164,7 @@ void sdl_frames(benchmark::State& state, Until until)
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
     SDL_UpdateTexture(texture, nullptr, sheet->GetBits(), 256 * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, kind == rotated ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     for (const Placement& p : placements()) {
@@ -169,10 +172,18 @@ void sdl_frames(benchmark::State& state, Until until)
         const float u1 = u0 + float(size) / 256, v1 = v0 + float(size) / 256;
         const int base = int(vertices.size());
         const SDL_Color white{255, 255, 255, 255};
-        vertices.push_back({{p.x, p.y}, white, {u0, v0}});
-        vertices.push_back({{p.x + size, p.y}, white, {u1, v0}});
-        vertices.push_back({{p.x + size, p.y + size}, white, {u1, v1}});
-        vertices.push_back({{p.x, p.y + size}, white, {u0, v1}});
+        const float side = kind == stretched ? 2.0f * size : float(size);
+        // Corners about the sprite's centre, turned as Graphics::DrawImageRotated turns them.
+        const double turn = kind == rotated ? p.x * 0.01 : 0.0;
+        const float c = float(std::cos(turn)), s = float(std::sin(turn)), half = side / 2;
+        auto corner = [&](float dx, float dy, float u, float v) {
+            const float ox = dx - half, oy = dy - half;
+            vertices.push_back({{p.x + half + ox * c - oy * s, p.y + half + ox * s + oy * c}, white, {u, v}});
+        };
+        corner(0, 0, u0, v0);
+        corner(side, 0, u1, v0);
+        corner(side, side, u1, v1);
+        corner(0, side, u0, v1);
         for (int k : {0, 1, 2, 0, 2, 3})
             indices.push_back(base + k);
     }
@@ -197,8 +208,12 @@ void sdl_frames(benchmark::State& state, Until until)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void BM_SdlRenderGeometry(benchmark::State& s) { sdl_frames(s, Until::submitted); }
-void BM_SdlRenderGeometryCompleted(benchmark::State& s) { sdl_frames(s, Until::completed); }
+void BM_SdlPlain(benchmark::State& s) { sdl_frames(s, plain, Until::submitted); }
+void BM_SdlPlainCompleted(benchmark::State& s) { sdl_frames(s, plain, Until::completed); }
+void BM_SdlStretched(benchmark::State& s) { sdl_frames(s, stretched, Until::submitted); }
+void BM_SdlStretchedCompleted(benchmark::State& s) { sdl_frames(s, stretched, Until::completed); }
+void BM_SdlRotated(benchmark::State& s) { sdl_frames(s, rotated, Until::submitted); }
+void BM_SdlRotatedCompleted(benchmark::State& s) { sdl_frames(s, rotated, Until::completed); }
 
 std::shared_ptr<fw::MemoryImage> picture_1024()
 {
@@ -287,13 +302,18 @@ void BM_RawCopyImageBits(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SdlRenderGeometry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SdlRenderGeometryCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Each of ours right after SDL's drawing the same sprites, so the pair sees the same load.
+BENCHMARK(BM_SdlPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsPlain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SdlPlainCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsPlainCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SdlStretched)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsStretched)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SdlStretchedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsStretchedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SdlRotated)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsRotated)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SdlRotatedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GraphicsRotatedCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TextureUpload1024x768)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstDrawOfPackedImage)->Unit(benchmark::kMillisecond)->UseRealTime();

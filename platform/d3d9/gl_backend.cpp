@@ -180,6 +180,129 @@ GLuint compile(GLenum kind, const char* source)
 constexpr GLsizeiptr stream_size = 8 << 20;
 constexpr GLsizeiptr index_stream_size = 4 << 20;
 
+// A stream buffer written front to back and started again from the front when
+// full. Each present leaves a mark (a fence and how far writing had come), so
+// writing over what an earlier frame wrote first checks that frame's fence: done
+// (the usual case, as the buffer holds several frames), the storage is used again
+// without a wait and without fresh pages; not done, or when one frame alone fills
+// the buffer, fresh storage is taken. Marks cost no flush of their own: they are
+// set where the frame is flushed anyway.
+class StreamRing {
+public:
+    static constexpr size_t max_marks = 8;
+
+    void create(GLenum target, GLsizeiptr size)
+    {
+        m_target = target;
+        m_size = size;
+        glGenBuffers(1, &m_buffer);
+        glBindBuffer(target, m_buffer);
+        glBufferData(target, size, nullptr, GL_STREAM_DRAW);
+    }
+
+    void destroy()
+    {
+        drop_marks();
+        if (m_buffer)
+            glDeleteBuffers(1, &m_buffer);
+        m_buffer = 0;
+    }
+
+    GLsizeiptr size() const { return m_size; }
+    // How often fresh storage was taken.
+    uint64_t renewals() const { return m_renewals; }
+
+    void mark()
+    {
+        if (m_marks.size() == max_marks) {
+            glDeleteSync(m_marks.front().fence);
+            m_marks.erase(m_marks.begin()); // a later mark covers what it covered
+        }
+        m_marks.push_back(Mark{glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), m_lap * m_size + m_pos});
+    }
+
+    // Room for bytes at a multiple of align: the offset, or -1 when they can never
+    // fit. submit() is called before fresh storage is taken, so that draws still
+    // waiting for what this frame wrote are sent while it is there.
+    template <class Submit>
+    GLsizeiptr reserve(GLsizeiptr bytes, GLsizeiptr align, Submit&& submit)
+    {
+        if (bytes <= 0 || bytes > m_size)
+            return -1;
+        GLsizeiptr at = (m_pos + align - 1) / align * align;
+        uint64_t lap = m_lap;
+        if (at + bytes > m_size) {
+            at = 0;
+            ++lap;
+        }
+        // Everything written before `limit` (counted over all laps) is overwritten
+        // now or was already.
+        const uint64_t end = lap * uint64_t(m_size) + uint64_t(at + bytes);
+        const uint64_t limit = end > uint64_t(m_size) ? end - uint64_t(m_size) : 0;
+        if (limit > m_storage_start) {
+            while (!m_marks.empty() && m_marks.front().written < limit) {
+                glDeleteSync(m_marks.front().fence);
+                m_marks.erase(m_marks.begin());
+            }
+            // The first frame that wrote at or past the limit ended with the front
+            // fence. When that frame is still being drawn, or when this frame's own
+            // data would be overwritten, fresh storage is taken instead of waiting:
+            // the driver keeps the old one for the draws that read it.
+            const GLenum state = m_marks.empty() ? GL_WAIT_FAILED : glClientWaitSync(m_marks.front().fence, 0, 0);
+            const bool done = state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
+            if (!done) {
+                submit();
+                glBindBuffer(m_target, m_buffer);
+                glBufferData(m_target, m_size, nullptr, GL_STREAM_DRAW);
+                ++m_renewals;
+                drop_marks();
+                lap = m_lap + 1;
+                at = 0;
+                m_storage_start = lap * uint64_t(m_size);
+            }
+        }
+        m_lap = lap;
+        m_pos = at + bytes;
+        return at;
+    }
+
+    // The bytes at the offset reserve gave.
+    void write(GLsizeiptr at, const void* data, GLsizeiptr bytes)
+    {
+        glBindBuffer(m_target, m_buffer);
+        void* out = glMapBufferRange(m_target, at, bytes,
+                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (out) {
+            std::memcpy(out, data, size_t(bytes));
+            glUnmapBuffer(m_target);
+        } else {
+            glBufferSubData(m_target, at, bytes, data);
+        }
+    }
+
+private:
+    struct Mark {
+        GLsync fence;
+        uint64_t written; // over all laps
+    };
+
+    void drop_marks()
+    {
+        for (Mark& m : m_marks)
+            glDeleteSync(m.fence);
+        m_marks.clear();
+    }
+
+    GLenum m_target = GL_ARRAY_BUFFER;
+    GLuint m_buffer = 0;
+    GLsizeiptr m_size = 0;
+    GLsizeiptr m_pos = 0;
+    uint64_t m_lap = 0;
+    uint64_t m_storage_start = 0; // where the current storage's writing began
+    uint64_t m_renewals = 0;
+    std::vector<Mark> m_marks;
+};
+
 class GlBackend final : public Backend, public PendingDraws {
 public:
     void flush_pending() override { flush(); }
@@ -192,10 +315,8 @@ public:
         m_pending_vertices = 0;
         for (auto& [key, program] : m_programs)
             glDeleteProgram(program.id);
-        if (m_vbo)
-            glDeleteBuffers(1, &m_vbo);
-        if (m_ibo)
-            glDeleteBuffers(1, &m_ibo);
+        m_vertex_stream.destroy();
+        m_index_stream.destroy();
         if (m_vao)
             glDeleteVertexArrays(1, &m_vao);
         if (m_samplers[0])
@@ -229,13 +350,9 @@ public:
             return D3DERR_NOTAVAILABLE;
         glGenVertexArrays(1, &m_vao);
         glBindVertexArray(m_vao);
-        glGenBuffers(1, &m_vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        glBufferData(GL_ARRAY_BUFFER, stream_size, nullptr, GL_STREAM_DRAW);
-        // The gathered triangles' indices; the vertex array keeps this binding.
-        glGenBuffers(1, &m_ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, index_stream_size, nullptr, GL_STREAM_DRAW);
+        m_vertex_stream.create(GL_ARRAY_BUFFER, stream_size);
+        // The gathered strips' and fans' indices; the vertex array keeps this binding.
+        m_index_stream.create(GL_ELEMENT_ARRAY_BUFFER, index_stream_size);
         glGenSamplers(2, m_samplers);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -306,10 +423,12 @@ public:
         m_state_version = 0; // colour mask, depth mask and scissor were changed
     }
 
-    // Triangles of consecutive draws that change no state are gathered into one
-    // indexed list and sent as one GL draw when anything else happens; the blit path
-    // sends one small strip per picture, and this keeps it from costing a draw each.
-    // Strips and fans keep their vertices once: only their indices repeat.
+    // Triangles of consecutive draws that change no state are gathered into one GL
+    // draw, sent when anything else happens; the blit path sends one small strip per
+    // picture, and this keeps it from costing a draw each. Each draw's vertices go
+    // straight into the stream after the last ones, so a run of lists is one range
+    // drawn as it stands; once a strip or fan joins, the run is drawn through
+    // indices (strips and fans keep their vertices once: only their indices repeat).
     void draw(DeviceCore& device, const DrawCall& call) override
     {
         current();
@@ -327,9 +446,9 @@ public:
         }
         mark_target_drawn(device);
         if (!triangles) {
-            upload_vertices(DrawCall{call.type, call.primitive_count, call.vertex_count, call.vertices, call.stride,
-                                     call.fvf, call.up});
-            glDrawArrays(primitive(call.type), GLint(m_first_vertex), GLsizei(call.vertex_count));
+            const GLsizeiptr at = upload_vertices(call);
+            if (at >= 0)
+                glDrawArrays(primitive(call.type), GLint(at / call.stride), GLsizei(call.vertex_count));
             return;
         }
         if (m_pending_vertices == 0) {
@@ -347,14 +466,17 @@ public:
     {
         if (m_pending_vertices == 0)
             return;
-        const DrawCall list{D3DPT_TRIANGLELIST, UINT(m_pending_indices.size() / 3), m_pending_vertices,
-                            m_pending.data(), m_pending_stride, m_pending_fvf, true};
-        upload_vertices(list);
-        const GLsizeiptr at = upload_indices();
-        glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(m_pending_indices.size()), GL_UNSIGNED_INT,
-                                 reinterpret_cast<const void*>(at), GLint(m_first_vertex));
+        const UINT first = m_pending_first, count = m_pending_vertices;
         m_pending_vertices = 0;
-        m_pending.clear();
+        if (!m_pending_indexed) {
+            glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
+            return;
+        }
+        m_pending_indexed = false;
+        const GLsizeiptr at = upload_indices();
+        if (at >= 0)
+            glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(m_pending_indices.size()), GL_UNSIGNED_INT,
+                                     reinterpret_cast<const void*>(at), GLint(first));
         m_pending_indices.clear();
     }
 
@@ -396,6 +518,8 @@ public:
             glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, h - d.top, d.right, h - d.bottom,
                               GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         }
+        m_vertex_stream.mark();
+        m_index_stream.mark();
         SDL_GL_SwapWindow(m_window);
         m_bound_fbo = ~0u;
         m_state_version = 0;
@@ -957,8 +1081,10 @@ private:
             d.render_target() != m_pending_target)
             return false;
         if (size_t(m_pending_vertices + call.vertex_count) * call.stride > size_t(stream_size) / 2 ||
-            (m_pending_indices.size() + 3 * size_t(call.primitive_count)) * sizeof(uint32_t) >
-                size_t(index_stream_size) / 2)
+            ((m_pending_indexed || call.type != D3DPT_TRIANGLELIST) &&
+             (std::max(m_pending_indices.size(), size_t(m_pending_vertices)) + 3 * size_t(call.primitive_count)) *
+                     sizeof(uint32_t) >
+                 size_t(index_stream_size) / 2))
             return false;
         for (DWORD stage = 0; stage < 2; ++stage)
             if (texture_version(d, stage) != m_pending_textures[stage])
@@ -969,12 +1095,30 @@ private:
     // Strips and fans become indexed lists with the same winding.
     void append_triangles(const DrawCall& call)
     {
-        const uint32_t base = m_pending_vertices;
         const UINT count = call.type == D3DPT_TRIANGLELIST ? 3 * call.primitive_count : call.primitive_count + 2;
-        m_pending.insert(m_pending.end(), call.vertices, call.vertices + size_t(count) * call.stride);
+        const GLsizeiptr at = upload_vertices(DrawCall{call.type, call.primitive_count, count, call.vertices,
+                                                       call.stride, call.fvf, call.up});
+        if (at < 0)
+            return;
+        const UINT first = UINT(at / call.stride);
+        if (m_pending_vertices > 0 && first != m_pending_first + m_pending_vertices)
+            flush(); // not after the run (the stream started again): the run is drawn first
+        if (m_pending_vertices == 0) {
+            m_pending_first = first;
+            m_pending_indexed = false;
+            m_pending_indices.clear();
+        }
+        const uint32_t base = m_pending_vertices;
+        if (call.type != D3DPT_TRIANGLELIST && !m_pending_indexed) {
+            // The lists so far are drawn in order through indices from here on.
+            m_pending_indexed = true;
+            for (uint32_t i = 0; i < base; ++i)
+                m_pending_indices.push_back(i);
+        }
         if (call.type == D3DPT_TRIANGLELIST) {
-            for (uint32_t i = 0; i < count; ++i)
-                m_pending_indices.push_back(base + i);
+            if (m_pending_indexed)
+                for (uint32_t i = 0; i < count; ++i)
+                    m_pending_indices.push_back(base + i);
         } else if (call.type == D3DPT_TRIANGLESTRIP) {
             for (uint32_t i = 0; i < call.primitive_count; ++i) {
                 const uint32_t a = base + i + (i % 2), b = base + i + 1 - (i % 2);
@@ -987,57 +1131,33 @@ private:
         m_pending_vertices += count;
     }
 
-    // The pending indices into the index stream; the byte offset they start at.
+    // The pending indices into the index stream; the byte offset they start at (-1: none).
     GLsizeiptr upload_indices()
     {
         const GLsizeiptr bytes = GLsizeiptr(m_pending_indices.size() * sizeof(uint32_t));
-        GLsizeiptr at = (m_index_pos + 3) / 4 * 4;
-        if (at + bytes > index_stream_size) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, index_stream_size, nullptr, GL_STREAM_DRAW);
-            at = 0;
-        }
-        void* target = glMapBufferRange(GL_ELEMENT_ARRAY_BUFFER, at, bytes,
-                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-        if (target) {
-            std::memcpy(target, m_pending_indices.data(), size_t(bytes));
-            glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, at, bytes, m_pending_indices.data());
-        }
-        m_index_pos = at + bytes;
+        // Every draw that reads earlier indices has been sent already.
+        const GLsizeiptr at = m_index_stream.reserve(bytes, 4, [] {});
+        if (at >= 0)
+            m_index_stream.write(at, m_pending_indices.data(), bytes);
         return at;
     }
 
-    void upload_vertices(const DrawCall& call)
+    // The call's vertices into the vertex stream on a whole-vertex boundary, so the
+    // attribute layout set at offset 0 serves every draw of this layout and only the
+    // first vertex moves; the byte offset (-1: larger than the stream).
+    GLsizeiptr upload_vertices(const DrawCall& call)
     {
         const GLsizeiptr bytes = GLsizeiptr(call.vertex_count) * call.stride;
-        if (bytes > stream_size)
-            return;
-        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        // Place the vertices on a whole-vertex boundary, so the attribute layout set
-        // at offset 0 serves every draw of this layout and only the first vertex moves.
-        GLsizeiptr at = (m_stream_pos + call.stride - 1) / call.stride * call.stride;
-        if (at + bytes > stream_size) {
-            glBufferData(GL_ARRAY_BUFFER, stream_size, nullptr, GL_STREAM_DRAW);
-            at = 0;
-        }
-        // Appending never touches what earlier draws still read, so no wait is needed;
-        // a full buffer is orphaned above instead of overwritten.
-        void* target = glMapBufferRange(GL_ARRAY_BUFFER, at, bytes,
-                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-        if (target) {
-            std::memcpy(target, call.vertices, size_t(bytes));
-            glUnmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, at, bytes, call.vertices);
-        }
-        m_stream_pos = at + bytes;
-        m_first_vertex = UINT(at / call.stride);
+        const GLsizeiptr at = m_vertex_stream.reserve(bytes, call.stride, [this] { flush(); });
+        if (at < 0)
+            return at;
+        m_vertex_stream.write(at, call.vertices, bytes);
         if (call.fvf != m_layout_fvf || call.stride != m_layout_stride) {
             set_layout(call.fvf, call.stride);
             m_layout_fvf = call.fvf;
             m_layout_stride = call.stride;
         }
+        return at;
     }
 
     void set_layout(DWORD fvf, UINT stride)
@@ -1078,8 +1198,8 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     std::map<ProgramKey, Program> m_programs;
-    GLuint m_vao = 0, m_vbo = 0, m_ibo = 0, m_depth = 0;
-    GLsizeiptr m_index_pos = 0;
+    GLuint m_vao = 0, m_depth = 0;
+    StreamRing m_vertex_stream, m_index_stream;
     std::vector<uint32_t> m_pending_indices;
     GLuint m_samplers[2] = {0, 0};
     std::unique_ptr<GlTexture> m_back;
@@ -1091,13 +1211,12 @@ private:
     GLuint m_bound_fbo = ~0u;
     uint64_t m_state_version = 0;
     uint64_t m_bound_ids[2] = {~0ull, ~0ull};
-    GLsizeiptr m_stream_pos = 0;
-    UINT m_first_vertex = 0;
     DWORD m_layout_fvf = ~0u;
     UINT m_layout_stride = 0;
     std::vector<uint32_t> m_scratch;
-    std::vector<uint8_t> m_pending;
+    UINT m_pending_first = 0; // in the vertex stream
     UINT m_pending_vertices = 0;
+    bool m_pending_indexed = false;
     DWORD m_pending_fvf = 0;
     UINT m_pending_stride = 0;
     uint64_t m_pending_version = 0;

@@ -52,6 +52,7 @@ DWORD Device::max_stages() const
 
 void Device::create(DeviceMode& mode)
 {
+    ++m_state_serial;
     trace("--- begin Device::create() ---");
     m_focus_window = mode.window;
     m_device_kind = mode.device_kind;
@@ -188,6 +189,7 @@ void Device::present(const RECT* source, const RECT* dest, HWND window)
 
 void Device::restore()
 {
+    ++m_state_serial;
     trace("--- begin Device::restore() ---");
     if (!m_device_p || m_device_p->TestCooperativeLevel() == D3DERR_DEVICELOST)
         return;
@@ -245,6 +247,7 @@ void Device::free_all_video_mem()
 
 void Device::free()
 {
+    ++m_state_serial;
     trace("--- begin Device::free() ---");
     destroy_font();
     free_all_video_mem();
@@ -309,6 +312,7 @@ void Device::set_scissor_rect(const RECT& rect)
         return;
     check_res(m_device_p->SetScissorRect(&rect));
     m_scissor = rect;
+    ++m_state_serial;
 }
 
 void Device::set_transform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix)
@@ -357,6 +361,7 @@ void Device::set_render_state(D3DRENDERSTATETYPE state, DWORD value)
     check_res(m_device_p->SetRenderState(state, value));
     m_render_states[state & 255] = value;
     ++m_counters.render_states;
+    ++m_state_serial;
 }
 
 void Device::set_texture_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
@@ -365,6 +370,7 @@ void Device::set_texture_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
     if (stage < stage_count && type < 48)
         m_stage_states[stage][type] = value;
     ++m_counters.texture_stage_states;
+    ++m_state_serial;
 }
 
 void Device::set_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
@@ -373,6 +379,7 @@ void Device::set_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD va
     if (sampler < stage_count && type < 16)
         m_sampler_states[sampler][type] = value;
     ++m_counters.sampler_states;
+    ++m_state_serial;
 }
 
 void Device::set_texture(DWORD stage, IDirect3DBaseTexture9* texture)
@@ -381,6 +388,7 @@ void Device::set_texture(DWORD stage, IDirect3DBaseTexture9* texture)
     if (stage < stage_count)
         m_textures[stage] = texture;
     ++m_counters.textures;
+    ++m_state_serial;
 }
 
 void Device::set_stream_source(UINT stream, IDirect3DVertexBuffer9* buffer, UINT stride, UINT offset)

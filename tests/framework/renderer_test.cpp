@@ -543,3 +543,78 @@ TEST(Renderer, texture_locks_are_recorded_and_a_failed_lock_is_reported)
     EXPECT_EQ(1u, rr.log()->count("Texture::UnlockRect")) << "a lock that failed is not unlocked";
     rr.renderer->present();
 }
+
+namespace {
+
+// The renderer skips applying a context's states while neither the context nor
+// the device changed since it last applied them; every change between two draws
+// must still reach the device before the second draw.
+struct ContextChange {
+    const char* name;
+    void (*change)(fw::Graphics& g, fw::Graphics& other, fw::Image* mask, korvo::g::d3d::Device& d);
+    void (*check)(const korvo::g::d3d::Device& d);
+};
+
+TEST(Renderer, context_states_follow_every_change_between_draws)
+{
+    using korvo::g::d3d::Device;
+    static const ContextChange cases[] = {
+        {"a new clip rectangle",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) { g.SetClipRect(10, 20, 30, 40); },
+         [](const Device& d) {
+             EXPECT_EQ(10, d.scissor_rect().left);
+             EXPECT_EQ(60, d.scissor_rect().bottom);
+         }},
+        {"a filled rectangle between two images",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) { g.FillRect(0, 0, 4, 4); },
+         [](const Device& d) { EXPECT_EQ(dx::DWORD(dx::D3DTOP_MODULATE), d.texture_stage_state(0, dx::D3DTSS_COLOROP)); }},
+        {"culling turned on",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) { g.set_two_sided(false); },
+         [](const Device& d) { EXPECT_EQ(dx::DWORD(dx::D3DCULL_CCW), d.render_state(dx::D3DRS_CULLMODE)); }},
+        {"a state set on the device behind the renderer",
+         [](fw::Graphics&, fw::Graphics&, fw::Image*, Device& d) {
+             d.set_render_state(dx::D3DRS_CULLMODE, dx::D3DCULL_CW);
+         },
+         [](const Device& d) { EXPECT_EQ(dx::DWORD(dx::D3DCULL_NONE), d.render_state(dx::D3DRS_CULLMODE)); }},
+        {"fog turned on",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) { g.set_fog(true, 0.5f, fw::Color(1, 2, 3)); },
+         [](const Device& d) { EXPECT_EQ(dx::DWORD(dx::TRUE), d.render_state(dx::D3DRS_FOGENABLE)); }},
+        {"another context drew in between",
+         [](fw::Graphics&, fw::Graphics& other, fw::Image*, Device&) {
+             other.SetClipRect(1, 1, 2, 2);
+             other.set_fog(true, 0.5f, fw::Color(1, 2, 3));
+             other.FillRect(1, 1, 1, 1);
+         },
+         [](const Device& d) {
+             EXPECT_EQ(dx::DWORD(dx::FALSE), d.render_state(dx::D3DRS_FOGENABLE));
+             EXPECT_EQ(1024, d.scissor_rect().right);
+         }},
+        {"a mask set and taken away again",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image* mask, Device&) {
+             g.set_mask(mask);
+             g.DrawImage(mask, 0, 0);
+             g.set_mask(nullptr);
+         },
+         [](const Device& d) {
+             EXPECT_EQ(nullptr, d.texture(1));
+             EXPECT_EQ(dx::DWORD(dx::D3DTOP_DISABLE), d.texture_stage_state(1, dx::D3DTSS_COLOROP));
+         }},
+    };
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(32, 32);
+    auto mask = picture(16, 16);
+    for (const ContextChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Graphics g(rr.renderer->screen_image());
+        fw::Graphics other(rr.renderer->screen_image());
+        g.DrawImage(image.get(), 0, 0);
+        g.DrawImage(image.get(), 8, 0); // the same context again: nothing to apply
+        c.change(g, other, mask.get(), *rr.renderer->device());
+        g.DrawImage(image.get(), 16, 0);
+        c.check(*rr.renderer->device());
+        rr.renderer->present();
+    }
+}
+
+} // namespace

@@ -122,6 +122,10 @@ public:
     const StreamSource& stream_source(UINT stream) const { return m_streams[stream & 15]; }
     DWORD fvf() const { return m_fvf; }
     const RECT& scissor_rect() const { return *m_scissor; }
+    // Grows with every state, texture or scissor rectangle set (and with every
+    // creation): a caller that applied a set of states keeps it to know later
+    // whether anything was set since.
+    uint64_t state_serial() const { return m_state_serial; }
     // Counted since the last present.
     const FrameCounters& counters() const { return m_counters; }
     // The last presented frame's counts.
@@ -200,6 +204,7 @@ private:
 
     FrameCounters m_counters;
     FrameCounters m_frame_counters;
+    uint64_t m_state_serial = 0;
     std::unique_ptr<ResourceRegistry> m_registry;
     IDirect3DDevice9* m_device_p = nullptr;
     Held<D3DPRESENT_PARAMETERS> m_params;
