@@ -15,11 +15,13 @@
 #include <memory>
 #include <string>
 
+#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game.h"
 #include "headless_game_creator.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/io/stream.h"

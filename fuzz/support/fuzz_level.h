@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include "fuzz/support/fuzz_support.h"
+#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/shape.h"
 #include "headless_game_creator.h"
 
 namespace korvo::fuzz {

@@ -7,6 +7,7 @@
 
 #include "game/logic/bonus/level_bonuses.h"
 #include "game/logic/data/xml_values.h"
+#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game_impl.h"
 #include "game/logic/game/search_mode.h"
 #include "game/logic/level/indexed_flags.h"

@@ -15,10 +15,8 @@
 #include <vector>
 
 #include "game/logic/data/objs_data_manager.h"
-#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
-#include "game/logic/objects/shape.h"
 #include "game/logic/objects/sound.h"
 #include "game/logic/level/level_context.h"
 #include "game/logic/level/obj_box.h"
@@ -46,6 +44,8 @@ class SearchMode;
 class BonusTaskManager;
 class LevelObjsMap;
 class LevelMarkingData;
+class CampaignProgressData;
+class Shape;
 struct ObjsToCreate;
 
 // Cursor type names by id.

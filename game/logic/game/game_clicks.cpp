@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/logic/bonus/bonus_task_manager.h"
+#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/game/game_impl.h"
 #include "game/logic/objects/task_element_manager_base.h"

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game.h"
+#include "game/logic/objects/shape.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/objects/tooltips.h"

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game.h"
+#include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "headless_game_creator.h"
 #include "objects_game_double.h"

@@ -1,7 +1,9 @@
 #include "headless_game_creator.h"
 
+#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/install.h"
 #include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
