@@ -60,7 +60,9 @@ bool AppBase::MakeWindow()
     options.fullscreen = !windowed;
     if (windowed) {
         const platform::os::Rect work = platform::os::work_area();
-        if (m_preferred_x >= 0 && m_preferred_y >= 0 && work.width > 0) {
+        // A window dragged partly off the screen has a negative place: that is pulled
+        // inside too; -1 alone means none.
+        if (m_preferred_x != -1 && m_preferred_y != -1 && work.width > 0) {
             // Kept 4 pixels inside the work area on every side.
             options.x = std::clamp(m_preferred_x, work.x + 4, std::max(work.x + 4, work.x + work.width - m_width - 4));
             options.y = std::clamp(m_preferred_y, work.y + 4, std::max(work.y + 4, work.y + work.height - m_height - 4));

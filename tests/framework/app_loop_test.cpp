@@ -9,6 +9,7 @@
 #include "framework/widget_manager.h"
 #include "k/random.h"
 #include "platform/os/keys.h"
+#include "platform/os/system_info.h"
 #include "platform/os/message_box.h"
 #include "support/env_var.h"
 #include "support/temp_dir.h"
@@ -890,6 +891,35 @@ TEST_F(AppLoop, holding_shift_during_a_playback_skips_drawing)
     post_key(*app, MessageType::key_up, platform::os::vk::shift);
     EXPECT_EQ(10, run(10)) << "released";
     app->widget_manager()->RemoveWidget(widget.get());
+}
+
+TEST_F(AppLoop, a_preferred_window_place_is_kept_inside_the_work_area)
+{
+    const platform::os::Rect work = platform::os::work_area();
+    if (work.width < 400 || work.height < 300)
+        GTEST_SKIP() << "the display is smaller than the window";
+    const struct {
+        const char* what;
+        int x, y;
+        platform::os::Point at;
+    } cases[] = {
+        {"inside", work.x + 20, work.y + 10, {work.x + 20, work.y + 10}},
+        {"beyond the right and above", work.x + 100000, work.y - 50,
+         {work.x + work.width - 320 - 4, work.y + 4}},
+        {"left and below", work.x - 300, work.y + 100000, {work.x + 4, work.y + work.height - 240 - 4}},
+    };
+    for (const auto& c : cases) {
+        auto app = std::make_unique<LoopApp>();
+        app->m_command_line = {"-norecord"};
+        app->set_demo_file_name((dir / "run.dmo").string());
+        app->m_width = 320;
+        app->m_height = 240;
+        app->m_preferred_x = c.x;
+        app->m_preferred_y = c.y;
+        ASSERT_TRUE(app->Init());
+        const platform::os::Rect outer = app->window()->outer_rect();
+        EXPECT_EQ(c.at, (platform::os::Point{outer.x, outer.y})) << c.what;
+    }
 }
 
 } // namespace
