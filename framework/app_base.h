@@ -386,7 +386,18 @@ private:
     std::unique_ptr<WidgetManager> m_widget_manager;
     std::unique_ptr<platform::os::Window> m_window;
     std::unique_ptr<platform::os::SingleInstance> m_single_instance;
-    std::deque<platform::os::Message> m_queued;
+    // A queued message with the modifier keys as they stood when it was read: the
+    // handlers of a batch each see the keys of their own message, not the batch's last.
+    struct HeldKeys {
+        bool ctrl = false, alt = false, shift = false;
+    };
+    struct QueuedMessage {
+        platform::os::Message message;
+        HeldKeys keys;
+    };
+    void queue_message(const platform::os::Message& message);
+    std::deque<QueuedMessage> m_queued;
+    HeldKeys m_read_keys; // the modifiers as the messages read so far leave them
     std::vector<Widget*> m_safe_delete;
     std::vector<std::shared_ptr<Image>> m_cursor_images;
     std::function<uint64_t()> m_clock;

@@ -192,24 +192,32 @@ void AppBase::window_proc(const platform::os::Message& message)
     case MessageType::activate:
         if (!playing())
             m_active = message.active;
-        m_queued.push_back(message);
+        queue_message(message);
         break;
     case MessageType::key_down:
-    case MessageType::key_up:
+    case MessageType::key_up: {
+        // Handlers that run at reading (the subclasses' window_proc) see the keys as read.
+        const bool down = message.type == MessageType::key_down;
         if (message.key == vk::control)
-            m_ctrl_down = message.type == MessageType::key_down;
+            m_ctrl_down = m_read_keys.ctrl = down;
         if (message.key == vk::alt)
-            m_alt_down = message.type == MessageType::key_down;
+            m_alt_down = m_read_keys.alt = down;
         if (message.key == vk::shift)
-            m_shift_down = message.type == MessageType::key_down;
-        m_queued.push_back(message);
+            m_shift_down = m_read_keys.shift = down;
+        queue_message(message);
         break;
+    }
     case MessageType::drop_files:
         break; // the game takes no dropped files
     default:
-        m_queued.push_back(message);
+        queue_message(message);
         break;
     }
+}
+
+void AppBase::queue_message(const platform::os::Message& message)
+{
+    m_queued.push_back({message, m_read_keys});
 }
 
 bool AppBase::DispatchQueuedMessages(bool single)
@@ -217,14 +225,19 @@ bool AppBase::DispatchQueuedMessages(bool single)
     // Playback dialogs closed by their own buttons during the last pass go now.
     drop_closed_demo_dialogs();
     while (!m_queued.empty()) {
-        const platform::os::Message message = m_queued.front();
+        const QueuedMessage queued = std::move(m_queued.front());
         m_queued.pop_front();
+        const platform::os::Message& message = queued.message;
         if (recording() && !m_shutdown)
             record_message(message);
         if (message.type == platform::os::MessageType::close) {
             m_close_requested = true;
             Shutdown();
         } else if (!playing()) {
+            // A playback keeps the keys its commands press; live input sees its own.
+            m_ctrl_down = queued.keys.ctrl;
+            m_alt_down = queued.keys.alt;
+            m_shift_down = queued.keys.shift;
             apply_message(message);
         } else if (demo_dialog()) {
             apply_demo_dialog_message(message);
@@ -279,7 +292,8 @@ void AppBase::apply_message(const platform::os::Message& m)
                 SwitchScreenMode(!m_windowed, true, false);
                 wm.LostFocus();
             }
-            m_alt_down = m_ctrl_down = false;
+            // The new window never hears the release of the keys held for the switch.
+            m_alt_down = m_ctrl_down = m_read_keys.alt = m_read_keys.ctrl = false;
             break;
         }
         if (m_ctrl_down && m_alt_down && m.key == vk::enter && !(m_recording && m_demo_suspended))

@@ -11,6 +11,7 @@
 #include "korvo/engine/gui/screen_control.h"
 #include "korvo/engine/properties/property_registry.h"
 #include "korvo/engine/user_paths.h"
+#include "platform/os/keys.h"
 #include "platform/os/window.h"
 #include "support/current_folder.h"
 #include "support/env_var.h"
@@ -212,6 +213,64 @@ TEST_F(QueueInput, the_editing_overlay_drops_input_without_touching_the_key_tabl
     EXPECT_FALSE(system->input().is_key_down(66));
     EXPECT_EQ(std::vector<std::string>{"button KeyRelease 66"}, journal);
     EXPECT_EQ((korvo::math::Point2<int>{0, 0}), system->input().cursor_position());
+}
+
+TEST_F(QueueInput, each_message_of_a_batch_sees_the_modifier_keys_as_they_stood_when_it_came)
+{
+    namespace vk = platform::os::vk;
+    using platform::os::MouseButton;
+    // s/S Shift down/up, c/C Ctrl down/up, a/A the letter A down/up, p a click at
+    // the button, '|' one step of the loop (messages before it make one batch).
+    struct Case {
+        const char* name;
+        const char* ops;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"Shift down, click, Shift up in one batch", "spS",
+         {"SelectPress at 20,20 shift", "SelectRelease at 20,20 shift"}},
+        {"a click before the Shift in its batch", "psS", {"SelectPress at 20,20", "SelectRelease at 20,20"}},
+        {"Ctrl held for the first of two clicks", "cpCp",
+         {"SelectPress at 20,20 ctrl", "SelectRelease at 20,20 ctrl", "SelectPress at 20,20", "SelectRelease at 20,20"}},
+        {"a key pressed with both, released with Ctrl only", "scaSAC",
+         {"KeyPress 65 shift ctrl", "KeyRelease 65 held ctrl"}},
+        {"Shift held from an earlier batch, released in this one", "s|p|Sp",
+         {"SelectPress at 20,20 shift", "SelectRelease at 20,20 shift", "SelectPress at 20,20", "SelectRelease at 20,20"}},
+    };
+    // Only clicks and the letter are written down, each with the modifiers it saw.
+    recorder->on_heard = [&] {
+        std::string& line = journal.back();
+        line.erase(0, line.find(' ') + 1);
+        if (line.rfind("Select", 0) != 0 && line.find(" 65") == std::string::npos) {
+            journal.pop_back();
+            return;
+        }
+        if (app->m_shift_down)
+            line += " shift";
+        if (app->m_ctrl_down)
+            line += " ctrl";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.clear();
+        for (const char* op = c.ops; *op; ++op) {
+            switch (*op) {
+            case 's': key(MessageType::key_down, vk::shift); break;
+            case 'S': key(MessageType::key_up, vk::shift); break;
+            case 'c': key(MessageType::key_down, vk::control); break;
+            case 'C': key(MessageType::key_up, vk::control); break;
+            case 'a': key(MessageType::key_down, vk::letter_a); break;
+            case 'A': key(MessageType::key_up, vk::letter_a); break;
+            case 'p':
+                button(MessageType::button_down, MouseButton::left, 1, 20, 20);
+                button(MessageType::button_up, MouseButton::left, 0, 20, 20);
+                break;
+            case '|': step(); break;
+            }
+        }
+        step();
+        EXPECT_EQ(c.heard, journal);
+        EXPECT_FALSE(app->m_shift_down || app->m_ctrl_down) << "every key was let go";
+    }
 }
 
 // ---- the two passes over stacked screens ----
