@@ -1,7 +1,7 @@
 // The title tooltips of the object under the cursor, and task-element packets.
 #include <gtest/gtest.h>
 
-#include "game/logic/objects/task_element_manager_base.h"
+#include "game/logic/tasks/task_element_manager.h"
 #include "game/logic/tasks/task_element.h"
 #include "korvo/log_capture.h"
 #include "support/objects_game_double.h"
@@ -108,18 +108,6 @@ TEST(ObjsTooltipsManager, BadClickShowsAtOnceAndExpiryForgets)
     EXPECT_EQ(2, t.g.count(game_action_create_tooltip));
 }
 
-class ElementManager : public TaskElementManagerBase {
-public:
-    std::shared_ptr<TaskElementBase> element_data() const override { return element; }
-    std::optional<StrDup> element_id() const override
-    {
-        return element ? std::optional<StrDup>(element->id) : std::nullopt;
-    }
-    void save(io::OStream&) const override {}
-    void load(io::IStream&) override {}
-    std::shared_ptr<TaskElementBase> element;
-};
-
 TEST(MaterialReactions, TaskElementCompletePacketMatchesTheElementId)
 {
     GameDouble g;
@@ -129,7 +117,7 @@ TEST(MaterialReactions, TaskElementCompletePacketMatchesTheElementId)
     GameDouble::add_reaction(*box, 0, obj_event_task_element_complete, obj_action_set_state, set,
                              std::make_shared<ObjEventTaskElementComplete>(Name("t1")));
     auto b = g.add_static("Box", {0, 0});
-    ElementManager manager;
+    TaskElementManager manager; // given no element yet
     auto send = [&] {
         g.game.send_action(GameAction(game_action_task_element_complete,
                                       std::make_shared<GameActionData_TaskElementManager>(manager)));
@@ -139,11 +127,12 @@ TEST(MaterialReactions, TaskElementCompletePacketMatchesTheElementId)
         send();
         EXPECT_NE(std::string::npos, log.text().find("EXPECT: element_data")) << log.text();
     }
-    manager.element = std::make_shared<TaskElementBase>(0);
-    manager.element->id = StrDup("t2");
+    auto element = std::make_shared<TaskElementBase>(0);
+    element->id = StrDup("t2");
+    manager.set_task_element(element);
     send();
     EXPECT_EQ(0u, b->state_index()) << "another element";
-    manager.element->id = StrDup("t1");
+    element->id = StrDup("t1");
     send();
     EXPECT_EQ(1u, b->state_index());
 }
