@@ -208,17 +208,16 @@ public:
         m_buffer = 0;
     }
 
-    GLsizeiptr size() const { return m_size; }
-    // How often fresh storage was taken.
-    uint64_t renewals() const { return m_renewals; }
-
     void mark()
     {
+        const uint64_t written = m_lap * uint64_t(m_size) + uint64_t(m_pos);
+        if (!m_marks.empty() && m_marks.back().written == written)
+            return; // nothing written since the last mark
         if (m_marks.size() == max_marks) {
             glDeleteSync(m_marks.front().fence);
             m_marks.erase(m_marks.begin()); // a later mark covers what it covered
         }
-        m_marks.push_back(Mark{glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), m_lap * m_size + m_pos});
+        m_marks.push_back(Mark{glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), written});
     }
 
     // Room for bytes at a multiple of align: the offset, or -1 when they can never
@@ -254,7 +253,6 @@ public:
                 submit();
                 glBindBuffer(m_target, m_buffer);
                 glBufferData(m_target, m_size, nullptr, GL_STREAM_DRAW);
-                ++m_renewals;
                 drop_marks();
                 lap = m_lap + 1;
                 at = 0;
@@ -299,7 +297,6 @@ private:
     GLsizeiptr m_pos = 0;
     uint64_t m_lap = 0;
     uint64_t m_storage_start = 0; // where the current storage's writing began
-    uint64_t m_renewals = 0;
     std::vector<Mark> m_marks;
 };
 
