@@ -9,6 +9,7 @@
 
 #include "k/exception.h"
 #include "k/factory.h"
+#include "k/io/address_table.h"
 
 namespace korvo::io {
 
@@ -31,6 +32,36 @@ struct PointerHash {
 // What a record id stands for: an object record or a plain-data record. A damaged
 // stream cannot make the one read as the other.
 enum class RecordKind : std::uint8_t { object = 1, plain = 2 };
+
+// The records read so far, by id. Writers hand ids out from 2 upwards, so the ids of a
+// stream index an array; an id far beyond the records read so far (only a damaged
+// stream has one) goes to a side table instead, so that no id makes the array huge.
+class RecordTable {
+public:
+    struct Entry {
+        void* object = nullptr;
+        RecordKind kind = RecordKind::object;
+        bool present = false;
+    };
+
+    const Entry* find(std::uint32_t id) const
+    {
+        if (id < m_dense.size() && m_dense[id].present)
+            return &m_dense[id];
+        if (m_sparse.empty())
+            return nullptr;
+        auto it = m_sparse.find(id);
+        return it == m_sparse.end() ? nullptr : &it->second;
+    }
+    void set(std::uint32_t id, void* object, RecordKind kind);
+    void erase(std::uint32_t id);
+    void clear();
+
+private:
+    std::vector<Entry> m_dense;
+    std::unordered_map<std::uint32_t, Entry> m_sparse;
+    std::size_t m_set = 0; // entries made so far: bounds the array
+};
 
 class Registry {
 public:
@@ -85,19 +116,15 @@ protected:
     std::int32_t factory_index(std::string_view name) const;
     void add_factory_index(std::string_view name);
 
-    struct ReadEntry {
-        void* object = nullptr;
-        RecordKind kind = RecordKind::object;
-    };
     struct Written {
         std::uint32_t id = 0;
         bool payload_written = false;
     };
-    std::unordered_map<std::uint32_t, ReadEntry> m_read_objects;
+    RecordTable m_read_objects;
     std::vector<AbstractFactory*> m_factories_read;
     // Ids are handed out by this counter, once per object and stream, so that they
     // stay unique whatever the width of an address.
-    std::unordered_map<const void*, Written, PointerHash> m_written;
+    AddressTable<Written> m_written;
     std::uint32_t m_next_id = 2;
     struct NameHash {
         using is_transparent = void;

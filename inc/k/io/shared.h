@@ -10,17 +10,19 @@
 // always 0 in the file) that tells holders of one count block apart.
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 #include "k/holder.h"
+#include "k/io/address_table.h"
 #include "k/io/registry.h"
 #include "k/io/stream.h"
 
 namespace korvo::io {
 namespace stream {
 
-// One shared pointer and one count block per object that went through the stream.
+// One shared pointer per object that went through the stream, and for objects read,
+// their count block. Written objects stay alive until the stream ends, so that no
+// object made meanwhile can take the address of one written before.
 class BoostRegistry {
 public:
     BoostRegistry() = default;
@@ -36,18 +38,14 @@ public:
     PtrRefs* find_holder(const Object* raw) const;
     // Replaces the entry of the object; the entry takes one unit of both counts of refs.
     void insert(const Object* raw, std::shared_ptr<Object> shared, PtrRefs* refs);
-    // The block of the object; when it has none yet, an entry is made with the shared
-    // pointer and the block that make() answers. One lookup for writers.
-    template <class Make>
-    PtrRefs* holder_or_insert(const Object* raw, const std::shared_ptr<Object>& shared, Make make)
+    // Keeps a written object: on its first write, the entry takes the shared pointer
+    // that owner() answers. One lookup per write.
+    template <class Owner>
+    void keep_written(const Object* raw, Owner owner)
     {
-        auto [it, inserted] = m_entries.try_emplace(raw);
-        if (inserted) {
-            it->second.shared = shared;
-            it->second.refs = make();
-            it->second.refs->add_ref();
-        }
-        return it->second.refs;
+        auto [entry, inserted] = m_entries.try_emplace(raw);
+        if (inserted)
+            entry->shared = owner();
     }
 
 private:
@@ -55,7 +53,7 @@ private:
         std::shared_ptr<Object> shared;
         PtrRefs* refs = nullptr;
     };
-    std::unordered_map<const Object*, Entry, PointerHash> m_entries;
+    AddressTable<Entry> m_entries;
 };
 
 // Objects read for weak pointers stay alive until the stream ends.
@@ -108,7 +106,7 @@ public:
 private:
     std::vector<PtrRefs*> m_blocks;
     std::vector<PtrRefs*> m_untaken;
-    std::unordered_map<const void*, Owner, PointerHash> m_owners;
+    AddressTable<Owner> m_owners;
 };
 
 } // namespace stream
@@ -116,6 +114,10 @@ private:
 namespace detail {
 // The count record of a holder: the block's use count, written as 0.
 void write_count_record(OStream& out, PtrRefs* refs);
+// The count record of a shared object: the stream gives each object one count record
+// (its use count, written as 0), as it would a counted holder's block, without making
+// a block for it.
+void write_shared_count_record(OStream& out, const Object* object);
 // Checks the block read for an object (it must be that object's) and clears a count
 // that came from the file; answers the block to take, or none.
 PtrRefs* accept_count_block(IStream& in, const Object* object, PtrRefs* block);
@@ -240,32 +242,40 @@ IStream& operator>>(IStream& in, CountedPtr<T>& holder)
 // ---- Shared and weak pointers ------------------------------------------------------------
 
 namespace detail {
-// The count block the stream keeps for a shared object, made on its first write; it
-// never deletes the object, which the shared pointers own.
 template <class T>
-PtrRefs* shared_block(OStream& out, const std::shared_ptr<T>& ptr)
+const Object* keep_written(OStream& out, const std::shared_ptr<T>& ptr)
 {
     static_assert(std::is_base_of_v<Object, T>, "shared objects in streams are io::Object classes");
     const Object* raw = ptr.get();
-    if (!raw)
-        return nullptr;
-    return out.boost_registry().holder_or_insert(
-        raw, std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(ptr)),
-        [&ptr] { return new PtrRefsImpl<T*, CheckedDeleter<T>>(ptr.get()); });
+    if (raw)
+        out.boost_registry().keep_written(
+            raw, [&ptr] { return std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(ptr)); });
+    return raw;
 }
 } // namespace detail
 
 template <class T>
 void write_ptr(OStream& out, const std::shared_ptr<T>& ptr)
 {
-    write_holder<T>(out, ptr.get(), detail::shared_block(out, ptr));
+    const Object* raw = detail::keep_written(out, ptr);
+    if (!raw) {
+        write_holder<T>(out, nullptr, nullptr);
+        return;
+    }
+    out.write_object(raw);
+    detail::write_shared_count_record(out, raw);
 }
 
 // The same with the factory named by the caller.
 template <class T>
 void write_ptr(OStream& out, const std::shared_ptr<T>& ptr, std::string_view factory_name)
 {
-    write_holder<T>(out, ptr.get(), detail::shared_block(out, ptr), factory_name);
+    const Object* raw = detail::keep_written(out, ptr);
+    out.write_object(raw, factory_name);
+    if (raw)
+        detail::write_shared_count_record(out, raw);
+    else
+        detail::write_count_record(out, nullptr);
 }
 
 template <class T>

@@ -157,9 +157,17 @@ public:
     void write_unshared_object(const Object* object);
     // Plain memory as a shared record (the count blocks of counted holders).
     void write_pod_object(const void* data, std::size_t size, std::string_view type_name, bool unshared = false);
+    // The same, the record known by key rather than by the address of its bytes.
+    void write_pod_record(const void* key, const void* data, std::size_t size, std::string_view type_name);
 
 private:
-    void write_pod_bytes(const void* data, std::size_t n);
+    void write_pod_bytes(const void* data, std::size_t n)
+    {
+        if (good() && named_buffer() && named_buffer()->put_bytes(data, n))
+            return;
+        write_pod_bytes_slow(data, n);
+    }
+    void write_pod_bytes_slow(const void* data, std::size_t n);
     std::int64_t m_header_length = 0;
 };
 
@@ -200,7 +208,13 @@ public:
 private:
     // Whether a holder read from this stream owns the object.
     bool held_by_stream(const Object* object);
-    bool read_pod_bytes(void* data, std::size_t n);
+    bool read_pod_bytes(void* data, std::size_t n)
+    {
+        if (good() && named_buffer() && named_buffer()->get_bytes(data, n))
+            return true;
+        return read_pod_bytes_slow(data, n);
+    }
+    bool read_pod_bytes_slow(void* data, std::size_t n);
     std::unique_ptr<Registry1> m_legacy_registry;
     std::int64_t m_header_length = 0;
     std::vector<const Object*> m_being_read; // innermost last

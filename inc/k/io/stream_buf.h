@@ -3,6 +3,7 @@
 // growable memory buffer, both with the library's extension (a name, an error
 // description and the bytes left to read).
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <streambuf>
 #include <string>
@@ -20,6 +21,26 @@ public:
     // The bytes between the read position and the end of the data, or -1 when the
     // buffer cannot tell. Readers check counts and lengths from a file against it.
     virtual std::int64_t remaining();
+
+    // The bytes put or taken straight in the buffer's own area when they fit there, as
+    // sputc and sbumpc do one at a time, without a virtual call; false, with nothing
+    // done, when they do not fit (sputn and sgetn then take their way).
+    bool put_bytes(const void* data, std::size_t n)
+    {
+        if (static_cast<std::size_t>(epptr() - pptr()) < n || n == 0)
+            return false;
+        std::memcpy(pptr(), data, n);
+        pbump(static_cast<int>(n));
+        return true;
+    }
+    bool get_bytes(void* data, std::size_t n)
+    {
+        if (static_cast<std::size_t>(egptr() - gptr()) < n || n == 0)
+            return false;
+        std::memcpy(data, gptr(), n);
+        gbump(static_cast<int>(n));
+        return true;
+    }
 };
 
 // A standard-conforming buffer over a file it does not own. Plain bytes only: there

@@ -1,6 +1,7 @@
 // Record headers and factory references of the two stream forms.
 #include "k/io/registry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "k/io/stream.h"
@@ -31,6 +32,35 @@ std::size_t InvalidFactoryIdError::format(char* buffer, std::size_t length) cons
     return format_base(buffer, length, written);
 }
 
+void RecordTable::set(std::uint32_t id, void* object, RecordKind kind)
+{
+    ++m_set;
+    if (id >= m_dense.size() && id < 2 * m_set + 4096)
+        m_dense.resize(std::max<std::size_t>(std::size_t(id) + 1, m_dense.size() * 2));
+    if (id < m_dense.size()) {
+        m_dense[id] = Entry{object, kind, true};
+        if (!m_sparse.empty())
+            m_sparse.erase(id);
+        return;
+    }
+    m_sparse[id] = Entry{object, kind, true};
+}
+
+void RecordTable::erase(std::uint32_t id)
+{
+    if (id < m_dense.size())
+        m_dense[id] = Entry{};
+    if (!m_sparse.empty())
+        m_sparse.erase(id);
+}
+
+void RecordTable::clear()
+{
+    m_dense.clear();
+    m_sparse.clear();
+    m_set = 0;
+}
+
 void BasicRegistry::clear_objects()
 {
     m_read_objects.clear();
@@ -52,13 +82,13 @@ bool BasicRegistry::write_header(OStream& out, const void* object, std::string_v
     if (unshared) {
         id = 1;
     } else if (object) {
-        auto [it, inserted] = m_written.try_emplace(object);
+        auto [entry, inserted] = m_written.try_emplace(object);
         if (inserted) {
-            it->second.id = m_next_id++;
+            entry->id = m_next_id++;
             if (m_next_id < 2)
                 m_next_id = 2;
         }
-        written = &it->second;
+        written = entry;
         id = written->id;
     }
     out.write_pod(id);
@@ -113,15 +143,14 @@ bool BasicRegistry::read_header(IStream& in, void*& result, AbstractFactory*& fa
         return false;
     id = record_id;
     if (record_id != 1) {
-        auto it = m_read_objects.find(record_id);
-        if (it != m_read_objects.end()) {
-            if (it->second.object && it->second.kind != kind) {
+        if (const RecordTable::Entry* entry = m_read_objects.find(record_id)) {
+            if (entry->object && entry->kind != kind) {
                 log_error().entry() << "Record " << record_id << " refers to a record of another kind." << std::endl;
                 TextualErrorInfo info("Record refers to a record of another kind.");
                 in.setstate(Stream::failbit, &info);
                 return false;
             }
-            result = it->second.object;
+            result = entry->object;
             return false;
         }
     }
@@ -138,7 +167,7 @@ bool BasicRegistry::skip_header(IStream& in)
     std::uint32_t record_id = 0;
     if (!read_tag_and_id(in, record_id) || record_id == 0)
         return false;
-    if (record_id != 1 && m_read_objects.count(record_id))
+    if (record_id != 1 && m_read_objects.find(record_id))
         return true;
     read_factory(in, false);
     return !in.fail();
@@ -148,7 +177,7 @@ void BasicRegistry::register_object(void* object, std::uint32_t id, RecordKind k
 {
     if (id == 1)
         return;
-    m_read_objects[id] = ReadEntry{object, kind};
+    m_read_objects.set(id, object, kind);
 }
 
 void BasicRegistry::unregister_object(std::uint32_t id)

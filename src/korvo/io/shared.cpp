@@ -8,29 +8,30 @@ namespace stream {
 
 BoostRegistry::~BoostRegistry()
 {
-    for (auto& [raw, entry] : m_entries)
+    m_entries.for_each([](const void*, Entry& entry) {
         if (entry.refs)
             entry.refs->release_weak();
+    });
     m_entries.clear();
 }
 
 std::shared_ptr<Object> BoostRegistry::find_shared(const Object* raw) const
 {
-    auto it = m_entries.find(raw);
-    return it == m_entries.end() ? std::shared_ptr<Object>() : it->second.shared;
+    const Entry* entry = m_entries.find(raw);
+    return entry ? entry->shared : std::shared_ptr<Object>();
 }
 
 PtrRefs* BoostRegistry::find_holder(const Object* raw) const
 {
-    auto it = m_entries.find(raw);
-    return it == m_entries.end() ? nullptr : it->second.refs;
+    const Entry* entry = m_entries.find(raw);
+    return entry ? entry->refs : nullptr;
 }
 
 void BoostRegistry::insert(const Object* raw, std::shared_ptr<Object> shared, PtrRefs* refs)
 {
+    Entry& entry = m_entries[raw];
     if (refs)
         refs->add_ref();
-    Entry& entry = m_entries[raw];
     if (entry.refs)
         entry.refs->release_weak();
     entry.shared = std::move(shared);
@@ -43,14 +44,12 @@ HolderKeepAliveSet::~HolderKeepAliveSet()
         refs->release();
     for (PtrRefs* refs : m_untaken)
         refs->release_weak();
-    for (auto& [object, owner] : m_owners)
-        owner.block->release_weak();
+    m_owners.for_each([](const void*, Owner& owner) { owner.block->release_weak(); });
 }
 
 const HolderKeepAliveSet::Owner* HolderKeepAliveSet::owner_of(const void* object) const
 {
-    auto it = m_owners.find(object);
-    return it == m_owners.end() ? nullptr : &it->second;
+    return m_owners.find(object);
 }
 
 void HolderKeepAliveSet::set_owner(const void* object, PtrRefs* block, HolderKind kind)
@@ -74,6 +73,14 @@ void HolderKeepAliveSet::keep_untaken(PtrRefs* block)
 } // namespace stream
 
 namespace detail {
+
+void write_shared_count_record(OStream& out, const Object* object)
+{
+    // The record's key is a byte inside the object: no object and no count block of a
+    // counted holder can start there, so it names this object's count and nothing else.
+    static constexpr std::int32_t zero = 0;
+    out.write_pod_record(reinterpret_cast<const char*>(object) + 1, &zero, sizeof zero, "long");
+}
 
 void write_count_record(OStream& out, PtrRefs* refs)
 {

@@ -261,7 +261,7 @@ stream::HolderKeepAliveSet& Stream::holder_keep_alive_set()
 
 OStream::OStream(std::streambuf* buffer, Registry* registry) : Stream(buffer, registry) {}
 
-void OStream::write_pod_bytes(const void* data, std::size_t n)
+void OStream::write_pod_bytes_slow(const void* data, std::size_t n)
 {
     if (!good())
         return;
@@ -306,7 +306,7 @@ IStream::~IStream()
         set_registry(nullptr);
 }
 
-bool IStream::read_pod_bytes(void* data, std::size_t n)
+bool IStream::read_pod_bytes_slow(void* data, std::size_t n)
 {
     if (!good()) {
         setstate(failbit | (buffer() ? 0u : std::uint32_t(badbit)));

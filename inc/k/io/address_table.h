@@ -1,0 +1,134 @@
+#pragma once
+// The identity tables of an object stream: a value per object address, in one flat
+// array probed linearly, so that a lookup costs one or two cache lines whatever the
+// number of objects (a node-based table costs an allocation per entry and a cache miss
+// per step of its chains).
+//
+//   AddressTable<Entry> table;
+//   auto [entry, inserted] = table.try_emplace(object);   // object is never null
+//   if (Entry* e = table.find(object)) ...
+//
+// Entries are never removed one by one; pointers to values stay good until the next
+// insertion.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace korvo::io {
+
+template <class Value>
+class AddressTable {
+public:
+    AddressTable() = default;
+    AddressTable(const AddressTable&) = delete;
+    AddressTable& operator=(const AddressTable&) = delete;
+    ~AddressTable() { clear(); }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+    Value* find(const void* key)
+    {
+        if (m_size == 0)
+            return nullptr;
+        for (std::size_t i = slot_of(key);; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.key == key)
+                return slot.value();
+            if (!slot.key)
+                return nullptr;
+        }
+    }
+    const Value* find(const void* key) const { return const_cast<AddressTable*>(this)->find(key); }
+
+    // The value of the key, made by its default constructor when the key is new.
+    std::pair<Value*, bool> try_emplace(const void* key)
+    {
+        if ((m_size + 1) * 4 > m_capacity * 3)
+            grow();
+        for (std::size_t i = slot_of(key);; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.key == key)
+                return {slot.value(), false};
+            if (!slot.key) {
+                ::new (static_cast<void*>(slot.storage)) Value();
+                slot.key = key;
+                ++m_size;
+                return {slot.value(), true};
+            }
+        }
+    }
+    Value& operator[](const void* key) { return *try_emplace(key).first; }
+
+    // Calls f(key, value) for every entry, in no particular order.
+    template <class F>
+    void for_each(F f)
+    {
+        for (std::size_t i = 0; i < m_capacity; ++i)
+            if (m_slots[i].key)
+                f(m_slots[i].key, *m_slots[i].value());
+    }
+
+    void clear()
+    {
+        for (std::size_t i = 0; i < m_capacity; ++i)
+            if (m_slots[i].key) {
+                m_slots[i].value()->~Value();
+                m_slots[i].key = nullptr;
+            }
+        m_size = 0;
+    }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        alignas(Value) unsigned char storage[sizeof(Value)];
+        Value* value() { return std::launder(reinterpret_cast<Value*>(storage)); }
+    };
+
+    // Addresses are aligned and close together: every bit of the key reaches the low
+    // bits that pick the slot.
+    static std::size_t spread(const void* key)
+    {
+        std::uint64_t x = reinterpret_cast<std::uintptr_t>(key);
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebULL;
+        x ^= x >> 31;
+        return static_cast<std::size_t>(x);
+    }
+    std::size_t slot_of(const void* key) const { return spread(key) & m_mask; }
+
+    void grow()
+    {
+        // Allocated first: when that fails, the table is as it was.
+        const std::size_t capacity = m_capacity ? m_capacity * 2 : 16;
+        std::unique_ptr<Slot[]> fresh = std::make_unique<Slot[]>(capacity);
+        const std::size_t mask = capacity - 1;
+        for (std::size_t i = 0; i < m_capacity; ++i) {
+            Slot& from = m_slots[i];
+            if (!from.key)
+                continue;
+            std::size_t j = spread(from.key) & mask;
+            while (fresh[j].key)
+                j = (j + 1) & mask;
+            ::new (static_cast<void*>(fresh[j].storage)) Value(std::move(*from.value()));
+            fresh[j].key = from.key;
+            from.value()->~Value();
+            from.key = nullptr;
+        }
+        m_slots = std::move(fresh);
+        m_capacity = capacity;
+        m_mask = mask;
+    }
+
+    std::unique_ptr<Slot[]> m_slots;
+    std::size_t m_capacity = 0;
+    std::size_t m_mask = 0;
+    std::size_t m_size = 0;
+};
+
+} // namespace korvo::io
