@@ -21,10 +21,17 @@ namespace {
 // the same few names over and over.
 const std::string& dynamic_name(const std::type_info& type)
 {
+    // Runs of objects of one class are the common case: the last answer is kept aside.
     thread_local std::unordered_map<const std::type_info*, std::string> names;
+    thread_local const std::type_info* last_type = nullptr;
+    thread_local const std::string* last_name = nullptr;
+    if (last_type == &type)
+        return *last_name;
     auto it = names.find(&type);
     if (it == names.end())
         it = names.emplace(&type, class_name(type)).first;
+    last_type = &type;
+    last_name = &it->second;
     return it->second;
 }
 
