@@ -131,6 +131,14 @@ protected:
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>> m_factory_indexes;
+    // The two names looked up last (a class and the count records' "long", in turn, in a
+    // graph of one class), compared before the table is hashed.
+    struct RecentName {
+        std::string name;
+        std::int32_t index = 0;
+    };
+    mutable RecentName m_recent_names[2];
+    mutable unsigned m_recent_next = 0;
 };
 
 // The registry of streams with a header.

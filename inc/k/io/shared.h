@@ -34,6 +34,8 @@ public:
 
     std::shared_ptr<Object> find_shared(const Object* raw) const;
     std::shared_ptr<Object> find(const Object* raw) const { return find_shared(raw); }
+    // Whether the object has an entry (a shared pointer or a count block).
+    bool contains(const Object* raw) const { return m_entries.find(raw) != nullptr; }
     // The count block registered for the object, or none.
     PtrRefs* find_holder(const Object* raw) const;
     // Replaces the entry of the object; the entry takes one unit of both counts of refs.

@@ -220,8 +220,7 @@ bool IStream::being_read(const Object* object) const
 
 bool IStream::held_by_stream(const Object* object)
 {
-    return boost_registry().find_holder(object) || boost_registry().find_shared(object) ||
-           holder_keep_alive_set().owner_of(object) != nullptr;
+    return boost_registry().contains(object) || holder_keep_alive_set().owner_of(object) != nullptr;
 }
 
 void* IStream::read_pod_object(AbstractFactory* factory)

@@ -72,6 +72,8 @@ void BasicRegistry::clear_factories()
 {
     m_factories_read.clear();
     m_factory_indexes.clear();
+    for (RecentName& recent : m_recent_names)
+        recent = RecentName{};
 }
 
 bool BasicRegistry::write_header(OStream& out, const void* object, std::string_view factory_name, bool unshared)
@@ -189,8 +191,16 @@ void BasicRegistry::unregister_object(std::uint32_t id)
 
 std::int32_t BasicRegistry::factory_index(std::string_view name) const
 {
+    for (const RecentName& recent : m_recent_names)
+        if (recent.index && recent.name == name)
+            return recent.index;
     auto it = m_factory_indexes.find(name);
-    return it == m_factory_indexes.end() ? 0 : it->second;
+    if (it == m_factory_indexes.end())
+        return 0;
+    RecentName& slot = m_recent_names[m_recent_next++ & 1u];
+    slot.name.assign(name);
+    slot.index = it->second;
+    return it->second;
 }
 
 void BasicRegistry::add_factory_index(std::string_view name)

@@ -138,6 +138,8 @@ bool Stream::read(void* data, std::size_t n)
 {
     if (n == 0)
         return true;
+    if (m_named_buffer && m_named_buffer->get_bytes(data, n))
+        return true;
     if (!m_buffer) {
         setstate(badbit | eofbit | failbit);
         return false;
@@ -153,6 +155,8 @@ bool Stream::read(void* data, std::size_t n)
 bool Stream::write(const void* data, std::size_t n)
 {
     if (n == 0)
+        return true;
+    if (m_named_buffer && m_named_buffer->put_bytes(data, n))
         return true;
     if (!m_buffer) {
         setstate(badbit | eofbit | failbit);
