@@ -318,10 +318,11 @@ public:
     static std::optional<int64_t> parse_demo_time(std::wstring_view text);
     // "m:ss" of milliseconds.
     static std::wstring format_demo_time(int64_t ms);
-    // The playback time of an update, and the update of a time, in fixed frames (as
-    // the run-to keys count).
-    int64_t demo_update_ms(int32_t update) const;
-    int32_t demo_ms_update(int64_t ms) const;
+    // The playback time at which an update starts, and the first update that starts at
+    // or after a time: the step lengths the recording holds (the variable step's), or
+    // the frame time of a fixed step; past the recorded updates, frame times.
+    int64_t demo_update_ms(int32_t update);
+    int32_t demo_ms_update(int64_t ms);
 
     bool m_recording = false;
     bool m_playing = false;
@@ -416,6 +417,9 @@ private:
     int32_t m_demo_run_to = -1;
     bool m_demo_pause_at_target = false;
     std::unique_ptr<DemoDialogs, DemoDialogsDeleter> m_demo_dialogs;
+    // The start time of every recorded update (read from the recording once asked).
+    const std::vector<int64_t>& demo_times();
+    std::vector<int64_t> m_demo_times;
     std::shared_ptr<Font> m_dialog_font;
 
     std::shared_ptr<D3DInterface> m_renderer;

@@ -66,6 +66,7 @@ void AppBase::SaveDemoFile()
 
 bool AppBase::LoadDemoFile(std::string& error)
 {
+    m_demo_times.clear();
     if (!m_demo.load(m_demo_file_name, m_product_version, error))
         return false;
     korvo::srand(m_demo.seed);

@@ -173,15 +173,60 @@ std::wstring AppBase::format_demo_time(int64_t ms)
     return std::to_wstring(seconds / 60) + (s < 10 ? L":0" : L":") + std::to_wstring(s);
 }
 
-int64_t AppBase::demo_update_ms(int32_t update) const
+const std::vector<int64_t>& AppBase::demo_times()
 {
-    return int64_t(update) * (m_frame_time > 0 ? m_frame_time : 10);
+    if (!m_demo_times.empty())
+        return m_demo_times;
+    const int64_t fixed = m_frame_time > 0 ? m_frame_time : 10;
+    // A copy reads the recording from its start without moving the playback.
+    DemoRecording copy;
+    copy.buffer().assign(m_demo.buffer().bytes());
+    m_demo_times.push_back(0);
+    int64_t step = fixed;
+    int frame_update = -1;
+    int64_t frame = fixed;
+    while (auto c = copy.read()) {
+        if (c->kind == DemoCommand::frame_time) {
+            frame_update = c->update;
+            frame = c->code;
+        } else if (c->kind == DemoCommand::update_tick && c->update >= 0) {
+            // The tick before update u + 1 runs; a variable step ran the length written
+            // just before it, else kept the one before.
+            if (m_variable_step && frame_update == c->update)
+                step = frame;
+            else if (!m_variable_step)
+                step = fixed;
+            const std::size_t u = std::size_t(c->update);
+            while (m_demo_times.size() <= u)
+                m_demo_times.push_back(m_demo_times.back() + step);
+            m_demo_times.resize(u + 1);
+            m_demo_times.push_back(m_demo_times[u] + step);
+        }
+    }
+    return m_demo_times;
 }
 
-int32_t AppBase::demo_ms_update(int64_t ms) const
+int64_t AppBase::demo_update_ms(int32_t update)
 {
-    const int64_t update = ms / (m_frame_time > 0 ? m_frame_time : 10);
-    return int32_t(std::clamp<int64_t>(update, INT32_MIN, INT32_MAX));
+    const std::vector<int64_t>& times = demo_times();
+    if (update <= 0)
+        return 0;
+    const std::size_t last = times.size() - 1;
+    if (std::size_t(update) <= last)
+        return times[std::size_t(update)];
+    return times[last] + (int64_t(update) - int64_t(last)) * (m_frame_time > 0 ? m_frame_time : 10);
+}
+
+int32_t AppBase::demo_ms_update(int64_t ms)
+{
+    const std::vector<int64_t>& times = demo_times();
+    if (ms <= 0)
+        return 0;
+    if (ms <= times.back())
+        return int32_t(std::lower_bound(times.begin(), times.end(), ms) - times.begin());
+    const int64_t frame = m_frame_time > 0 ? m_frame_time : 10;
+    const int64_t update = int64_t(times.size() - 1) + (ms - times.back() + frame - 1) / frame;
+    return int32_t(std::min<int64_t>(update, INT32_MAX));
 }
 
 // ---- the playback's dialogs ----

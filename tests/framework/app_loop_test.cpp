@@ -695,11 +695,13 @@ TEST(DemoTime, is_typed_as_seconds_or_minutes_and_seconds)
 // they are open, and their answer runs it ahead as the number keys do.
 TEST_F(AppLoop, the_jump_and_marker_dialogs_run_the_playback_to_the_time_or_marker_chosen)
 {
-    const int length = 700; // 7 seconds of 10 ms updates
+    // 14 seconds of updates of 10 and 30 ms by turns: update 2k starts at 40k ms,
+    // update 2k + 1 at 40k + 10.
+    const int length = 700;
     {
         auto app = start({});
         for (int i = 0; i < length; ++i) {
-            app->clock += 10;
+            app->clock += i % 2 ? 30 : 10;
             app->UpdateApp();
         }
         app->demo().markers = {{"late", 400}, {"early", 150}};
@@ -715,12 +717,12 @@ TEST_F(AppLoop, the_jump_and_marker_dialogs_run_the_playback_to_the_time_or_mark
         int reached;    // the update run to; -1: none
         const wchar_t* refusal; // in the dialog's text, which stays open
     } cases[] = {
-        {"", "J", "3", none, platform::os::vk::enter, 300, nullptr},
-        {"", "j", "0:05", none, platform::os::vk::enter, 500, nullptr},
-        {"", "J", " 6.5", click_ok, 0, 650, nullptr},
+        {"", "J", "3", none, platform::os::vk::enter, 150, nullptr},
+        {"", "j", "0:05", none, platform::os::vk::enter, 250, nullptr},
+        {"", "J", " 6.5", click_ok, 0, 326, nullptr}, // the first update from 6.5 s on
         {"", "J", "1:2x", none, platform::os::vk::enter, -1, L"is not a time"},
-        {"", "J", "9:00", none, platform::os::vk::enter, -1, L"ends at 0:07"},
-        {"", "J", "0.004", none, platform::os::vk::enter, -1, L"at 0:00 already"},
+        {"", "J", "9:00", none, platform::os::vk::enter, -1, L"ends at 0:14"},
+        {"", "J", "0:00", none, platform::os::vk::enter, -1, L"at 0:00 already"},
         {"", "J", "4", none, platform::os::vk::escape, -1, nullptr},
         {"", "L", "", none, platform::os::vk::enter, 150, nullptr},
         {"", "l", "", down_key, platform::os::vk::enter, 400, nullptr},
@@ -756,6 +758,14 @@ TEST_F(AppLoop, the_jump_and_marker_dialogs_run_the_playback_to_the_time_or_mark
         EXPECT_TRUE(app->m_paused);
         EXPECT_EQ(dialog, app->widget_manager()->modal_widget());
         EXPECT_NE(nullptr, dialog->lines_font()) << "a font of its own without a skin";
+        if (app->demo_time_box()) {
+            EXPECT_NE(std::wstring::npos, dialog->m_lines.find(L"runs for 0:14"));
+        }
+        if (fw::ListWidget* list = app->demo_marker_list()) {
+            ASSERT_EQ(2, list->GetLineCount());
+            EXPECT_EQ(L"early  0:03", list->GetStringAt(0)) << "in the order of the run, at their times";
+            EXPECT_EQ(L"late  0:08", list->GetStringAt(1));
+        }
 
         type_text(*app, c.typed);
         if (c.extra == down_key)
