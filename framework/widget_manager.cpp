@@ -124,6 +124,10 @@ void WidgetManager::SetModal(Widget* widget, std::shared_ptr<WidgetsFaderEffect>
 {
     m_modal = widget;
     m_fader = widget ? std::move(fader) : nullptr;
+    // The keyboard goes with the rest of the input: a widget left below keeps none
+    // (typing while a dialog asks must not reach the edit box under it).
+    if (m_focus && blocked_by_modal(m_focus))
+        SetFocus(widget);
 }
 
 void WidgetManager::SetFocus(Widget* widget)
@@ -384,7 +388,7 @@ void WidgetManager::KeyDown(int key)
 {
     if (key >= 0 && key < 256)
         m_keys[key] = true;
-    if (m_focus)
+    if (m_focus && !blocked_by_modal(m_focus))
         m_focus->KeyDown(key);
     if (m_processor)
         m_processor->on_key_down(key);
@@ -394,7 +398,7 @@ void WidgetManager::KeyUp(int key)
 {
     if (key >= 0 && key < 256)
         m_keys[key] = false;
-    if (m_focus)
+    if (m_focus && !blocked_by_modal(m_focus))
         m_focus->KeyUp(key);
     // Control+Tab belongs to the framework's tab handling.
     if (m_processor && !(key == platform::os::vk::tab && is_key_down(platform::os::vk::control)))
@@ -405,7 +409,7 @@ void WidgetManager::KeyChar(uint16_t character)
 {
     if (character == '\t' && is_key_down(platform::os::vk::control))
         return;
-    if (m_focus)
+    if (m_focus && !blocked_by_modal(m_focus))
         m_focus->KeyChar(character);
     if (m_processor)
         m_processor->on_key_char(character);

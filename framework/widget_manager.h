@@ -10,7 +10,7 @@
 // is up), then to the input processor; a click gives the keyboard focus to the widget
 // it lands on; the wheel goes to the widget under the mouse (the focus widget when
 // there is none) and from a widget that does not scroll up to its parents; keys go
-// to the focus widget, then to the processor.
+// to the focus widget (never one below a modal widget), then to the processor.
 #include "platform/os/window.h"
 
 #include <array>
@@ -64,8 +64,9 @@ public:
     void RemovePopup();
     Widget* popup() const { return m_popup; }
 
-    // The modal widget takes all input; everything under it is drawn through the fader
-    // while the fader is started. A null widget clears it.
+    // The modal widget takes all input, the keyboard too (a focus widget below it gives
+    // the focus to it); everything under it is drawn through the fader while the fader
+    // is started. A null widget clears it.
     void SetModal(Widget* widget, std::shared_ptr<WidgetsFaderEffect> fader);
     Widget* modal_widget() const { return m_modal; }
     const std::shared_ptr<WidgetsFaderEffect>& fader() const { return m_fader; }

@@ -139,6 +139,32 @@ TEST_F(Manager, a_modal_widget_takes_the_input_and_draws_the_rest_through_its_fa
     EXPECT_EQ(nullptr, wm.fader());
 }
 
+TEST_F(Manager, a_modal_widget_takes_the_keyboard_from_the_widgets_below)
+{
+    Box below(j, "below", 0, 0, 50, 50), modal(j, "modal", 20, 20, 10, 10), inside(j, "inside", 1, 1, 5, 5);
+    modal.AddWidget(&inside);
+    wm.AddWidget(&below);
+    wm.AddWidget(&modal);
+    wm.SetFocus(&below);
+    wm.SetModal(&modal, nullptr);
+    EXPECT_EQ(&modal, wm.focus()) << "the focus leaves the widget below";
+    struct Case {
+        fw::Widget* focus;
+        const char* journal;
+    };
+    const Case cases[] = {{&modal, "modal key 65"}, {&inside, "inside key 65"}, {&below, ""}};
+    for (const Case& c : cases) {
+        wm.SetFocus(c.focus);
+        wm.KeyDown(65);
+        wm.KeyUp(65);
+        EXPECT_EQ(c.journal, take());
+    }
+    wm.SetModal(nullptr, nullptr);
+    wm.KeyDown(65);
+    EXPECT_EQ("below key 65", take()) << "the modal state over, the keys come back";
+    modal.RemoveWidget(&inside);
+}
+
 TEST_F(Manager, keys_go_to_the_focus_widget_and_are_released_when_the_application_loses_the_keyboard)
 {
     Box a(j, "a", 0, 0, 10, 10);

@@ -369,9 +369,14 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     EXPECT_EQ(0, differing(*later, *back, dialog.x + 20, dialog.y + 150, 100, 40)) << "the dialog is gone";
     app->cursors().set_alpha(255);
 
-    // The keyboard answers too: Esc asks, Esc goes back.
+    // The keyboard answers too: Esc asks, Esc goes back. Meanwhile typing reaches
+    // nothing under the dialog, not even the edit box that had the keyboard.
+    app->click(name.x + 20, name.y + 10);
     app->key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 5; }, 20));
+    const std::size_t asked_at = log.text().size();
+    app->type("x");
+    EXPECT_EQ(std::string::npos, log.text().find("name ", asked_at)) << "typed under the dialog";
     app->key(platform::os::vk::escape);
     app->step(5);
     EXPECT_FALSE(app->should_quit());
