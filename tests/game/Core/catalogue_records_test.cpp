@@ -1,0 +1,409 @@
+// The records the catalogue reads from its common files, field by field, for a table
+// of documents: full entries, repeated elements and attributes, missing and unreadable
+// values, odd layouts. The catalogue reads its files as parsed trees; the same records
+// must come out of the files read into flat key maps, and both must give the lines
+// recorded here (fields, then every logged line, in order).
+#include "game/Core/objs_data_reader.h"
+
+#include "catalogue_records.h"
+#include "korvo/log_capture.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using korvo::game::core::ObjsDataReader;
+namespace logic = korvo::game::logic;
+using logic::XmlAttributesReader;
+
+struct Files {
+    const char* statics = "<root/>";
+    const char* animated = "<root/>";
+    const char* compound = "<root/>";
+    const char* shadows = "<root/>";
+    const char* lights = "<root/>";
+};
+
+struct Case {
+    const char* name;
+    Files files;
+    const char* expected;
+};
+
+// The logged lines without their time and channel prefixes.
+std::string logged_lines(const std::string& log)
+{
+    std::istringstream in(log);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        // The indented lines of an exception's entry carry source places.
+        if (line.empty() || line[0] == ' ')
+            continue;
+        const std::size_t at = line.find("EXPECT: ");
+        out += "log: " + (at == std::string::npos ? line : line.substr(at)) + "\n";
+    }
+    return out;
+}
+
+template <class Map>
+void put_map(std::string& out, const char* what, const Map& map)
+{
+    for (const auto& [name, record] : map)
+        out += std::string(what) + ' ' + name.str() + ": " + (record ? korvo::test::describe(*record) : "none") + "\n";
+}
+
+void write(const std::string& path, const char* text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The catalogue as the reader reads it from the files of the case.
+std::string catalogue_of(const Files& files)
+{
+    korvo::test::TempDir dir;
+    write((dir / "Static.xml").string(), files.statics);
+    write((dir / "Animated.xml").string(), files.animated);
+    write((dir / "Compound.xml").string(), files.compound);
+    write((dir / "shadows.xml").string(), files.shadows);
+    write((dir / "light_sources.xml").string(), files.lights);
+    std::string out;
+    korvo::test::LogCapture log;
+    {
+        ObjsDataReader reader;
+        reader.set_folders(dir.path().string(), (dir / "images").string());
+        try {
+            reader.reread(false);
+        } catch (const std::exception& e) {
+            out += std::string("thrown: ") + e.what() + "\n";
+        }
+        const auto& data = *reader.data();
+        put_map(out, "obj", data.objs);
+        put_map(out, "presentation", data.presentations);
+        put_map(out, "shadow", data.shadows);
+        put_map(out, "light", data.light_sources);
+        out += "versions " + std::to_string(reader.objs_data_version()) + ' ' +
+               std::to_string(reader.presentations_data_version()) + "\n";
+    }
+    return out + logged_lines(log.text());
+}
+
+// The records of each file read straight through the record readers, from a reader
+// loaded one way or the other.
+std::string records_of(const Files& files, bool as_tree)
+{
+    auto load = [&](const char* text) {
+        XmlAttributesReader reader;
+        if (as_tree)
+            reader.load_tree_from_text(text);
+        else
+            reader.load_from_text(text);
+        return reader;
+    };
+    std::string out;
+    korvo::test::LogCapture log;
+    ObjsDataReader catalogue;
+    {
+        std::vector<ObjsDataReader::ObjDataPtr> objs;
+        std::vector<std::vector<ObjsDataReader::PresentationPtr>> presentations;
+        catalogue.load_static_objs(load(files.statics), objs, presentations);
+        for (std::size_t i = 0; i < objs.size(); ++i) {
+            out += "static " + korvo::test::describe(*objs[i]) + "\n";
+            for (const auto& p : presentations[i])
+                out += "  presentation " + korvo::test::describe(*p) + "\n";
+        }
+    }
+    auto kinds = [&](const char* text, auto fresh) {
+        const XmlAttributesReader reader = load(text);
+        for (int n = 0; reader.exists("obj" + std::to_string(n) + "/name/@value"); ++n) {
+            auto kind = fresh;
+            std::vector<std::string> read;
+            try {
+                kind.read_xml(reader, "obj" + std::to_string(n), [&](const XmlAttributesReader& r, const std::string& k) {
+                    logic::PresentationData p;
+                    if (!p.read_xml(r, k))
+                        return logic::Name();
+                    read.push_back(korvo::test::describe(p));
+                    return p.id;
+                });
+            } catch (const std::exception& e) {
+                out += std::string("thrown: ") + e.what() + "\n";
+            }
+            out += "kind " + korvo::test::describe(kind) + "\n";
+            for (const auto& p : read)
+                out += "  presentation " + p + "\n";
+        }
+    };
+    kinds(files.animated, logic::AnimatedObjData());
+    kinds(files.compound, logic::CompoundObjData());
+    {
+        std::vector<ObjsDataReader::ShadowPtr> shadows;
+        ObjsDataReader::read_shadows_xml(load(files.shadows), shadows);
+        for (const auto& s : shadows)
+            out += "shadow " + korvo::test::describe(*s) + "\n";
+    }
+    {
+        const XmlAttributesReader reader = load(files.lights);
+        for (int n = 0;; ++n) {
+            logic::LightSourcePresentationData light;
+            if (!light.read_xml(reader, "obj" + std::to_string(n)))
+                break;
+            out += "light " + korvo::test::describe(light) + "\n";
+        }
+    }
+    return out + logged_lines(log.text());
+}
+
+const Case cases[] = {
+    {"every field of every record",
+     {R"(<root><obj0><name value="cup"/><group value="Kitchen"/><item value="1"/><randomable value="true"/>
+  <state_0><presentation id="cup" file_name="cup.png" title_key="objs/cup" takeable="false" taking_region_type="take_by_box"
+      junction_point="10;4" num_rows="3" animation_looped="false" animation_cycles_interval="1.5;2.5"
+      synchronize_animation_frames_with_obj="bird" additive="true" tip_progress="0.25" play_time="2" key0="white"
+      key1="round" key2="china" out_type="cyclic">
+    <taking_box center_shift="1;2" size="30;40"/>
+    <color_dependence type="by_intersection_area_torch_and_obj" obj_data_id="torch"/>
+    <playing_speed_dependence type="by_cursor_speed" cursor_speed_0="1" cursor_speed_1="5" playing_speed_0="0.5" playing_speed_1="3"/>
+    <light_source presentation_id="glow" fire_point="3;4" draw_order="below_obj" turn_on_obj_key="fire" turn_off_available="true"/>
+    <out_mask type="by_torch"/>
+    <cyclic_out_data cycle_time="4" output_size="64;32"/>
+  </presentation>
+  <reactions>
+    <reaction_0><event type="click"/><action type="set_state" obj_name="lid" state_index="2" item_required_obj_name="key"/></reaction_0>
+    <reaction_1><event type="lighting_changed" lighting_is_on="true"/><action type="set_cursor_type" cursor_id="hand"/></reaction_1>
+    <reaction_2><event type="task_element_complete" task_element_id="find"/><action type="tooltip" lang_xml_path="tips/cup" times_num="2" dtime="0.5" position="7;8"/></reaction_2>
+    <reaction_3><event type="mini_game_complete" mini_game_id="puzzle"/><action type="compound_set_part" compound_obj_name="shelf" part_index="1" need_appear_compound_part_and_disappear_obj="true" pos_shift_dst="1.5;-2" sound_moving_start_file_path_relative="move.ogg" sound_appearance_start_file_path_relative="show.ogg"/></reaction_3>
+    <reaction_4><event type="take"/><action type="play_sound" file_path_relative="cup.ogg"/></reaction_4>
+    <reaction_5><event type="cursor_pointing"/><action type="run_mini_game" mini_game_type="puzzle" mini_game_id="p1"/></reaction_5>
+    <reaction_6><event type="state_is_set"/><action type="tooltip" lang_xml_path="tips/lid"/></reaction_6>
+  </reactions></state_0>
+  <state_1><presentation id="rain" file_name="rain.png" out_type="rain">
+    <rain_data drop_image_path="drop.png" drop_landing_image_path="land.png" speed_interval="1;2" angle_interval="3;4"
+        num_per_sec="10" acceleration="9.8" drop_landing_animation_time="0.3" drop_landing_animation_center="5;6"
+        raining_time_interval="7;8" between_rainings_time_interval="9;10" darkening_image_path="dark.png"
+        darkening_increasing_decreasing_speed="0.5">
+      <darkening_animation_data><key_0 time="0" value="1"/><key_1 time="2" value="0.5"/></darkening_animation_data>
+    </rain_data></presentation></state_1>
+  <state_2><presentation id="parts" file_name="parts.png" out_type="compound">
+    <compound_out_data install_parts_in_order="true"><part_0 file_name="a.png" shift="1;2"/><part_1 file_name="b.png" shift="-3;4.5"/></compound_out_data>
+  </presentation></state_2>
+</obj0>
+<obj1><name value="plate"/><presentation file_name="plate.png" take_by_box="true" out_type="mask"/></obj1></root>)",
+      R"(<root><obj0><name value="bird"/><group value="Animals"/><state_0><presentation id="bird_sit" file_name="bird_sit.png"/></state_0>
+  <AnimatedObj><state0 animation_time="1.5" obj_new_name="feather" obj_new_position_delta="3;4" obj_new_limitation="disable_parent">
+    <presentation file_name="bird_fly.png"/><animation file_name="bird_fly.anim"/></state0>
+  <state1 obj_new_limitation="none"><presentation file_name="bird_gone.png" play_time="3"/></state1></AnimatedObj></obj0></root>)",
+      R"(<root><obj0><name value="candlestick"/><state_0><presentation id="stick" file_name="stick.png"/></state_0>
+  <CompoundObj><presentation id="stick_empty" file_name="stick_empty.png"/>
+    <state0 item_obj_name="candle"><presentation id="stick_lit" file_name="stick_lit.png"/></state0>
+    <state1 item_obj_name="flame"><presentation id="stick_burning" file_name="stick_burning.png"/></state1>
+  </CompoundObj></obj0></root>)",
+      R"(<root><obj0 file_name="shadow_a.png" junction_point="1.5;2"/><obj1 file_name="shadow_b.png"/></root>)",
+      R"(<root><obj0 id="candle_light" lighting_image_default="glow.png" lighting_default_center_pos="4;5">
+  <light_source_animation_0 file_name="flame.anim" num_rows="2" junction_point="1;2" additive="false" play_time="0.5">
+    <lighting_animation><key_0 time="0" value="1"/><key_1 time="0.5" value="0.8"/></lighting_animation>
+  </light_source_animation_0>
+  <light_source_animation_1 file_name="flicker.anim"/>
+  <animations_changing><animation_0 times_min="1" times_max="3"/><animation_1 times_min="2" times_max="4"/></animations_changing>
+</obj0><obj1 id="lamp_light"/></root>)"},
+     "obj bird: kind=2 name=bird group=Animals item=0 randomable=0 | state0 presentation=bird_sit | animated current=0 {bird_fly.png bird_fly.anim 1.5 feather 3;4 1} {bird_gone.png  0  0;0 0}\n"
+     "obj candlestick: kind=3 name=candlestick group=Others item=0 randomable=0 | state0 presentation=stick | compound first=stick_empty {candle stick_lit} {flame stick_burning}\n"
+     "obj cup: kind=0 name=cup group=Kitchen item=1 randomable=1 | state0 presentation=cup { event=0 action=0 obj_name=lid state_index=2 item_required=key } { event=5 lighting_is_on=1 action=1 cursor_id=hand } { event=6 task_element_id=find action=2 lang_xml_path=tips/cup position=7;8 default_position=0 times_num=2 dtime=0.5 } { event=7 mini_game_id=puzzle action=3 compound=shelf part_index=1 appear=1 has_shift=1 shift=1.5;-2 moving=move.ogg appearance=show.ogg } { event=3 action=4 sound=cup.ogg } { event=2 action=5 mini_game_type=puzzle mini_game_id=p1 } { event=4 action=2 lang_xml_path=tips/lid position=0;0 default_position=1 times_num=-1 dtime=0 } | state1 presentation=rain | state2 presentation=parts\n"
+     "obj plate: kind=0 name=plate group=Others item=0 randomable=0 | state0 presentation=plate.png\n"
+     "presentation bird_fly.anim: id=bird_fly.anim file=bird_fly.anim\n"
+     "presentation bird_fly.png: id=bird_fly.png file=bird_fly.png\n"
+     "presentation bird_gone.png: id=bird_gone.png file=bird_gone.png play_time=3\n"
+     "presentation bird_sit: id=bird_sit file=bird_sit.png\n"
+     "presentation cup: id=cup file=cup.png out_type=1 out_mask=1 cyclic=64;32,4 junction=10;4 junction_in_file=10;4 additive=1 color={0 torch} speed={0 1 5 0.5 3} num_rows=3 play_time=2 looped=0 cycles=1.5;2.5 synchronize=bird title=objs/cup takeable=0 tip=0.25 region=2 box=1,2,31,42 keys=china,round,white, light={glow 3;4 1 fire 1}\n"
+     "presentation parts: id=parts file=parts.png out_type=4 compound={a.png@1;2 b.png@-3;4.5 1}\n"
+     "presentation plate.png: id=plate.png file=plate.png out_type=5 region=1\n"
+     "presentation rain: id=rain file=rain.png out_type=2 rain={drop.png land.png 1;2 3;4 10 9.8 0.3 5;6 7;8 9;10 dark.png [0:1 2:0.5 ] 0.5}\n"
+     "presentation stick: id=stick file=stick.png\n"
+     "presentation stick_burning: id=stick_burning file=stick_burning.png\n"
+     "presentation stick_empty: id=stick_empty file=stick_empty.png\n"
+     "presentation stick_lit: id=stick_lit file=stick_lit.png\n"
+     "shadow shadow_a.png: file=shadow_a.png junction=1.5;2\n"
+     "shadow shadow_b.png: file=shadow_b.png junction=0;0\n"
+     "light candle_light: id=candle_light default_image=glow.png center_missing=0 center=4;5 {flame.anim 2 0 0.5 1;2 [0:1 0.5:0.8 ]} {flicker.anim 1 1 1 0;0 []} changing=1-3 changing=2-4\n"
+     "light lamp_light: id=lamp_light default_image= center_missing=1 center=0;0\n"
+     "versions 2 4\n"},
+    {"repeated elements and attributes: the later value wins key by key",
+     {R"(<root><obj0><name value="first"/><group value="Early"/>
+  <state_0><presentation id="cup" file_name="cup.png" key0="a" key1="b"/><presentation file_name="cup2.png" key1="c"/>
+    <reactions><reaction_0><event type="click"/><action type="set_state" state_index="1"/></reaction_0></reactions>
+    <reactions><reaction_0><action type="play_sound" file_path_relative="x.ogg"/></reaction_0><reaction_1><event type="take"/></reaction_1></reactions>
+  </state_0>
+  <state_0><presentation title_key="late" junction_point="5;5"><taking_box size="1;1"/></presentation></state_0>
+</obj0>
+<obj0><name value="second"/><randomable value="true"/><randomable value="false"/></obj0>
+<obj1><name value="dup" value="dup_later"/><presentation id="p1" id="p2" file_name="p.png" num_rows="2" num_rows="4"/></obj1>
+</root>)",
+      R"(<root><obj0><name value="bird"/><state_0><presentation id="b" file_name="b.png"/></state_0>
+  <AnimatedObj><state0 animation_time="1"><presentation file_name="f1.png"/></state0></AnimatedObj>
+  <AnimatedObj><state0 animation_time="2"><animation file_name="f.anim"/></state0><state1><presentation file_name="f2.png"/></state1></AnimatedObj>
+</obj0></root>)",
+      R"(<root><obj0><name value="box"/><state_0><presentation id="box" file_name="box.png"/></state_0>
+  <CompoundObj><presentation id="box_a" file_name="box_a.png"/><presentation id="box_b"/>
+    <state0 item_obj_name="lid"><presentation id="box_lid" file_name="box_lid.png"/></state0>
+    <state0 item_obj_name="lid2"/>
+  </CompoundObj></obj0></root>)",
+      R"(<root><obj0 file_name="s.png"/><obj0 junction_point="3;3"/><obj1 file_name="t.png" junction_point="1;1" junction_point="2;2"/></root>)",
+      R"(<root><obj0 id="l1"><light_source_animation_0 file_name="a.anim"/></obj0><obj0 lighting_image_default="late.png">
+  <light_source_animation_0 num_rows="5"><lighting_animation><key_0 time="1" value="2"/></lighting_animation></light_source_animation_0>
+</obj0></root>)"},
+     "obj bird: kind=2 name=bird group=Others item=0 randomable=0 | state0 presentation=b | animated current=0 {f1.png f.anim 2  0;0 0} {f2.png  0  0;0 0}\n"
+     "obj box: kind=3 name=box group=Others item=0 randomable=0 | state0 presentation=box | compound first=box_b {lid2 box_lid}\n"
+     "obj dup_later: kind=0 name=dup_later group=Others item=0 randomable=0 | state0 presentation=p2\n"
+     "obj second: kind=0 name=second group=Early item=0 randomable=0 | state0 presentation=cup { event=0 action=4 sound=x.ogg }\n"
+     "presentation b: id=b file=b.png\n"
+     "presentation box: id=box file=box.png\n"
+     "presentation box_b: id=box_b file=box_a.png\n"
+     "presentation box_lid: id=box_lid file=box_lid.png\n"
+     "presentation cup: id=cup file=cup2.png junction=5;5 junction_in_file=5;5 title=late keys=a,c,\n"
+     "presentation f.anim: id=f.anim file=f.anim\n"
+     "presentation f1.png: id=f1.png file=f1.png\n"
+     "presentation f2.png: id=f2.png file=f2.png\n"
+     "presentation p2: id=p2 file=p.png num_rows=4\n"
+     "shadow s.png: file=s.png junction=3;3\n"
+     "shadow t.png: file=t.png junction=2;2\n"
+     "light l1: id=l1 default_image=late.png center_missing=1 center=0;0 {a.anim 5 1 1 0;0 [1:2 ]}\n"
+     "versions 2 2\n"},
+    {"missing and unreadable values",
+     {R"(<root><obj0><name value="odd"/><item value="yes"/>
+  <state_0><presentation id="no_file" junction_point="5" num_rows="many" play_time="1.5x" tip_progress="" taking_region_type="sideways"
+      out_type="sparkle" animation_cycles_interval=";7">
+    <light_source presentation_id="glow" draw_order="upward"/>
+    <color_dependence type="by_colour"/>
+    <playing_speed_dependence type="by_time"/>
+    <out_mask type="by_hand"/>
+  </presentation>
+  <reactions><reaction_0><event type="wink"/><action type="jump"/></reaction_0>
+    <reaction_1><event type="lighting_changed"/><action type="set_state"/></reaction_1>
+    <reaction_2><event type="task_element_complete"/><action type="compound_set_part"/></reaction_2>
+    <reaction_3><event type="mini_game_complete"/><action type="run_mini_game"/></reaction_3>
+    <reaction_4><event type="click"/><action type="set_cursor_type"/></reaction_4>
+    <reaction_5><event type="click"/><action type="tooltip" times_num="x" position="3"/></reaction_5>
+    <reaction_6><event type="click"/><action type="play_sound"/></reaction_6>
+  </reactions></state_0>
+  <state_1><presentation file_name="cyc.png" out_type="cyclic" taking_region_type="take_by_box"/></state_1>
+  <state_2><presentation file_name="rain.png" out_type="rain"><rain_data/></presentation></state_2>
+  <state_3><presentation file_name="comp.png" out_type="compound"><compound_out_data><part_0 file_name="a.png"/><part_1 shift="1;1"/></compound_out_data></presentation></state_3>
+  <state_4><presentation/></state_4>
+</obj0>
+<obj1><group value="nameless"/></obj1></root>)",
+      R"(<root><obj0><name value="ghost"/><AnimatedObj><state0 obj_new_position_delta="x;y" animation_time="fast"><presentation file_name="g.png"/></state0></AnimatedObj></obj0>
+<obj1><name value="lost"/><state_0><presentation id="lost" file_name="lost.png"/></state_0><AnimatedObj><state0 obj_new_limitation="sideways"><presentation file_name="l.png"/></state0></AnimatedObj></obj1></root>)",
+      R"(<root><obj0><name value="empty"/><CompoundObj><state0><presentation id="e" file_name="e.png"/></state0></CompoundObj></obj0></root>)",
+      R"(<root><obj0 file_name="s.png" junction_point="bad"/><obj1 junction_point="1;1"/><obj2 file_name="never.png"/></root>)",
+      R"(<root><obj0 id="l" lighting_default_center_pos="7"><light_source_animation_0 file_name="a.anim" num_rows="x" additive="maybe"/>
+  <light_source_animation_1 file_name="b.anim"/><animations_changing><animation_0 times_min="1"/></animations_changing></obj0></root>)"},
+     "thrown: Wrong limitation: sideways\n"
+     "obj ghost: kind=2 name=ghost group=Others item=0 randomable=0 | animated current=0 {g.png  0  0;0 0}\n"
+     "obj lost: kind=2 name=lost group=Others item=0 randomable=0 | state0 presentation=lost | animated current=0\n"
+     "obj odd: kind=0 name=odd group=Others item=0 randomable=0 | state0 presentation=no_file { event=-1 action=-1 } { event=5 lighting_is_on=0 action=0 obj_name= state_index=0 item_required= } { event=6 task_element_id= action=3 compound= part_index=0 appear=0 has_shift=0 shift=0;0 moving= appearance= } { event=7 mini_game_id= action=5 mini_game_type= mini_game_id= } { event=0 action=1 cursor_id= } { event=0 action=2 lang_xml_path= position=3;0 default_position=0 times_num=0 dtime=0 } { event=0 action=4 sound= } | state1 presentation=cyc.png | state2 presentation=rain.png | state3 presentation=comp.png\n"
+     "presentation comp.png: id=comp.png file=comp.png out_type=4\n"
+     "presentation cyc.png: id=cyc.png file=cyc.png out_type=1 cyclic=0;0,0 region=2\n"
+     "presentation g.png: id=g.png file=g.png\n"
+     "presentation lost: id=lost file=lost.png\n"
+     "presentation no_file: id=no_file file= out_mask=2 junction=5;0 junction_in_file=5;0 color={0 } speed={0 0 0 0 0} num_rows=0 play_time=1.5 cycles=0;7 region=3 light={glow 0;0 2  0}\n"
+     "presentation rain.png: id=rain.png file=rain.png out_type=2 rain={  0;0 0;0 0 0 0 0;0 0;0 0;0  [] 1}\n"
+     "versions 1 4\n"
+     "log: EXPECT: xml_reader.exists(value_xml_path)\n"
+     "log: EXPECT: Not exists enum string = sideways\n"
+     "log: EXPECT: incorrect string for Vector2F: 5\n"
+     "log: EXPECT: type_str == \"by_intersection_area_torch_and_obj\"\n"
+     "log: EXPECT: loaded\n"
+     "log: EXPECT: type_str == \"by_cursor_speed\"\n"
+     "log: EXPECT: loaded\n"
+     "log: EXPECT: xml_reader.exists(fire_point_key)\n"
+     "log: EXPECT: Not exists enum string = upward\n"
+     "log: EXPECT: Unknown out_type: sparkle\n"
+     "log: EXPECT: Not exists enum string = by_hand\n"
+     "log: EXPECT: Wrong obj_event_type: wink\n"
+     "log: EXPECT: Wrong obj_action_type: jump\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_1/event/@lighting_is_on\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_1/action/@state_index\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_2/event/@task_element_id\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_2/action/@compound_obj_name\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_2/action/@part_index\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_2/action/@need_appear_compound_part_and_disappear_obj\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_3/event/@mini_game_id\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_3/action/@mini_game_type\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_3/action/@mini_game_id\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_4/action/@cursor_id\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_5/action/@lang_xml_path\n"
+     "log: EXPECT: incorrect string for Vector2I: 3\n"
+     "log: EXPECT: Not exists value for: obj0/state_0/reactions/reaction_6/action/@file_path_relative\n"
+     "log: EXPECT: xml_reader.exists(center_shift_key) && xml_reader.exists(size_key)\n"
+     "log: EXPECT: Not exists value for: obj0/state_1/presentation/cyclic_out_data/@output_size\n"
+     "log: EXPECT: Not exists value for: obj0/state_2/presentation/rain_data/@speed_interval\n"
+     "log: EXPECT: Not exists value for: obj0/state_2/presentation/rain_data/@angle_interval\n"
+     "log: EXPECT: Not exists value for: obj0/state_2/presentation/rain_data/@drop_landing_animation_center\n"
+     "log: [exception] error: class std::runtime_error\n"},
+    {"odd layouts: numbered elements, text, comments, entities, several tops, attributes of the root",
+     {R"(<?xml version="1.0"?><!-- head --><root version="2"><obj0>text<name value="a&amp;b"/><!-- note -->
+  <state_0><presentation id="p&cr;q" file_name="p&nbsp;q.png" key0="x" key1="" key3="skipped" key01="not_one"/></state_0>
+  <list.><item. value="1"/><item. value="2"/></list.>
+</obj0><obj2><name value="beyond_the_gap"/><presentation file_name="gap.png"/></obj2></root>
+<root><obj1><name value="in_second_top"/><presentation file_name="second.png"/></obj1></root>)",
+      R"(<root><obj0><name value="flat/@key"/><state_0><presentation id="s" file_name="s.png"/></state_0><AnimatedObj/></obj0></root>)",
+      R"(<CompoundObj><obj0><name value="c"/><CompoundObj><presentation file_name="c.png"/></CompoundObj></obj0></CompoundObj>)",
+      R"(<obj0 file_name="root_itself.png" junction_point="2;3"><obj0 junction_point="4;5"/><obj1 file_name="inner.png"/></obj0>)",
+      R"(<root><obj0 id="deep"><light_source_animation_0 file_name="x"><a><b><c><d/></c></b></a></light_source_animation_0></obj0><obj0 id="renamed"/></root>)"},
+     "obj a&b: kind=0 name=a&b group=Others item=0 randomable=0 | state0 presentation=p\n"
+     "q\n"
+     "obj beyond_the_gap: kind=0 name=beyond_the_gap group=Others item=0 randomable=0 | state0 presentation=gap.png\n"
+     "obj c: kind=3 name=c group=Others item=0 randomable=0 | compound first=c.png\n"
+     "obj flat/@key: kind=2 name=flat/@key group=Others item=0 randomable=0 | state0 presentation=s | animated current=0\n"
+     "obj in_second_top: kind=0 name=in_second_top group=Others item=0 randomable=0 | state0 presentation=second.png\n"
+     "presentation c.png: id=c.png file=c.png\n"
+     "presentation gap.png: id=gap.png file=gap.png\n"
+     "presentation p\n"
+     "q: id=p\n"
+     "q file=p q.png keys=,x,\n"
+     "presentation s: id=s file=s.png\n"
+     "presentation second.png: id=second.png file=second.png\n"
+     "shadow inner.png: file=inner.png junction=0;0\n"
+     "shadow root_itself.png: file=root_itself.png junction=4;5\n"
+     "light renamed: id=renamed default_image= center_missing=1 center=0;0 {x 1 1 1 0;0 []}\n"
+     "versions 3 3\n"},
+    {"unreadable files", {"", "<root><obj0><name value=\"cut\"/><state_0><presentation id=\"c\" file_name=\"c.png\"", "not xml at all", "<root><obj0", "<<>>"}, "obj cut: kind=2 name=cut group=Others item=0 randomable=0 | state0 presentation=c | animated current=0\n"
+     "presentation c: id=c file=c.png\n"
+     "versions 0 0\n"},
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CatalogueRecords : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CatalogueRecords, ReadAsRecorded)
+{
+    EXPECT_EQ(GetParam().expected, catalogue_of(GetParam().files));
+}
+
+TEST_P(CatalogueRecords, TreeAndFlatReadersGiveTheSameRecords)
+{
+    EXPECT_EQ(records_of(GetParam().files, false), records_of(GetParam().files, true));
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, CatalogueRecords, ::testing::ValuesIn(cases), case_name);
+
+} // namespace
