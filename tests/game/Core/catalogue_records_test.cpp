@@ -374,6 +374,25 @@ const Case cases[] = {
      "shadow root_itself.png: file=root_itself.png junction=4;5\n"
      "light renamed: id=renamed default_image= center_missing=1 center=0;0 {x 1 1 1 0;0 []}\n"
      "versions 3 3\n"},
+    {"several top elements, text and comments between the entries",
+     {R"(<root><obj0><name value="top1"/><group value="g1"/>text<state_0><presentation id="t1" file_name="t1.png" key0="k"/></state_0></obj0><!-- c --></root>
+<root><obj0><group value="g2"/><state_0><presentation id="t1" num_rows="2"/></state_0><state_1><presentation id="t2" file_name="t2.png"/></state_1></obj0>
+<obj1><name value="top2"/><presentation file_name="p2.png"/></obj1></root>
+<other><obj2><name value="top3"/><presentation file_name="p3.png" title_key="t"/></obj2></other>)",
+      R"(<root/>)", R"(<root/>)",
+      R"(<a><obj0 file_name="a.png"/></a><b><obj0 junction_point="1;2"/><obj1 file_name="b.png"/></b>)",
+      R"(<a><obj0 id="x"/></a><obj0 id="y" lighting_image_default="top.png"/>)"},
+     "obj top1: kind=0 name=top1 group=g2 item=0 randomable=0 | state0 presentation=t1 | state1 presentation=t2\n"
+     "obj top2: kind=0 name=top2 group=Others item=0 randomable=0 | state0 presentation=p2.png\n"
+     "obj top3: kind=0 name=top3 group=Others item=0 randomable=0 | state0 presentation=p3.png\n"
+     "presentation p2.png: id=p2.png file=p2.png\n"
+     "presentation p3.png: id=p3.png file=p3.png title=t\n"
+     "presentation t1: id=t1 file=t1.png num_rows=2 keys=k,\n"
+     "presentation t2: id=t2 file=t2.png\n"
+     "shadow a.png: file=a.png junction=1;2\n"
+     "shadow b.png: file=b.png junction=0;0\n"
+     "light y: id=y default_image=top.png center_missing=1 center=0;0\n"
+     "versions 3 4\n"},
     {"unreadable files", {"", "<root><obj0><name value=\"cut\"/><state_0><presentation id=\"c\" file_name=\"c.png\"", "not xml at all", "<root><obj0", "<<>>"}, "obj cut: kind=2 name=cut group=Others item=0 randomable=0 | state0 presentation=c | animated current=0\n"
      "presentation c: id=c file=c.png\n"
      "versions 0 0\n"},
