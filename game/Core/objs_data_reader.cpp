@@ -110,8 +110,13 @@ PresentationData& ObjsDataReader::store_presentation(PresentationPtr p)
         it->second = std::move(p);
         return *it->second;
     }
-    if (it->second != p)
-        *it->second = *p;
+    // A record read just now and held nowhere else is taken over rather than copied.
+    if (it->second != p) {
+        if (p.use_count() == 1)
+            *it->second = std::move(*p);
+        else
+            *it->second = *p;
+    }
     return *it->second;
 }
 

@@ -98,6 +98,7 @@ public:
     static void read_shadows_xml(const XmlAttributesReader& reader, std::vector<ShadowPtr>& out);
     // Reads one presentation and registers it at once; the empty id on failure.
     Name read_presentation_data(const XmlAttributesReader& reader, const std::string& key);
+    Name read_presentation_data(const logic::XmlElements& presentation);
 
     // --- images ---
     static void set_image_loader(ImageLoader loader);
@@ -170,13 +171,13 @@ private:
     bool store_obj(ObjDataPtr o);
     logic::PresentationData& store_presentation(PresentationPtr p);
     // The presentation reader that registers each presentation at once.
-    logic::PresentationReader immediate_presentation_reader();
+    logic::PresentationElementsReader immediate_presentation_reader();
     void apply_scaling(logic::PresentationData& p) const;
     template <class Kind>
     void read_common_kind_file(const char* file_name, int line, const char* function);
     bool inside_data_root(const std::string& path) const;
-    void read_kind_presentations(const XmlAttributesReader& reader, const std::string& e, logic::AnimatedObjData& kind);
-    void read_kind_presentations(const XmlAttributesReader& reader, const std::string& e, logic::CompoundObjData& kind);
+    void read_kind_presentations(const logic::XmlElements& entry, logic::AnimatedObjData& kind);
+    void read_kind_presentations(const logic::XmlElements& entry, logic::CompoundObjData& kind);
     std::unique_ptr<Impl> m;
 };
 

@@ -28,8 +28,13 @@ void ObjsDataReader::apply_scaling(PresentationData& p) const
 
 Name ObjsDataReader::read_presentation_data(const XmlAttributesReader& reader, const std::string& key)
 {
+    return read_presentation_data(XmlElements(reader, key));
+}
+
+Name ObjsDataReader::read_presentation_data(const XmlElements& presentation)
+{
     auto p = std::make_shared<PresentationData>();
-    if (!p->read_xml(reader, key))
+    if (!p->read_xml(presentation))
         return Name();
     // The stored record takes the file's junction point before it is scaled, so a
     // presentation read twice is scaled once.
@@ -38,23 +43,22 @@ Name ObjsDataReader::read_presentation_data(const XmlAttributesReader& reader, c
     return stored.id;
 }
 
-PresentationReader ObjsDataReader::immediate_presentation_reader()
+PresentationElementsReader ObjsDataReader::immediate_presentation_reader()
 {
-    return [this](const XmlAttributesReader& reader, const std::string& key) {
-        return read_presentation_data(reader, key);
-    };
+    return [this](const XmlElements& presentation) { return read_presentation_data(presentation); };
 }
 
 ObjsDataReader::ObjDataPtr ObjsDataReader::read_static_obj_data(const XmlAttributesReader& reader,
                                                                 const std::string& key,
                                                                 std::vector<PresentationPtr>& presentations)
 {
-    if (!reader.exists(key + "/name/@value"))
+    const XmlElements entry(reader, key);
+    if (!entry.child("name").exists("value"))
         return nullptr;
     auto kind = std::make_shared<StaticObjData>();
-    kind->read_xml(reader, key, [&](const XmlAttributesReader& r, const std::string& k) {
+    kind->read_xml(entry, [&](const XmlElements& presentation) {
         auto p = std::make_shared<PresentationData>();
-        if (!p->read_xml(r, k))
+        if (!p->read_xml(presentation))
             return Name();
         apply_scaling(*p);
         presentations.push_back(p);
@@ -82,11 +86,11 @@ void ObjsDataReader::load_static_objs(const XmlAttributesReader& reader, std::ve
 void ObjsDataReader::read_shadows_xml(const XmlAttributesReader& reader, std::vector<ShadowPtr>& out)
 {
     for (int n = 0;; ++n) {
-        const std::string key = entry_key(n);
-        if (!reader.exists(key + "/@file_name"))
+        const XmlElements entry(reader, entry_key(n));
+        if (!entry.exists("file_name"))
             break;
         auto shadow = std::make_shared<ShadowData>();
-        shadow->read_xml(reader, key);
+        shadow->read_xml(entry);
         out.push_back(std::move(shadow));
     }
 }
@@ -122,10 +126,11 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
     auto& objs = m->data->objs;
     for (int n = 0;; ++n) {
         const std::string e = entry_key(n);
-        auto name_it = reader.find(e + "/name/@value");
-        if (name_it == nullptr)
+        const XmlElements entry(reader, e);
+        const XmlValue name_value = entry.child("name").find("value");
+        if (!name_value)
             break;
-        const Name name(*name_it);
+        const Name name(*name_value);
         std::shared_ptr<Kind> record;
         auto it = objs.find(name);
         if (it == objs.end() || !it->second) {
@@ -146,8 +151,8 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
         }
         // Read again in place: holders keep the record; its states are the file's.
         record->states.clear();
-        record->read_xml(reader, e, immediate_presentation_reader());
-        read_kind_presentations(reader, e, *record);
+        record->read_xml(entry, immediate_presentation_reader());
+        read_kind_presentations(entry, *record);
     }
 }
 
@@ -158,24 +163,24 @@ void check_presentation(Name id)
 }
 } // namespace
 
-void ObjsDataReader::read_kind_presentations(const XmlAttributesReader& reader, const std::string& e,
-                                             AnimatedObjData& kind)
+void ObjsDataReader::read_kind_presentations(const XmlElements& entry, AnimatedObjData& kind)
 {
+    const XmlElements animated = entry.child("AnimatedObj");
     for (std::size_t i = 0; i < kind.animated_states.states.size(); ++i) {
-        const std::string s = numbered(e + "/AnimatedObj/state", static_cast<int>(i));
-        check_presentation(read_presentation_data(reader, s + "/presentation"));
-        if (reader.exists(s + "/animation" + "/@file_name"))
-            check_presentation(read_presentation_data(reader, s + "/animation"));
+        const XmlElements s = animated.child("state", static_cast<int>(i));
+        check_presentation(read_presentation_data(s.child("presentation")));
+        const XmlElements animation = s.child("animation");
+        if (animation.exists("file_name"))
+            check_presentation(read_presentation_data(animation));
     }
 }
 
-void ObjsDataReader::read_kind_presentations(const XmlAttributesReader& reader, const std::string& e,
-                                             CompoundObjData& kind)
+void ObjsDataReader::read_kind_presentations(const XmlElements& entry, CompoundObjData& kind)
 {
-    check_presentation(read_presentation_data(reader, e + "/CompoundObj/presentation"));
+    const XmlElements compound = entry.child("CompoundObj");
+    check_presentation(read_presentation_data(compound.child("presentation")));
     for (std::size_t i = 0; i < kind.compound_states.size(); ++i)
-        check_presentation(
-            read_presentation_data(reader, numbered(e + "/CompoundObj/state", static_cast<int>(i)) + "/presentation"));
+        check_presentation(read_presentation_data(compound.child("state", static_cast<int>(i)).child("presentation")));
 }
 
 void ObjsDataReader::read_common_animated_objs()
@@ -210,7 +215,7 @@ void ObjsDataReader::read_light_sources(const std::string& path)
     auto& map = m->data->light_sources;
     for (int n = 0;; ++n) {
         auto record = std::make_shared<LightSourcePresentationData>();
-        if (!record->read_xml(reader, entry_key(n)))
+        if (!record->read_xml(XmlElements(reader, entry_key(n))))
             break;
         auto it = map.find(record->id);
         if (it == map.end() || !it->second) {

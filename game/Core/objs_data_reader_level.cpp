@@ -239,7 +239,7 @@ std::string ObjsDataReader::read_dyn_obj_data(const XmlAttributesReader& reader,
         }
         record->states.clear();
     }
-    record->read_xml(reader, key, immediate_presentation_reader());
+    record->read_xml(logic::XmlElements(reader, key), immediate_presentation_reader());
     return name.str();
 }
 

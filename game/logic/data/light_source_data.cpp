@@ -24,47 +24,56 @@ std::string LevelLighting::file_path() const
     return file_name.empty() ? std::string() : "data/gui/Lightings/" + file_name;
 }
 
-bool LightSourcePresentationData::read_xml(const XmlAttributesReader& reader, const std::string& k)
+bool LightSourcePresentationData::read_xml(const XmlAttributesReader& reader, const std::string& key)
 {
-    auto id_it = reader.find(k + "/@id");
-    if (id_it == nullptr)
+    return read_xml(XmlElements(reader, key));
+}
+
+bool LightSourcePresentationData::read_xml(const XmlElements& k)
+{
+    static const XmlAttributeNames names{"id", "lighting_image_default", "lighting_default_center_pos"};
+    static const XmlAttributeNames animation_names{"file_name", "num_rows", "junction_point", "additive", "play_time"};
+    XmlAttributeValues v;
+    k.read(names, v);
+    if (!v[0])
         return false;
-    id = Name(*id_it);
+    id = Name(*v[0]);
 
     light_source_animations.clear();
     for (int n = 0;; ++n) {
-        const std::string a = numbered(k + "/light_source_animation_", n);
-        auto file_it = reader.find(a + "/@file_name");
-        if (file_it == nullptr)
+        const XmlElements a = k.child("light_source_animation_", n);
+        XmlAttributeValues av;
+        a.read(animation_names, av);
+        if (!av[0])
             break;
         LightSourceAnimation animation;
-        animation.file_name = *file_it;
-        animation.num_rows = reader.get_int(a + "/@num_rows", 1);
-        animation.junction_point = xml_read_vector2f(reader, a + "/@junction_point", "0;0");
-        animation.additive = reader.get_bool(a + "/@additive", true);
-        animation.play_time = reader.get_float(a + "/@play_time", 1.0f);
-        read_value_time_keys(reader, a + "/lighting_animation", animation.lighting_animation);
+        animation.file_name = *av[0];
+        animation.num_rows = value_int(av[1], 1);
+        animation.junction_point = value_vector2f(av[2], "0;0");
+        animation.additive = value_bool(av[3], true);
+        animation.play_time = value_float(av[4], 1.0f);
+        read_value_time_keys(a.child("lighting_animation"), animation.lighting_animation);
         light_source_animations.push_back(std::move(animation));
     }
 
     animations_changing.clear();
+    const XmlElements changing = k.child("animations_changing");
     for (int n = 0;; ++n) {
-        const std::string c = numbered(k + "/animations_changing/animation_", n);
-        const std::string min_key = c + "/@times_min";
-        const std::string max_key = c + "/@times_max";
-        if (!reader.exists(min_key) || !reader.exists(max_key))
+        const XmlElements c = changing.child("animation_", n);
+        const XmlValue low = c.find("times_min");
+        const XmlValue high = c.find("times_max");
+        if (!low || !high)
             break;
-        animations_changing.emplace_back(reader.get_int(min_key, 0), reader.get_int(max_key, 0));
+        animations_changing.emplace_back(engine::text_to_int(*low), engine::text_to_int(*high));
     }
     soft_check((light_source_animations.size() == 1 && animations_changing.empty())
                    || light_source_animations.size() == animations_changing.size(),
                "(light_source_animations.size() == 1 && animations_changing.size() == 0) || "
                "light_source_animations.size() == animations_changing.size()");
 
-    lighting_image_default = reader.value(k + "/@lighting_image_default");
-    const std::string center_key = k + "/@lighting_default_center_pos";
-    default_center_missing = !reader.exists(center_key);
-    lighting_default_center_pos = xml_read_vector2f(reader, center_key, "0;0");
+    lighting_image_default = value_text(v[1]);
+    default_center_missing = !v[2];
+    lighting_default_center_pos = value_vector2f(v[2], "0;0");
     return true;
 }
 

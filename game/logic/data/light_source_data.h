@@ -36,6 +36,7 @@ class LightSourcePresentationData {
 public:
     // False when the element has no "/@id".
     bool read_xml(const XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const XmlElements& elements);
 
     Name id;
     std::vector<LightSourceAnimation> light_source_animations;

@@ -35,6 +35,16 @@ int limitation_from_str(const std::string& text)
                         message.c_str());
 }
 
+// A reader of presentation keys seen as a reader of their elements.
+PresentationElementsReader elements_reader(const XmlAttributesReader& reader, const PresentationReader& read_presentation)
+{
+    if (!read_presentation)
+        return nullptr;
+    return [&reader, &read_presentation](const XmlElements& presentation) {
+        return read_presentation(reader, presentation.key());
+    };
+}
+
 } // namespace
 
 const char* obj_kind_name(int kind)
@@ -58,12 +68,17 @@ XmlNodePtr node_at(XmlDocument& document, const std::string& path)
 void ObjState::read_xml(const XmlAttributesReader& reader, const std::string& key,
                         const PresentationReader& read_presentation)
 {
-    presentation_name = read_presentation ? read_presentation(reader, key + "/presentation") : Name();
+    read_xml(XmlElements(reader, key), elements_reader(reader, read_presentation));
+}
+
+void ObjState::read_xml(const XmlElements& state, const PresentationElementsReader& read_presentation)
+{
+    presentation_name = read_presentation ? read_presentation(state.child("presentation")) : Name();
     reactions.clear();
-    const std::string base = key + "/reactions/reaction_";
+    const XmlElements list = state.child("reactions");
     for (int m = 0;; ++m) {
         ObjReaction reaction;
-        if (!reaction.read_xml(reader, numbered(base, m)))
+        if (!reaction.read_xml(list.child("reaction_", m)))
             break;
         reactions.push_back(std::move(reaction));
     }
@@ -100,16 +115,15 @@ void ObjData::collect_presentations_names(std::vector<Name>& names) const
         add_unique(names, state.presentation_name);
 }
 
-void ObjData::read_common(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+void ObjData::read_common(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
-    name = Name(reader.value(key + "/name/@value"));
-    group = reader.value(key + "/group/@value", "Others");
-    item = reader.get_bool(key + "/item/@value", false);
-    randomable = reader.get_bool(key + "/randomable/@value", false);
-    const std::string base = key + "/state_";
+    name = Name(value_text(kind.child("name").find("value")));
+    group = value_text(kind.child("group").find("value"), "Others");
+    item = value_bool(kind.child("item").find("value"), false);
+    randomable = value_bool(kind.child("randomable").find("value"), false);
     for (int n = 0;; ++n) {
         ObjState state;
-        state.read_xml(reader, numbered(base, n), reader_fn);
+        state.read_xml(kind.child("state_", n), reader_fn);
         if (state.presentation_name.empty())
             break;
         states.push_back(std::move(state));
@@ -118,7 +132,12 @@ void ObjData::read_common(const XmlAttributesReader& reader, const std::string& 
 
 void ObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
 {
-    read_common(reader, key, reader_fn);
+    read_xml(XmlElements(reader, key), elements_reader(reader, reader_fn));
+}
+
+void ObjData::read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn)
+{
+    read_common(kind, reader_fn);
 }
 
 void ObjData::write_common(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const
@@ -166,10 +185,10 @@ void ObjData::set_single_state(const std::vector<Name>& ids)
 
 // --- kinds ----------------------------------------------------------------------------
 
-void StaticObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+void StaticObjData::read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
-    read_common(reader, key, reader_fn);
-    Name id = reader_fn ? reader_fn(reader, key + "/presentation") : Name();
+    read_common(kind, reader_fn);
+    Name id = reader_fn ? reader_fn(kind.child("presentation")) : Name();
     if (!id.empty() && states.empty())
         states.emplace_back(id);
 }
@@ -187,35 +206,46 @@ void DynamicObjData::write_xml(XmlDocument& document, const std::string& key, co
     KORVO_THROW(korvo::Exception("NOT IMPLEMENTED"));
 }
 
-void DynamicObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+void DynamicObjData::read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
-    read_common(reader, key, reader_fn);
-    change_state_sound = reader.value(key + "/@change_state_sound");
-    states_cyclic = reader.get_bool(key + "/@states_cyclic", true);
-    change_state_only_if_no_child = reader.get_bool(key + "/@change_state_only_if_no_child", false);
-    frame = reader.get_bool(key + "/@frame", true);
+    read_common(kind, reader_fn);
+    static const XmlAttributeNames names{"change_state_sound", "states_cyclic", "change_state_only_if_no_child",
+                                         "frame"};
+    XmlAttributeValues v;
+    kind.read(names, v);
+    change_state_sound = value_text(v[0]);
+    states_cyclic = value_bool(v[1], true);
+    change_state_only_if_no_child = value_bool(v[2], false);
+    frame = value_bool(v[3], true);
 }
 
 bool AnimatedObjStates::read_xml(const XmlAttributesReader& reader, const std::string& key)
 {
+    return read_xml(XmlElements(reader, key));
+}
+
+bool AnimatedObjStates::read_xml(const XmlElements& elements)
+{
+    static const XmlAttributeNames names{"animation_time", "obj_new_name", "obj_new_position_delta",
+                                         "obj_new_limitation"};
     states.clear();
     current = 0;
     for (int n = 0;; ++n) {
-        const std::string s = numbered(key + "/state", n);
-        auto presentation = reader.find(s + "/presentation/@file_name");
-        if (presentation == nullptr)
+        const XmlElements s = elements.child("state", n);
+        const XmlValue presentation = s.child("presentation").find("file_name");
+        if (!presentation)
             break;
         AnimatedObjState state;
         state.presentation_name = Name(*presentation);
-        state.animation_file_name = reader.value(s + "/animation/@file_name");
-        state.animation_time = reader.get_float(s + "/@animation_time", 0.0f);
-        state.obj_new_name = Name(reader.value(s + "/@obj_new_name"));
-        const std::string delta_key = s + "/@obj_new_position_delta";
-        if (reader.exists(delta_key))
-            state.obj_new_position_delta = math::Vector2F(xml_read_vector2i(reader, delta_key, "0;0"));
-        const std::string limitation_key = s + "/@obj_new_limitation";
-        if (reader.exists(limitation_key))
-            state.limitation = limitation_from_str(reader.value(limitation_key));
+        state.animation_file_name = value_text(s.child("animation").find("file_name"));
+        XmlAttributeValues v;
+        s.read(names, v);
+        state.animation_time = value_float(v[0], 0.0f);
+        state.obj_new_name = Name(value_text(v[1]));
+        if (v[2])
+            state.obj_new_position_delta = math::Vector2F(value_vector2i(v[2], "0;0"));
+        if (v[3])
+            state.limitation = limitation_from_str(std::string(*v[3]));
         states.push_back(std::move(state));
     }
     return !states.empty();
@@ -284,10 +314,10 @@ void AnimatedObjData::write_xml(XmlDocument& document, const std::string& key, c
     KORVO_THROW(korvo::Exception("NOT IMPLEMENTED"));
 }
 
-void AnimatedObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+void AnimatedObjData::read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
-    read_common(reader, key, reader_fn);
-    animated_states.read_xml(reader, key + "/AnimatedObj");
+    read_common(kind, reader_fn);
+    animated_states.read_xml(kind.child("AnimatedObj"));
 }
 
 void CompoundObjData::collect_presentations_names(std::vector<Name>& names) const
@@ -304,19 +334,20 @@ void CompoundObjData::write_xml(XmlDocument& document, const std::string& key, c
     soft_check_failed("K_NOT_IMPLEMENTED;//!!!!");
 }
 
-void CompoundObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)
+void CompoundObjData::read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
-    read_common(reader, key, reader_fn);
-    first_presentation_id = reader_fn ? reader_fn(reader, key + "/CompoundObj/presentation") : Name();
+    read_common(kind, reader_fn);
+    const XmlElements compound = kind.child("CompoundObj");
+    first_presentation_id = reader_fn ? reader_fn(compound.child("presentation")) : Name();
     soft_check(!first_presentation_id.empty(), "!first_presentation_id.empty()");
     compound_states.clear();
     for (int n = 0;; ++n) {
-        const std::string s = numbered(key + "/CompoundObj/state", n);
-        Name id = reader_fn ? reader_fn(reader, s + "/presentation") : Name();
-        auto item_it = reader.find(s + "/@item_obj_name");
-        if (item_it == nullptr || id.empty())
+        const XmlElements s = compound.child("state", n);
+        Name id = reader_fn ? reader_fn(s.child("presentation")) : Name();
+        const XmlValue item_name = s.find("item_obj_name");
+        if (!item_name || id.empty())
             break;
-        compound_states.push_back({Name(*item_it), id});
+        compound_states.push_back({Name(*item_name), id});
     }
 }
 

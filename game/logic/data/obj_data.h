@@ -23,6 +23,8 @@ class PresentationData;
 // Reads the presentation element at the key, stores it (in a list or in the
 // catalogue) and answers its id; the empty id when nothing could be read.
 using PresentationReader = std::function<Name(const XmlAttributesReader& reader, const std::string& key)>;
+// The same for the presentation's elements.
+using PresentationElementsReader = std::function<Name(const XmlElements& presentation)>;
 // Writes the presentation of the id into the node; false when it has none.
 using PresentationWriter = std::function<bool(XmlNode& node, Name id)>;
 
@@ -58,6 +60,7 @@ public:
     // The presentation through the reader at key + "/presentation", then the
     // reactions at key + "/reactions/reaction_" + M while they read.
     void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& read_presentation);
+    void read_xml(const XmlElements& state, const PresentationElementsReader& read_presentation);
     // The presentation and the reactions renumbered from 0; answers how many.
     std::size_t write_xml(XmlNode& node, const PresentationWriter& write_presentation) const;
 
@@ -79,7 +82,9 @@ public:
     // every kind of the catalogue keeps one list instead of one per kind).
     virtual void collect_presentations_names(std::vector<Name>& names) const;
     virtual void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const;
-    virtual void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn);
+    // Reads the kind at the key; the presentation reader sees the presentation's key.
+    void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn);
+    virtual void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn);
 
     // Takes the common fields of another kind (name, group, flags, states).
     void assign_common(const ObjData& other);
@@ -95,14 +100,15 @@ public:
     std::vector<ObjState> states;
 
 protected:
-    void read_common(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn);
+    void read_common(const XmlElements& kind, const PresentationElementsReader& reader_fn);
     void write_common(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const;
 };
 
 class StaticObjData : public ObjData {
 public:
     StaticObjData() : ObjData(obj_kind_static) {}
-    void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn) override;
+    using ObjData::read_xml;
+    void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn) override;
 };
 
 class DynamicObjData : public ObjData {
@@ -112,7 +118,8 @@ public:
     // Writes the common part, then throws: the level file's dynamic objects are not
     // written from the catalogue.
     void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn) override;
+    using ObjData::read_xml;
+    void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn) override;
     void add_presentation(Name id) { bound_presentations.push_back(id); }
 
     std::vector<Name> bound_presentations;
@@ -138,6 +145,7 @@ public:
     // Reads the records at key + "/state" + N while "/presentation/@file_name"
     // exists; true when any was read. An unknown limitation word throws.
     bool read_xml(const XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const XmlElements& elements);
     void advance() { current = states.empty() ? 0 : (current + 1) % static_cast<int>(states.size()); }
 
     // Stream form: u8 0, int32 count (-2 then the real count also accepted), the
@@ -155,7 +163,8 @@ public:
     AnimatedObjData() : ObjData(obj_kind_animated) {}
     void collect_presentations_names(std::vector<Name>& names) const override;
     void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn) override;
+    using ObjData::read_xml;
+    void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn) override;
 
     AnimatedObjStates animated_states;
 };
@@ -171,7 +180,8 @@ public:
     void collect_presentations_names(std::vector<Name>& names) const override;
     // Writes the common part only (and logs).
     void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn) override;
+    using ObjData::read_xml;
+    void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn) override;
 
     Name first_presentation_id;
     std::vector<CompoundState> compound_states;

@@ -24,11 +24,6 @@ int id_from(const char* const (&names)[N], std::string_view text, const char* me
     return -1;
 }
 
-std::string at(const std::string& key, const char* tail)
-{
-    return key + tail;
-}
-
 } // namespace
 
 int obj_event_id_from_str(std::string_view text) { return id_from(event_names, text, "Wrong obj_event_type: "); }
@@ -60,9 +55,9 @@ void ObjEventLightingChanged::write_xml(XmlNode& node) const
     set_attr(node, "lighting_is_on", bool_text(lighting_is_on));
 }
 
-void ObjEventLightingChanged::read_xml(const XmlAttributesReader& reader, const std::string& key)
+void ObjEventLightingChanged::read_xml(const XmlElements& e)
 {
-    lighting_is_on = xml_read_bool(reader, at(key, "/@lighting_is_on"), false, true);
+    lighting_is_on = xml_read_bool(e, "lighting_is_on", false, true);
 }
 
 bool ObjEventTaskElementComplete::equals(const ObjEventData& other) const
@@ -76,9 +71,9 @@ void ObjEventTaskElementComplete::write_xml(XmlNode& node) const
     set_attr(node, "task_element_id", task_element_id.view());
 }
 
-void ObjEventTaskElementComplete::read_xml(const XmlAttributesReader& reader, const std::string& key)
+void ObjEventTaskElementComplete::read_xml(const XmlElements& e)
 {
-    task_element_id = Name(xml_read_string(reader, at(key, "/@task_element_id"), "", true));
+    task_element_id = Name(xml_read_string(e, "task_element_id", "", true));
 }
 
 bool ObjEventMiniGameComplete::equals(const ObjEventData& other) const
@@ -92,9 +87,9 @@ void ObjEventMiniGameComplete::write_xml(XmlNode& node) const
     set_attr(node, "mini_game_id", mini_game_id.view());
 }
 
-void ObjEventMiniGameComplete::read_xml(const XmlAttributesReader& reader, const std::string& key)
+void ObjEventMiniGameComplete::read_xml(const XmlElements& e)
 {
-    mini_game_id = Name(xml_read_string(reader, at(key, "/@mini_game_id"), "", true));
+    mini_game_id = Name(xml_read_string(e, "mini_game_id", "", true));
 }
 
 // --- actions --------------------------------------------------------------------------
@@ -106,11 +101,11 @@ void ObjActionSetState::write_xml(XmlNode& node) const
     set_attr(node, "item_required_obj_name", item_required_obj_name.view());
 }
 
-void ObjActionSetState::read_xml(const XmlAttributesReader& reader, const std::string& key)
+void ObjActionSetState::read_xml(const XmlElements& e)
 {
-    obj_name = Name(xml_read_string(reader, at(key, "/@obj_name"), "", false));
-    state_index = xml_read_int(reader, at(key, "/@state_index"), 0, true);
-    item_required_obj_name = Name(xml_read_string(reader, at(key, "/@item_required_obj_name"), "", false));
+    obj_name = Name(xml_read_string(e, "obj_name", "", false));
+    state_index = xml_read_int(e, "state_index", 0, true);
+    item_required_obj_name = Name(xml_read_string(e, "item_required_obj_name", "", false));
 }
 
 void ObjActionData_CursorType::write_xml(XmlNode& node) const
@@ -118,9 +113,9 @@ void ObjActionData_CursorType::write_xml(XmlNode& node) const
     set_attr(node, "cursor_id", cursor_id);
 }
 
-void ObjActionData_CursorType::read_xml(const XmlAttributesReader& reader, const std::string& key)
+void ObjActionData_CursorType::read_xml(const XmlElements& e)
 {
-    cursor_id = xml_read_string(reader, at(key, "/@cursor_id"), "", true);
+    cursor_id = xml_read_string(e, "cursor_id", "", true);
 }
 
 void ObjActionTooltip::write_xml(XmlNode& node) const
@@ -132,15 +127,15 @@ void ObjActionTooltip::write_xml(XmlNode& node) const
         set_attr(node, "position", pair_text(position));
 }
 
-void ObjActionTooltip::read_xml(const XmlAttributesReader& reader, const std::string& key)
+void ObjActionTooltip::read_xml(const XmlElements& e)
 {
-    lang_xml_path = xml_read_string(reader, at(key, "/@lang_xml_path"), "", true);
-    times_num = xml_read_int(reader, at(key, "/@times_num"), -1, false);
-    dtime = xml_read_float(reader, at(key, "/@dtime"), 0.0f, false);
-    const std::string position_key = at(key, "/@position");
-    default_position = !reader.exists(position_key);
+    lang_xml_path = xml_read_string(e, "lang_xml_path", "", true);
+    times_num = xml_read_int(e, "times_num", -1, false);
+    dtime = xml_read_float(e, "dtime", 0.0f, false);
+    const XmlValue position_value = e.find("position");
+    default_position = !position_value;
     if (!default_position)
-        position = xml_read_vector2i(reader, position_key, "0;0");
+        position = value_vector2i(position_value, "0;0");
 }
 
 void ObjActionDataCompoundSetPart::write_xml(XmlNode& node) const
@@ -157,19 +152,19 @@ void ObjActionDataCompoundSetPart::write_xml(XmlNode& node) const
         set_attr(node, "sound_appearance_start_file_path_relative", sound_appearance_start);
 }
 
-void ObjActionDataCompoundSetPart::read_xml(const XmlAttributesReader& reader, const std::string& key)
+void ObjActionDataCompoundSetPart::read_xml(const XmlElements& e)
 {
-    compound_obj_name = Name(xml_read_string(reader, at(key, "/@compound_obj_name"), "", true));
-    part_index = xml_read_int(reader, at(key, "/@part_index"), 0, true);
+    compound_obj_name = Name(xml_read_string(e, "compound_obj_name", "", true));
+    part_index = xml_read_int(e, "part_index", 0, true);
     need_appear_compound_part_and_disappear_obj =
-        xml_read_bool(reader, at(key, "/@need_appear_compound_part_and_disappear_obj"), false, true);
-    const std::string shift_key = at(key, "/@pos_shift_dst");
-    has_pos_shift_dst = reader.exists(shift_key);
+        xml_read_bool(e, "need_appear_compound_part_and_disappear_obj", false, true);
+    const XmlValue shift = e.find("pos_shift_dst");
+    has_pos_shift_dst = shift.has_value();
     if (has_pos_shift_dst)
-        pos_shift_dst = xml_read_vector2f(reader, shift_key, "0;0");
-    sound_moving_start = xml_read_string(reader, at(key, "/@sound_moving_start_file_path_relative"), "", false);
+        pos_shift_dst = value_vector2f(shift, "0;0");
+    sound_moving_start = xml_read_string(e, "sound_moving_start_file_path_relative", "", false);
     sound_appearance_start =
-        xml_read_string(reader, at(key, "/@sound_appearance_start_file_path_relative"), "", false);
+        xml_read_string(e, "sound_appearance_start_file_path_relative", "", false);
 }
 
 void ObjActionData_PlaySound::write_xml(XmlNode& node) const
@@ -177,9 +172,9 @@ void ObjActionData_PlaySound::write_xml(XmlNode& node) const
     set_attr(node, "file_path_relative", file_path_relative);
 }
 
-void ObjActionData_PlaySound::read_xml(const XmlAttributesReader& reader, const std::string& key)
+void ObjActionData_PlaySound::read_xml(const XmlElements& e)
 {
-    file_path_relative = xml_read_string(reader, at(key, "/@file_path_relative"), "", true);
+    file_path_relative = xml_read_string(e, "file_path_relative", "", true);
 }
 
 void ObjActionData_RunMiniGame::write_xml(XmlNode& node) const
@@ -188,10 +183,10 @@ void ObjActionData_RunMiniGame::write_xml(XmlNode& node) const
     set_attr(node, "mini_game_id", mini_game_id.view());
 }
 
-void ObjActionData_RunMiniGame::read_xml(const XmlAttributesReader& reader, const std::string& key)
+void ObjActionData_RunMiniGame::read_xml(const XmlElements& e)
 {
-    mini_game_type = xml_read_string(reader, at(key, "/@mini_game_type"), "", true);
-    mini_game_id = Name(xml_read_string(reader, at(key, "/@mini_game_id"), "", true));
+    mini_game_type = xml_read_string(e, "mini_game_type", "", true);
+    mini_game_id = Name(xml_read_string(e, "mini_game_id", "", true));
 }
 
 // --- reactions ------------------------------------------------------------------------
@@ -230,20 +225,25 @@ bool ObjReaction::events_match(int type_a, const ObjEventData* data_a, int type_
 
 bool ObjReaction::read_xml(const XmlAttributesReader& reader, const std::string& key)
 {
-    const std::string event_key = key + "/event";
-    const std::string action_key = key + "/action";
-    auto event_it = reader.find(event_key + "/@type");
-    auto action_it = reader.find(action_key + "/@type");
-    if (event_it == nullptr || action_it == nullptr)
+    return read_xml(XmlElements(reader, key));
+}
+
+bool ObjReaction::read_xml(const XmlElements& reaction)
+{
+    const XmlElements event = reaction.child("event");
+    const XmlElements action = reaction.child("action");
+    const XmlValue event_name = event.find("type");
+    const XmlValue action_name = action.find("type");
+    if (!event_name || !action_name)
         return false;
-    event_type = obj_event_id_from_str(*event_it);
+    event_type = obj_event_id_from_str(*event_name);
     event_data = make_obj_event_data(event_type);
     if (event_data)
-        event_data->read_xml(reader, event_key);
-    action_type = obj_action_id_from_str(*action_it);
+        event_data->read_xml(event);
+    action_type = obj_action_id_from_str(*action_name);
     action_data = make_obj_action_data(action_type);
     if (action_data)
-        action_data->read_xml(reader, action_key);
+        action_data->read_xml(action);
     return true;
 }
 

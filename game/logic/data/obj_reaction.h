@@ -48,38 +48,45 @@ public:
     // Same class and equal field.
     virtual bool equals(const ObjEventData& other) const;
     virtual void write_xml(XmlNode& node) const {}
-    virtual void read_xml(const XmlAttributesReader& reader, const std::string& key) {}
+    virtual void read_xml(const XmlElements& elements) {}
+    void read_xml(const XmlAttributesReader& reader, const std::string& key) { read_xml(XmlElements(reader, key)); }
 };
 
 class ObjEventLightingChanged : public ObjEventData {
 public:
+    using Base = ObjEventData;
     ObjEventLightingChanged() = default;
     explicit ObjEventLightingChanged(bool on) : lighting_is_on(on) {}
     bool equals(const ObjEventData& other) const override;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) override;
+    void read_xml(const XmlElements& elements) override;
+    using Base::read_xml;
 
     bool lighting_is_on = true;
 };
 
 class ObjEventTaskElementComplete : public ObjEventData {
 public:
+    using Base = ObjEventData;
     ObjEventTaskElementComplete() = default;
     explicit ObjEventTaskElementComplete(Name id) : task_element_id(id) {}
     bool equals(const ObjEventData& other) const override;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) override;
+    void read_xml(const XmlElements& elements) override;
+    using Base::read_xml;
 
     Name task_element_id;
 };
 
 class ObjEventMiniGameComplete : public ObjEventData {
 public:
+    using Base = ObjEventData;
     ObjEventMiniGameComplete() = default;
     explicit ObjEventMiniGameComplete(Name id) : mini_game_id(id) {}
     bool equals(const ObjEventData& other) const override;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) override;
+    void read_xml(const XmlElements& elements) override;
+    using Base::read_xml;
 
     Name mini_game_id;
 };
@@ -88,13 +95,16 @@ class ObjActionData {
 public:
     virtual ~ObjActionData() = default;
     virtual void write_xml(XmlNode& node) const {}
-    virtual void read_xml(const XmlAttributesReader& reader, const std::string& key) {}
+    virtual void read_xml(const XmlElements& elements) {}
+    void read_xml(const XmlAttributesReader& reader, const std::string& key) { read_xml(XmlElements(reader, key)); }
 };
 
 class ObjActionSetState : public ObjActionData {
 public:
+    using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) override;
+    void read_xml(const XmlElements& elements) override;
+    using Base::read_xml;
 
     Name obj_name;                 // empty: the object that reacts
     int state_index = -1;
@@ -103,16 +113,20 @@ public:
 
 class ObjActionData_CursorType : public ObjActionData {
 public:
+    using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) override;
+    void read_xml(const XmlElements& elements) override;
+    using Base::read_xml;
 
     std::string cursor_id = "pointer";
 };
 
 class ObjActionTooltip : public ObjActionData {
 public:
+    using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) override;
+    void read_xml(const XmlElements& elements) override;
+    using Base::read_xml;
 
     std::string lang_xml_path;
     math::Vector2I position;
@@ -123,8 +137,10 @@ public:
 
 class ObjActionDataCompoundSetPart : public ObjActionData {
 public:
+    using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) override;
+    void read_xml(const XmlElements& elements) override;
+    using Base::read_xml;
 
     Name compound_obj_name;
     int part_index = -1;
@@ -137,8 +153,10 @@ public:
 
 class ObjActionData_PlaySound : public ObjActionData {
 public:
+    using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) override;
+    void read_xml(const XmlElements& elements) override;
+    using Base::read_xml;
     std::string sound_path() const { return object_sound_path(file_path_relative); }
 
     std::string file_path_relative;
@@ -146,8 +164,10 @@ public:
 
 class ObjActionData_RunMiniGame : public ObjActionData {
 public:
+    using Base = ObjActionData;
     void write_xml(XmlNode& node) const override;
-    void read_xml(const XmlAttributesReader& reader, const std::string& key) override;
+    void read_xml(const XmlElements& elements) override;
+    using Base::read_xml;
 
     std::string mini_game_type;  // the mini-game's type name
     Name mini_game_id;           // carried back by a "mini_game_complete" event
@@ -157,6 +177,7 @@ class ObjReaction {
 public:
     // False unless both key + "/event/@type" and key + "/action/@type" exist.
     bool read_xml(const XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const XmlElements& reaction);
     void write_xml(XmlNode& node) const;
 
     // Equal types and, when both carry data, equal data.

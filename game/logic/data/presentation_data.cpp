@@ -33,15 +33,19 @@ std::string draw_order_to_str(int order) { return lib::enum_to_string(draw_order
 
 bool ColorDependence::read_xml(const XmlAttributesReader& reader, const std::string& key)
 {
-    const std::string type_key = key + "/@type";
-    if (!reader.exists(type_key))
+    return read_xml(XmlElements(reader, key));
+}
+
+bool ColorDependence::read_xml(const XmlElements& elements)
+{
+    const XmlValue type_str = elements.find("type");
+    if (!type_str)
         return false;
-    const std::string& type_str = reader.value(type_key);
-    if (!soft_check(type_str == "by_intersection_area_torch_and_obj",
+    if (!soft_check(*type_str == "by_intersection_area_torch_and_obj",
                     "type_str == \"by_intersection_area_torch_and_obj\""))
         return false;
     type = by_intersection_area_torch_and_obj;
-    obj_data_id = Name(reader.value(key + "/@obj_data_id"));
+    obj_data_id = Name(value_text(elements.find("obj_data_id")));
     return true;
 }
 
@@ -56,15 +60,22 @@ void ColorDependence::write_xml(XmlNode& node) const
 
 bool PlayingSpeedDependence::read_xml(const XmlAttributesReader& reader, const std::string& key)
 {
-    const std::string type_key = key + "/@type";
-    if (!soft_check(reader.exists(type_key) && reader.value(type_key) == "by_cursor_speed",
-                    "type_str == \"by_cursor_speed\""))
+    return read_xml(XmlElements(reader, key));
+}
+
+bool PlayingSpeedDependence::read_xml(const XmlElements& elements)
+{
+    static const XmlAttributeNames names{"type", "cursor_speed_0", "cursor_speed_1", "playing_speed_0",
+                                         "playing_speed_1"};
+    XmlAttributeValues v;
+    elements.read(names, v);
+    if (!soft_check(v[0] && *v[0] == "by_cursor_speed", "type_str == \"by_cursor_speed\""))
         return false;
     type = by_cursor_speed;
-    cursor_speed_0 = reader.get_float(key + "/@cursor_speed_0", 0.0f);
-    cursor_speed_1 = reader.get_float(key + "/@cursor_speed_1", 0.0f);
-    playing_speed_0 = reader.get_float(key + "/@playing_speed_0", 0.0f);
-    playing_speed_1 = reader.get_float(key + "/@playing_speed_1", 0.0f);
+    cursor_speed_0 = value_float(v[1], 0.0f);
+    cursor_speed_1 = value_float(v[2], 0.0f);
+    playing_speed_0 = value_float(v[3], 0.0f);
+    playing_speed_1 = value_float(v[4], 0.0f);
     return true;
 }
 
@@ -95,132 +106,162 @@ using namespace presentation_data;
 
 namespace {
 
-void read_cyclic(const XmlAttributesReader& reader, const std::string& p, CyclicOutData& data)
+void read_cyclic(const XmlElements& p, CyclicOutData& data)
 {
-    data.cycle_time = reader.get_float(p + "/cyclic_out_data/@cycle_time", 0.0f);
-    const std::string size_key = p + "/cyclic_out_data/@output_size";
-    if (!reader.exists(size_key))
-        log_missing_value(size_key);
-    data.output_size = xml_read_vector2i(reader, size_key, "0;0");
+    const XmlElements c = p.child("cyclic_out_data");
+    data.cycle_time = value_float(c.find("cycle_time"), 0.0f);
+    const XmlValue size = c.find("output_size");
+    if (!size)
+        log_missing_value(c.key("output_size"));
+    data.output_size = value_vector2i(size, "0;0");
 }
 
-void read_rain(const XmlAttributesReader& reader, const std::string& p, RainData& data)
+void read_rain(const XmlElements& p, RainData& data)
 {
-    const std::string r = p + "/rain_data";
-    auto required_pair_f = [&](const char* tail) {
-        const std::string key = r + tail;
-        if (!reader.exists(key))
-            log_missing_value(key);
-        return xml_read_vector2f(reader, key, "0;0");
+    enum {
+        drop_image_path, drop_landing_image_path, speed_interval, angle_interval, num_per_sec, acceleration,
+        drop_landing_animation_time, drop_landing_animation_center, raining_time_interval,
+        between_rainings_time_interval, darkening_image_path, darkening_increasing_decreasing_speed
     };
-    data.drop_image_path = reader.value(r + "/@drop_image_path");
-    data.drop_landing_image_path = reader.value(r + "/@drop_landing_image_path");
-    data.speed_interval = required_pair_f("/@speed_interval");
-    data.angle_interval = required_pair_f("/@angle_interval");
-    data.num_per_sec = reader.get_float(r + "/@num_per_sec", 0.0f);
-    data.acceleration = reader.get_float(r + "/@acceleration", 0.0f);
-    data.drop_landing_animation_time = reader.get_float(r + "/@drop_landing_animation_time", 0.0f);
-    {
-        const std::string key = r + "/@drop_landing_animation_center";
-        if (!reader.exists(key))
-            log_missing_value(key);
-        data.drop_landing_animation_center = xml_read_vector2i(reader, key, "0;0");
-    }
-    data.raining_time_interval = xml_read_vector2f(reader, r + "/@raining_time_interval", "0;0");
-    data.between_rainings_time_interval = xml_read_vector2f(reader, r + "/@between_rainings_time_interval", "0;0");
-    data.darkening_image_path = reader.value(r + "/@darkening_image_path");
-    read_value_time_keys(reader, r + "/darkening_animation_data", data.darkening_animation_data);
-    data.darkening_increasing_decreasing_speed =
-        reader.get_float(r + "/@darkening_increasing_decreasing_speed", 1.0f);
+    static const XmlAttributeNames names{"drop_image_path", "drop_landing_image_path", "speed_interval",
+                                         "angle_interval", "num_per_sec", "acceleration",
+                                         "drop_landing_animation_time", "drop_landing_animation_center",
+                                         "raining_time_interval", "between_rainings_time_interval",
+                                         "darkening_image_path", "darkening_increasing_decreasing_speed"};
+    const XmlElements r = p.child("rain_data");
+    XmlAttributeValues v;
+    r.read(names, v);
+    auto required_pair_f = [&](int i) {
+        if (!v[i])
+            log_missing_value(r.key(names.name(i)));
+        return value_vector2f(v[i], "0;0");
+    };
+    data.drop_image_path = value_text(v[drop_image_path]);
+    data.drop_landing_image_path = value_text(v[drop_landing_image_path]);
+    data.speed_interval = required_pair_f(speed_interval);
+    data.angle_interval = required_pair_f(angle_interval);
+    data.num_per_sec = value_float(v[num_per_sec], 0.0f);
+    data.acceleration = value_float(v[acceleration], 0.0f);
+    data.drop_landing_animation_time = value_float(v[drop_landing_animation_time], 0.0f);
+    if (!v[drop_landing_animation_center])
+        log_missing_value(r.key(names.name(drop_landing_animation_center)));
+    data.drop_landing_animation_center = value_vector2i(v[drop_landing_animation_center], "0;0");
+    data.raining_time_interval = value_vector2f(v[raining_time_interval], "0;0");
+    data.between_rainings_time_interval = value_vector2f(v[between_rainings_time_interval], "0;0");
+    data.darkening_image_path = value_text(v[darkening_image_path]);
+    read_value_time_keys(r.child("darkening_animation_data"), data.darkening_animation_data);
+    data.darkening_increasing_decreasing_speed = value_float(v[darkening_increasing_decreasing_speed], 1.0f);
 }
 
-void read_compound(const XmlAttributesReader& reader, const std::string& p, CompoundOutData& data)
+void read_compound(const XmlElements& p, CompoundOutData& data)
 {
-    const std::string c = p + "/compound_out_data";
+    const XmlElements c = p.child("compound_out_data");
     data.parts.clear();
     for (int n = 0;; ++n) {
-        const std::string q = numbered(c + "/part_", n);
-        auto file_it = reader.find(q + "/@file_name");
-        const std::string shift_key = q + "/@shift";
-        if (file_it == nullptr || !reader.exists(shift_key))
+        const XmlElements q = c.child("part_", n);
+        const XmlValue file = q.find("file_name");
+        const XmlValue shift = q.find("shift");
+        if (!file || !shift)
             break;
-        data.parts.push_back({*file_it, xml_read_vector2f(reader, shift_key, "0;0")});
+        data.parts.push_back({std::string(*file), value_vector2f(shift, "0;0")});
     }
-    data.install_parts_in_order = reader.get_bool(c + "/@install_parts_in_order", false);
+    data.install_parts_in_order = value_bool(c.find("install_parts_in_order"), false);
 }
 
 } // namespace
 
-bool PresentationData::read_xml(const XmlAttributesReader& reader, const std::string& p)
+bool PresentationData::read_xml(const XmlAttributesReader& reader, const std::string& key)
 {
-    const std::string id_key = p + "/@id";
-    const std::string file_key = p + "/@file_name";
-    const bool has_id = reader.exists(id_key);
-    const bool has_file = reader.exists(file_key);
-    if (!has_id && !has_file)
-        return false;
-    id = Name(reader.value(has_id ? id_key : file_key));
-    soft_check(has_file, "xml_reader.exists(value_xml_path)");
-    file_name = reader.value(file_key);
+    return read_xml(XmlElements(reader, key));
+}
 
-    if (reader.exists(p + "/@title_key"))
-        title_key = Name(reader.value(p + "/@title_key"));
-    takeable = reader.get_bool(p + "/@takeable", true);
-    if (reader.exists(p + "/@taking_region_type"))
-        taking_region_type = taking_region_type_from_str(reader.value(p + "/@taking_region_type"));
-    if (reader.get_bool(p + "/@take_by_box", false))
+bool PresentationData::read_xml(const XmlElements& p)
+{
+    enum {
+        a_id, a_file_name, a_title_key, a_takeable, a_taking_region_type, a_take_by_box, a_junction_point,
+        a_num_rows, a_animation_looped, a_animation_cycles_interval, a_synchronize, a_additive, a_tip_progress,
+        a_play_time, a_out_type
+    };
+    static const XmlAttributeNames names(
+        {"id", "file_name", "title_key", "takeable", "taking_region_type", "take_by_box", "junction_point", "num_rows",
+         "animation_looped", "animation_cycles_interval", "synchronize_animation_frames_with_obj", "additive",
+         "tip_progress", "play_time", "out_type"},
+        "key");
+    XmlAttributeValues v;
+    p.read(names, v);
+    const XmlValue& id_value = v[a_id];
+    const XmlValue& file_value = v[a_file_name];
+    if (!id_value && !file_value)
+        return false;
+    id = Name(id_value ? *id_value : *file_value);
+    soft_check(file_value.has_value(), "xml_reader.exists(value_xml_path)");
+    file_name = value_text(file_value);
+
+    if (v[a_title_key])
+        title_key = Name(*v[a_title_key]);
+    takeable = value_bool(v[a_takeable], true);
+    if (v[a_taking_region_type])
+        taking_region_type = taking_region_type_from_str(*v[a_taking_region_type]);
+    if (value_bool(v[a_take_by_box], false))
         taking_region_type = take_by_image_box;
     if (taking_region_type == take_by_box) {
-        const std::string center_key = p + "/taking_box/@center_shift";
-        const std::string size_key = p + "/taking_box/@size";
-        soft_check(reader.exists(center_key) && reader.exists(size_key),
-                   "xml_reader.exists(center_shift_key) && xml_reader.exists(size_key)");
-        const math::Vector2I center = xml_read_vector2i(reader, center_key, "0;0");
-        const math::Vector2I size = xml_read_vector2i(reader, size_key, "0;0");
+        const XmlElements box = p.child("taking_box");
+        const XmlValue center_value = box.find("center_shift");
+        const XmlValue size_value = box.find("size");
+        soft_check(center_value && size_value, "xml_reader.exists(center_shift_key) && xml_reader.exists(size_key)");
+        const math::Vector2I center = value_vector2i(center_value, "0;0");
+        const math::Vector2I size = value_vector2i(size_value, "0;0");
         taking_box = math::RectI(center.x, center.y, center.x + size.x, center.y + size.y);
     }
-    set_junction_point(xml_read_vector2f(reader, p + "/@junction_point", "0;0"));
-    num_rows = reader.get_int(p + "/@num_rows", num_rows);
-    animation_looped = reader.get_bool(p + "/@animation_looped", animation_looped);
-    animation_cycles_interval = xml_read_vector2f(reader, p + "/@animation_cycles_interval", "0;0");
-    synchronize_animation_frames_with_obj = Name(reader.value(p + "/@synchronize_animation_frames_with_obj"));
-    additive = reader.get_bool(p + "/@additive", additive);
-    tip_progress = reader.get_float(p + "/@tip_progress", tip_progress);
-    play_time = reader.get_float(p + "/@play_time", play_time);
+    set_junction_point(value_vector2f(v[a_junction_point], "0;0"));
+    num_rows = value_int(v[a_num_rows], num_rows);
+    animation_looped = value_bool(v[a_animation_looped], animation_looped);
+    animation_cycles_interval = value_vector2f(v[a_animation_cycles_interval], "0;0");
+    synchronize_animation_frames_with_obj = Name(value_text(v[a_synchronize]));
+    additive = value_bool(v[a_additive], additive);
+    tip_progress = value_float(v[a_tip_progress], tip_progress);
+    play_time = value_float(v[a_play_time], play_time);
 
-    if (reader.exists(p + "/color_dependence/@type")) {
-        color_dependence = std::make_shared<ColorDependence>();
-        soft_check(color_dependence->read_xml(reader, p + "/color_dependence"), "loaded");
+    {
+        const XmlElements color = p.child("color_dependence");
+        if (color.exists("type")) {
+            color_dependence = std::make_shared<ColorDependence>();
+            soft_check(color_dependence->read_xml(color), "loaded");
+        }
     }
-    if (reader.exists(p + "/playing_speed_dependence/@type")) {
-        playing_speed_dependence = std::make_shared<PlayingSpeedDependence>();
-        soft_check(playing_speed_dependence->read_xml(reader, p + "/playing_speed_dependence"), "loaded");
+    {
+        const XmlElements speed = p.child("playing_speed_dependence");
+        if (speed.exists("type")) {
+            playing_speed_dependence = std::make_shared<PlayingSpeedDependence>();
+            soft_check(playing_speed_dependence->read_xml(speed), "loaded");
+        }
     }
-    const std::string light_key = p + "/light_source";
-    if (reader.exists(light_key + "/@presentation_id")) {
-        const std::string fire_key = light_key + "/@fire_point";
-        soft_check(reader.exists(fire_key), "xml_reader.exists(fire_point_key)");
-        light_source = std::make_shared<LightSource>();
-        light_source->presentation_id = Name(reader.value(light_key + "/@presentation_id"));
-        light_source->fire_point = math::Vector2F(xml_read_vector2i(reader, fire_key, "0;0"));
-        light_source->draw_order = draw_order_from_str(reader.value(light_key + "/@draw_order", "above_obj"));
-        light_source->turn_on_obj_key = reader.value(light_key + "/@turn_on_obj_key");
-        light_source->turn_off_available = reader.get_bool(light_key + "/@turn_off_available", false);
+    {
+        static const XmlAttributeNames light_names{"presentation_id", "fire_point", "draw_order", "turn_on_obj_key",
+                                                   "turn_off_available"};
+        const XmlElements light = p.child("light_source");
+        XmlAttributeValues l;
+        light.read(light_names, l);
+        if (l[0]) {
+            soft_check(l[1].has_value(), "xml_reader.exists(fire_point_key)");
+            light_source = std::make_shared<LightSource>();
+            light_source->presentation_id = Name(*l[0]);
+            light_source->fire_point = math::Vector2F(value_vector2i(l[1], "0;0"));
+            light_source->draw_order = draw_order_from_str(value_text(l[2], "above_obj"));
+            light_source->turn_on_obj_key = value_text(l[3]);
+            light_source->turn_off_available = value_bool(l[4], false);
+        }
     }
     keys.clear();
-    for (int n = 0;; ++n) {
-        auto it = reader.find(numbered(p + "/@key", n));
-        if (it == nullptr)
-            break;
-        keys.add(*it);
-    }
-    out_type = reader.exists(p + "/@out_type") ? out_type_from_str(reader.value(p + "/@out_type")) : out_usual;
-    out_mask_type = torch_mode_from_str(reader.value(p + "/out_mask/@type", "default"));
+    for (std::string_view key : v.numbered())
+        keys.add(std::string(key));
+    out_type = v[a_out_type] ? out_type_from_str(*v[a_out_type]) : out_usual;
+    out_mask_type = torch_mode_from_str(value_text(p.child("out_mask").find("type"), "default"));
 
     switch (out_type) {
-    case out_cyclic: read_cyclic(reader, p, cyclic_out_data.emplace()); break;
-    case out_rain: read_rain(reader, p, rain_data.emplace()); break;
-    case out_compound: read_compound(reader, p, compound_out_data); break;
+    case out_cyclic: read_cyclic(p, cyclic_out_data.emplace()); break;
+    case out_rain: read_rain(p, rain_data.emplace()); break;
+    case out_compound: read_compound(p, compound_out_data); break;
     default: break;
     }
     return true;
@@ -300,10 +341,17 @@ void PresentationData::write_xml(XmlNode& node) const
 
 void ShadowData::read_xml(const XmlAttributesReader& reader, const std::string& key)
 {
-    const std::string name_key = key + "/@file_name";
-    soft_check(reader.exists(name_key), "xml_reader.exists(name_key)");
-    file_name = reader.value(name_key);
-    junction_point = xml_read_vector2f(reader, key + "/@junction_point", "0;0");
+    read_xml(XmlElements(reader, key));
+}
+
+void ShadowData::read_xml(const XmlElements& elements)
+{
+    static const XmlAttributeNames names{"file_name", "junction_point"};
+    XmlAttributeValues v;
+    elements.read(names, v);
+    soft_check(v[0].has_value(), "xml_reader.exists(name_key)");
+    file_name = value_text(v[0]);
+    junction_point = value_vector2f(v[1], "0;0");
 }
 
 void ShadowData::write_xml(XmlDocument& document, const std::string& node_path) const

@@ -36,6 +36,7 @@ class ColorDependence {
 public:
     static constexpr int by_intersection_area_torch_and_obj = 0;
     bool read_xml(const XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const XmlElements& elements);
     void write_xml(XmlNode& node) const;
 
     int type = by_intersection_area_torch_and_obj;
@@ -46,6 +47,7 @@ class PlayingSpeedDependence {
 public:
     static constexpr int by_cursor_speed = 0;
     bool read_xml(const XmlAttributesReader& reader, const std::string& key);
+    bool read_xml(const XmlElements& elements);
     void write_xml(XmlNode& node) const;
     // Linear between the two cursor speeds, clamped outside them.
     float playing_speed(float cursor_speed) const;
@@ -102,6 +104,8 @@ class PresentationData {
 public:
     // False, reading nothing more, when the element has neither "/@id" nor "/@file_name".
     bool read_xml(const XmlAttributesReader& reader, const std::string& key);
+    // The same from the presentation's elements, each read once.
+    bool read_xml(const XmlElements& presentation);
     void write_xml(XmlNode& node) const;
     void set_id(Name new_id, std::string new_file_name)
     {
@@ -151,6 +155,7 @@ class ShadowData {
 public:
     // Logs when "/@file_name" is missing; the junction point defaults to (0, 0).
     void read_xml(const XmlAttributesReader& reader, const std::string& key);
+    void read_xml(const XmlElements& elements);
     void write_xml(XmlDocument& document, const std::string& node_path) const;
 
     std::string file_name;

@@ -50,6 +50,49 @@ std::string xml_read_string(const XmlAttributesReader& reader, std::string_view 
     return text ? *text : std::string(default_value);
 }
 
+namespace {
+XmlValue find_or_log(const XmlElements& elements, std::string_view attribute, bool required)
+{
+    XmlValue found = elements.find(attribute);
+    if (!found && required)
+        log_missing_value(elements.key(attribute));
+    return found;
+}
+} // namespace
+
+bool xml_read_bool(const XmlElements& elements, std::string_view attribute, bool default_value, bool required)
+{
+    return value_bool(find_or_log(elements, attribute, required), default_value);
+}
+
+int xml_read_int(const XmlElements& elements, std::string_view attribute, int default_value, bool required)
+{
+    return value_int(find_or_log(elements, attribute, required), default_value);
+}
+
+float xml_read_float(const XmlElements& elements, std::string_view attribute, float default_value, bool required)
+{
+    return value_float(find_or_log(elements, attribute, required), default_value);
+}
+
+std::string xml_read_string(const XmlElements& elements, std::string_view attribute, std::string_view default_value,
+                            bool required)
+{
+    return std::string(value_text(find_or_log(elements, attribute, required), default_value));
+}
+
+math::Vector2I value_vector2i(const XmlValue& v, std::string_view default_text, bool required)
+{
+    auto [x, y] = lib::vector2i_from_string(v ? *v : default_text, required);
+    return {x, y};
+}
+
+math::Vector2F value_vector2f(const XmlValue& v, std::string_view default_text, bool required)
+{
+    auto [x, y] = lib::vector2f_from_string(v ? *v : default_text, required);
+    return {x, y};
+}
+
 math::Vector2I xml_read_vector2i(const XmlAttributesReader& reader, std::string_view key,
                                  std::string_view default_text, bool required)
 {
@@ -105,6 +148,19 @@ void read_value_time_keys(const XmlAttributesReader& reader, std::string_view ke
         if (!reader.exists(time_key) || !reader.exists(value_key))
             break;
         keys.emplace_back(reader.get_float(time_key, 0.0f), reader.get_float(value_key, 0.0f));
+    }
+}
+
+void read_value_time_keys(const XmlElements& elements, ValueTimeKeys& keys)
+{
+    keys.clear();
+    for (int n = 0;; ++n) {
+        const XmlElements element = elements.child("key_", n);
+        const XmlValue time = element.find("time");
+        const XmlValue value = element.find("value");
+        if (!time || !value)
+            break;
+        keys.emplace_back(engine::text_to_float(*time), engine::text_to_float(*value));
     }
 }
 

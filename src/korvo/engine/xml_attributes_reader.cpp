@@ -149,7 +149,16 @@ struct XmlAttributesReader::Tree {
 
     std::string text;
     pugi::xml_document document;
-    std::unordered_map<const void*, std::unordered_map<std::string_view, std::vector<pugi::xml_node>>> children;
+    // The element children of elements with many, by parent and name (document order
+    // within a name): one sorted list rather than a table per element.
+    struct Indexed {
+        const void* parent;
+        std::string_view name;
+        pugi::xml_node_struct* node;
+    };
+    using Range = std::pair<const Indexed*, const Indexed*>;
+    std::vector<Indexed> index;
+    std::vector<const void*> indexed_parents; // sorted
     std::mutex lock;
     std::unordered_map<const void*, std::string> texts; // attribute -> its value as answered
 
@@ -162,7 +171,6 @@ struct XmlAttributesReader::Tree {
             std::size_t depth;
         };
         std::vector<Step> stack{{document, 0}};
-        std::size_t attributes = 0;
         while (!stack.empty()) {
             const Step step = stack.back();
             stack.pop_back();
@@ -172,28 +180,55 @@ struct XmlAttributesReader::Tree {
             for (pugi::xml_node child = step.node.first_child(); child; child = child.next_sibling()) {
                 if (child.type() != pugi::node_element)
                     continue;
-                const std::string_view name = child.name();
-                if (name.empty() || name.back() == '.' ||
-                    name.find_first_of("/@") != std::string_view::npos)
+                // The parser's names are never empty and hold neither '/' nor '@' (it
+                // reads letters, digits, '_', ':', '-', '.' and bytes above 127), so
+                // only the numbered form needs the flat rules.
+                const char* name = child.name();
+                const std::size_t length = std::char_traits<char>::length(name);
+                if (length == 0 || name[length - 1] == '.')
                     return false;
-                for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
-                    const std::string_view attribute = a.name();
-                    if (attribute.empty() || attribute.find('/') != std::string_view::npos)
-                        return false;
-                    ++attributes;
-                }
                 ++count;
                 if (child.first_child())
                     stack.push_back({child, step.depth + 1});
             }
             if (count >= indexed_from) {
-                auto& index = children[step.node.internal_object()];
+                indexed_parents.push_back(step.node.internal_object());
                 for (pugi::xml_node child = step.node.first_child(); child; child = child.next_sibling())
                     if (child.type() == pugi::node_element)
-                        index[child.name()].push_back(child);
+                        index.push_back({step.node.internal_object(), child.name(), child.internal_object()});
             }
         }
-        texts.reserve(attributes);
+        std::stable_sort(index.begin(), index.end(), [](const Indexed& a, const Indexed& b) {
+            if (a.parent != b.parent)
+                return std::less<const void*>()(a.parent, b.parent);
+            return a.name < b.name;
+        });
+        std::sort(indexed_parents.begin(), indexed_parents.end(), std::less<const void*>());
+        return true;
+    }
+
+    // The indexed children of the parent named so; false when the parent has no index.
+    bool indexed_children(const void* parent, std::string_view name, Range& range) const
+    {
+        if (!std::binary_search(indexed_parents.begin(), indexed_parents.end(), parent, std::less<const void*>()))
+            return false;
+        struct Less {
+            bool operator()(const Indexed& a, const std::pair<const void*, std::string_view>& b) const
+            {
+                if (a.parent != b.first)
+                    return std::less<const void*>()(a.parent, b.first);
+                return a.name < b.second;
+            }
+            bool operator()(const std::pair<const void*, std::string_view>& a, const Indexed& b) const
+            {
+                if (a.first != b.parent)
+                    return std::less<const void*>()(a.first, b.parent);
+                return a.second < b.name;
+            }
+        };
+        const auto found = std::equal_range(index.data(), index.data() + index.size(),
+                                            std::pair<const void*, std::string_view>(parent, name), Less());
+        range = {found.first, found.second};
         return true;
     }
 
@@ -211,13 +246,10 @@ struct XmlAttributesReader::Tree {
     template <class Visit>
     bool children_named(const pugi::xml_node& node, std::string_view name, Visit visit) const
     {
-        auto indexed = children.find(node.internal_object());
-        if (indexed != children.end()) {
-            auto it = indexed->second.find(name);
-            if (it == indexed->second.end())
-                return false;
-            for (auto child = it->second.rbegin(); child != it->second.rend(); ++child)
-                if (visit(*child))
+        Range range;
+        if (indexed_children(node.internal_object(), name, range)) {
+            for (const Indexed* child = range.second; child != range.first;)
+                if (visit(pugi::xml_node((--child)->node)))
                     return true;
             return false;
         }
@@ -338,21 +370,27 @@ bool XmlAttributesReader::load_tree(const std::string& path)
     std::string bytes;
     if (!read_data_file(path, bytes))
         return false;
-    return load_tree_from_text(bytes);
+    if (adopt_tree(std::move(bytes)))
+        return true;
+    // The in-place parse took the bytes: the flat reading reads them again.
+    return read_data_file(path, bytes) ? load_from_text(bytes) : false;
 }
 
 bool XmlAttributesReader::load_tree_from_text(std::string_view xml)
 {
     clear();
+    return adopt_tree(std::string(xml)) || load_from_text(xml);
+}
+
+bool XmlAttributesReader::adopt_tree(std::string text)
+{
     auto tree = std::make_shared<Tree>();
-    tree->text.assign(xml);
+    tree->text = std::move(text);
     replace_extra_entities(tree->text);
-    // The flat copy is made from its own parse: the in-place parse changes the text.
-    const std::string original = tree->text;
     tree->document.load_buffer_inplace(tree->text.data(), tree->text.size(), pugi::parse_default,
                                        pugi::encoding_utf8);
     if (!tree->prepare())
-        return load_from_text(original);
+        return false;
     m_tree = std::move(tree);
     m_flat = false;
     m_loaded = true;
@@ -482,6 +520,317 @@ float text_to_float(std::string_view text)
 bool text_to_bool(std::string_view text)
 {
     return text == "true" || text == "1";
+}
+
+} // namespace korvo::engine
+
+// --- reading records element by element -----------------------------------------------
+
+namespace korvo::engine {
+
+namespace {
+// The parser's name equals the text (no length is taken of the name).
+bool name_is(const char* name, std::string_view text)
+{
+    for (char c : text)
+        if (*name++ != c)
+            return false;
+    return *name == '\0';
+}
+
+bool same_text(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::char_traits<char>::compare(a.data(), b.data(), a.size()) == 0;
+}
+
+// The number of "prefix" + decimal digits written as to_string writes them (no sign,
+// no leading zero); npos otherwise.
+std::size_t number_after(std::string_view name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return XmlAttributeNames::npos;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0'))
+        return XmlAttributeNames::npos;
+    std::size_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return XmlAttributeNames::npos;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return n;
+}
+} // namespace
+
+XmlAttributeNames::XmlAttributeNames(std::initializer_list<std::string_view> names, std::string_view numbered)
+    : m_numbered(numbered)
+{
+    for (std::string_view name : names) {
+        if (m_size == most || index(name) != npos)
+            continue; // the list's own mistake: a name given twice or one too many
+        std::size_t slot = slot_of(name);
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) % m_slots.size();
+        m_names[m_size] = name;
+        m_slots[slot] = static_cast<std::uint8_t>(++m_size);
+    }
+}
+
+// From the first four characters at most: names of the parser's tree are read
+// without taking their length.
+std::size_t XmlAttributeNames::slot_of(std::string_view name)
+{
+    std::size_t h = 0;
+    for (std::size_t i = 0; i < name.size() && i < 4; ++i)
+        h = h * 31 + static_cast<unsigned char>(name[i]);
+    return h % 128;
+}
+
+std::size_t XmlAttributeNames::slot_of(const char* name)
+{
+    std::size_t h = 0;
+    for (std::size_t i = 0; i < 4 && name[i] != '\0'; ++i)
+        h = h * 31 + static_cast<unsigned char>(name[i]);
+    return h % 128;
+}
+
+std::size_t XmlAttributeNames::index(std::string_view name) const
+{
+    for (std::size_t slot = slot_of(name); m_slots[slot] != 0; slot = (slot + 1) % m_slots.size())
+        if (same_text(m_names[m_slots[slot] - 1], name))
+            return m_slots[slot] - 1;
+    return npos;
+}
+
+std::size_t XmlAttributeNames::index(const char* name) const
+{
+    for (std::size_t slot = slot_of(name); m_slots[slot] != 0; slot = (slot + 1) % m_slots.size())
+        if (name_is(name, m_names[m_slots[slot] - 1]))
+            return m_slots[slot] - 1;
+    return npos;
+}
+
+XmlElements::~XmlElements() = default;
+
+void XmlElements::add(const pugi::xml_node_struct* node, bool own_only)
+{
+    if (m_count++ == 0)
+        m_first = {node, own_only};
+    else
+        m_more.push_back({node, own_only});
+}
+
+template <class Visit>
+void XmlElements::each_entry(Visit visit) const
+{
+    if (m_count == 0)
+        return;
+    visit(m_first);
+    for (const Entry& e : m_more)
+        visit(e);
+}
+
+XmlElements::XmlElements(const XmlAttributesReader& reader, std::string_view key)
+    : m_reader(&reader), m_tree(reader.m_tree.get())
+{
+    set_name(key);
+    if (!m_tree) {
+        m_flat.assign(key);
+        return;
+    }
+    // The first component names elements below any top element, and the top element
+    // itself for its own attributes; deeper ones name children.
+    const std::size_t slash = key.find('/');
+    const std::string_view first = key.substr(0, slash);
+    if (first.empty())
+        return;
+    for (pugi::xml_node top = m_tree->document.first_child(); top; top = top.next_sibling()) {
+        if (top.type() != pugi::node_element)
+            continue;
+        if (slash == std::string_view::npos && XmlAttributesReader::Tree::named(top.name(), first))
+            add(top.internal_object(), true);
+        XmlAttributesReader::Tree::Range range;
+        if (m_tree->indexed_children(top.internal_object(), first, range)) {
+            for (auto* child = range.first; child != range.second; ++child)
+                add(child->node, false);
+            continue;
+        }
+        for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element && XmlAttributesReader::Tree::named(child.name(), first))
+                add(child.internal_object(), false);
+    }
+    if (slash == std::string_view::npos)
+        return;
+    // A longer key: the rest is walked one child at a time (the views stay internal).
+    std::string_view rest = key.substr(slash + 1);
+    while (m_count > 0) {
+        const std::size_t next = rest.find('/');
+        const std::string_view name = rest.substr(0, next);
+        if (name.empty()) {
+            m_count = 0;
+            m_more.clear();
+            break;
+        }
+        XmlElements inner(*this, name);
+        m_first = inner.m_first;
+        m_more.swap(inner.m_more);
+        m_count = inner.m_count;
+        if (next == std::string_view::npos)
+            break;
+        rest.remove_prefix(next + 1);
+    }
+}
+
+XmlElements::XmlElements(const XmlElements& parent, std::string_view name)
+    : m_reader(parent.m_reader), m_tree(parent.m_tree), m_parent(&parent)
+{
+    set_name(name);
+    if (!m_tree) {
+        m_flat.reserve(parent.m_flat.size() + 1 + name.size());
+        m_flat += parent.m_flat;
+        m_flat += '/';
+        m_flat += name;
+        return;
+    }
+    parent.each_entry([&](const Entry& e) {
+        if (e.own_attributes_only)
+            return;
+        XmlAttributesReader::Tree::Range range;
+        if (m_tree->indexed_children(e.node, name, range)) {
+            for (auto* child = range.first; child != range.second; ++child)
+                add(child->node, false);
+            return;
+        }
+        for (pugi::xml_node child = pugi::xml_node(const_cast<pugi::xml_node_struct*>(e.node)).first_child(); child;
+             child = child.next_sibling())
+            if (child.type() == pugi::node_element && XmlAttributesReader::Tree::named(child.name(), name))
+                add(child.internal_object(), false);
+    });
+}
+
+XmlElements XmlElements::child(std::string_view name) const
+{
+    return XmlElements(*this, name);
+}
+
+XmlElements XmlElements::child(std::string_view name, int number) const
+{
+    char text[96];
+    if (name.size() + 12 > sizeof text)
+        return XmlElements(*this, std::string(name) + std::to_string(number));
+    std::char_traits<char>::copy(text, name.data(), name.size());
+    const auto end = std::to_chars(text + name.size(), text + sizeof text, number).ptr;
+    return XmlElements(*this, std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+std::optional<std::string_view> XmlElements::find(std::string_view attribute) const
+{
+    if (!m_tree) {
+        std::string full;
+        full.reserve(m_flat.size() + 2 + attribute.size());
+        full += m_flat;
+        full += "/@";
+        full += attribute;
+        if (const std::string* value = m_reader->find(full))
+            return std::string_view(*value);
+        return std::nullopt;
+    }
+    std::optional<std::string_view> found;
+    each_entry([&](const Entry& e) {
+        for (pugi::xml_attribute a = pugi::xml_node(const_cast<pugi::xml_node_struct*>(e.node)).first_attribute(); a;
+             a = a.next_attribute())
+            if (XmlAttributesReader::Tree::named(a.name(), attribute))
+                found = std::string_view(a.value());
+    });
+    return found;
+}
+
+void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& values) const
+{
+    for (std::size_t i = 0; i < names.size(); ++i)
+        values.m_values[i].reset();
+    values.m_numbered.clear();
+    const std::string_view family = names.numbered();
+    if (!m_tree) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            values.m_values[i] = find(names.name(i));
+        if (!family.empty())
+            for (int n = 0;; ++n) {
+                std::string name(family);
+                name += std::to_string(n);
+                auto value = find(name);
+                if (!value)
+                    break;
+                values.m_numbered.push_back(*value);
+            }
+        return;
+    }
+    // One pass in document order: a later value replaces an earlier one.
+    std::vector<std::pair<std::size_t, std::string_view>> numbered;
+    each_entry([&](const Entry& e) {
+        for (pugi::xml_attribute a = pugi::xml_node(const_cast<pugi::xml_node_struct*>(e.node)).first_attribute(); a;
+             a = a.next_attribute()) {
+            const char* name = a.name();
+            const std::size_t i = names.index(name);
+            if (i != XmlAttributeNames::npos) {
+                values.m_values[i] = std::string_view(a.value());
+                continue;
+            }
+            if (!family.empty()) {
+                const std::size_t n = number_after(name, family);
+                if (n != XmlAttributeNames::npos)
+                    numbered.emplace_back(n, a.value());
+            }
+        }
+    });
+    if (numbered.empty())
+        return;
+    // The run from 0 can be no longer than the values found.
+    std::vector<std::optional<std::string_view>> by_number(numbered.size());
+    for (const auto& [n, value] : numbered)
+        if (n < by_number.size())
+            by_number[n] = value;
+    for (const auto& value : by_number) {
+        if (!value)
+            break;
+        values.m_numbered.push_back(*value);
+    }
+}
+
+void XmlElements::name_into(std::string& out) const
+{
+    if (m_parent) {
+        m_parent->name_into(out);
+        out += '/';
+    }
+    out += name();
+}
+
+void XmlElements::set_name(std::string_view name)
+{
+    if (name.size() <= m_short.size()) {
+        std::char_traits<char>::copy(m_short.data(), name.data(), name.size());
+        m_short_size = name.size();
+    } else {
+        m_long.assign(name);
+    }
+}
+
+std::string XmlElements::key() const
+{
+    if (!m_tree)
+        return m_flat;
+    std::string out;
+    name_into(out);
+    return out;
+}
+
+std::string XmlElements::key(std::string_view attribute) const
+{
+    std::string out = key();
+    out += "/@";
+    out += attribute;
+    return out;
 }
 
 } // namespace korvo::engine

@@ -10,14 +10,25 @@
 // among their siblings of the same path ("item." becomes "item.1", "item.2", ...).
 // Only attributes make keys; element text is ignored. When two elements give the
 // same key, the later value wins.
+#include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+namespace pugi {
+struct xml_node_struct;
+}
 
 namespace korvo::engine {
+
+class XmlElements;
 
 class XmlAttributesReader {
 public:
@@ -98,8 +109,12 @@ public:
     ~XmlAttributesReader();
 
 private:
+    friend class XmlElements;
     struct Tree;
     void reindex();
+    // Parses the text into a tree for lookups; false, loading nothing, when the file
+    // needs the flat copy's own rules.
+    bool adopt_tree(std::string text);
     const std::string* find_in_tree(std::string_view key) const;
     // Fills the flat copy from the tree once (values() and attributes() need it).
     void flatten() const;
@@ -115,6 +130,102 @@ private:
 
 // The subsystem's own name for the same reader.
 using XmlReader = XmlAttributesReader;
+
+// The names of the attributes a record reads from one element, to be read in one pass
+// over the element's attributes rather than by one lookup per name; optionally a
+// numbered family ("key" for "key0", "key1", ...). Names are kept as views: give texts
+// that outlive the list (literals).
+class XmlAttributeNames {
+public:
+    static constexpr std::size_t most = 32;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    XmlAttributeNames(std::initializer_list<std::string_view> names, std::string_view numbered = {});
+    std::size_t size() const { return m_size; }
+    std::string_view name(std::size_t i) const { return m_names[i]; }
+    std::string_view numbered() const { return m_numbered; }
+    // The place of the name in the list, or npos.
+    std::size_t index(std::string_view name) const;
+    std::size_t index(const char* name) const;
+
+private:
+    static std::size_t slot_of(std::string_view name);
+    static std::size_t slot_of(const char* name);
+    std::array<std::string_view, most> m_names{};
+    std::size_t m_size = 0;
+    std::string_view m_numbered;
+    std::array<std::uint8_t, 128> m_slots{}; // place + 1 by hash of the name, 0 for none
+};
+
+// The values of one read: per name of the list the value in force (the later one
+// where elements or attributes repeat), or none; and the numbered family from 0 up to
+// the first number without a value.
+class XmlAttributeValues {
+public:
+    const std::optional<std::string_view>& operator[](std::size_t i) const { return m_values[i]; }
+    const std::vector<std::string_view>& numbered() const { return m_numbered; }
+
+private:
+    friend class XmlElements;
+    std::array<std::optional<std::string_view>, XmlAttributeNames::most> m_values{};
+    std::vector<std::string_view> m_numbered;
+};
+
+// The elements that one key path names in a reader ("obj3/state_0/presentation"): the
+// keys below that path answer as the reader answers them, looked up in the parsed tree
+// when the reader holds one (nodes visited once, no key texts made) and through the
+// reader's keys otherwise. Where several elements share the path, each attribute takes
+// the value of the last element that has it, as the reader's keys do. A view holds on
+// to the reader and to the view it was taken from: both must outlive it.
+class XmlElements {
+public:
+    XmlElements(const XmlAttributesReader& reader, std::string_view key);
+    XmlElements(const XmlElements&) = delete;
+    XmlElements& operator=(const XmlElements&) = delete;
+    XmlElements(XmlElements&&) = default;
+    ~XmlElements();
+
+    // The elements named so inside these ones (the key path with "/name" added).
+    XmlElements child(std::string_view name) const;
+    // The same for the name followed by the number ("state_" and 2: "state_2").
+    XmlElements child(std::string_view name, int number) const;
+
+    std::optional<std::string_view> find(std::string_view attribute) const;
+    bool exists(std::string_view attribute) const { return find(attribute).has_value(); }
+    // Every name of the list at once.
+    void read(const XmlAttributeNames& names, XmlAttributeValues& values) const;
+
+    // The key path, and the key of an attribute of these elements ("path/@name"), for
+    // logged lines.
+    std::string key() const;
+    std::string key(std::string_view attribute) const;
+
+private:
+    struct Entry {
+        const pugi::xml_node_struct* node;
+        bool own_attributes_only; // a top element named as the path's only component
+    };
+    XmlElements(const XmlElements& parent, std::string_view name);
+    void add(const pugi::xml_node_struct* node, bool own_only);
+    template <class Visit>
+    void each_entry(Visit visit) const;
+    void name_into(std::string& out) const;
+    void set_name(std::string_view name);
+
+    const XmlAttributesReader* m_reader;
+    const XmlAttributesReader::Tree* m_tree; // null: the reader's keys answer
+    std::string_view name() const { return m_long.empty() ? std::string_view(m_short.data(), m_short_size) : m_long; }
+
+    const XmlElements* m_parent = nullptr;
+    // The last component (the whole key for the first view): short ones kept inline.
+    std::array<char, 40> m_short;
+    std::size_t m_short_size = 0;
+    std::string m_long;
+    std::string m_flat;   // the whole key, when the reader's keys answer
+    Entry m_first{nullptr, false};
+    std::vector<Entry> m_more;
+    std::size_t m_count = 0;
+};
 
 // Conversions shared by the readers of XML values (C locale, no exceptions).
 // Integer in the manner of atoi: leading blanks and a sign, digits up to the first
