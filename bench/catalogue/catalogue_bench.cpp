@@ -1,5 +1,6 @@
-// Re-reading the object catalogue (about 2,000 kinds in the five files) against a
-// bare pugixml parse of the same files, measured in the same run.
+// Re-reading the object catalogue (1,000, 2,000 and 8,000 kinds in the five files)
+// against a bare pugixml parse of the same files, measured in the same run; the items
+// rate is kinds per second, flat when the reading grows linearly.
 #include "game/Core/objs_data_reader.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
@@ -8,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,36 +28,38 @@ std::string presentation(const std::string& id, int i)
     return out.str();
 }
 
+// The five files for kinds kinds: three fifths static, one fifth each animated and
+// compound, with shadows and light sources in the same proportion.
 class Catalogue {
 public:
-    Catalogue()
+    explicit Catalogue(int kinds)
     {
         m_folder = fs::temp_directory_path() / ("korvo-bench-catalogue-" + std::to_string(std::random_device()()));
         fs::create_directories(m_folder);
-        write("Static.xml", 1200, [](std::ostream& out, int i) {
+        write("Static.xml", kinds * 3 / 5, [](std::ostream& out, int i) {
             const std::string name = "static_" + std::to_string(i);
             out << "<name value=\"" << name << "\"/><group value=\"g" << i % 9 << "\"/><randomable value=\"true\"/>"
                 << "<state_0>" << presentation(name, i)
                 << "<reactions><reaction_0><event type=\"click\"/><action type=\"set_state\" state_index=\"1\"/>"
                 << "</reaction_0></reactions></state_0><state_1>" << presentation(name + "_b", i) << "</state_1>";
         });
-        write("Animated.xml", 400, [](std::ostream& out, int i) {
+        write("Animated.xml", kinds / 5, [](std::ostream& out, int i) {
             const std::string name = "animated_" + std::to_string(i);
             out << "<name value=\"" << name << "\"/><state_0>" << presentation(name, i) << "</state_0><AnimatedObj>"
                 << "<state0 animation_time=\"1\" obj_new_position_delta=\"1;2\"><presentation file_name=\"" << name
                 << "_s0.png\"/><animation file_name=\"" << name << ".anim\"/></state0>"
                 << "<state1><presentation file_name=\"" << name << "_s1.png\"/></state1></AnimatedObj>";
         });
-        write("Compound.xml", 400, [](std::ostream& out, int i) {
+        write("Compound.xml", kinds / 5, [](std::ostream& out, int i) {
             const std::string name = "compound_" + std::to_string(i);
             out << "<name value=\"" << name << "\"/><state_0>" << presentation(name, i) << "</state_0><CompoundObj>"
                 << presentation(name, i) << "<state0 item_obj_name=\"static_" << i << "\">"
                 << presentation(name + "_full", i) << "</state0></CompoundObj>";
         });
-        write_flat("shadows.xml", 600, [](std::ostream& out, int i) {
+        write_flat("shadows.xml", kinds * 3 / 10, [](std::ostream& out, int i) {
             out << " file_name=\"shadow_" << i << ".png\" junction_point=\"" << i % 5 << ";1\"";
         });
-        write_flat("light_sources.xml", 40, [](std::ostream& out, int i) {
+        write_flat("light_sources.xml", kinds / 50, [](std::ostream& out, int i) {
             out << " id=\"light_" << i << "\"";
         });
     }
@@ -94,63 +99,79 @@ private:
     fs::path m_folder;
 };
 
-const Catalogue& catalogue()
+const Catalogue& catalogue(int kinds)
 {
-    static Catalogue instance;
-    return instance;
+    static std::map<int, std::unique_ptr<Catalogue>> made;
+    auto& slot = made[kinds];
+    if (!slot)
+        slot = std::make_unique<Catalogue>(kinds);
+    return *slot;
+}
+
+void count_kinds(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 const char* const files[] = {"Static.xml", "Animated.xml", "Compound.xml", "shadows.xml", "light_sources.xml"};
 
 void BM_CatalogueReread(benchmark::State& state)
 {
+    const Catalogue& files = catalogue(static_cast<int>(state.range(0)));
     korvo::game::core::ObjsDataReader reader;
-    reader.set_folders(catalogue().folder(), catalogue().folder());
+    reader.set_folders(files.folder(), files.folder());
     reader.reread(false);
     for (auto _ : state) {
         reader.reread(false);
         benchmark::DoNotOptimize(reader.data()->objs.size());
     }
     state.counters["kinds"] = static_cast<double>(reader.data()->objs.size());
+    count_kinds(state);
 }
-BENCHMARK(BM_CatalogueReread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueReread)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // The reference: parsing the same files with pugixml and nothing else.
 void BM_PugixmlParseOnly(benchmark::State& state)
 {
+    const Catalogue& catalogue_files = catalogue(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         for (const char* name : files) {
             pugi::xml_document document;
-            benchmark::DoNotOptimize(document.load_file(catalogue().file(name).c_str()));
+            benchmark::DoNotOptimize(document.load_file(catalogue_files.file(name).c_str()));
         }
     }
+    count_kinds(state);
 }
-BENCHMARK(BM_PugixmlParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParseOnly)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // The share of the flat reader: the same files loaded into key maps only.
 void BM_FlatReaderLoadOnly(benchmark::State& state)
 {
+    const Catalogue& catalogue_files = catalogue(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         for (const char* name : files) {
             korvo::engine::XmlAttributesReader reader;
-            benchmark::DoNotOptimize(reader.load(catalogue().file(name)));
+            benchmark::DoNotOptimize(reader.load(catalogue_files.file(name)));
         }
     }
+    count_kinds(state);
 }
-BENCHMARK(BM_FlatReaderLoadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatReaderLoadOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The reader the catalogue uses: the same files parsed and indexed for lookups in the
 // tree, without the flat copy.
 void BM_TreeReaderLoadOnly(benchmark::State& state)
 {
+    const Catalogue& catalogue_files = catalogue(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         for (const char* name : files) {
             korvo::engine::XmlAttributesReader reader;
-            benchmark::DoNotOptimize(reader.load_tree(catalogue().file(name)));
+            benchmark::DoNotOptimize(reader.load_tree(catalogue_files.file(name)));
         }
     }
+    count_kinds(state);
 }
-BENCHMARK(BM_TreeReaderLoadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeReaderLoadOnly)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
