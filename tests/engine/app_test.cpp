@@ -17,6 +17,7 @@
 #include "gui_skin_fixture.h"
 #include "k/random.h"
 #include "platform/os/keys.h"
+#include "platform/os/module.h"
 #include "platform/os/registry.h"
 #include "support/current_folder.h"
 #include "support/env_var.h"
@@ -265,8 +266,18 @@ TEST_F(AppLoop, an_inactive_window_throttles_after_five_seconds_and_activation_s
 
 TEST_F(AppLoop, the_property_window_is_only_for_cheating_developers)
 {
+    // The stand-in module keeps a journal; this second handle to the same library reads it.
+    std::filesystem::create_directories(dir / "modules");
+    std::filesystem::copy_file(KORVO_PROPERTY_WND_TEST_MODULE, dir / "modules" / "property_wnd.so");
+    auto module = platform::os::Module::load_from((dir / "modules").string(), "property_wnd.dll");
+    ASSERT_NE(nullptr, module);
+    auto journal_of = module->function<std::vector<std::string>* (*)()>("property_wnd_journal");
+    ASSERT_NE(nullptr, journal_of);
+    std::vector<std::string>& calls = *journal_of();
+
     for (bool cheating : {false, true}) {
         reset_globals();
+        calls.clear();
         std::filesystem::create_directories(program / "config");
         std::ofstream(program / "config" / "config.cfg.xml")
             << "<root><debug cheating=\"" << (cheating ? "1" : "0") << "\"/></root>";
@@ -277,9 +288,14 @@ TEST_F(AppLoop, the_property_window_is_only_for_cheating_developers)
         f9.key = platform::os::vk::f1 + 8;
         app->post(f9);
         app->step();
-        // No module is installed here, so even a developer gets no window; a player's
-        // F9 does not look for one at all.
+        // A player's F9 does not even look for the module; a developer's shows its window.
+        EXPECT_EQ(cheating, app->property_window_shown()) << cheating;
+        app->post(f9);
+        app->step();
         EXPECT_FALSE(app->property_window_shown()) << cheating;
+        const std::vector<std::string> expected =
+            cheating ? std::vector<std::string>{"show", "hide"} : std::vector<std::string>{};
+        EXPECT_EQ(expected, calls) << "cheating " << cheating;
     }
 }
 

@@ -255,6 +255,8 @@ App::~App()
     }
     if (save_window_pos_enabled() && m->property_window_shown && m_windowed)
         save_window_pos();
+    // The host forgets the module's entry point before the module goes.
+    PropertyWnd::destroy_instance();
     m->property_module.reset();
     widget_manager()->RemoveAllWidgets();
     if (m->configuration_loaded) {
@@ -611,6 +613,7 @@ void App::toggle_property_window()
 {
     if (m->property_window_shown) {
         m->property_window_shown = false;
+        PropertyWnd::instance().hide();
         if (save_window_pos_enabled() && m_windowed) {
             save_window_pos();
             fit_window_to_work_area();
@@ -633,15 +636,22 @@ void App::toggle_property_window()
         restore_window_pos();
     if (!m->property_module) {
         m->property_module = platform::os::Module::load_from(m->module_folder, "property_wnd.dll");
-        if (m->property_module && !m->property_module->symbol("property_wnd_interface")) {
+        korvo::prop_wnd::PropertyWndEntry entry = nullptr;
+        if (m->property_module)
+            entry = m->property_module->function<korvo::prop_wnd::PropertyWndEntry>("property_wnd_interface");
+        if (m->property_module && !entry) {
             log_app.entry() << "the property-window module has no property_wnd_interface" << std::endl;
             m->property_module.reset();
         }
+        // The overlay's selection and right-clicks reach the module through the host.
+        PropertyWnd::instance().set_module_entry(entry);
+        PropertyWnd::instance().load_module();
     }
     if (!m->property_module) {
         log_app.entry() << "no property-window module" << std::endl;
         return;
     }
+    PropertyWnd::instance().show();
     m->property_window_shown = true;
 }
 
