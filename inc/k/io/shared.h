@@ -312,7 +312,8 @@ void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
         ++block->use_count;
         in.holder_keep_alive_set().keep_untaken(block);
     }
-    ptr = std::dynamic_pointer_cast<T>(shared);
+    // The table's entry for raw owns that very object: no second cast is needed.
+    ptr = std::shared_ptr<T>(std::move(shared), raw);
 }
 } // namespace detail
 

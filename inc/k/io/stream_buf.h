@@ -41,6 +41,16 @@ public:
         gbump(static_cast<int>(n));
         return true;
     }
+
+    // A buffer whose put area always starts at the start of its data (a memory buffer):
+    // its put position is the offset in the put area, and bytes written before it can
+    // be written over in place, without seeking there and back.
+    bool in_memory() const { return m_in_memory; }
+    std::size_t put_offset() const { return static_cast<std::size_t>(pptr() - pbase()); }
+    void overwrite(std::size_t at, const void* data, std::size_t n) { std::memcpy(pbase() + at, data, n); }
+
+protected:
+    bool m_in_memory = false;
 };
 
 // A standard-conforming buffer over a file it does not own. Plain bytes only: there

@@ -10,10 +10,14 @@
 
 namespace korvo::io {
 
-MemBuf::MemBuf() = default;
+MemBuf::MemBuf()
+{
+    m_in_memory = true;
+}
 
 MemBuf::MemBuf(const void* data, std::size_t size)
 {
+    m_in_memory = true;
     if (size > 0 && grow(size)) {
         std::memcpy(m_data, data, size);
         m_high = size;

@@ -82,7 +82,21 @@ void OStream::write_object(const Object* object, std::string_view factory_name, 
     }
     trace_open(factory_name);
     try {
-        if (flags() & sized_objects) {
+        StreamBufEx* memory = named_buffer();
+        if ((flags() & sized_objects) && good() && memory && memory->in_memory()) {
+            // The length is written over in place once the object is written.
+            const std::size_t start = memory->put_offset();
+            write_pod(std::int32_t(-1));
+            if (!fail())
+                object->save(*this);
+            if (fail()) {
+                setstate(incompletebit);
+            } else if (good()) {
+                const std::size_t end = memory->put_offset();
+                const auto length = static_cast<std::int32_t>(end - start - 4);
+                memory->overwrite(start, &length, sizeof length);
+            }
+        } else if (flags() & sized_objects) {
             std::int64_t start = tellp();
             write_pod(std::int32_t(-1));
             if (!fail())
