@@ -1,6 +1,7 @@
 // The catalogue's common files (static, animated and compound kinds, shadows and light
 // sources in the objects folder): whatever the files hold, reading them again gives the
-// same catalogue, and a level's copy of it holds the same entries.
+// same catalogue, a level's copy of it holds the same entries, and the records read from
+// the parsed tree are those read through the flat key map, field by field.
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
 #include "game/Core/objs_data_reader.h"
+#include "tests/game/Core/catalogue_records.h"
 
 namespace {
 
@@ -62,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* name : {"Static.xml", "Animated.xml", "Compound.xml", "shadows.xml", "light_sources.xml"})
         std::ofstream(std::string("objects/") + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const korvo::test::CatalogueTexts texts{text, text, text, text, text};
+    fuzz::check(korvo::test::read_records(texts, true) == korvo::test::read_records(texts, false),
+                "records read from the tree differ from those read through the flat keys");
     core::ObjsDataReader reader;
     reader.set_data_root(".");
     reader.set_folders("objects", "images");

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
+using korvo::engine::XmlAttributeNames;
 using korvo::engine::XmlAttributesReader;
+using korvo::engine::XmlAttributeValues;
+using korvo::engine::XmlElements;
 using Keys = std::map<std::string, std::string>;
 
 Keys keys_of(const std::string& xml)
@@ -61,6 +67,41 @@ TEST(XmlAttributesReader, KeysFollowElementPathsBelowTheRoot)
         EXPECT_EQ(c.expected, keys_of(c.xml)) << c.what;
 }
 
+// Views of the elements at the key's path, taken whole or one component at a time,
+// from either reader, answer the key's value by lookup and by a one-pass read.
+void expect_element_views_answer(const XmlAttributesReader& flat, const XmlAttributesReader& tree,
+                                 const std::string& key, const std::string& value)
+{
+    const std::size_t at = key.rfind("/@");
+    const std::string path = key.substr(0, at);
+    const std::string attribute = key.substr(at + 2);
+    const XmlAttributeNames names{"no such attribute", attribute};
+    for (const XmlAttributesReader* reader : {&flat, &tree}) {
+        std::list<XmlElements> steps;
+        std::size_t begin = 0;
+        for (std::size_t slash = path.find('/');; slash = path.find('/', begin)) {
+            const std::string component = path.substr(begin, slash - begin);
+            if (steps.empty())
+                steps.emplace_back(*reader, component);
+            else
+                steps.push_back(steps.back().child(component));
+            if (slash == std::string::npos)
+                break;
+            begin = slash + 1;
+        }
+        const XmlElements whole(*reader, path);
+        for (const XmlElements* view : {&whole, static_cast<const XmlElements*>(&steps.back())}) {
+            EXPECT_EQ(std::optional<std::string_view>(value), view->find(attribute)) << key;
+            EXPECT_FALSE(view->exists(attribute + "x")) << key;
+            EXPECT_EQ(key, view->key(attribute));
+            XmlAttributeValues values;
+            view->read(names, values);
+            EXPECT_FALSE(values[0]) << key;
+            EXPECT_EQ(std::optional<std::string_view>(value), values[1]) << key;
+        }
+    }
+}
+
 // A reader that looks keys up in the parsed tree answers exactly what the flat copy
 // holds, for keys present and absent, before and after it makes the flat copy.
 TEST(XmlAttributesReader, TreeLookupsAnswerAsTheFlatCopy)
@@ -97,6 +138,8 @@ TEST(XmlAttributesReader, TreeLookupsAnswerAsTheFlatCopy)
                 EXPECT_EQ(value, *found) << xml << ": " << key;
                 for (const std::string& miss : {key + "x", "x" + key, "root/" + key, key.substr(0, key.size() - 1)})
                     EXPECT_EQ(flat.find(miss) != nullptr, tree.exists(miss)) << xml << ": " << miss;
+                if (round == 0)
+                    expect_element_views_answer(flat, tree, key, value);
             }
             // The second round asks again after the tree made its flat copy.
             EXPECT_EQ(Keys(flat.values().begin(), flat.values().end()),
@@ -107,6 +150,29 @@ TEST(XmlAttributesReader, TreeLookupsAnswerAsTheFlatCopy)
         tree.set_value("added/@k", "v");
         EXPECT_EQ("v", tree.value("added/@k"));
         EXPECT_FALSE(copy.exists("added/@k")) << "a copy keeps its own keys";
+    }
+}
+
+// A numbered family reads from 0 up to the first missing number, the later of repeated
+// elements giving the value, in both kinds of reader; numbers written otherwise than
+// plainly ("key01") are other names.
+TEST(XmlElements, NumberedFamilyReadsUpToTheFirstGap)
+{
+    const XmlAttributeNames names({"id"}, "key");
+    const char* xml = R"(<root><p id="a" key0="zero" key2="two" key1="one" key01="x" key4="four"/>)"
+                      R"(<p key1="later" key3=""/><q key5="five"/></root>)";
+    XmlAttributesReader flat;
+    flat.load_from_text(xml);
+    XmlAttributesReader tree;
+    tree.load_tree_from_text(xml);
+    for (const XmlAttributesReader* reader : {&flat, &tree}) {
+        XmlAttributeValues values;
+        XmlElements(*reader, "p").read(names, values);
+        EXPECT_EQ(std::optional<std::string_view>("a"), values[0]);
+        EXPECT_EQ((std::vector<std::string_view>{"zero", "later", "two", "", "four"}), values.numbered());
+        XmlElements(*reader, "missing").read(names, values);
+        EXPECT_FALSE(values[0]) << "a second read starts afresh";
+        EXPECT_TRUE(values.numbered().empty());
     }
 }
 

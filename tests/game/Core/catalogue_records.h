@@ -2,13 +2,18 @@
 // Every field of the catalogue's records as text, one line per record, for tests that
 // compare two ways of reading the same files. Fields equal to those of a freshly made
 // record are left out of presentations, which carry many.
+#include "game/Core/objs_data_reader.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/data/obj_data.h"
 #include "game/logic/data/presentation_data.h"
 
+#include <array>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace korvo::test {
 
@@ -190,6 +195,78 @@ inline std::string describe(const korvo::game::logic::LightSourcePresentationDat
     for (const auto& [low, high] : l.animations_changing)
         out << " changing=" << low << '-' << high;
     return out.str();
+}
+
+// The texts of the five common files: static, animated and compound kinds, shadows,
+// light sources.
+using CatalogueTexts = std::array<std::string_view, 5>;
+
+// The records of each file read straight through the record readers, from readers
+// loaded as trees or as flat key maps.
+inline std::string read_records(const CatalogueTexts& files, bool as_tree)
+{
+    namespace logic = korvo::game::logic;
+    using korvo::game::core::ObjsDataReader;
+    using logic::XmlAttributesReader;
+    auto load = [&](std::string_view text) {
+        XmlAttributesReader reader;
+        if (as_tree)
+            reader.load_tree_from_text(text);
+        else
+            reader.load_from_text(text);
+        return reader;
+    };
+    std::string out;
+    ObjsDataReader catalogue;
+    {
+        std::vector<ObjsDataReader::ObjDataPtr> objs;
+        std::vector<std::vector<ObjsDataReader::PresentationPtr>> presentations;
+        catalogue.load_static_objs(load(files[0]), objs, presentations);
+        for (std::size_t i = 0; i < objs.size(); ++i) {
+            out += "static " + describe(*objs[i]) + "\n";
+            for (const auto& p : presentations[i])
+                out += "  presentation " + describe(*p) + "\n";
+        }
+    }
+    auto kinds = [&](std::string_view text, auto fresh) {
+        const XmlAttributesReader reader = load(text);
+        for (int n = 0; reader.exists("obj" + std::to_string(n) + "/name/@value"); ++n) {
+            auto kind = fresh;
+            std::vector<std::string> read;
+            try {
+                kind.read_xml(reader, "obj" + std::to_string(n), [&](const XmlAttributesReader& r, const std::string& k) {
+                    logic::PresentationData p;
+                    if (!p.read_xml(r, k))
+                        return logic::Name();
+                    read.push_back(describe(p));
+                    return p.id;
+                });
+            } catch (const std::exception& e) {
+                out += std::string("thrown: ") + e.what() + "\n";
+            }
+            out += "kind " + describe(kind) + "\n";
+            for (const auto& p : read)
+                out += "  presentation " + p + "\n";
+        }
+    };
+    kinds(files[1], logic::AnimatedObjData());
+    kinds(files[2], logic::CompoundObjData());
+    {
+        std::vector<ObjsDataReader::ShadowPtr> shadows;
+        ObjsDataReader::read_shadows_xml(load(files[3]), shadows);
+        for (const auto& s : shadows)
+            out += "shadow " + describe(*s) + "\n";
+    }
+    {
+        const XmlAttributesReader reader = load(files[4]);
+        for (int n = 0;; ++n) {
+            logic::LightSourcePresentationData light;
+            if (!light.read_xml(reader, "obj" + std::to_string(n)))
+                break;
+            out += "light " + describe(light) + "\n";
+        }
+    }
+    return out;
 }
 
 } // namespace korvo::test

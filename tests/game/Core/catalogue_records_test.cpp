@@ -95,70 +95,12 @@ std::string catalogue_of(const Files& files)
     return out + logged_lines(log.text());
 }
 
-// The records of each file read straight through the record readers, from a reader
-// loaded one way or the other.
 std::string records_of(const Files& files, bool as_tree)
 {
-    auto load = [&](const char* text) {
-        XmlAttributesReader reader;
-        if (as_tree)
-            reader.load_tree_from_text(text);
-        else
-            reader.load_from_text(text);
-        return reader;
-    };
-    std::string out;
     korvo::test::LogCapture log;
-    ObjsDataReader catalogue;
-    {
-        std::vector<ObjsDataReader::ObjDataPtr> objs;
-        std::vector<std::vector<ObjsDataReader::PresentationPtr>> presentations;
-        catalogue.load_static_objs(load(files.statics), objs, presentations);
-        for (std::size_t i = 0; i < objs.size(); ++i) {
-            out += "static " + korvo::test::describe(*objs[i]) + "\n";
-            for (const auto& p : presentations[i])
-                out += "  presentation " + korvo::test::describe(*p) + "\n";
-        }
-    }
-    auto kinds = [&](const char* text, auto fresh) {
-        const XmlAttributesReader reader = load(text);
-        for (int n = 0; reader.exists("obj" + std::to_string(n) + "/name/@value"); ++n) {
-            auto kind = fresh;
-            std::vector<std::string> read;
-            try {
-                kind.read_xml(reader, "obj" + std::to_string(n), [&](const XmlAttributesReader& r, const std::string& k) {
-                    logic::PresentationData p;
-                    if (!p.read_xml(r, k))
-                        return logic::Name();
-                    read.push_back(korvo::test::describe(p));
-                    return p.id;
-                });
-            } catch (const std::exception& e) {
-                out += std::string("thrown: ") + e.what() + "\n";
-            }
-            out += "kind " + korvo::test::describe(kind) + "\n";
-            for (const auto& p : read)
-                out += "  presentation " + p + "\n";
-        }
-    };
-    kinds(files.animated, logic::AnimatedObjData());
-    kinds(files.compound, logic::CompoundObjData());
-    {
-        std::vector<ObjsDataReader::ShadowPtr> shadows;
-        ObjsDataReader::read_shadows_xml(load(files.shadows), shadows);
-        for (const auto& s : shadows)
-            out += "shadow " + korvo::test::describe(*s) + "\n";
-    }
-    {
-        const XmlAttributesReader reader = load(files.lights);
-        for (int n = 0;; ++n) {
-            logic::LightSourcePresentationData light;
-            if (!light.read_xml(reader, "obj" + std::to_string(n)))
-                break;
-            out += "light " + korvo::test::describe(light) + "\n";
-        }
-    }
-    return out + logged_lines(log.text());
+    const std::string records = korvo::test::read_records(
+        {files.statics, files.animated, files.compound, files.shadows, files.lights}, as_tree);
+    return records + logged_lines(log.text());
 }
 
 const Case cases[] = {
