@@ -79,6 +79,29 @@ TEST_F(SoundLayer, InstancesAreNumberedAndFinishedOnesReaped)
     EXPECT_EQ(engine::sound_reference_count(id), 1); // play_sound takes no reference
 }
 
+TEST_F(SoundLayer, EachGuardNumbersInstancesFromOneAndGivesTheNumberingBack)
+{
+    dir.write_file("sound/loop.wav", wav_bytes(2));
+    const int id = engine::load_sound("sound/loop", false);
+    EXPECT_EQ(engine::play_sound(id, true), 1u);
+    EXPECT_EQ(engine::play_sound(id, true), 2u);
+    {
+        engine::SoundManagerGuard inner{manager};
+        const int inner_id = engine::load_sound("sound/loop", false);
+        // Numbers the outer instances still hold are passed over, not taken.
+        EXPECT_EQ(engine::play_sound(inner_id, true), 3u);
+        EXPECT_TRUE(engine::is_sound_playing(1));
+        EXPECT_EQ(engine::sound_instance_count(), 3u);
+    }
+    EXPECT_EQ(engine::sound_instance_count(), 0u);
+    EXPECT_EQ(engine::play_sound(engine::load_sound("sound/loop", false), true), 3u)
+        << "the outer numbering goes on where it was";
+    {
+        engine::SoundManagerGuard next{manager};
+        EXPECT_EQ(engine::play_sound(engine::load_sound("sound/loop", false), true), 1u);
+    }
+}
+
 TEST_F(SoundLayer, SoundsPlayedByFileGiveTheirSlotsBack)
 {
     // More names than the sound manager has slots: each played and ended in turn.

@@ -86,12 +86,15 @@ SoundManagerGuard::SoundManagerGuard(std::shared_ptr<fw::SoundManager> manager)
     std::lock_guard lock(state().lock);
     m_previous = std::move(state().installed);
     state().installed = std::move(manager);
+    m_previous_next_instance = next_instance_id;
+    next_instance_id = 1;
 }
 
 SoundManagerGuard::~SoundManagerGuard()
 {
     for (auto it = instances().begin(); it != instances().end();)
         forget(it++);
+    next_instance_id = m_previous_next_instance;
     std::lock_guard lock(state().lock);
     state().installed = std::move(m_previous);
     state().counts.clear();
@@ -224,8 +227,9 @@ std::uint32_t play_sound(int id, bool looping)
     auto sound = manager ? manager->new_instance(id) : nullptr;
     if (!sound)
         return 0;
+    // 0 is no instance; a number still in use (after a wrap, or from before a guard) is skipped.
     std::uint32_t instance = next_instance_id++;
-    if (instance == 0)
+    while (instance == 0 || instances().count(instance))
         instance = next_instance_id++;
     sound->play(looping, false);
     instances()[instance] = Instance{std::move(sound), -1};

@@ -25,6 +25,8 @@ namespace korvo::engine {
 constexpr int incorrect_sound_instance_id() { return -1; }
 
 // The sound manager the layer uses: the application's, or the one a guard installs.
+// Under a guard the instance ids count from 1 again; its end forgets the instances
+// and names it saw and gives the layer its manager and numbering back.
 std::shared_ptr<fw::SoundManager> sound_manager();
 class SoundManagerGuard {
 public:
@@ -35,6 +37,7 @@ public:
 
 private:
     std::shared_ptr<fw::SoundManager> m_previous;
+    std::uint32_t m_previous_next_instance = 1;
 };
 
 void set_sfx_volume(int percent);
