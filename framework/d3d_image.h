@@ -99,6 +99,8 @@ public:
     std::uint32_t* read_back_bits();
     // Releases the device objects (before a reset); the next begin_draw makes them again.
     virtual void cleanup();
+    // The renderer is going: the device objects go, and the target draws nothing after.
+    void renderer_gone();
 
 private:
     bool device_ready() const;

@@ -15,6 +15,7 @@
 #include "k/log.h"
 
 #include <cstring>
+#include <utility>
 
 namespace fw {
 
@@ -45,6 +46,9 @@ D3DInterface::D3DInterface(AppBase* app)
 D3DInterface::~D3DInterface()
 {
     release_device();
+    // A target kept beyond its renderer (a new window makes a new one) must not call it.
+    for (RTImage* image : std::exchange(m_render_targets, {}))
+        image->renderer_gone();
     for (MemoryImage* image : m_images)
         image->take_texture_data();
     m_images.clear();
@@ -421,8 +425,9 @@ void D3DInterface::free_video_memory()
     for (MemoryImage* image : m_images)
         image->take_texture_data();
     m_images.clear();
-    const std::set<RTImage*> targets = std::move(m_render_targets);
-    m_render_targets.clear();
+    // The targets stay listed: each makes its texture again at its next drawing, and
+    // hears when the renderer goes.
+    const std::set<RTImage*> targets = m_render_targets;
     for (RTImage* image : targets) {
         image->take_texture_data();
         image->cleanup();

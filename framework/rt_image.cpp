@@ -153,6 +153,12 @@ std::uint32_t* RTImage::read_back_bits()
     return bits;
 }
 
+void RTImage::renderer_gone()
+{
+    cleanup();
+    m_renderer = nullptr;
+}
+
 void RTImage::cleanup()
 {
     korvo::ProfileScope scope("RTImage:cleanup");

@@ -430,25 +430,42 @@ BlackWidgetsFaderEffect::~BlackWidgetsFaderEffect() = default;
 void BlackWidgetsFaderEffect::begin()
 {
     m_started = true;
-    m_target_ready = false;
+}
+
+bool BlackWidgetsFaderEffect::target_fits(D3DInterface* renderer, int width, int height) const
+{
+    if (!m_target || m_target->GetWidth() != width || m_target->GetHeight() != height)
+        return false;
+    auto* rt = dynamic_cast<RTImage*>(m_target.get());
+    if (!renderer)
+        return rt == nullptr;
+    // A lost device took the texture; a new renderer (a new window) knows nothing of it.
+    return rt && rt->renderer() == renderer && rt->is_ready();
 }
 
 void BlackWidgetsFaderEffect::draw_widget(Widget* widget)
 {
-    AppBase* app = AppBase::instance();
-    if (!m_target_ready) {
+    if (!m_graphics) {
+        AppBase* app = AppBase::instance();
         const int w = app ? app->m_width : 1024, h = app ? app->m_height : 768;
-        if (app && app->renderer()) {
-            auto target = std::make_shared<RTImage>(app->renderer());
-            target->Create(w, h);
-            m_target = target;
-        } else {
-            m_target = std::make_shared<MemoryImage>(w, h);
+        D3DInterface* renderer = app ? app->renderer() : nullptr;
+        // The picture is kept from frame to frame: a full-size target made every frame
+        // costs more than the whole frame drawn into it.
+        if (!target_fits(renderer, w, h)) {
+            m_target.reset();
+            if (renderer) {
+                auto target = std::make_shared<RTImage>(renderer);
+                target->Create(w, h);
+                m_target = target;
+            } else {
+                m_target = std::make_shared<MemoryImage>(w, h);
+            }
+        } else if (auto* memory = dynamic_cast<MemoryImage*>(m_target.get()); memory && !renderer) {
+            memory->Fill(0); // a render target clears itself when its drawing opens
         }
         // The context opens the target's drawing and closes it when it goes: opening
         // it a second time would leave the device inside a scene at the present.
         m_graphics = std::make_shared<Graphics>(m_target.get());
-        m_target_ready = true;
     }
     Graphics& g = *m_graphics;
     g.PushState();
@@ -464,18 +481,17 @@ void BlackWidgetsFaderEffect::end(Graphics* g)
     AppBase* app = AppBase::instance();
     const int w = app ? app->m_width : 1024, h = app ? app->m_height : 768;
     m_started = false;
+    const bool drawn = m_graphics != nullptr;
     m_graphics.reset();
     g->trans_x = 0;
     g->trans_y = 0;
     g->ClearClipRect();
-    if (m_target)
+    if (drawn && m_target)
         g->DrawImage(m_target.get(), 0.0f, 0.0f);
     const Color old = g->GetColor();
     g->SetColor(Color(0, 0, 0, m_alpha));
     g->FillRect(0, 0, w, h);
     g->SetColor(old);
-    m_graphics.reset();
-    m_target.reset();
 }
 
 } // namespace fw

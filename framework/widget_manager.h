@@ -21,6 +21,7 @@
 
 namespace fw {
 
+class D3DInterface;
 class Graphics;
 class Image;
 class Widget;
@@ -174,9 +175,13 @@ public:
     void update(float seconds) override {}
     int alpha() const { return m_alpha; }
 
+    // The picture the widgets below are drawn into, kept between frames.
+    Image* target() const { return m_target.get(); }
+
 private:
+    bool target_fits(D3DInterface* renderer, int width, int height) const;
+
     bool m_started = false;
-    bool m_target_ready = false;
     int m_alpha = 128;
     std::shared_ptr<Image> m_target;
     std::shared_ptr<Graphics> m_graphics;

@@ -4,12 +4,20 @@
 //     pump of the same window;
 //   - one frame of a widget tree of 500 widgets through the widget manager (update and
 //     draw with translation and clipping) against a bare loop calling the same
-//     widgets' update and draw.
+//     widgets' update and draw;
+//   - one frame on the GL device of a full-screen picture and 50 widgets under a modal
+//     widget, drawn through its black fader, against the same frame without the modal
+//     widget (both completed: drawn, presented and waited for).
+#include "framework/d3d_image.h"
+#include "framework/d3d_interface.h"
 #include "framework/graphics.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
 #include "korvo/engine/app.h"
 #include "korvo/engine/gui/screen_system.h"
+#include "k/g/d3d/d3d.h"
+#include "k/g/d3d/device.h"
+#include "platform/d3d9/backend.h"
 #include "platform/os/window.h"
 
 #include <benchmark/benchmark.h>
@@ -148,6 +156,92 @@ void BM_bare_widget_loop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tree.all.size()));
 }
 BENCHMARK(BM_bare_widget_loop);
+
+struct Painted : fw::Widget {
+    void Draw(fw::Graphics* g) override
+    {
+        g->SetColor(color);
+        g->FillRect(0, 0, m_width, m_height);
+    }
+    fw::Color color{90, 120, 160};
+};
+
+// The widgets of a 1024 x 768 screen on the GL device: a full-screen picture, 50 small
+// widgets over it and, when asked, a modal dialog-sized widget with the black fader.
+struct DeviceScreen {
+    explicit DeviceScreen(bool modal_shown)
+    {
+        headless();
+        platform::os::WindowOptions options;
+        options.title = "bench app loop";
+        options.width = 1024;
+        options.height = 768;
+        window = platform::os::Window::create(options);
+        korvo::g::d3d::set_trace_file("/dev/null");
+        platform::d3d9::use_gl_backend();
+        app = std::make_unique<fw::AppBase>();
+        app->m_width = 1024;
+        app->m_height = 768;
+        auto r = std::make_shared<fw::D3DInterface>(app.get());
+        renderer = r.get();
+        app->set_renderer(r);
+        ok = window && renderer->init_window(window->native(), true, 1024, 768);
+        fw::WidgetManager& wm = *app->widget_manager();
+        background.Resize(0, 0, 1024, 768);
+        wm.AddWidget(&background);
+        for (int i = 0; i < 50; ++i) {
+            auto w = std::make_unique<Painted>();
+            w->Resize((i % 10) * 100, (i / 10) * 100, 90, 90);
+            w->color = fw::Color(40 + i * 4, 200 - i * 3, 90);
+            wm.AddWidget(w.get());
+            cells.push_back(std::move(w));
+        }
+        modal.Resize(362, 284, 300, 200);
+        modal.color = fw::Color(230, 230, 230);
+        wm.AddWidget(&modal);
+        if (modal_shown)
+            wm.SetModal(&modal, std::make_shared<fw::BlackWidgetsFaderEffect>());
+    }
+    ~DeviceScreen()
+    {
+        app->widget_manager()->SetModal(nullptr, nullptr);
+        app->widget_manager()->RemoveAllWidgets();
+        app.reset();
+    }
+    void frame()
+    {
+        {
+            fw::Graphics g(renderer->screen_image());
+            app->widget_manager()->DrawWidgets(&g);
+        }
+        renderer->present();
+        renderer->device()->wait_idle();
+    }
+    std::unique_ptr<platform::os::Window> window;
+    std::unique_ptr<fw::AppBase> app;
+    fw::D3DInterface* renderer = nullptr;
+    bool ok = false;
+    Painted background, modal;
+    std::vector<std::unique_ptr<Painted>> cells;
+};
+
+void device_frames(benchmark::State& state, bool modal_shown)
+{
+    DeviceScreen screen(modal_shown);
+    if (!screen.ok) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    screen.frame();
+    for (auto _ : state)
+        screen.frame();
+}
+
+void BM_device_frame_under_modal_widget(benchmark::State& state) { device_frames(state, true); }
+BENCHMARK(BM_device_frame_under_modal_widget)->Unit(benchmark::kMillisecond);
+
+void BM_device_frame_without_modal_widget(benchmark::State& state) { device_frames(state, false); }
+BENCHMARK(BM_device_frame_without_modal_widget)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

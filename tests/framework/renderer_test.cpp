@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -615,6 +616,88 @@ TEST(Renderer, context_states_follow_every_change_between_draws)
         c.check(*rr.renderer->device());
         rr.renderer->present();
     }
+}
+
+} // namespace
+
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The sizes ("WxH") of the render-target textures made since the log was cleared.
+std::vector<std::string> render_targets_made(const dx::CallLog& log)
+{
+    std::vector<std::string> sizes;
+    for (const dx::RecordedCall& call : log.named("CreateTexture")) {
+        std::istringstream in(call.args);
+        std::string width, height, levels, usage;
+        std::getline(in, width, ',');
+        std::getline(in >> std::ws, height, ',');
+        std::getline(in >> std::ws, levels, ',');
+        std::getline(in >> std::ws, usage, ',');
+        if (std::stoul(usage, nullptr, 0) & dx::D3DUSAGE_RENDERTARGET)
+            sizes.push_back(width + "x" + height);
+    }
+    return sizes;
+}
+
+TEST(Renderer, the_modal_fader_makes_its_target_again_only_for_a_new_size_a_lost_device_or_a_new_renderer)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    fw::AppBase& app = *rr.app;
+    fw::Widget below, modal;
+    below.Resize(0, 0, 1024, 768);
+    modal.Resize(100, 100, 50, 50);
+    fw::WidgetManager& wm = *app.widget_manager();
+    wm.AddWidget(&below);
+    wm.AddWidget(&modal);
+    wm.SetModal(&modal, std::make_shared<fw::BlackWidgetsFaderEffect>());
+    auto frame = [&] {
+        {
+            fw::Graphics g(app.renderer()->screen_image());
+            wm.DrawWidgets(&g);
+        }
+        app.renderer()->present();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::vector<std::string> made; // in the frame after `before`
+    } cases[] = {
+        {"the first frame", [] {}, {"1024x768"}},
+        {"the next frames", [&] { frame(); }, {}},
+        {"after a lost device was reset", [&] {
+             dx::force_device_lost(app.renderer()->device()->d3d_device(), 0);
+             app.renderer()->present();
+         },
+         {"1024x768"}},
+        {"a smaller logical screen", [&] { app.m_width = 800, app.m_height = 600; }, {"800x600"}},
+        {"a new renderer, as a new window makes", [&] {
+             app.set_renderer(nullptr); // the old one goes first, its targets told
+             auto renderer = std::make_shared<fw::D3DInterface>(&app);
+             ASSERT_TRUE(renderer->init_window(nullptr, true, app.m_width, app.m_height));
+             app.set_renderer(renderer);
+         },
+         {"800x600"}},
+        {"and the frames after it", [&] { frame(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        dx::CallLog& log = *dx::call_log(app.renderer()->device()->d3d_device());
+        log.clear();
+        frame();
+        EXPECT_EQ(c.made, render_targets_made(log));
+        EXPECT_EQ("", app.renderer()->last_error());
+    }
+    wm.SetModal(nullptr, nullptr);
+    wm.RemoveWidget(&modal);
+    wm.RemoveWidget(&below);
 }
 
 } // namespace

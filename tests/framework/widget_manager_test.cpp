@@ -293,4 +293,48 @@ TEST(BlackFader, darkens_the_captured_picture_under_the_modal_widget)
     EXPECT_FALSE(wm.fader()->is_started());
 }
 
+TEST(BlackFader, keeps_its_picture_between_frames_and_draws_each_frame_afresh)
+{
+    // Without a renderer the picture is a memory image: what a frame drew into it must
+    // not show through in the next one.
+    struct Fill : fw::Widget {
+        void Draw(fw::Graphics* g) override
+        {
+            g->SetColor(fw::Color(255, 255, 255));
+            g->FillRect(0, 0, m_width, m_height);
+        }
+    } white;
+    fw::Widget modal;
+    modal.Resize(0, 0, 1, 1);
+    fw::WidgetManager wm;
+    wm.AddWidget(&white);
+    wm.AddWidget(&modal);
+    auto fader = std::make_shared<fw::BlackWidgetsFaderEffect>();
+    wm.SetModal(&modal, fader);
+    struct Frame {
+        const char* name;
+        int white_width; // the white widget covers (0, 0) to this width, 8 high
+        int red_at_4;    // the dimmed red seen at (4, 4)
+    } frames[] = {
+        {"white over the point", 8, 127},
+        {"the white widget narrowed away from the point", 3, 0},
+        {"white over it again", 8, 127},
+    };
+    fw::Image* picture = nullptr;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        white.Resize(0, 0, f.white_width, 8);
+        fw::MemoryImage screen(8, 8);
+        screen.Fill(0xFF000000);
+        fw::Graphics g(&screen);
+        wm.DrawWidgets(&g);
+        EXPECT_NEAR(f.red_at_4, fw::Color::from_argb(screen.GetPixel(4, 4)).m_red, 2);
+        EXPECT_NEAR(127, fw::Color::from_argb(screen.GetPixel(1, 4)).m_red, 2);
+        if (picture) {
+            EXPECT_EQ(picture, fader->target()) << "the picture is made once";
+        }
+        picture = fader->target();
+    }
+}
+
 } // namespace
