@@ -122,6 +122,15 @@ void BM_ObjsMapUpdateOnly(benchmark::State& state)
     }
 }
 
+// The floor of the refresh: nothing moved, every object is only checked.
+void BM_ObjsMapUpdateNoneMoved(benchmark::State& state)
+{
+    Level level(static_cast<int>(state.range(0)));
+    level.map.update(level.game);
+    for (auto _ : state)
+        level.map.update(level.game);
+}
+
 void BM_BoxesOnly(benchmark::State& state)
 {
     Level level(static_cast<int>(state.range(0)));
@@ -135,6 +144,7 @@ void BM_BoxesOnly(benchmark::State& state)
 }
 
 BENCHMARK(BM_ObjsMapUpdateOnly)->Arg(200)->Arg(500)->Arg(1000);
+BENCHMARK(BM_ObjsMapUpdateNoneMoved)->Arg(200)->Arg(500)->Arg(1000);
 BENCHMARK(BM_BoxesOnly)->Arg(200)->Arg(500)->Arg(1000);
 BENCHMARK(BM_ObjsMapFrame)->Arg(200)->Arg(500)->Arg(1000);
 BENCHMARK(BM_BruteForceFrame)->Arg(200)->Arg(500)->Arg(1000);

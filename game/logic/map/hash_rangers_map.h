@@ -4,11 +4,13 @@
 // rows by their top edge, ordered by their left edge. A query walks only the rows
 // that can reach the query box and, in each row, only the x range that the band's
 // widest box allows.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace korvo::game::lib {
 
@@ -29,26 +31,26 @@ template <class K, class V>
 class HashRangersMap {
 public:
     using Box = RangerBox<K>;
+    // An entry's place in the map's store; it stays valid until the entry is removed.
+    using Handle = std::uint32_t;
 
-    struct Key {
-        std::int32_t row = 0;
-        K x0{};
-    };
-    struct KeyLess {
-        bool operator()(const Key& a, const Key& b) const
-        {
-            return a.row != b.row ? a.row < b.row : a.x0 < b.x0;
-        }
-    };
     struct Entry {
-        V value;
         Box box;
+        V value;
+        // Grows with every insertion: the order of entries with equal keys.
+        std::uint64_t seq = 0;
+        K cell{};
+        std::int32_t row = 0;
+        // The entry's index in its row.
+        std::uint32_t at = 0;
+        bool used = false;
     };
-    using Entries = std::multimap<Key, Entry, KeyLess>;
-    using Handle = typename Entries::iterator;
-
+    // A row holds its entries' handles in no order; a query puts what it finds in order.
+    using Row = std::vector<Handle>;
+    // Rows by ascending row number; only rows holding entries are kept.
+    using Rows = std::vector<std::pair<std::int32_t, Row>>;
     struct Band {
-        Entries entries;
+        Rows rows;
         K cell{};
         K max_width{};
         K max_height{};
@@ -56,7 +58,6 @@ public:
 
     explicit HashRangersMap(K base_cell = K(1)) : m_base_cell(base_cell > K(0) ? base_cell : K(1)) {}
 
-    // Equal keys keep their insertion order (a multimap inserts after its equals).
     Handle insert(const Box& box, V value)
     {
         const K cell = cell_for(box.height());
@@ -66,57 +67,90 @@ public:
             band.max_width = box.width();
         if (box.height() > band.max_height)
             band.max_height = box.height();
-        return band.entries.emplace(Key{row_of(box.y0, cell), box.x0}, Entry{std::move(value), box});
+        const std::int32_t row_number = row_of(box.y0, cell);
+        auto row = first_row(band.rows, row_number);
+        if (row == band.rows.end() || row->first != row_number)
+            row = band.rows.emplace(row, row_number, Row{});
+        Handle handle;
+        if (!m_free.empty()) {
+            handle = m_free.back();
+            m_free.pop_back();
+        } else {
+            handle = static_cast<Handle>(m_entries.size());
+            m_entries.emplace_back();
+        }
+        Entry& e = m_entries[handle];
+        e.box = box;
+        e.value = std::move(value);
+        e.seq = ++m_seq;
+        e.cell = cell;
+        e.row = row_number;
+        e.at = static_cast<std::uint32_t>(row->second.size());
+        e.used = true;
+        row->second.push_back(handle);
+        ++m_size;
+        return handle;
     }
 
-    // The box must be the one the entry was inserted with (it picks the band).
+    // The box is the one the entry was inserted with; a handle of no entry is ignored.
     void remove(Handle handle, const Box& box)
     {
+        if (handle >= m_entries.size() || !m_entries[handle].used)
+            return;
+        Entry& e = m_entries[handle];
         auto band = m_bands.find(cell_for(box.height()));
-        if (band != m_bands.end())
-            band->second.entries.erase(handle);
+        if (band == m_bands.end() || band->first != e.cell)
+            return;
+        Rows& rows = band->second.rows;
+        auto row = first_row(rows, e.row);
+        if (row == rows.end() || row->first != e.row)
+            return;
+        Row& handles = row->second;
+        // The last handle takes the removed one's index.
+        const Handle moved = handles.back();
+        handles[e.at] = moved;
+        m_entries[moved].at = e.at;
+        handles.pop_back();
+        if (handles.empty())
+            rows.erase(row);
+        e.used = false;
+        e.value = V();
+        m_free.push_back(handle);
+        --m_size;
     }
 
     // Calls visitor(value) for every entry whose box overlaps q: with positive area,
     // or, for a point query, when the point lies strictly inside the entry's box.
+    // Bands go by ascending cell, rows upward, a row's entries by left edge and, for
+    // equal left edges, in insertion order.
     template <class Visitor>
     void query(const Box& q, Visitor&& visitor) const
     {
+        // A visitor may query again: what a row gives is kept per call.
+        std::vector<Handle> found;
         for (const auto& [cell, band] : m_bands) {
-            const Entries& entries = band.entries;
             const K x_lo = q.x0 - band.max_width;
             const K y_lo = q.y0 - band.max_height;
             const std::int32_t row_hi = row_of(q.y1, cell);
-            auto it = entries.lower_bound(Key{row_of(y_lo, cell), x_lo});
-            while (it != entries.end()) {
-                const Key& key = it->first;
-                if (key.row > row_hi)
-                    break;
-                if (key.x0 < x_lo) {
-                    it = entries.lower_bound(Key{key.row, x_lo});
-                    continue;
+            for (auto row = first_row(band.rows, row_of(y_lo, cell)); row != band.rows.end() && row->first <= row_hi;
+                 ++row) {
+                found.clear();
+                for (const Handle h : row->second) {
+                    const Box& b = m_entries[h].box;
+                    if (!(b.x0 < x_lo) && b.x0 < q.x1 && q.x0 < b.x1 && q.y0 < b.y1 && q.y1 > b.y0)
+                        found.push_back(h);
                 }
-                if (!(key.x0 < q.x1)) {
-                    if (key.row == INT32_MAX)
-                        break;
-                    it = entries.lower_bound(Key{key.row + 1, x_lo});
-                    continue;
-                }
-                const Box& b = it->second.box;
-                if (q.x0 < b.x1 && q.y0 < b.y1 && q.y1 > b.y0)
-                    visitor(it->second.value);
-                ++it;
+                // Few per row: an insertion sort, which no unordered key can upset.
+                for (std::size_t i = 1; i < found.size(); ++i)
+                    for (std::size_t j = i; j > 0 && before(found[j], found[j - 1]); --j)
+                        std::swap(found[j], found[j - 1]);
+                for (const Handle h : found)
+                    visitor(m_entries[h].value);
             }
         }
     }
 
-    std::size_t size() const
-    {
-        std::size_t n = 0;
-        for (const auto& band : m_bands)
-            n += band.second.entries.size();
-        return n;
-    }
+    std::size_t size() const { return m_size; }
     const std::map<K, Band>& bands() const { return m_bands; }
     K base_cell() const { return m_base_cell; }
 
@@ -145,8 +179,37 @@ public:
     }
 
 private:
+    bool before(Handle a, Handle b) const
+    {
+        const Entry& x = m_entries[a];
+        const Entry& y = m_entries[b];
+        return x.box.x0 < y.box.x0 || (!(y.box.x0 < x.box.x0) && x.seq < y.seq);
+    }
+
+    // The first row not below the number. Without branches on the comparisons: rows
+    // of moving objects come in no order a branch predictor could learn.
+    template <class R>
+    static auto first_row(R& rows, std::int32_t row)
+    {
+        auto base = rows.begin();
+        std::size_t n = rows.size();
+        if (n == 0)
+            return base;
+        while (n > 1) {
+            const std::size_t half = n / 2;
+            base += (base[static_cast<std::ptrdiff_t>(half)].first < row) ? static_cast<std::ptrdiff_t>(half) : 0;
+            n -= half;
+        }
+        return base + (base->first < row ? 1 : 0);
+    }
+
     K m_base_cell;
     std::map<K, Band> m_bands;
+    std::vector<Entry> m_entries;
+    std::vector<Handle> m_free;
+    std::uint64_t m_seq = 0;
+    std::size_t m_size = 0;
+
 };
 
 } // namespace korvo::game::lib

@@ -1,5 +1,6 @@
 #include "game/logic/map/objs_map.h"
 
+#include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/data/xml_values.h"
 #include "game/logic/level/level_context.h"
@@ -34,6 +35,14 @@ Box square_around(const math::Point2F& p, float side)
     b.x1 = b.x0 + side;
     b.y1 = b.y0 + side;
     return b;
+}
+
+// No owning copy: asked per object and per searched plane.
+const Plane* plane_or_null(const LevelContext& game, int index)
+{
+    const Planes& planes = game.planes();
+    return index >= 0 && static_cast<std::size_t>(index) < planes.size() ? planes[static_cast<std::size_t>(index)].get()
+                                                                          : nullptr;
 }
 
 math::RectF to_rect(const Box& b) { return {b.x0, b.y0, b.x1, b.y1}; }
@@ -124,15 +133,21 @@ public:
                 out.push_back(hit);
             return out;
         }
-        std::multimap<int, ObjWeak> by_level;
+        // From the highest level down; within a level the last placed first, the hit
+        // placed before the candidates.
+        std::vector<std::pair<int, std::shared_ptr<MaterialObj>>> placed;
+        placed.reserve(m_candidates.size() + 1);
         if (hit)
-            by_level.emplace(hit->position().level(), hit);
+            placed.emplace_back(hit->position().level(), hit);
         for (const ObjWeak& c : m_candidates)
             if (std::shared_ptr<MaterialObj> obj = c.lock())
-                by_level.emplace(obj->position().level(), c);
-        out.reserve(by_level.size());
-        for (auto it = by_level.rbegin(); it != by_level.rend(); ++it)
-            out.push_back(it->second);
+                placed.emplace_back(obj->position().level(), std::move(obj));
+        std::reverse(placed.begin(), placed.end());
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        out.reserve(placed.size());
+        for (auto& [level, obj] : placed)
+            out.push_back(obj);
         return out;
     }
 
@@ -157,7 +172,11 @@ void LevelObjsMap::clear_cache() const
 void LevelObjsMap::clear()
 {
     m_grid.clear();
-    m_index.clear();
+    m_regs.clear();
+    m_slots.clear();
+    m_seen.clear();
+    m_registered_count = 0;
+    m_world_changed = true;
     clear_cache();
 }
 
@@ -182,7 +201,7 @@ LevelObjsMap::Box LevelObjsMap::registration_box(const LevelContext& game, Mater
         const Position& pos = obj.position();
         math::Point2F top_left = math::Point2F(r.left, r.top) - window_position(game, windows, pos.window);
         if (pos.plane >= 0)
-            if (PlanePtr plane = plane_at(game.planes(), static_cast<std::size_t>(pos.plane)))
+            if (const Plane* plane = plane_or_null(game, pos.plane))
                 top_left = plane->to_plane(top_left);
         visible = Box{top_left.x, top_left.y, top_left.x + r.width(), top_left.y + r.height()};
     }
@@ -211,6 +230,129 @@ LevelObjsMap::Box LevelObjsMap::registration_box(const LevelContext& game, Mater
 
 void LevelObjsMap::update(const LevelContext& game) { update(game, game.objs()); }
 
+bool LevelObjsMap::world_changed(const LevelContext& game)
+{
+    bool changed = m_world_changed;
+    m_world_changed = false;
+    const Planes& planes = game.planes();
+    if (m_planes_seen.size() != planes.size()) {
+        m_planes_seen.resize(planes.size());
+        changed = true;
+    }
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+        PlaneSeen& seen = m_planes_seen[i];
+        const Plane* plane = planes[i].get();
+        const math::Point2F position = plane ? plane->position() : math::Point2F{};
+        if (seen.plane != plane || !(seen.position == position)) {
+            seen.plane = plane;
+            seen.position = position;
+            changed = true;
+        }
+    }
+    const void* catalogue = game.objs_data_manager().data().get();
+    if (catalogue != m_catalogue_seen) {
+        m_catalogue_seen = catalogue;
+        changed = true;
+    }
+    // Without windows of its own the map places window 0 by the game's origin.
+    const math::Point2F origin = m_windows.empty() ? game.window_origin(0) : math::Point2F{};
+    if (!(origin == m_origin_seen)) {
+        m_origin_seen = origin;
+        changed = true;
+    }
+    return changed;
+}
+
+void LevelObjsMap::unregister(Registration& r)
+{
+    if (!r.registered)
+        return;
+    m_grid[static_cast<std::size_t>(r.window)][static_cast<std::size_t>(r.plane)]->remove(r.handle, r.box);
+    r.registered = false;
+    --m_registered_count;
+}
+
+std::uint32_t LevelObjsMap::slot_for(const std::shared_ptr<Obj>& p)
+{
+    auto found = m_slots.find(p.get());
+    if (found != m_slots.end()) {
+        Registration& r = m_regs[found->second];
+        if (r.weak.expired()) {
+            // Another object at the address of one that is gone.
+            unregister(r);
+            auto* obj = dynamic_cast<MaterialObj*>(p.get());
+            if (!obj) {
+                r = Registration{};
+                return no_slot;
+            }
+            r = Registration{};
+            r.obj = obj;
+            r.weak = ObjWeak(std::shared_ptr<MaterialObj>(p, obj));
+        }
+        return found->second;
+    }
+    auto* obj = dynamic_cast<MaterialObj*>(p.get());
+    if (!obj)
+        return no_slot;
+    const auto slot = static_cast<std::uint32_t>(m_regs.size());
+    Registration& r = m_regs.emplace_back();
+    r.obj = obj;
+    r.weak = ObjWeak(std::shared_ptr<MaterialObj>(p, obj));
+    m_slots.emplace(p.get(), slot);
+    return slot;
+}
+
+void LevelObjsMap::refresh(const LevelContext& game, Registration& r, bool world_changed)
+{
+    MaterialObj& obj = *r.obj;
+    // Asked every frame, as the box's presentation lookup did, so that the object's
+    // choice between its state's and its kind's presentation follows every change.
+    const StrDup presentation = obj.presentation_curr_name();
+    const Position& pos = obj.position();
+    const Shape* shape = obj.shape().get();
+    const std::uint64_t shape_revision = shape ? shape->bounds_revision() : 0;
+    if (r.computed && !world_changed && r.shape == shape && r.shape_revision == shape_revision &&
+        r.presentation == presentation && r.pos_window == pos.window && r.pos_plane == pos.plane &&
+        r.point == pos.point && r.geometry.same_as(pos.image_box))
+        return;
+    r.computed = true;
+    r.shape = shape;
+    r.shape_revision = shape_revision;
+    r.presentation = presentation;
+    r.pos_window = pos.window;
+    r.pos_plane = pos.plane;
+    r.point = pos.point;
+    r.geometry = BoxGeometry(pos.image_box);
+
+    const Box box = registration_box(game, obj, m_windows);
+    const int window = pos.window;
+    const int plane = pos.plane;
+    if (r.registered && r.window == window && r.plane == plane && r.box == box)
+        return;
+    unregister(r);
+    // Also refuses NaN sizes: comparisons with NaN are false. The window and plane
+    // size the grid, and a saved game may hold any number there: only the game's
+    // own windows and planes are taken (the grid would otherwise take all memory).
+    if (window < 0 || plane < 0 || !(box.width() > 0.0f) || !(box.height() > 0.0f))
+        return;
+    if (static_cast<std::size_t>(window) >= std::max<std::size_t>(m_windows.size(), 1)
+        || static_cast<std::size_t>(plane) >= std::max<std::size_t>(game.planes().size(), 1))
+        return;
+    const auto w = static_cast<std::size_t>(window);
+    const auto pl = static_cast<std::size_t>(plane);
+    if (m_grid.size() <= w)
+        m_grid.resize(w + 1);
+    std::vector<std::shared_ptr<Map>>& planes = m_grid[w];
+    while (planes.size() <= pl)
+        planes.push_back(std::make_shared<Map>(1.0f));
+    r.handle = planes[pl]->insert(box, r.weak);
+    r.registered = true;
+    r.window = window;
+    r.plane = plane;
+    r.box = box;
+    ++m_registered_count;
+}
+
 void LevelObjsMap::update(const LevelContext& game, const std::vector<std::shared_ptr<Obj>>& objs)
 {
     ProfileScope scope("ObjsMap::update()");
@@ -218,51 +360,35 @@ void LevelObjsMap::update(const LevelContext& game, const std::vector<std::share
         ProfileScope clear_scope("clear cache");
         clear_cache();
     }
-    for (const std::shared_ptr<Obj>& p : objs) {
-        // A plain cast: the owning pointer is copied only when the object is inserted.
-        auto* obj = dynamic_cast<MaterialObj*>(p.get());
-        if (!obj)
+    const bool changed = world_changed(game);
+    if (m_seen.size() > objs.size())
+        m_seen.resize(objs.size());
+    for (std::size_t i = 0; i < objs.size(); ++i) {
+        const std::shared_ptr<Obj>& p = objs[i];
+        if (!p)
             continue;
-        const Box box = registration_box(game, *obj, m_windows);
-        const int window = obj->position().window;
-        const int plane = obj->position().plane;
-
-        auto found = m_index.find(obj);
-        if (found != m_index.end()) {
-            Registration& r = found->second;
-            if (!r.handle->second.value.expired() && r.window == window && r.plane == plane && r.box == box)
-                continue;
-            m_grid[static_cast<std::size_t>(r.window)][static_cast<std::size_t>(r.plane)]->remove(r.handle, r.box);
-            m_index.erase(found);
+        if (i == m_seen.size())
+            m_seen.emplace_back();
+        Seen& seen = m_seen[i];
+        // The list mostly holds the same objects at the same indices as last frame;
+        // a live object at the address seen there is that object.
+        if (seen.raw != p.get() || seen.weak.expired()) {
+            seen.raw = p.get();
+            seen.weak = p;
+            seen.slot = slot_for(p);
         }
-        // Also refuses NaN sizes: comparisons with NaN are false. The window and plane
-        // size the grid, and a saved game may hold any number there: only the game's
-        // own windows and planes are taken (the grid would otherwise take all memory).
-        if (window < 0 || plane < 0 || !(box.width() > 0.0f) || !(box.height() > 0.0f))
-            continue;
-        if (static_cast<std::size_t>(window) >= std::max<std::size_t>(m_windows.size(), 1)
-            || static_cast<std::size_t>(plane) >= std::max<std::size_t>(game.planes().size(), 1))
-            continue;
-        const auto w = static_cast<std::size_t>(window);
-        const auto pl = static_cast<std::size_t>(plane);
-        if (m_grid.size() <= w)
-            m_grid.resize(w + 1);
-        std::vector<std::shared_ptr<Map>>& planes = m_grid[w];
-        while (planes.size() <= pl)
-            planes.push_back(std::make_shared<Map>(1.0f));
-        Registration r;
-        r.handle = planes[pl]->insert(box, ObjWeak(std::shared_ptr<MaterialObj>(p, obj)));
-        r.window = window;
-        r.plane = plane;
-        r.box = box;
-        m_index.emplace(obj, r);
+        if (seen.slot != no_slot)
+            refresh(game, m_regs[seen.slot], changed);
     }
 }
 
 LevelObjsMap::Box LevelObjsMap::obj_box(const MaterialObj& obj) const
 {
-    auto found = m_index.find(&obj);
-    return found == m_index.end() ? Box{} : found->second.box;
+    auto found = m_slots.find(&obj);
+    if (found == m_slots.end())
+        return Box{};
+    const Registration& r = m_regs[found->second];
+    return r.registered ? r.box : Box{};
 }
 
 bool LevelObjsMap::point_free(const LevelContext& game, const math::Point2F& p) const
@@ -292,7 +418,7 @@ std::vector<LevelObjsMap::ObjWeak> LevelObjsMap::search(const LevelContext& game
     const float side = objs_box_search_size.get();
     const std::vector<std::shared_ptr<Map>>& planes = m_grid[window];
     for (std::size_t i = 0; i < planes.size(); ++i) {
-        PlanePtr plane = plane_at(game.planes(), i);
+        const Plane* plane = plane_or_null(game, static_cast<int>(i));
         const math::Point2F pp = plane ? plane->to_plane(pw) : pw;
         const Box q = exact ? Box{pp.x, pp.y, pp.x, pp.y} : square_around(pp, side);
         Search context(p, exact);

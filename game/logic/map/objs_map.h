@@ -4,6 +4,10 @@
 // update() refreshes the index once per frame and empties the answers cached for the
 // frame. Searches go through the planes of the window under the point in index order
 // and stop at the first plane whose object shows a pixel under the point.
+//
+// A box is computed again only when what it is made of changed since the last frame:
+// the object's shape, its current presentation, its window, plane, point and image
+// box, the shape's bounds revision, or the level's windows, planes and catalogue.
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -12,10 +16,12 @@
 
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/shape.h"
+#include "game/logic/level/obj_box.h"
 #include "game/logic/level/plane.h"
 #include "game/logic/map/hash_rangers_map.h"
 #include "k/math/rect.h"
 #include "k/math/vector2.h"
+#include "k/str_dup.h"
 
 namespace korvo::io {
 class OStream;
@@ -50,7 +56,11 @@ public:
     void load(io::IStream& in);
 
     // The level's windows in draw coordinates; the first one containing a point owns it.
-    void set_windows(std::vector<WindowBox> windows) { m_windows = std::move(windows); }
+    void set_windows(std::vector<WindowBox> windows)
+    {
+        m_windows = std::move(windows);
+        m_world_changed = true;
+    }
     const std::vector<WindowBox>& windows() const { return m_windows; }
 
     // Re-registers the objects whose window, plane or box changed, in list order.
@@ -66,7 +76,7 @@ public:
 
     // The registered box, zeros when the object is not registered.
     Box obj_box(const MaterialObj& obj) const;
-    std::size_t registered_count() const { return m_index.size(); }
+    std::size_t registered_count() const { return m_registered_count; }
     std::size_t grid_windows() const { return m_grid.size(); }
     std::size_t grid_planes(std::size_t window) const
     {
@@ -83,15 +93,69 @@ private:
             return a.x != b.x ? a.x < b.x : a.y < b.y;
         }
     };
+    // What of an image box a shape's bounds can follow; the drawing adjustments cannot.
+    struct BoxGeometry {
+        ObjBox::Corners corners{};
+        math::Point2F size{};
+        math::Point2F pivot{};
+        float angle = 0.0f;
+        float scale = 0.0f;
+        bool inited = false;
+        bool mirror_x = false;
+        bool mirror_y = false;
+
+        BoxGeometry() = default;
+        explicit BoxGeometry(const ObjBox& b)
+            : corners(b.corners()), size(b.size()), pivot(b.pivot()), angle(b.angle()), scale(b.scale()),
+              inited(b.image_params_inited()), mirror_x(b.mirror_x), mirror_y(b.mirror_y)
+        {
+        }
+        bool same_as(const ObjBox& b) const
+        {
+            return corners == b.corners() && size == b.size() && pivot == b.pivot() && angle == b.angle() &&
+                   scale == b.scale() && inited == b.image_params_inited() && mirror_x == b.mirror_x &&
+                   mirror_y == b.mirror_y;
+        }
+    };
+    // One material object met in the list: what its box was made of (read every frame,
+    // so first), and its entry in the index.
     struct Registration {
-        Map::Handle handle;
+        MaterialObj* obj = nullptr;
+        const Shape* shape = nullptr;
+        std::uint64_t shape_revision = 0;
+        StrDup presentation;
+        std::int32_t pos_window = 0;
+        std::int32_t pos_plane = -1;
+        math::Point2F point{};
+        bool computed = false;
+        bool registered = false;
+        BoxGeometry geometry;
+        ObjWeak weak;
+        Map::Handle handle{};
         int window = -1;
         int plane = -1;
         Box box;
     };
+    // The list entry at one index last frame; slot is no_slot for objects that are not
+    // material objects.
+    struct Seen {
+        const Obj* raw = nullptr;
+        std::weak_ptr<Obj> weak;
+        std::uint32_t slot = 0;
+    };
+    static constexpr std::uint32_t no_slot = 0xffffffffu;
+    struct PlaneSeen {
+        const Plane* plane = nullptr;
+        math::Point2F position{};
+    };
     class Search;
 
     void clear_cache() const;
+    // Whether the windows, planes or catalogue changed since the last update.
+    bool world_changed(const LevelContext& game);
+    std::uint32_t slot_for(const std::shared_ptr<Obj>& p);
+    void refresh(const LevelContext& game, Registration& r, bool world_changed);
+    void unregister(Registration& r);
     bool point_free(const LevelContext& game, const math::Point2F& p) const;
     std::vector<ObjWeak> search(const LevelContext& game, const math::Point2F& p, bool exact) const;
 
@@ -99,9 +163,16 @@ private:
     mutable std::map<math::Point2F, ObjWeak, PointLess> m_find_obj_cache;
     mutable std::map<math::Point2F, bool, PointLess> m_free_cache;
     std::vector<std::vector<std::shared_ptr<Map>>> m_grid;
-    // Looked up once per object and frame: hashed, since its order never shows.
-    std::unordered_map<const MaterialObj*, Registration> m_index;
+    std::vector<Registration> m_regs;
+    // Looked up only when the list changed at an index: hashed, since its order never shows.
+    std::unordered_map<const Obj*, std::uint32_t> m_slots;
+    std::vector<Seen> m_seen;
+    std::size_t m_registered_count = 0;
     std::vector<WindowBox> m_windows;
+    bool m_world_changed = true;
+    std::vector<PlaneSeen> m_planes_seen;
+    const void* m_catalogue_seen = nullptr;
+    math::Point2F m_origin_seen{};
 };
 
 } // namespace korvo::game::logic

@@ -106,29 +106,22 @@ std::shared_ptr<MaterialObj> MaterialObj::self() const
 
 // ---- catalogue and presentation ---------------------------------------------------------
 
-std::shared_ptr<ObjData> MaterialObj::obj_data_sp() const
+const std::shared_ptr<ObjData>& MaterialObj::obj_data_lookup() const
 {
-    if (m_obj_data_cache_key == m_obj_data_id && m_obj_data_cache)
-        return m_obj_data_cache;
+    static const std::shared_ptr<ObjData> none;
     if (!soft_check(game() != nullptr, "game()"))
-        return {};
+        return none;
     m_obj_data_cache_key = m_obj_data_id;
     m_obj_data_cache = game()->objs_data_manager().obj_data(m_obj_data_id);
     return m_obj_data_cache;
 }
 
+std::shared_ptr<ObjData> MaterialObj::obj_data_sp() const { return obj_data_cached(); }
+
 unsigned MaterialObj::states_num() const
 {
-    const std::shared_ptr<ObjData> data = obj_data_sp();
+    const ObjData* data = obj_data_cached().get();
     return data ? static_cast<unsigned>(data->states.size()) : 0u;
-}
-
-StrDup MaterialObj::presentation_name_from_state() const
-{
-    const std::shared_ptr<ObjData> data = obj_data_sp();
-    if (!data || m_state_index >= data->states.size())
-        return {};
-    return data->states[m_state_index].presentation_name;
 }
 
 StrDup MaterialObj::presentation_curr_name()

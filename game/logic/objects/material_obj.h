@@ -84,8 +84,12 @@ public:
     unsigned state_index() const { return m_state_index; }
     unsigned states_num() const;
     std::shared_ptr<ObjData> obj_data_sp() const;
-    const ObjData* obj_data() const { return obj_data_sp().get(); }
-    StrDup presentation_name_from_state() const;
+    const ObjData* obj_data() const { return obj_data_cached().get(); }
+    StrDup presentation_name_from_state() const
+    {
+        const ObjData* data = obj_data_cached().get();
+        return data && m_state_index < data->states.size() ? data->states[m_state_index].presentation_name : StrDup();
+    }
     StrDup presentation_curr_name();
     std::shared_ptr<PresentationData> presentation_data_curr();
     const PresentationStats& presentation_curr_stats() const;
@@ -122,6 +126,12 @@ protected:
 
 private:
     friend void set_light_on(MaterialObj& obj, bool on);
+    // Read per object and frame: no owning copy of the kind.
+    const std::shared_ptr<ObjData>& obj_data_cached() const
+    {
+        return m_obj_data_cache_key == m_obj_data_id && m_obj_data_cache ? m_obj_data_cache : obj_data_lookup();
+    }
+    const std::shared_ptr<ObjData>& obj_data_lookup() const;
 
     class Impl;
     std::unique_ptr<Impl> m;

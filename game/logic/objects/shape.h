@@ -1,5 +1,7 @@
 #pragma once
 // The interface's hit-testing view of one level object.
+#include <cstdint>
+
 #include "k/math/rect.h"
 #include "k/math/vector2.h"
 
@@ -8,8 +10,13 @@ namespace korvo::game::logic {
 class Shape {
 public:
     virtual ~Shape() = default;
-    // Left, top, right, bottom in draw coordinates.
+    // Left, top, right, bottom in draw coordinates. The objects map takes it again only
+    // when the object's window, plane, point, image box or current presentation, the
+    // level's planes or windows, or bounds_revision() changed.
     virtual math::RectF bounding_rect() const = 0;
+    // Raised by a shape whose bounds also follow something else (an animation frame,
+    // an image that arrives later).
+    virtual std::uint64_t bounds_revision() const { return 0; }
     // Whether a visible pixel of the object lies under the draw position; a shape that
     // knows no pixels answers by its bounding rectangle.
     virtual bool hit_test(const math::Point2F& draw_pos) const { return bounding_rect().contains(draw_pos); }
