@@ -25,6 +25,7 @@
 #include "game/logic/tasklist/mission.h"
 #include "game/logic/tasklist/task_list.h"
 #include "k/io/stream.h"
+#include "k/profiler.h"
 
 namespace {
 
@@ -202,19 +203,37 @@ void BM_SaveRestoreMemcpy(benchmark::State& state)
     korvo::bench::copy_there_and_back(state, bytes);
 }
 
+int scope_calls(const korvo::ProfileNode& node)
+{
+    int calls = node.calls;
+    for (const auto& child : node.children)
+        calls += scope_calls(*child);
+    return calls;
+}
+
 // One frame of the level's logic: every object's update, the task list, the mission,
-// the objects map and the counters, as the in-level screen runs it.
+// the objects map and the counters, as the in-level screen runs it. profiler_share is
+// what the profiling scopes opened in the frames cost, of the frames' time.
 void BM_LevelFrame(benchmark::State& state)
 {
     LevelFolder folder(static_cast<int>(state.range(0)));
     Game game;
     game.create(folder.creator);
+    korvo::Profiler::reset();
     for (auto _ : state) {
         game.update(1.0f / 60.0f);
         benchmark::DoNotOptimize(game.objs().data());
     }
     const double objs = static_cast<double>(game.objs().size());
     state.counters["objs"] = objs;
+    static const char* const frame_scope = "Game::update()";
+    for (const auto& node : korvo::Profiler::this_thread().root.children) {
+        if (std::strcmp(node->name, frame_scope) != 0 || node->elapsed <= 0)
+            continue;
+        const double cost = static_cast<double>(korvo::Profiler::scope_cost().whole);
+        state.counters["profiler_share"] = static_cast<double>(scope_calls(*node)) * cost / static_cast<double>(node->elapsed);
+        state.counters["scopes_per_frame"] = static_cast<double>(scope_calls(*node)) / static_cast<double>(node->calls);
+    }
     state.counters["ns_per_obj"] =
         benchmark::Counter(objs * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

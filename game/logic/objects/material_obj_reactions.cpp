@@ -320,9 +320,10 @@ void MaterialObj::update_light_cursor()
     }
 }
 
+// No scope of its own: it runs for every object every frame, and the game's scope
+// around the pass over the objects tells what the pass takes.
 void MaterialObj::on_update(float)
 {
-    ProfileScope scope("MaterialObj::on_update");
     LevelContext* g = game();
     if (!g)
         return;
@@ -347,9 +348,10 @@ void MaterialObj::on_update(float)
     }
     if (!g->is_obj_of_dyn_obj_in_separate_window(*this))
         return;
-    {
+    // Timed only for the objects that react to the pointer.
+    if (reaction_exists_at_curr_state(obj_event_cursor_pointing)) {
         ProfileScope pointing("obj_event_cursor_pointing");
-        if (reaction_exists_at_curr_state(obj_event_cursor_pointing) && g->obj_at_cursor().get() == this)
+        if (g->obj_at_cursor().get() == this)
             on_obj_event(make_obj_event(obj_event_cursor_pointing));
     }
     update_light_cursor();

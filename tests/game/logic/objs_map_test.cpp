@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/logic/map/hash_rangers_map.h"
@@ -30,40 +31,64 @@ bool overlaps(const Box& q, const Box& b)
     return q.x0 < b.x1 && b.x0 < q.x1 && q.y0 < b.y1 && b.y0 < q.y1;
 }
 
-TEST(HashRangersMapTest, QueriesMatchABruteForceScanOfMixedBoxes)
+// Every query visits what a scan of all boxes finds, in the map's order: band by band
+// upward, row by row, by left edge, equal keys in the order they went in.
+TEST(HashRangersMapTest, QueriesMatchABruteForceScanOfMixedBoxesInOrder)
 {
     Random rng(7);
     auto uniform = [&rng](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng.next()) / 32767.0f; };
     HashRangersMap<float, int> map(1.0f);
-    std::vector<Box> boxes;
-    std::vector<HashRangersMap<float, int>::Handle> handles;
+    struct Stored {
+        Box box;
+        HashRangersMap<float, int>::Handle handle{};
+        int inserted = 0;  // when it went in last
+        bool in = false;
+    };
+    std::vector<Stored> boxes;
+    int insertions = 0;
     for (int i = 0; i < 400; ++i) {
-        // Heights from a fraction of a cell to hundreds, coordinates on both sides of 0.
+        // Heights from a fraction of a cell to hundreds, coordinates on both sides of 0;
+        // every fifth box shares its left edge and row with the one before.
         const float h = i % 7 == 0 ? uniform(0.1f, 0.9f) : uniform(0.5f, 300.0f);
         const float w = uniform(0.5f, 200.0f);
-        const Box b{uniform(-300.0f, 700.0f), uniform(-300.0f, 700.0f), 0, 0};
-        Box box{b.x0, b.y0, b.x0 + w, b.y0 + h};
-        handles.push_back(map.insert(box, i));
-        boxes.push_back(box);
+        Box box{uniform(-300.0f, 700.0f), uniform(-300.0f, 700.0f), 0, 0};
+        if (i % 5 == 4)
+            box = boxes.back().box;
+        else
+            box = Box{box.x0, box.y0, box.x0 + w, box.y0 + h};
+        boxes.push_back({box, map.insert(box, i), insertions++, true});
     }
-    // Remove every third box again.
-    std::set<int> removed;
+    // Take every third box out, and every other of those back in: it goes in last.
     for (int i = 0; i < 400; i += 3) {
-        map.remove(handles[static_cast<std::size_t>(i)], boxes[static_cast<std::size_t>(i)]);
-        removed.insert(i);
+        Stored& s = boxes[static_cast<std::size_t>(i)];
+        map.remove(s.handle, s.box);
+        s.in = false;
+        if (i % 2 == 0) {
+            s.handle = map.insert(s.box, i);
+            s.inserted = insertions++;
+            s.in = true;
+        }
     }
-    ASSERT_EQ(400u - removed.size(), map.size());
+    const auto in_count = std::count_if(boxes.begin(), boxes.end(), [](const Stored& s) { return s.in; });
+    ASSERT_EQ(static_cast<std::size_t>(in_count), map.size());
 
+    auto order_key = [&map](const Stored& s) {
+        const float cell = map.cell_for(s.box.height());
+        return std::make_tuple(cell, map.row_of(s.box.y0, cell), s.box.x0, s.inserted);
+    };
     for (int k = 0; k < 600; ++k) {
         const float x = uniform(-350.0f, 750.0f), y = uniform(-350.0f, 750.0f);
         const float side = k % 2 ? 0.0f : uniform(0.5f, 40.0f);
         const Box q{x - side / 2, y - side / 2, x - side / 2 + side, y - side / 2 + side};
-        std::multiset<int> got;
-        map.query(q, [&got](int v) { got.insert(v); });
-        std::multiset<int> want;
+        std::vector<int> got;
+        map.query(q, [&got](int v) { got.push_back(v); });
+        std::vector<int> want;
         for (int i = 0; i < 400; ++i)
-            if (!removed.count(i) && overlaps(q, boxes[static_cast<std::size_t>(i)]))
-                want.insert(i);
+            if (boxes[static_cast<std::size_t>(i)].in && overlaps(q, boxes[static_cast<std::size_t>(i)].box))
+                want.push_back(i);
+        std::sort(want.begin(), want.end(), [&](int a, int b) {
+            return order_key(boxes[static_cast<std::size_t>(a)]) < order_key(boxes[static_cast<std::size_t>(b)]);
+        });
         ASSERT_EQ(want, got) << "query (" << q.x0 << ", " << q.y0 << ", " << q.x1 << ", " << q.y1 << ")";
     }
 }
@@ -363,6 +388,141 @@ TEST_F(ObjsMapTest, ObjectsWithoutPresentationAreLoggedAndSkipped)
     map.update(g.game);
     EXPECT_EQ(0u, map.registered_count());
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: presentation_data")) << log.text();
+}
+
+// The map as each frame leaves it against a map built from nothing in the same frame:
+// every answer, in its order, and every registered box. The scenes move, hide and
+// switch objects to a state with another taking box, take objects out (kept alive or
+// dropped), bring them back and add new ones, and scroll a plane under them.
+TEST_F(ObjsMapTest, AnswersMatchAMapBuiltFromNothingEveryFrame)
+{
+    const std::vector<WindowBox> windows = map.windows();
+    enum Change : unsigned { moves = 1, hides = 2, restates = 4, leaves = 8, returns = 16, spawns = 32, scrolls = 64 };
+    struct Scene {
+        const char* what;
+        unsigned seed;
+        int objects;
+        unsigned changes;
+    } scenes[] = {
+        {"a fifth of the objects move", 3, 60, moves},
+        {"objects hide and show again", 5, 40, moves | hides},
+        {"states switch to another taking box", 7, 40, moves | restates},
+        {"objects leave, come back, die and are replaced", 11, 50, moves | leaves | returns | spawns},
+        {"the back plane scrolls", 13, 40, moves | scrolls},
+        {"everything at once", 17, 80, moves | hides | restates | leaves | returns | spawns | scrolls},
+    };
+    specs["two"] = ShapeSpec{18, 14};
+    specs["glass"] = ShapeSpec{15, 25, false};
+    specs["chip"] = ShapeSpec{6, 4};
+    const char* kinds[] = {"two", "glass", "chip"};
+    test::LogCapture quiet;  // objects out of the game are skipped with a logged check
+
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.what);
+        test::GameDouble g;
+        g.game.set_shape_function([this](MaterialObj& obj) {
+            return std::make_shared<BoxShape>(obj, specs[obj.obj_data_id().str()]);
+        });
+        g.game.planes() = {std::make_shared<Plane>(Point2F(5, 0), Point2F(200, 200)),
+                           std::make_shared<Plane>(Point2F(-3, 7), Point2F(200, 200))};
+        // Two states with their own presentations: the second takes by a box of its own.
+        g.add_kind("two", {"two_image", "two_box"});
+        g.data->presentations[Name("two_box")]->taking_region_type = presentation_data::take_by_box;
+        g.data->presentations[Name("two_box")]->taking_box = math::RectI(3, -2, 13, 10);
+        g.add_kind("glass", {"glass"});
+        g.data->presentations[Name("glass")]->taking_region_type = presentation_data::take_by_image_box;
+        g.add_kind("chip", {"chip"});
+        LevelObjsMap map;
+        map.set_windows(windows);
+        Random rng(scene.seed);
+        auto uniform = [&rng](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng.next()) / 32767.0f; };
+        auto place = [&](MaterialObj& obj) {
+            const int window = static_cast<int>(rng.next() % 2);
+            obj.position().point = {uniform(-10.0f, 100.0f) + 100.0f * static_cast<float>(window), uniform(-10.0f, 100.0f)};
+            obj.position().window = window;
+        };
+        std::vector<std::shared_ptr<StaticObj>> objs;
+        std::vector<bool> in_game;
+        auto spawn = [&] {
+            auto obj = std::make_shared<StaticObj>();
+            obj->set_obj_data_id(Name(kinds[rng.next() % 3]));
+            obj->set_position(Position(0, static_cast<int>(rng.next() % 2), {}, static_cast<int>(rng.next() % 4), true));
+            place(*obj);
+            g.game.add_obj(obj);
+            objs.push_back(obj);
+            in_game.push_back(true);
+        };
+        // One never-changing object on each window and plane, so that both maps hold
+        // the same windows and planes.
+        for (int window = 0; window < 2; ++window)
+            for (int plane = 0; plane < 2; ++plane) {
+                auto anchor = std::make_shared<StaticObj>();
+                anchor->set_obj_data_id(Name("chip"));
+                anchor->set_position(Position(window, plane, {100.0f * static_cast<float>(window) + 90.0f, 95.0f}, 0, true));
+                g.game.add_obj(anchor);
+            }
+        for (int i = 0; i < scene.objects; ++i)
+            spawn();
+
+        std::size_t answers_seen = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            if (frame > 0) {
+                for (std::size_t i = 0; i < objs.size(); ++i) {
+                    if (!objs[i] || rng.next() % 5 != 0)
+                        continue;
+                    StaticObj& obj = *objs[i];
+                    unsigned pick = 0;
+                    while (!(scene.changes & pick))
+                        pick = 1u << (rng.next() % 7);
+                    if (pick == moves)
+                        place(obj);
+                    else if (pick == hides)
+                        obj.position().active = !obj.position().active;
+                    else if (pick == restates && in_game[i] && obj.obj_data_id() == Name("two"))
+                        obj.set_state(1 - obj.state_index(), false);
+                    else if (pick == leaves && in_game[i]) {
+                        g.game.remove_obj(obj);
+                        in_game[i] = false;
+                    } else if (pick == returns && !in_game[i]) {
+                        g.game.add_obj(objs[i]);
+                        in_game[i] = true;
+                    } else if (pick == spawns && !in_game[i]) {
+                        objs[i].reset();  // its address may serve the next one
+                        spawn();
+                    }
+                }
+                if (scene.changes & scrolls)
+                    g.game.planes()[1]->set_position(Point2F(uniform(-20.0f, 20.0f), 7.0f));
+                g.game.remove_expired_objs();
+            }
+            map.update(g.game);
+            LevelObjsMap fresh;
+            fresh.set_windows(map.windows());
+            fresh.update(g.game);
+
+            for (std::size_t i = 0; i < objs.size(); ++i) {
+                if (objs[i] && in_game[i]) {
+                    ASSERT_EQ(fresh.obj_box(*objs[i]), map.obj_box(*objs[i])) << "frame " << frame;
+                }
+            }
+            for (float y = 0.5f; y < 100.0f; y += 2.9f) {
+                for (float x = 0.5f; x < 200.0f; x += 2.9f) {
+                    auto raw = [](const std::vector<LevelObjsMap::ObjWeak>& found) {
+                        std::vector<const MaterialObj*> out;
+                        for (const auto& w : found)
+                            out.push_back(w.lock().get());
+                        return out;
+                    };
+                    const std::vector<const MaterialObj*> want = raw(fresh.find(g.game, {x, y}));
+                    ASSERT_EQ(want, raw(map.find(g.game, {x, y}))) << "frame " << frame << " at (" << x << ", " << y << ")";
+                    ASSERT_EQ(fresh.find_obj(g.game, {x, y}), map.find_obj(g.game, {x, y}))
+                        << "frame " << frame << " at (" << x << ", " << y << ")";
+                    answers_seen += want.size();
+                }
+            }
+        }
+        EXPECT_GT(answers_seen, 1000u) << "the scene finds objects";
+    }
 }
 
 }  // namespace
