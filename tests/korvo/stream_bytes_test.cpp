@@ -4,6 +4,8 @@
 // gives the same graph (the same sharing) and writes the same bytes again.
 #include <gtest/gtest.h>
 
+#include "support/bytes_fingerprint.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -152,16 +154,6 @@ private:
     std::string m_text;
 };
 
-std::string fingerprint(const std::string& bytes)
-{
-    std::uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : bytes)
-        hash = (hash ^ c) * 1099511628211ull;
-    char text[40];
-    std::snprintf(text, sizeof text, "%zu:%016llx", bytes.size(), static_cast<unsigned long long>(hash));
-    return text;
-}
-
 // Breaks the cycles that weak pointers do not cover (none are strong here, but a
 // counted child may point back up through its list).
 void release(Graph& g)
@@ -297,7 +289,7 @@ TEST(StreamBytes, GraphsWriteThePinnedBytesAndReadBackTheSameGraph)
         SCOPED_TRACE(c.name);
         Graph g = c.make();
         const std::string bytes = written(g, c.legacy_form);
-        EXPECT_EQ(c.pinned, fingerprint(bytes));
+        EXPECT_EQ(c.pinned, korvo::test::bytes_fingerprint(bytes));
         bool ok = false;
         Graph back = read_back(bytes, ok);
         EXPECT_TRUE(ok);

@@ -3,6 +3,7 @@
 // and the generation of every way to play it.
 #include <gtest/gtest.h>
 
+#include "sample_campaign.h"
 #include "support/current_folder.h"
 
 #include <cstdint>
@@ -40,7 +41,7 @@ using logic::Name;
 using logic::ObjsDataManager;
 using logic::Places;
 
-const char* const levels_dir = "data/logic/levels";
+using sample::levels_dir;
 const char* const images_dir = "data/Gui/Objects";
 
 // Soft checks and catalogue complaints that a load logged.
@@ -89,20 +90,6 @@ protected:
         auto reader = std::make_unique<core::ObjsDataReader>();
         reader->reread(false);
         return reader;
-    }
-
-    // The level files of every game action of the campaign, by level name.
-    std::vector<std::string> campaign_levels()
-    {
-        core::load_campaign_xml(std::string(levels_dir) + "/campaign.xml");
-        core::CampaignGraph campaign(core::campaign_xml());
-        std::vector<std::string> out;
-        for (const auto& chapter : campaign.chapters())
-            for (const core::GraphLevel& level : chapter->levels)
-                for (const core::LevelActionDescriptor& action : level.actions)
-                    if (auto* game = dynamic_cast<const core::LevelActionData_Game*>(action.data.get()))
-                        out.push_back(game->fname);
-        return out;
     }
 
     korvo::test::CurrentFolder m_folder{SAMPLE_DATA_ROOT};
@@ -189,7 +176,7 @@ TEST_F(SampleData, EveryTitleHasAnEnglishText)
                 titles.insert(p->title_key.str());
     };
     collect(*common);
-    for (const std::string& name : campaign_levels()) {
+    for (const std::string& name : sample::campaign_levels()) {
         core::ObjsDataReader level;
         level.assign(*common);
         level.try_load_level_objs(LevelMarkingData::level_data_files(core::level_file_path(name)));
@@ -268,7 +255,7 @@ TEST_F(SampleData, EveryLevelLoadsAndGeneratesItsWholeTask)
 {
     auto common = read_catalogue();
     std::set<int> modes;
-    const std::vector<std::string> names = campaign_levels();
+    const std::vector<std::string> names = sample::campaign_levels();
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -368,7 +355,7 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
     };
     auto common = read_catalogue();
     std::map<std::string, std::string> made;
-    for (const std::string& name : campaign_levels()) {
+    for (const std::string& name : sample::campaign_levels()) {
         LoadedLevel level;
         load_level(*common, name, level);
         const ObjsDataManager catalogue(level.reader.data());
@@ -393,7 +380,7 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 TEST_F(SampleData, NoObjectCarriesTheKeysOfTwoGroupsOfOneLevel)
 {
     auto common = read_catalogue();
-    for (const std::string& name : campaign_levels()) {
+    for (const std::string& name : sample::campaign_levels()) {
         SCOPED_TRACE(name);
         LoadedLevel level;
         load_level(*common, name, level);
@@ -421,7 +408,7 @@ TEST_F(SampleData, NoObjectCarriesTheKeysOfTwoGroupsOfOneLevel)
 TEST_F(SampleData, NoLevelByPicturesCanPlaceALookAlikeBesideAWantedObject)
 {
     auto common = read_catalogue();
-    for (const std::string& name : campaign_levels()) {
+    for (const std::string& name : sample::campaign_levels()) {
         SCOPED_TRACE(name);
         LoadedLevel level;
         load_level(*common, name, level);
@@ -462,7 +449,7 @@ TEST_F(SampleData, NoLevelByPicturesCanPlaceALookAlikeBesideAWantedObject)
 TEST_F(SampleData, NoHiddenSpotIsCoveredByTheArtworkInFront)
 {
     auto common = read_catalogue();
-    for (const std::string& name : campaign_levels()) {
+    for (const std::string& name : sample::campaign_levels()) {
         SCOPED_TRACE(name);
         LoadedLevel level;
         load_level(*common, name, level);

@@ -4,6 +4,8 @@
 // from it saves the very same record.
 #include <gtest/gtest.h>
 
+#include "sample_campaign.h"
+#include "support/bytes_fingerprint.h"
 #include "support/current_folder.h"
 
 #include <cstdint>
@@ -30,38 +32,15 @@ namespace {
 
 using namespace korvo::game;
 
-const char* const levels_dir = "data/logic/levels";
+using sample::levels_dir;
 
 struct Progress : logic::CampaignProgressData {
     logic::Inventory& inventory() override { return items; }
     logic::Inventory items;
 };
 
-std::string fingerprint(const std::string& bytes)
-{
-    std::uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : bytes)
-        hash = (hash ^ c) * 1099511628211ull;
-    char text[40];
-    std::snprintf(text, sizeof text, "%zu:%016llx", bytes.size(), static_cast<unsigned long long>(hash));
-    return text;
-}
-
 class SampleSavedGames : public testing::Test {
 protected:
-    std::vector<std::string> campaign_levels()
-    {
-        core::load_campaign_xml(std::string(levels_dir) + "/campaign.xml");
-        core::CampaignGraph campaign(core::campaign_xml());
-        std::vector<std::string> out;
-        for (const auto& chapter : campaign.chapters())
-            for (const core::GraphLevel& level : chapter->levels)
-                for (const core::LevelActionDescriptor& action : level.actions)
-                    if (auto* game = dynamic_cast<const core::LevelActionData_Game*>(action.data.get()))
-                        out.push_back(game->fname);
-        return out;
-    }
-
     // A creator for the level, as the level screen would make it.
     std::unique_ptr<headless::HeadlessGameCreator> creator_for(core::ObjsDataReader& reader, const std::string& base)
     {
@@ -93,7 +72,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
     core::ObjsDataReader common;
     common.reread(false);
     std::map<std::string, std::string> made;
-    for (const std::string& name : campaign_levels()) {
+    for (const std::string& name : sample::campaign_levels()) {
         SCOPED_TRACE(name);
         korvo::test::LogCapture log;
         const std::string base = core::level_file_path(name);
@@ -123,7 +102,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
         korvo::io::MemStream saved;
         game.save(saved);
         const std::string bytes = saved.str();
-        made[name] = fingerprint(bytes);
+        made[name] = korvo::test::bytes_fingerprint(bytes);
 
         auto restored_creator = creator_for(reader, base);
         logic::Game restored;
