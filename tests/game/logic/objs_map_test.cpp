@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -388,6 +389,40 @@ TEST_F(ObjsMapTest, ObjectsWithoutPresentationAreLoggedAndSkipped)
     map.update(g.game);
     EXPECT_EQ(0u, map.registered_count());
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: presentation_data")) << log.text();
+}
+
+// A shape whose bounds follow something the map does not see tells it by its revision.
+class GrowingShape : public Shape {
+public:
+    explicit GrowingShape(const MaterialObj& obj) : m_obj(obj) {}
+    math::RectF bounding_rect() const override
+    {
+        const math::Point2F p = m_obj.position().point;
+        return {p.x, p.y, p.x + width, p.y + 20};
+    }
+    std::uint64_t bounds_revision() const override { return revision; }
+
+    float width = 20;
+    std::uint64_t revision = 0;
+
+private:
+    const MaterialObj& m_obj;
+};
+
+TEST_F(ObjsMapTest, AShapeThatRaisesItsRevisionIsMeasuredAgain)
+{
+    std::shared_ptr<GrowingShape> shape;
+    g.game.set_shape_function([&shape](MaterialObj& obj) { return shape = std::make_shared<GrowingShape>(obj); });
+    auto obj = add("grow", {20, 20}, 1);
+    map.update(g.game);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ("", found_obj({50, 30}));
+
+    shape->width = 40;
+    ++shape->revision;
+    map.update(g.game);
+    EXPECT_EQ((LevelObjsMap::Box{15, 20, 55, 40}), map.obj_box(*obj));
+    EXPECT_EQ("grow", found_obj({50, 30}));
 }
 
 // The map as each frame leaves it against a map built from nothing in the same frame:
