@@ -211,28 +211,45 @@ int scope_calls(const korvo::ProfileNode& node)
     return calls;
 }
 
+// What opening and closing one scope costs here, in nanoseconds: a scope among the
+// frame's own, opened many times in a row.
+double scope_ns()
+{
+    korvo::ProfileScope frame("Game::update()");
+    constexpr int rounds = 200000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        korvo::ProfileScope scope("Objs::update");
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    return took.count() / rounds;
+}
+
 // One frame of the level's logic: every object's update, the task list, the mission,
 // the objects map and the counters, as the in-level screen runs it. profiler_share is
-// what the profiling scopes opened in the frames cost, of the frames' time.
+// what the profiling scopes opened in a frame cost, of the frame's time.
 void BM_LevelFrame(benchmark::State& state)
 {
     LevelFolder folder(static_cast<int>(state.range(0)));
     Game game;
     game.create(folder.creator);
     korvo::Profiler::reset();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         game.update(1.0f / 60.0f);
         benchmark::DoNotOptimize(game.objs().data());
     }
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
     const double objs = static_cast<double>(game.objs().size());
     state.counters["objs"] = objs;
-    static const char* const frame_scope = "Game::update()";
     for (const auto& node : korvo::Profiler::this_thread().root.children) {
-        if (std::strcmp(node->name, frame_scope) != 0 || node->elapsed <= 0)
+        if (std::strcmp(node->name, "Game::update()") != 0 || node->calls <= 0)
             continue;
-        const double cost = static_cast<double>(korvo::Profiler::scope_cost().whole);
-        state.counters["profiler_share"] = static_cast<double>(scope_calls(*node)) * cost / static_cast<double>(node->elapsed);
-        state.counters["scopes_per_frame"] = static_cast<double>(scope_calls(*node)) / static_cast<double>(node->calls);
+        const double scopes = static_cast<double>(scope_calls(*node)) / static_cast<double>(node->calls);
+        const double frame_ns = took.count() / static_cast<double>(state.iterations());
+        state.counters["scopes_per_frame"] = scopes;
+        state.counters["profiler_share"] = scopes * scope_ns() / frame_ns;
     }
     state.counters["ns_per_obj"] =
         benchmark::Counter(objs * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
