@@ -269,15 +269,18 @@ TEST_F(Manager, put_in_front_orders_top_level_widgets)
     EXPECT_EQ((std::vector<fw::Widget*>{&c, &b, &a}), wm.widgets());
 }
 
+// A widget that paints itself white: what the faders darken.
+struct WhiteFill : fw::Widget {
+    void Draw(fw::Graphics* g) override
+    {
+        g->SetColor(fw::Color(255, 255, 255));
+        g->FillRect(0, 0, m_width, m_height);
+    }
+};
+
 TEST(BlackFader, darkens_the_captured_picture_under_the_modal_widget)
 {
-    struct Fill : fw::Widget {
-        void Draw(fw::Graphics* g) override
-        {
-            g->SetColor(fw::Color(255, 255, 255));
-            g->FillRect(0, 0, m_width, m_height);
-        }
-    } white;
+    WhiteFill white;
     fw::Widget modal;
     white.Resize(0, 0, 8, 8);
     modal.Resize(0, 0, 1, 1);
@@ -297,13 +300,7 @@ TEST(BlackFader, keeps_its_picture_between_frames_and_draws_each_frame_afresh)
 {
     // Without a renderer the picture is a memory image: what a frame drew into it must
     // not show through in the next one.
-    struct Fill : fw::Widget {
-        void Draw(fw::Graphics* g) override
-        {
-            g->SetColor(fw::Color(255, 255, 255));
-            g->FillRect(0, 0, m_width, m_height);
-        }
-    } white;
+    WhiteFill white;
     fw::Widget modal;
     modal.Resize(0, 0, 1, 1);
     fw::WidgetManager wm;
