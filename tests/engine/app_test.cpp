@@ -14,6 +14,7 @@
 #include "korvo/engine/window_pos.h"
 #include "framework/image.h"
 #include "framework/widget_manager.h"
+#include "gui_app_fixture.h"
 #include "gui_skin_fixture.h"
 #include "k/random.h"
 #include "platform/os/keys.h"
@@ -39,16 +40,8 @@ using korvo::screens::ScreenSystem;
 using platform::os::Message;
 using platform::os::MessageType;
 
-struct TestApp : App {
-    TestApp(const std::string& folder, std::vector<std::string>& journal) : App(folder), j(journal)
-    {
-        m_want_device = false;
-        m_no_sound = true;
-        m_product_name = "Hidden";
-        m_product_version = "1.0";
-        m_command_line = {"-norecord"};
-        set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
-    }
+struct TestApp : korvo::test::HeadlessApp {
+    TestApp(const std::string& folder, std::vector<std::string>& journal) : HeadlessApp(folder), j(journal) {}
     bool should_quit() override { return quit; }
     std::unique_ptr<ScreenSystem> create_screen_system() override
     {
@@ -60,8 +53,6 @@ struct TestApp : App {
         j.push_back(std::string("on_started, application file ") +
                     (std::filesystem::exists(application_config_file()) ? "written" : "missing"));
     }
-    // Test programs run side by side; none of them is "another copy".
-    void AlreadyRunning() override {}
     void post(Message m) { window()->post_message(m); }
     void step(int ms = 16)
     {
@@ -69,7 +60,6 @@ struct TestApp : App {
         UpdateApp();
     }
     std::vector<std::string>& j;
-    uint64_t clock = 500000;
     bool quit = false;
 };
 
@@ -98,11 +88,7 @@ struct AppFixture : ::testing::Test {
     }
     static void reset_globals()
     {
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::set_root_path("");
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::app_config().clear();
-        korvo::engine::user_config().clear();
+        korvo::test::reset_app_globals();
         korvo::engine::set_language("");
     }
     std::unique_ptr<TestApp> start()

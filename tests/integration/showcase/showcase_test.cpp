@@ -5,6 +5,7 @@
 // writes the options back and logs no error or warning.
 #include "showcase_app.h"
 
+#include "engine/gui_app_fixture.h"
 #include "framework/app_base.h"
 #include "framework/widget.h"
 #include "game/gui/cursor_manager.h"
@@ -158,14 +159,7 @@ protected:
         reset_globals();
         korvo::Random::global().set_state(random_state);
     }
-    static void reset_globals()
-    {
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::set_root_path("");
-        korvo::engine::reset_paths_for_test();
-        korvo::engine::app_config().clear();
-        korvo::engine::user_config().clear();
-    }
+    static void reset_globals() { korvo::test::reset_app_globals(); }
     std::vector<std::string> log_problems() const
     {
         std::vector<std::string> out;
