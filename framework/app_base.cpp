@@ -3,6 +3,7 @@
 
 #include "framework/d3d_interface.h"
 #include "framework/image_link.h"
+#include "framework/memory_image.h"
 #include "framework/pak_interface.h"
 #include "framework/resource_image.h"
 #include "framework/sound_manager.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace fw {
 
@@ -56,6 +58,13 @@ AppBase::~AppBase()
     m_window.reset();
     if (s_instance == this)
         s_instance = nullptr;
+    // Images still alive (held by callers, statics or tests) outlive this application:
+    // they must not call it when they go.
+    {
+        std::lock_guard lock(m_renderer_lock);
+        for (MemoryImage* image : std::exchange(m_memory_images, {}))
+            image->forget_app();
+    }
     SaveDemoFile();
     m_single_instance.reset();
 }

@@ -30,7 +30,8 @@ class MemoryImage : public Image {
 public:
     static constexpr uint32_t guard_word = 0x4BEEFADE;
 
-    // Every memory image is known to the application while it lives (when there is one).
+    // Every memory image is known to the application while it lives (when there is one);
+    // an image that outlives its application is left without one.
     MemoryImage();
     explicit MemoryImage(AppBase* app);
     MemoryImage(int width, int height);
@@ -95,6 +96,9 @@ public:
     void set_texture_data(std::unique_ptr<ImageTextureData> data) { m_texture_data = std::move(data); }
     std::unique_ptr<ImageTextureData> take_texture_data() { return std::move(m_texture_data); }
     AppBase* app() const { return m_app; }
+    // The owning application goes before this image: the image lives on without one.
+    // Called by the application under its renderer lock.
+    void forget_app() { m_app = nullptr; }
 
     bool m_purge_bits = true;   // offered for purging once its textures exist
     bool m_volatile = false;

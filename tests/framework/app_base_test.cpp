@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,6 +36,31 @@ TEST(AppBase, memory_images_register_while_the_application_lives)
     }
     EXPECT_EQ(nullptr, fw::AppBase::instance());
     early.reset(); // goes without an application
+}
+
+TEST(AppBase, an_image_that_outlives_its_application_goes_without_calling_it)
+{
+    // The second application takes the first one's place in memory, so an image that
+    // still pointed at the first would reach into the second.
+    std::optional<VolumeApp> app;
+    app.emplace();
+    auto kept = std::make_unique<fw::MemoryImage>(3, 2);
+    kept->Fill(fw::argb(255, 1, 2, 3));
+    app.reset();
+    EXPECT_EQ(nullptr, kept->app());
+
+    app.emplace();
+    fw::MemoryImage listed(1, 1);
+    ASSERT_EQ(1u, app->memory_image_count());
+    {
+        fw::MemoryImage copy = *kept;
+        EXPECT_EQ(nullptr, copy.app()) << "a copy of an orphan has no application either";
+        EXPECT_EQ(fw::argb(255, 1, 2, 3), copy.GetPixel(2, 1));
+        EXPECT_EQ(1u, app->memory_image_count());
+    }
+    kept.reset();
+    EXPECT_EQ(1u, app->memory_image_count()) << "the orphan's going leaves the new application's list alone";
+    EXPECT_EQ(app.operator->(), listed.app());
 }
 
 TEST(AppBase, volumes_are_clamped_and_muting_passes_zero)
