@@ -287,6 +287,8 @@ TEST(UsageStatistics, TheExitWaitsABoundedTimeForAServerThatNeverAnswers)
         ws.set_upload_settings(settings, 200);
         ws.start(path, office);
         ws.finish();
+        // The abandoned upload has ended and written the file: nothing of it runs into the exit.
+        EXPECT_FALSE(ws.uploading());
     }
     const auto waited = std::chrono::steady_clock::now() - begin;
     // The time-outs alone would hold the exit for minutes.

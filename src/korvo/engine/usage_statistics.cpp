@@ -30,8 +30,6 @@ ConfigValueReadOnly<int> web_timeout_ms("web/@timeout_ms", 60000);
 ConfigValueReadOnly<int> web_exit_wait_ms("web/@exit_wait_ms", 3000);
 
 constexpr const char* user_agent = "WebStatistics 1";
-// How long an abandoned upload is given to notice before the exit stops waiting.
-constexpr int abort_grace_ms = 500;
 
 bool is_user_id(const std::string& id)
 {
@@ -250,7 +248,7 @@ struct WebStatistics::Shared {
                 break;
             const WebPostResult result = web_post(settings, upload_path, request, {}, user_agent, &abort);
             if (!result.delivered) {
-                // An abandoned upload may outlive the exit: it logs nothing more.
+                // The exit already said that it abandoned this upload.
                 if (!abort.load())
                     log_ws.entry() << "The statistics upload failed (" << result.error
                                    << "); the records stay queued" << std::endl;
@@ -278,12 +276,11 @@ WebStatistics::WebStatistics() : m(std::make_shared<Shared>())
 WebStatistics::~WebStatistics()
 {
     finish();
+    // Nothing of the upload may run once the process's statics go: an abandoned
+    // transfer ends within one poll step, and its save is written whole.
     if (m_thread.joinable()) {
         m->abort = true;
-        if (wait_for_upload(abort_grace_ms))
-            m_thread.join();
-        else
-            m_thread.detach();
+        m_thread.join();
     }
 }
 
@@ -457,12 +454,10 @@ void WebStatistics::finish()
     if (!m_thread.joinable())
         return;
     if (!wait_for_upload(m_exit_wait_ms)) {
+        // The transfer polls the abort flag, so the thread ends within one poll step
+        // after its last save; it is joined, never left running into the exit.
+        log_ws.entry() << "The statistics upload did not end in time; its records stay queued" << std::endl;
         m->abort = true;
-        if (!wait_for_upload(abort_grace_ms)) {
-            log_ws.entry() << "The statistics upload did not end in time; its records stay queued" << std::endl;
-            m_thread.detach();
-            return;
-        }
     }
     m_thread.join();
 }

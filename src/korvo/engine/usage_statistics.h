@@ -101,7 +101,8 @@ public:
     void on_click(const std::string& group, const std::string& location, std::int32_t x, std::int32_t y);
     void on_new_game();
     // Queues the exit, saves and waits at most the exit wait for the upload; an upload
-    // that still runs is then abandoned (its records stay queued in the file).
+    // that still runs is then abandoned (its records stay queued in the file) and its
+    // thread joined once it has written the file, so no upload outlives the call.
     void finish();
 
     void add_event(const std::string& value);
