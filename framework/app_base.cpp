@@ -12,6 +12,7 @@
 
 #include "k/log.h"
 #include "k/profiler.h"
+#include "platform/audio/mixer.h"
 #include "platform/os/registry.h"
 #include "platform/os/single_instance.h"
 
@@ -53,6 +54,12 @@ AppBase::~AppBase()
     // The renderer goes before its window (the GL context is the renderer's), and
     // before the application: its images unregister while the application still exists.
     m_renderer.reset();
+    // Sound instances held elsewhere (the sound layer's table, callers' statics) share the
+    // mixer: the device closes with the application all the same, and they play on silently.
+    if (m_sound_manager && m_sound_manager->mixer()) {
+        m_sound_manager->mixer()->stop_all();
+        m_sound_manager->mixer()->close_device();
+    }
     m_music_interface.reset();
     m_sound_manager.reset();
     m_window.reset();

@@ -3,8 +3,10 @@
 #include "framework/sound_manager.h"
 #include "pak_writer.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/sound_buffer.h"
 
 #include "support/current_folder.h"
+#include "support/env_var.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,36 @@ TEST(AppBaseMedia, VolumesReachTheMixerAndMainPakServesDataFiles)
     std::string bytes;
     EXPECT_TRUE(paklib::p_read_file("DATA/APP.XML", bytes));
     EXPECT_EQ(bytes, "<app/>");
+}
+
+TEST(AppBaseMedia, TheAudioDeviceClosesWithTheApplicationThoughInstancesOutliveIt)
+{
+    korvo::test::EnvVar driver{"SDL_AUDIODRIVER", "dummy"};
+    auto tone = std::make_shared<platform::audio::SoundBuffer>();
+    tone->rate = 22050;
+    tone->channels = 1;
+    tone->samples.assign(2205, 1000);
+    std::shared_ptr<fw::SoundInstance> kept;
+    std::shared_ptr<platform::audio::Mixer> mixer;
+    {
+        fw::AppBase app;
+        app.start_sound(true);
+        ASSERT_TRUE(app.sound_manager()->initialized()) << "the dummy driver opens";
+        mixer = app.sound_manager()->mixer();
+        kept = std::make_shared<fw::SoundInstance>(mixer, tone);
+        ASSERT_TRUE(kept->play(true, false));
+    }
+    EXPECT_FALSE(mixer->device_open()) << "a second application must find the device free";
+    EXPECT_EQ(0u, mixer->voice_count());
+    // The orphaned instance is harmless: its calls reach a mixer without a device.
+    EXPECT_FALSE(kept->is_playing());
+    kept->set_volume(0.5);
+    kept->stop();
+    kept.reset();
+
+    fw::AppBase second;
+    second.start_sound(true);
+    EXPECT_TRUE(second.sound_manager()->initialized());
 }
 
 } // namespace
