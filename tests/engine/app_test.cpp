@@ -13,6 +13,7 @@
 #include "korvo/engine/user_paths.h"
 #include "korvo/engine/window_pos.h"
 #include "framework/image.h"
+#include "framework/resource_image.h"
 #include "framework/widget_manager.h"
 #include "gui_app_fixture.h"
 #include "gui_skin_fixture.h"
@@ -20,6 +21,8 @@
 #include "platform/os/keys.h"
 #include "platform/os/module.h"
 #include "platform/os/registry.h"
+#include "resources/resource.h"
+#include "support/tga_image.h"
 #include "support/current_folder.h"
 #include "support/env_var.h"
 #include "support/temp_dir.h"
@@ -134,6 +137,26 @@ TEST_F(AppStart, reads_and_writes_its_files_in_order)
     EXPECT_EQ(app.get(), korvo::engine::app());
     app.reset();
     EXPECT_EQ(nullptr, korvo::engine::app());
+}
+
+TEST_F(AppStart, its_resource_cache_is_the_applications_while_it_lives)
+{
+    {
+        std::ofstream out(program / "tile.tga", std::ios::binary);
+        out << korvo::test::solid_tga(4, 2, 0xFF00FF00u);
+    }
+    korvo::resources::ResourceManager outer;
+    korvo::resources::ApplicationCacheGuard guard{&outer};
+    {
+        auto app = start();
+        ASSERT_NE(nullptr, app->group_resource_manager());
+        EXPECT_EQ(app->group_resource_manager(), korvo::resources::application_cache());
+        const auto first = fw::image_resource("tile.tga");
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(4, first->GetWidth());
+        EXPECT_EQ(first, fw::image_resource("tile.tga")) << "the file is decoded once and kept";
+    }
+    EXPECT_EQ(&outer, korvo::resources::application_cache()) << "the cache before it comes back";
 }
 
 TEST_F(AppStart, step_settings_come_from_the_application_file)

@@ -176,6 +176,8 @@ struct App_Impl_ {
     EngineVisualHoldersManager visual_holders;
     std::unique_ptr<screens::ScreenSystem> screen_system;
     std::unique_ptr<resources::GroupResourceManager> grm;
+    // The application's cache before this one took its place, given back when it goes.
+    resources::ResourceManager* previous_cache = nullptr;
     StopWatch idle_watch;
     std::int64_t step_ms = 10;
     float dt = 0.01f;
@@ -465,6 +467,8 @@ bool App::Init()
 void App::create_resource_manager()
 {
     m->grm = std::make_unique<resources::GroupResourceManager>();
+    // The framework's image, font and animation getters ask the application's cache.
+    m->previous_cache = resources::set_application_cache(m->grm.get());
     m->grm->set_thread_count(4);
     if (cfg_grm_create.get())
         m->grm->start("data/grm.dat", "", 0);
@@ -477,11 +481,10 @@ void App::register_resource_loaders()
     if (!m->grm)
         return;
     m->grm->register_loader(sound_type(), std::make_shared<ResourceSoundLoader>());
-    // Screens preload their groups' images, fonts and animations through this cache.
-    fw::register_resource_loaders(*m->grm);
     m->grm->register_loader(a3d_type(), std::make_shared<ResourceA3dLoader>());
     if (!engine::language().empty())
         m->grm->set_path_localizer(new PathLocalizer(engine::language()));
+    // The framework's images and fonts, on the application's cache: this one.
     AppBase::register_resource_loaders();
 }
 
@@ -492,6 +495,8 @@ void App::destroy_resource_manager()
     m->grm->report_statistics();
     m->grm->save_cache();
     m->grm->stop();
+    if (resources::application_cache() == m->grm.get())
+        resources::set_application_cache(m->previous_cache);
     m->grm.reset();
 }
 
