@@ -1,6 +1,7 @@
 #include "korvo/engine/gui/skin.h"
 #include "korvo/engine/properties/property_registry.h"
 
+#include "korvo/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -94,20 +95,24 @@ TEST_F(SkinValues, FlagsAndNumbers)
 
 TEST_F(SkinValues, PointsAndColoursFromTheFile)
 {
+    // A text that is no list of the right length falls back, and the log names it.
     struct Case {
         const char* text;
         Point2<int> point;
         fw::Color color;
+        bool point_logged, color_logged;
     };
     const Case cases[] = {
-        {"10;20", {10, 20}, fw::Color(0, 0, 0, 255)},
-        {"10,20", {10, 20}, fw::Color(0, 0, 0, 255)},
-        {"10 20", {0, 0}, fw::Color(0, 0, 0, 255)},
-        {"10;20;", {10, 20}, fw::Color(0, 0, 0, 255)},
-        {"1;2;3", {0, 0}, fw::Color(1, 2, 3, 255)},
-        {"255;255;255", {0, 0}, fw::Color(255, 255, 255, 255)},
-        {"1;2;3;4;5", {0, 0}, fw::Color(1, 2, 3, 4)},
-        {"", {0, 0}, fw::Color(0, 0, 0, 255)},
+        {"10;20", {10, 20}, fw::Color(0, 0, 0, 255), false, true},
+        {"10,20", {10, 20}, fw::Color(0, 0, 0, 255), false, true},
+        {"10 20", {0, 0}, fw::Color(0, 0, 0, 255), true, true},
+        {"10;20;", {10, 20}, fw::Color(0, 0, 0, 255), false, true},
+        {"1;2;3", {0, 0}, fw::Color(1, 2, 3, 255), true, false},
+        {"255;255;255", {0, 0}, fw::Color(255, 255, 255, 255), true, false},
+        {"255 255 255", {0, 0}, fw::Color(0, 0, 0, 255), true, true},
+        {"1;2;3;4;5", {0, 0}, fw::Color(1, 2, 3, 4), true, false},
+        {"", {0, 0}, fw::Color(0, 0, 0, 255), false, false},
+        {"  ", {0, 0}, fw::Color(0, 0, 0, 255), false, false},
     };
     std::string xml = "<s>";
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -116,11 +121,18 @@ TEST_F(SkinValues, PointsAndColoursFromTheFile)
     engine::Skin values((dir / "values.xml").string(), true);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string node = "s/n" + std::to_string(i);
+        korvo::test::LogCapture log;
         EXPECT_EQ(values.position(node), cases[i].point) << cases[i].text;
         EXPECT_EQ(values.color(node), cases[i].color) << cases[i].text;
         // Registered, and read back the same from the property tree.
         EXPECT_EQ(values.position(node), cases[i].point) << cases[i].text;
         EXPECT_EQ(values.color(node), cases[i].color) << cases[i].text;
+        const std::string text = log.text();
+        const auto logged = [&](const char* attr) {
+            return text.find("'" + std::string(attr) + "' on the path '" + node + "'") != std::string::npos;
+        };
+        EXPECT_EQ(cases[i].point_logged, logged("position")) << cases[i].text << "\n" << text;
+        EXPECT_EQ(cases[i].color_logged, logged("color")) << cases[i].text << "\n" << text;
     }
 }
 

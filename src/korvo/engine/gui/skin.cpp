@@ -9,6 +9,7 @@
 #include "framework/xml_parser.h"
 #include "k/exception.h"
 #include "k/io/file.h"
+#include "k/log.h"
 #include "k/profiler.h"
 #include "k/substitute.h"
 #include "korvo/engine/config.h"
@@ -45,6 +46,26 @@ std::shared_ptr<LanguageText>& text_store()
 {
     static std::shared_ptr<LanguageText> store;
     return store;
+}
+
+LogChannel log_skin("korvo.skin", log_kind_error);
+
+// A skin-file value of integers that gave too few (or too many) of them: the fallback
+// is used, and the log says why, since "10 20" looks right to whoever wrote it.
+void report_integer_list(const std::string& node, const char* attr, const std::string& text, const char* wanted,
+                         const char* example)
+{
+    log_skin.entry() << "Skin value '" << attr << "' on the path '" << node << "' is \"" << text << "\", not "
+                     << wanted << " (each followed by one separator such as ';', e.g. \"" << example << "\");"
+                     << " the default is used" << std::endl;
+}
+
+bool blank(const std::string& text)
+{
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            return false;
+    return true;
 }
 
 // Decimal integers, each followed by exactly one non-blank separator, up to max.
@@ -278,9 +299,12 @@ Point2<int> Skin::pair_value(const std::string& node, const char* attr) const
             korvo::properties::parse_point(p->value(), result);
             return result;
         }
-    const auto n = file_integers(file_value(node, attr, ""), 3);
+    const std::string text = file_value(node, attr, "");
+    const auto n = file_integers(text, 3);
     if (n.size() == 2)
         result = {int(n[0]), int(n[1])};
+    else if (!blank(text))
+        report_integer_list(node, attr, text, "two integers", "10;20");
     return get_point_property(*h, attr, result);
 }
 
@@ -297,9 +321,12 @@ fw::Color Skin::color(const std::string& node) const
             korvo::properties::parse_color(p->value(), result);
             return result;
         }
-    const auto n = file_integers(file_value(node, "color", ""), 5);
+    const std::string text = file_value(node, "color", "");
+    const auto n = file_integers(text, 5);
     if (n.size() >= 3)
         result = fw::Color(int32_t(n[0]), int32_t(n[1]), int32_t(n[2]), n.size() > 3 ? int32_t(n[3]) : 255);
+    else if (!blank(text))
+        report_integer_list(node, "color", text, "three or four integers", "255;255;255");
     return get_color_property(*h, "color", result);
 }
 
