@@ -50,8 +50,8 @@ void fuzz_seeds(fuzz::Seeds& seeds)
     // sized by them.
     for (const auto& obj : game.objs())
         if (auto* material = dynamic_cast<game::logic::MaterialObj*>(obj.get())) {
-            material->position().plane = 2000000000;
-            material->position().window = 1000000000;
+            material->edit_position().plane = 2000000000;
+            material->edit_position().window = 1000000000;
             break;
         }
     io::MemStream far;

@@ -63,7 +63,7 @@ struct Level {
     void move_some()
     {
         for (std::size_t i = frame % 10; i < objs.size(); i += 10)
-            objs[i]->position().point = random_point();
+            objs[i]->edit_position().point = random_point();
         ++frame;
     }
 

@@ -302,11 +302,30 @@ std::uint32_t LevelObjsMap::slot_for(const std::shared_ptr<Obj>& p)
     return slot;
 }
 
+bool LevelObjsMap::unchanged(const Registration& r)
+{
+    // The shape is the one measured: replacing it raises the object's revision.
+    return r.revision == r.obj->revision() && (!r.shape || r.shape->bounds_revision() == r.shape_revision);
+}
+
+bool LevelObjsMap::same_inputs(Registration& r)
+{
+    MaterialObj& obj = *r.obj;
+    const Position& pos = obj.position();
+    const Shape* shape = obj.shape().get();
+    return r.computed && r.shape == shape && r.shape_revision == (shape ? shape->bounds_revision() : 0) &&
+           r.presentation == obj.presentation_curr_name() && r.pos_window == pos.window &&
+           r.pos_plane == pos.plane && r.point == pos.point && r.geometry.same_as(pos.image_box);
+}
+
 void LevelObjsMap::refresh(const LevelContext& game, Registration& r, bool world_changed)
 {
     MaterialObj& obj = *r.obj;
-    // Asked every frame, as the box's presentation lookup did, so that the object's
-    // choice between its state's and its kind's presentation follows every change.
+    // Read first: a change made while the box is measured shows next frame.
+    r.revision = obj.revision();
+    // Asked whenever the revision moved, so that the object's choice between its
+    // state's and its kind's presentation follows every change of either (asked with
+    // neither changed, it answers as before and changes nothing).
     const StrDup presentation = obj.presentation_curr_name();
     const Position& pos = obj.position();
     const Shape* shape = obj.shape().get();
@@ -361,6 +380,8 @@ void LevelObjsMap::update(const LevelContext& game, const std::vector<std::share
         clear_cache();
     }
     const bool changed = world_changed(game);
+    const std::uint64_t update = ++m_updates;
+    bool list_changed = m_seen.size() != objs.size();
     if (m_seen.size() > objs.size())
         m_seen.resize(objs.size());
     for (std::size_t i = 0; i < objs.size(); ++i) {
@@ -370,15 +391,44 @@ void LevelObjsMap::update(const LevelContext& game, const std::vector<std::share
         if (i == m_seen.size())
             m_seen.emplace_back();
         Seen& seen = m_seen[i];
-        // The list mostly holds the same objects at the same indices as last frame;
-        // a live object at the address seen there is that object.
-        if (seen.raw != p.get() || seen.weak.expired()) {
+        // The list mostly holds the same objects at the same indices as last frame.
+        // The weak pointer kept there holds the object's control block, so no other
+        // object shares the address and the control block: comparing both (pointers
+        // only, nothing read through them) tells it is the object seen there.
+        if (seen.raw != p.get() || seen.weak.owner_before(p) || p.owner_before(seen.weak)) {
             seen.raw = p.get();
             seen.weak = p;
             seen.slot = slot_for(p);
+            list_changed = true;
         }
-        if (seen.slot != no_slot)
-            refresh(game, m_regs[seen.slot], changed);
+        if (seen.slot == no_slot)
+            continue;
+        Registration& r = m_regs[seen.slot];
+        r.met = update;
+        if (!changed && unchanged(r)) {
+            if (!m_check_revisions || same_inputs(r))
+                continue;
+            ++m_unannounced_changes;
+            soft_check_failed("an object's box changed without its revision");
+        }
+        refresh(game, r, changed);
+    }
+    if (list_changed)
+        drop_left();
+}
+
+void LevelObjsMap::drop_left()
+{
+    for (Registration& r : m_regs) {
+        if (!r.registered || r.met == m_updates)
+            continue;
+        std::shared_ptr<MaterialObj> obj = r.weak.lock();
+        if (obj && obj->game())
+            continue;
+        unregister(r);
+        // Measured again should it come back.
+        r.revision = 0;
+        r.computed = false;
     }
 }
 

@@ -6,8 +6,11 @@
 // and stop at the first plane whose object shows a pixel under the point.
 //
 // A box is computed again only when what it is made of changed since the last frame:
-// the object's shape, its current presentation, its window, plane, point and image
-// box, the shape's bounds revision, or the level's windows, planes and catalogue.
+// the object's revision (raised by every change of its position, shape, kind, state or
+// presentation), its shape's bounds revision, or the level's windows, planes and
+// catalogue. An unchanged object costs a look at two counters. With the check on (the
+// default in debug builds) the map also compares what each box was made of, counts
+// every change that came without a revision and measures that box again.
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -77,6 +80,11 @@ public:
     // The registered box, zeros when the object is not registered.
     Box obj_box(const MaterialObj& obj) const;
     std::size_t registered_count() const { return m_registered_count; }
+
+    // Compare every unchanged object with what its box was made of (see above).
+    void set_check_revisions(bool on) { m_check_revisions = on; }
+    // Changes the check found that no revision announced.
+    std::size_t unannounced_changes() const { return m_unannounced_changes; }
     std::size_t grid_windows() const { return m_grid.size(); }
     std::size_t grid_planes(std::size_t window) const
     {
@@ -121,8 +129,12 @@ private:
     // so first), and its entry in the index.
     struct Registration {
         MaterialObj* obj = nullptr;
+        // 0: not measured since it was made or left the game.
+        std::uint64_t revision = 0;
         const Shape* shape = nullptr;
         std::uint64_t shape_revision = 0;
+        // The last update that met the object in the list.
+        std::uint64_t met = 0;
         StrDup presentation;
         std::int32_t pos_window = 0;
         std::int32_t pos_plane = -1;
@@ -154,7 +166,14 @@ private:
     // Whether the windows, planes or catalogue changed since the last update.
     bool world_changed(const LevelContext& game);
     std::uint32_t slot_for(const std::shared_ptr<Obj>& p);
+    // Whether the object's revisions are those its box was measured with.
+    static bool unchanged(const Registration& r);
+    // Whether what the box was made of is still as it was (the check's slow way).
+    static bool same_inputs(Registration& r);
     void refresh(const LevelContext& game, Registration& r, bool world_changed);
+    // Takes out of the index the objects the list no longer holds that are gone or
+    // out of the game.
+    void drop_left();
     void unregister(Registration& r);
     bool point_free(const LevelContext& game, const math::Point2F& p) const;
     std::vector<ObjWeak> search(const LevelContext& game, const math::Point2F& p, bool exact) const;
@@ -168,6 +187,13 @@ private:
     std::unordered_map<const Obj*, std::uint32_t> m_slots;
     std::vector<Seen> m_seen;
     std::size_t m_registered_count = 0;
+    std::uint64_t m_updates = 0;
+#ifdef NDEBUG
+    bool m_check_revisions = false;
+#else
+    bool m_check_revisions = true;
+#endif
+    std::size_t m_unannounced_changes = 0;
     std::vector<WindowBox> m_windows;
     bool m_world_changed = true;
     std::vector<PlaneSeen> m_planes_seen;

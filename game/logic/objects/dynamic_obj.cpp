@@ -44,6 +44,7 @@ void DynamicObj::set_from_info(const DynObjInfo& info)
 void DynamicObj::set_states(std::vector<DynObjStateData> states)
 {
     m_states = std::move(states);
+    note_change();
     set_position_of_state();
 }
 
@@ -77,7 +78,7 @@ void DynamicObj::for_each_position(const PositionFunction& f)
 {
     if (!f)
         throw std::bad_function_call();
-    f(position());
+    f(edit_position());
     for (DynObjStateData& s : m_states)
         f(s.position);
 }
@@ -220,6 +221,7 @@ void DynamicObj::finish_state_change()
             shape()->reset();
     }
     m_dyn_state_index = m_states.empty() ? 0 : (m_dyn_state_index + 1) % static_cast<int>(m_states.size());
+    note_change();
     m_move_phase = 0;
     enable(true);
     if (is_final_state())
@@ -254,11 +256,11 @@ void DynamicObj::on_update(float dt)
         } else {
             m_interpolators.update(dt);
             if (!m_interpolators.positions_empty())
-                position().point = m_interpolators.values();
+                edit_position().point = m_interpolators.values();
             if (!m_interpolators.angles_empty())
-                position().image_box.set_angle(m_interpolators.angle());
+                edit_position().image_box.set_angle(m_interpolators.angle());
             if (!m_interpolators.alphas_empty())
-                position().image_box.alpha_factor = m_interpolators.alpha();
+                edit_position().image_box.alpha_factor = m_interpolators.alpha();
         }
     }
     if (m_disable == 0 && !is_separate_window_state(m_dyn_state_index) && g->is_obj_of_dyn_obj_in_separate_window(*this) &&

@@ -54,6 +54,7 @@ void AnimatedObj::on_attached()
     MaterialObj::on_attached();
     if (const AnimatedObjState* step = current_step())
         m_step_presentation = step->presentation_name;
+    note_change();
 }
 
 bool AnimatedObj::can_animate() const
@@ -77,6 +78,7 @@ bool AnimatedObj::on_click()
         return result;
     const AnimatedObjState& step = *current_step();
     m_step_presentation = StrDup();
+    note_change();
     game()->send_action(GameAction(game_action_animation, std::make_shared<GameActionAnimation>(
                                                               step.animation_file_name, position(), step.animation_time)));
     m_animating = true;
@@ -116,6 +118,7 @@ void AnimatedObj::on_update(float dt)
         m_steps.advance();
         if (const AnimatedObjState* next = current_step())
             m_step_presentation = next->presentation_name;
+        note_change();
     }
     if (can_animate() && g->obj_at_cursor().get() == this)
         g->set_cursor_name("animated_obj_change");
@@ -168,6 +171,7 @@ void AnimatedObj::load(io::IStream& in)
 void CompoundObj::set_compound_data(const CompoundObjData& data)
 {
     m_compound_presentation = data.first_presentation_id;
+    note_change();
     m_parts.clear();
     for (const CompoundState& s : data.compound_states)
         m_parts.emplace_back(s.item_obj_name, s.presentation_id);
@@ -181,6 +185,7 @@ bool CompoundObj::on_click()
     if (!game()->inventory_take(m_parts.front().first))
         return result;
     m_compound_presentation = m_parts.front().second;
+    note_change();
     m_parts.erase(m_parts.begin());
     game()->send_action(
         GameAction(game_action_compound_obj_changed, std::make_shared<GameActionCompoundObjChanged>(*this)));

@@ -75,6 +75,7 @@ void MaterialObj::set_obj_data_id(StrDup id)
 {
     soft_check(!game(), "!game()");
     m_obj_data_id = id;
+    note_change();
 }
 
 void MaterialObj::set_from_place_data(const ObjPlaceData& data, LevelContext* game_for_parent)
@@ -83,6 +84,7 @@ void MaterialObj::set_from_place_data(const ObjPlaceData& data, LevelContext* ga
     m_place_point = data.point;
     if (!data.positions.empty())
         m_position = data.positions.front();
+    note_change();
     m_creation_data = data;
     if (!data.parent_id.empty() && game_for_parent) {
         std::shared_ptr<DynamicObj> parent = game_for_parent->dyn_obj(data.parent_id);
@@ -291,6 +293,7 @@ std::vector<std::string> MaterialObj::load_sounds(const ObjData& data)
 void MaterialObj::on_attached()
 {
     m_shape = game()->create_shape(*this);
+    note_change();
     if (!m->states_stats.empty())
         return;
     const std::shared_ptr<ObjData> kind = obj_data_sp();
@@ -324,6 +327,7 @@ bool MaterialObj::set_state(unsigned index, bool defer)
         return false;
     }
     m_state_index = index;
+    note_change();
     on_obj_event(make_obj_event(obj_event_state_is_set));
     game()->send_action(
         GameAction(game_action_obj_state_set, std::make_shared<GameActionData_ObjStateSet>(*this)));
@@ -387,6 +391,7 @@ void MaterialObj::save(io::OStream& out) const
 void MaterialObj::load(io::IStream& in)
 {
     Obj::load(in);
+    note_change();
     std::uint8_t version = 0;
     in.read_byte(version);
     io::read_string(in, m_obj_data_id);
@@ -463,7 +468,7 @@ void shared_for_each_position(MaterialObj& obj, const MaterialObj::PositionFunct
 {
     if (!f)
         throw std::bad_function_call();
-    f(obj.position());
+    f(obj.edit_position());
     for (Position& p : obj.parent_positions())
         f(p);
 }

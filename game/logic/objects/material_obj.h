@@ -2,6 +2,7 @@
 // A visible object of a level: a kind in the catalogue, a current state with its
 // presentation, a position, a shape made by the interface and the reactions of its
 // states. StaticObj, AnimatedObj, CompoundObj and DynamicObj complete it.
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -66,7 +67,11 @@ public:
     void set_from_place_data(const ObjPlaceData& data, LevelContext* game_for_parent);
     void set_name(StrDup name) { m_name = name; }
     void set_place_point(const math::Point2F& p) { m_place_point = p; }
-    void set_position(const Position& p) { m_position = p; }
+    void set_position(const Position& p)
+    {
+        m_position = p;
+        note_change();
+    }
     void set_parent(const std::shared_ptr<DynamicObj>& parent, std::vector<Position> parent_positions);
 
     // ---- queries ----
@@ -74,7 +79,13 @@ public:
     StrDup name() const { return m_name; }
     const math::Point2F& place_point() const { return m_place_point; }
     const Position& position() const { return m_position; }
-    Position& position() { return m_position; }
+    // The position to change: raises the revision, so the objects map measures the box
+    // again. Take it only where the position is written, and write before the next frame.
+    Position& edit_position()
+    {
+        note_change();
+        return m_position;
+    }
     bool light_on() const { return m_light_on; }
     std::shared_ptr<DynamicObj> parent() const { return m_parent.lock(); }
     const std::vector<Position>& parent_positions() const { return m_parent_positions; }
@@ -101,6 +112,9 @@ public:
     // Every part of a compound presentation is installed (true for other kinds).
     bool is_complete();
     math::RectF bounding_box_on_plane() const;
+    // Raised by every change of what the object's box and current presentation are made
+    // of: position, shape, kind, state and the kind-specific presentation. Not saved.
+    std::uint64_t revision() const { return m_revision; }
     bool reaction_exists(unsigned state, int event, const ObjEventData* data = nullptr) const;
     bool reaction_exists_at_curr_state(int event, const ObjEventData* data = nullptr) const;
     bool reaction_exists_at_any_state(int event, const ObjEventData* data = nullptr) const;
@@ -119,6 +133,8 @@ public:
     std::shared_ptr<MaterialObj> self() const;
 
 protected:
+    // Called by every write to what revision() covers.
+    void note_change() { ++m_revision; }
     GamePacketClient& packet_client() { return m_packet_client; }
     // A click on the object's light source; answers whether the light changed.
     bool switch_light_by_click();
@@ -140,6 +156,7 @@ private:
     StrDup m_name;
     math::Point2F m_place_point{};
     Position m_position;
+    std::uint64_t m_revision = 1;
     bool m_light_on = false;
     std::weak_ptr<DynamicObj> m_parent;
     std::vector<Position> m_parent_positions;

@@ -330,8 +330,12 @@ void MaterialObj::on_update(float)
     if (std::shared_ptr<DynamicObj> parent = m_parent.lock()) {
         const int index = parent->dyn_state_index();
         // A marking without an entry for the state leaves the object where it is.
-        if (index >= 0 && static_cast<std::size_t>(index) < m_parent_positions.size())
-            m_position = m_parent_positions[static_cast<std::size_t>(index)];
+        if (index >= 0 && static_cast<std::size_t>(index) < m_parent_positions.size()) {
+            const Position& placed = m_parent_positions[static_cast<std::size_t>(index)];
+            if (m_position != placed)
+                note_change();
+            m_position = placed;
+        }
     }
     for (auto it = m->pending.begin(); it != m->pending.end();) {
         std::shared_ptr<MaterialObj> obj = it->m_obj.lock();

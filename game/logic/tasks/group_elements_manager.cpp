@@ -56,7 +56,7 @@ void TaskElementGroupElementsManager::subscribe_packets()
     if (!m_base_obj_shown && element->hide_base_obj_and_appear_with_task_element) {
         std::shared_ptr<MaterialObj> obj = g->obj_by_name(element->base_obj_data_id);
         if (soft_check(obj && !obj->position().active, "obj && !obj->position().visible()")) {
-            obj->position().active = true;
+            obj->edit_position().active = true;
             m_base_obj_shown = true;
         }
     }

@@ -334,7 +334,7 @@ public:
             return;
         game->send_action(GameAction(game_action_obj_placed, std::make_shared<GameActionData_ObjPlaced>(moving_obj, appear)));
         soft_check(appear->all_possible_positions().size() == 1, "obj_appear_.all_possible_positions().size() == 1");
-        appear->position().active = true;
+        appear->edit_position().active = true;
         if (soft_check(moving_obj->game() != nullptr, "obj_moving_.game()"))
             moving_obj->game()->remove_obj(*moving_obj);
         game->remove_obj(owner);

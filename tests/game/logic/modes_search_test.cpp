@@ -265,7 +265,7 @@ protected:
     std::shared_ptr<StaticObj> add(const std::string& kind, int window, math::Point2F at)
     {
         auto obj = g.add_static(kind, at);
-        obj->position().window = window;
+        obj->edit_position().window = window;
         return obj;
     }
     test::GameDouble g;

@@ -118,8 +118,8 @@ TEST(MaterialObj, BoundingBoxIsOnThePlane)
     g.game.planes() = {std::make_shared<Plane>(math::Point2F(5, 5), math::Point2F(800, 600)),
                        std::make_shared<Plane>(math::Point2F(10, 20), math::Point2F(800, 600))};
     auto obj = g.add_static("Box", {300, 400});
-    obj->position().window = 1;
-    obj->position().plane = 1;
+    obj->edit_position().window = 1;
+    obj->edit_position().plane = 1;
     // The shape covers 290..310 x 390..410 in draw coordinates.
     const math::RectF box = obj->bounding_box_on_plane();
     EXPECT_EQ(math::RectF(180, 170, 200, 190), box)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "game/logic/map/hash_rangers_map.h"
 #include "game/logic/map/objs_map.h"
+#include "game/logic/objects/dynamic_obj.h"
 #include "k/io/stream.h"
 #include "k/random.h"
 #include "korvo/log_capture.h"
@@ -200,7 +202,7 @@ TEST_F(ObjsMapTest, ExactSearchSeesOnlyPointsStrictlyInsideRegisteredBoxes)
     add("off_plane", {20, 60}, 1, 0, -1);                        // on no plane
     auto nan = add("nan", {20, 80}, 1, 0, 0, ShapeSpec{std::nanf(""), 10});
     auto hidden = add("hidden", {60, 70}, 1);
-    hidden->position().active = false;
+    hidden->edit_position().active = false;
     map.update(g.game);
 
     struct Case {
@@ -334,20 +336,20 @@ TEST_F(ObjsMapTest, UpdateFollowsMovedRemovedAndRecycledObjects)
     EXPECT_EQ("box", found_obj({30, 30}));
     const LevelObjsMap::Box before = map.obj_box(*obj);
 
-    obj->position().point = {60, 60};
+    obj->edit_position().point = {60, 60};
     map.update(g.game);
     EXPECT_EQ("", found_obj({30, 30}));
     EXPECT_EQ("box", found_obj({70, 70}));
     EXPECT_NE(before, map.obj_box(*obj));
     EXPECT_EQ(1u, map.registered_count());
 
-    obj->position().plane = -1;
+    obj->edit_position().plane = -1;
     map.update(g.game);
     EXPECT_EQ(0u, map.registered_count()) << "an object taken off its plane leaves the index";
     EXPECT_EQ("", found_obj({70, 70}));
 
     // An object that left the list is ignored even before its entry is reused.
-    obj->position().plane = 0;
+    obj->edit_position().plane = 0;
     map.update(g.game);
     g.game.remove_obj(*obj);
     g.game.remove_expired_objs();
@@ -355,6 +357,110 @@ TEST_F(ObjsMapTest, UpdateFollowsMovedRemovedAndRecycledObjects)
     obj.reset();
     map.update(g.game);
     EXPECT_EQ("", found_obj({70, 70}));
+}
+
+// Each way of changing what an object's box is made of raises its revision: with the
+// check off the map trusts the revisions alone, and still follows every change.
+TEST_F(ObjsMapTest, EveryWayOfChangingAnObjectIsMeasuredAgain)
+{
+    map.set_check_revisions(false);
+    auto door = std::make_shared<DynamicObj>();
+    g.add_dynamic_kind("door", true);
+    door->set_obj_data_id(Name("door"));
+    DynObjStateData shut, open;
+    shut.position = open.position = Position(1, 1, {150, 80}, 0, true);
+    door->set_states({shut, open});
+    g.game.add_obj(door);
+    struct Case {
+        const char* what;
+        std::function<void(StaticObj&)> change;
+    } cases[] = {
+        {"set_position", [](StaticObj& obj) { obj.set_position(Position(0, 0, {60, 60}, 1, true)); }},
+        {"edit_position", [](StaticObj& obj) { obj.edit_position().point = {60, 60}; }},
+        {"for_each_position", [](StaticObj& obj) { obj.for_each_position([](Position& p) { p.point = {60, 60}; }); }},
+        {"a state that takes by its own box", [](StaticObj& obj) { obj.set_state(1, false); }},
+        {"the dynamic parent's next state",
+         [&door](StaticObj& obj) {
+             obj.set_parent(door, {Position(0, 0, {20, 20}, 1, true), Position(0, 0, {60, 60}, 1, true)});
+             door->finish_state_change();
+             obj.on_update(0.0f);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string kind = "kind" + std::to_string(n++);
+        g.add_kind(kind, {kind, kind + "_box"});
+        g.data->presentations[Name(kind + "_box")]->taking_region_type = presentation_data::take_by_box;
+        g.data->presentations[Name(kind + "_box")]->taking_box = math::RectI(30, 30, 40, 40);
+        auto obj = add(kind, {20, 20}, 1);
+        map.update(g.game);
+        const LevelObjsMap::Box before = map.obj_box(*obj);
+        c.change(*obj);
+        map.update(g.game);
+        LevelObjsMap fresh;
+        fresh.set_windows(map.windows());
+        fresh.update(g.game);
+        EXPECT_NE(before, map.obj_box(*obj));
+        EXPECT_EQ(fresh.obj_box(*obj), map.obj_box(*obj));
+        g.game.remove_obj(*obj);
+        g.game.remove_expired_objs();
+    }
+}
+
+// The check compares every unchanged object with what its box was made of: a change
+// that came without a revision is counted, logged and measured; without the check the
+// map keeps the box the revision vouches for.
+TEST_F(ObjsMapTest, TheCheckFindsAChangeThatCameWithoutARevision)
+{
+    for (const bool check : {true, false}) {
+        SCOPED_TRACE(check ? "check on" : "check off");
+        LevelObjsMap map;
+        map.set_check_revisions(check);
+        map.set_windows(this->map.windows());
+        auto obj = add("box", {20, 20}, 1);
+        map.update(g.game);
+        const LevelObjsMap::Box before = map.obj_box(*obj);
+        test::LogCapture log;
+        const_cast<Position&>(obj->position()).point = {60, 60};
+        map.update(g.game);
+        EXPECT_EQ(check ? 1u : 0u, map.unannounced_changes());
+        EXPECT_EQ(check, log.text().find("without its revision") != std::string::npos) << log.text();
+        EXPECT_EQ(check, before != map.obj_box(*obj));
+        EXPECT_EQ(check ? obj.get() : nullptr, map.find_obj(g.game, {70, 70}).get());
+        g.game.remove_obj(*obj);
+        g.game.remove_expired_objs();
+    }
+}
+
+// An object taken out of the game but kept alive leaves the index, so searches do not
+// meet it (nor log that it has no presentation); one left out of the list while still
+// in the game keeps its entry. Back in the game, it is found again.
+TEST_F(ObjsMapTest, AnObjectTakenOutButAliveLeavesTheIndex)
+{
+    auto obj = add("box", {20, 20}, 1);
+    auto other = add("other", {60, 60}, 1);
+    map.update(g.game);
+    ASSERT_EQ(2u, map.registered_count());
+
+    std::vector<std::shared_ptr<Obj>> without_other{obj};
+    map.update(g.game, without_other);
+    EXPECT_EQ(2u, map.registered_count()) << "still in the game";
+    EXPECT_EQ("other", found_obj({70, 70}));
+
+    g.game.remove_obj(*obj);
+    g.game.remove_expired_objs();
+    test::LogCapture log;
+    map.update(g.game);
+    EXPECT_EQ(1u, map.registered_count());
+    EXPECT_EQ(LevelObjsMap::Box{}, map.obj_box(*obj));
+    EXPECT_TRUE(found({30, 30}).empty());
+    EXPECT_EQ(std::string::npos, log.text().find("presentation_data")) << log.text();
+
+    g.game.add_obj(obj);
+    map.update(g.game);
+    EXPECT_EQ("box", found_obj({30, 30}));
+    EXPECT_EQ(2u, map.registered_count());
 }
 
 TEST_F(ObjsMapTest, LoadReadsOneByteAndClearsSaveWritesVersionZero)
@@ -450,7 +556,7 @@ TEST_F(ObjsMapTest, AnswersMatchAMapBuiltFromNothingEveryFrame)
     specs["glass"] = ShapeSpec{15, 25, false};
     specs["chip"] = ShapeSpec{6, 4};
     const char* kinds[] = {"two", "glass", "chip"};
-    test::LogCapture quiet;  // objects out of the game are skipped with a logged check
+    test::LogCapture quiet;
 
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.what);
@@ -469,12 +575,15 @@ TEST_F(ObjsMapTest, AnswersMatchAMapBuiltFromNothingEveryFrame)
         g.add_kind("chip", {"chip"});
         LevelObjsMap map;
         map.set_windows(windows);
+        // Every unchanged object is compared with what its box was made of: a change
+        // that came without a revision is counted.
+        map.set_check_revisions(true);
         Random rng(scene.seed);
         auto uniform = [&rng](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng.next()) / 32767.0f; };
         auto place = [&](MaterialObj& obj) {
             const int window = static_cast<int>(rng.next() % 2);
-            obj.position().point = {uniform(-10.0f, 100.0f) + 100.0f * static_cast<float>(window), uniform(-10.0f, 100.0f)};
-            obj.position().window = window;
+            obj.edit_position().point = {uniform(-10.0f, 100.0f) + 100.0f * static_cast<float>(window), uniform(-10.0f, 100.0f)};
+            obj.edit_position().window = window;
         };
         std::vector<std::shared_ptr<StaticObj>> objs;
         std::vector<bool> in_game;
@@ -512,7 +621,7 @@ TEST_F(ObjsMapTest, AnswersMatchAMapBuiltFromNothingEveryFrame)
                     if (pick == moves)
                         place(obj);
                     else if (pick == hides)
-                        obj.position().active = !obj.position().active;
+                        obj.edit_position().active = !obj.position().active;
                     else if (pick == restates && in_game[i] && obj.obj_data_id() == Name("two"))
                         obj.set_state(1 - obj.state_index(), false);
                     else if (pick == leaves && in_game[i]) {
@@ -557,6 +666,7 @@ TEST_F(ObjsMapTest, AnswersMatchAMapBuiltFromNothingEveryFrame)
             }
         }
         EXPECT_GT(answers_seen, 1000u) << "the scene finds objects";
+        EXPECT_EQ(0u, map.unannounced_changes());
     }
 }
 

@@ -152,7 +152,7 @@ TEST(DifferencesAnalysis, OnlyObjectsWithoutATwinOfTheirKindInTheOtherWindowAreD
     g.game.set_task_list(list, false);
     auto add = [&](const char* kind, int window, math::Point2F at) {
         auto obj = g.add_static(kind, at);
-        obj->position().window = window;
+        obj->edit_position().window = window;
         return obj;
     };
     add("cup", 0, {100.0f, 100.0f});

@@ -35,7 +35,7 @@ protected:
 
         g.add_kind("Table", {"table0"});
         table = g.add_static("Table", {0, 0});
-        table->position().active = false;
+        table->edit_position().active = false;
 
         element = std::make_shared<TaskElementGroupElements>();
         element->base_obj_data_id = Name("Table");
@@ -102,7 +102,7 @@ TEST_F(Group, SubElementsComeAndCompleteTheGroup)
 
 TEST_F(Group, AlreadyVisibleBaseObjectIsLookedAtAgain)
 {
-    table->position().active = true;
+    table->edit_position().active = true;
     LogCapture log;
     auto m = attach();
     EXPECT_FALSE(m->base_obj_shown());

@@ -22,7 +22,7 @@ struct PlaceLevel {
         g.add_kind("Key", {"key"});
         moving = g.add_static("Key", {100, 100}, 7);
         appear = g.add_static("Key", {400, 100}, 7);
-        appear->position().active = false;
+        appear->edit_position().active = false;
         manager = std::make_shared<TaskPlaceObjManager>(element, moving, appear);
         g.game.add_obj(manager);
     }

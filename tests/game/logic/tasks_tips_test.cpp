@@ -81,7 +81,7 @@ TEST(Tips, ARandomTipShowsAWayInEveryKindOfList)
              level.g.game.set_windows(
                  {WindowBox({0.0f, 0.0f}, {400.0f, 400.0f}), WindowBox({500.0f, 0.0f}, {400.0f, 400.0f})});
              level.add_titled("cup", {10, 10});
-             level.add_titled("cup", {10, 10})->position().window = 1;
+             level.add_titled("cup", {10, 10})->edit_position().window = 1;
              auto vase = level.add_titled("vase", {100, 100});
              auto list = std::make_shared<TasksListDifferences>(1);
              level.g.game.set_task_list(list, false);
