@@ -45,8 +45,13 @@ public:
         std::uint32_t at = 0;
         bool used = false;
     };
-    // A row holds its entries' handles in no order; a query puts what it finds in order.
-    using Row = std::vector<Handle>;
+    // A row holds its entries' boxes and handles in no order, so that a query scans
+    // them without a look at the entries; it puts what it finds in order.
+    struct Slot {
+        Box box;
+        Handle handle = 0;
+    };
+    using Row = std::vector<Slot>;
     // Rows by ascending row number; only rows holding entries are kept.
     using Rows = std::vector<std::pair<std::int32_t, Row>>;
     struct Band {
@@ -87,7 +92,7 @@ public:
         e.row = row_number;
         e.at = static_cast<std::uint32_t>(row->second.size());
         e.used = true;
-        row->second.push_back(handle);
+        row->second.push_back(Slot{box, handle});
         ++m_size;
         return handle;
     }
@@ -105,13 +110,13 @@ public:
         auto row = first_row(rows, e.row);
         if (row == rows.end() || row->first != e.row)
             return;
-        Row& handles = row->second;
-        // The last handle takes the removed one's index.
-        const Handle moved = handles.back();
-        handles[e.at] = moved;
-        m_entries[moved].at = e.at;
-        handles.pop_back();
-        if (handles.empty())
+        Row& slots = row->second;
+        // The last slot takes the removed one's index.
+        const Slot moved = slots.back();
+        slots[e.at] = moved;
+        m_entries[moved.handle].at = e.at;
+        slots.pop_back();
+        if (slots.empty())
             rows.erase(row);
         e.used = false;
         e.value = V();
@@ -135,10 +140,10 @@ public:
             for (auto row = first_row(band.rows, row_of(y_lo, cell)); row != band.rows.end() && row->first <= row_hi;
                  ++row) {
                 found.clear();
-                for (const Handle h : row->second) {
-                    const Box& b = m_entries[h].box;
+                for (const Slot& s : row->second) {
+                    const Box& b = s.box;
                     if (!(b.x0 < x_lo) && b.x0 < q.x1 && q.x0 < b.x1 && q.y0 < b.y1 && q.y1 > b.y0)
-                        found.push_back(h);
+                        found.push_back(s.handle);
                 }
                 // Few per row: an insertion sort, which no unordered key can upset.
                 for (std::size_t i = 1; i < found.size(); ++i)

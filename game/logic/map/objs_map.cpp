@@ -364,7 +364,7 @@ void LevelObjsMap::refresh(const LevelContext& game, Registration& r, bool world
     std::vector<std::shared_ptr<Map>>& planes = m_grid[w];
     while (planes.size() <= pl)
         planes.push_back(std::make_shared<Map>(1.0f));
-    r.handle = planes[pl]->insert(box, r.weak);
+    r.handle = planes[pl]->insert(box, static_cast<std::uint32_t>(&r - m_regs.data()));
     r.registered = true;
     r.window = window;
     r.plane = plane;
@@ -472,7 +472,7 @@ std::vector<LevelObjsMap::ObjWeak> LevelObjsMap::search(const LevelContext& game
         const math::Point2F pp = plane ? plane->to_plane(pw) : pw;
         const Box q = exact ? Box{pp.x, pp.y, pp.x, pp.y} : square_around(pp, side);
         Search context(p, exact);
-        planes[i]->query(q, [&context](const ObjWeak& value) { context.consider(value); });
+        planes[i]->query(q, [this, &context](std::uint32_t slot) { context.consider(m_regs[slot].weak); });
         const bool stop = context.has_exact_hit();
         std::vector<ObjWeak> part = context.result();
         answer.insert(answer.end(), part.begin(), part.end());

@@ -46,7 +46,9 @@ class LevelObjsMap {
 public:
     using Box = lib::RangerBox<float>;
     using ObjWeak = std::weak_ptr<MaterialObj>;
-    using Map = lib::HashRangersMap<float, ObjWeak>;
+    // The index holds registration slots: no reference count moves when a box goes in
+    // or out.
+    using Map = lib::HashRangersMap<float, std::uint32_t>;
 
     LevelObjsMap();
     ~LevelObjsMap();
