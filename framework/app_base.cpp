@@ -89,6 +89,8 @@ void AppBase::set_clock(std::function<uint64_t()> clock, std::function<void(int)
     m_clock = std::move(clock);
     m_sleep = std::move(sleep);
     m_last_time = now_ms();
+    if (m_window)
+        m_window->set_clock(m_clock);
 }
 
 uint64_t AppBase::now_ms() const

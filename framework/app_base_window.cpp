@@ -106,6 +106,9 @@ bool AppBase::MakeWindow()
     if (m_minimized)
         m_minimized = false;
     m_widget_manager->MarkAllDirty();
+    // The window's timers, hover rest and double clicks run on the application's clock.
+    if (m_clock)
+        m_window->set_clock(m_clock);
     m_window->set_timer(main_timer_id, std::max(1, m_frame_time));
     return true;
 }

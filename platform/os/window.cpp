@@ -721,7 +721,25 @@ bool Window::wait_message(Message& out, int timeout_ms)
     }
 }
 
-void Window::post_message(const Message& message) { m_impl->queue.push_back(message); }
+void Window::post_message(const Message& message)
+{
+    m_impl->queue.push_back(message);
+    // A mouse message the program posts (a test, a played recording) moves the queue's
+    // pointer as a real one does, so hover and leave follow it; leaving the client area
+    // stands in for the system's leave notice.
+    switch (message.type) {
+    case MessageType::mouse_move:
+    case MessageType::button_down:
+    case MessageType::button_up: {
+        const bool was_inside = m_impl->inside;
+        m_impl->note_motion(message.client);
+        if (was_inside && !m_impl->inside)
+            m_impl->left_window();
+        break;
+    }
+    default: break;
+    }
+}
 
 void Window::set_timer(int id, int period_ms)
 {

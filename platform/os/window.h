@@ -168,7 +168,9 @@ public:
     // wait_message() blocks up to timeout_ms (negative: until a message arrives).
     bool peek_message(Message& out);
     bool wait_message(Message& out, int timeout_ms);
-    void post_message(const Message& message);     // appended to the queue as it stands
+    // Appended to the queue as it stands; a posted mouse move or button moves the
+    // queue's pointer (hover, leave, mouse_in_client) as a real one does.
+    void post_message(const Message& message);
 
     // Timers: one message per period, id as given; setting an id again restarts it.
     void set_timer(int id, int period_ms);

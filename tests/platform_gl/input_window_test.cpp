@@ -324,6 +324,44 @@ TEST_F(InputWindow, HoverComesOnceAfterTheRestTimeAndLeaveOncePerRequest)
     EXPECT_EQ(1u, of_type(MessageType::leave).size()) << "asked while outside: at once";
 }
 
+TEST_F(InputWindow, PostedMouseMessagesMoveThePointerForHoverAndLeave)
+{
+    const auto post = [&](MessageType type, int x, int y) {
+        Message m;
+        m.type = type;
+        m.client = m.position = {x, y};
+        window->post_message(m);
+    };
+    post(MessageType::mouse_move, 100, 100);
+    EXPECT_TRUE(window->mouse_in_client());
+    EXPECT_EQ((Point{100, 100}), window->last_mouse_client());
+    drain();
+    window->track_mouse(true, true);
+    EXPECT_TRUE(of_type(MessageType::leave).empty()) << "inside: no leave at once";
+    now += 400;
+    auto hovers = of_type(MessageType::hover);
+    ASSERT_EQ(1u, hovers.size()) << "resting after a posted move";
+    EXPECT_EQ((Point{100, 100}), hovers[0].client);
+
+    window->track_mouse(true, false);
+    now += 300;
+    post(MessageType::button_down, 300, 200); // a press moves the pointer too: the rest starts again
+    drain();
+    now += 300;
+    EXPECT_TRUE(of_type(MessageType::hover).empty());
+    now += 100;
+    EXPECT_EQ(1u, of_type(MessageType::hover).size());
+
+    post(MessageType::mouse_move, 900, 100); // beyond the 800 pixels of the client area
+    const auto after = messages();
+    ASSERT_EQ(2u, after.size());
+    EXPECT_EQ(MessageType::mouse_move, after[0].type);
+    EXPECT_EQ(MessageType::leave, after[1].type) << "the leave follows the move out";
+    EXPECT_FALSE(window->mouse_in_client());
+    post(MessageType::mouse_move, 950, 100);
+    EXPECT_TRUE(of_type(MessageType::leave).empty()) << "one leave per request";
+}
+
 TEST_F(InputWindow, TimersComeWhenDueOneAtATimeWithoutPilingUp)
 {
     window->set_timer(100, 16);

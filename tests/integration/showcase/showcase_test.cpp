@@ -268,7 +268,6 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     ASSERT_NE(nullptr, screens);
     EXPECT_EQ(nullptr, screens->shown_tooltip());
     app->step(app->mouse_hover_time() / 16 + 1);
-    app->mouse(MessageType::hover, play_x, play_y);
     const auto tipped = app->frame();
     ASSERT_TRUE(tipped);
     ASSERT_NE(nullptr, screens->shown_tooltip()) << "the tooltip is up";
