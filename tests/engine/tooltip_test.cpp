@@ -421,6 +421,22 @@ TEST_F(TooltipHover, keeps_it_while_the_cursor_is_inside_replaces_it_and_takes_i
     EXPECT_EQ(0, left_tip->hides);
 }
 
+TEST_F(TooltipHover, a_pointer_that_rests_gets_its_tooltip_after_the_default_hover_time)
+{
+    // No hover notice of the test's own: the window makes it from the posted move, on
+    // the application's clock, once the pointer has rested the system's default time.
+    post(platform::os::MessageType::mouse_move, 200, 300);
+    const std::uint64_t start = app->clock;
+    while (app->clock - start < 300) {
+        step();
+        ASSERT_FALSE(left_tip->is_shown()) << "too early, after " << app->clock - start << " ms";
+    }
+    for (int i = 0; i < 50 && !left_tip->is_shown(); ++i)
+        step();
+    EXPECT_TRUE(left_tip->is_shown());
+    EXPECT_GE(app->clock - start, 400u);
+}
+
 TEST_F(TooltipHover, none_shows_while_the_layout_overlay_takes_the_input)
 {
     EngineVisualHoldersManager overlay;

@@ -267,10 +267,9 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     auto* screens = dynamic_cast<korvo::engine::ScreenSystem*>(app->screen_system());
     ASSERT_NE(nullptr, screens);
     EXPECT_EQ(nullptr, screens->shown_tooltip());
-    app->step(app->mouse_hover_time() / 16 + 1);
+    ASSERT_TRUE(app->step_until([&] { return screens->shown_tooltip() != nullptr; }, 100)) << "the tooltip is up";
     const auto tipped = app->frame();
     ASSERT_TRUE(tipped);
-    ASSERT_NE(nullptr, screens->shown_tooltip()) << "the tooltip is up";
     const fw::Widget& tip = *screens->shown_tooltip()->widget();
     EXPECT_LT(tip.m_y, play_y) << "above the pointer";
     EXPECT_GT(differing(*hovered, *tipped, tip.m_x + 4, tip.m_y + 4, tip.m_width - 8, tip.m_height - 8),

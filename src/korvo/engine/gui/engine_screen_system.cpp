@@ -155,7 +155,8 @@ void ScreenSystem::track_mouse_hover()
     platform::os::Window* window = base ? base->window() : nullptr;
     if (!window)
         return;
-    if (const App* application = app())
+    // A time of 0 or less keeps the window's own (the system's default hover time).
+    if (const App* application = app(); application && application->mouse_hover_time() > 0)
         window->set_hover_time(application->mouse_hover_time());
     window->track_mouse(true, false);
 }
