@@ -20,28 +20,46 @@ using korvo::StrDup;
 
 constexpr int objects = 300;
 
-struct Level {
+// A game with a packet sender of its own, as the in-level screen gives it one.
+struct SendingGame {
     Game game;
     std::shared_ptr<GamePacketSender> sender = std::make_shared<GamePacketSender>();
 
-    Level()
+    SendingGame()
     {
-        auto data = std::make_shared<ObjsDataManager::Data>();
-        game.set_objs_data_manager(ObjsDataManager(data));
         game.set_action_handler([this](const GameAction& a) {
             sender->send(a);
             if (auto* d = a.data<GameActionData_GamePacketSender>())
                 d->sender = sender;
         });
+    }
+    SendingGame(const SendingGame&) = delete;
+    SendingGame& operator=(const SendingGame&) = delete;
+};
+
+// Every kind's look is in the catalogue, so that neither side logs a missing one and the
+// run measures the record alone.
+struct Level : SendingGame {
+    Level()
+    {
+        auto data = std::make_shared<ObjsDataManager::Data>();
+        game.set_objs_data_manager(ObjsDataManager(data));
+        auto add_look = [&data](const std::string& id) {
+            auto look = std::make_shared<PresentationData>();
+            look->id = StrDup(id);
+            data->presentations[look->id] = look;
+        };
         for (int k = 0; k < 20; ++k) {
             auto kind = std::make_shared<StaticObjData>();
             kind->name = StrDup("kind_" + std::to_string(k));
             kind->states.emplace_back(StrDup("kind_" + std::to_string(k) + "_p"));
+            add_look(kind->states.back().presentation_name.str());
             data->objs[kind->name] = kind;
         }
         auto dyn_kind = std::make_shared<DynamicObjData>();
         dyn_kind->name = StrDup("drawer");
         data->objs[dyn_kind->name] = dyn_kind;
+        add_look("drawer_p");
 
         // Ten dynamic objects, each with children that name it as their parent.
         for (int d = 0; d < 10; ++d) {
@@ -75,20 +93,82 @@ struct Level {
     }
 };
 
-std::string level_bytes(const Level& level)
+std::string level_bytes(const Game& game)
 {
     korvo::io::MemStream out;
     out.write_header();
-    level.game.save_objs(out);
+    game.save_objs(out);
     return out.str();
 }
 
+// The objects read back must save the same bytes, or the run measured a wrong load.
+void check_same_record(benchmark::State& state, const Level& level, const Game& loaded)
+{
+    if (loaded.objs().size() != objects)
+        state.SkipWithError("the level did not come back whole");
+    else if (level_bytes(loaded) != level_bytes(level.game))
+        state.SkipWithError("the level came back different");
+}
+
+// One memory stream for the whole run, as a save file keeps its buffer: each round
+// starts it empty, with nothing registered, so that the run measures the record and not
+// the kernel supplying fresh pages for a new buffer (whose cost also swings with the
+// allocator's history in the process).
+class ReusedStream {
+public:
+    korvo::io::MemStream& empty_for_writing()
+    {
+        m_stream.mem_buf().clear();
+        m_stream.reset();
+        m_stream.clear();
+        return m_stream;
+    }
+    // Back to the first byte written, with nothing registered.
+    korvo::io::MemStream& rewound_for_reading()
+    {
+        m_stream.reset();
+        m_stream.clear();
+        m_stream.seekg(0);
+        return m_stream;
+    }
+
+private:
+    korvo::io::MemStream m_stream;
+};
+
+// The record written into a memory stream and read back from the same bytes: the save
+// and restore that the memcpy reference copies there and back.
 void BM_LevelObjectsRoundTrip(benchmark::State& state)
 {
     Level level;
-    Game loaded;
+    SendingGame restored;
+    Game& loaded = restored.game;
     loaded.set_objs_data_manager(level.game.objs_data_manager());
+    ReusedStream reused;
     std::size_t bytes = 0;
+    for (auto _ : state) {
+        korvo::io::MemStream& out = reused.empty_for_writing();
+        out.write_header();
+        level.game.save_objs(out);
+        bytes = out.mem_buf().size();
+        korvo::io::MemStream& in = reused.rewound_for_reading();
+        in.read_header();
+        loaded.load_objs(in);
+        benchmark::DoNotOptimize(loaded.objs().data());
+    }
+    check_same_record(state, level, loaded);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["record_bytes"] = static_cast<double>(bytes);
+}
+
+// The same in fresh streams: the record written into a new one, its bytes copied out and
+// into a second new one to be read (two more copies, and fresh pages for each buffer).
+void BM_LevelObjectsRoundTripFreshStreams(benchmark::State& state)
+{
+    Level level;
+    SendingGame restored;
+    Game& loaded = restored.game;
+    loaded.set_objs_data_manager(level.game.objs_data_manager());
     for (auto _ : state) {
         korvo::io::MemStream out;
         out.write_header();
@@ -96,24 +176,60 @@ void BM_LevelObjectsRoundTrip(benchmark::State& state)
         korvo::io::MemStream in(out.str());
         in.read_header();
         loaded.load_objs(in);
-        bytes = out.mem_buf().size();
         benchmark::DoNotOptimize(loaded.objs().data());
     }
-    if (loaded.objs().size() != objects)
-        state.SkipWithError("the level did not come back whole");
+    check_same_record(state, level, loaded);
+}
+
+// The two halves of the round trip apart, in the reused stream.
+void BM_LevelObjectsSave(benchmark::State& state)
+{
+    Level level;
+    ReusedStream reused;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        korvo::io::MemStream& out = reused.empty_for_writing();
+        out.write_header();
+        level.game.save_objs(out);
+        bytes = out.mem_buf().size();
+        benchmark::DoNotOptimize(out.mem_buf().data());
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["record_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_LevelObjectsLoad(benchmark::State& state)
+{
+    Level level;
+    SendingGame restored;
+    Game& loaded = restored.game;
+    loaded.set_objs_data_manager(level.game.objs_data_manager());
+    ReusedStream reused;
+    korvo::io::MemStream& out = reused.empty_for_writing();
+    out.write_header();
+    level.game.save_objs(out);
+    const std::size_t bytes = out.mem_buf().size();
+    for (auto _ : state) {
+        korvo::io::MemStream& in = reused.rewound_for_reading();
+        in.read_header();
+        loaded.load_objs(in);
+        benchmark::DoNotOptimize(loaded.objs().data());
+    }
+    check_same_record(state, level, loaded);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
 // The reference: copying the same bytes there and back.
 void BM_LevelObjectsMemcpy(benchmark::State& state)
 {
     Level level;
-    const std::string bytes = level_bytes(level);
+    const std::string bytes = level_bytes(level.game);
     korvo::bench::copy_there_and_back(state, bytes);
 }
 
 BENCHMARK(BM_LevelObjectsRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelObjectsRoundTripFreshStreams)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelObjectsSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelObjectsLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelObjectsMemcpy)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -37,7 +37,12 @@ Point2F affine(const ObjBox::Corners& c, const Point2F& rel)
 
 } // namespace
 
-ObjBox::ObjBox() { m_corners = plain_corners(m_size, m_pivot); }
+ObjBox::ObjBox()
+{
+    // Every position makes three boxes, and a level restore makes thousands of positions.
+    static const Corners plain = plain_corners(m_size, m_pivot); // the defaults: the same for every box
+    m_corners = plain;
+}
 
 void ObjBox::reset() { *this = ObjBox(); }
 

@@ -3,6 +3,7 @@
 // position's point. While the quad is a rectangle it is the bounding box of the rotated,
 // scaled image; the level editor may turn it into a free quad drawn in perspective.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "k/math/line.h"
@@ -28,6 +29,8 @@ struct ImageParams {
 class ObjBox {
 public:
     static constexpr std::uint8_t record_version = 7;
+    // The bytes of the newest record, its version byte included.
+    static constexpr std::size_t record_bytes = 105;
     using Corners = std::array<Point2F, 4>;
 
     // Margins of a quad around its pivot, in units where the quad is 1 wide and 1 high.
@@ -80,6 +83,8 @@ public:
     static bool extend_perspective(Corners& c);
 
     void save(io::OStream& out) const;
+    // Lays the newest record (record_bytes) out at `at`; answers the byte after it.
+    unsigned char* pack(unsigned char* at) const;
     void load(io::IStream& in);
 
     // Image adjustments (used by the drawing).

@@ -11,6 +11,11 @@ void put_f32(io::OStream& out, float v) { out.write_pod(v); }
 void put_string(io::OStream& out, const std::string& v) { out.write_string(v); }
 void put_str_dup(io::OStream& out, const StrDup& v) { out.write_string(v.c_str(), v.size()); }
 bool out_failed(const io::OStream& out) { return out.fail(); }
+void put_raw(io::OStream& out, const void* data, std::size_t n)
+{
+    if (out.good())
+        out.write(data, n);
+}
 
 bool get_u8(io::IStream& in, std::uint8_t& v) { return in.read_byte(v); }
 bool get_bool(io::IStream& in, bool& v)

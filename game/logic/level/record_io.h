@@ -4,8 +4,10 @@
 // int32 count (-2 is a marker followed by the real count) and the elements.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "k/math/vector2.h"
 #include "k/str_dup.h"
 
 namespace korvo::io {
@@ -34,6 +36,63 @@ bool in_failed(const io::IStream& in);
 // Marks the stream failed (a count or length that the remaining bytes cannot hold).
 void set_failed(io::IStream& in);
 
+// A run of plain values laid out in a byte array in the record's order, so that a record
+// of many fields goes to the stream in one write (put_raw) and comes back in one read
+// (get_bytes): the bytes are the same as writing the values one by one.
+class Packer {
+public:
+    explicit Packer(unsigned char* at) : m_at(at) {}
+    void u8(std::uint8_t v) { *m_at++ = v; }
+    void flag(bool v) { *m_at++ = v ? 1 : 0; }
+    void i32(std::int32_t v) { raw(&v, 4); }
+    void f32(float v) { raw(&v, 4); }
+    void point(const math::Point2F& p)
+    {
+        f32(p.x);
+        f32(p.y);
+    }
+    // The stream's form of a text: an int32 length, then the bytes.
+    void string(const std::string& v)
+    {
+        i32(static_cast<std::int32_t>(v.size()));
+        raw(v.data(), v.size());
+    }
+    void raw(const void* data, std::size_t n)
+    {
+        std::memcpy(m_at, data, n);
+        m_at += n;
+    }
+    unsigned char* at() const { return m_at; }
+
+private:
+    unsigned char* m_at;
+};
+
+class Unpacker {
+public:
+    explicit Unpacker(const unsigned char* at) : m_at(at) {}
+    void u8(std::uint8_t& v) { v = *m_at++; }
+    void flag(bool& v) { v = *m_at++ != 0; }
+    void i32(std::int32_t& v) { raw(&v, 4); }
+    void f32(float& v) { raw(&v, 4); }
+    void point(math::Point2F& p)
+    {
+        f32(p.x);
+        f32(p.y);
+    }
+    void raw(void* data, std::size_t n)
+    {
+        std::memcpy(data, m_at, n);
+        m_at += n;
+    }
+
+private:
+    const unsigned char* m_at;
+};
+
+// Writes n bytes as they stand, like a run of plain values (nothing once the stream failed).
+void put_raw(io::OStream& out, const void* data, std::size_t n);
+
 // Reads a list count (the -2 marker followed by the real count is accepted). A count
 // that is negative, or larger than the bytes left could hold at min_element_bytes per
 // element, is refused: the stream is failed and logged, and the answer is false.
@@ -59,6 +118,10 @@ bool get_list(io::IStream& in, List& list, std::size_t min_element_bytes, ReadOn
     std::int32_t count = 0;
     if (!get_count(in, count, min_element_bytes))
         return false;
+    // The count already fits the bytes left; the cap keeps a long damaged list from
+    // taking its whole room before its elements are seen.
+    if constexpr (requires { list.reserve(std::size_t{}); })
+        list.reserve(static_cast<std::size_t>(count < 1024 ? count : 1024));
     for (std::int32_t i = 0; i < count; ++i) {
         list.emplace_back();
         read_one(list.back());

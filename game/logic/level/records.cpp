@@ -29,28 +29,38 @@ void get_point(io::IStream& in, Point2F& p)
 
 // ---- ObjBox ---------------------------------------------------------------------------
 
+unsigned char* ObjBox::pack(unsigned char* at) const
+{
+    // A packer of its own (not the caller's), so that it stays in registers.
+    Packer to(at);
+    to.u8(record_version);
+    to.f32(brightness);
+    to.f32(contrast);
+    to.f32(saturation);
+    to.f32(hue_shift);
+    to.f32(alpha_factor);
+    to.f32(m_angle);
+    to.f32(m_scale);
+    to.flag(colourise);
+    for (std::int32_t c : tint)
+        to.i32(c);
+    for (const Point2F& c : m_corners)
+        to.point(c);
+    to.point(m_size);
+    to.point(m_pivot);
+    to.flag(mirror_x);
+    to.flag(mirror_y);
+    for (float e : extra)
+        to.f32(e);
+    to.flag(m_image_params_inited);
+    return to.at();
+}
+
 void ObjBox::save(io::OStream& out) const
 {
-    put_u8(out, record_version);
-    put_f32(out, brightness);
-    put_f32(out, contrast);
-    put_f32(out, saturation);
-    put_f32(out, hue_shift);
-    put_f32(out, alpha_factor);
-    put_f32(out, m_angle);
-    put_f32(out, m_scale);
-    put_bool(out, colourise);
-    for (std::int32_t c : tint)
-        put_i32(out, c);
-    for (const Point2F& c : m_corners)
-        put_point(out, c);
-    put_point(out, m_size);
-    put_point(out, m_pivot);
-    put_bool(out, mirror_x);
-    put_bool(out, mirror_y);
-    for (float e : extra)
-        put_f32(out, e);
-    put_bool(out, m_image_params_inited);
+    unsigned char bytes[record_bytes];
+    pack(bytes);
+    put_raw(out, bytes, sizeof bytes);
 }
 
 void ObjBox::load(io::IStream& in)
@@ -60,70 +70,74 @@ void ObjBox::load(io::IStream& in)
         return;
     // The fields after the version byte, in one read: 73 bytes up to the corners, then
     // size and pivot (4), mirrors (5), extra values (6) and the inited flag (7).
-    const std::size_t size = version >= 7 ? 104 : version == 6 ? 103 : version == 5 ? 91 : version == 4 ? 89 : 73;
-    unsigned char bytes[104];
+    const std::size_t size = version >= 7 ? record_bytes - 1 : version == 6 ? 103 : version == 5 ? 91 : version == 4 ? 89 : 73;
+    unsigned char bytes[record_bytes - 1];
     if (!get_bytes(in, bytes, size))
         return;
-    const unsigned char* p = bytes;
-    auto f32 = [&p](float& v) {
-        std::memcpy(&v, p, 4);
-        p += 4;
-    };
-    auto i32 = [&p](std::int32_t& v) {
-        std::memcpy(&v, p, 4);
-        p += 4;
-    };
-    auto flag = [&p](bool& v) { v = *p++ != 0; };
-    f32(brightness);
-    f32(contrast);
-    f32(saturation);
-    f32(hue_shift);
-    f32(alpha_factor);
-    f32(m_angle);
-    f32(m_scale);
-    flag(colourise);
+    Unpacker from(bytes);
+    from.f32(brightness);
+    from.f32(contrast);
+    from.f32(saturation);
+    from.f32(hue_shift);
+    from.f32(alpha_factor);
+    from.f32(m_angle);
+    from.f32(m_scale);
+    from.flag(colourise);
     for (std::int32_t& c : tint)
-        i32(c);
-    for (Point2F& c : m_corners) {
-        f32(c.x);
-        f32(c.y);
-    }
+        from.i32(c);
+    for (Point2F& c : m_corners)
+        from.point(c);
     if (version >= 4) {
-        f32(m_size.x);
-        f32(m_size.y);
-        f32(m_pivot.x);
-        f32(m_pivot.y);
+        from.point(m_size);
+        from.point(m_pivot);
     } else {
         m_size = Point2F(128, 128);
         m_pivot = Point2F(0.5f, 0.5f);
     }
     if (version >= 5) {
-        flag(mirror_x);
-        flag(mirror_y);
+        from.flag(mirror_x);
+        from.flag(mirror_y);
     } else {
         mirror_x = mirror_y = false;
     }
     if (version >= 6)
         for (float& e : extra)
-            f32(e);
+            from.f32(e);
     if (version >= 7)
-        flag(m_image_params_inited);
+        from.flag(m_image_params_inited);
     else
         m_image_params_inited = true;
 }
 
 // ---- Position -------------------------------------------------------------------------
 
+namespace {
+// The fields of a position record before its boxes, the version byte included.
+constexpr std::size_t position_head_bytes = 1 + 4 + 4 + 8 + 4 + 1;
+// Names up to this long go out in the same write as the rest of the record.
+constexpr std::size_t position_short_name = 128;
+} // namespace
+
 void Position::save(io::OStream& out) const
 {
-    put_u8(out, record_version);
-    put_i32(out, window);
-    put_i32(out, plane);
-    put_point(out, initial_point);
-    put_i32(out, m_level);
-    put_bool(out, active);
-    image_box.save(out);
-    shadow_box.save(out);
+    constexpr std::size_t before_name = position_head_bytes + 2 * ObjBox::record_bytes;
+    unsigned char bytes[before_name + 4 + position_short_name + ObjBox::record_bytes];
+    Packer head(bytes);
+    head.u8(record_version);
+    head.i32(window);
+    head.i32(plane);
+    head.point(initial_point);
+    head.i32(m_level);
+    head.flag(active);
+    unsigned char* at = shadow_box.pack(image_box.pack(head.at()));
+    if (m_name.size() <= position_short_name) {
+        Packer name(at);
+        name.string(m_name);
+        at = third_box.pack(name.at());
+        put_raw(out, bytes, static_cast<std::size_t>(at - bytes));
+        return;
+    }
+    put_raw(out, bytes, before_name);
     put_string(out, m_name);
     third_box.save(out);
 }
@@ -132,12 +146,16 @@ void Position::load(io::IStream& in)
 {
     std::uint8_t version = 0;
     get_u8(in, version);
-    get_i32(in, window);
-    get_i32(in, plane);
-    get_point(in, initial_point);
+    unsigned char head[position_head_bytes - 1];
+    if (get_bytes(in, head, sizeof head)) {
+        Unpacker from(head);
+        from.i32(window);
+        from.i32(plane);
+        from.point(initial_point);
+        from.i32(m_level);
+        from.flag(active);
+    }
     point = initial_point;
-    get_i32(in, m_level);
-    get_bool(in, active);
     image_box.load(in);
     shadow_box.load(in);
     if (version >= 1)

@@ -306,6 +306,7 @@ void DynamicObj::load(io::IStream& in)
     m_states.clear();
     std::int32_t count = 0;
     if (io::read_count(in, count, 1 + position_record_min_bytes)) {
+        m_states.reserve(static_cast<std::size_t>(count < 1024 ? count : 1024)); // a damaged count is not trusted further
         for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
             m_states.emplace_back();
             m_states.back().load(in);

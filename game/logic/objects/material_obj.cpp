@@ -353,6 +353,7 @@ void read_positions(io::IStream& in, std::vector<Position>& positions)
     std::int32_t count = 0;
     if (!io::read_count(in, count, position_record_min_bytes))
         return;
+    positions.reserve(static_cast<std::size_t>(count < 1024 ? count : 1024)); // a damaged count is not trusted further
     for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
         positions.emplace_back();
         positions.back().load(in);
