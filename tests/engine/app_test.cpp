@@ -159,6 +159,25 @@ TEST_F(AppStart, its_resource_cache_is_the_applications_while_it_lives)
     EXPECT_EQ(&outer, korvo::resources::application_cache()) << "the cache before it comes back";
 }
 
+TEST_F(AppStart, each_test_application_starts_from_a_property_file_of_its_own)
+{
+    std::string first_file;
+    {
+        auto app = start();
+        auto* common = korvo::engine::common_property_manager();
+        ASSERT_NE(nullptr, common);
+        first_file = common->file_name();
+        korvo::properties::PropertyHolder holder(*common, "test/node");
+        EXPECT_EQ(7, holder.get_int("value", 7)); // read, and so listed in the tree
+    } // the application's going writes its property file
+    auto app = start();
+    auto* common = korvo::engine::common_property_manager();
+    ASSERT_NE(nullptr, common);
+    EXPECT_NE(first_file, common->file_name());
+    EXPECT_EQ(nullptr, common->properties("test/node")) << "nothing of the first application comes back";
+    EXPECT_FALSE(std::filesystem::exists(first_file)) << "the first file went with its application";
+}
+
 TEST_F(AppStart, step_settings_come_from_the_application_file)
 {
     struct Case {

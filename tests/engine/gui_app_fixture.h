@@ -2,8 +2,8 @@
 // A headless application for the tests that drive screens and widgets through the
 // window's message queue: no device, no sound, a clock of the test's own and the
 // engine's screen system over the widget manager; the process-wide paths and
-// settings it touches reset around it, the messages a test posts, and images and a
-// resource list made in memory.
+// settings it touches reset around it, a property file of its own, the messages a test
+// posts, and images and a resource list made in memory.
 #include "framework/app_base.h"
 #include "framework/memory_image.h"
 #include "korvo/engine/app.h"
@@ -12,6 +12,7 @@
 #include "korvo/engine/resource_manager.h"
 #include "korvo/engine/user_paths.h"
 #include "platform/os/window.h"
+#include "support/temp_dir.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,9 +20,22 @@
 
 namespace korvo::test {
 
-struct HeadlessApp : korvo::engine::App {
+// A common property file of one application's own, removed after it: the file is
+// written when the application goes, and would answer the skin values of the next
+// application in the same folder before its skin files do. A base of the application,
+// so that the folder outlives the application's last save.
+class FreshPropertyFile {
+public:
+    std::string property_file() const { return (m_folder / "properties.xml").string(); }
+
+private:
+    korvo::test::TempDir m_folder;
+};
+
+struct HeadlessApp : FreshPropertyFile, korvo::engine::App {
     explicit HeadlessApp(const std::string& folder) : App(folder)
     {
+        set_common_properties_file(property_file());
         m_want_device = false;
         m_no_sound = true;
         m_product_name = "Hidden";
