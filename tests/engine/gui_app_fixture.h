@@ -84,7 +84,7 @@ public:
         entry->font = std::move(font);
         m_fonts[id] = std::move(entry);
     }
-    // Images die before the application they belong to.
+    // Lets go of what it was given.
     void clear()
     {
         m_images.clear();
@@ -102,8 +102,8 @@ inline void reset_app_globals()
     korvo::engine::user_config().clear();
 }
 
-// The frame timer would find the real pointer outside the window and take the hover
-// away from the injected mouse.
+// The frame timer checks the window's pointer: a test that moves the mouse past the
+// window's queue (straight into the widget manager) would lose the hover to it.
 inline void stop_frame_timer(HeadlessApp& app)
 {
     app.window()->kill_timer(fw::AppBase::main_timer_id);
