@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -97,6 +98,36 @@ public:
         return handle;
     }
 
+    // The entry takes a new box as if it were removed and inserted again (it goes after
+    // the entries of equal key, and keeps its handle); a box that stays in its band
+    // and row is changed in place. `box` is the one the entry was inserted with.
+    Handle move(Handle handle, const Box& box, const Box& to)
+    {
+        if (handle < m_entries.size() && m_entries[handle].used) {
+            Entry& e = m_entries[handle];
+            const K cell = cell_for(to.height());
+            auto band = m_bands.find(cell);
+            if (cell == e.cell && band != m_bands.end() && row_of(to.y0, cell) == e.row &&
+                cell_for(box.height()) == e.cell) {
+                Rows& rows = band->second.rows;
+                auto row = first_row(rows, e.row);
+                if (row != rows.end() && row->first == e.row) {
+                    if (to.width() > band->second.max_width)
+                        band->second.max_width = to.width();
+                    if (to.height() > band->second.max_height)
+                        band->second.max_height = to.height();
+                    e.box = to;
+                    e.seq = ++m_seq;
+                    row->second[e.at].box = to;
+                    return handle;
+                }
+            }
+        }
+        V value = handle < m_entries.size() ? std::move(m_entries[handle].value) : V();
+        remove(handle, box);
+        return insert(to, std::move(value));
+    }
+
     // The box is the one the entry was inserted with; a handle of no entry is ignored.
     void remove(Handle handle, const Box& box)
     {
@@ -131,26 +162,34 @@ public:
     template <class Visitor>
     void query(const Box& q, Visitor&& visitor) const
     {
-        // A visitor may query again: what a row gives is kept per call.
-        std::vector<Handle> found;
+        // A visitor may query again: what a row gives is kept per call, on the stack
+        // unless the row is long.
+        Handle local[32];
+        std::vector<Handle> spill;
         for (const auto& [cell, band] : m_bands) {
             const K x_lo = q.x0 - band.max_width;
             const K y_lo = q.y0 - band.max_height;
             const std::int32_t row_hi = row_of(q.y1, cell);
             for (auto row = first_row(band.rows, row_of(y_lo, cell)); row != band.rows.end() && row->first <= row_hi;
                  ++row) {
-                found.clear();
-                for (const Slot& s : row->second) {
+                const Row& slots = row->second;
+                Handle* found = local;
+                if (slots.size() > std::size(local)) {
+                    spill.resize(slots.size());
+                    found = spill.data();
+                }
+                std::size_t n = 0;
+                for (const Slot& s : slots) {
                     const Box& b = s.box;
                     if (!(b.x0 < x_lo) && b.x0 < q.x1 && q.x0 < b.x1 && q.y0 < b.y1 && q.y1 > b.y0)
-                        found.push_back(s.handle);
+                        found[n++] = s.handle;
                 }
                 // Few per row: an insertion sort, which no unordered key can upset.
-                for (std::size_t i = 1; i < found.size(); ++i)
+                for (std::size_t i = 1; i < n; ++i)
                     for (std::size_t j = i; j > 0 && before(found[j], found[j - 1]); --j)
                         std::swap(found[j], found[j - 1]);
-                for (const Handle h : found)
-                    visitor(m_entries[h].value);
+                for (std::size_t i = 0; i < n; ++i)
+                    visitor(m_entries[found[i]].value);
             }
         }
     }

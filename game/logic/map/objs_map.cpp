@@ -348,17 +348,24 @@ void LevelObjsMap::refresh(const LevelContext& game, Registration& r, bool world
     const int plane = pos.plane;
     if (r.registered && r.window == window && r.plane == plane && r.box == box)
         return;
-    unregister(r);
     // Also refuses NaN sizes: comparisons with NaN are false. The window and plane
     // size the grid, and a saved game may hold any number there: only the game's
     // own windows and planes are taken (the grid would otherwise take all memory).
-    if (window < 0 || plane < 0 || !(box.width() > 0.0f) || !(box.height() > 0.0f))
+    if (window < 0 || plane < 0 || !(box.width() > 0.0f) || !(box.height() > 0.0f) ||
+        static_cast<std::size_t>(window) >= std::max<std::size_t>(m_windows.size(), 1) ||
+        static_cast<std::size_t>(plane) >= std::max<std::size_t>(game.planes().size(), 1)) {
+        unregister(r);
         return;
-    if (static_cast<std::size_t>(window) >= std::max<std::size_t>(m_windows.size(), 1)
-        || static_cast<std::size_t>(plane) >= std::max<std::size_t>(game.planes().size(), 1))
-        return;
+    }
     const auto w = static_cast<std::size_t>(window);
     const auto pl = static_cast<std::size_t>(plane);
+    if (r.registered && r.window == window && r.plane == plane) {
+        // As taken out and put in again, without the two searches for its row.
+        r.handle = m_grid[w][pl]->move(r.handle, r.box, box);
+        r.box = box;
+        return;
+    }
+    unregister(r);
     if (m_grid.size() <= w)
         m_grid.resize(w + 1);
     std::vector<std::shared_ptr<Map>>& planes = m_grid[w];

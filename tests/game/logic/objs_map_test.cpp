@@ -72,6 +72,24 @@ TEST(HashRangersMapTest, QueriesMatchABruteForceScanOfMixedBoxesInOrder)
             s.in = true;
         }
     }
+    // Move a third of the others: a little (mostly inside the row, its left edge kept),
+    // to other rows, or to another band. A moved box goes after the entries of equal key,
+    // as if taken out and put in again.
+    for (int i = 1; i < 400; i += 3) {
+        Stored& s = boxes[static_cast<std::size_t>(i)];
+        Box to = s.box;
+        if (i % 9 == 1) {
+            to.y0 += 0.1f;
+            to.y1 += 0.1f;
+        } else if (i % 9 == 4) {
+            to = Box{to.x0 - 15.0f, to.y0 + 37.0f, to.x1 + 5.0f, to.y1 + 37.0f};
+        } else {
+            to.y1 = to.y0 + 3.0f * to.height();
+        }
+        s.handle = map.move(s.handle, s.box, to);
+        s.box = to;
+        s.inserted = insertions++;
+    }
     const auto in_count = std::count_if(boxes.begin(), boxes.end(), [](const Stored& s) { return s.in; });
     ASSERT_EQ(static_cast<std::size_t>(in_count), map.size());
 
