@@ -9,12 +9,18 @@
 //   if (Entry* e = table.find(object)) ...
 //
 // Entries are never removed one by one; pointers to values stay good until the next
-// insertion.
+// insertion. Keys within one 16-byte step (an object and a byte inside it) start their
+// probe at the same slot, so a lookup of the one after the other finds a warm line.
+//
+// A table that goes leaves its slot array to the next table of its kind on the same
+// thread: a stream saved again and again would otherwise ask the kernel for fresh pages
+// (zeroed, faulted in one by one) every time.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace korvo::io {
 
@@ -24,7 +30,11 @@ public:
     AddressTable() = default;
     AddressTable(const AddressTable&) = delete;
     AddressTable& operator=(const AddressTable&) = delete;
-    ~AddressTable() { clear(); }
+    ~AddressTable()
+    {
+        clear();
+        give_back();
+    }
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -92,7 +102,7 @@ private:
     // bits that pick the slot.
     static std::size_t spread(const void* key)
     {
-        std::uint64_t x = reinterpret_cast<std::uintptr_t>(key);
+        std::uint64_t x = reinterpret_cast<std::uintptr_t>(key) >> 4;
         x ^= x >> 30;
         x *= 0xbf58476d1ce4e5b9ULL;
         x ^= x >> 27;
@@ -105,8 +115,10 @@ private:
     void grow()
     {
         // Allocated first: when that fails, the table is as it was.
-        const std::size_t capacity = m_capacity ? m_capacity * 2 : 16;
-        std::unique_ptr<Slot[]> fresh = std::make_unique<Slot[]>(capacity);
+        std::size_t capacity = m_capacity ? m_capacity * 2 : 16;
+        std::unique_ptr<Slot[]> fresh = take_spare(capacity);
+        if (!fresh)
+            fresh = std::make_unique<Slot[]>(capacity);
         const std::size_t mask = capacity - 1;
         for (std::size_t i = 0; i < m_capacity; ++i) {
             Slot& from = m_slots[i];
@@ -125,10 +137,118 @@ private:
         m_mask = mask;
     }
 
+    // The slot array a table of this kind left on this thread (every key empty). A table
+    // takes it once it needs a quarter of it, so a small table never scans a large one.
+    struct Spare {
+        std::unique_ptr<Slot[]> slots;
+        std::size_t capacity = 0;
+        ~Spare()
+        {
+            slots.reset();
+            capacity = 0;
+            gone() = true;
+        }
+    };
+    static Spare& spare()
+    {
+        thread_local Spare kept;
+        return kept;
+    }
+    // Set once the thread's spare has been destroyed (tables that go later free their own).
+    static bool& gone()
+    {
+        thread_local bool flag = false;
+        return flag;
+    }
+    static constexpr std::size_t max_spare_bytes = std::size_t(16) << 20;
+
+    static std::unique_ptr<Slot[]> take_spare(std::size_t& capacity)
+    {
+        if (gone())
+            return nullptr;
+        Spare& kept = spare();
+        if (!kept.slots || kept.capacity < capacity || kept.capacity > capacity * 4)
+            return nullptr;
+        capacity = kept.capacity;
+        kept.capacity = 0;
+        return std::move(kept.slots);
+    }
+    void give_back()
+    {
+        if (!m_slots || gone() || m_capacity * sizeof(Slot) > max_spare_bytes)
+            return;
+        Spare& kept = spare();
+        if (kept.capacity > m_capacity)
+            return;
+        kept.slots = std::move(m_slots);
+        kept.capacity = m_capacity;
+        m_capacity = 0;
+        m_mask = 0;
+    }
+
     std::unique_ptr<Slot[]> m_slots;
     std::size_t m_capacity = 0;
     std::size_t m_mask = 0;
     std::size_t m_size = 0;
+};
+
+// The same, with the values kept in the order they were made, and visited and destroyed
+// in that order: objects read from a stream were allocated in that order, so a table
+// that lets them go in it walks memory forward instead of hopping at random.
+template <class Value>
+class OrderedAddressTable {
+public:
+    OrderedAddressTable() = default;
+    OrderedAddressTable(const OrderedAddressTable&) = delete;
+    OrderedAddressTable& operator=(const OrderedAddressTable&) = delete;
+    ~OrderedAddressTable() { clear(); }
+
+    std::size_t size() const { return m_values.size(); }
+    bool empty() const { return m_values.empty(); }
+
+    Value* find(const void* key)
+    {
+        const std::size_t* at = m_index.find(key);
+        return at ? &m_values[*at].second : nullptr;
+    }
+    const Value* find(const void* key) const { return const_cast<OrderedAddressTable*>(this)->find(key); }
+
+    std::pair<Value*, bool> try_emplace(const void* key)
+    {
+        if (Value* value = find(key))
+            return {value, false};
+        // The value first: when the index cannot grow, it goes again and nothing changed.
+        m_values.emplace_back(key, Value());
+        try {
+            *m_index.try_emplace(key).first = m_values.size() - 1;
+        } catch (...) {
+            m_values.pop_back();
+            throw;
+        }
+        return {&m_values.back().second, true};
+    }
+    Value& operator[](const void* key) { return *try_emplace(key).first; }
+
+    // Calls f(key, value) for every entry, oldest first.
+    template <class F>
+    void for_each(F f)
+    {
+        for (auto& [key, value] : m_values)
+            f(key, value);
+    }
+
+    // Destroys the values oldest first.
+    void clear()
+    {
+        for (auto& entry : m_values)
+            entry.second = Value();
+        m_values.clear();
+        m_index.clear();
+    }
+
+private:
+    AddressTable<std::size_t> m_index;
+    std::vector<std::pair<const void*, Value>> m_values;
 };
 
 } // namespace korvo::io

@@ -84,6 +84,15 @@ public:
     virtual void register_object(void* object, std::uint32_t id, RecordKind kind) = 0;
     virtual void unregister_object(std::uint32_t id) = 0;
     virtual bool skip_header(IStream& in) = 0;
+    // Whether a shared object about to be written is new to the stream's keep list of
+    // this generation of its tables (then the stream keeps it alive until they go). A
+    // registry that cannot tell answers true every time.
+    virtual bool keep_once(const void* object, std::uint16_t tables_generation)
+    {
+        (void)object;
+        (void)tables_generation;
+        return true;
+    }
 };
 
 class BasicRegistry : public Registry {
@@ -101,6 +110,7 @@ public:
     void register_object(void* object, std::uint32_t id, RecordKind kind) override;
     void unregister_object(std::uint32_t id) override;
     bool skip_header(IStream& in) override;
+    bool keep_once(const void* object, std::uint16_t tables_generation) override;
 
     virtual bool write_factory(OStream& out, std::string_view name) = 0;
     virtual AbstractFactory* read_factory(IStream& in, bool required) = 0;
@@ -116,8 +126,13 @@ protected:
     std::int32_t factory_index(std::string_view name) const;
     void add_factory_index(std::string_view name);
 
+    // One entry per address written: the record id (0 until its header is written),
+    // whether its payload went out, and the generation of the stream's tables that keeps
+    // the object alive. The count record of a shared object is keyed by a byte inside
+    // it, so its entry lies next to the object's.
     struct Written {
         std::uint32_t id = 0;
+        std::uint16_t kept = 0;
         bool payload_written = false;
     };
     RecordTable m_read_objects;

@@ -20,9 +20,21 @@
 namespace korvo::io {
 namespace stream {
 
+// The kind of holder that owns an object read from a stream.
+enum class HolderKind : std::uint8_t { counted, shared };
+
+// The count block that owns an object a holder took, and that holder's kind.
+struct HolderOwner {
+    PtrRefs* block = nullptr;
+    HolderKind kind = HolderKind::counted;
+};
+
 // One shared pointer per object that went through the stream, and for objects read,
 // their count block. Written objects stay alive until the stream ends, so that no
 // object made meanwhile can take the address of one written before.
+//
+// The owners that the stream's holder set keeps (HolderKeepAliveSet) live in the same
+// entries, so that everything the reader asks about one object is one lookup away.
 class BoostRegistry {
 public:
     BoostRegistry() = default;
@@ -35,7 +47,17 @@ public:
     std::shared_ptr<Object> find_shared(const Object* raw) const;
     std::shared_ptr<Object> find(const Object* raw) const { return find_shared(raw); }
     // Whether the object has an entry (a shared pointer or a count block).
-    bool contains(const Object* raw) const { return m_entries.find(raw) != nullptr; }
+    bool contains(const Object* raw) const
+    {
+        const Entry* entry = m_entries.find(raw);
+        return entry && entry->registered;
+    }
+    // Whether the stream holds the object: it has an entry here or an owner.
+    bool holds(const void* raw) const
+    {
+        const Entry* entry = m_entries.find(raw);
+        return entry && (entry->registered || entry->owner.block);
+    }
     // The count block registered for the object, or none.
     PtrRefs* find_holder(const Object* raw) const;
     // Replaces the entry of the object; the entry takes one unit of both counts of refs.
@@ -45,17 +67,34 @@ public:
     template <class Owner>
     void keep_written(const Object* raw, Owner owner)
     {
-        auto [entry, inserted] = m_entries.try_emplace(raw);
-        if (inserted)
+        Entry* entry = m_entries.try_emplace(raw).first;
+        if (!entry->registered) {
             entry->shared = owner();
+            entry->registered = true;
+        }
     }
+    // Keeps a written object that the stream's registry found new (OStream::keep_once):
+    // no lookup here.
+    void keep(std::shared_ptr<Object> shared) { m_written.push_back(std::move(shared)); }
+
+    // The owner of an object, or none (HolderKeepAliveSet::owner_of).
+    const HolderOwner* owner_of(const void* object) const
+    {
+        const Entry* entry = m_entries.find(object);
+        return entry && entry->owner.block ? &entry->owner : nullptr;
+    }
+    // HolderKeepAliveSet::set_owner: the entry keeps one unit of the block's weak count.
+    void set_owner(const void* object, PtrRefs* block, HolderKind kind);
 
 private:
     struct Entry {
         std::shared_ptr<Object> shared;
         PtrRefs* refs = nullptr;
+        HolderOwner owner;
+        bool registered = false; // a shared pointer or count block was entered
     };
-    AddressTable<Entry> m_entries;
+    OrderedAddressTable<Entry> m_entries;
+    std::vector<std::shared_ptr<Object>> m_written;
 };
 
 // Objects read for weak pointers stay alive until the stream ends.
@@ -68,20 +107,18 @@ private:
     std::set<std::shared_ptr<Object>, std::owner_less<std::shared_ptr<Object>>> m_set;
 };
 
-// The kind of holder that owns an object read from a stream.
-enum class HolderKind : std::uint8_t { counted, shared };
-
 // Counted holders kept until the stream ends, and the block that owns each object a
 // holder took: every later holder of that object must share that block, whatever
 // count record a damaged stream gives it, or the object would have two owners.
 class HolderKeepAliveSet {
 public:
-    struct Owner {
-        PtrRefs* block = nullptr;
-        HolderKind kind = HolderKind::counted;
-    };
+    using Owner = HolderOwner;
 
-    HolderKeepAliveSet() = default;
+    // The owners go in a table of the set's own.
+    HolderKeepAliveSet();
+    // The owners go in the stream's shared-pointer table, which must outlive the set
+    // and gives their units back when it goes.
+    explicit HolderKeepAliveSet(BoostRegistry& table) : m_table(&table) {}
     HolderKeepAliveSet(const HolderKeepAliveSet&) = delete;
     HolderKeepAliveSet& operator=(const HolderKeepAliveSet&) = delete;
     ~HolderKeepAliveSet();
@@ -108,7 +145,8 @@ public:
 private:
     std::vector<PtrRefs*> m_blocks;
     std::vector<PtrRefs*> m_untaken;
-    AddressTable<Owner> m_owners;
+    std::unique_ptr<BoostRegistry> m_own_table;
+    BoostRegistry* m_table = nullptr;
 };
 
 } // namespace stream
@@ -249,9 +287,8 @@ const Object* keep_written(OStream& out, const std::shared_ptr<T>& ptr)
 {
     static_assert(std::is_base_of_v<Object, T>, "shared objects in streams are io::Object classes");
     const Object* raw = ptr.get();
-    if (raw)
-        out.boost_registry().keep_written(
-            raw, [&ptr] { return std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(ptr)); });
+    if (raw && out.keep_once(raw))
+        out.boost_registry().keep(std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(ptr)));
     return raw;
 }
 } // namespace detail

@@ -105,6 +105,9 @@ public:
     bool check_count(std::int64_t count, std::size_t min_bytes = 1);
 
     stream::BoostRegistry& boost_registry();
+    // Counts the lives of the shared tables (never 0): a registry that outlives them
+    // tells by it which objects the present tables already keep.
+    std::uint16_t tables_generation() const { return m_tables_generation; }
     stream::KeepAliveSet& keep_alive_set();
     stream::HolderKeepAliveSet& holder_keep_alive_set();
 
@@ -128,6 +131,7 @@ private:
     std::uint32_t m_state = badbit;
     std::uint32_t m_exceptions = 0;
     std::uint32_t m_flags = sized_objects;
+    std::uint16_t m_tables_generation = 1;
     std::unique_ptr<stream::BoostRegistry> m_boost_registry;
     std::unique_ptr<stream::KeepAliveSet> m_keep_alive;
     std::unique_ptr<stream::HolderKeepAliveSet> m_holder_keep_alive;
@@ -159,6 +163,9 @@ public:
     void write_pod_object(const void* data, std::size_t size, std::string_view type_name, bool unshared = false);
     // The same, the record known by key rather than by the address of its bytes.
     void write_pod_record(const void* key, const void* data, std::size_t size, std::string_view type_name);
+    // Whether a shared object about to be written is new to the stream's tables, which
+    // then keep it alive (see BoostRegistry).
+    bool keep_once(const Object* object);
 
 private:
     void write_pod_bytes(const void* data, std::size_t n)

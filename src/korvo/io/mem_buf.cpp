@@ -10,6 +10,52 @@
 
 namespace korvo::io {
 
+namespace {
+
+// The block the last memory buffer of this thread left behind. A buffer that grows takes
+// it when it is large enough: a save made again and again then writes into memory that
+// is already there, instead of fresh pages the kernel supplies one fault at a time.
+struct SpareBlock {
+    char* data = nullptr;
+    std::size_t capacity = 0;
+    ~SpareBlock()
+    {
+        delete[] data;
+        data = nullptr;
+        capacity = 0;
+        gone = true;
+    }
+    static thread_local bool gone; // set once the thread's spare is destroyed
+};
+thread_local bool SpareBlock::gone = false;
+thread_local SpareBlock spare_block;
+
+constexpr std::size_t max_spare_block = std::size_t(64) << 20;
+
+char* take_spare_block(std::size_t& capacity)
+{
+    if (SpareBlock::gone || !spare_block.data || spare_block.capacity < capacity)
+        return nullptr;
+    char* block = spare_block.data;
+    capacity = spare_block.capacity;
+    spare_block.data = nullptr;
+    spare_block.capacity = 0;
+    return block;
+}
+
+// Answers whether the spare took the block (the larger of the two is kept).
+bool give_spare_block(char* block, std::size_t capacity)
+{
+    if (!block || SpareBlock::gone || capacity > max_spare_block || capacity < spare_block.capacity)
+        return false;
+    delete[] spare_block.data;
+    spare_block.data = block;
+    spare_block.capacity = capacity;
+    return true;
+}
+
+} // namespace
+
 MemBuf::MemBuf()
 {
     m_in_memory = true;
@@ -29,7 +75,8 @@ MemBuf::MemBuf(const void* data, std::size_t size)
 
 MemBuf::~MemBuf()
 {
-    delete[] m_data;
+    if (!give_spare_block(m_data, m_capacity))
+        delete[] m_data;
 }
 
 void MemBuf::note_high() const
@@ -62,7 +109,9 @@ bool MemBuf::grow(std::size_t needed)
     std::size_t capacity = std::max<std::size_t>(m_capacity * 2, 4096);
     while (capacity < needed)
         capacity *= 2;
-    char* block = new (std::nothrow) char[capacity];
+    char* block = take_spare_block(capacity);
+    if (!block)
+        block = new (std::nothrow) char[capacity];
     std::size_t get_at = eback() ? static_cast<std::size_t>(gptr() - m_data) : 0;
     std::size_t put_at = pptr() ? static_cast<std::size_t>(pptr() - m_data) : 0;
     if (!block) {

@@ -234,7 +234,7 @@ bool IStream::being_read(const Object* object) const
 
 bool IStream::held_by_stream(const Object* object)
 {
-    return boost_registry().contains(object) || holder_keep_alive_set().owner_of(object) != nullptr;
+    return boost_registry().holds(object);
 }
 
 void* IStream::read_pod_object(AbstractFactory* factory)

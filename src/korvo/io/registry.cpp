@@ -84,13 +84,12 @@ bool BasicRegistry::write_header(OStream& out, const void* object, std::string_v
     if (unshared) {
         id = 1;
     } else if (object) {
-        auto [entry, inserted] = m_written.try_emplace(object);
-        if (inserted) {
-            entry->id = m_next_id++;
+        written = m_written.try_emplace(object).first;
+        if (written->id == 0) {
+            written->id = m_next_id++;
             if (m_next_id < 2)
                 m_next_id = 2;
         }
-        written = entry;
         id = written->id;
     }
     out.write_pod(id);
@@ -173,6 +172,15 @@ bool BasicRegistry::skip_header(IStream& in)
         return true;
     read_factory(in, false);
     return !in.fail();
+}
+
+bool BasicRegistry::keep_once(const void* object, std::uint16_t tables_generation)
+{
+    Written& written = *m_written.try_emplace(object).first;
+    if (written.kept == tables_generation)
+        return false;
+    written.kept = tables_generation;
+    return true;
 }
 
 void BasicRegistry::register_object(void* object, std::uint32_t id, RecordKind kind)

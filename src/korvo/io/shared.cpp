@@ -8,11 +8,26 @@ namespace stream {
 
 BoostRegistry::~BoostRegistry()
 {
+    // Every unit is given back before any object goes: an object's destructor may drop
+    // the last other unit of a block an entry refers to.
     m_entries.for_each([](const void*, Entry& entry) {
         if (entry.refs)
             entry.refs->release_weak();
+        if (entry.owner.block)
+            entry.owner.block->release_weak();
     });
     m_entries.clear();
+}
+
+void BoostRegistry::set_owner(const void* object, PtrRefs* block, HolderKind kind)
+{
+    // Counted first: when the table cannot grow, nothing changed.
+    Entry& entry = *m_entries.try_emplace(object).first;
+    ++block->weak_count;
+    if (entry.owner.block)
+        entry.owner.block->release_weak();
+    entry.owner.block = block;
+    entry.owner.kind = kind;
 }
 
 std::shared_ptr<Object> BoostRegistry::find_shared(const Object* raw) const
@@ -29,13 +44,19 @@ PtrRefs* BoostRegistry::find_holder(const Object* raw) const
 
 void BoostRegistry::insert(const Object* raw, std::shared_ptr<Object> shared, PtrRefs* refs)
 {
-    Entry& entry = m_entries[raw];
+    Entry& entry = *m_entries.try_emplace(raw).first;
     if (refs)
         refs->add_ref();
     if (entry.refs)
         entry.refs->release_weak();
     entry.shared = std::move(shared);
     entry.refs = refs;
+    entry.registered = true;
+}
+
+HolderKeepAliveSet::HolderKeepAliveSet()
+    : m_own_table(std::make_unique<BoostRegistry>()), m_table(m_own_table.get())
+{
 }
 
 HolderKeepAliveSet::~HolderKeepAliveSet()
@@ -44,23 +65,16 @@ HolderKeepAliveSet::~HolderKeepAliveSet()
         refs->release();
     for (PtrRefs* refs : m_untaken)
         refs->release_weak();
-    m_owners.for_each([](const void*, Owner& owner) { owner.block->release_weak(); });
 }
 
 const HolderKeepAliveSet::Owner* HolderKeepAliveSet::owner_of(const void* object) const
 {
-    return m_owners.find(object);
+    return m_table->owner_of(object);
 }
 
 void HolderKeepAliveSet::set_owner(const void* object, PtrRefs* block, HolderKind kind)
 {
-    // Counted first: when the table cannot grow, nothing changed.
-    Owner& owner = m_owners[object];
-    ++block->weak_count;
-    if (owner.block)
-        owner.block->release_weak();
-    owner.block = block;
-    owner.kind = kind;
+    m_table->set_owner(object, block, kind);
 }
 
 void HolderKeepAliveSet::keep_untaken(PtrRefs* block)

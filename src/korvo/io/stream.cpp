@@ -26,6 +26,8 @@ Stream::~Stream()
 
 void Stream::delete_tables()
 {
+    if (++m_tables_generation == 0)
+        m_tables_generation = 1;
     m_boost_registry.reset();
     m_keep_alive.reset();
     m_holder_keep_alive.reset();
@@ -257,13 +259,18 @@ stream::KeepAliveSet& Stream::keep_alive_set()
 stream::HolderKeepAliveSet& Stream::holder_keep_alive_set()
 {
     if (!m_holder_keep_alive)
-        m_holder_keep_alive = std::make_unique<stream::HolderKeepAliveSet>();
+        m_holder_keep_alive = std::make_unique<stream::HolderKeepAliveSet>(boost_registry());
     return *m_holder_keep_alive;
 }
 
 // ---- OStream ---------------------------------------------------------------------------
 
 OStream::OStream(std::streambuf* buffer, Registry* registry) : Stream(buffer, registry) {}
+
+bool OStream::keep_once(const Object* object)
+{
+    return ensure_registry().keep_once(object, tables_generation());
+}
 
 void OStream::write_pod_bytes_slow(const void* data, std::size_t n)
 {
