@@ -11,7 +11,7 @@ class Shape {
 public:
     virtual ~Shape() = default;
     // Left, top, right, bottom in draw coordinates. The objects map takes it again only
-    // when the object's window, plane, point, image box or current presentation, the
+    // when the object's revision (its position, kind, state or presentation), the
     // level's planes or windows, or bounds_revision() changed.
     virtual math::RectF bounding_rect() const = 0;
     // Raised by a shape whose bounds also follow something else (an animation frame,
