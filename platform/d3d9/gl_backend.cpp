@@ -180,17 +180,16 @@ GLuint compile(GLenum kind, const char* source)
 constexpr GLsizeiptr stream_size = 8 << 20;
 constexpr GLsizeiptr index_stream_size = 4 << 20;
 
-// A stream buffer written front to back and started again from the front when
-// full. Each present leaves a mark (a fence and how far writing had come), so
-// writing over what an earlier frame wrote first checks that frame's fence: done
-// (the usual case, as the buffer holds several frames), the storage is used again
-// without a wait and without fresh pages; not done, or when one frame alone fills
-// the buffer, fresh storage is taken. Marks cost no flush of their own: they are
-// set where the frame is flushed anyway.
+// A stream buffer written front to back; when the next bytes do not fit, its
+// storage is handed back to the driver (which keeps it for the draws that still
+// read it) and writing starts again at the front of fresh storage. Nothing
+// written into one storage is ever overwritten, so every write can be
+// unsynchronised, and no fence is needed: a fence per frame makes the software
+// rasteriser flush its scene at each present, and where a present is not a
+// flush (an off-screen surface) it then draws every frame as its own scene,
+// about twice the work of the scenes it would gather otherwise.
 class StreamRing {
 public:
-    static constexpr size_t max_marks = 8;
-
     void create(GLenum target, GLsizeiptr size)
     {
         m_target = target;
@@ -202,64 +201,26 @@ public:
 
     void destroy()
     {
-        drop_marks();
         if (m_buffer)
             glDeleteBuffers(1, &m_buffer);
         m_buffer = 0;
     }
 
-    void mark()
-    {
-        const uint64_t written = m_lap * uint64_t(m_size) + uint64_t(m_pos);
-        if (!m_marks.empty() && m_marks.back().written == written)
-            return; // nothing written since the last mark
-        if (m_marks.size() == max_marks) {
-            glDeleteSync(m_marks.front().fence);
-            m_marks.erase(m_marks.begin()); // a later mark covers what it covered
-        }
-        m_marks.push_back(Mark{glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), written});
-    }
-
     // Room for bytes at a multiple of align: the offset, or -1 when they can never
     // fit. submit() is called before fresh storage is taken, so that draws still
-    // waiting for what this frame wrote are sent while it is there.
+    // waiting for what was written are sent while it is there.
     template <class Submit>
     GLsizeiptr reserve(GLsizeiptr bytes, GLsizeiptr align, Submit&& submit)
     {
         if (bytes <= 0 || bytes > m_size)
             return -1;
         GLsizeiptr at = (m_pos + align - 1) / align * align;
-        uint64_t lap = m_lap;
         if (at + bytes > m_size) {
+            submit();
+            glBindBuffer(m_target, m_buffer);
+            glBufferData(m_target, m_size, nullptr, GL_STREAM_DRAW);
             at = 0;
-            ++lap;
         }
-        // Everything written before `limit` (counted over all laps) is overwritten
-        // now or was already.
-        const uint64_t end = lap * uint64_t(m_size) + uint64_t(at + bytes);
-        const uint64_t limit = end > uint64_t(m_size) ? end - uint64_t(m_size) : 0;
-        if (limit > m_storage_start) {
-            while (!m_marks.empty() && m_marks.front().written < limit) {
-                glDeleteSync(m_marks.front().fence);
-                m_marks.erase(m_marks.begin());
-            }
-            // The first frame that wrote at or past the limit ended with the front
-            // fence. When that frame is still being drawn, or when this frame's own
-            // data would be overwritten, fresh storage is taken instead of waiting:
-            // the driver keeps the old one for the draws that read it.
-            const GLenum state = m_marks.empty() ? GL_WAIT_FAILED : glClientWaitSync(m_marks.front().fence, 0, 0);
-            const bool done = state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
-            if (!done) {
-                submit();
-                glBindBuffer(m_target, m_buffer);
-                glBufferData(m_target, m_size, nullptr, GL_STREAM_DRAW);
-                drop_marks();
-                lap = m_lap + 1;
-                at = 0;
-                m_storage_start = lap * uint64_t(m_size);
-            }
-        }
-        m_lap = lap;
         m_pos = at + bytes;
         return at;
     }
@@ -279,25 +240,10 @@ public:
     }
 
 private:
-    struct Mark {
-        GLsync fence;
-        uint64_t written; // over all laps
-    };
-
-    void drop_marks()
-    {
-        for (Mark& m : m_marks)
-            glDeleteSync(m.fence);
-        m_marks.clear();
-    }
-
     GLenum m_target = GL_ARRAY_BUFFER;
     GLuint m_buffer = 0;
     GLsizeiptr m_size = 0;
     GLsizeiptr m_pos = 0;
-    uint64_t m_lap = 0;
-    uint64_t m_storage_start = 0; // where the current storage's writing began
-    std::vector<Mark> m_marks;
 };
 
 class GlBackend final : public Backend, public PendingDraws {
@@ -515,8 +461,6 @@ public:
             glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, h - d.top, d.right, h - d.bottom,
                               GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         }
-        m_vertex_stream.mark();
-        m_index_stream.mark();
         SDL_GL_SwapWindow(m_window);
         m_bound_fbo = ~0u;
         m_state_version = 0;
