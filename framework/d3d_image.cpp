@@ -83,6 +83,36 @@ void D3dScreenImage::FillScanLinesWithCoverage(const Span* spans, int count, con
     m_renderer->flush(); // the box and its texture go when this returns
 }
 
+void SavedTarget::save(Device& device)
+{
+    drop();
+    D3DVIEWPORT9 v{};
+    device.get_viewport(v);
+    m_x = v.X, m_y = v.Y, m_width = v.Width, m_height = v.Height;
+    m_min_z = v.MinZ, m_max_z = v.MaxZ;
+    m_target = device.render_target_surface(0);
+    m_depth = device.depth_stencil_surface();
+    m_saved = true;
+}
+
+void SavedTarget::restore(Device& device)
+{
+    if (m_saved) {
+        device.set_render_target(m_target, m_depth);
+        device.set_viewport(D3DVIEWPORT9{m_x, m_y, m_width, m_height, m_min_z, m_max_z});
+    }
+    drop();
+}
+
+void SavedTarget::drop()
+{
+    Device::release(m_target);
+    m_target = nullptr;
+    Device::release(m_depth);
+    m_depth = nullptr;
+    m_saved = false;
+}
+
 void D3dScreenImage::begin_draw()
 {
     ++s_open;
@@ -97,7 +127,7 @@ void D3dScreenImage::begin_draw()
         return;
     m_renderer->flush();
     m_off_surface = Device::surface_level(m_off_screen, 0);
-    m_saved_target = device->render_target_surface(0);
+    m_saved.save(*device);
     device->set_render_target(m_off_surface, nullptr);
     device->set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_width), DWORD(m_height), 0.0f, 1.0f});
     m_renderer->apply_context_states(m_graphics);
@@ -111,10 +141,7 @@ void D3dScreenImage::end_draw()
     if (!m_off_surface || !device || !device->d3d_device())
         return;
     m_renderer->leave_scene();
-    device->set_render_target(m_saved_target, nullptr);
-    device->set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_client_width), DWORD(m_client_height), 0.0f, 1.0f});
-    Device::release(m_saved_target);
-    m_saved_target = nullptr;
+    m_saved.restore(*device);
     Device::release(m_off_surface);
     m_off_surface = nullptr;
 }
@@ -138,8 +165,7 @@ void D3dScreenImage::release_device_resources()
 {
     Device::release(m_off_surface);
     m_off_surface = nullptr;
-    Device::release(m_saved_target);
-    m_saved_target = nullptr;
+    m_saved.drop();
     Device::release(m_off_screen);
     m_off_screen = nullptr;
 }

@@ -7,10 +7,37 @@
 namespace platform::d3d9 {
 class IDirect3DSurface9;
 }
+namespace korvo::g::d3d {
+class Device;
+}
 
 namespace fw {
 
 class D3DInterface;
+
+// Where the device drew before an image redirected it: render target 0, the
+// depth-stencil surface and the viewport, put back as they were when the image's
+// drawing ends (the viewport of a letterboxed frame's off-screen picture is not
+// the client area's).
+class SavedTarget {
+public:
+    SavedTarget() = default;
+    SavedTarget(const SavedTarget&) = delete;
+    SavedTarget& operator=(const SavedTarget&) = delete;
+    ~SavedTarget() { drop(); }
+
+    void save(korvo::g::d3d::Device& device);
+    // Sets the saved surfaces and viewport again and drops the handles.
+    void restore(korvo::g::d3d::Device& device);
+    void drop();
+
+private:
+    platform::d3d9::IDirect3DSurface9* m_target = nullptr;
+    platform::d3d9::IDirect3DSurface9* m_depth = nullptr;
+    uint32_t m_x = 0, m_y = 0, m_width = 0, m_height = 0;
+    float m_min_z = 0.0f, m_max_z = 1.0f;
+    bool m_saved = false;
+};
 
 // The drawing calls shared by the renderer's image kinds.
 template <class Base>
@@ -65,7 +92,7 @@ private:
     Rect m_presentation;
     platform::d3d9::IDirect3DTexture9* m_off_screen = nullptr;
     platform::d3d9::IDirect3DSurface9* m_off_surface = nullptr;
-    platform::d3d9::IDirect3DSurface9* m_saved_target = nullptr;
+    SavedTarget m_saved;
     int m_client_width = 0, m_client_height = 0;
     static int s_open;
 };
@@ -109,7 +136,7 @@ private:
     platform::d3d9::IDirect3DTexture9* m_read_back = nullptr;
     platform::d3d9::IDirect3DSurface9* m_read_surface = nullptr;
     platform::d3d9::IDirect3DSurface9* m_target = nullptr;
-    platform::d3d9::IDirect3DSurface9* m_saved_target = nullptr;
+    SavedTarget m_saved;
     uint32_t m_saved_states[3] = {0, 0, 0};
 };
 

@@ -308,6 +308,16 @@ bool D3DInterface::pre_draw(Graphics* g)
     set_tss(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     set_tss(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     set_tss(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    set_rs(D3DRS_DITHERENABLE, TRUE);
+    set_rs(D3DRS_SPECULARENABLE, FALSE);
+    set_rs(D3DRS_ZWRITEENABLE, FALSE);
+    set_rs(D3DRS_ZENABLE, FALSE);
+    set_rs(D3DRS_FILLMODE, D3DFILL_SOLID);
+    // Fully transparent texels leave nothing behind in the frame's first drawing;
+    // later drawings apply their own context's alpha test.
+    set_rs(D3DRS_ALPHATESTENABLE, TRUE);
+    set_rs(D3DRS_ALPHAREF, 0);
+    set_rs(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     if (g) {
         g->viewport[0] = 0;
         g->viewport[1] = 0;

@@ -58,7 +58,7 @@ void RTImage::begin_draw()
         return;
     m_renderer->flush();
     m_target = Device::surface_level(m_texture, 0);
-    m_saved_target = d.render_target_surface(0);
+    m_saved.save(d);
     d.set_render_target(m_target, nullptr);
     d.set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_width), DWORD(m_height), 0.0f, 1.0f});
     m_renderer->apply_context_states(m_graphics);
@@ -84,12 +84,9 @@ void RTImage::end_draw()
         if (d.render_state(saved_states[i]) != m_saved_states[i])
             d.set_render_state(saved_states[i], m_saved_states[i]);
     m_renderer->leave_scene();
-    d.set_render_target(m_saved_target, nullptr);
-    d.set_viewport(D3DVIEWPORT9{0, 0, DWORD(m_renderer->client_width()), DWORD(m_renderer->client_height()), 0, 1});
+    m_saved.restore(d);
     Device::release(m_target);
     m_target = nullptr;
-    Device::release(m_saved_target);
-    m_saved_target = nullptr;
     BitsChanged();
 }
 
@@ -168,10 +165,9 @@ void RTImage::cleanup()
         Device::release(m_read_surface);
     }
     m_read_surface = nullptr;
-    for (IDirect3DSurface9** s : {&m_target, &m_saved_target}) {
-        Device::release(*s);
-        *s = nullptr;
-    }
+    Device::release(m_target);
+    m_target = nullptr;
+    m_saved.drop();
     for (IDirect3DTexture9** t : {&m_read_back, &m_texture}) {
         Device::release(*t);
         *t = nullptr;

@@ -44,6 +44,14 @@ IDirect3DSurface9* Device::render_target_surface(DWORD index)
     return surface;
 }
 
+IDirect3DSurface9* Device::depth_stencil_surface()
+{
+    IDirect3DSurface9* surface = nullptr;
+    if (m_device_p && m_device_p->GetDepthStencilSurface(&surface) < 0)
+        return nullptr;
+    return surface;
+}
+
 HRESULT Device::get_render_target_data(IDirect3DSurface9* target, IDirect3DSurface9* dest)
 {
     return m_device_p ? m_device_p->GetRenderTargetData(target, dest) : D3DERR_INVALIDCALL;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <cstring>
 #include <memory>
@@ -120,7 +121,8 @@ TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_cha
     EXPECT_EQ(data->m_pieces.size(), rr.renderer->device()->counters().draw_calls) << "one draw per piece";
     rr.renderer->present();
 
-    // Blits that share texture and states go out as one draw.
+    // Blits that share texture and states go out as one draw; the frame's first
+    // runs alone, under the frame defaults' alpha test.
     auto small = picture(16, 16);
     {
         fw::Graphics g(rr.renderer->screen_image());
@@ -128,7 +130,7 @@ TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_cha
             g.DrawImage(small.get(), float(i * 3), 20);
     }
     rr.renderer->flush();
-    EXPECT_EQ(1u, rr.renderer->device()->counters().draw_calls);
+    EXPECT_EQ(2u, rr.renderer->device()->counters().draw_calls);
     EXPECT_EQ(100u, rr.renderer->device()->counters().triangles);
     rr.renderer->present();
     small.reset();
@@ -698,6 +700,121 @@ TEST(Renderer, the_modal_fader_makes_its_target_again_only_for_a_new_size_a_lost
     wm.SetModal(nullptr, nullptr);
     wm.RemoveWidget(&modal);
     wm.RemoveWidget(&below);
+}
+
+} // namespace
+
+namespace {
+
+// The alpha test (enabled, reference, function) in force at each draw of the log.
+struct AlphaTest {
+    unsigned enabled = 0, ref = 0, func = 0;
+    bool operator==(const AlphaTest&) const = default;
+};
+
+std::vector<AlphaTest> alpha_test_at_draws(const dx::CallLog& log, AlphaTest state)
+{
+    std::vector<AlphaTest> at_draws;
+    for (const dx::RecordedCall& call : log.calls) {
+        if (call.name == "DrawPrimitive" || call.name == "DrawPrimitiveUP") {
+            at_draws.push_back(state);
+            continue;
+        }
+        if (call.name != "SetRenderState")
+            continue;
+        unsigned which = 0, value = 0;
+        if (std::sscanf(call.args.c_str(), "%u, %u", &which, &value) != 2)
+            continue;
+        if (which == dx::D3DRS_ALPHATESTENABLE)
+            state.enabled = value;
+        else if (which == dx::D3DRS_ALPHAREF)
+            state.ref = value;
+        else if (which == dx::D3DRS_ALPHAFUNC)
+            state.func = value;
+    }
+    return at_draws;
+}
+
+// The frame's first drawing runs with the frame defaults' alpha test (greater
+// than 0), whatever its context asks; the drawings after it apply their context's.
+TEST(Renderer, the_first_drawing_of_each_frame_tests_alpha_greater_than_zero)
+{
+    struct Case {
+        const char* name;
+        bool alpha_test;
+        int32_t ref, func;
+        AlphaTest later; // what the second drawing of the frame runs with
+    };
+    static const Case cases[] = {
+        {"a context without alpha test", false, 0, dx::D3DCMP_ALWAYS, {0, 0, dx::D3DCMP_GREATER}},
+        {"a context testing less than 128", true, 128, dx::D3DCMP_LESS, {1, 128, dx::D3DCMP_LESS}},
+    };
+    const AlphaTest frame_default{1, 0, dx::D3DCMP_GREATER};
+    auto image = picture(16, 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRenderer rr;
+        ASSERT_TRUE(rr.ok);
+        AlphaTest before{unsigned(rr.renderer->device()->render_state(dx::D3DRS_ALPHATESTENABLE)),
+                         unsigned(rr.renderer->device()->render_state(dx::D3DRS_ALPHAREF)),
+                         unsigned(rr.renderer->device()->render_state(dx::D3DRS_ALPHAFUNC))};
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame == 0 ? "first frame" : "second frame");
+            rr.log()->clear();
+            {
+                fw::Graphics g(rr.renderer->screen_image());
+                g.alpha_test = c.alpha_test;
+                g.alpha_ref = c.ref;
+                g.alpha_func = c.func;
+                g.DrawImage(image.get(), 0, 0);
+                g.DrawImage(image.get(), 32, 0);
+                g.DrawImage(image.get(), 64, 0);
+            }
+            rr.renderer->present();
+            const std::vector<AlphaTest> draws = alpha_test_at_draws(*rr.log(), before);
+            ASSERT_EQ(2u, draws.size()) << "the first drawing alone, then the two others in one run";
+            EXPECT_EQ(frame_default, draws[0]);
+            EXPECT_EQ(c.later, draws[1]);
+            before = draws.back();
+        }
+    }
+}
+
+// Drawing into a render target inside a letterboxed frame (drawn off screen at
+// the logical size) hands back the off-screen picture's viewport, not the
+// client area's, and the same render target and depth surface.
+TEST(Renderer, a_render_target_drawn_inside_a_frame_hands_back_the_viewport_it_found)
+{
+    RecordingRenderer rr(1920, 1080);
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(16, 16);
+    fw::RTImage target(rr.renderer);
+    ASSERT_TRUE(target.Create(8, 8));
+    korvo::g::d3d::Device& d = *rr.renderer->device();
+    {
+        fw::Graphics screen(rr.renderer->screen_image());
+        screen.DrawImage(image.get(), 0, 0);
+        ASSERT_TRUE(rr.renderer->screen_image()->has_off_screen());
+        dx::D3DVIEWPORT9 found{};
+        d.get_viewport(found);
+        const std::shared_ptr<korvo::g::d3d::Surface> found_target = d.get_render_target(0);
+        rr.log()->clear();
+        {
+            fw::Graphics g(&target);
+            g.DrawImage(image.get(), 0, 0);
+        }
+        dx::D3DVIEWPORT9 after{};
+        d.get_viewport(after);
+        EXPECT_EQ(found.Width, after.Width);
+        EXPECT_EQ(found.Height, after.Height);
+        EXPECT_EQ(1024u, after.Width) << "the logical width, not the client's";
+        EXPECT_EQ(found_target->width(), d.get_render_target(0)->width());
+        for (const dx::RecordedCall& call : rr.log()->named("SetViewport"))
+            EXPECT_EQ(dx::D3D_OK, call.result) << call.text();
+        screen.DrawImage(image.get(), 16, 0);
+    }
+    rr.renderer->present();
+    EXPECT_EQ("", rr.renderer->last_error());
 }
 
 } // namespace

@@ -144,6 +144,8 @@ public:
     static IDirect3DSurface9* surface_level(IDirect3DTexture9* texture, UINT level);
     // A new reference to the bound render target (null when there is none).
     IDirect3DSurface9* render_target_surface(DWORD index);
+    // The depth-stencil surface with a reference taken; null when there is none.
+    IDirect3DSurface9* depth_stencil_surface();
     HRESULT get_render_target_data(IDirect3DSurface9* target, IDirect3DSurface9* dest);
     HRESULT update_surface(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
                            LONG dest_x, LONG dest_y);
