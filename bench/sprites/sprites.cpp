@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <memory>
 #include <vector>
@@ -43,6 +44,25 @@ const std::vector<Placement>& placements()
         return v;
     }();
     return list;
+}
+
+// CPU time of every thread of the process (the software rasteriser's threads included).
+double process_cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Frames timed in the loop, with the CPU time all threads spent per frame.
+template <class Frame>
+void timed_frames(benchmark::State& state, Frame&& frame)
+{
+    const double start = process_cpu_ms();
+    for (auto _ : state)
+        frame();
+    const double spent = process_cpu_ms() - start;
+    state.counters["all_threads_cpu_ms"] = state.iterations() ? spent / double(state.iterations()) : 0.0;
 }
 
 std::shared_ptr<fw::MemoryImage> atlas()
@@ -122,8 +142,7 @@ void sprites_frame(benchmark::State& state, Kind kind, Until until)
     // Warm-up: the software rasteriser compiles its code per state combination on first use.
     for (int i = 0; i < 5; ++i)
         frame();
-    for (auto _ : state)
-        frame();
+    timed_frames(state, frame);
     const auto& c = screen.renderer->device()->frame_counters();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = c.draw_calls;
@@ -197,8 +216,7 @@ void sdl_frames(benchmark::State& state, Kind kind, Until until)
     };
     for (int i = 0; i < 5; ++i)
         frame();
-    for (auto _ : state)
-        frame();
+    timed_frames(state, frame);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = 1;
     state.counters["sprites"] = sprites;
