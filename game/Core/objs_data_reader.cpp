@@ -64,23 +64,30 @@ bool ObjsDataReader::store_obj(ObjDataPtr o)
     if (!o)
         return false;
     auto& objs = m->data->objs;
-    auto it = objs.find(o->name);
-    if (it == objs.end() || !it->second) {
-        objs[o->name] = std::move(o);
+    auto* index = m->indexes ? &m->indexes->objs : nullptr;
+    const Name name = o->name;
+    ObjDataPtr* slot = find_slot(objs, index, name);
+    if (!slot || !*slot) {
+        make_slot(objs, index, name) = std::move(o);
         return true;
     }
-    if (it->second->kind != o->kind) {
+    ObjDataPtr& stored = *slot;
+    if (stored->kind != o->kind) {
         log_catalogue.entry() << "object kind \"" << o->name << "\" is listed as " << obj_kind_name(o->kind)
-                              << " but the catalogue holds it as " << obj_kind_name(it->second->kind)
+                              << " but the catalogue holds it as " << obj_kind_name(stored->kind)
                               << ": entry skipped" << std::endl;
         return false;
     }
-    if (m->inherited.erase(it->second.get())) {
+    if (m->inherited.erase(stored.get())) {
         // Shared with the catalogue this one was copied from: this copy gets its own.
-        it->second = std::move(o);
+        stored = std::move(o);
         return true;
     }
-    it->second->assign_common(*o);
+    // A record read just now and held nowhere else gives up its states.
+    if (o.use_count() == 1)
+        stored->assign_common(std::move(*o));
+    else
+        stored->assign_common(*o);
     return true;
 }
 
@@ -100,24 +107,26 @@ bool ObjsDataReader::add_obj_data_checked(ObjDataPtr o)
 PresentationData& ObjsDataReader::store_presentation(PresentationPtr p)
 {
     auto& map = m->data->presentations;
-    auto it = map.find(p->id);
-    if (it == map.end() || !it->second) {
-        auto& slot = map[p->id];
-        slot = std::move(p);
-        return *slot;
+    auto* index = m->indexes ? &m->indexes->presentations : nullptr;
+    PresentationPtr* slot = find_slot(map, index, p->id);
+    if (!slot || !*slot) {
+        PresentationPtr& made = make_slot(map, index, p->id);
+        made = std::move(p);
+        return *made;
     }
-    if (m->inherited.erase(it->second.get())) {
-        it->second = std::move(p);
-        return *it->second;
+    PresentationPtr& stored = *slot;
+    if (m->inherited.erase(stored.get())) {
+        stored = std::move(p);
+        return *stored;
     }
     // A record read just now and held nowhere else is taken over rather than copied.
-    if (it->second != p) {
+    if (stored != p) {
         if (p.use_count() == 1)
-            *it->second = std::move(*p);
+            *stored = std::move(*p);
         else
-            *it->second = *p;
+            *stored = *p;
     }
-    return *it->second;
+    return *stored;
 }
 
 void ObjsDataReader::add_presentation_data(PresentationPtr p)
@@ -135,14 +144,15 @@ void ObjsDataReader::add_shadow_data(ShadowPtr s)
         return;
     const Name key(s->file_name);
     auto& map = m->data->shadows;
-    auto it = map.find(key);
-    if (it == map.end() || !it->second) {
-        map[key] = std::move(s);
-    } else if (m->inherited.erase(it->second.get())) {
-        it->second = std::move(s);
-    } else if (it->second != s) {
-        it->second->file_name = s->file_name;
-        it->second->junction_point = s->junction_point;
+    auto* index = m->indexes ? &m->indexes->shadows : nullptr;
+    ShadowPtr* slot = find_slot(map, index, key);
+    if (!slot || !*slot) {
+        make_slot(map, index, key) = std::move(s);
+    } else if (m->inherited.erase(slot->get())) {
+        *slot = std::move(s);
+    } else if (*slot != s) {
+        (*slot)->file_name = s->file_name;
+        (*slot)->junction_point = s->junction_point;
     }
 }
 

@@ -97,6 +97,7 @@ void ObjsDataReader::read_shadows_xml(const XmlAttributesReader& reader, std::ve
 
 void ObjsDataReader::read_common_static_objs()
 {
+    const Reading reading(m->indexes, *m->data);
     const std::string file_path = objects_folder() + "/Static.xml";
     soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
@@ -106,15 +107,16 @@ void ObjsDataReader::read_common_static_objs()
     std::vector<std::vector<PresentationPtr>> presentations;
     load_static_objs(reader, objs, presentations);
     for (auto& kind : objs)
-        add_obj_data(kind);
+        add_obj_data(std::move(kind));
     for (auto& list : presentations)
         for (auto& p : list)
-            add_presentation_data(p);
+            add_presentation_data(std::move(p));
 }
 
 template <class Kind>
 void ObjsDataReader::read_common_kind_file(const char* file_name, int line, const char* function)
 {
+    const Reading reading(m->indexes, *m->data);
     const std::string file_path = objects_folder() + "/" + file_name;
     soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
@@ -132,21 +134,21 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
             break;
         const Name name(*name_value);
         std::shared_ptr<Kind> record;
-        auto it = objs.find(name);
-        if (it == objs.end() || !it->second) {
+        ObjDataPtr* slot = find_slot(objs, &m->indexes->objs, name);
+        if (!slot || !*slot) {
             record = std::make_shared<Kind>();
-            objs[name] = record;
+            m->indexes->objs.slot(name) = record;
         } else {
-            record = std::dynamic_pointer_cast<Kind>(it->second);
-            if (!record || it->second->kind != expected_kind) {
+            record = std::dynamic_pointer_cast<Kind>(*slot);
+            if (!record || (*slot)->kind != expected_kind) {
                 log_catalogue.entry() << file_path << ": " << e << ": object kind \"" << name << "\" is "
-                                      << obj_kind_name(it->second->kind) << " in the catalogue, not "
+                                      << obj_kind_name((*slot)->kind) << " in the catalogue, not "
                                       << obj_kind_name(expected_kind) << ": entry skipped" << std::endl;
                 continue;
             }
-            if (m->inherited.erase(it->second.get())) {
+            if (m->inherited.erase(slot->get())) {
                 record = std::make_shared<Kind>();
-                it->second = record;
+                *slot = record;
             }
         }
         // Read again in place: holders keep the record; its states are the file's.
@@ -197,6 +199,7 @@ void ObjsDataReader::read_common_compound_objs()
 
 void ObjsDataReader::read_common_shadows()
 {
+    const Reading reading(m->indexes, *m->data);
     const std::string shadows_file_path = objects_folder() + "/shadows.xml";
     soft_check(engine::data_file_exists(shadows_file_path), "paklib::p_FileExists(shadows_file_path.c_str())");
     XmlAttributesReader reader;
@@ -205,25 +208,27 @@ void ObjsDataReader::read_common_shadows()
     std::vector<ShadowPtr> shadows;
     read_shadows_xml(reader, shadows);
     for (auto& s : shadows)
-        add_shadow_data(s);
+        add_shadow_data(std::move(s));
 }
 
 void ObjsDataReader::read_light_sources(const std::string& path)
 {
+    const Reading reading(m->indexes, *m->data);
     XmlAttributesReader reader;
     reader.load_tree(path); // a missing file simply has no keys
     auto& map = m->data->light_sources;
+    auto& index = m->indexes->light_sources;
     for (int n = 0;; ++n) {
         auto record = std::make_shared<LightSourcePresentationData>();
         if (!record->read_xml(XmlElements(reader, entry_key(n))))
             break;
-        auto it = map.find(record->id);
-        if (it == map.end() || !it->second) {
-            map[record->id] = record;
-        } else if (m->inherited.erase(it->second.get())) {
-            it->second = record;
+        std::shared_ptr<LightSourcePresentationData>* slot = find_slot(map, &index, record->id);
+        if (!slot || !*slot) {
+            index.slot(record->id) = record;
+        } else if (m->inherited.erase(slot->get())) {
+            *slot = record;
         } else {
-            *it->second = *record;
+            **slot = *record;
         }
     }
 }
@@ -231,6 +236,7 @@ void ObjsDataReader::read_light_sources(const std::string& path)
 void ObjsDataReader::reread(bool with_masks)
 {
     korvo::ProfileScope scope("ObjsDataReader::reread()");
+    const Reading reading(m->indexes, *m->data);
     read_scalings();
     read_common_static_objs();
     read_common_animated_objs();

@@ -6,14 +6,131 @@
 #include "korvo/engine/config.h"
 
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace korvo::game::core {
 
 extern korvo::LogChannel log_catalogue;
+
+// The slots of one catalogue map by pooled handle, for the lookups of one reading of
+// the files: a map's own search compares texts at every level, a handle is one hashed
+// probe. Built from the map when the reading starts and kept up to date by it; the
+// map's order, which the searches follow, is untouched. Map nodes never move, so the
+// slots stay valid while nothing else erases from the map, which holds during a
+// reading (only the reader's own stores run).
+template <class Map>
+class HandleIndex {
+public:
+    using Slot = typename Map::mapped_type;
+
+    explicit HandleIndex(Map& map) : m_map(map)
+    {
+        std::size_t size = 64;
+        while (size < map.size() * 2)
+            size *= 2;
+        resize(size);
+        for (auto& [name, value] : map)
+            place(name.handle(), &value);
+    }
+
+    // The slot of the name, or null when the map has none.
+    Slot* find(const Name& name) const
+    {
+        const void* key = name.handle();
+        for (std::size_t i = start(key);; i = (i + 1) & m_mask) {
+            const Entry& e = m_entries[i];
+            if (e.key == key)
+                return e.slot;
+            if (!e.key)
+                return nullptr;
+        }
+    }
+
+    // The slot of the name, made empty in the map when it has none.
+    Slot& slot(const Name& name)
+    {
+        if (Slot* found = find(name))
+            return *found;
+        Slot& made = m_map.try_emplace(name).first->second;
+        if ((m_count + 1) * 2 > m_entries.size()) {
+            std::vector<Entry> old(m_entries.size() * 2);
+            old.swap(m_entries);
+            resize(m_entries.size());
+            for (const Entry& e : old)
+                if (e.key)
+                    place(e.key, e.slot);
+        }
+        place(name.handle(), &made);
+        return made;
+    }
+
+private:
+    struct Entry {
+        const void* key = nullptr;
+        Slot* slot = nullptr;
+    };
+    std::size_t start(const void* key) const
+    {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9e3779b97f4a7c15ull) >> m_shift);
+    }
+    void resize(std::size_t size)
+    {
+        m_entries.assign(size, Entry{});
+        m_mask = size - 1;
+        m_shift = 64;
+        for (std::size_t s = size; s > 1; s >>= 1)
+            --m_shift;
+        m_count = 0;
+    }
+    void place(const void* key, Slot* slot)
+    {
+        std::size_t i = start(key);
+        while (m_entries[i].key)
+            i = (i + 1) & m_mask;
+        m_entries[i] = {key, slot};
+        ++m_count;
+    }
+
+    Map& m_map;
+    std::vector<Entry> m_entries;
+    std::size_t m_mask = 0;
+    unsigned m_shift = 64;
+    std::size_t m_count = 0;
+};
+
+// The slot of the name in the map, through the index when there is one; null when absent.
+template <class Map>
+typename Map::mapped_type* find_slot(Map& map, HandleIndex<Map>* index, const Name& name)
+{
+    if (index)
+        return index->find(name);
+    auto it = map.find(name);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+// The same, made empty when absent.
+template <class Map>
+typename Map::mapped_type& make_slot(Map& map, HandleIndex<Map>* index, const Name& name)
+{
+    return index ? index->slot(name) : map[name];
+}
+
+// The indexes of the catalogue's maps while the common files are read.
+struct CatalogueIndexes {
+    explicit CatalogueIndexes(ObjsDataManager::Data& data)
+        : objs(data.objs), presentations(data.presentations), shadows(data.shadows), light_sources(data.light_sources)
+    {
+    }
+    HandleIndex<ObjsDataManager::Data::Map<logic::ObjData>> objs;
+    HandleIndex<ObjsDataManager::Data::Map<logic::PresentationData>> presentations;
+    HandleIndex<ObjsDataManager::Data::Map<logic::ShadowData>> shadows;
+    HandleIndex<ObjsDataManager::Data::Map<logic::LightSourcePresentationData>> light_sources;
+};
 // "debug/@cheating": the level editor is on.
 bool cheating_value();
 
@@ -25,6 +142,9 @@ struct ObjsDataReader::Impl {
     std::int32_t presentations_data_version = 0;
     std::map<std::string, LevelObjsData> levels_objs_data;
     std::map<std::string, NameSet> levels_shadows_data;
+
+    // Set while the common files are read (see Reading).
+    CatalogueIndexes* indexes = nullptr;
 
     // Records shared with the reader this one was assigned from.
     std::set<const void*> inherited;
@@ -44,6 +164,30 @@ struct ObjsDataReader::Impl {
         for (const auto& [name, mask] : masks)
             remembered_masks[name] = {mask, mask ? mask->revision() : 0};
     }
+};
+
+// Indexes the maps for the common files' reading in its scope, unless an outer
+// reading already does.
+class Reading {
+public:
+    Reading(CatalogueIndexes*& indexes, ObjsDataManager::Data& data) : m_indexes(indexes)
+    {
+        if (!indexes) {
+            m_own = std::make_unique<CatalogueIndexes>(data);
+            indexes = m_own.get();
+        }
+    }
+    ~Reading()
+    {
+        if (m_own)
+            m_indexes = nullptr;
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+private:
+    CatalogueIndexes*& m_indexes;
+    std::unique_ptr<CatalogueIndexes> m_own;
 };
 
 } // namespace korvo::game::core

@@ -11,7 +11,13 @@
 //   std::map<korvo::StrDup, T>     // ordered by handle (address), not by text
 //
 // The default handle is the empty text and equals a handle made from "".
+//
+// The pool keeps a small header just before each text: its length (size() reads it
+// instead of counting) and its first eight bytes packed big-endian, zero past the end
+// (order_prefix()), with which an order by text settles most comparisons without
+// reading the texts.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -35,8 +41,31 @@ const wchar_t* find_pooled(const wchar_t* text, std::size_t length);
 std::size_t pooled_count(const char*);
 std::size_t pooled_count(const wchar_t*);
 
+// Just before every pooled text.
+struct PooledHeader {
+    std::uint64_t order_prefix;
+    std::size_t length;
+};
+
 template <class Char>
-inline constexpr Char empty_text[1] = {Char()};
+struct PooledEmpty {
+    PooledHeader header{0, 0};
+    Char text[1] = {Char()};
+};
+static_assert(offsetof(PooledEmpty<char>, text) == sizeof(PooledHeader));
+static_assert(offsetof(PooledEmpty<wchar_t>, text) == sizeof(PooledHeader));
+// The empty text, with its header like every pooled one.
+template <class Char>
+inline constexpr PooledEmpty<Char> empty_pooled{};
+template <class Char>
+inline constexpr const Char* empty_text = empty_pooled<Char>.text;
+
+template <class Char>
+inline const PooledHeader& header_of(const Char* text) noexcept
+{
+    return *reinterpret_cast<const PooledHeader*>(reinterpret_cast<const unsigned char*>(text)
+                                                  - sizeof(PooledHeader));
+}
 } // namespace detail
 
 template <class Char, class Traits = std::char_traits<Char>>
@@ -72,11 +101,15 @@ public:
     const Char* data() const noexcept { return m_text; }
     // The pooled address; what equality and order compare.
     const void* handle() const noexcept { return m_text; }
-    std::size_t size() const noexcept { return Traits::length(m_text); }
+    std::size_t size() const noexcept { return detail::header_of(m_text).length; }
     std::size_t length() const noexcept { return size(); }
     bool empty() const noexcept { return m_text[0] == Char(); }
-    string_type str() const { return string_type(m_text); }
-    view_type view() const noexcept { return view_type(m_text); }
+    string_type str() const { return string_type(m_text, size()); }
+    view_type view() const noexcept { return view_type(m_text, size()); }
+    // The first eight bytes of the text as a big-endian number, zero past its end:
+    // two texts whose prefixes differ are ordered byte-wise as their prefixes are.
+    // Set for narrow texts only (wide ones answer 0).
+    std::uint64_t order_prefix() const noexcept { return detail::header_of(m_text).order_prefix; }
 
     friend bool operator==(BasicStrDup a, BasicStrDup b) noexcept { return a.m_text == b.m_text; }
     friend bool operator!=(BasicStrDup a, BasicStrDup b) noexcept { return a.m_text != b.m_text; }

@@ -1,8 +1,11 @@
 #include "k/str_dup.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace korvo {
 
@@ -24,47 +27,159 @@ std::size_t text_hash(const wchar_t* text, std::size_t length)
 
 namespace {
 
-template <class Char>
-struct ViewHash {
-    using is_transparent = void;
-    std::size_t operator()(std::basic_string_view<Char> s) const { return text_hash(s.data(), s.size()); }
-};
+// The pool's own hash (text_hash is the registry's rule and spreads names that share
+// long prefixes badly): FNV-1a over the bytes, then mixed so that every bit of the
+// result depends on every byte, since the table takes the high bits.
+std::uint64_t pool_hash(const void* data, std::size_t bytes)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::size_t i = 0; i < bytes; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
 
-// The pooled copies are the nodes' strings: nodes never move, so their characters
-// keep their address for the life of the process.
-template <class Char>
-struct Pool {
-    std::mutex lock; // the pool is meant for the main thread; the lock keeps a stray
-                     // worker-thread lookup from corrupting it
-    std::unordered_set<std::basic_string<Char>, ViewHash<Char>, std::equal_to<>> texts;
+std::uint64_t order_prefix_of(const char* text, std::size_t length)
+{
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(text[i]) : 0u);
+    return prefix;
+}
 
+std::uint64_t order_prefix_of(const wchar_t*, std::size_t) { return 0; }
+
+// Texts are copied into blocks that are never freed or moved, each behind its header;
+// an open-addressed table of (hash, text) finds them.
+template <class Char>
+class Pool {
+public:
     static Pool& instance()
     {
         // Never destroyed: handles stay valid through every static destructor.
         static Pool* pool = new Pool;
         return *pool;
     }
+
+    const Char* find(const Char* text, std::size_t length, std::uint64_t hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash >> m_shift;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.text)
+                return nullptr;
+            if (slot.hash == hash && detail::header_of(slot.text).length == length
+                && std::memcmp(slot.text, text, length * sizeof(Char)) == 0)
+                return slot.text;
+        }
+    }
+
+    const Char* insert(const Char* text, std::size_t length, std::uint64_t hash)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const Char* copy = store(text, length);
+        place({hash, copy});
+        ++m_count;
+        return copy;
+    }
+
+    std::size_t count() const { return m_count; }
+
+    std::mutex lock; // the pool is meant for the main thread; the lock keeps a stray
+                     // worker-thread lookup from corrupting it
+
+private:
+    struct Slot {
+        std::uint64_t hash;
+        const Char* text;
+    };
+    static constexpr std::size_t block_bytes = 64 * 1024;
+
+    const Char* store(const Char* text, std::size_t length)
+    {
+        constexpr std::size_t align = sizeof(std::uint64_t);
+        static_assert(alignof(detail::PooledHeader) <= align);
+        const std::size_t bytes = (sizeof(detail::PooledHeader) + (length + 1) * sizeof(Char) + align - 1) & ~(align - 1);
+        if (bytes > block_bytes / 4) {
+            // A long text gets a block of its own; the current block stays in use.
+            m_blocks.push_back(std::unique_ptr<std::uint64_t[]>(new std::uint64_t[bytes / align]));
+            return fill(reinterpret_cast<unsigned char*>(m_blocks.back().get()), text, length);
+        }
+        if (bytes > m_left) {
+            m_blocks.push_back(std::unique_ptr<std::uint64_t[]>(new std::uint64_t[block_bytes / align]));
+            m_next = reinterpret_cast<unsigned char*>(m_blocks.back().get());
+            m_left = block_bytes;
+        }
+        unsigned char* at = m_next;
+        m_next += bytes;
+        m_left -= bytes;
+        return fill(at, text, length);
+    }
+
+    static const Char* fill(unsigned char* at, const Char* text, std::size_t length)
+    {
+        auto* header = new (at) detail::PooledHeader{order_prefix_of(text, length), length};
+        Char* copy = reinterpret_cast<Char*>(header + 1);
+        std::memcpy(copy, text, length * sizeof(Char));
+        copy[length] = Char();
+        return copy;
+    }
+
+    void place(Slot slot)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = slot.hash >> m_shift;
+        while (m_slots[i].text)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.empty() ? 1024 : m_slots.size() * 2, Slot{0, nullptr});
+        old.swap(m_slots);
+        m_shift = 64;
+        for (std::size_t size = m_slots.size(); size > 1; size >>= 1)
+            --m_shift;
+        for (const Slot& slot : old)
+            if (slot.text)
+                place(slot);
+    }
+
+    std::vector<Slot> m_slots;
+    unsigned m_shift = 64;
+    std::size_t m_count = 0;
+    std::vector<std::unique_ptr<std::uint64_t[]>> m_blocks; // 8-byte words: aligned for the headers
+    unsigned char* m_next = nullptr;
+    std::size_t m_left = 0;
 };
 
 template <class Char>
 const Char* pool_impl(const Char* text, std::size_t length)
 {
     Pool<Char>& pool = Pool<Char>::instance();
-    std::basic_string_view<Char> key(text, length);
+    const std::uint64_t hash = pool_hash(text, length * sizeof(Char));
     std::lock_guard<std::mutex> guard(pool.lock);
-    auto it = pool.texts.find(key);
-    if (it == pool.texts.end())
-        it = pool.texts.emplace(key).first;
-    return it->c_str();
+    if (const Char* found = pool.find(text, length, hash))
+        return found;
+    return pool.insert(text, length, hash);
 }
 
 template <class Char>
 const Char* find_impl(const Char* text, std::size_t length)
 {
     Pool<Char>& pool = Pool<Char>::instance();
+    const std::uint64_t hash = pool_hash(text, length * sizeof(Char));
     std::lock_guard<std::mutex> guard(pool.lock);
-    auto it = pool.texts.find(std::basic_string_view<Char>(text, length));
-    return it == pool.texts.end() ? nullptr : it->c_str();
+    return pool.find(text, length, hash);
 }
 
 template <class Char>
@@ -72,7 +187,7 @@ std::size_t count_impl()
 {
     Pool<Char>& pool = Pool<Char>::instance();
     std::lock_guard<std::mutex> guard(pool.lock);
-    return pool.texts.size();
+    return pool.count();
 }
 
 } // namespace

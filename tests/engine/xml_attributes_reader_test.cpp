@@ -155,24 +155,55 @@ TEST(XmlAttributesReader, TreeLookupsAnswerAsTheFlatCopy)
 
 // A numbered family reads from 0 up to the first missing number, the later of repeated
 // elements giving the value, in both kinds of reader; numbers written otherwise than
-// plainly ("key01") are other names.
+// plainly ("key01") are other names. Long families (more than a record usually has)
+// read the same way.
 TEST(XmlElements, NumberedFamilyReadsUpToTheFirstGap)
 {
+    auto family = [](int from, int to, int skipped = -1) {
+        std::string out;
+        for (int n = to - 1; n >= from; --n)
+            if (n != skipped)
+                out += " key" + std::to_string(n) + "=\"v" + std::to_string(n) + "\"";
+        return out;
+    };
+    auto values_up_to = [](int to) {
+        std::vector<std::string> out;
+        for (int n = 0; n < to; ++n)
+            out.push_back("v" + std::to_string(n));
+        return out;
+    };
+    struct Case {
+        std::string xml;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> repeated = values_up_to(40);
+    repeated[3] = "later";
+    const Case cases[] = {
+        {R"(<root><p id="a" key0="zero" key2="two" key1="one" key01="x" key4="four"/>)"
+         R"(<p key1="later" key3=""/><q key5="five"/></root>)",
+         {"zero", "later", "two", "", "four"}},
+        {"<root><p id=\"a\"" + family(0, 40) + "/></root>", values_up_to(40)},
+        {"<root><p id=\"a\"" + family(0, 40, 25) + "/></root>", values_up_to(25)},
+        {"<root><p id=\"a\"" + family(0, 40) + "/><p key3=\"later\"/></root>", repeated},
+        {"<root><p id=\"a\"" + family(1, 40) + "/></root>", {}},
+        {"<root><p id=\"a\" key0=\"v0\" key1=\"v1\"" + family(30, 40) + "/></root>", values_up_to(2)},
+    };
     const XmlAttributeNames names({"id"}, "key");
-    const char* xml = R"(<root><p id="a" key0="zero" key2="two" key1="one" key01="x" key4="four"/>)"
-                      R"(<p key1="later" key3=""/><q key5="five"/></root>)";
-    XmlAttributesReader flat;
-    flat.load_from_text(xml);
-    XmlAttributesReader tree;
-    tree.load_tree_from_text(xml);
-    for (const XmlAttributesReader* reader : {&flat, &tree}) {
-        XmlAttributeValues values;
-        XmlElements(*reader, "p").read(names, values);
-        EXPECT_EQ(std::optional<std::string_view>("a"), values[0]);
-        EXPECT_EQ((std::vector<std::string_view>{"zero", "later", "two", "", "four"}), values.numbered());
-        XmlElements(*reader, "missing").read(names, values);
-        EXPECT_FALSE(values[0]) << "a second read starts afresh";
-        EXPECT_TRUE(values.numbered().empty());
+    for (const Case& c : cases) {
+        XmlAttributesReader flat;
+        flat.load_from_text(c.xml);
+        XmlAttributesReader tree;
+        tree.load_tree_from_text(c.xml);
+        for (const XmlAttributesReader* reader : {&flat, &tree}) {
+            XmlAttributeValues values;
+            XmlElements(*reader, "p").read(names, values);
+            EXPECT_EQ(std::optional<std::string_view>("a"), values[0]) << c.xml;
+            EXPECT_EQ(std::vector<std::string_view>(c.expected.begin(), c.expected.end()), values.numbered())
+                << c.xml;
+            XmlElements(*reader, "missing").read(names, values);
+            EXPECT_FALSE(values[0]) << "a second read starts afresh";
+            EXPECT_TRUE(values.numbered().empty());
+        }
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,38 @@ TEST(StrDup, HandlesWorkAsKeysAndSurviveCopies)
         StrDup("filler" + std::to_string(i));
     EXPECT_EQ(early_chars, StrDup("early-text").c_str());
     EXPECT_STREQ("early-text", early_chars);
+}
+
+// Names that share long prefixes, many of them, and texts longer than a block of the
+// pool: each keeps its text, its length and its ordering prefix, and is found again.
+TEST(StrDup, ManyAndLongTextsKeepTheirTextLengthAndPrefix)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 30000; ++i)
+        texts.push_back("pool_many_" + std::to_string(i));
+    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 255u, 16383u, 16384u, 20000u, 70000u})
+        texts.push_back(std::string(length, static_cast<char>('a' + length % 26)) + "|long");
+    texts.push_back("\x80\xff high bytes");
+    std::vector<StrDup> handles;
+    for (const std::string& text : texts)
+        handles.emplace_back(text);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        const StrDup& s = handles[i];
+        ASSERT_EQ(text.size(), s.size()) << i;
+        ASSERT_EQ(text, s.view()) << i;
+        ASSERT_EQ('\0', s.c_str()[s.size()]) << i;
+        std::uint64_t prefix = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            prefix = (prefix << 8) | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+        ASSERT_EQ(prefix, s.order_prefix()) << i;
+        StrDup found;
+        ASSERT_TRUE(StrDup::find(text, found)) << i;
+        ASSERT_EQ(s, found) << i;
+        ASSERT_EQ(s, StrDup(text)) << i;
+    }
+    EXPECT_EQ(0u, StrDup().order_prefix());
+    EXPECT_EQ(0u, StrDup().size());
 }
 
 TEST(StrDup, FindAnswersOnlyPooledTexts)

@@ -168,6 +168,16 @@ void ObjData::assign_common(const ObjData& other)
     states = other.states;
 }
 
+void ObjData::assign_common(ObjData&& other)
+{
+    kind = other.kind;
+    name = other.name;
+    group = std::move(other.group);
+    item = other.item;
+    randomable = other.randomable;
+    states = std::move(other.states);
+}
+
 void ObjData::set_single_state(Name id)
 {
     if (!soft_check(states.empty(), "states.empty()"))

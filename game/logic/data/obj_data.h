@@ -88,6 +88,7 @@ public:
 
     // Takes the common fields of another kind (name, group, flags, states).
     void assign_common(const ObjData& other);
+    void assign_common(ObjData&& other);
     // One state per id (no reactions); logs and changes nothing when states exist.
     void set_single_state(Name id);
     void set_single_state(const std::vector<Name>& ids);

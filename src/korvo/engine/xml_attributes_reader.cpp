@@ -765,8 +765,13 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
             }
         return;
     }
-    // One pass in document order: a later value replaces an earlier one.
-    std::vector<std::pair<std::size_t, std::string_view>> numbered;
+    // One pass in document order: a later value replaces an earlier one. The numbered
+    // values found are kept inline while they are few (a record has a handful).
+    using Numbered = std::pair<std::size_t, std::string_view>;
+    constexpr std::size_t inline_count = 16;
+    std::array<Numbered, inline_count> first_numbered;
+    std::size_t found = 0;
+    std::vector<Numbered> more_numbered;
     each_entry([&](const Entry& e) {
         for (pugi::xml_attribute a = pugi::xml_node(const_cast<pugi::xml_node_struct*>(e.node)).first_attribute(); a;
              a = a.next_attribute()) {
@@ -778,23 +783,33 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
             }
             if (!family.empty()) {
                 const std::size_t n = number_after(name, family);
-                if (n != XmlAttributeNames::npos)
-                    numbered.emplace_back(n, a.value());
+                if (n != XmlAttributeNames::npos) {
+                    if (found < inline_count)
+                        first_numbered[found] = {n, a.value()};
+                    else
+                        more_numbered.emplace_back(n, a.value());
+                    ++found;
+                }
             }
         }
     });
-    if (numbered.empty())
+    if (found == 0)
         return;
     // The run from 0 can be no longer than the values found.
-    std::vector<std::optional<std::string_view>> by_number(numbered.size());
-    for (const auto& [n, value] : numbered)
-        if (n < by_number.size())
-            by_number[n] = value;
-    for (const auto& value : by_number) {
-        if (!value)
-            break;
-        values.m_numbered.push_back(*value);
+    std::array<std::optional<std::string_view>, inline_count> first_by_number;
+    std::vector<std::optional<std::string_view>> more_by_number(found > inline_count ? found : 0);
+    std::optional<std::string_view>* by_number = found > inline_count ? more_by_number.data() : first_by_number.data();
+    for (std::size_t k = 0; k < found; ++k) {
+        const Numbered& entry = k < inline_count ? first_numbered[k] : more_numbered[k - inline_count];
+        if (entry.first < found)
+            by_number[entry.first] = entry.second;
     }
+    std::size_t run = 0;
+    while (run < found && by_number[run])
+        ++run;
+    values.m_numbered.reserve(run);
+    for (std::size_t k = 0; k < run; ++k)
+        values.m_numbered.push_back(*by_number[k]);
 }
 
 void XmlElements::name_into(std::string& out) const
