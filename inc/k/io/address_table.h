@@ -52,6 +52,19 @@ public:
         }
     }
     const Value* find(const void* key) const { return const_cast<AddressTable*>(this)->find(key); }
+    // Asks for the line where the key's lookup starts, ahead of the lookup.
+    void prefetch(const void* key) const
+    {
+        if (!m_capacity)
+            return;
+        const char* line = reinterpret_cast<const char*>(m_slots.get() + slot_of(key));
+#if defined(__x86_64__) || defined(__i386__)
+        // GCC drops __builtin_prefetch of an address it computed from a hash.
+        asm volatile("prefetcht0 %0" : : "m"(*line));
+#else
+        __builtin_prefetch(line);
+#endif
+    }
 
     // The value of the key, made by its default constructor when the key is new.
     std::pair<Value*, bool> try_emplace(const void* key)
@@ -192,9 +205,9 @@ private:
     std::size_t m_size = 0;
 };
 
-// The same, with the values kept in the order they were made, and visited and destroyed
-// in that order: objects read from a stream were allocated in that order, so a table
-// that lets them go in it walks memory forward instead of hopping at random.
+// The same, with the entries visited and destroyed in the order they were made: objects
+// read from a stream were allocated in that order, so a table that lets them go in it
+// walks memory forward instead of hopping at random.
 template <class Value>
 class OrderedAddressTable {
 public:
@@ -203,29 +216,23 @@ public:
     OrderedAddressTable& operator=(const OrderedAddressTable&) = delete;
     ~OrderedAddressTable() { clear(); }
 
-    std::size_t size() const { return m_values.size(); }
-    bool empty() const { return m_values.empty(); }
+    std::size_t size() const { return m_order.size(); }
+    bool empty() const { return m_order.empty(); }
 
-    Value* find(const void* key)
-    {
-        const std::size_t* at = m_index.find(key);
-        return at ? &m_values[*at].second : nullptr;
-    }
-    const Value* find(const void* key) const { return const_cast<OrderedAddressTable*>(this)->find(key); }
+    Value* find(const void* key) { return m_table.find(key); }
+    const Value* find(const void* key) const { return m_table.find(key); }
+    // Asks for the line where the key's lookup starts, ahead of the lookup.
+    void prefetch(const void* key) const { m_table.prefetch(key); }
 
     std::pair<Value*, bool> try_emplace(const void* key)
     {
-        if (Value* value = find(key))
-            return {value, false};
-        // The value first: when the index cannot grow, it goes again and nothing changed.
-        m_values.emplace_back(key, Value());
-        try {
-            *m_index.try_emplace(key).first = m_values.size() - 1;
-        } catch (...) {
-            m_values.pop_back();
-            throw;
-        }
-        return {&m_values.back().second, true};
+        // Room for the key first: once the entry is made, listing it cannot fail.
+        if (m_order.size() == m_order.capacity())
+            m_order.reserve(m_order.capacity() ? m_order.capacity() * 2 : 16);
+        auto made = m_table.try_emplace(key);
+        if (made.second)
+            m_order.push_back(key);
+        return made;
     }
     Value& operator[](const void* key) { return *try_emplace(key).first; }
 
@@ -233,22 +240,27 @@ public:
     template <class F>
     void for_each(F f)
     {
-        for (auto& [key, value] : m_values)
-            f(key, value);
+        // The slots are asked for a few keys ahead: in this order they lie at random.
+        const std::size_t n = m_order.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + lookahead < n)
+                m_table.prefetch(m_order[i + lookahead]);
+            f(m_order[i], *m_table.find(m_order[i]));
+        }
     }
 
     // Destroys the values oldest first.
     void clear()
     {
-        for (auto& entry : m_values)
-            entry.second = Value();
-        m_values.clear();
-        m_index.clear();
+        for_each([](const void*, Value& value) { value = Value(); });
+        m_order.clear();
+        m_table.clear();
     }
 
 private:
-    AddressTable<std::size_t> m_index;
-    std::vector<std::pair<const void*, Value>> m_values;
+    static constexpr std::size_t lookahead = 8;
+    AddressTable<Value> m_table;
+    std::vector<const void*> m_order;
 };
 
 } // namespace korvo::io

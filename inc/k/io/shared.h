@@ -52,6 +52,9 @@ public:
         const Entry* entry = m_entries.find(raw);
         return entry && entry->registered;
     }
+    // Asks for the object's entry ahead of a lookup (a new object is looked up once its
+    // record has been read).
+    void prefetch(const void* raw) const { m_entries.prefetch(raw); }
     // Whether the stream holds the object: it has an entry here or an owner.
     bool holds(const void* raw) const
     {

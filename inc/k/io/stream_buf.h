@@ -47,6 +47,8 @@ public:
     // be written over in place, without seeking there and back.
     bool in_memory() const { return m_in_memory; }
     std::size_t put_offset() const { return static_cast<std::size_t>(pptr() - pbase()); }
+    // Its get area starts at the start of its data too: the read position.
+    std::size_t get_offset() const { return static_cast<std::size_t>(gptr() - eback()); }
     void overwrite(std::size_t at, const void* data, std::size_t n) { std::memcpy(pbase() + at, data, n); }
 
 protected:

@@ -187,6 +187,7 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
         start = tellg();
     }
     Object* object = maker->create_object();
+    boost_registry().prefetch(object); // held_by_stream looks it up once the record is read
     registry.register_object(object, id, RecordKind::object);
     struct BeingRead {
         std::vector<const Object*>& list;

@@ -176,6 +176,8 @@ std::int64_t Stream::tellg()
 {
     if (!m_buffer || fail())
         return -1;
+    if (m_named_buffer && m_named_buffer->in_memory())
+        return static_cast<std::int64_t>(m_named_buffer->get_offset());
     return std::int64_t(m_buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
 }
 
