@@ -17,6 +17,25 @@ inline int leading_int(std::string_view text)
 }
 inline float leading_float(std::string_view text)
 {
+    // Most numbers of the data files are short integers ("12;7"): a sign and up to
+    // seven digits not followed by more of a number are exact in a float, so they are
+    // read here as strtod reads them (a negative zero included).
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        ++i;
+    const std::size_t digits_from = i;
+    long value = 0;
+    while (i < text.size() && i - digits_from < 8 && text[i] >= '0' && text[i] <= '9')
+        value = value * 10 + (text[i++] - '0');
+    const std::size_t digits = i - digits_from;
+    const char next = i < text.size() ? text[i] : ';';
+    const bool more_number = (next >= '0' && next <= '9') || next == '.' || next == 'e' || next == 'E' || next == 'x'
+                             || next == 'X';
+    if (digits > 0 && digits <= 7 && !more_number) {
+        const float result = static_cast<float>(value);
+        return negative ? -result : result;
+    }
     // strtod follows the C locale, which the program keeps.
     return static_cast<float>(std::strtod(std::string(text).c_str(), nullptr));
 }
