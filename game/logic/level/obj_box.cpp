@@ -37,13 +37,6 @@ Point2F affine(const ObjBox::Corners& c, const Point2F& rel)
 
 } // namespace
 
-ObjBox::ObjBox()
-{
-    // Every position makes three boxes, and a level restore makes thousands of positions.
-    static const Corners plain = plain_corners(m_size, m_pivot); // the defaults: the same for every box
-    m_corners = plain;
-}
-
 void ObjBox::reset() { *this = ObjBox(); }
 
 bool operator==(const ObjBox& a, const ObjBox& b)
@@ -53,13 +46,6 @@ bool operator==(const ObjBox& a, const ObjBox& b)
            a.colourise == b.colourise && a.tint == b.tint && a.mirror_x == b.mirror_x && a.mirror_y == b.mirror_y &&
            a.m_angle == b.m_angle && a.m_scale == b.m_scale && a.m_corners == b.m_corners && a.m_size == b.m_size &&
            a.m_pivot == b.m_pivot && a.m_image_params_inited == b.m_image_params_inited;
-}
-
-ObjBox::Corners ObjBox::plain_corners(const Point2F& size, const Point2F& pivot)
-{
-    float w = size.x, h = size.y;
-    return {Point2F(-pivot.x * w, -pivot.y * h), Point2F((1 - pivot.x) * w, -pivot.y * h),
-            Point2F((1 - pivot.x) * w, (1 - pivot.y) * h), Point2F(-pivot.x * w, (1 - pivot.y) * h)};
 }
 
 bool ObjBox::is_rectangle(const Corners& c)

@@ -38,7 +38,7 @@ public:
         float left, right, top, bottom;
     };
 
-    ObjBox();
+    ObjBox() = default;
     void reset();
 
     friend bool operator==(const ObjBox& a, const ObjBox& b);
@@ -115,11 +115,18 @@ public:
     }
 
 private:
-    static Corners plain_corners(const Point2F& size, const Point2F& pivot);
+    static constexpr Corners plain_corners(const Point2F& size, const Point2F& pivot)
+    {
+        const float w = size.x, h = size.y;
+        return {Point2F(-pivot.x * w, -pivot.y * h), Point2F((1 - pivot.x) * w, -pivot.y * h),
+                Point2F((1 - pivot.x) * w, (1 - pivot.y) * h), Point2F(-pivot.x * w, (1 - pivot.y) * h)};
+    }
 
     float m_angle = 0.f;
     float m_scale = 1.f;
-    Corners m_corners;
+    // The plain rectangle of the default size and pivot, worked out when compiling: a
+    // level restore makes three boxes for each of its thousands of positions.
+    Corners m_corners = plain_corners(ImageParams{}.size, ImageParams{}.pivot);
     Point2F m_size{128.f, 128.f};
     Point2F m_pivot{0.5f, 0.5f};
     bool m_image_params_inited = false;

@@ -16,16 +16,20 @@ bool valid_id(int id) { return id >= 0 && id < game_actions_num; }
 // delivery can step to whatever follows it once it returns, even if it was removed.
 class GamePacketSender::Delivery {
 public:
-    Delivery(List& list, List::iterator at) : m_list(list), m_at(at) { ++m_at->running; }
+    Delivery(GamePacketSender& sender, List& list, List::iterator at) : m_sender(sender), m_list(list), m_at(at)
+    {
+        ++m_at->running;
+    }
     ~Delivery()
     {
         if (--m_at->running == 0 && m_at->removed)
-            m_list.erase(m_at);
+            m_sender.erase(m_list, m_at);
     }
     Delivery(const Delivery&) = delete;
     Delivery& operator=(const Delivery&) = delete;
 
 private:
+    GamePacketSender& m_sender;
     List& m_list;
     List::iterator m_at;
 };
@@ -39,23 +43,39 @@ GamePacketConnection GamePacketSender::subscribe(int id, GamePacketHandler handl
     if (!soft_check(valid_id(id), "id < game_actions_num") || !soft_check(static_cast<bool>(handler), "handler"))
         return null_connection(id);
     const std::uint64_t serial = m_next_serial++;
-    m_lists[static_cast<std::size_t>(id)].push_back(Handler{serial, std::move(handler)});
+    List& list = m_lists[static_cast<std::size_t>(id)];
+    list.push_back(Handler{serial, std::move(handler)});
+    try {
+        m_by_serial.emplace(serial, Linked{id, std::prev(list.end())});
+    } catch (...) {
+        list.pop_back(); // never linked where no unsubscribe could find it
+        throw;
+    }
     return {id, serial};
+}
+
+void GamePacketSender::erase(List& list, List::iterator at)
+{
+    m_by_serial.erase(at->serial);
+    list.erase(at);
 }
 
 void GamePacketSender::unsubscribe(const GamePacketConnection& connection)
 {
     if (!connection.connected() || !valid_id(connection.id))
         return;
-    List& list = m_lists[static_cast<std::size_t>(connection.id)];
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const Handler& h) { return h.serial == connection.serial && !h.removed; });
-    if (it == list.end())
+    const auto found = m_by_serial.find(connection.serial);
+    // A connection whose id is not its handler's removes nothing.
+    if (found == m_by_serial.end() || found->second.id != connection.id)
         return;
+    const List::iterator it = found->second.at;
+    if (it->removed)
+        return;
+    List& list = m_lists[static_cast<std::size_t>(connection.id)];
     if (it->running > 0)
         it->removed = true; // its call finishes; the delivery unlinks it then
     else
-        list.erase(it);
+        erase(list, it);
 }
 
 void GamePacketSender::skip_removed(List& list, List::iterator& at) const
@@ -75,7 +95,7 @@ void GamePacketSender::send_packet(const GameAction& action)
     for (skip_removed(list, at); at != list.end(); skip_removed(list, at)) {
         const List::iterator current = at;
         {
-            Delivery delivery(list, current);
+            Delivery delivery(*this, list, current);
             current->function(action);
             at = std::next(current);
         }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "game/logic/objects/game_action.h"
@@ -65,8 +66,16 @@ private:
     class Delivery;
 
     void skip_removed(List& list, List::iterator& at) const;
+    void erase(List& list, List::iterator at);
 
     std::array<List, game_actions_num> m_lists;
+    // Every linked handler by serial: a level going away unsubscribes thousands of
+    // handlers in any order, each found without a walk of its list.
+    struct Linked {
+        int id;
+        List::iterator at;
+    };
+    std::unordered_map<std::uint64_t, Linked> m_by_serial;
     std::uint64_t m_next_serial = 1;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -245,7 +245,7 @@ math::RectF MaterialObj::bounding_box_on_plane() const
 
 bool MaterialObj::reaction_exists(unsigned state, int event, const ObjEventData* data) const
 {
-    const std::shared_ptr<ObjData> kind = obj_data_sp();
+    const ObjData* kind = obj_data();
     if (!kind || state >= kind->states.size())
         return false;
     for (const ObjReaction& r : kind->states[state].reactions)
@@ -261,7 +261,7 @@ bool MaterialObj::reaction_exists_at_curr_state(int event, const ObjEventData* d
 
 bool MaterialObj::reaction_exists_at_any_state(int event, const ObjEventData* data) const
 {
-    const std::shared_ptr<ObjData> kind = obj_data_sp();
+    const ObjData* kind = obj_data();
     if (!kind)
         return false;
     for (unsigned i = 0; i < kind->states.size(); ++i)

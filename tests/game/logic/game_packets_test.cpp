@@ -111,6 +111,24 @@ TEST(GamePacketDelivery, HandlersMayChangeTheListTheyAreCalledFrom)
     }
 }
 
+TEST(GamePacketDelivery, RemovalsInAnyOrderLeaveTheRestInSubscriptionOrder)
+{
+    // A level going away unsubscribes its objects in whatever order they are destroyed.
+    for (const std::string order : {"edcba", "abcde", "cbdae", "bdeac"}) {
+        Recorder r;
+        std::vector<GamePacketConnection> connections;
+        for (char name = 'a'; name <= 'e'; ++name)
+            connections.push_back(r.add(name));
+        std::string left = "abcde";
+        for (char gone : order) {
+            r.sender.unsubscribe(connections[static_cast<std::size_t>(gone - 'a')]);
+            left.erase(left.find(gone), 1);
+            EXPECT_EQ(left, r.deliver()) << "removing in the order " << order;
+            EXPECT_EQ(left.size(), r.sender.subscribers(id));
+        }
+    }
+}
+
 TEST(GamePacketDelivery, StaleAndNullConnectionsRemoveNothing)
 {
     Recorder r;
