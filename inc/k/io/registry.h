@@ -87,6 +87,12 @@ public:
     // Whether a shared object about to be written is new to the stream's keep list of
     // this generation of its tables (then the stream keeps it alive until they go). A
     // registry that cannot tell answers true every time.
+    // The header of a shared object's count record, whose key is a byte inside the object
+    // (see write_shared_count_record); answers whether a payload follows.
+    virtual bool write_count_header(OStream& out, const void* object, std::string_view type_name)
+    {
+        return write_header(out, static_cast<const char*>(object) + 1, type_name, false);
+    }
     virtual bool keep_once(const void* object, std::uint16_t tables_generation)
     {
         (void)object;
@@ -111,6 +117,7 @@ public:
     void unregister_object(std::uint32_t id) override;
     bool skip_header(IStream& in) override;
     bool keep_once(const void* object, std::uint16_t tables_generation) override;
+    bool write_count_header(OStream& out, const void* object, std::string_view type_name) override;
 
     virtual bool write_factory(OStream& out, std::string_view name) = 0;
     virtual AbstractFactory* read_factory(IStream& in, bool required) = 0;
@@ -128,13 +135,22 @@ protected:
 
     // One entry per address written: the record id (0 until its header is written),
     // whether its payload went out, and the generation of the stream's tables that keeps
-    // the object alive. The count record of a shared object is keyed by a byte inside
-    // it, so its entry lies next to the object's.
+    // the object alive; for a shared object, the same of its count record.
     struct Written {
         std::uint32_t id = 0;
+        std::uint32_t count_id = 0;
         std::uint16_t kept = 0;
         bool payload_written = false;
+        bool count_written = false;
     };
+    // The next id (never 0 or 1, which mean none and unshared).
+    std::uint32_t take_id()
+    {
+        const std::uint32_t id = m_next_id++;
+        if (m_next_id < 2)
+            m_next_id = 2;
+        return id;
+    }
     RecordTable m_read_objects;
     std::vector<AbstractFactory*> m_factories_read;
     // Ids are handed out by this counter, once per object and stream, so that they

@@ -163,6 +163,9 @@ public:
     void write_pod_object(const void* data, std::size_t size, std::string_view type_name, bool unshared = false);
     // The same, the record known by key rather than by the address of its bytes.
     void write_pod_record(const void* key, const void* data, std::size_t size, std::string_view type_name);
+    // The count record of a shared object: the record write_pod_record writes keyed by
+    // the byte after the object's start, found in the object's own entry.
+    void write_count_record_of(const Object* object, const void* data, std::size_t size, std::string_view type_name);
     // Whether a shared object about to be written is new to the stream's tables, which
     // then keep it alive (see BoostRegistry).
     bool keep_once(const Object* object);

@@ -144,6 +144,17 @@ void OStream::write_pod_record(const void* key, const void* data, std::size_t si
         write(data, size);
 }
 
+void OStream::write_count_record_of(const Object* object, const void* data, std::size_t size,
+                                    std::string_view type_name)
+{
+    Registry& registry = ensure_registry();
+    if (!registry.write_count_header(*this, object, type_name))
+        return;
+    write_pod(static_cast<std::int32_t>(size));
+    if (good())
+        write(data, size);
+}
+
 Object* IStream::read_object(AbstractFactory* factory)
 {
     bool created = false;

@@ -85,11 +85,8 @@ bool BasicRegistry::write_header(OStream& out, const void* object, std::string_v
         id = 1;
     } else if (object) {
         written = m_written.try_emplace(object).first;
-        if (written->id == 0) {
-            written->id = m_next_id++;
-            if (m_next_id < 2)
-                m_next_id = 2;
-        }
+        if (written->id == 0)
+            written->id = take_id();
         id = written->id;
     }
     out.write_pod(id);
@@ -172,6 +169,26 @@ bool BasicRegistry::skip_header(IStream& in)
         return true;
     read_factory(in, false);
     return !in.fail();
+}
+
+bool BasicRegistry::write_count_header(OStream& out, const void* object, std::string_view type_name)
+{
+    // As write_header for a shared record keyed by the byte after the object's start,
+    // in the object's own entry.
+    out.write_pod(tag_current);
+    Written& written = *m_written.try_emplace(object).first;
+    if (written.count_id == 0)
+        written.count_id = take_id();
+    out.write_pod(written.count_id);
+    if (out.fail())
+        return false;
+    out.write_pod(std::uint32_t(0));
+    if (out.fail() || written.count_written)
+        return false;
+    if (!write_factory(out, type_name))
+        return false;
+    written.count_written = true;
+    return true;
 }
 
 bool BasicRegistry::keep_once(const void* object, std::uint16_t tables_generation)

@@ -93,7 +93,7 @@ void write_shared_count_record(OStream& out, const Object* object)
     // The record's key is a byte inside the object: no object and no count block of a
     // counted holder can start there, so it names this object's count and nothing else.
     static constexpr std::int32_t zero = 0;
-    out.write_pod_record(reinterpret_cast<const char*>(object) + 1, &zero, sizeof zero, "long");
+    out.write_count_record_of(object, &zero, sizeof zero, "long");
 }
 
 void write_count_record(OStream& out, PtrRefs* refs)
