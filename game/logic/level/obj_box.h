@@ -86,6 +86,16 @@ public:
     // Lays the newest record (record_bytes) out at `at`; answers the byte after it.
     unsigned char* pack(unsigned char* at) const;
     void load(io::IStream& in);
+    // The bytes after the version byte in a record of that version (a higher version
+    // reads like the newest).
+    static constexpr std::size_t body_bytes(std::uint8_t version)
+    {
+        // 73 bytes up to the corners, then size and pivot (4), mirrors (5), extra values
+        // (6) and the inited flag (7).
+        return version >= 7 ? record_bytes - 1 : version == 6 ? 103 : version == 5 ? 91 : version == 4 ? 89 : 73;
+    }
+    // The fields of a record's body: body_bytes(version) bytes at `from`.
+    void unpack(const unsigned char* from, std::uint8_t version);
 
     // Image adjustments (used by the drawing).
     float brightness = 0.f;

@@ -68,12 +68,13 @@ void ObjBox::load(io::IStream& in)
     std::uint8_t version = 0;
     if (!get_u8(in, version))
         return;
-    // The fields after the version byte, in one read: 73 bytes up to the corners, then
-    // size and pivot (4), mirrors (5), extra values (6) and the inited flag (7).
-    const std::size_t size = version >= 7 ? record_bytes - 1 : version == 6 ? 103 : version == 5 ? 91 : version == 4 ? 89 : 73;
     unsigned char bytes[record_bytes - 1];
-    if (!get_bytes(in, bytes, size))
-        return;
+    if (get_bytes(in, bytes, body_bytes(version)))
+        unpack(bytes, version);
+}
+
+void ObjBox::unpack(const unsigned char* bytes, std::uint8_t version)
+{
     Unpacker from(bytes);
     from.f32(brightness);
     from.f32(contrast);
@@ -144,20 +145,31 @@ void Position::save(io::OStream& out) const
 
 void Position::load(io::IStream& in)
 {
+    // Each read takes fixed fields together with the version byte of the box after them:
+    // the same bytes in the same order as reading field by field, in fewer calls.
+    unsigned char bytes[ObjBox::record_bytes];
+    static_assert(sizeof bytes >= position_head_bytes + 1);
     std::uint8_t version = 0;
-    get_u8(in, version);
-    unsigned char head[position_head_bytes - 1];
-    if (get_bytes(in, head, sizeof head)) {
-        Unpacker from(head);
+    std::uint8_t box_version = 0;
+    bool read = get_bytes(in, bytes, position_head_bytes + 1);
+    if (read) {
+        Unpacker from(bytes);
+        from.u8(version);
         from.i32(window);
         from.i32(plane);
         from.point(initial_point);
         from.i32(m_level);
         from.flag(active);
+        from.u8(box_version);
     }
     point = initial_point;
-    image_box.load(in);
-    shadow_box.load(in);
+    read = read && get_bytes(in, bytes, ObjBox::body_bytes(box_version) + 1);
+    if (read) {
+        image_box.unpack(bytes, box_version);
+        box_version = bytes[ObjBox::body_bytes(box_version)];
+    }
+    if (read && get_bytes(in, bytes, ObjBox::body_bytes(box_version)))
+        shadow_box.unpack(bytes, box_version);
     if (version >= 1)
         get_string(in, m_name);
     else
