@@ -370,8 +370,9 @@ bool D3DInterface::end_frame()
         bars.push_back(RECT{0, 0, W, p.y});
     if (p.y + p.height < H)
         bars.push_back(RECT{0, p.y + p.height, W, H});
-    if (!bars.empty() && m_device->d3d_device() && !m_device->is_lost())
-        m_device->clear(DWORD(bars.size()), bars.data(), D3DCLEAR_TARGET, 0, 0, 1.0f);
+    // Without bars the whole target is cleared: the next frame starts from black.
+    if (m_device->d3d_device() && !m_device->is_lost())
+        m_device->clear(DWORD(bars.size()), bars.empty() ? nullptr : bars.data(), D3DCLEAR_TARGET, 0, 0, 1.0f);
     return true;
 }
 

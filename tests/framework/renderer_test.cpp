@@ -818,3 +818,44 @@ TEST(Renderer, a_render_target_drawn_inside_a_frame_hands_back_the_viewport_it_f
 }
 
 } // namespace
+
+namespace {
+
+// After presenting, the renderer clears what the next frame does not cover: the
+// bars around a letterboxed picture, or the whole target when there are none.
+TEST(Renderer, presenting_clears_the_bars_or_else_the_whole_target)
+{
+    struct Case {
+        const char* name;
+        int client_w, client_h;
+        const char* clear_count; // rectangles of the clear after the present
+    };
+    static const Case cases[] = {
+        {"the logical size", 1024, 768, "0"},
+        {"a wider window with bars left and right", 1920, 1080, "2"},
+    };
+    auto image = picture(16, 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRenderer rr(c.client_w, c.client_h);
+        ASSERT_TRUE(rr.ok);
+        {
+            fw::Graphics g(rr.renderer->screen_image());
+            g.DrawImage(image.get(), 0, 0);
+        }
+        rr.log()->clear();
+        rr.renderer->present();
+        bool presented = false;
+        std::vector<std::string> clears_after;
+        for (const dx::RecordedCall& call : rr.log()->calls) {
+            if (call.name == "Present")
+                presented = true;
+            else if (presented && call.name == "Clear")
+                clears_after.push_back(call.args.substr(0, call.args.find(',')));
+        }
+        ASSERT_TRUE(presented);
+        EXPECT_EQ(std::vector<std::string>{c.clear_count}, clears_after);
+    }
+}
+
+} // namespace
