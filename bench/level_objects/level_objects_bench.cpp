@@ -136,27 +136,43 @@ private:
     korvo::io::MemStream m_stream;
 };
 
-// The record written into a memory stream and read back from the same bytes: the save
-// and restore that the memcpy reference copies there and back.
-void BM_LevelObjectsRoundTrip(benchmark::State& state)
-{
+// The level to save and the game it is restored into, which reads the same catalogue.
+struct SavedAndRestored {
     Level level;
     SendingGame restored;
     Game& loaded = restored.game;
-    loaded.set_objs_data_manager(level.game.objs_data_manager());
-    ReusedStream reused;
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        korvo::io::MemStream& out = reused.empty_for_writing();
+
+    SavedAndRestored() { loaded.set_objs_data_manager(level.game.objs_data_manager()); }
+
+    void save(korvo::io::MemStream& out)
+    {
         out.write_header();
         level.game.save_objs(out);
-        bytes = out.mem_buf().size();
-        korvo::io::MemStream& in = reused.rewound_for_reading();
+    }
+    void restore(korvo::io::MemStream& in)
+    {
         in.read_header();
         loaded.load_objs(in);
         benchmark::DoNotOptimize(loaded.objs().data());
     }
-    check_same_record(state, level, loaded);
+    void check(benchmark::State& state) const { check_same_record(state, level, loaded); }
+};
+
+// The record written into a memory stream and read back from the same bytes: the save
+// and restore that the memcpy reference copies there and back.
+void BM_LevelObjectsRoundTrip(benchmark::State& state)
+{
+    SavedAndRestored pair;
+    ReusedStream reused;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        korvo::io::MemStream& out = reused.empty_for_writing();
+        pair.save(out);
+        bytes = out.mem_buf().size();
+        korvo::io::MemStream& in = reused.rewound_for_reading();
+        pair.restore(in);
+    }
+    pair.check(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["record_bytes"] = static_cast<double>(bytes);
 }
@@ -165,32 +181,25 @@ void BM_LevelObjectsRoundTrip(benchmark::State& state)
 // into a second new one to be read (two more copies, and fresh pages for each buffer).
 void BM_LevelObjectsRoundTripFreshStreams(benchmark::State& state)
 {
-    Level level;
-    SendingGame restored;
-    Game& loaded = restored.game;
-    loaded.set_objs_data_manager(level.game.objs_data_manager());
+    SavedAndRestored pair;
     for (auto _ : state) {
         korvo::io::MemStream out;
-        out.write_header();
-        level.game.save_objs(out);
+        pair.save(out);
         korvo::io::MemStream in(out.str());
-        in.read_header();
-        loaded.load_objs(in);
-        benchmark::DoNotOptimize(loaded.objs().data());
+        pair.restore(in);
     }
-    check_same_record(state, level, loaded);
+    pair.check(state);
 }
 
 // The two halves of the round trip apart, in the reused stream.
 void BM_LevelObjectsSave(benchmark::State& state)
 {
-    Level level;
+    SavedAndRestored pair;
     ReusedStream reused;
     std::size_t bytes = 0;
     for (auto _ : state) {
         korvo::io::MemStream& out = reused.empty_for_writing();
-        out.write_header();
-        level.game.save_objs(out);
+        pair.save(out);
         bytes = out.mem_buf().size();
         benchmark::DoNotOptimize(out.mem_buf().data());
     }
@@ -199,22 +208,16 @@ void BM_LevelObjectsSave(benchmark::State& state)
 
 void BM_LevelObjectsLoad(benchmark::State& state)
 {
-    Level level;
-    SendingGame restored;
-    Game& loaded = restored.game;
-    loaded.set_objs_data_manager(level.game.objs_data_manager());
+    SavedAndRestored pair;
     ReusedStream reused;
     korvo::io::MemStream& out = reused.empty_for_writing();
-    out.write_header();
-    level.game.save_objs(out);
+    pair.save(out);
     const std::size_t bytes = out.mem_buf().size();
     for (auto _ : state) {
         korvo::io::MemStream& in = reused.rewound_for_reading();
-        in.read_header();
-        loaded.load_objs(in);
-        benchmark::DoNotOptimize(loaded.objs().data());
+        pair.restore(in);
     }
-    check_same_record(state, level, loaded);
+    pair.check(state);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
