@@ -170,6 +170,13 @@ private:
     void install_representation_exists();
     bool store_obj(ObjDataPtr o);
     logic::PresentationData& store_presentation(PresentationPtr p);
+    // The same for a record read into the scratch record: copied into the stored one,
+    // which keeps its buffers.
+    logic::PresentationData& store_presentation_copy(const logic::PresentationData& p);
+    // Reads one presentation through the scratch record and registers it; null when
+    // the element is no presentation.
+    logic::PresentationData* read_and_store_presentation(const logic::XmlElements& presentation);
+    ObjDataPtr read_static_obj_data(const logic::XmlElements& entry, const logic::PresentationElementsReader& read);
     // The presentation reader that registers each presentation at once.
     logic::PresentationElementsReader immediate_presentation_reader();
     void apply_scaling(logic::PresentationData& p) const;

@@ -31,16 +31,31 @@ Name ObjsDataReader::read_presentation_data(const XmlAttributesReader& reader, c
     return read_presentation_data(XmlElements(reader, key));
 }
 
-Name ObjsDataReader::read_presentation_data(const XmlElements& presentation)
+PresentationData* ObjsDataReader::read_and_store_presentation(const XmlElements& presentation)
 {
-    auto p = std::make_shared<PresentationData>();
-    if (!p->read_xml(presentation))
-        return Name();
+    // A fresh record but for the buffers of the last one read here: the reading sets
+    // the file name and the keys whenever it succeeds.
+    PresentationData& p = m->scratch;
+    {
+        std::string file_name = std::move(p.file_name);
+        Keys keys = std::move(p.keys);
+        p = PresentationData();
+        p.file_name = std::move(file_name);
+        p.keys = std::move(keys);
+    }
+    if (!p.read_xml(presentation))
+        return nullptr;
     // The stored record takes the file's junction point before it is scaled, so a
     // presentation read twice is scaled once.
-    PresentationData& stored = store_presentation(std::move(p));
+    PresentationData& stored = store_presentation_copy(p);
     apply_scaling(stored);
-    return stored.id;
+    return &stored;
+}
+
+Name ObjsDataReader::read_presentation_data(const XmlElements& presentation)
+{
+    const PresentationData* stored = read_and_store_presentation(presentation);
+    return stored ? stored->id : Name();
 }
 
 PresentationElementsReader ObjsDataReader::immediate_presentation_reader()
@@ -52,11 +67,7 @@ ObjsDataReader::ObjDataPtr ObjsDataReader::read_static_obj_data(const XmlAttribu
                                                                 const std::string& key,
                                                                 std::vector<PresentationPtr>& presentations)
 {
-    const XmlElements entry(reader, key);
-    if (!entry.child("name").exists("value"))
-        return nullptr;
-    auto kind = std::make_shared<StaticObjData>();
-    kind->read_xml(entry, [&](const XmlElements& presentation) {
+    return read_static_obj_data(XmlElements(reader, key), [&](const XmlElements& presentation) {
         auto p = std::make_shared<PresentationData>();
         if (!p->read_xml(presentation))
             return Name();
@@ -64,6 +75,15 @@ ObjsDataReader::ObjDataPtr ObjsDataReader::read_static_obj_data(const XmlAttribu
         presentations.push_back(p);
         return p->id;
     });
+}
+
+ObjsDataReader::ObjDataPtr ObjsDataReader::read_static_obj_data(const XmlElements& entry,
+                                                                const PresentationElementsReader& read)
+{
+    if (!entry.child("name").exists("value"))
+        return nullptr;
+    auto kind = std::make_shared<StaticObjData>();
+    kind->read_xml(entry, read);
     soft_check(!kind->name.empty(), "!obj_data->name.empty()");
     soft_check(!kind->states.empty(), "!obj_data->states.empty()");
     return kind;
@@ -103,14 +123,28 @@ void ObjsDataReader::read_common_static_objs()
     XmlAttributesReader reader;
     if (!reader.load_tree(file_path))
         return;
+    // The presentations go into the catalogue as they are read (nothing reads the
+    // catalogue's kinds meanwhile, and storing a presentation logs nothing); the kinds
+    // are stored after the whole file, as before, so their messages keep their place.
+    const PresentationElementsReader store_at_once = [this](const XmlElements& presentation) {
+        const PresentationData* stored = read_and_store_presentation(presentation);
+        if (!stored)
+            return Name();
+        ++m->presentations_data_version;
+        return stored->id;
+    };
     std::vector<ObjDataPtr> objs;
-    std::vector<std::vector<PresentationPtr>> presentations;
-    load_static_objs(reader, objs, presentations);
+    {
+        korvo::ProfileScope scope("ObjsDataReader::load_static_objs()");
+        for (int n = 0;; ++n) {
+            ObjDataPtr kind = read_static_obj_data(XmlElements(reader, entry_key(n)), store_at_once);
+            if (!kind)
+                break;
+            objs.push_back(std::move(kind));
+        }
+    }
     for (auto& kind : objs)
         add_obj_data(std::move(kind));
-    for (auto& list : presentations)
-        for (auto& p : list)
-            add_presentation_data(std::move(p));
 }
 
 template <class Kind>

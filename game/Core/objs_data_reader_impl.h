@@ -2,6 +2,7 @@
 // The private record of the catalogue reader, shared by its source files.
 #include "game/Core/mask_data.h"
 #include "game/Core/objs_data_reader.h"
+#include "game/logic/data/presentation_data.h"
 #include "k/log.h"
 #include "korvo/engine/config.h"
 
@@ -148,6 +149,9 @@ struct ObjsDataReader::Impl {
 
     // Records shared with the reader this one was assigned from.
     std::set<const void*> inherited;
+    // Each presentation registered at once is read here first; it keeps its file name
+    // and key set buffers from one presentation to the next.
+    logic::PresentationData scratch;
     // The masks as they were loaded, assigned or last saved: what save_masks compares
     // against to tell this reader's own changes.
     std::map<std::string, std::pair<MaskPtr, std::uint64_t>> remembered_masks;
