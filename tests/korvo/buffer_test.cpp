@@ -149,6 +149,29 @@ TEST(FileBuf, SwitchesBetweenReadingAndWriting)
     EXPECT_EQ("01AB456789", dir.read_file("rw.bin"));
 }
 
+TEST(FileBuf, BytesLeftFollowWritesAndTheFileOpenedNext)
+{
+    // The size behind the bytes left is kept between reads; a write, or another file
+    // opened in the same buffer, must not leave the old size behind.
+    TempDir dir;
+    dir.write_file("short.bin", "0123");
+    dir.write_file("long.bin", "0123456789");
+    FileBuf buf((dir / "short.bin").string(), mode::in | mode::binary);
+    EXPECT_EQ(4, buf.remaining());
+    EXPECT_TRUE(buf.close());
+    ASSERT_TRUE(buf.open((dir / "long.bin").string(), mode::in | mode::binary));
+    EXPECT_EQ(10, buf.remaining());
+    EXPECT_TRUE(buf.close());
+
+    ASSERT_TRUE(buf.open((dir / "short.bin").string(), mode::in | mode::out | mode::binary));
+    EXPECT_EQ(4, buf.remaining());
+    buf.pubseekoff(0, std::ios_base::end);
+    buf.sputn("4567", 4);
+    buf.pubseekpos(1);
+    EXPECT_EQ(7, buf.remaining());
+    EXPECT_EQ("1234567", read_all(buf));
+}
+
 TEST(FileBuf, UnbufferedAfterSetbufNull)
 {
     TempDir dir;

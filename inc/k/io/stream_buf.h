@@ -108,6 +108,9 @@ private:
     char* m_put_high = nullptr;   // the furthest byte written in the put area
     std::int64_t m_file_pos = -1; // the file's own position, when known
     bool m_write_failed = false;  // some output never reached the file
+    // The size of a file opened for reading only, read once: readers check every count
+    // and length against the bytes left, and asking the file each time is a system call.
+    std::int64_t m_read_only_size = -1;
 };
 
 // A file buffer that owns its file; its name is the path it was opened with.

@@ -47,6 +47,7 @@ void BasicFileBuf::reset_areas()
     m_put_high = nullptr;
     m_file_pos = -1;
     m_write_failed = false;
+    m_read_only_size = -1;
 }
 
 bool BasicFileBuf::make_area()
@@ -245,7 +246,13 @@ std::int64_t BasicFileBuf::remaining()
     std::int64_t here = logical_position();
     if (here < 0)
         return -1;
-    return std::max<std::int64_t>(0, m_file->size() - here);
+    std::int64_t size = m_read_only_size;
+    if (size < 0) {
+        size = m_file->size();
+        if (!(m_file->mode() & (open_mode::out | open_mode::app)))
+            m_read_only_size = size;
+    }
+    return std::max<std::int64_t>(0, size - here);
 }
 
 std::streamsize BasicFileBuf::xsgetn(char* s, std::streamsize n)
