@@ -784,8 +784,16 @@ private:
         const D3DVIEWPORT9& vp = d.viewport();
         const bool flip = flipped(d);
         const GLint target_height = GLint(d.render_target()->level().height);
-        glViewport(GLint(vp.X), flip ? target_height - GLint(vp.Y + vp.Height) : GLint(vp.Y), GLsizei(vp.Width),
-                   GLsizei(vp.Height));
+        const bool pre = (m_fvf_hint(d) & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        // Screen-space vertices a little outside the viewport (a turned sprite at the
+        // edge) would make the GL clip every triangle of the draw, which sends a
+        // software rasteriser down its slow per-vertex path. The GL viewport is made
+        // wider by a margin instead, and the scissor below keeps drawing inside the
+        // viewport itself.
+        const GLint margin = pre ? viewport_margin(vp) : 0;
+        glViewport(GLint(vp.X) - margin,
+                   (flip ? target_height - GLint(vp.Y + vp.Height) : GLint(vp.Y)) - margin,
+                   GLsizei(vp.Width) + 2 * margin, GLsizei(vp.Height) + 2 * margin);
         glDepthRange(vp.MinZ, vp.MaxZ);
         // Everything is clipped to the viewport, and to the scissor rectangle when it is on.
         LONG x1 = LONG(vp.X), y1 = LONG(vp.Y), x2 = LONG(vp.X + vp.Width), y2 = LONG(vp.Y + vp.Height);
@@ -841,7 +849,6 @@ private:
             glDisable(GL_DEPTH_TEST);
         }
 
-        const bool pre = (m_fvf_hint(d) & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
         const bool fog_on = d.render_state(D3DRS_FOGENABLE) != 0;
         int mode = 0;
         if (fog_on) {
@@ -884,7 +891,8 @@ private:
             return;
         glUseProgram(program->id);
         const GLint* loc = program->loc;
-        glUniform4f(loc[viewport], float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height));
+        glUniform4f(loc[viewport], float(GLint(vp.X) - margin), float(GLint(vp.Y) - margin),
+                    float(GLsizei(vp.Width) + 2 * margin), float(GLsizei(vp.Height) + 2 * margin));
         glUniform1f(loc[flip_y], flip ? -1.0f : 1.0f);
         const D3DMATRIX world_view = multiply(d.transform(D3DTS_WORLD), d.transform(D3DTS_VIEW));
         const D3DMATRIX all = multiply(world_view, d.transform(D3DTS_PROJECTION));
@@ -925,6 +933,18 @@ private:
             glBindSampler(stage, s);
         }
     }
+    // The widest margin on every side that keeps the viewport within the GL's limits.
+    GLint viewport_margin(const D3DVIEWPORT9& vp)
+    {
+        if (m_max_viewport == 0) {
+            GLint dims[2] = {0, 0};
+            glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+            m_max_viewport = std::max(1, std::min(dims[0], dims[1]));
+        }
+        const GLint widest = GLint(std::max(vp.Width, vp.Height));
+        return std::clamp((m_max_viewport - widest) / 2, 0, 2048);
+    }
+
     DWORD m_fvf_hint(DeviceCore& d)
     {
         DWORD fvf = 0;
@@ -1151,6 +1171,7 @@ private:
     DeviceCore* m_device = nullptr;
     GLuint m_bound_fbo = ~0u;
     uint64_t m_state_version = 0;
+    GLint m_max_viewport = 0; // asked of the GL on first use
     uint64_t m_bound_ids[2] = {~0ull, ~0ull};
     DWORD m_layout_fvf = ~0u;
     UINT m_layout_stride = 0;
