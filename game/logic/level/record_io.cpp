@@ -17,6 +17,8 @@ void put_raw(io::OStream& out, const void* data, std::size_t n)
         out.write(data, n);
 }
 
+unsigned char* put_room(io::OStream& out, std::size_t n) { return out.put_room(n); }
+
 bool get_u8(io::IStream& in, std::uint8_t& v) { return in.read_byte(v); }
 bool get_bool(io::IStream& in, bool& v)
 {

@@ -92,6 +92,9 @@ private:
 
 // Writes n bytes as they stand, like a run of plain values (nothing once the stream failed).
 void put_raw(io::OStream& out, const void* data, std::size_t n);
+// Room for the next n bytes right in the stream's buffer, to be filled whole, or none
+// (a failed stream, or no room at hand: then pack elsewhere and put_raw).
+unsigned char* put_room(io::OStream& out, std::size_t n);
 
 // Reads a list count (the -2 marker followed by the real count is accepted). A count
 // that is negative, or larger than the bytes left could hold at min_element_bytes per

@@ -58,6 +58,10 @@ unsigned char* ObjBox::pack(unsigned char* at) const
 
 void ObjBox::save(io::OStream& out) const
 {
+    if (unsigned char* room = put_room(out, record_bytes)) {
+        pack(room);
+        return;
+    }
     unsigned char bytes[record_bytes];
     pack(bytes);
     put_raw(out, bytes, sizeof bytes);
@@ -122,8 +126,11 @@ constexpr std::size_t position_short_name = 128;
 void Position::save(io::OStream& out) const
 {
     constexpr std::size_t before_name = position_head_bytes + 2 * ObjBox::record_bytes;
+    const bool short_name = m_name.size() <= position_short_name;
+    const std::size_t whole = before_name + 4 + m_name.size() + ObjBox::record_bytes;
     unsigned char bytes[before_name + 4 + position_short_name + ObjBox::record_bytes];
-    Packer head(bytes);
+    unsigned char* room = short_name ? put_room(out, whole) : nullptr;
+    Packer head(room ? room : bytes);
     head.u8(record_version);
     head.i32(window);
     head.i32(plane);
@@ -131,11 +138,12 @@ void Position::save(io::OStream& out) const
     head.i32(m_level);
     head.flag(active);
     unsigned char* at = shadow_box.pack(image_box.pack(head.at()));
-    if (m_name.size() <= position_short_name) {
+    if (short_name) {
         Packer name(at);
         name.string(m_name);
         at = third_box.pack(name.at());
-        put_raw(out, bytes, static_cast<std::size_t>(at - bytes));
+        if (!room)
+            put_raw(out, bytes, static_cast<std::size_t>(at - bytes));
         return;
     }
     put_raw(out, bytes, before_name);

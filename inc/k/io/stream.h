@@ -170,6 +170,16 @@ public:
     // then keep it alive (see BoostRegistry).
     bool keep_once(const Object* object);
 
+    // Room for the next n bytes of a good stream right in its buffer, counted as written:
+    // the caller fills all n, which saves building a record elsewhere and copying it.
+    // None when the buffer has not that much room at hand (then write the bytes).
+    unsigned char* put_room(std::size_t n)
+    {
+        if (!good() || !named_buffer())
+            return nullptr;
+        return reinterpret_cast<unsigned char*>(named_buffer()->take_put_room(n));
+    }
+
 private:
     void write_pod_bytes(const void* data, std::size_t n)
     {

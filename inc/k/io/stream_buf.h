@@ -33,6 +33,16 @@ public:
         pbump(static_cast<int>(n));
         return true;
     }
+    // Room for n bytes in the buffer's own area, counted as put already: the caller
+    // writes all n there. None (nothing done) when they do not fit.
+    char* take_put_room(std::size_t n)
+    {
+        if (static_cast<std::size_t>(epptr() - pptr()) < n || n == 0)
+            return nullptr;
+        char* at = pptr();
+        pbump(static_cast<int>(n));
+        return at;
+    }
     bool get_bytes(void* data, std::size_t n)
     {
         if (static_cast<std::size_t>(egptr() - gptr()) < n || n == 0)
