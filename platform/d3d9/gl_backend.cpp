@@ -921,7 +921,11 @@ private:
             glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, bc);
             const bool mag_linear = d.sampler_state(stage, D3DSAMP_MAGFILTER) >= D3DTEXF_LINEAR;
             const bool min_linear = d.sampler_state(stage, D3DSAMP_MINFILTER) >= D3DTEXF_LINEAR;
-            const DWORD mip = d.sampler_state(stage, D3DSAMP_MIPFILTER);
+            // A texture of one level is sampled from it whatever the mip filter says;
+            // leaving mipmapping off there spares the software rasteriser a level
+            // choice per pixel.
+            const TextureImpl* t = effective_texture(d, stage);
+            const DWORD mip = t && t->level_count() > 1 ? d.sampler_state(stage, D3DSAMP_MIPFILTER) : D3DTEXF_NONE;
             GLint min = min_linear ? GL_LINEAR : GL_NEAREST;
             if (mip == D3DTEXF_POINT)
                 min = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;

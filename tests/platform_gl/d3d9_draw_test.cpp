@@ -223,6 +223,49 @@ TEST_F(GlDevice, scissor_and_viewport_clip_drawing)
     EXPECT_EQ(0xFF000000u, at(pixels, 110, 109));
 }
 
+// A texture drawn at half its size samples its second level only when it has one
+// and a mip filter asks for levels; a texture of one level gives the same pixels
+// whatever the mip filter.
+TEST_F(GlDevice, mip_filter_picks_a_level_only_where_there_are_levels)
+{
+    struct Case {
+        UINT levels;
+        DWORD mip_filter;
+        uint32_t expected;
+    };
+    const uint32_t first = 0xFFFF0000, second = 0xFF00FF00;
+    const Case cases[] = {{1, D3DTEXF_NONE, first}, {1, D3DTEXF_POINT, first}, {1, D3DTEXF_LINEAR, first},
+                          {2, D3DTEXF_NONE, first}, {2, D3DTEXF_POINT, second}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.levels << " level(s), mip filter " << c.mip_filter);
+        IDirect3DTexture9* t = nullptr;
+        ASSERT_EQ(D3D_OK, device->CreateTexture(8, 8, c.levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr));
+        for (UINT level = 0; level < c.levels; ++level) {
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(D3D_OK, t->LockRect(level, &locked, nullptr, 0));
+            const UINT side = 8 >> level;
+            for (UINT y = 0; y < side; ++y)
+                for (UINT x = 0; x < side; ++x)
+                    static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(locked.pBits) +
+                                                              y * locked.Pitch))[x] = level == 0 ? first : second;
+            ASSERT_EQ(D3D_OK, t->UnlockRect(level));
+        }
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mip_filter);
+        device->BeginScene();
+        device->SetTexture(0, t);
+        quad(10, 10, 4, 4);
+        device->SetTexture(0, nullptr);
+        device->EndScene();
+        const std::vector<uint32_t> pixels = read_target();
+        EXPECT_EQ(c.expected, at(pixels, 10, 10));
+        EXPECT_EQ(c.expected, at(pixels, 13, 13));
+        t->Release();
+    }
+}
+
 // The texture stage combiners: modulate with the vertex colour, select, and
 // the second stage multiplying alpha by a mask texture's alpha.
 TEST_F(GlDevice, stage_combiners_modulate_and_mask)
