@@ -5,6 +5,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/objects/ptr_record.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/str_dup_io.h"
@@ -132,7 +133,7 @@ void AnimatedObj::save(io::OStream& out) const
     m_steps.write(out);
     io::write_count(out, m_new_objs.size());
     for (const NewObj& n : m_new_objs) {
-        io::write_ptr(out, n.obj.lock());
+        write_ptr_often_empty(out, n.obj.lock());
         out << n.count;
     }
     out.write_byte(m_animating ? 1 : 0);

@@ -1,6 +1,7 @@
 #include "game/logic/objects/material_obj.h"
 
 #include <map>
+#include <new>
 #include <sstream>
 
 #include "game/logic/data/objs_data_manager.h"
@@ -9,6 +10,7 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj_impl.h"
+#include "game/logic/objects/ptr_record.h"
 #include "game/logic/objects/tooltips.h"
 #include "k/io/shared.h"
 #include "k/io/str_dup_io.h"
@@ -45,12 +47,23 @@ const PresentationStats& empty_stats()
 }
 } // namespace
 
-MaterialObj::MaterialObj() : m(std::make_unique<Impl>(this)) {}
+MaterialObj::ImplSlot::ImplSlot(MaterialObj* owner) : m_impl(new (m_storage) Impl(owner))
+{
+    static_assert(sizeof(Impl) <= bytes, "the run-time record fits its slot");
+    static_assert(alignof(Impl) <= alignof(std::max_align_t), "the slot is aligned for the record");
+}
+MaterialObj::ImplSlot::ImplSlot(MaterialObj* owner, const ImplSlot& other)
+    : m_impl(new (m_storage) Impl(owner, *other.m_impl))
+{
+}
+MaterialObj::ImplSlot::~ImplSlot() { m_impl->~Impl(); }
+
+MaterialObj::MaterialObj() : m(this) {}
 
 // A copy keeps a run-time record of its own; the tooltip handles stay with the source.
 MaterialObj::MaterialObj(const MaterialObj& other)
     : Obj(other),
-      m(std::make_unique<Impl>(this, *other.m)),
+      m(this, other.m),
       m_obj_data_id(other.m_obj_data_id),
       m_name(other.m_name),
       m_place_point(other.m_place_point),
@@ -369,7 +382,7 @@ void MaterialObj::save(io::OStream& out) const
     out << m_obj_data_id << m_name << m_place_point.x << m_place_point.y;
     m_position.save(out);
     out.write_byte(m_light_on ? 1 : 0);
-    io::write_ptr(out, m_parent.lock());
+    write_ptr_often_empty(out, m_parent.lock());
     write_positions(out, m_parent_positions);
     m_creation_data.save(out);
     out << static_cast<std::uint32_t>(m_state_index);
@@ -384,7 +397,7 @@ void MaterialObj::save(io::OStream& out) const
     io::write_count(out, m->pending.size());
     for (const PendingStateChange& change : m->pending) {
         out.write_byte(0);
-        io::write_ptr(out, change.m_obj.lock());
+        write_ptr_often_empty(out, change.m_obj.lock());
         out << static_cast<std::uint32_t>(change.state_index);
     }
 }
@@ -419,6 +432,7 @@ void MaterialObj::load(io::IStream& in)
         m->states_stats.clear();
         std::int32_t count = 0;
         if (io::read_count(in, count, 5)) {
+            m->states_stats.reserve(static_cast<std::size_t>(count < 1024 ? count : 1024)); // a damaged count is not trusted further
             for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
                 std::uint8_t v = 0;
                 in.read_byte(v);

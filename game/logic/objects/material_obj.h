@@ -2,6 +2,7 @@
 // A visible object of a level: a kind in the catalogue, a current state with its
 // presentation, a position, a shape made by the interface and the reactions of its
 // states. StaticObj, AnimatedObj, CompoundObj and DynamicObj complete it.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -150,7 +151,26 @@ private:
     const std::shared_ptr<ObjData>& obj_data_lookup() const;
 
     class Impl;
-    std::unique_ptr<Impl> m;
+    // The run-time record, held inside the object rather than in an allocation of its
+    // own: a level load makes and a level's end destroys hundreds of objects at once.
+    class ImplSlot {
+    public:
+        explicit ImplSlot(MaterialObj* owner);
+        ImplSlot(MaterialObj* owner, const ImplSlot& other);
+        ~ImplSlot();
+        ImplSlot(const ImplSlot&) = delete;
+        ImplSlot& operator=(const ImplSlot&) = delete;
+        Impl* get() const { return m_impl; }
+        Impl* operator->() const { return m_impl; }
+        Impl& operator*() const { return *m_impl; }
+
+        static constexpr std::size_t bytes = 192;
+
+    private:
+        alignas(std::max_align_t) unsigned char m_storage[bytes];
+        Impl* m_impl;
+    };
+    ImplSlot m;
     GamePacketClient m_packet_client;
     StrDup m_obj_data_id;
     StrDup m_name;

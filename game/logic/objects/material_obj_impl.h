@@ -47,8 +47,17 @@ public:
     std::weak_ptr<TooltipInterface> tooltip_interface;
     std::vector<PresentationStats> states_stats;
     std::list<PendingStateChange> pending;
-    // Callbacks handed to the interface check it before they touch the object.
-    std::shared_ptr<bool> life = std::make_shared<bool>(true);
+    // Callbacks handed to the interface check the token before they touch the object.
+    // Made on the first callback: most objects never hand one out.
+    std::weak_ptr<bool> life_token()
+    {
+        if (!life)
+            life = std::make_shared<bool>(true);
+        return life;
+    }
+
+private:
+    std::shared_ptr<bool> life;
 };
 
 } // namespace korvo::game::logic

@@ -179,7 +179,7 @@ void MaterialObj::execute_action(const ObjReaction& reaction)
         if (!soft_check(data != nullptr, "data"))
             return;
         Impl* impl = m.get();
-        std::weak_ptr<bool> life = m->life;
+        std::weak_ptr<bool> life = m->life_token();
         const StrDup id = data->mini_game_id;
         g->send_action(GameAction(game_action_run_mini_game,
                                   std::make_shared<GameActionRunMiniGame>(
@@ -226,7 +226,7 @@ void MaterialObj::Impl::show_tooltip(const ObjActionTooltip& action)
         position = math::Vector2I(static_cast<int>((r.left + r.right) * 0.5f), static_cast<int>((r.top + r.bottom) * 0.5f));
     }
     const unsigned times = stats.times_num;
-    std::weak_ptr<bool> alive = life;
+    std::weak_ptr<bool> alive = life_token();
     const ObjActionTooltip* key = &action;
     manager_interface = std::make_shared<TooltipManagerInterface>([this, alive, key, times] {
         if (!alive.expired())

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "k/io/shared.h"
+#include "game/logic/objects/ptr_record.h"
 #include "k/io/stream.h"
 #include "support/objects_game_double.h"
 
@@ -174,6 +175,41 @@ TEST(ObjectsStream, MaterialRecordVersionsLeaveLaterFieldsAlone)
         }
         EXPECT_EQ(version >= 2 ? full.states_stats().size() : 0u, read.states_stats().size()) << int(version);
         EXPECT_EQ(version >= 3 ? 1u : 0u, read.pending_state_changes()) << int(version);
+    }
+}
+
+// Parents, expired pending changes and new objects are often empty: their writer must
+// give the bytes of the stream's own pointer writer, a name written in full the first
+// time and by its index after that, also when full and empty pointers mix.
+TEST(ObjectsStream, PointersOftenEmptyWriteTheStreamsOwnBytes)
+{
+    Level level;
+    const std::shared_ptr<DynamicObj> no_parent;
+    const std::shared_ptr<MaterialObj> no_obj;
+    const std::vector<std::function<void(io::OStream&, bool)>> writes = {
+        [&](io::OStream& out, bool often_empty) {
+            often_empty ? write_ptr_often_empty(out, no_parent) : io::write_ptr(out, no_parent);
+        },
+        [&](io::OStream& out, bool often_empty) {
+            often_empty ? write_ptr_often_empty(out, level.shelf) : io::write_ptr(out, level.shelf);
+        },
+        [&](io::OStream& out, bool often_empty) {
+            often_empty ? write_ptr_often_empty(out, no_obj) : io::write_ptr(out, no_obj);
+        },
+        [&](io::OStream& out, bool often_empty) {
+            often_empty ? write_ptr_often_empty(out, level.cup) : io::write_ptr(out, level.cup);
+        },
+    };
+    const std::vector<std::vector<std::size_t>> orders = {{0, 0}, {2, 0, 2}, {1, 0, 1, 0}, {0, 3, 2, 1, 0, 3}};
+    for (const auto& order : orders) {
+        io::MemStream own;
+        io::MemStream often_empty;
+        for (std::size_t w : order) {
+            writes[w](own, false);
+            writes[w](often_empty, true);
+        }
+        ASSERT_FALSE(own.fail());
+        EXPECT_EQ(own.str(), often_empty.str()) << "order of " << order.size() << " starting with " << order[0];
     }
 }
 
