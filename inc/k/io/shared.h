@@ -8,7 +8,9 @@
 //
 // A holder is two records: the object record, then the count record (plain data "long",
 // always 0 in the file) that tells holders of one count block apart.
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -27,6 +29,92 @@ enum class HolderKind : std::uint8_t { counted, shared };
 struct HolderOwner {
     PtrRefs* block = nullptr;
     HolderKind kind = HolderKind::counted;
+};
+
+// The count blocks of shared holders read from one stream, cut from chunks of memory
+// instead of one allocation each. A block may outlive the stream (a damaged stream can
+// hand one to a holder it keeps until the end, and the holder set goes after the
+// table), so a chunk goes when the pool has moved past it and its last block is gone.
+class RefsPool {
+public:
+    static constexpr std::size_t slot_bytes = 32;
+
+    RefsPool() = default;
+    RefsPool(const RefsPool&) = delete;
+    RefsPool& operator=(const RefsPool&) = delete;
+    ~RefsPool();
+    // Room for one block, or none when no chunk can be had.
+    void* allocate()
+    {
+        if (m_next == m_end && !next_chunk())
+            return nullptr;
+        void* slot = m_next;
+        m_next += slot_bytes;
+        ++m_chunk->live;
+        return slot;
+    }
+    // Gives back the room of a block allocate answered (by any pool, gone or not).
+    static void free_slot(void* slot);
+
+private:
+    struct Chunk {
+        std::size_t live = 0; // blocks not yet given back
+        bool closed = false;  // the pool cuts no more blocks from it
+    };
+    static constexpr std::size_t chunk_bytes = std::size_t(16) << 10;
+    bool next_chunk();
+    static void close(Chunk* chunk);
+
+    Chunk* m_chunk = nullptr;
+    unsigned char* m_next = nullptr;
+    unsigned char* m_end = nullptr;
+};
+
+// A count block whose room came from a RefsPool.
+template <class T>
+class PooledRefs final : public PtrRefs {
+public:
+    explicit PooledRefs(T* p) : m_ptr(p) {}
+    void dispose() override
+    {
+        CheckedDeleter<T>()(m_ptr);
+        m_ptr = nullptr;
+    }
+    void destroy_block() override
+    {
+        void* slot = this;
+        this->~PooledRefs();
+        RefsPool::free_slot(slot);
+    }
+    const void* pointee() const override { return m_ptr; }
+
+private:
+    T* m_ptr;
+};
+
+// The factory of a shared holder's count block: as RefsIoFactory, the block cut from
+// the stream's pool.
+template <class T>
+class PooledRefsFactory : public RefsIoFactory<T> {
+public:
+    using Block = PooledRefs<T>;
+    static_assert(sizeof(Block) <= RefsPool::slot_bytes && alignof(Block) <= alignof(std::max_align_t));
+
+    PooledRefsFactory(T* object, RefsPool& pool) : RefsIoFactory<T>(object), m_object(object), m_pool(pool) {}
+
+    void* allocate() override { return m_pool.allocate(); }
+    void* create() override
+    {
+        void* slot = m_pool.allocate();
+        if (!slot)
+            throw std::bad_alloc();
+        Block* block = ::new (slot) Block(m_object);
+        return &static_cast<PtrRefsData*>(block)->use_count;
+    }
+
+private:
+    T* m_object;
+    RefsPool& m_pool;
 };
 
 // One shared pointer per object that went through the stream, and for objects read,
@@ -88,6 +176,8 @@ public:
     }
     // HolderKeepAliveSet::set_owner: the entry keeps one unit of the block's weak count.
     void set_owner(const void* object, PtrRefs* block, HolderKind kind);
+    // Where the count blocks of the stream's shared holders are cut from.
+    RefsPool& refs_pool() { return m_refs_pool; }
 
 private:
     struct Entry {
@@ -96,6 +186,7 @@ private:
         HolderOwner owner;
         bool registered = false; // a shared pointer or count block was entered
     };
+    RefsPool m_refs_pool;
     OrderedAddressTable<Entry> m_entries;
     std::vector<std::shared_ptr<Object>> m_written;
 };
@@ -212,8 +303,14 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
     try {
         if (read && !object)
             in.setstate(Stream::failbit); // the record holds an object of another class
-        RefsIoFactory<T> factory(object);
-        void* use_count = in.read_pod_object(&factory);
+        void* use_count = nullptr;
+        if (kind == stream::HolderKind::shared) {
+            stream::PooledRefsFactory<T> factory(object, in.boost_registry().refs_pool());
+            use_count = in.read_pod_object(&factory);
+        } else {
+            RefsIoFactory<T> factory(object);
+            use_count = in.read_pod_object(&factory);
+        }
         read_block = accept_count_block(in, object, RefsIoFactory<T>::block_of(use_count));
         mismatch = object && owner && read_block != owner;
         holder.take(object, owner ? owner : read_block);

@@ -1,10 +1,52 @@
 // The per-stream tables that keep shared objects shared.
 #include "k/io/shared.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "korvo/io/io_log.h"
 
 namespace korvo::io {
 namespace stream {
+
+RefsPool::~RefsPool()
+{
+    if (m_chunk)
+        close(m_chunk);
+}
+
+bool RefsPool::next_chunk()
+{
+    // The room of every chunk is one aligned run, so a block finds its chunk by its address.
+    void* memory = std::aligned_alloc(chunk_bytes, chunk_bytes);
+    if (!memory)
+        return false;
+    if (m_chunk)
+        close(m_chunk);
+    m_chunk = ::new (memory) Chunk();
+    auto* base = static_cast<unsigned char*>(memory);
+    m_next = base + ((sizeof(Chunk) + slot_bytes - 1) / slot_bytes) * slot_bytes;
+    m_end = base + chunk_bytes;
+    return true;
+}
+
+void RefsPool::close(Chunk* chunk)
+{
+    chunk->closed = true;
+    if (chunk->live == 0) {
+        chunk->~Chunk();
+        std::free(chunk);
+    }
+}
+
+void RefsPool::free_slot(void* slot)
+{
+    auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(slot) & ~(chunk_bytes - 1));
+    if (--chunk->live == 0 && chunk->closed) {
+        chunk->~Chunk();
+        std::free(chunk);
+    }
+}
 
 BoostRegistry::~BoostRegistry()
 {
