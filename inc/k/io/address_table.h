@@ -96,12 +96,46 @@ public:
 
     void clear()
     {
+        if (m_size == 0)
+            return;
         for (std::size_t i = 0; i < m_capacity; ++i)
             if (m_slots[i].key) {
                 m_slots[i].value()->~Value();
                 m_slots[i].key = nullptr;
             }
         m_size = 0;
+    }
+    // Forgets every key, given all of them, the values being destroyed already by the
+    // caller; no value is touched. A table far larger than its keys (storage a larger one
+    // left) empties the runs that start at the keys' home slots: every key lies in the run
+    // from its home to the next empty slot, so these runs hold every key. Else one pass
+    // over the slots in memory order.
+    void forget_destroyed(const void* const* keys, std::size_t count)
+    {
+        if (m_size == 0)
+            return;
+        if (count * 4 < m_capacity) {
+            for (std::size_t k = 0; k < count; ++k)
+                for (std::size_t i = slot_of(keys[k]); m_slots[i].key; i = (i + 1) & m_mask)
+                    m_slots[i].key = nullptr;
+        } else {
+            for (std::size_t i = 0; i < m_capacity; ++i)
+                m_slots[i].key = nullptr;
+        }
+        m_size = 0;
+    }
+    // Takes the slot array the last table of this kind left, whatever its size, when this
+    // one has none yet (a table that forgets its keys by their homes never scans it).
+    void take_any_spare()
+    {
+        if (m_capacity)
+            return;
+        std::size_t capacity = 16;
+        if (std::unique_ptr<Slot[]> kept = take_spare(capacity, true)) {
+            m_slots = std::move(kept);
+            m_capacity = capacity;
+            m_mask = capacity - 1;
+        }
     }
 
 private:
@@ -129,9 +163,9 @@ private:
     {
         // Allocated first: when that fails, the table is as it was.
         std::size_t capacity = m_capacity ? m_capacity * 2 : 16;
-        std::unique_ptr<Slot[]> fresh = take_spare(capacity);
+        std::unique_ptr<Slot[]> fresh = take_spare(capacity, false);
         if (!fresh)
-            fresh = std::make_unique<Slot[]>(capacity);
+            fresh.reset(new Slot[capacity]); // keys empty, values' room left as it is
         const std::size_t mask = capacity - 1;
         for (std::size_t i = 0; i < m_capacity; ++i) {
             Slot& from = m_slots[i];
@@ -175,12 +209,12 @@ private:
     }
     static constexpr std::size_t max_spare_bytes = std::size_t(16) << 20;
 
-    static std::unique_ptr<Slot[]> take_spare(std::size_t& capacity)
+    static std::unique_ptr<Slot[]> take_spare(std::size_t& capacity, bool any_larger)
     {
         if (gone())
             return nullptr;
         Spare& kept = spare();
-        if (!kept.slots || kept.capacity < capacity || kept.capacity > capacity * 4)
+        if (!kept.slots || kept.capacity < capacity || (!any_larger && kept.capacity > capacity * 4))
             return nullptr;
         capacity = kept.capacity;
         kept.capacity = 0;
@@ -227,8 +261,11 @@ public:
     std::pair<Value*, bool> try_emplace(const void* key)
     {
         // Room for the key first: once the entry is made, listing it cannot fail.
-        if (m_order.size() == m_order.capacity())
+        if (m_order.size() == m_order.capacity()) {
+            if (m_order.empty())
+                m_table.take_any_spare(); // drain forgets the keys without a scan of it
             m_order.reserve(m_order.capacity() ? m_order.capacity() * 2 : 16);
+        }
         auto made = m_table.try_emplace(key);
         if (made.second)
             m_order.push_back(key);
@@ -249,12 +286,28 @@ public:
         }
     }
 
+    // Calls f(key, value) for every entry, oldest first, destroying each value right
+    // after its call, and empties the table: one visit per entry where a for_each and a
+    // clear would make two.
+    template <class F>
+    void drain(F f)
+    {
+        const std::size_t n = m_order.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + lookahead < n)
+                m_table.prefetch(m_order[i + lookahead]);
+            Value& value = *m_table.find(m_order[i]);
+            f(m_order[i], value);
+            value.~Value();
+        }
+        m_table.forget_destroyed(m_order.data(), n);
+        m_order.clear();
+    }
+
     // Destroys the values oldest first.
     void clear()
     {
-        for_each([](const void*, Value& value) { value = Value(); });
-        m_order.clear();
-        m_table.clear();
+        drain([](const void*, Value&) {});
     }
 
 private:

@@ -50,15 +50,15 @@ void RefsPool::free_slot(void* slot)
 
 BoostRegistry::~BoostRegistry()
 {
-    // Every unit is given back before any object goes: an object's destructor may drop
-    // the last other unit of a block an entry refers to.
-    m_entries.for_each([](const void*, Entry& entry) {
+    // One visit per entry: its units go, then its shared pointer. An object's destructor
+    // may drop other units of a block a later entry refers to; that entry's own unit
+    // keeps the block until its turn, and a block given back earlier is no entry's.
+    m_entries.drain([](const void*, Entry& entry) {
         if (entry.refs)
             entry.refs->release_weak();
         if (entry.owner.block)
             entry.owner.block->release_weak();
     });
-    m_entries.clear();
 }
 
 void BoostRegistry::set_owner(const void* object, PtrRefs* block, HolderKind kind)
