@@ -12,9 +12,11 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/logic/objects/game_action.h"
+#include "game/logic/objects/node_pool.h"
 
 namespace korvo::game::logic {
 
@@ -62,20 +64,31 @@ private:
         int running = 0;      // calls of it under way
         bool removed = false; // unsubscribed during its own call: unlinked when it returns
     };
-    using List = std::list<Handler>;
+    using List = std::list<Handler, PoolAllocator<Handler>>;
     class Delivery;
 
     void skip_removed(List& list, List::iterator& at) const;
     void erase(List& list, List::iterator at);
 
-    std::array<List, game_actions_num> m_lists;
+    template <std::size_t... Ids>
+    static std::array<List, sizeof...(Ids)> make_lists(NodePool& pool, std::index_sequence<Ids...>)
+    {
+        return {{(static_cast<void>(Ids), List(PoolAllocator<Handler>(pool)))...}};
+    }
+
+    // The handlers' nodes and their index entries: a level's objects subscribe and
+    // unsubscribe by the hundred at once.
+    NodePool m_nodes;
+    std::array<List, game_actions_num> m_lists = make_lists(m_nodes, std::make_index_sequence<game_actions_num>());
     // Every linked handler by serial: a level going away unsubscribes thousands of
     // handlers in any order, each found without a walk of its list.
     struct Linked {
         int id;
         List::iterator at;
     };
-    std::unordered_map<std::uint64_t, Linked> m_by_serial;
+    using Index = std::unordered_map<std::uint64_t, Linked, std::hash<std::uint64_t>, std::equal_to<std::uint64_t>,
+                                     PoolAllocator<std::pair<const std::uint64_t, Linked>>>;
+    Index m_by_serial{Index::allocator_type(m_nodes)};
     std::uint64_t m_next_serial = 1;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -1,0 +1,84 @@
+#pragma once
+// Small nodes for node-based containers that make and drop many nodes at once (the
+// packet subscriptions of a level's objects come and go together): a freed node is kept
+// for the next one of its size instead of going back to the heap, whose slow path a
+// burst of hundreds of frees otherwise takes. Memory goes back when the pool does.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace korvo::game::logic {
+
+class NodePool {
+public:
+    NodePool() = default;
+    NodePool(const NodePool&) = delete;
+    NodePool& operator=(const NodePool&) = delete;
+    ~NodePool();
+
+    // Room for one node; sizes above the pool's largest come from the heap.
+    void* take(std::size_t bytes);
+    // Gives back what take answered for the same size.
+    void give(void* node, std::size_t bytes) noexcept;
+
+    static constexpr std::size_t alignment = 16;
+
+private:
+    static constexpr std::size_t classes = 8; // nodes of up to 8 * alignment bytes
+    static constexpr std::size_t chunk_bytes = 16 * 1024;
+    struct Free {
+        Free* next;
+    };
+
+    // Each size has chunks of its own, aligned to cache lines, so that nodes of one
+    // container that a walk visits in order lie next to each other and never straddle
+    // a line because a node of another size came between.
+    struct Class {
+        Free* free = nullptr;
+        unsigned char* next = nullptr;
+        unsigned char* end = nullptr;
+    };
+    Class m_classes[classes];
+    std::vector<void*> m_chunks;
+};
+
+// The allocator of a container whose nodes come from a pool: single nodes from the pool,
+// arrays (a hash table's buckets) from the heap.
+template <class T>
+class PoolAllocator {
+public:
+    using value_type = T;
+
+    explicit PoolAllocator(NodePool& pool) noexcept : m_pool(&pool) {}
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>& other) noexcept : m_pool(other.pool())
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        static_assert(alignof(T) <= NodePool::alignment, "pooled nodes are aligned to the pool's alignment");
+        if (n == 1)
+            return static_cast<T*>(m_pool->take(sizeof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n == 1)
+            m_pool->give(p, sizeof(T));
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+
+    NodePool* pool() const noexcept { return m_pool; }
+    template <class U>
+    bool operator==(const PoolAllocator<U>& other) const noexcept
+    {
+        return m_pool == other.pool();
+    }
+
+private:
+    NodePool* m_pool;
+};
+
+} // namespace korvo::game::logic
