@@ -132,7 +132,11 @@ vec4 combine(int op, vec4 a1, vec4 a2, vec4 tex, vec4 cur)
     else if (op == 15) r = a1 + a2 * (1.0 - tex.a);
     else if (op == 16) r = mix(a2, a1, cur.a);
     else r = a1;
-    return clamp(r, 0.0, 1.0);
+    // Selections, products and blends of values in 0..1 stay in 0..1; leaving their
+    // clamp out keeps the plainest stages (a texture times the diffuse colour) in a
+    // form a software rasteriser recognises and draws on its fast path.
+    bool bounded = op <= 4 || (op >= 12 && op <= 14) || op == 16;
+    return bounded ? r : clamp(r, 0.0, 1.0);
 }
 
 vec4 stage(ivec3 c, ivec3 a, vec4 tex, vec4 cur)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 namespace d3d9_test {
 namespace {
@@ -265,6 +266,64 @@ TEST_F(GlDevice, mip_filter_picks_a_level_only_where_there_are_levels)
         t->Release();
     }
 }
+
+struct SaturationCase {
+    const char* name;
+    DWORD first_op;  // diffuse (arg1) with the texture factor (arg2)
+    DWORD second_op; // the first stage's result (arg1) with the diffuse colour (arg2)
+    uint8_t diffuse, factor; // on every colour channel
+    uint8_t expected; // by hand: the first stage's result kept to 0..1 before the second reads it
+};
+
+void PrintTo(const SaturationCase& c, std::ostream* out) { *out << c.name; }
+
+class StageSaturation : public GlDevice, public ::testing::WithParamInterface<SaturationCase> {};
+
+// Each stage's result is kept to 0..1 before the next stage reads it: a sum past
+// one multiplies as one, a difference below zero adds as zero.
+TEST_P(StageSaturation, keeps_each_stage_within_the_unit_range)
+{
+    const SaturationCase& c = GetParam();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const auto grey = [](uint8_t v) { return D3DCOLOR(0xFF000000u | v << 16 | v << 8 | v); };
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, grey(c.factor));
+    device->SetTextureStageState(0, D3DTSS_COLOROP, c.first_op);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, c.second_op);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->BeginScene();
+    quad(2, 2, 4, 4, grey(c.diffuse));
+    device->EndScene();
+    const uint32_t got = at(read_target(), 3, 3);
+    for (int shift : {0, 8, 16})
+        EXPECT_LE(std::abs(int(got >> shift & 0xFF) - int(c.expected)), 1)
+            << c.name << ": expected " << std::hex << int(c.expected) << " on every channel, got " << got;
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ops, StageSaturation,
+    ::testing::Values(
+        // 0x80 + 0xC0 passes one: 1 x 0x80
+        SaturationCase{"add", D3DTOP_ADD, D3DTOP_MODULATE, 0x80, 0xC0, 0x80},
+        // 2 x 0xC0 x 0xC0 passes one: 1 x 0xC0
+        SaturationCase{"modulate2x", D3DTOP_MODULATE2X, D3DTOP_MODULATE, 0xC0, 0xC0, 0xC0},
+        // 4 x 0xC0 x 0x80 passes one: 1 x 0xC0
+        SaturationCase{"modulate4x", D3DTOP_MODULATE4X, D3DTOP_MODULATE, 0xC0, 0x80, 0xC0},
+        // 2 x (0xC0 + 0xC0 - one half) passes one: 1 x 0xC0
+        SaturationCase{"addsigned2x", D3DTOP_ADDSIGNED2X, D3DTOP_MODULATE, 0xC0, 0xC0, 0xC0},
+        // 0x40 - 0xC0 is below zero: 0 + 0x40
+        SaturationCase{"subtract", D3DTOP_SUBTRACT, D3DTOP_ADD, 0x40, 0xC0, 0x40},
+        // 0x20 + 0x20 - one half is below zero: 0 + 0x20
+        SaturationCase{"addsigned", D3DTOP_ADDSIGNED, D3DTOP_ADD, 0x20, 0x20, 0x20},
+        // products stay inside: 0xC0 x 0x80 x 0xC0
+        SaturationCase{"modulate", D3DTOP_MODULATE, D3DTOP_MODULATE, 0xC0, 0x80, 0x49},
+        // a selection stays inside: 0x40 + 0x40
+        SaturationCase{"select", D3DTOP_SELECTARG2, D3DTOP_ADD, 0x40, 0x40, 0x80}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The texture stage combiners: modulate with the vertex colour, select, and
 // the second stage multiplying alpha by a mask texture's alpha.
