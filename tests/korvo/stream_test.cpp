@@ -229,6 +229,34 @@ TEST(ObjectRecords, ARecordCannotBeReadAsTheOtherKind)
     ::operator delete(plain);
 }
 
+TEST(ObjectRecords, AnIdReadInAnEarlierStreamIsNoReferenceInTheNext)
+{
+    // The next stream on the thread reuses the room of the last one's record table.
+    constexpr int count = 600;
+    std::vector<Point> points(count);
+    MemStream out;
+    out.write_header();
+    for (Point& p : points)
+        out.write_object(&p);
+    std::vector<std::unique_ptr<korvo::io::Object>> read;
+    {
+        MemStream in(out.str());
+        in.read_header();
+        for (int i = 0; i < count; ++i)
+            read.emplace_back(in.read_object());
+        ASSERT_TRUE(in.good());
+    }
+    for (std::uint32_t id : {3u, 300u, std::uint32_t(count) + 1}) {
+        // A point, then a header of the id and nothing after it: a new record cut short.
+        MemStream in(signature + i32(2) + point_record(2, 1, 2) + u32(0xFFFFFF01) + u32(id) + u32(0));
+        in.read_header();
+        std::unique_ptr<korvo::io::Object> first(in.read_object());
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(nullptr, in.read_object()) << "id " << id;
+        EXPECT_TRUE(in.fail()) << "id " << id;
+    }
+}
+
 TEST(PlainValues, StringLengthsAreCheckedAgainstTheData)
 {
     struct Case {

@@ -44,6 +44,12 @@ public:
         bool present = false;
     };
 
+    RecordTable() = default;
+    RecordTable(const RecordTable&) = delete;
+    RecordTable& operator=(const RecordTable&) = delete;
+    // Leaves its array to the next table on the thread (see set).
+    ~RecordTable();
+
     const Entry* find(std::uint32_t id) const
     {
         if (id < m_dense.size() && m_dense[id].present)

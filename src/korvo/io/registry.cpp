@@ -32,11 +32,56 @@ std::size_t InvalidFactoryIdError::format(char* buffer, std::size_t length) cons
     return format_base(buffer, length, written);
 }
 
+namespace {
+
+// The array the last record table on this thread left (empty, its room kept): a stream
+// read again and again would otherwise grow a fresh one, doubling, every time.
+constexpr std::size_t max_spare_record_bytes = std::size_t(16) << 20;
+
+// Set once the thread's spare has been destroyed (tables that go later free their own).
+bool& spare_records_gone()
+{
+    thread_local bool gone = false;
+    return gone;
+}
+
+std::vector<RecordTable::Entry>* spare_records()
+{
+    if (spare_records_gone())
+        return nullptr;
+    struct Spare {
+        std::vector<RecordTable::Entry> entries;
+        ~Spare() { spare_records_gone() = true; }
+    };
+    thread_local Spare spare;
+    return &spare.entries;
+}
+
+} // namespace
+
+RecordTable::~RecordTable()
+{
+    std::vector<Entry>* spare = spare_records();
+    if (!spare || m_dense.capacity() <= spare->capacity() || m_dense.capacity() * sizeof(Entry) > max_spare_record_bytes)
+        return;
+    m_dense.clear();
+    spare->swap(m_dense);
+}
+
 void RecordTable::set(std::uint32_t id, void* object, RecordKind kind)
 {
     ++m_set;
-    if (id >= m_dense.size() && id < 2 * m_set + 4096)
-        m_dense.resize(std::max<std::size_t>(std::size_t(id) + 1, m_dense.size() * 2));
+    if (id >= m_dense.size() && id < 2 * m_set + 4096) {
+        // Grown a little past the id only: writers hand ids out in turn, so each entry
+        // is made about once, shortly before its record comes, in room that doubles.
+        if (m_dense.capacity() == 0)
+            if (std::vector<Entry>* spare = spare_records())
+                m_dense.swap(*spare);
+        const std::size_t want = std::size_t(id) + 1;
+        if (want > m_dense.capacity())
+            m_dense.reserve(std::max<std::size_t>(want, m_dense.capacity() * 2));
+        m_dense.resize(std::min(m_dense.capacity(), std::max<std::size_t>(want, m_dense.size() + 256)));
+    }
     if (id < m_dense.size()) {
         m_dense[id] = Entry{object, kind, true};
         if (!m_sparse.empty())
