@@ -1,5 +1,8 @@
 #include "game/logic/level/record_io.h"
 
+#include <string>
+#include <string_view>
+
 #include "k/io/stream.h"
 
 namespace korvo::game::logic::rec {
@@ -31,13 +34,47 @@ bool get_bool(io::IStream& in, bool& v)
 bool get_i32(io::IStream& in, std::int32_t& v) { return in.read_pod(v); }
 bool get_f32(io::IStream& in, float& v) { return in.read_pod(v); }
 bool get_string(io::IStream& in, std::string& v) { return in.read_string(v); }
+namespace {
+// The handles of texts read lately on this thread. A level's records repeat their
+// kinds' and looks' names object after object, and a handle found here needs no search
+// of the process-wide pool (a hash, its lock and a probe). Pooled texts live until the
+// process ends, so a handle kept here never dangles.
+class RecentTexts {
+public:
+    StrDup find_or_pool(std::string_view text)
+    {
+        StrDup& slot = m_slots[slot_of(text)];
+        if (slot.view() != text)
+            slot = StrDup(text);
+        return slot;
+    }
+
+private:
+    static constexpr std::size_t slots = 64;
+    static std::size_t slot_of(std::string_view text)
+    {
+        if (text.empty())
+            return 0;
+        const auto first = static_cast<unsigned char>(text.front());
+        const auto last = static_cast<unsigned char>(text.back());
+        return (text.size() * 7 + first * 3 + last) % slots;
+    }
+
+    StrDup m_slots[slots];
+};
+
+thread_local RecentTexts recent_texts;
+thread_local std::string read_text; // keeps its room from one read to the next
+} // namespace
+
 bool get_str_dup(io::IStream& in, StrDup& v)
 {
-    std::string text;
-    if (!in.read_string(text))
-        return false;
-    v = StrDup(text);
-    return true;
+    const bool read = in.read_string(read_text);
+    if (read)
+        v = recent_texts.find_or_pool(read_text);
+    if (read_text.capacity() > 4096)
+        std::string().swap(read_text); // a long text's room is not kept
+    return read;
 }
 bool get_bytes(io::IStream& in, void* data, std::size_t n) { return in.read(data, n); }
 bool in_failed(const io::IStream& in) { return in.fail(); }

@@ -4,6 +4,7 @@
 #include "game/logic/level/level_context.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/level/dyn_obj_info.h"
+#include "game/logic/level/record_io.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/ptr_record.h"
 #include "k/factory.h"
@@ -145,7 +146,7 @@ void AnimatedObj::load(io::IStream& in)
     MaterialObj::load(in);
     std::uint8_t version = 0;
     in.read_byte(version);
-    io::read_string(in, m_step_presentation);
+    rec::get_str_dup(in, m_step_presentation);
     m_steps.read(in);
     m_new_objs.clear();
     std::int32_t count = 0;
@@ -226,13 +227,13 @@ void CompoundObj::load(io::IStream& in)
     if (io::read_count(in, count, 8)) {
         for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
             Part p;
-            io::read_string(in, p.first);
-            io::read_string(in, p.second);
+            rec::get_str_dup(in, p.first);
+            rec::get_str_dup(in, p.second);
             if (!in.fail())
                 m_parts.push_back(p);
         }
     }
-    io::read_string(in, m_compound_presentation);
+    rec::get_str_dup(in, m_compound_presentation);
 }
 
 // ---- creation -------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/level_context.h"
+#include "game/logic/level/record_io.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/objects/dynamic_obj.h"
@@ -408,8 +409,8 @@ void MaterialObj::load(io::IStream& in)
     note_change();
     std::uint8_t version = 0;
     in.read_byte(version);
-    io::read_string(in, m_obj_data_id);
-    io::read_string(in, m_name);
+    rec::get_str_dup(in, m_obj_data_id);
+    rec::get_str_dup(in, m_name);
     in >> m_place_point.x >> m_place_point.y;
     m_position.load(in);
     std::uint8_t light = 0;
@@ -424,9 +425,9 @@ void MaterialObj::load(io::IStream& in)
         std::uint32_t state = 0;
         in >> state;
         m_state_index = state;
-        io::read_string(in, m_presentation_curr_name);
-        io::read_string(in, m_last_kind_presentation_name);
-        io::read_string(in, m_last_state_presentation_name);
+        rec::get_str_dup(in, m_presentation_curr_name);
+        rec::get_str_dup(in, m_last_kind_presentation_name);
+        rec::get_str_dup(in, m_last_state_presentation_name);
     }
     if (version >= 2) {
         m->states_stats.clear();

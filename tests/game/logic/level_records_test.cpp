@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/level/place.h"
@@ -137,6 +138,27 @@ TEST(LevelRecords, ListCountsWithMarkerAndBounds)
         EXPECT_EQ(c.ok, ok) << c.what;
         EXPECT_EQ(c.expected, list.size()) << c.what;
     }
+}
+
+// Names read back are the pooled handles of their own texts, also where texts of the
+// same length and ends follow one another, come back after others or are long.
+TEST(LevelRecords, PooledNamesReadBackAsTheirOwnTexts)
+{
+    const std::string long_text(5000, 'x');
+    const std::vector<std::string> texts = {"kind_1", "kand_1", "kind_1", "", "kind_1", "kand_1", "kond_1",
+                                            "place_7", "kind_1", long_text, "kand_1", long_text + "y", "", "place_7"};
+    io::MemStream s;
+    for (const std::string& t : texts)
+        s.write_string(t);
+    for (const std::string& t : texts) {
+        StrDup read(std::string("before"));
+        ASSERT_TRUE(rec::get_str_dup(s, read)) << t.substr(0, 10);
+        EXPECT_EQ(StrDup(t), read) << t.substr(0, 10);
+        EXPECT_EQ(t, read.view()) << t.substr(0, 10);
+    }
+    StrDup kept(std::string("kept"));
+    EXPECT_FALSE(rec::get_str_dup(s, kept)) << "nothing is left to read";
+    EXPECT_EQ(StrDup(std::string("kept")), kept) << "a failed read leaves the name as it was";
 }
 
 TEST(LevelRecords, OldPlaceVersions)
