@@ -132,11 +132,17 @@ private:
 // The parsed file, for lookups without the flat copy. A key "a/b/@x" names the
 // attribute x of every element b inside an element a below a top element (and, for a
 // single component, of a top element a itself); of those the last in document order
-// wins, as in the flat copy. Elements with many children get an index by name.
+// wins, as in the flat copy.
+//
+// Lookups do not walk the parser's nodes: prepare() lays every element out once in a
+// table, the element children of one element side by side with their names and
+// lengths, so a lookup by name is a tight loop over one short run of the table.
+// Elements with many children also get their children hashed by name.
 struct XmlAttributesReader::Tree {
     static constexpr std::size_t indexed_from = 8; // element children
     static constexpr std::size_t most_components = 32;
     using Path = std::array<std::string_view, most_components>;
+    using Index = std::uint32_t;
 
     // The element or attribute name equals the text (no length is taken of the name).
     static bool named(const char* name, std::string_view text)
@@ -147,37 +153,61 @@ struct XmlAttributesReader::Tree {
         return *name == '\0';
     }
 
+    // One element; [0] is the document itself. The children of an element are the
+    // run [first_child, first_child + child_count) of the table, in document order.
+    struct Element {
+        pugi::xml_node_struct* node;
+        const char* name;
+        Index name_size;
+        Index first_child;
+        Index child_count;
+        bool hashed; // its children are in the table of names
+        bool named(std::string_view text) const
+        {
+            return name_size == text.size() && std::char_traits<char>::compare(name, text.data(), text.size()) == 0;
+        }
+    };
+    // A child in the table of names: open addressing with linear probing, filled in
+    // document order, so the children of one name are met in document order.
+    struct Hashed {
+        Index parent = 0;
+        Index child = 0; // 0: empty (the document is nobody's child)
+    };
+
     std::string text;
     pugi::xml_document document;
-    // The element children of elements with many, by parent and name (document order
-    // within a name): one sorted list rather than a table per element.
-    struct Indexed {
-        const void* parent;
-        std::string_view name;
-        pugi::xml_node_struct* node;
-    };
-    using Range = std::pair<const Indexed*, const Indexed*>;
-    std::vector<Indexed> index;
-    std::vector<const void*> indexed_parents; // sorted
+    std::vector<Element> elements;
+    std::vector<Hashed> hashed;
+    std::size_t hashed_mask = 0;
     std::mutex lock;
     std::unordered_map<const void*, std::string> texts; // attribute -> its value as answered
+
+    static std::size_t hash_of(Index parent, std::string_view name)
+    {
+        std::uint64_t h = 0xcbf29ce484222325ull ^ parent;
+        for (char c : name)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
 
     // False when the file needs the flat copy's own rules (numbered elements, names
     // that would read as key separators, nesting cut at the depth limit).
     bool prepare()
     {
-        struct Step {
-            pugi::xml_node node;
-            std::size_t depth;
-        };
-        std::vector<Step> stack{{document, 0}};
-        while (!stack.empty()) {
-            const Step step = stack.back();
-            stack.pop_back();
-            if (step.depth >= fw::XMLParser::max_depth || step.depth + 2 > most_components)
+        // Breadth first, so the children of each element come out side by side.
+        std::vector<Index> depths;
+        elements.push_back({document.internal_object(), "", 0, 0, 0, false});
+        depths.push_back(0);
+        std::size_t hashed_count = 0;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            pugi::xml_node child = pugi::xml_node(elements[i].node).first_child();
+            if (!child)
+                continue;
+            const std::size_t depth = depths[i];
+            if (depth >= fw::XMLParser::max_depth || depth + 2 > most_components)
                 return false;
-            std::size_t count = 0;
-            for (pugi::xml_node child = step.node.first_child(); child; child = child.next_sibling()) {
+            const std::size_t first = elements.size();
+            for (; child; child = child.next_sibling()) {
                 if (child.type() != pugi::node_element)
                     continue;
                 // The parser's names are never empty and hold neither '/' nor '@' (it
@@ -187,49 +217,54 @@ struct XmlAttributesReader::Tree {
                 const std::size_t length = std::char_traits<char>::length(name);
                 if (length == 0 || name[length - 1] == '.')
                     return false;
-                ++count;
-                if (child.first_child())
-                    stack.push_back({child, step.depth + 1});
+                elements.push_back({child.internal_object(), name, static_cast<Index>(length), 0, 0, false});
+                depths.push_back(static_cast<Index>(depth + 1));
             }
-            if (count >= indexed_from) {
-                indexed_parents.push_back(step.node.internal_object());
-                for (pugi::xml_node child = step.node.first_child(); child; child = child.next_sibling())
-                    if (child.type() == pugi::node_element)
-                        index.push_back({step.node.internal_object(), child.name(), child.internal_object()});
+            Element& e = elements[i];
+            e.first_child = static_cast<Index>(first);
+            e.child_count = static_cast<Index>(elements.size() - first);
+            if (e.child_count >= indexed_from) {
+                e.hashed = true;
+                hashed_count += e.child_count;
             }
         }
-        std::stable_sort(index.begin(), index.end(), [](const Indexed& a, const Indexed& b) {
-            if (a.parent != b.parent)
-                return std::less<const void*>()(a.parent, b.parent);
-            return a.name < b.name;
-        });
-        std::sort(indexed_parents.begin(), indexed_parents.end(), std::less<const void*>());
+        if (hashed_count > 0) {
+            std::size_t size = 16;
+            while (size < hashed_count * 2)
+                size *= 2;
+            hashed.assign(size, Hashed{});
+            hashed_mask = size - 1;
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                const Element& e = elements[i];
+                if (!e.hashed)
+                    continue;
+                for (Index c = e.first_child; c < e.first_child + e.child_count; ++c) {
+                    const Element& child = elements[c];
+                    std::size_t slot = hash_of(static_cast<Index>(i), {child.name, child.name_size}) & hashed_mask;
+                    while (hashed[slot].child != 0)
+                        slot = (slot + 1) & hashed_mask;
+                    hashed[slot] = {static_cast<Index>(i), c};
+                }
+            }
+        }
         return true;
     }
 
-    // The indexed children of the parent named so; false when the parent has no index.
-    bool indexed_children(const void* parent, std::string_view name, Range& range) const
+    // The element children of the parent named so, in document order.
+    template <class Visit>
+    void each_child(Index parent, std::string_view name, Visit visit) const
     {
-        if (!std::binary_search(indexed_parents.begin(), indexed_parents.end(), parent, std::less<const void*>()))
-            return false;
-        struct Less {
-            bool operator()(const Indexed& a, const std::pair<const void*, std::string_view>& b) const
-            {
-                if (a.parent != b.first)
-                    return std::less<const void*>()(a.parent, b.first);
-                return a.name < b.second;
-            }
-            bool operator()(const std::pair<const void*, std::string_view>& a, const Indexed& b) const
-            {
-                if (a.first != b.parent)
-                    return std::less<const void*>()(a.first, b.parent);
-                return a.second < b.name;
-            }
-        };
-        const auto found = std::equal_range(index.data(), index.data() + index.size(),
-                                            std::pair<const void*, std::string_view>(parent, name), Less());
-        range = {found.first, found.second};
-        return true;
+        const Element& p = elements[parent];
+        if (p.hashed) {
+            for (std::size_t slot = hash_of(parent, name) & hashed_mask; hashed[slot].child != 0;
+                 slot = (slot + 1) & hashed_mask)
+                if (hashed[slot].parent == parent && elements[hashed[slot].child].named(name))
+                    visit(hashed[slot].child);
+            return;
+        }
+        for (Index c = p.first_child, end = p.first_child + p.child_count; c < end; ++c)
+            if (elements[c].named(name))
+                visit(c);
     }
 
     // The last attribute of that name (a broken file may repeat one).
@@ -242,29 +277,32 @@ struct XmlAttributesReader::Tree {
         return found;
     }
 
-    // The element children of the node named so, last first, until visit says stop.
+    // The element children of the element named so, last first, until visit says stop.
     template <class Visit>
-    bool children_named(const pugi::xml_node& node, std::string_view name, Visit visit) const
+    bool children_named(Index parent, std::string_view name, Visit visit) const
     {
-        Range range;
-        if (indexed_children(node.internal_object(), name, range)) {
-            for (const Indexed* child = range.second; child != range.first;)
-                if (visit(pugi::xml_node((--child)->node)))
+        if (elements[parent].hashed) {
+            std::vector<Index> found;
+            each_child(parent, name, [&](Index c) { found.push_back(c); });
+            for (auto c = found.rbegin(); c != found.rend(); ++c)
+                if (visit(*c))
                     return true;
             return false;
         }
-        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
-            if (child.type() == pugi::node_element && named(child.name(), name) && visit(child))
+        const Element& p = elements[parent];
+        for (Index c = p.first_child + p.child_count; c-- > p.first_child;)
+            if (elements[c].named(name) && visit(c))
                 return true;
         return false;
     }
 
-    pugi::xml_attribute below(const pugi::xml_node& node, const Path& path, std::size_t size, std::size_t i,
+    pugi::xml_attribute below(Index element, const Path& path, std::size_t size, std::size_t i,
                               std::string_view attribute) const
     {
         pugi::xml_attribute found;
-        children_named(node, path[i], [&](const pugi::xml_node& child) {
-            found = i + 1 == size ? last_attribute(child, attribute) : below(child, path, size, i + 1, attribute);
+        children_named(element, path[i], [&](Index child) {
+            found = i + 1 == size ? last_attribute(pugi::xml_node(elements[child].node), attribute)
+                                  : below(child, path, size, i + 1, attribute);
             return static_cast<bool>(found);
         });
         return found;
@@ -294,13 +332,12 @@ struct XmlAttributesReader::Tree {
         }
         // Top elements last first: each one's inner elements come after its own
         // attributes in document order.
-        for (pugi::xml_node top = document.last_child(); top; top = top.previous_sibling()) {
-            if (top.type() != pugi::node_element)
-                continue;
+        const Element& root = elements[0];
+        for (Index top = root.first_child + root.child_count; top-- > root.first_child;) {
             if (pugi::xml_attribute a = below(top, path, size, 0, attribute))
                 return a;
-            if (size == 1 && named(top.name(), path[0]))
-                if (pugi::xml_attribute a = last_attribute(top, attribute))
+            if (size == 1 && elements[top].named(path[0]))
+                if (pugi::xml_attribute a = last_attribute(pugi::xml_node(elements[top].node), attribute))
                     return a;
         }
         return {};
@@ -612,12 +649,12 @@ std::size_t XmlAttributeNames::index(const char* name) const
 
 XmlElements::~XmlElements() = default;
 
-void XmlElements::add(const pugi::xml_node_struct* node, bool own_only)
+void XmlElements::add(std::uint32_t element, bool own_only)
 {
     if (m_count++ == 0)
-        m_first = {node, own_only};
+        m_first = {element, own_only};
     else
-        m_more.push_back({node, own_only});
+        m_more.push_back({element, own_only});
 }
 
 template <class Visit>
@@ -644,20 +681,12 @@ XmlElements::XmlElements(const XmlAttributesReader& reader, std::string_view key
     const std::string_view first = key.substr(0, slash);
     if (first.empty())
         return;
-    for (pugi::xml_node top = m_tree->document.first_child(); top; top = top.next_sibling()) {
-        if (top.type() != pugi::node_element)
-            continue;
-        if (slash == std::string_view::npos && XmlAttributesReader::Tree::named(top.name(), first))
-            add(top.internal_object(), true);
-        XmlAttributesReader::Tree::Range range;
-        if (m_tree->indexed_children(top.internal_object(), first, range)) {
-            for (auto* child = range.first; child != range.second; ++child)
-                add(child->node, false);
-            continue;
-        }
-        for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling())
-            if (child.type() == pugi::node_element && XmlAttributesReader::Tree::named(child.name(), first))
-                add(child.internal_object(), false);
+    using Tree = XmlAttributesReader::Tree;
+    const Tree::Element& root = m_tree->elements[0];
+    for (Tree::Index top = root.first_child, end = root.first_child + root.child_count; top < end; ++top) {
+        if (slash == std::string_view::npos && m_tree->elements[top].named(first))
+            add(top, true);
+        m_tree->each_child(top, first, [&](Tree::Index child) { add(child, false); });
     }
     if (slash == std::string_view::npos)
         return;
@@ -693,18 +722,8 @@ XmlElements::XmlElements(const XmlElements& parent, std::string_view name)
         return;
     }
     parent.each_entry([&](const Entry& e) {
-        if (e.own_attributes_only)
-            return;
-        XmlAttributesReader::Tree::Range range;
-        if (m_tree->indexed_children(e.node, name, range)) {
-            for (auto* child = range.first; child != range.second; ++child)
-                add(child->node, false);
-            return;
-        }
-        for (pugi::xml_node child = pugi::xml_node(const_cast<pugi::xml_node_struct*>(e.node)).first_child(); child;
-             child = child.next_sibling())
-            if (child.type() == pugi::node_element && XmlAttributesReader::Tree::named(child.name(), name))
-                add(child.internal_object(), false);
+        if (!e.own_attributes_only)
+            m_tree->each_child(e.element, name, [&](XmlAttributesReader::Tree::Index child) { add(child, false); });
     });
 }
 
@@ -737,7 +756,7 @@ std::optional<std::string_view> XmlElements::find(std::string_view attribute) co
     }
     std::optional<std::string_view> found;
     each_entry([&](const Entry& e) {
-        for (pugi::xml_attribute a = pugi::xml_node(const_cast<pugi::xml_node_struct*>(e.node)).first_attribute(); a;
+        for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[e.element].node).first_attribute(); a;
              a = a.next_attribute())
             if (XmlAttributesReader::Tree::named(a.name(), attribute))
                 found = std::string_view(a.value());
@@ -773,7 +792,7 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
     std::size_t found = 0;
     std::vector<Numbered> more_numbered;
     each_entry([&](const Entry& e) {
-        for (pugi::xml_attribute a = pugi::xml_node(const_cast<pugi::xml_node_struct*>(e.node)).first_attribute(); a;
+        for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[e.element].node).first_attribute(); a;
              a = a.next_attribute()) {
             const char* name = a.name();
             const std::size_t i = names.index(name);

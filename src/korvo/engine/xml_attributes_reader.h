@@ -202,11 +202,11 @@ public:
 
 private:
     struct Entry {
-        const pugi::xml_node_struct* node;
+        std::uint32_t element; // its place in the tree's table of elements
         bool own_attributes_only; // a top element named as the path's only component
     };
     XmlElements(const XmlElements& parent, std::string_view name);
-    void add(const pugi::xml_node_struct* node, bool own_only);
+    void add(std::uint32_t element, bool own_only);
     template <class Visit>
     void each_entry(Visit visit) const;
     void name_into(std::string& out) const;
@@ -222,7 +222,7 @@ private:
     std::size_t m_short_size = 0;
     std::string m_long;
     std::string m_flat;   // the whole key, when the reader's keys answer
-    Entry m_first{nullptr, false};
+    Entry m_first{0, false};
     std::vector<Entry> m_more;
     std::size_t m_count = 0;
 };
