@@ -129,24 +129,6 @@ PresentationData& ObjsDataReader::store_presentation(PresentationPtr p)
     return *stored;
 }
 
-PresentationData& ObjsDataReader::store_presentation_copy(const PresentationData& p)
-{
-    auto& map = m->data->presentations;
-    auto* index = m->indexes ? &m->indexes->presentations : nullptr;
-    PresentationPtr* slot = find_slot(map, index, p.id);
-    if (!slot || !*slot) {
-        PresentationPtr& made = make_slot(map, index, p.id);
-        made = std::make_shared<PresentationData>(p);
-        return *made;
-    }
-    PresentationPtr& stored = *slot;
-    if (m->inherited.erase(stored.get()))
-        stored = std::make_shared<PresentationData>(p);
-    else
-        *stored = p;
-    return *stored;
-}
-
 void ObjsDataReader::add_presentation_data(PresentationPtr p)
 {
     korvo::ProfileScope scope("ObjsDataReader::add_presentation_data()");

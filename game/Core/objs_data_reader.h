@@ -170,10 +170,8 @@ private:
     void install_representation_exists();
     bool store_obj(ObjDataPtr o);
     logic::PresentationData& store_presentation(PresentationPtr p);
-    // The same for a record read into the scratch record: copied into the stored one,
-    // which keeps its buffers.
-    logic::PresentationData& store_presentation_copy(const logic::PresentationData& p);
-    // Reads one presentation through the scratch record and registers it; null when
+    // Reads one presentation into the record stored under its id (a new one when there
+    // is none or it is shared with the catalogue this one was assigned from); null when
     // the element is no presentation.
     logic::PresentationData* read_and_store_presentation(const logic::XmlElements& presentation);
     ObjDataPtr read_static_obj_data(const logic::XmlElements& entry, const logic::PresentationElementsReader& read);

@@ -33,21 +33,22 @@ Name ObjsDataReader::read_presentation_data(const XmlAttributesReader& reader, c
 
 PresentationData* ObjsDataReader::read_and_store_presentation(const XmlElements& presentation)
 {
-    // A fresh record but for the buffers of the last one read here: the reading sets
-    // the file name and the keys whenever it succeeds.
-    PresentationData& p = m->scratch;
-    {
-        std::string file_name = std::move(p.file_name);
-        Keys keys = std::move(p.keys);
-        p = PresentationData();
-        p.file_name = std::move(file_name);
-        p.keys = std::move(keys);
-    }
-    if (!p.read_xml(presentation))
+    // The id first, to find the stored record; the rest is read straight into it (the
+    // reading sets every field, so a record read before ends as a fresh one would).
+    PresentationData::Attributes& attributes = m->presentation_attributes;
+    if (!PresentationData::read_id(presentation, attributes))
         return nullptr;
-    // The stored record takes the file's junction point before it is scaled, so a
+    auto& map = m->data->presentations;
+    auto* index = m->indexes ? &m->indexes->presentations : nullptr;
+    PresentationPtr* slot = find_slot(map, index, attributes.id);
+    if (!slot || !*slot)
+        slot = &(make_slot(map, index, attributes.id) = std::make_shared<PresentationData>());
+    else if (m->inherited.erase(slot->get()))
+        *slot = std::make_shared<PresentationData>();
+    PresentationData& stored = **slot;
+    stored.read_rest(presentation, attributes);
+    // The stored record keeps the file's junction point before it is scaled, so a
     // presentation read twice is scaled once.
-    PresentationData& stored = store_presentation_copy(p);
     apply_scaling(stored);
     return &stored;
 }

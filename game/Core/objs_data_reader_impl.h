@@ -149,9 +149,9 @@ struct ObjsDataReader::Impl {
 
     // Records shared with the reader this one was assigned from.
     std::set<const void*> inherited;
-    // Each presentation registered at once is read here first; it keeps its file name
-    // and key set buffers from one presentation to the next.
-    logic::PresentationData scratch;
+    // The attributes of the presentation being registered, kept from one to the next
+    // for their buffers.
+    logic::PresentationData::Attributes presentation_attributes;
     // The masks as they were loaded, assigned or last saved: what save_masks compares
     // against to tell this reader's own changes.
     std::map<std::string, std::pair<MaskPtr, std::uint64_t>> remembered_masks;

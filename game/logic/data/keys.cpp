@@ -21,6 +21,26 @@ bool Keys::contains_all(const Keys& wanted) const
     return true;
 }
 
+void Keys::assign(const std::vector<std::string_view>& texts)
+{
+    std::size_t distinct = 0;
+    bool same = true;
+    for (std::size_t i = 0; i < texts.size() && same; ++i) {
+        bool repeat = false;
+        for (std::size_t j = 0; j < i && !repeat; ++j)
+            repeat = texts[j] == texts[i];
+        if (repeat)
+            continue;
+        ++distinct;
+        same = m_set && m_set->count(std::string(texts[i])) != 0;
+    }
+    if (same && distinct == size())
+        return;
+    clear();
+    for (std::string_view text : texts)
+        set().insert(std::string(text));
+}
+
 void Keys::load_xml(const engine::xml::Node& node)
 {
     clear();

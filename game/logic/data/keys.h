@@ -4,6 +4,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace korvo::engine::xml {
 class Node;
@@ -41,6 +43,9 @@ public:
     bool empty() const { return !m_set || m_set->empty(); }
     std::size_t size() const { return m_set ? m_set->size() : 0; }
     void add(const std::string& key) { set().insert(key); }
+    // The keys become the texts (a repeat counts once); a set that holds just these
+    // already is left as it is.
+    void assign(const std::vector<std::string_view>& texts);
     void clear()
     {
         if (m_set)

@@ -175,35 +175,72 @@ bool PresentationData::read_xml(const XmlAttributesReader& reader, const std::st
     return read_xml(XmlElements(reader, key));
 }
 
-bool PresentationData::read_xml(const XmlElements& p)
+namespace {
+enum {
+    a_id, a_file_name, a_title_key, a_takeable, a_taking_region_type, a_take_by_box, a_junction_point, a_num_rows,
+    a_animation_looped, a_animation_cycles_interval, a_synchronize, a_additive, a_tip_progress, a_play_time, a_out_type
+};
+
+const XmlAttributeNames& presentation_names()
 {
-    enum {
-        a_id, a_file_name, a_title_key, a_takeable, a_taking_region_type, a_take_by_box, a_junction_point,
-        a_num_rows, a_animation_looped, a_animation_cycles_interval, a_synchronize, a_additive, a_tip_progress,
-        a_play_time, a_out_type
-    };
     static const XmlAttributeNames names(
         {"id", "file_name", "title_key", "takeable", "taking_region_type", "take_by_box", "junction_point", "num_rows",
          "animation_looped", "animation_cycles_interval", "synchronize_animation_frames_with_obj", "additive",
          "tip_progress", "play_time", "out_type"},
         "key");
-    XmlAttributeValues v;
-    p.read(names, v);
+    return names;
+}
+
+// Pools the text only when the name holds another one: a record read again mostly
+// keeps its names.
+void set_name(Name& name, std::string_view text)
+{
+    if (name.view() != text)
+        name = Name(text);
+}
+} // namespace
+
+bool PresentationData::read_xml(const XmlElements& p)
+{
+    Attributes attributes;
+    if (!read_id(p, attributes))
+        return false;
+    read_rest(p, attributes);
+    return true;
+}
+
+bool PresentationData::read_id(const XmlElements& p, Attributes& attributes)
+{
+    const XmlAttributeValues& v = attributes.values;
+    p.read(presentation_names(), attributes.values);
     const XmlValue& id_value = v[a_id];
     const XmlValue& file_value = v[a_file_name];
     if (!id_value && !file_value)
         return false;
-    id = Name(id_value ? *id_value : *file_value);
+    set_name(attributes.id, id_value ? *id_value : *file_value);
+    return true;
+}
+
+void PresentationData::read_rest(const XmlElements& p, const Attributes& attributes)
+{
+    static const PresentationData fresh;
+    const XmlAttributeValues& v = attributes.values;
+    const XmlValue& file_value = v[a_file_name];
+    id = attributes.id;
     soft_check(file_value.has_value(), "xml_reader.exists(value_xml_path)");
     file_name = value_text(file_value);
+    changed_pixels = fresh.changed_pixels;
 
     if (v[a_title_key])
-        title_key = Name(*v[a_title_key]);
+        set_name(title_key, *v[a_title_key]);
+    else
+        title_key = fresh.title_key;
     takeable = value_bool(v[a_takeable], true);
-    if (v[a_taking_region_type])
-        taking_region_type = taking_region_type_from_str(*v[a_taking_region_type]);
+    taking_region_type =
+        v[a_taking_region_type] ? taking_region_type_from_str(*v[a_taking_region_type]) : fresh.taking_region_type;
     if (value_bool(v[a_take_by_box], false))
         taking_region_type = take_by_image_box;
+    taking_box = fresh.taking_box;
     if (taking_region_type == take_by_box) {
         const XmlElements box = p.child("taking_box");
         const XmlValue center_value = box.find("center_shift");
@@ -214,29 +251,34 @@ bool PresentationData::read_xml(const XmlElements& p)
         taking_box = math::RectI(center.x, center.y, center.x + size.x, center.y + size.y);
     }
     set_junction_point(value_vector2f(v[a_junction_point], "0;0"));
-    num_rows = value_int(v[a_num_rows], num_rows);
-    animation_looped = value_bool(v[a_animation_looped], animation_looped);
+    num_rows = value_int(v[a_num_rows], fresh.num_rows);
+    animation_looped = value_bool(v[a_animation_looped], fresh.animation_looped);
     animation_cycles_interval = value_vector2f(v[a_animation_cycles_interval], "0;0");
-    synchronize_animation_frames_with_obj = Name(value_text(v[a_synchronize]));
-    additive = value_bool(v[a_additive], additive);
-    tip_progress = value_float(v[a_tip_progress], tip_progress);
-    play_time = value_float(v[a_play_time], play_time);
+    set_name(synchronize_animation_frames_with_obj, value_text(v[a_synchronize]));
+    additive = value_bool(v[a_additive], fresh.additive);
+    tip_progress = value_float(v[a_tip_progress], fresh.tip_progress);
+    play_time = value_float(v[a_play_time], fresh.play_time);
 
-    {
+    color_dependence.reset();
+    playing_speed_dependence.reset();
+    light_source.reset();
+    // Most presentations are one element without inner ones: their lookups are skipped.
+    const bool inner = p.may_have_children();
+    if (inner) {
         const XmlElements color = p.child("color_dependence");
         if (color.exists("type")) {
             color_dependence = std::make_shared<ColorDependence>();
             soft_check(color_dependence->read_xml(color), "loaded");
         }
     }
-    {
+    if (inner) {
         const XmlElements speed = p.child("playing_speed_dependence");
         if (speed.exists("type")) {
             playing_speed_dependence = std::make_shared<PlayingSpeedDependence>();
             soft_check(playing_speed_dependence->read_xml(speed), "loaded");
         }
     }
-    {
+    if (inner) {
         static const XmlAttributeNames light_names{"presentation_id", "fire_point", "draw_order", "turn_on_obj_key",
                                                    "turn_off_available"};
         const XmlElements light = p.child("light_source");
@@ -252,19 +294,24 @@ bool PresentationData::read_xml(const XmlElements& p)
             light_source->turn_off_available = value_bool(l[4], false);
         }
     }
-    keys.clear();
-    for (std::string_view key : v.numbered())
-        keys.add(std::string(key));
+    keys.assign(v.numbered());
     out_type = v[a_out_type] ? out_type_from_str(*v[a_out_type]) : out_usual;
-    out_mask_type = torch_mode_from_str(value_text(p.child("out_mask").find("type"), "default"));
+    static const int default_mask_type = torch_mode_from_str("default");
+    out_mask_type = inner ? torch_mode_from_str(value_text(p.child("out_mask").find("type"), "default"))
+                          : default_mask_type;
 
+    if (out_type != out_cyclic)
+        cyclic_out_data.reset();
+    if (out_type != out_rain)
+        rain_data.reset();
+    if (out_type != out_compound)
+        compound_out_data = fresh.compound_out_data;
     switch (out_type) {
     case out_cyclic: read_cyclic(p, cyclic_out_data.emplace()); break;
     case out_rain: read_rain(p, rain_data.emplace()); break;
     case out_compound: read_compound(p, compound_out_data); break;
     default: break;
     }
-    return true;
 }
 
 void PresentationData::write_xml(XmlNode& node) const

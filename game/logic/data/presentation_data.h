@@ -106,6 +106,17 @@ public:
     bool read_xml(const XmlAttributesReader& reader, const std::string& key);
     // The same from the presentation's elements, each read once.
     bool read_xml(const XmlElements& presentation);
+    // The same reading in two steps, for a reader that finds the record by its id
+    // first: read_id reads the element's own attributes and the id they give (false,
+    // as read_xml, without "id" and "file_name"); read_rest then sets every field from
+    // them and from the inner elements, whatever the record held before, so reading
+    // into a record read before gives what reading into a fresh one gives.
+    struct Attributes {
+        XmlAttributeValues values;
+        Name id;
+    };
+    static bool read_id(const XmlElements& presentation, Attributes& attributes);
+    void read_rest(const XmlElements& presentation, const Attributes& attributes);
     void write_xml(XmlNode& node) const;
     void set_id(Name new_id, std::string new_file_name)
     {

@@ -764,6 +764,15 @@ std::optional<std::string_view> XmlElements::find(std::string_view attribute) co
     return found;
 }
 
+bool XmlElements::may_have_children() const
+{
+    if (!m_tree)
+        return true;
+    bool any = false;
+    each_entry([&](const Entry& e) { any = any || (!e.own_attributes_only && m_tree->elements[e.element].child_count > 0); });
+    return any;
+}
+
 void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& values) const
 {
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -786,9 +795,12 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
     }
     // One pass in document order: a later value replaces an earlier one. The numbered
     // values found are kept inline while they are few (a record has a handful).
-    using Numbered = std::pair<std::size_t, std::string_view>;
+    struct Numbered {
+        std::size_t first;
+        const char* second;
+    };
     constexpr std::size_t inline_count = 16;
-    std::array<Numbered, inline_count> first_numbered;
+    Numbered first_numbered[inline_count]; // filled before read
     std::size_t found = 0;
     std::vector<Numbered> more_numbered;
     each_entry([&](const Entry& e) {
@@ -806,7 +818,7 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
                     if (found < inline_count)
                         first_numbered[found] = {n, a.value()};
                     else
-                        more_numbered.emplace_back(n, a.value());
+                        more_numbered.push_back({n, a.value()});
                     ++found;
                 }
             }

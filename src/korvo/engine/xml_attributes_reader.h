@@ -167,7 +167,7 @@ public:
 
 private:
     friend class XmlElements;
-    std::array<std::optional<std::string_view>, XmlAttributeNames::most> m_values{};
+    std::array<std::optional<std::string_view>, XmlAttributeNames::most> m_values;
     std::vector<std::string_view> m_numbered;
 };
 
@@ -192,6 +192,9 @@ public:
 
     std::optional<std::string_view> find(std::string_view attribute) const;
     bool exists(std::string_view attribute) const { return find(attribute).has_value(); }
+    // False when no child view can name anything: none of the elements has inner
+    // elements (always true where the reader's keys answer).
+    bool may_have_children() const;
     // Every name of the list at once.
     void read(const XmlAttributeNames& names, XmlAttributeValues& values) const;
 

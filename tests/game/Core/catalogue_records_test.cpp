@@ -368,3 +368,61 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info)
 INSTANTIATE_TEST_SUITE_P(Documents, CatalogueRecords, ::testing::ValuesIn(cases), case_name);
 
 } // namespace
+
+// A presentation read again goes into the record the catalogue already holds (holders
+// keep it); whatever an earlier reading left in it, the record must end as a fresh
+// reader reads the file now: every pair of a table of presentations, one over the other.
+TEST(CatalogueRereads, APresentationReadAgainEndsAsAFreshReadingOfIt)
+{
+    const std::string presentations[] = {
+        R"(<presentation id="p" file_name="a.png"/>)",
+        R"(<presentation id="p" file_name="b.png" title_key="objs/b" takeable="false" taking_region_type="take_by_box"
+             junction_point="3;4" num_rows="2" animation_looped="false" animation_cycles_interval="1;2"
+             synchronize_animation_frames_with_obj="other" additive="true" tip_progress="0.5" play_time="2"
+             out_type="cyclic" key0="x" key1="y">
+             <taking_box center_shift="1;2" size="3;4"/>
+             <color_dependence type="by_intersection_area_torch_and_obj" obj_data_id="torch"/>
+             <playing_speed_dependence type="by_cursor_speed" cursor_speed_0="1" cursor_speed_1="2"
+                 playing_speed_0="3" playing_speed_1="4"/>
+             <light_source presentation_id="lamp" fire_point="5;6" draw_order="below_obj" turn_on_obj_key="k"
+                 turn_off_available="true"/>
+             <out_mask type="by_torch"/><cyclic_out_data cycle_time="1.5" output_size="2;3"/></presentation>)",
+        R"(<presentation id="p" file_name="c.png" out_type="rain" take_by_box="true" key0="x" key1="x" key2="z">
+             <rain_data drop_image_path="drop.png" speed_interval="1;2" angle_interval="3;4" num_per_sec="5"
+                 drop_landing_animation_center="1;1"/></presentation>)",
+        R"(<presentation id="p" file_name="d.png" out_type="compound" title_key="objs/d"
+             synchronize_animation_frames_with_obj="clock"><compound_out_data install_parts_in_order="true">
+             <part_0 file_name="d0.png" shift="1;1"/></compound_out_data></presentation>)",
+        R"(<presentation id="p" file_name="e.png" key0="y" key1="x" num_rows="4" additive="true" tip_progress="0.25"
+             play_time="3"/>)",
+        R"(<presentation id="p" file_name="f.png"><light_source presentation_id="lamp2" fire_point="1;1"/>
+             </presentation>)",
+    };
+    auto statics = [](const std::string& presentation) {
+        return "<root><obj0><name value=\"cup\"/><state_0>" + presentation + "</state_0></obj0></root>";
+    };
+    korvo::test::LogCapture log; // the cases' own soft checks
+    for (const std::string& before : presentations) {
+        for (const std::string& now : presentations) {
+            korvo::test::TempDir dir;
+            for (const char* name : {"Animated.xml", "Compound.xml", "shadows.xml", "light_sources.xml"})
+                write((dir / name).string(), "<root/>");
+            write((dir / "Static.xml").string(), statics(before).c_str());
+            ObjsDataReader reader;
+            reader.set_folders(dir.path().string(), (dir / "images").string());
+            reader.reread(false);
+            const auto held = reader.data()->presentations.at(korvo::StrDup("p"));
+            held->changed_pixels = korvo::math::RectI(1, 2, 3, 4);
+            write((dir / "Static.xml").string(), statics(now).c_str());
+            reader.reread(false);
+            ObjsDataReader fresh;
+            fresh.set_folders(dir.path().string(), (dir / "images").string());
+            fresh.reread(false);
+            const auto& expected = *fresh.data()->presentations.at(korvo::StrDup("p"));
+            const auto& got = reader.data()->presentations.at(korvo::StrDup("p"));
+            EXPECT_EQ(held, got) << "the record read again is the one its holders have";
+            EXPECT_EQ(korvo::test::describe(expected), korvo::test::describe(*got)) << before << "\nthen\n" << now;
+            EXPECT_TRUE(got->changed_pixels == expected.changed_pixels) << before << "\nthen\n" << now;
+        }
+    }
+}
