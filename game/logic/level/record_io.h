@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "k/math/vector2.h"
 #include "k/str_dup.h"
@@ -52,11 +54,13 @@ public:
         f32(p.y);
     }
     // The stream's form of a text: an int32 length, then the bytes.
-    void string(const std::string& v)
+    void string(std::string_view v)
     {
         i32(static_cast<std::int32_t>(v.size()));
         raw(v.data(), v.size());
     }
+    // The bytes string() takes for the text.
+    static std::size_t string_bytes(std::string_view v) { return 4 + v.size(); }
     void raw(const void* data, std::size_t n)
     {
         std::memcpy(m_at, data, n);
@@ -95,6 +99,28 @@ void put_raw(io::OStream& out, const void* data, std::size_t n);
 // Room for the next n bytes right in the stream's buffer, to be filled whole, or none
 // (a failed stream, or no room at hand: then pack elsewhere and put_raw).
 unsigned char* put_room(io::OStream& out, std::size_t n);
+
+// Writes the n bytes that fill packs through the Packer it is given, in one write:
+// straight into the stream's buffer when it has the room, else through a copy. Nothing
+// is written once the stream has failed.
+template <class Fill>
+void put_packed(io::OStream& out, std::size_t n, Fill&& fill)
+{
+    if (unsigned char* room = put_room(out, n)) {
+        Packer packer(room);
+        fill(packer);
+        return;
+    }
+    if (out_failed(out))
+        return;
+    constexpr std::size_t stack_bytes = 512;
+    unsigned char stack[stack_bytes];
+    std::unique_ptr<unsigned char[]> heap(n > stack_bytes ? new unsigned char[n] : nullptr);
+    unsigned char* bytes = heap ? heap.get() : stack;
+    Packer packer(bytes);
+    fill(packer);
+    put_raw(out, bytes, n);
+}
 
 // Reads a list count (the -2 marker followed by the real count is accepted). A count
 // that is negative, or larger than the bytes left could hold at min_element_bytes per

@@ -15,11 +15,6 @@ namespace korvo::game::logic {
 using namespace rec;
 
 namespace {
-void put_point(io::OStream& out, const Point2F& p)
-{
-    put_f32(out, p.x);
-    put_f32(out, p.y);
-}
 void get_point(io::IStream& in, Point2F& p)
 {
     get_f32(in, p.x);
@@ -192,14 +187,27 @@ void Position::load(io::IStream& in)
 
 void ObjPlaceData::save(io::OStream& out) const
 {
-    put_u8(out, record_version);
-    put_str_dup(out, obj_name);
-    put_str_dup(out, second_name);
-    put_point(out, point);
-    put_string(out, parent_id);
-    put_list(out, positions, [&](const Position& p) { p.save(out); });
-    put_u8(out, flag);
-    put_i32(out, number);
+    // The fields before the positions in one write, then the positions, then the rest in
+    // one write: the bytes of writing them field by field.
+    const std::size_t head = 1 + Packer::string_bytes(obj_name.view()) + Packer::string_bytes(second_name.view()) + 8 +
+                             Packer::string_bytes(parent_id) + 4;
+    put_packed(out, head, [&](Packer& p) {
+        p.u8(record_version);
+        p.string(obj_name.view());
+        p.string(second_name.view());
+        p.point(point);
+        p.string(parent_id);
+        p.i32(static_cast<std::int32_t>(positions.size()));
+    });
+    for (const Position& p : positions) {
+        if (out_failed(out))
+            break;
+        p.save(out);
+    }
+    put_packed(out, 1 + 4, [&](Packer& p) {
+        p.u8(flag);
+        p.i32(number);
+    });
 }
 
 void ObjPlaceData::load(io::IStream& in)

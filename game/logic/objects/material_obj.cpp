@@ -378,24 +378,42 @@ void read_positions(io::IStream& in, std::vector<Position>& positions)
 
 void MaterialObj::save(io::OStream& out) const
 {
+    // Each run of plain fields and names goes to the stream in one write: the bytes of
+    // writing them one by one.
+    using rec::Packer;
     Obj::save(out);
-    io::write_version(out, material_record_version);
-    out << m_obj_data_id << m_name << m_place_point.x << m_place_point.y;
+    const std::size_t head =
+        1 + Packer::string_bytes(m_obj_data_id.view()) + Packer::string_bytes(m_name.view()) + 8;
+    rec::put_packed(out, head, [&](Packer& p) {
+        p.u8(material_record_version);
+        p.string(m_obj_data_id.view());
+        p.string(m_name.view());
+        p.point(m_place_point);
+    });
     m_position.save(out);
     out.write_byte(m_light_on ? 1 : 0);
     write_ptr_often_empty(out, m_parent.lock());
     write_positions(out, m_parent_positions);
     m_creation_data.save(out);
-    out << static_cast<std::uint32_t>(m_state_index);
-    out << m_presentation_curr_name << m_last_kind_presentation_name << m_last_state_presentation_name;
-    io::write_count(out, m->states_stats.size());
-    for (const PresentationStats& stats : m->states_stats) {
-        out.write_byte(0);
-        io::write_count(out, stats.compound_parts_stats.size());
-        for (bool set : stats.compound_parts_stats)
-            out.write_byte(set ? 1 : 0);
-    }
-    io::write_count(out, m->pending.size());
+    std::size_t tail = 4 + Packer::string_bytes(m_presentation_curr_name.view()) +
+                       Packer::string_bytes(m_last_kind_presentation_name.view()) +
+                       Packer::string_bytes(m_last_state_presentation_name.view()) + 4 + 4;
+    for (const PresentationStats& stats : m->states_stats)
+        tail += 1 + 4 + stats.compound_parts_stats.size();
+    rec::put_packed(out, tail, [&](Packer& p) {
+        p.i32(static_cast<std::int32_t>(m_state_index));
+        p.string(m_presentation_curr_name.view());
+        p.string(m_last_kind_presentation_name.view());
+        p.string(m_last_state_presentation_name.view());
+        p.i32(static_cast<std::int32_t>(m->states_stats.size()));
+        for (const PresentationStats& stats : m->states_stats) {
+            p.u8(0);
+            p.i32(static_cast<std::int32_t>(stats.compound_parts_stats.size()));
+            for (bool set : stats.compound_parts_stats)
+                p.flag(set);
+        }
+        p.i32(static_cast<std::int32_t>(m->pending.size()));
+    });
     for (const PendingStateChange& change : m->pending) {
         out.write_byte(0);
         write_ptr_often_empty(out, change.m_obj.lock());
