@@ -22,6 +22,17 @@ struct _D3DTLVERTEX {
 };
 static_assert(sizeof(_D3DTLVERTEX) == 40);
 
+// Pre-transformed vertex of a blit (28 bytes): one texture set and no specular,
+// which is all a blit draws with; thousands of sprites a frame then carry less
+// than three quarters of the bytes through every copy and every vertex fetch.
+struct SpriteVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float tu, tv;
+    static constexpr DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+};
+static_assert(sizeof(SpriteVertex) == 28);
+
 // Untransformed vertex (36 bytes): object-space position through the world,
 // view and projection transforms.
 struct _D3DVERTEX {

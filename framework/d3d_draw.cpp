@@ -182,13 +182,13 @@ void D3DInterface::fill_rect(const Rect& r, const DrawState& state)
     if (r.empty() || !pre_draw(state.graphics))
         return;
     apply_draw_state(state, false);
+    flush(); // a batch waiting may be of another vertex format
     if (m_device->fvf() != _D3DTLVERTEX::fvf)
         m_device->set_fvf(_D3DTLVERTEX::fvf);
     const uint32_t c = state.color.ToInt();
     const float x0 = float(r.x) - 0.5f, y0 = float(r.y) - 0.5f;
     const float x1 = x0 + float(r.width), y1 = y0 + float(r.height);
     const _D3DTLVERTEX quad[4] = {tl(x0, y0, c), tl(x1, y0, c), tl(x1, y1, c), tl(x0, y1, c)};
-    flush();
     m_device->draw_primitive_up(D3DPT_TRIANGLEFAN, 2, quad, sizeof(_D3DTLVERTEX));
 }
 
@@ -197,11 +197,11 @@ void D3DInterface::draw_line(float x1, float y1, float x2, float y2, const DrawS
     if (!pre_draw(state.graphics))
         return;
     apply_draw_state(state, false);
+    flush();
     if (m_device->fvf() != _D3DTLVERTEX::fvf)
         m_device->set_fvf(_D3DTLVERTEX::fvf);
     const uint32_t c = state.color.ToInt();
     const _D3DTLVERTEX line[2] = {tl(x1, y1, c), tl(x2, y2, c)};
-    flush();
     m_device->draw_primitive_up(D3DPT_LINELIST, 1, line, sizeof(_D3DTLVERTEX));
 }
 
@@ -210,13 +210,13 @@ void D3DInterface::fill_poly(const float (*points)[2], int count, const DrawStat
     if (count < 3 || !pre_draw(state.graphics))
         return;
     apply_draw_state(state, false);
+    flush();
     if (m_device->fvf() != _D3DTLVERTEX::fvf)
         m_device->set_fvf(_D3DTLVERTEX::fvf);
     const uint32_t c = state.color.ToInt();
     std::vector<_D3DTLVERTEX> fan;
     for (int i = 0; i < count; ++i)
         fan.push_back(tl(points[i][0], points[i][1], c));
-    flush();
     m_device->draw_primitive_up(D3DPT_TRIANGLEFAN, UINT(count - 2), fan.data(), sizeof(_D3DTLVERTEX));
 }
 
@@ -258,12 +258,14 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
             dx0 -= 0.5f;
             dx1 -= 0.5f;
             bind_texture(piece->texture);
-            const _D3DTLVERTEX a = tl(dx0, dy0, c, u0, v0), b = tl(dx1, dy0, c, u1, v0), cc = tl(dx1, dy1, c, u1, v1),
-                               d = tl(dx0, dy1, c, u0, v1);
-            const _D3DTLVERTEX quad[6] = {a, b, cc, a, cc, d};
-            if (!m_quads->begun())
-                m_quads->begin(m_device.get(), 8192);
-            m_quads->write(quad, 6);
+            const SpriteVertex a{dx0, dy0, 0.0f, 1.0f, c, u0, v0}, b{dx1, dy0, 0.0f, 1.0f, c, u1, v0},
+                cc{dx1, dy1, 0.0f, 1.0f, c, u1, v1}, d{dx0, dy1, 0.0f, 1.0f, c, u0, v1};
+            const SpriteVertex quad[6] = {a, b, cc, a, cc, d};
+            if (!m_sprites->begun()) {
+                flush(); // triangles waiting are of the other vertex format
+                m_sprites->begin(m_device.get(), 8192);
+            }
+            m_sprites->write(quad, 6);
             sx += pw;
             step_y = ph;
         }
@@ -391,6 +393,8 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
                                             gx + v.u * gw, gy + v.v * gh, mask.ou + mask.ku * v.u2,
                                             mask.ov + mask.kv * v.v2});
         }
+    if (m_sprites->begun())
+        flush(); // blits waiting are of the other vertex format
     draw_pieces(*data, vertices, *m_quads);
 }
 

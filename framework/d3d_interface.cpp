@@ -33,7 +33,8 @@ korvo::LogChannel log_renderer("fw.renderer", korvo::log_kind_warning);
 
 D3DInterface::D3DInterface(AppBase* app)
     : m_app(app), m_device(std::make_unique<Device>()), m_batch(std::make_unique<BatchRenderer<_D3DTLVERTEX>>()),
-      m_quads(std::make_unique<BatchRenderer<_D3DTLVERTEX>>())
+      m_quads(std::make_unique<BatchRenderer<_D3DTLVERTEX>>()),
+      m_sprites(std::make_unique<BatchRenderer<SpriteVertex>>())
 {
     m_device->set_free_video_mem_callback([this] { free_video_memory(); });
     try {
@@ -143,6 +144,8 @@ void D3DInterface::flush()
 {
     if (m_quads->begun())
         m_quads->end();
+    if (m_sprites->begun())
+        m_sprites->end();
 }
 
 void D3DInterface::release_device()

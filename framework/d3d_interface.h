@@ -23,6 +23,7 @@ class Device;
 template <class V>
 class BatchRenderer;
 struct _D3DTLVERTEX;
+struct SpriteVertex;
 } // namespace korvo::g::d3d
 
 namespace fw {
@@ -164,8 +165,10 @@ private:
     std::unique_ptr<korvo::g::d3d::Device> m_device;
     std::unique_ptr<D3dScreenImage> m_screen;
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_batch;
-    // Blits with one texture and one set of states go out as one draw.
+    // Screen-space triangles with one texture and one set of states go out as one draw.
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_quads;
+    // So do blits, in a smaller vertex; at most one of the two batches is open.
+    std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::SpriteVertex>> m_sprites;
     // The context states last applied and the device's state serial right after:
     // while neither changes, applying them again would set nothing.
     struct ContextKey {
