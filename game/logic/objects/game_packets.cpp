@@ -166,7 +166,8 @@ void GamePacketClient::set_enabled(bool enabled)
     GamePacketSender* bound = sender();
     if (!soft_check(bound != nullptr, "m.sender"))
         return;
-    for (Registration& r : m_registrations) {
+    for (std::size_t i = 0; i < m_registrations.size(); ++i) {
+        Registration& r = m_registrations[i];
         if (enabled) {
             r.connection = bound->subscribe(r.id, r.handler);
         } else {
@@ -180,8 +181,8 @@ void GamePacketClient::set_enabled(bool enabled)
 void GamePacketClient::clear()
 {
     if (GamePacketSender* bound = sender()) {
-        for (const Registration& r : m_registrations)
-            bound->unsubscribe(r.connection);
+        for (std::size_t i = 0; i < m_registrations.size(); ++i)
+            bound->unsubscribe(m_registrations[i].connection);
         bound->unsubscribe(m_sender_end);
     }
     m_sender = nullptr;

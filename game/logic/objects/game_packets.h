@@ -126,7 +126,7 @@ private:
     void on_sender_end(const GameAction& action);
 
     struct Registration {
-        int id;
+        int id = 0;
         GamePacketHandler handler;
         GamePacketConnection connection;
     };
@@ -137,7 +137,35 @@ private:
     // Packet 57, kept apart from the registrations so that a disabled client still
     // hears that its sender is gone.
     GamePacketConnection m_sender_end;
-    std::vector<Registration> m_registrations;
+    // Most clients (one per level object) register one handler or two: those stay in
+    // the client, the rest go to the heap. An element never moves when more are added,
+    // so a walk by index goes on safely while a handler subscribes.
+    class Registrations {
+    public:
+        std::size_t size() const { return m_inline_count + m_more.size(); }
+        Registration& operator[](std::size_t i) { return i < inline_slots ? m_inline[i] : m_more[i - inline_slots]; }
+        void push_back(Registration r)
+        {
+            if (m_inline_count < inline_slots)
+                m_inline[m_inline_count++] = std::move(r);
+            else
+                m_more.push_back(std::move(r));
+        }
+        void clear()
+        {
+            for (std::size_t i = 0; i < m_inline_count; ++i)
+                m_inline[i] = Registration{};
+            m_inline_count = 0;
+            m_more.clear();
+        }
+
+    private:
+        static constexpr std::size_t inline_slots = 2;
+        std::array<Registration, inline_slots> m_inline{};
+        std::size_t m_inline_count = 0;
+        std::vector<Registration> m_more;
+    };
+    Registrations m_registrations;
 };
 
 } // namespace korvo::game::logic

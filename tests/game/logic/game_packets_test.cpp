@@ -228,5 +228,53 @@ TEST(GamePacketClient, BindingTheSameSenderKeepsTheRegistrations)
     EXPECT_EQ(1, calls) << "a new sender drops the old registrations";
 }
 
+// A client keeps its first registrations in itself and the rest on the heap: whatever
+// their number, they are heard, reconnected and dropped in registration order.
+TEST(GamePacketClient, AnyNumberOfRegistrationsKeepTheirOrder)
+{
+    for (int count : {1, 2, 3, 6}) {
+        std::string trace;
+        bool end_heard = false;
+        GamePacketClient client; // outlives the sender, to hear its end
+        {
+            GamePacketSender sender;
+            client.set_sender(&sender);
+            std::string expected;
+            for (int i = 0; i < count; ++i) {
+                const char name = static_cast<char>('a' + i);
+                expected += name;
+                client.subscribe(id, [&trace, name](const GameAction&) { trace += name; });
+            }
+            // The last one listens for the sender's end.
+            client.subscribe(game_action_sender_destroyed, [&](const GameAction&) { end_heard = true; });
+            sender.send_packet(GameAction(id));
+            EXPECT_EQ(expected, trace) << count;
+
+            client.set_enabled(false);
+            trace.clear();
+            sender.send_packet(GameAction(id));
+            EXPECT_EQ("", trace) << count;
+            client.set_enabled(true);
+            sender.send_packet(GameAction(id));
+            EXPECT_EQ(expected, trace) << count << " reconnected";
+            EXPECT_EQ(static_cast<std::size_t>(count), sender.subscribers(id));
+        }
+        EXPECT_TRUE(end_heard) << count;
+        EXPECT_EQ(nullptr, client.sender()) << count;
+
+        GamePacketSender sender;
+        GamePacketClient again(&sender);
+        for (int i = 0; i < count; ++i)
+            again.subscribe(id, [&trace](const GameAction&) { trace += 'x'; });
+        again.clear();
+        EXPECT_EQ(0u, sender.subscribers(id)) << count << " cleared";
+        again.set_sender(&sender);
+        again.subscribe(id, [&trace](const GameAction&) { trace += 'n'; });
+        trace.clear();
+        sender.send_packet(GameAction(id));
+        EXPECT_EQ("n", trace) << count << " a cleared client starts afresh";
+    }
+}
+
 } // namespace
 } // namespace korvo::game::logic
