@@ -48,8 +48,10 @@ V interpolate_vertex(const V& p, const V& q, float t)
         r.rhw = p.rhw + t * (q.rhw - p.rhw);
     r.tu = p.tu + t * (q.tu - p.tu);
     r.tv = p.tv + t * (q.tv - p.tv);
-    r.tu2 = p.tu2 + t * (q.tu2 - p.tu2);
-    r.tv2 = p.tv2 + t * (q.tv2 - p.tv2);
+    if constexpr (requires { r.tu2; }) {
+        r.tu2 = p.tu2 + t * (q.tu2 - p.tu2);
+        r.tv2 = p.tv2 + t * (q.tv2 - p.tv2);
+    }
     r.diffuse = lerp_colour(p.diffuse, q.diffuse, t);
     return r;
 }
@@ -383,6 +385,22 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
     const float gx = float(place.x) / float(data->m_piece_width), gy = float(place.y) / float(data->m_piece_height);
     const float gw = float(source->GetWidth()) / float(data->m_piece_width);
     const float gh = float(source->GetHeight()) / float(data->m_piece_height);
+    if (!m_mask_set) {
+        // Without a mask the second texture set is never read: the blits' smaller
+        // vertex serves, in the same batch as they.
+        static std::vector<SpriteVertex> vertices;
+        vertices.clear();
+        for (int t = 0; t < count; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const TriVertex& v = tris[t][k];
+                vertices.push_back(SpriteVertex{v.x, v.y, v.z, v.rhw, modulate(v.color ? v.color : 0xFFFFFFFF, tint),
+                                                gx + v.u * gw, gy + v.v * gh});
+            }
+        if (m_quads->begun())
+            flush(); // triangles waiting are of the other vertex format
+        draw_pieces(*data, vertices, *m_sprites);
+        return;
+    }
     const TextureRect mask = m_mask_rect;
     static std::vector<_D3DTLVERTEX> vertices;
     vertices.clear();

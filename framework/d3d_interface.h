@@ -165,9 +165,9 @@ private:
     std::unique_ptr<korvo::g::d3d::Device> m_device;
     std::unique_ptr<D3dScreenImage> m_screen;
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_batch;
-    // Screen-space triangles with one texture and one set of states go out as one draw.
+    // Screen-space triangles under a mask with one texture and one set of states go out as one draw.
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::_D3DTLVERTEX>> m_quads;
-    // So do blits, in a smaller vertex; at most one of the two batches is open.
+    // So do blits and unmasked triangles, in a smaller vertex; at most one of the two batches is open.
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::SpriteVertex>> m_sprites;
     // The context states last applied and the device's state serial right after:
     // while neither changes, applying them again would set nothing.

@@ -780,6 +780,58 @@ TEST(Renderer, the_first_drawing_of_each_frame_tests_alpha_greater_than_zero)
     }
 }
 
+// Screen-space triangles (turned images) under a mask carry the mask's place in
+// the second texture set; without a mask they take the blits' vertex, which has
+// no second set.
+TEST(Renderer, turned_images_carry_a_mask_in_their_vertices_or_take_the_blits_vertex)
+{
+    struct Case {
+        const char* name;
+        bool masked;
+        dx::DWORD turned_format;
+    };
+    const Case cases[] = {
+        {"without a mask", false, korvo::g::d3d::SpriteVertex::fvf},
+        {"under a mask", true, korvo::g::d3d::_D3DTLVERTEX::fvf},
+    };
+    auto image = picture(16, 16);
+    auto mask_sheet = picture(64, 64);
+    auto mask = std::make_shared<fw::MemoryImage>();
+    mask->set_atlas_rect(mask_sheet, Rect{32, 16, 16, 16});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRenderer rr;
+        ASSERT_TRUE(rr.ok);
+        {
+            fw::Graphics g(rr.renderer->screen_image());
+            g.DrawImage(image.get(), 0, 0); // runs alone, under the frame defaults
+            rr.renderer->flush();
+            rr.log()->clear();
+            if (c.masked)
+                g.set_second_texture(mask.get());
+            g.DrawImage(image.get(), 20, 0);
+            g.DrawImageRotated(image.get(), 40, 0, 0.5, 8, 8);
+            g.DrawImageRotated(image.get(), 60, 0, 0.25, 8, 8);
+        }
+        rr.renderer->flush();
+        const auto& draws = rr.log()->draws;
+        ASSERT_EQ(2u, draws.size()) << "the blit, then both turned images in one draw";
+        EXPECT_EQ(korvo::g::d3d::SpriteVertex::fvf, draws[0].fvf) << "a blit reads no second set, masked or not";
+        EXPECT_EQ(c.turned_format, draws[1].fvf);
+        EXPECT_EQ(4u, draws[1].primitive_count);
+        if (!c.masked)
+            continue;
+        ASSERT_EQ(12u * sizeof(korvo::g::d3d::_D3DTLVERTEX), draws[1].vertices.size());
+        for (size_t i = 0; i < 12; ++i) {
+            korvo::g::d3d::_D3DTLVERTEX v{};
+            std::memcpy(&v, draws[1].vertices.data() + i * sizeof v, sizeof v);
+            // The corners' mask coordinates are 0, 0: the view's corner in its sheet.
+            EXPECT_FLOAT_EQ(0.5f, v.tu2) << "vertex " << i;
+            EXPECT_FLOAT_EQ(0.25f, v.tv2) << "vertex " << i;
+        }
+    }
+}
+
 // Drawing into a render target inside a letterboxed frame (drawn off screen at
 // the logical size) hands back the off-screen picture's viewport, not the
 // client area's, and the same render target and depth surface.
