@@ -220,8 +220,8 @@ void Game::load_objs(io::IStream& in)
                 m_objs.push_back(std::move(obj));
     bad_clicks.load(in);
     for (const ObjPtr& obj : m_objs)
-        if (auto manager = std::dynamic_pointer_cast<TaskElementManagerBase>(obj))
-            m_impl->managers.push_back(manager);
+        if (TaskElementManagerBase* manager = obj->as_task_element_manager())
+            m_impl->managers.push_back(std::shared_ptr<TaskElementManagerBase>(obj, manager));
     for (std::size_t i = 0; i < m_objs.size(); ++i) {
         const ObjPtr obj = m_objs[i];
         if (!obj->game())

@@ -6,6 +6,7 @@
 namespace korvo::game::logic {
 
 class LevelContext;
+class TaskElementManagerBase;
 
 class Obj : public io::Object {
 public:
@@ -24,6 +25,10 @@ public:
     virtual void call_runtime_callback() {}
     virtual void reset_runtime() {}
     virtual void subscribe_packets() {}
+
+    // The object as a task element manager, or none: answered without a cast, for the
+    // walks through every object of a level.
+    virtual TaskElementManagerBase* as_task_element_manager() { return nullptr; }
 
     LevelContext* game() const { return m_game; }
     // Attaches once: subscribe_packets, then on_attached.

@@ -3,11 +3,21 @@
 
 #include "k/io/shared.h"
 #include "game/logic/objects/ptr_record.h"
+#include "game/logic/objects/task_element_manager_base.h"
+#include "k/factory.h"
 #include "k/io/stream.h"
 #include "support/objects_game_double.h"
 
 namespace korvo::test {
 namespace {
+
+// The smallest task element manager, for the level's list of managers.
+class StubManager : public TaskElementManagerBase {
+public:
+    std::shared_ptr<TaskElementBase> element_data() const override { return {}; }
+    std::optional<StrDup> element_id() const override { return StrDup(std::string("stub")); }
+};
+KORVO_REGISTER_FACTORY(StubManager);
 
 template <class T>
 std::shared_ptr<T> find(const Game& game)
@@ -175,6 +185,40 @@ TEST(ObjectsStream, MaterialRecordVersionsLeaveLaterFieldsAlone)
         }
         EXPECT_EQ(version >= 2 ? full.states_stats().size() : 0u, read.states_stats().size()) << int(version);
         EXPECT_EQ(version >= 3 ? 1u : 0u, read.pending_state_changes()) << int(version);
+    }
+}
+
+// A restored level lists its task element managers, and only them, in the order of its
+// objects; every object answers as a manager exactly when it is one.
+TEST(ObjectsStream, RestoredLevelListsItsTaskElementManagers)
+{
+    Level level;
+    auto first = std::make_shared<StubManager>();
+    auto second = std::make_shared<StubManager>();
+    level.g.game.add_obj(first);
+    level.g.game.add_obj(second);
+    io::MemStream stream;
+    level.g.game.save_objs(stream);
+
+    GameDouble other;
+    other.game.set_objs_data_manager(ObjsDataManager(level.g.data));
+    other.game.load_objs(stream);
+    ASSERT_FALSE(stream.fail());
+    std::vector<std::shared_ptr<Obj>> expected;
+    for (const auto& obj : other.game.objs()) {
+        EXPECT_EQ(dynamic_cast<TaskElementManagerBase*>(obj.get()), obj->as_task_element_manager())
+            << class_name_of(*obj);
+        if (std::dynamic_pointer_cast<StubManager>(obj))
+            expected.push_back(obj);
+    }
+    ASSERT_EQ(2u, expected.size());
+    const auto managers = other.game.managers();
+    ASSERT_EQ(expected.size(), managers.size());
+    for (std::size_t i = 0; i < managers.size(); ++i) {
+        const auto manager = managers[i].lock();
+        EXPECT_EQ(expected[i], std::static_pointer_cast<Obj>(manager)) << i;
+        EXPECT_FALSE(manager.owner_before(expected[i]) || expected[i].owner_before(manager))
+            << i << ": the entry shares the object's owner";
     }
 }
 
