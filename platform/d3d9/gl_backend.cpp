@@ -180,14 +180,15 @@ GLuint compile(GLenum kind, const char* source)
 constexpr GLsizeiptr stream_size = 8 << 20;
 constexpr GLsizeiptr index_stream_size = 4 << 20;
 
-// A stream buffer written front to back; when the next bytes do not fit, its
-// storage is handed back to the driver (which keeps it for the draws that still
-// read it) and writing starts again at the front of fresh storage. Nothing
-// written into one storage is ever overwritten, so every write can be
-// unsynchronised, and no fence is needed: a fence per frame makes the software
-// rasteriser flush its scene at each present, and where a present is not a
-// flush (an off-screen surface) it then draws every frame as its own scene,
-// about twice the work of the scenes it would gather otherwise.
+// A stream buffer written front to back; when the next bytes do not fit,
+// writing starts again at the front of the same storage, and that first write
+// maps synchronised: the GL then lets it in only once the draws sent before have
+// read what they need. Every other write is unsynchronised, as it lands where no
+// draw sent so far reads. No fence is needed: a fence per frame makes the
+// software rasteriser flush its scene at each present, and where a present is
+// not a flush (an off-screen surface) it then draws every frame as its own scene,
+// about twice the work of the scenes it would gather otherwise. Keeping the one
+// storage spares the page faults of fresh storage at every turn.
 class StreamRing {
 public:
     void create(GLenum target, GLsizeiptr size)
@@ -217,8 +218,7 @@ public:
         GLsizeiptr at = (m_pos + align - 1) / align * align;
         if (at + bytes > m_size) {
             submit();
-            glBindBuffer(m_target, m_buffer);
-            glBufferData(m_target, m_size, nullptr, GL_STREAM_DRAW);
+            m_wrapped = true;
             at = 0;
         }
         m_pos = at + bytes;
@@ -229,8 +229,9 @@ public:
     void write(GLsizeiptr at, const void* data, GLsizeiptr bytes)
     {
         glBindBuffer(m_target, m_buffer);
-        void* out = glMapBufferRange(m_target, at, bytes,
-                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        const GLbitfield sync = m_wrapped ? 0 : GL_MAP_UNSYNCHRONIZED_BIT;
+        m_wrapped = false;
+        void* out = glMapBufferRange(m_target, at, bytes, GL_MAP_WRITE_BIT | sync | GL_MAP_INVALIDATE_RANGE_BIT);
         if (out) {
             std::memcpy(out, data, size_t(bytes));
             glUnmapBuffer(m_target);
@@ -244,6 +245,7 @@ private:
     GLuint m_buffer = 0;
     GLsizeiptr m_size = 0;
     GLsizeiptr m_pos = 0;
+    bool m_wrapped = false; // the next write is the first since starting again at the front
 };
 
 class GlBackend final : public Backend, public PendingDraws {
