@@ -1,7 +1,9 @@
 // The binary records of boxes, positions, places and dynamic objects. Every writer writes
 // the newest version; every reader accepts all older ones and reads a higher version
 // like the newest.
+#include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/level/obj_box.h"
@@ -24,6 +26,10 @@ void get_point(io::IStream& in, Point2F& p)
 
 // ---- ObjBox ---------------------------------------------------------------------------
 
+// The record takes the tint, the corners and the extra values as they lie in memory.
+static_assert(sizeof(ObjBox::Corners) == 4 * 2 * sizeof(float) && std::is_trivially_copyable_v<ObjBox::Corners>);
+static_assert(sizeof(std::array<std::int32_t, 3>) == 3 * 4 && sizeof(std::array<float, 3>) == 3 * 4);
+
 unsigned char* ObjBox::pack(unsigned char* at) const
 {
     // A packer of its own (not the caller's), so that it stays in registers.
@@ -37,16 +43,14 @@ unsigned char* ObjBox::pack(unsigned char* at) const
     to.f32(m_angle);
     to.f32(m_scale);
     to.flag(colourise);
-    for (std::int32_t c : tint)
-        to.i32(c);
-    for (const Point2F& c : m_corners)
-        to.point(c);
+    // The arrays as blocks: their elements lie in memory as in the record.
+    to.raw(tint.data(), sizeof tint);
+    to.raw(m_corners.data(), sizeof m_corners);
     to.point(m_size);
     to.point(m_pivot);
     to.flag(mirror_x);
     to.flag(mirror_y);
-    for (float e : extra)
-        to.f32(e);
+    to.raw(extra.data(), sizeof extra);
     to.flag(m_image_params_inited);
     return to.at();
 }
@@ -83,10 +87,8 @@ void ObjBox::unpack(const unsigned char* bytes, std::uint8_t version)
     from.f32(m_angle);
     from.f32(m_scale);
     from.flag(colourise);
-    for (std::int32_t& c : tint)
-        from.i32(c);
-    for (Point2F& c : m_corners)
-        from.point(c);
+    from.raw(tint.data(), sizeof tint);
+    from.raw(m_corners.data(), sizeof m_corners);
     if (version >= 4) {
         from.point(m_size);
         from.point(m_pivot);
@@ -101,8 +103,7 @@ void ObjBox::unpack(const unsigned char* bytes, std::uint8_t version)
         mirror_x = mirror_y = false;
     }
     if (version >= 6)
-        for (float& e : extra)
-            from.f32(e);
+        from.raw(extra.data(), sizeof extra);
     if (version >= 7)
         from.flag(m_image_params_inited);
     else
