@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <typeinfo>
 #include <vector>
 
 #include "k/holder.h"
@@ -262,6 +263,18 @@ void refuse_holder(IStream& in, const char* why);
 // it and it goes with the stream when nothing else holds it.
 void keep_unheld(IStream& in, Object* object, stream::HolderKind kind);
 
+// The object as a T, or none: an object of class T itself is known by its type alone,
+// without walking the class tree.
+template <class T>
+T* object_cast(Object* object)
+{
+    if constexpr (requires(Object* o) { static_cast<T*>(o); }) {
+        if (object && typeid(*object) == typeid(T))
+            return static_cast<T*>(object);
+    }
+    return dynamic_cast<T*>(object);
+}
+
 // Whether a holder keeps its object alive (shared and counted holders) or only looks at
 // it (weak pointers, which go through a shared holder the stream keeps).
 enum class Hold : std::uint8_t { strong, weak };
@@ -297,7 +310,7 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
             }
         }
     }
-    T* object = dynamic_cast<T*>(read);
+    T* object = object_cast<T>(read);
     PtrRefs* read_block = nullptr;
     bool mismatch = false;
     try {

@@ -102,7 +102,15 @@ public:
     // Checks a count read from the stream against the bytes that remain (each element
     // takes at least min_bytes); a count that cannot fit fails the stream, logged, so
     // that nothing is allocated for it.
-    bool check_count(std::int64_t count, std::size_t min_bytes = 1);
+    bool check_count(std::int64_t count, std::size_t min_bytes = 1)
+    {
+        // The bytes in the buffer's area are bytes left, so a count they hold passes
+        // without asking the buffer.
+        if (count >= 0 && m_named_buffer &&
+            static_cast<std::uint64_t>(count) <= m_named_buffer->get_area_left() / (min_bytes ? min_bytes : 1))
+            return true;
+        return check_count_slow(count, min_bytes);
+    }
 
     stream::BoostRegistry& boost_registry();
     // Counts the lives of the shared tables (never 0): a registry that outlives them
@@ -112,6 +120,11 @@ public:
     stream::HolderKeepAliveSet& holder_keep_alive_set();
 
     [[noreturn]] void throw_failure_(ErrorInfo* info);
+
+private:
+    bool check_count_slow(std::int64_t count, std::size_t min_bytes);
+
+public:
 
 protected:
     explicit Stream(std::streambuf* buffer = nullptr, Registry* registry = nullptr);

@@ -43,6 +43,15 @@ public:
         pbump(static_cast<int>(n));
         return at;
     }
+    // The bytes readable straight from the buffer's own area.
+    std::size_t get_area_left() const { return static_cast<std::size_t>(egptr() - gptr()); }
+    // The next n bytes, read in place and not taken, when the area holds them; none else.
+    const char* peek_bytes(std::size_t n) const
+    {
+        return n && static_cast<std::size_t>(egptr() - gptr()) >= n ? gptr() : nullptr;
+    }
+    // Takes n bytes that peek_bytes answered.
+    void skip_peeked(std::size_t n) { gbump(static_cast<int>(n)); }
     bool get_bytes(void* data, std::size_t n)
     {
         if (static_cast<std::size_t>(egptr() - gptr()) < n || n == 0)

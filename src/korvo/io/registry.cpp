@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "k/io/stream.h"
 #include "korvo/io/io_log.h"
@@ -151,6 +152,19 @@ bool BasicRegistry::write_header(OStream& out, const void* object, std::string_v
 
 bool BasicRegistry::read_tag_and_id(IStream& in, std::uint32_t& id)
 {
+    // This writer's tag, the id and the reserved word, all in the buffer's area: taken
+    // at once.
+    if (StreamBufEx* buffer = in.named_buffer(); buffer && in.good()) {
+        if (const char* bytes = buffer->peek_bytes(12)) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, bytes, 4);
+            if (word == tag_current) {
+                std::memcpy(&id, bytes + 4, 4);
+                buffer->skip_peeked(12);
+                return true;
+            }
+        }
+    }
     std::uint32_t tag = 0;
     if (!in.read_pod(tag))
         return false;

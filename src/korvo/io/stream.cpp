@@ -225,7 +225,7 @@ std::int64_t Stream::remaining()
     return end < here ? -1 : end - here;
 }
 
-bool Stream::check_count(std::int64_t count, std::size_t min_bytes)
+bool Stream::check_count_slow(std::int64_t count, std::size_t min_bytes)
 {
     if (count < 0) {
         log_error().entry() << "Invalid count (" << count << ") in stream." << std::endl;
