@@ -132,9 +132,9 @@ vec4 combine(int op, vec4 a1, vec4 a2, vec4 tex, vec4 cur)
     else if (op == 15) r = a1 + a2 * (1.0 - tex.a);
     else if (op == 16) r = mix(a2, a1, cur.a);
     else r = a1;
-    // Selections, products and blends of values in 0..1 stay in 0..1; leaving their
-    // clamp out keeps the plainest stages (a texture times the diffuse colour) in a
-    // form a software rasteriser recognises and draws on its fast path.
+    // Selections, products and blends of values in 0..1 stay in 0..1: their clamp
+    // would change nothing, so the plainest stages (a texture times the diffuse
+    // colour) are left as the bare product.
     bool bounded = op <= 4 || (op >= 12 && op <= 14) || op == 16;
     return bounded ? r : clamp(r, 0.0, 1.0);
 }
