@@ -125,6 +125,8 @@ private:
 // The owners that the stream's holder set keeps (HolderKeepAliveSet) live in the same
 // entries, so that everything the reader asks about one object is one lookup away.
 class BoostRegistry {
+    struct Entry;
+
 public:
     BoostRegistry() = default;
     BoostRegistry(const BoostRegistry&) = delete;
@@ -154,6 +156,21 @@ public:
     PtrRefs* find_holder(const Object* raw) const;
     // Replaces the entry of the object; the entry takes one unit of both counts of refs.
     void insert(const Object* raw, std::shared_ptr<Object> shared, PtrRefs* refs);
+    // The entry of an object, made empty when it has none: find_shared, find_holder and
+    // insert in one lookup. Good until the next entry is made.
+    class Place {
+    public:
+        const std::shared_ptr<Object>& shared() const;
+        PtrRefs* refs() const;
+        // As insert.
+        void fill(std::shared_ptr<Object> shared, PtrRefs* refs);
+
+    private:
+        friend class BoostRegistry;
+        explicit Place(Entry* entry) : m_entry(entry) {}
+        Entry* m_entry;
+    };
+    Place place(const Object* raw);
     // Keeps a written object: on its first write, the entry takes the shared pointer
     // that owner() answers. One lookup per write.
     template <class Owner>
@@ -191,6 +208,21 @@ private:
     OrderedAddressTable<Entry> m_entries;
     std::vector<std::shared_ptr<Object>> m_written;
 };
+
+inline BoostRegistry::Place BoostRegistry::place(const Object* raw) { return Place(m_entries.try_emplace(raw).first); }
+inline const std::shared_ptr<Object>& BoostRegistry::Place::shared() const { return m_entry->shared; }
+inline PtrRefs* BoostRegistry::Place::refs() const { return m_entry->refs; }
+inline void BoostRegistry::Place::fill(std::shared_ptr<Object> shared, PtrRefs* refs)
+{
+    Entry& entry = *m_entry;
+    if (refs)
+        refs->add_ref();
+    if (entry.refs)
+        entry.refs->release_weak();
+    entry.shared = std::move(shared);
+    entry.refs = refs;
+    entry.registered = true;
+}
 
 // Objects read for weak pointers stay alive until the stream ends.
 class KeepAliveSet {
@@ -447,23 +479,23 @@ void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
         ptr.reset();
         return;
     }
-    stream::BoostRegistry& table = in.boost_registry();
-    std::shared_ptr<Object> shared = table.find_shared(raw);
-    if (!shared) {
+    // The holder made the object's entry already (as its owner): one lookup finds it.
+    stream::BoostRegistry::Place place = in.boost_registry().place(raw);
+    if (!place.shared()) {
         std::shared_ptr<T> owner(raw);
-        table.insert(raw, owner, holder.refs());
+        place.fill(owner, holder.refs());
         ptr = std::move(owner);
         return;
     }
     // A damaged stream may give the object a second count block: that block must not
     // delete the object the shared pointers own, and it stays until the stream ends,
     // since the record table refers to it.
-    if (PtrRefs* block = holder.refs(); block && block != table.find_holder(raw)) {
+    if (PtrRefs* block = holder.refs(); block && block != place.refs()) {
         ++block->use_count;
         in.holder_keep_alive_set().keep_untaken(block);
     }
     // The table's entry for raw owns that very object: no second cast is needed.
-    ptr = std::shared_ptr<T>(std::move(shared), raw);
+    ptr = std::shared_ptr<T>(place.shared(), raw);
 }
 } // namespace detail
 
