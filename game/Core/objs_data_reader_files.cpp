@@ -21,6 +21,8 @@ std::string entry_key(int n)
 
 void ObjsDataReader::apply_scaling(PresentationData& p) const
 {
+    if (m->scalings.empty())
+        return;
     auto it = m->scalings.find(p.id.str());
     if (it != m->scalings.end())
         p.junction_point = p.junction_point_in_file * it->second;

@@ -122,8 +122,12 @@ void ObjData::read_common(const XmlElements& kind, const PresentationElementsRea
     item = value_bool(kind.child("item").find("value"), false);
     randomable = value_bool(kind.child("randomable").find("value"), false);
     for (int n = 0;; ++n) {
+        // A state that is not there ends the list, as one without presentation does.
+        const XmlElements element = kind.child("state_", n);
+        if (element.found_none())
+            break;
         ObjState state;
-        state.read_xml(kind.child("state_", n), reader_fn);
+        state.read_xml(element, reader_fn);
         if (state.presentation_name.empty())
             break;
         states.push_back(std::move(state));

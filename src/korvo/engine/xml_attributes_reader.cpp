@@ -196,6 +196,9 @@ struct XmlAttributesReader::Tree {
     {
         // Breadth first, so the children of each element come out side by side.
         std::vector<Index> depths;
+        // A guess from the text's length, to spare most regrowing of the table.
+        elements.reserve(text.size() / 20 + 16);
+        depths.reserve(elements.capacity());
         elements.push_back({document.internal_object(), "", 0, 0, 0, false});
         depths.push_back(0);
         std::size_t hashed_count = 0;
@@ -366,7 +369,37 @@ bool data_file_exists(std::string_view path)
 bool read_data_file(std::string_view path, std::string& bytes)
 {
     bytes.clear();
-    return !path.empty() && paklib::p_read_file(std::string(path), bytes);
+    if (path.empty())
+        return false;
+    paklib::PFILE* f = paklib::p_fopen(std::string(path), "rb");
+    if (!f)
+        return false;
+    bool ok = true;
+    if (f->record) {
+        bytes.resize(f->record->size);
+        ok = bytes.empty() || paklib::p_fread(bytes.data(), bytes.size(), 1, f) == 1;
+    } else {
+        // A file on disk is read at its length in one piece (growing the text chunk by
+        // chunk copies it over and over), then on to its end should it have grown.
+        // A file that cannot tell its length is read as the framework reads it.
+        const long size = paklib::p_fseek(f, 0, SEEK_END) == 0 ? paklib::p_ftell(f) : -1;
+        if (size < 0 || paklib::p_fseek(f, 0, SEEK_SET) != 0) {
+            paklib::p_fclose(f);
+            return paklib::p_read_file(std::string(path), bytes);
+        }
+        if (size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            bytes.resize(paklib::p_fread(bytes.data(), 1, bytes.size(), f));
+        }
+        char chunk[4096];
+        for (std::size_t got; ok && (got = paklib::p_fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.append(chunk, got);
+        ok = ok && f->disk && !std::ferror(f->disk);
+    }
+    paklib::p_fclose(f);
+    if (!ok)
+        bytes.clear();
+    return ok;
 }
 
 bool XmlAttributesReader::load(const std::string& path)
@@ -582,18 +615,18 @@ bool same_text(std::string_view a, std::string_view b)
 
 // The number of "prefix" + decimal digits written as to_string writes them (no sign,
 // no leading zero); npos otherwise.
-std::size_t number_after(std::string_view name, std::string_view prefix)
+std::size_t number_after(const char* name, std::string_view prefix)
 {
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-        return XmlAttributeNames::npos;
-    const std::string_view digits = name.substr(prefix.size());
-    if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0'))
+    for (char c : prefix)
+        if (*name++ != c)
+            return XmlAttributeNames::npos;
+    if (*name == '\0' || (name[0] == '0' && name[1] != '\0'))
         return XmlAttributeNames::npos;
     std::size_t n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
+    for (std::size_t digits = 0; *name != '\0'; ++name, ++digits) {
+        if (*name < '0' || *name > '9' || digits == 9)
             return XmlAttributeNames::npos;
-        n = n * 10 + static_cast<std::size_t>(c - '0');
+        n = n * 10 + static_cast<std::size_t>(*name - '0');
     }
     return n;
 }
@@ -641,21 +674,17 @@ std::size_t XmlAttributeNames::index(std::string_view name) const
 
 std::size_t XmlAttributeNames::index(const char* name) const
 {
-    for (std::size_t slot = slot_of(name); m_slots[slot] != 0; slot = (slot + 1) % m_slots.size())
+    // slot_of, by hand: this runs once per attribute read.
+    std::size_t h = 0;
+    for (std::size_t i = 0; i < 4 && name[i] != '\0'; ++i)
+        h = h * 31 + static_cast<unsigned char>(name[i]);
+    for (std::size_t slot = h % m_slots.size(); m_slots[slot] != 0; slot = (slot + 1) % m_slots.size())
         if (name_is(name, m_names[m_slots[slot] - 1]))
             return m_slots[slot] - 1;
     return npos;
 }
 
 XmlElements::~XmlElements() = default;
-
-void XmlElements::add(std::uint32_t element, bool own_only)
-{
-    if (m_count++ == 0)
-        m_first = {element, own_only};
-    else
-        m_more.push_back({element, own_only});
-}
 
 template <class Visit>
 void XmlElements::each_entry(Visit visit) const
@@ -713,8 +742,8 @@ XmlElements::XmlElements(const XmlAttributesReader& reader, std::string_view key
 XmlElements::XmlElements(const XmlElements& parent, std::string_view name)
     : m_reader(parent.m_reader), m_tree(parent.m_tree), m_parent(&parent)
 {
-    set_name(name);
     if (!m_tree) {
+        set_name(name);
         m_flat.reserve(parent.m_flat.size() + 1 + name.size());
         m_flat += parent.m_flat;
         m_flat += '/';
@@ -725,6 +754,14 @@ XmlElements::XmlElements(const XmlElements& parent, std::string_view name)
         if (!e.own_attributes_only)
             m_tree->each_child(e.element, name, [&](XmlAttributesReader::Tree::Index child) { add(child, false); });
     });
+    // Elements found carry the name in the tree, which outlives the view; only a name
+    // that found nothing is copied.
+    if (m_count > 0) {
+        m_tree_name = m_tree->elements[m_first.element].name;
+        m_short_size = name.size();
+    } else {
+        set_name(name);
+    }
 }
 
 XmlElements XmlElements::child(std::string_view name) const

@@ -192,6 +192,9 @@ public:
 
     std::optional<std::string_view> find(std::string_view attribute) const;
     bool exists(std::string_view attribute) const { return find(attribute).has_value(); }
+    // True when the view is known to name no element: a lookup in the tree that found
+    // none (false where the reader's keys answer, which cannot tell).
+    bool found_none() const { return m_tree && m_count == 0; }
     // False when no child view can name anything: none of the elements has inner
     // elements (always true where the reader's keys answer).
     bool may_have_children() const;
@@ -209,7 +212,13 @@ private:
         bool own_attributes_only; // a top element named as the path's only component
     };
     XmlElements(const XmlElements& parent, std::string_view name);
-    void add(std::uint32_t element, bool own_only);
+    void add(std::uint32_t element, bool own_only)
+    {
+        if (m_count++ == 0)
+            m_first = {element, own_only};
+        else
+            m_more.push_back({element, own_only});
+    }
     template <class Visit>
     void each_entry(Visit visit) const;
     void name_into(std::string& out) const;
@@ -217,12 +226,18 @@ private:
 
     const XmlAttributesReader* m_reader;
     const XmlAttributesReader::Tree* m_tree; // null: the reader's keys answer
-    std::string_view name() const { return m_long.empty() ? std::string_view(m_short.data(), m_short_size) : m_long; }
+    std::string_view name() const
+    {
+        if (m_tree_name)
+            return {m_tree_name, m_short_size};
+        return m_long.empty() ? std::string_view(m_short.data(), m_short_size) : m_long;
+    }
 
     const XmlElements* m_parent = nullptr;
     // The last component (the whole key for the first view): short ones kept inline.
     std::array<char, 40> m_short;
     std::size_t m_short_size = 0;
+    const char* m_tree_name = nullptr; // or the name of the elements found, in the tree (m_short_size long)
     std::string m_long;
     std::string m_flat;   // the whole key, when the reader's keys answer
     Entry m_first{0, false};
