@@ -76,9 +76,13 @@ void ObjState::read_xml(const XmlElements& state, const PresentationElementsRead
     presentation_name = read_presentation ? read_presentation(state.child("presentation")) : Name();
     reactions.clear();
     const XmlElements list = state.child("reactions");
-    for (int m = 0;; ++m) {
+    // A reaction that is not there ends the list, as one without event or action does.
+    for (int m = 0; !list.found_none(); ++m) {
+        const XmlElements element = list.child("reaction_", m);
+        if (element.found_none())
+            break;
         ObjReaction reaction;
-        if (!reaction.read_xml(list.child("reaction_", m)))
+        if (!reaction.read_xml(element))
             break;
         reactions.push_back(std::move(reaction));
     }
@@ -202,7 +206,8 @@ void ObjData::set_single_state(const std::vector<Name>& ids)
 void StaticObjData::read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
     read_common(kind, reader_fn);
-    Name id = reader_fn ? reader_fn(kind.child("presentation")) : Name();
+    const XmlElements presentation = kind.child("presentation");
+    Name id = reader_fn && !presentation.found_none() ? reader_fn(presentation) : Name();
     if (!id.empty() && states.empty())
         states.emplace_back(id);
 }
@@ -246,6 +251,8 @@ bool AnimatedObjStates::read_xml(const XmlElements& elements)
     current = 0;
     for (int n = 0;; ++n) {
         const XmlElements s = elements.child("state", n);
+        if (s.found_none())
+            break;
         const XmlValue presentation = s.child("presentation").find("file_name");
         if (!presentation)
             break;
@@ -356,7 +363,10 @@ void CompoundObjData::read_xml(const XmlElements& kind, const PresentationElemen
     soft_check(!first_presentation_id.empty(), "!first_presentation_id.empty()");
     compound_states.clear();
     for (int n = 0;; ++n) {
+        // A state that is not there ends the list, as one without presentation does.
         const XmlElements s = compound.child("state", n);
+        if (s.found_none())
+            break;
         Name id = reader_fn ? reader_fn(s.child("presentation")) : Name();
         const XmlValue item_name = s.find("item_obj_name");
         if (!item_name || id.empty())

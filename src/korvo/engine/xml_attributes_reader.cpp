@@ -164,7 +164,13 @@ struct XmlAttributesReader::Tree {
         bool hashed; // its children are in the table of names
         bool named(std::string_view text) const
         {
-            return name_size == text.size() && std::char_traits<char>::compare(name, text.data(), text.size()) == 0;
+            // By hand: names are short, and most differ in length or early on.
+            if (name_size != text.size())
+                return false;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if (name[i] != text[i])
+                    return false;
+            return true;
         }
     };
     // A child in the table of names: open addressing with linear probing, filled in
