@@ -134,8 +134,8 @@ void Game::add_obj(ObjPtr obj)
     if (!soft_check(static_cast<bool>(obj), "obj"))
         return;
     m_objs.push_back(obj);
-    if (auto manager = std::dynamic_pointer_cast<TaskElementManagerBase>(obj))
-        m_impl->managers.push_back(manager);
+    if (TaskElementManagerBase* manager = obj->as_task_element_manager())
+        m_impl->managers.push_back(std::shared_ptr<TaskElementManagerBase>(obj, manager));
     if (m_obj_added_handler)
         m_obj_added_handler(obj);
     obj->set_game(this);

@@ -175,8 +175,8 @@ void Game::restore(io::IStream& in, bool attach)
                 m_impl->managers.push_back(io::read_ptr<TaskElementManagerBase>(in));
     } else {
         for (const ObjPtr& obj : m_objs)
-            if (auto manager = std::dynamic_pointer_cast<TaskElementManagerBase>(obj))
-                m_impl->managers.push_back(manager);
+            if (TaskElementManagerBase* manager = obj->as_task_element_manager())
+                m_impl->managers.push_back(std::shared_ptr<TaskElementManagerBase>(obj, manager));
     }
     m_impl->kept_progress.clear();
     if (version >= 6 && io::read_count(in, count, 2 * ptr_record_min_bytes)) {

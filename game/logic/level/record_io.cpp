@@ -34,6 +34,28 @@ bool get_bool(io::IStream& in, bool& v)
 bool get_i32(io::IStream& in, std::int32_t& v) { return in.read_pod(v); }
 bool get_f32(io::IStream& in, float& v) { return in.read_pod(v); }
 bool get_string(io::IStream& in, std::string& v) { return in.read_string(v); }
+
+bool get_string_rest(io::IStream& in, std::string& v, std::uint32_t length, char first)
+{
+    v.assign(1, first);
+    const std::uint32_t left = length - 1;
+    if (!in.check_count(left, 1)) {
+        v.clear();
+        return false;
+    }
+    // Grown as the bytes arrive, as the stream reads a text: a damaged length on a buffer
+    // that cannot tell its size allocates no more than the data really there.
+    constexpr std::size_t chunk = 1 << 16;
+    for (std::size_t rest = left; rest > 0;) {
+        const std::size_t n = rest < chunk ? rest : chunk;
+        const std::size_t at = v.size();
+        v.resize(at + n);
+        if (!in.read(v.data() + at, n))
+            return false;
+        rest -= n;
+    }
+    return true;
+}
 namespace {
 // The handles of texts read lately on this thread. A level's records repeat their
 // kinds' and looks' names object after object, and a handle found here needs no search

@@ -33,6 +33,11 @@ bool get_i32(io::IStream& in, std::int32_t& v);
 bool get_f32(io::IStream& in, float& v);
 bool get_string(io::IStream& in, std::string& v);
 bool get_str_dup(io::IStream& in, StrDup& v);
+// The stream's form of a text whose length (neither 0 nor the null marker) and first byte
+// were read together with the bytes before them: reads the rest as get_string would.
+bool get_string_rest(io::IStream& in, std::string& v, std::uint32_t length, char first);
+// The length get_string reads as the null text (an empty one).
+inline constexpr std::uint32_t null_string_length = 0xFFFFFFFFu;
 bool get_bytes(io::IStream& in, void* data, std::size_t n);
 bool in_failed(const io::IStream& in);
 // Marks the stream failed (a count or length that the remaining bytes cannot hold).

@@ -174,14 +174,34 @@ void Position::load(io::IStream& in)
     }
     if (read && get_bytes(in, bytes, ObjBox::body_bytes(box_version)))
         shadow_box.unpack(bytes, box_version);
+    if (version >= 2) {
+        // The name's length together with the byte after it: the third box's version byte
+        // when the name is empty (nearly always), else the name's first byte. A record of
+        // this version always holds both, so the read fails only where reading field by
+        // field would.
+        unsigned char at_name[4 + 1];
+        if (!get_bytes(in, at_name, sizeof at_name)) {
+            m_name.clear();
+            return;
+        }
+        std::uint32_t length = 0;
+        std::memcpy(&length, at_name, 4);
+        const unsigned char next = at_name[4];
+        if (length == 0 || length == null_string_length) {
+            m_name.clear();
+            if (get_bytes(in, bytes, ObjBox::body_bytes(next)))
+                third_box.unpack(bytes, next);
+            return;
+        }
+        if (get_string_rest(in, m_name, length, static_cast<char>(next)))
+            third_box.load(in);
+        return;
+    }
     if (version >= 1)
         get_string(in, m_name);
     else
         m_name.clear();
-    if (version >= 2)
-        third_box.load(in);
-    else
-        third_box.reset();
+    third_box.reset();
 }
 
 // ---- ObjPlaceData ---------------------------------------------------------------------

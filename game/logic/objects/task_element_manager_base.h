@@ -14,7 +14,7 @@ class TaskElementStatsBase;
 // The manager of one task element of the level's task list (an object of the game).
 class TaskElementManagerBase : public Obj {
 public:
-    TaskElementManagerBase* as_task_element_manager() override { return this; }
+    TaskElementManagerBase* as_task_element_manager() final { return this; }
     virtual std::shared_ptr<TaskElementBase> element_data() const = 0;
     // The id of the element; none for a manager without one.
     virtual std::optional<StrDup> element_id() const = 0;

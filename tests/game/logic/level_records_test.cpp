@@ -161,6 +161,71 @@ TEST(LevelRecords, PooledNamesReadBackAsTheirOwnTexts)
     EXPECT_EQ(StrDup(std::string("kept")), kept) << "a failed read leaves the name as it was";
 }
 
+// A position's name is read together with the bytes around it: every length, the null
+// text, and a record cut anywhere must read as the stream's own text would.
+TEST(LevelRecords, PositionNamesOfEveryLengthReadBackAndLeaveTheStreamAtTheNextRecord)
+{
+    constexpr char next_record = 0x5A;
+    auto make = [](const std::string& name) {
+        Position p(4, 1, Point2F(3, 4), 7, true);
+        p.set_name(name);
+        p.image_box.set_size_pivot(Point2F(10, 20), Point2F(0.25f, 0.75f));
+        p.shadow_box.brightness = 0.5f;
+        p.third_box.set_size_pivot(Point2F(30, 40), Point2F(0, 1));
+        p.third_box.tint = {1, 2, 3};
+        return p;
+    };
+    for (const std::string& name :
+         {std::string(), std::string("a"), std::string("ab"), std::string(128, 'n'), std::string(129, 'n'),
+          std::string(5000, 'x'), std::string(1, '\x07'), std::string("\x00z", 2)}) {
+        const Position p = make(name);
+        io::MemStream s;
+        p.save(s);
+        s.write_byte(next_record);
+        Position q;
+        q.set_name("stale");
+        q.load(s);
+        ASSERT_FALSE(s.fail()) << name.size();
+        EXPECT_EQ(p, q) << name.size();
+        EXPECT_EQ(p.third_box, q.third_box) << name.size();
+        std::uint8_t after = 0;
+        ASSERT_TRUE(s.read_byte(after)) << name.size();
+        EXPECT_EQ(next_record, static_cast<char>(after)) << name.size();
+    }
+
+    // The null text (its length all ones) is an empty name, and the third box follows it.
+    {
+        const Position p = make("");
+        io::MemStream written;
+        p.save(written);
+        std::string bytes = written.str();
+        const std::size_t length_at = 1 + 4 + 4 + 8 + 4 + 1 + 2 * ObjBox::record_bytes;
+        ASSERT_EQ(std::string(4, '\0'), bytes.substr(length_at, 4));
+        bytes.replace(length_at, 4, std::string(4, '\xFF'));
+        io::MemStream s(bytes);
+        Position q;
+        q.set_name("stale");
+        q.load(s);
+        ASSERT_FALSE(s.fail());
+        EXPECT_EQ(p, q);
+        EXPECT_EQ(p.third_box, q.third_box);
+    }
+
+    // A record cut short fails the stream at every length, empty name or not.
+    for (const std::string& name : {std::string(), std::string("ab")}) {
+        io::MemStream written;
+        make(name).save(written);
+        const std::string whole = written.str();
+        for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+            io::MemStream s(whole.substr(0, cut));
+            Position q;
+            q.load(s);
+            EXPECT_TRUE(s.fail()) << name << " cut at " << cut;
+            EXPECT_EQ(ObjBox(), q.third_box) << name << " cut at " << cut;
+        }
+    }
+}
+
 TEST(LevelRecords, OldPlaceVersions)
 {
     for (std::uint8_t version : {0, 2, 3, 4}) {
