@@ -282,12 +282,15 @@ TEST(PlainValues, StringLengthsAreCheckedAgainstTheData)
         }
         EXPECT_LT(s.capacity(), std::size_t(1) << 20) << c.what << ": nothing is allocated for a bad length";
     }
-    MemStream in(u32(0xFFFFFFFF) + "rest");
-    std::string s;
-    in >> s;
-    char rest[4];
-    EXPECT_TRUE(in.read(rest, 4)) << "only the 4 length bytes are used";
-    EXPECT_EQ("rest", std::string(rest, 4));
+    // The text's bytes are taken and no more, whether it is the null marker or not.
+    for (const std::string& text : {u32(0xFFFFFFFF), i32(0), i32(3) + "abc"}) {
+        MemStream in(text + "rest");
+        std::string s;
+        in >> s;
+        char rest[4];
+        EXPECT_TRUE(in.read(rest, 4)) << "only the text's own bytes are used";
+        EXPECT_EQ("rest", std::string(rest, 4));
+    }
 }
 
 TEST(Sequences, CountsMarkersAndDamagedCounts)

@@ -91,6 +91,11 @@ thread_local std::string read_text; // keeps its room from one read to the next
 
 bool get_str_dup(io::IStream& in, StrDup& v)
 {
+    // Most texts lie whole in the buffer: looked up where they lie, without a copy.
+    if (std::string_view in_place; in.read_string_in_place(in_place)) {
+        v = recent_texts.find_or_pool(in_place);
+        return true;
+    }
     const bool read = in.read_string(read_text);
     if (read)
         v = recent_texts.find_or_pool(read_text);
@@ -99,6 +104,12 @@ bool get_str_dup(io::IStream& in, StrDup& v)
     return read;
 }
 bool get_bytes(io::IStream& in, void* data, std::size_t n) { return in.read(data, n); }
+const unsigned char* get_bytes_in_place(io::IStream& in, unsigned char* spare, std::size_t n)
+{
+    if (const unsigned char* in_place = in.read_in_place(n))
+        return in_place;
+    return in.read(spare, n) ? spare : nullptr;
+}
 bool in_failed(const io::IStream& in) { return in.fail(); }
 void set_failed(io::IStream& in) { in.setstate(io::Stream::failbit); }
 

@@ -71,8 +71,8 @@ void ObjBox::load(io::IStream& in)
     std::uint8_t version = 0;
     if (!get_u8(in, version))
         return;
-    unsigned char bytes[record_bytes - 1];
-    if (get_bytes(in, bytes, body_bytes(version)))
+    unsigned char spare[record_bytes - 1];
+    if (const unsigned char* bytes = get_bytes_in_place(in, spare, body_bytes(version)))
         unpack(bytes, version);
 }
 
@@ -151,11 +151,12 @@ void Position::load(io::IStream& in)
 {
     // Each read takes fixed fields together with the version byte of the box after them:
     // the same bytes in the same order as reading field by field, in fewer calls.
-    unsigned char bytes[ObjBox::record_bytes];
-    static_assert(sizeof bytes >= position_head_bytes + 1);
+    unsigned char spare[ObjBox::record_bytes];
+    static_assert(sizeof spare >= position_head_bytes + 1);
     std::uint8_t version = 0;
     std::uint8_t box_version = 0;
-    bool read = get_bytes(in, bytes, position_head_bytes + 1);
+    const unsigned char* bytes = get_bytes_in_place(in, spare, position_head_bytes + 1);
+    bool read = bytes != nullptr;
     if (read) {
         Unpacker from(bytes);
         from.u8(version);
@@ -167,20 +168,20 @@ void Position::load(io::IStream& in)
         from.u8(box_version);
     }
     point = initial_point;
-    read = read && get_bytes(in, bytes, ObjBox::body_bytes(box_version) + 1);
+    read = read && (bytes = get_bytes_in_place(in, spare, ObjBox::body_bytes(box_version) + 1));
     if (read) {
         image_box.unpack(bytes, box_version);
         box_version = bytes[ObjBox::body_bytes(box_version)];
     }
-    if (read && get_bytes(in, bytes, ObjBox::body_bytes(box_version)))
+    if (read && (bytes = get_bytes_in_place(in, spare, ObjBox::body_bytes(box_version))))
         shadow_box.unpack(bytes, box_version);
     if (version >= 2) {
         // The name's length together with the byte after it: the third box's version byte
         // when the name is empty (nearly always), else the name's first byte. A record of
         // this version always holds both, so the read fails only where reading field by
         // field would.
-        unsigned char at_name[4 + 1];
-        if (!get_bytes(in, at_name, sizeof at_name)) {
+        const unsigned char* at_name = get_bytes_in_place(in, spare, 4 + 1);
+        if (!at_name) {
             m_name.clear();
             return;
         }
@@ -189,7 +190,7 @@ void Position::load(io::IStream& in)
         const unsigned char next = at_name[4];
         if (length == 0 || length == null_string_length) {
             m_name.clear();
-            if (get_bytes(in, bytes, ObjBox::body_bytes(next)))
+            if ((bytes = get_bytes_in_place(in, spare, ObjBox::body_bytes(next))))
                 third_box.unpack(bytes, next);
             return;
         }

@@ -218,6 +218,42 @@ public:
     bool read_byte(std::uint8_t& value) { return read_pod_bytes(&value, 1); }
     // A length of 0xFFFFFFFF reads as empty; a length beyond the bytes left fails.
     bool read_string(std::string& text);
+    // The same text seen in place, when the stream is good and the buffer's area holds its
+    // length and all its bytes: they are taken and the view points into the buffer (valid
+    // until the next read). Else nothing is taken and the answer is false: read_string
+    // then reads it as usual.
+    bool read_string_in_place(std::string_view& text)
+    {
+        StreamBufEx* buffer = named_buffer();
+        if (!buffer || !good())
+            return false;
+        const std::size_t area = buffer->get_area_left();
+        const char* bytes = buffer->peek_bytes(4);
+        if (!bytes)
+            return false;
+        std::uint32_t length = 0;
+        std::memcpy(&length, bytes, 4);
+        if (length == 0xFFFFFFFFu)
+            length = 0;
+        else if (length > area - 4)
+            return false;
+        text = std::string_view(bytes + 4, length);
+        buffer->skip_peeked(4 + std::size_t(length));
+        return true;
+    }
+    // The next n bytes seen in place, when the stream is good and the buffer's area holds
+    // them: they are taken and the answer points into the buffer (valid until the next
+    // read). Else nothing is taken and the answer is none: read them with read().
+    const unsigned char* read_in_place(std::size_t n)
+    {
+        StreamBufEx* buffer = named_buffer();
+        if (!buffer || !good())
+            return nullptr;
+        const char* bytes = buffer->peek_bytes(n);
+        if (bytes)
+            buffer->skip_peeked(n);
+        return reinterpret_cast<const unsigned char*>(bytes);
+    }
     void read_header();
     std::int64_t header_length() const { return m_header_length; }
 

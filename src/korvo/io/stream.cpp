@@ -341,6 +341,10 @@ bool IStream::read_pod_bytes_slow(void* data, std::size_t n)
 
 bool IStream::read_string(std::string& text)
 {
+    if (std::string_view in_place; read_string_in_place(in_place)) {
+        text.assign(in_place);
+        return true;
+    }
     text.clear();
     std::uint32_t length = 0;
     if (!read_pod(length))
