@@ -566,3 +566,59 @@ TEST_F(Holders, RecordsNestedTooDeeplyFailTheStream)
 }
 
 } // namespace
+
+namespace {
+// Classes whose Object part lies at different places in the whole object, and a class
+// that holds two of them, so that casts from objects of one class can be told apart
+// from casts from another.
+struct Plain : korvo::io::Object {
+    int value = 1;
+    void save(korvo::io::OStream&) const override {}
+    void load(korvo::io::IStream&) override {}
+};
+struct Padding {
+    virtual ~Padding() = default;
+    char bytes[24] = {};
+};
+struct PlainAfterPadding : Padding, Plain {};
+struct PlainSecond : Plain {
+    int more = 2;
+};
+struct Shared : virtual korvo::io::Object {
+    void save(korvo::io::OStream&) const override {}
+    void load(korvo::io::IStream&) override {}
+};
+struct SharedBelow : Padding, Shared {};
+struct NotPlain : korvo::io::Object {
+    void save(korvo::io::OStream&) const override {}
+    void load(korvo::io::IStream&) override {}
+};
+// Two Object parts in one object, each inside a Plain of its own.
+struct TwoPlains : PlainSecond, PlainAfterPadding {};
+} // namespace
+
+// The cast a holder reads an object through answers what dynamic_cast answers, for
+// objects of many classes in turn (the answer for one class must not carry to the next).
+TEST(ObjectCast, AnswersAsDynamicCastForEveryClassInAnyOrder)
+{
+    Plain plain;
+    PlainAfterPadding after_padding;
+    PlainSecond second;
+    SharedBelow shared_below;
+    NotPlain not_plain;
+    TwoPlains two;
+    korvo::io::Object* const first_of_two = static_cast<PlainSecond*>(&two);
+    korvo::io::Object* const second_of_two = static_cast<PlainAfterPadding*>(&two);
+    korvo::io::Object* const objects[] = {
+        &after_padding, &second,       &after_padding, &plain,         &not_plain,   &after_padding,
+        &shared_below,  &after_padding, &shared_below, first_of_two,   second_of_two, first_of_two,
+        &not_plain,     &second,       second_of_two,  &plain,
+    };
+    for (korvo::io::Object* object : objects) {
+        SCOPED_TRACE(typeid(*object).name());
+        EXPECT_EQ(dynamic_cast<Plain*>(object), korvo::io::detail::object_cast<Plain>(object));
+        EXPECT_EQ(dynamic_cast<Shared*>(object), korvo::io::detail::object_cast<Shared>(object));
+        EXPECT_EQ(dynamic_cast<Padding*>(object), korvo::io::detail::object_cast<Padding>(object));
+    }
+    EXPECT_EQ(nullptr, korvo::io::detail::object_cast<Plain>(nullptr));
+}

@@ -296,7 +296,10 @@ void refuse_holder(IStream& in, const char* why);
 void keep_unheld(IStream& in, Object* object, stream::HolderKind kind);
 
 // The object as a T, or none: an object of class T itself is known by its type alone,
-// without walking the class tree.
+// without walking the class tree. Else the cast's answer depends only on the object's
+// own class and where the Object part lies in it, so the last such answer on the thread
+// is kept and reused for the next object of that class and shape (a stream's records
+// are mostly of a few classes).
 template <class T>
 T* object_cast(Object* object)
 {
@@ -304,7 +307,23 @@ T* object_cast(Object* object)
         if (object && typeid(*object) == typeid(T))
             return static_cast<T*>(object);
     }
-    return dynamic_cast<T*>(object);
+    if (!object)
+        return nullptr;
+    struct LastCast {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t from = 0; // the Object part, from the whole object's start
+        std::ptrdiff_t to = 0;   // the T part, from the same start
+    };
+    static thread_local LastCast last;
+    const std::type_info* type = &typeid(*object);
+    char* whole = static_cast<char*>(dynamic_cast<void*>(object));
+    const std::ptrdiff_t from = reinterpret_cast<char*>(object) - whole;
+    if (type == last.type && from == last.from)
+        return std::launder(reinterpret_cast<T*>(whole + last.to));
+    T* cast = dynamic_cast<T*>(object);
+    if (cast)
+        last = {type, from, reinterpret_cast<char*>(cast) - whole};
+    return cast;
 }
 
 // Whether a holder keeps its object alive (shared and counted holders) or only looks at
