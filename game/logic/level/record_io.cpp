@@ -104,12 +104,6 @@ bool get_str_dup(io::IStream& in, StrDup& v)
     return read;
 }
 bool get_bytes(io::IStream& in, void* data, std::size_t n) { return in.read(data, n); }
-const unsigned char* get_bytes_in_place(io::IStream& in, unsigned char* spare, std::size_t n)
-{
-    if (const unsigned char* in_place = in.read_in_place(n))
-        return in_place;
-    return in.read(spare, n) ? spare : nullptr;
-}
 bool in_failed(const io::IStream& in) { return in.fail(); }
 void set_failed(io::IStream& in) { in.setstate(io::Stream::failbit); }
 

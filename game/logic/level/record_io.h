@@ -39,10 +39,6 @@ bool get_string_rest(io::IStream& in, std::string& v, std::uint32_t length, char
 // The length get_string reads as the null text (an empty one).
 inline constexpr std::uint32_t null_string_length = 0xFFFFFFFFu;
 bool get_bytes(io::IStream& in, void* data, std::size_t n);
-// The next n bytes as get_bytes reads them: where they lie in the stream's buffer when it
-// holds them (valid until the next read), else copied into spare (n bytes long); none if
-// the read fails.
-const unsigned char* get_bytes_in_place(io::IStream& in, unsigned char* spare, std::size_t n);
 bool in_failed(const io::IStream& in);
 // Marks the stream failed (a count or length that the remaining bytes cannot hold).
 void set_failed(io::IStream& in);

@@ -10,6 +10,7 @@
 #include "game/logic/level/place.h"
 #include "game/logic/level/position.h"
 #include "game/logic/level/record_io.h"
+#include "k/io/stream.h"
 #include "k/log.h"
 
 namespace korvo::game::logic {
@@ -17,6 +18,15 @@ namespace korvo::game::logic {
 using namespace rec;
 
 namespace {
+// The next n bytes as get_bytes reads them: where they lie in the stream's buffer when it
+// holds them (valid until the next read), else copied into spare (n bytes long); none if
+// the read fails.
+inline const unsigned char* get_bytes_in_place(io::IStream& in, unsigned char* spare, std::size_t n)
+{
+    if (const unsigned char* in_place = in.read_in_place(n))
+        return in_place;
+    return get_bytes(in, spare, n) ? spare : nullptr;
+}
 void get_point(io::IStream& in, Point2F& p)
 {
     get_f32(in, p.x);
