@@ -238,6 +238,38 @@ TEST(XmlAttributesReader, AttributesOfOneNode)
     EXPECT_TRUE(out.values().empty()) << "a node without attributes gives an empty result";
 }
 
+// A tree read from a file answers as the flat reading of the same text: the file's bytes
+// arrive whole and unchanged, whatever their size, entities or rules.
+TEST(XmlAttributesReader, TreeReadFromAFileAnswersAsItsText)
+{
+    std::string big = "<root>";
+    for (int i = 0; i < 4000; ++i)
+        big += "<obj" + std::to_string(i) + "><name value=\"n" + std::to_string(i) + "\"/></obj" + std::to_string(i) + ">";
+    big += "</root>";
+    const std::string documents[] = {
+        "",
+        R"(<root a="1"><x b="2"/></root>)",
+        R"(<root><a v="x&lt;y&amp;z&cr;w&nbsp;q"/></root>)",
+        R"(<root><list><item. v="a"/><item. v="b"/></list></root>)",
+        R"(<root><a v="1"/><b v="2"/></wrong><c v="3"/></root>)",
+        big,
+    };
+    korvo::test::TempDir dir;
+    for (const std::string& xml : documents) {
+        dir.write_file("file.xml", xml);
+        XmlAttributesReader from_text;
+        from_text.load_from_text(xml);
+        XmlAttributesReader from_file;
+        ASSERT_TRUE(from_file.load_tree(dir.str() + "/file.xml")) << xml.substr(0, 80);
+        EXPECT_EQ(Keys(from_text.values().begin(), from_text.values().end()),
+                  Keys(from_file.values().begin(), from_file.values().end()))
+            << xml.substr(0, 80);
+    }
+    XmlAttributesReader missing;
+    EXPECT_FALSE(missing.load_tree(dir.str() + "/nothing.xml"));
+    EXPECT_FALSE(missing.is_loaded());
+}
+
 TEST(XmlAttributesReader, LoadsFilesByDataPathsAndReportsMissingOnes)
 {
     korvo::test::TempDir dir;

@@ -12,8 +12,11 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,69 @@ void replace_extra_entities(std::string& xml)
         }
     }
     xml.swap(out);
+}
+
+// The text of a file parsed in place: grown without zero-filling, since the file's
+// bytes are read over it at once (a std::string is zeroed when sized, a pass over
+// the whole file for nothing).
+class RawText {
+public:
+    char* data()
+    {
+        if (!m_data)
+            reserve(1); // never null: the parser is given a buffer even when empty
+        return m_data.get();
+    }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    // The bytes past the old size are left unset for the caller to fill.
+    void resize(std::size_t size)
+    {
+        reserve(size);
+        m_size = size;
+    }
+    void append(const char* bytes, std::size_t count)
+    {
+        const std::size_t at = m_size;
+        if (at + count > m_capacity)
+            reserve(std::max(at + count, m_capacity * 2));
+        std::char_traits<char>::copy(m_data.get() + at, bytes, count);
+        m_size = at + count;
+    }
+    void assign(std::string_view text)
+    {
+        m_size = 0;
+        append(text.data(), text.size());
+    }
+    std::string_view view() const { return {m_data.get(), m_size}; }
+
+private:
+    void reserve(std::size_t capacity)
+    {
+        if (capacity <= m_capacity && m_data)
+            return;
+        capacity = std::max<std::size_t>(capacity, 1);
+        std::unique_ptr<char[]> more(new char[capacity]);
+        if (m_size > 0)
+            std::char_traits<char>::copy(more.get(), m_data.get(), m_size);
+        m_data = std::move(more);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+void replace_extra_entities(RawText& text)
+{
+    const std::string_view view = text.view();
+    if (view.find("&cr;") == std::string_view::npos && view.find("&nbsp;") == std::string_view::npos)
+        return;
+    std::string xml(view);
+    replace_extra_entities(xml);
+    text.assign(xml);
 }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -180,7 +246,7 @@ struct XmlAttributesReader::Tree {
         Index child = 0; // 0: empty (the document is nobody's child)
     };
 
-    std::string text;
+    RawText text;
     pugi::xml_document document;
     std::vector<Element> elements;
     std::vector<Hashed> hashed;
@@ -372,7 +438,11 @@ bool data_file_exists(std::string_view path)
     return fs::is_regular_file(resolve_data_path(path), ec);
 }
 
-bool read_data_file(std::string_view path, std::string& bytes)
+namespace {
+// The same for both kinds of text (a std::string for callers, raw text for the
+// tree that parses it in place).
+template <class Text>
+bool read_data_file_into(std::string_view path, Text& bytes)
 {
     bytes.clear();
     if (path.empty())
@@ -391,7 +461,14 @@ bool read_data_file(std::string_view path, std::string& bytes)
         const long size = paklib::p_fseek(f, 0, SEEK_END) == 0 ? paklib::p_ftell(f) : -1;
         if (size < 0 || paklib::p_fseek(f, 0, SEEK_SET) != 0) {
             paklib::p_fclose(f);
-            return paklib::p_read_file(std::string(path), bytes);
+            if constexpr (std::is_same_v<Text, std::string>) {
+                return paklib::p_read_file(std::string(path), bytes);
+            } else {
+                std::string read;
+                const bool read_ok = paklib::p_read_file(std::string(path), read);
+                bytes.assign(read);
+                return read_ok;
+            }
         }
         if (size > 0) {
             bytes.resize(static_cast<std::size_t>(size));
@@ -406,6 +483,12 @@ bool read_data_file(std::string_view path, std::string& bytes)
     if (!ok)
         bytes.clear();
     return ok;
+}
+} // namespace
+
+bool read_data_file(std::string_view path, std::string& bytes)
+{
+    return read_data_file_into(path, bytes);
 }
 
 bool XmlAttributesReader::load(const std::string& path)
@@ -443,25 +526,26 @@ bool XmlAttributesReader::load_from_text(std::string_view xml)
 bool XmlAttributesReader::load_tree(const std::string& path)
 {
     clear();
-    std::string bytes;
-    if (!read_data_file(path, bytes))
+    auto tree = std::make_shared<Tree>();
+    if (!read_data_file_into(path, tree->text))
         return false;
-    if (adopt_tree(std::move(bytes)))
+    if (adopt_tree(std::move(tree)))
         return true;
     // The in-place parse took the bytes: the flat reading reads them again.
+    std::string bytes;
     return read_data_file(path, bytes) ? load_from_text(bytes) : false;
 }
 
 bool XmlAttributesReader::load_tree_from_text(std::string_view xml)
 {
     clear();
-    return adopt_tree(std::string(xml)) || load_from_text(xml);
+    auto tree = std::make_shared<Tree>();
+    tree->text.assign(xml);
+    return adopt_tree(std::move(tree)) || load_from_text(xml);
 }
 
-bool XmlAttributesReader::adopt_tree(std::string text)
+bool XmlAttributesReader::adopt_tree(std::shared_ptr<Tree> tree)
 {
-    auto tree = std::make_shared<Tree>();
-    tree->text = std::move(text);
     replace_extra_entities(tree->text);
     tree->document.load_buffer_inplace(tree->text.data(), tree->text.size(), pugi::parse_default,
                                        pugi::encoding_utf8);

@@ -112,9 +112,9 @@ private:
     friend class XmlElements;
     struct Tree;
     void reindex();
-    // Parses the text into a tree for lookups; false, loading nothing, when the file
-    // needs the flat copy's own rules.
-    bool adopt_tree(std::string text);
+    // Parses the tree's text for lookups; false, loading nothing, when the file needs
+    // the flat copy's own rules.
+    bool adopt_tree(std::shared_ptr<Tree> tree);
     const std::string* find_in_tree(std::string_view key) const;
     // Fills the flat copy from the tree once (values() and attributes() need it).
     void flatten() const;
