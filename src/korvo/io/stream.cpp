@@ -342,7 +342,10 @@ bool IStream::read_pod_bytes_slow(void* data, std::size_t n)
 bool IStream::read_string(std::string& text)
 {
     if (std::string_view in_place; read_string_in_place(in_place)) {
-        text.assign(in_place);
+        // Appended to the emptied text: the view never lies inside it, and appending
+        // skips the checks an assignment makes for that.
+        text.clear();
+        text.append(in_place.data(), in_place.size());
         return true;
     }
     text.clear();
