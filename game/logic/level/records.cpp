@@ -29,6 +29,13 @@ inline const unsigned char* get_bytes_in_place(io::IStream& in, unsigned char* s
 }
 void get_point(io::IStream& in, Point2F& p)
 {
+    // Both coordinates at once when the buffer holds them, else one by one (a cut record
+    // then keeps the first, as it always did).
+    if (const unsigned char* in_place = in.read_in_place(8)) {
+        Unpacker from(in_place);
+        from.point(p);
+        return;
+    }
     get_f32(in, p.x);
     get_f32(in, p.y);
 }
@@ -254,8 +261,14 @@ void ObjPlaceData::load(io::IStream& in)
         spare.load(in);
     get_string(in, parent_id);
     get_list(in, positions, position_record_min_bytes, [&](Position& p) { p.load(in); });
-    get_u8(in, flag);
-    get_i32(in, number);
+    if (const unsigned char* in_place = in.read_in_place(1 + 4)) {
+        Unpacker from(in_place);
+        from.u8(flag);
+        from.i32(number);
+    } else {
+        get_u8(in, flag);
+        get_i32(in, number);
+    }
     if (version == 0 && positions.empty())
         positions.push_back(spare);
 }
