@@ -226,6 +226,37 @@ TEST(LevelRecords, PositionNamesOfEveryLengthReadBackAndLeaveTheStreamAtTheNextR
     }
 }
 
+// A place record cut anywhere fails the stream and keeps each plain field that lay whole
+// before the cut, as reading the fields one by one would: the point's coordinates, the
+// light flag and the extra value after the positions.
+TEST(LevelRecords, APlaceCutAnywhereKeepsTheFieldsBeforeTheCut)
+{
+    const ObjPlaceData whole(StrDup(std::string("vase")), StrDup(std::string("v2")), Point2F(5, 6),
+                             {Position(0, 1, Point2F(3, 4), 2, true)}, "", true, 9);
+    io::MemStream written;
+    whole.save(written);
+    const std::string bytes = written.str();
+    const std::size_t point_at = 1 + (4 + 4) + (4 + 2);
+    const std::size_t flag_at = bytes.size() - 5;
+    {
+        io::MemStream s(bytes);
+        ObjPlaceData read;
+        read.load(s);
+        ASSERT_FALSE(s.fail());
+        EXPECT_EQ(whole, read);
+    }
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        io::MemStream s(bytes.substr(0, cut));
+        ObjPlaceData read;
+        read.load(s);
+        EXPECT_TRUE(s.fail()) << "cut at " << cut;
+        EXPECT_EQ(cut >= point_at + 4 ? 5.f : 0.f, read.point.x) << "cut at " << cut;
+        EXPECT_EQ(cut >= point_at + 8 ? 6.f : 0.f, read.point.y) << "cut at " << cut;
+        EXPECT_EQ(cut >= flag_at + 1 ? 1 : 0, read.flag) << "cut at " << cut;
+        EXPECT_EQ(0, read.number) << "cut at " << cut;
+    }
+}
+
 TEST(LevelRecords, OldPlaceVersions)
 {
     for (std::uint8_t version : {0, 2, 3, 4}) {
