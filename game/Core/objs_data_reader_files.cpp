@@ -83,7 +83,7 @@ ObjsDataReader::ObjDataPtr ObjsDataReader::read_static_obj_data(const XmlAttribu
 ObjsDataReader::ObjDataPtr ObjsDataReader::read_static_obj_data(const XmlElements& entry,
                                                                 const PresentationElementsReader& read)
 {
-    if (!entry.child("name").exists("value"))
+    if (!entry.child_find("name", "value"))
         return nullptr;
     auto kind = std::make_shared<StaticObjData>();
     kind->read_xml(entry, read);
@@ -166,7 +166,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
     for (int n = 0;; ++n) {
         const std::string e = entry_key(n);
         const XmlElements entry(reader, e);
-        const XmlValue name_value = entry.child("name").find("value");
+        const XmlValue name_value = entry.child_find("name", "value");
         if (!name_value)
             break;
         const Name name(*name_value);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <map>
 #include <optional>
@@ -98,6 +99,14 @@ void expect_element_views_answer(const XmlAttributesReader& flat, const XmlAttri
             view->read(names, values);
             EXPECT_FALSE(values[0]) << key;
             EXPECT_EQ(std::optional<std::string_view>(value), values[1]) << key;
+        }
+        // The last step asked of the one before it without a view of its own.
+        if (steps.size() >= 2) {
+            const XmlElements& parent = *std::prev(steps.end(), 2);
+            const std::string last = path.substr(begin);
+            EXPECT_EQ(std::optional<std::string_view>(value), parent.child_find(last, attribute)) << key;
+            EXPECT_FALSE(parent.child_find(last, attribute + "x")) << key;
+            EXPECT_FALSE(parent.child_find(last + "x", attribute)) << key;
         }
     }
 }

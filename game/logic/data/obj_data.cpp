@@ -121,10 +121,10 @@ void ObjData::collect_presentations_names(std::vector<Name>& names) const
 
 void ObjData::read_common(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
-    name = Name(value_text(kind.child("name").find("value")));
-    group = value_text(kind.child("group").find("value"), "Others");
-    item = value_bool(kind.child("item").find("value"), false);
-    randomable = value_bool(kind.child("randomable").find("value"), false);
+    name = Name(value_text(kind.child_find("name", "value")));
+    group = value_text(kind.child_find("group", "value"), "Others");
+    item = value_bool(kind.child_find("item", "value"), false);
+    randomable = value_bool(kind.child_find("randomable", "value"), false);
     for (int n = 0;; ++n) {
         // A state that is not there ends the list, as one without presentation does.
         const XmlElements element = kind.child("state_", n);
@@ -253,12 +253,12 @@ bool AnimatedObjStates::read_xml(const XmlElements& elements)
         const XmlElements s = elements.child("state", n);
         if (s.found_none())
             break;
-        const XmlValue presentation = s.child("presentation").find("file_name");
+        const XmlValue presentation = s.child_find("presentation", "file_name");
         if (!presentation)
             break;
         AnimatedObjState state;
         state.presentation_name = Name(*presentation);
-        state.animation_file_name = value_text(s.child("animation").find("file_name"));
+        state.animation_file_name = value_text(s.child_find("animation", "file_name"));
         XmlAttributeValues v;
         s.read(names, v);
         state.animation_time = value_float(v[0], 0.0f);

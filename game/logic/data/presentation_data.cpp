@@ -297,7 +297,7 @@ void PresentationData::read_rest(const XmlElements& p, const Attributes& attribu
     keys.assign(v.numbered());
     out_type = v[a_out_type] ? out_type_from_str(*v[a_out_type]) : out_usual;
     static const int default_mask_type = torch_mode_from_str("default");
-    out_mask_type = inner ? torch_mode_from_str(value_text(p.child("out_mask").find("type"), "default"))
+    out_mask_type = inner ? torch_mode_from_str(value_text(p.child_find("out_mask", "type"), "default"))
                           : default_mask_type;
 
     if (out_type != out_cyclic)

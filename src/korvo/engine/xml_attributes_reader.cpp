@@ -891,6 +891,25 @@ std::optional<std::string_view> XmlElements::find(std::string_view attribute) co
     return found;
 }
 
+std::optional<std::string_view> XmlElements::child_find(std::string_view name, std::string_view attribute) const
+{
+    if (!m_tree)
+        return child(name).find(attribute);
+    // The children in the order the view would hold them, the last value winning.
+    std::optional<std::string_view> found;
+    each_entry([&](const Entry& e) {
+        if (e.own_attributes_only)
+            return;
+        m_tree->each_child(e.element, name, [&](XmlAttributesReader::Tree::Index child) {
+            for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[child].node).first_attribute(); a;
+                 a = a.next_attribute())
+                if (XmlAttributesReader::Tree::named(a.name(), attribute))
+                    found = std::string_view(a.value());
+        });
+    });
+    return found;
+}
+
 bool XmlElements::may_have_children() const
 {
     if (!m_tree)

@@ -191,6 +191,8 @@ public:
     XmlElements child(std::string_view name, int number) const;
 
     std::optional<std::string_view> find(std::string_view attribute) const;
+    // child(name).find(attribute), without making the child view.
+    std::optional<std::string_view> child_find(std::string_view name, std::string_view attribute) const;
     bool exists(std::string_view attribute) const { return find(attribute).has_value(); }
     // True when the view is known to name no element: a lookup in the tree that found
     // none (false where the reader's keys answer, which cannot tell).
