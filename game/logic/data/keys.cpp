@@ -32,7 +32,19 @@ void Keys::assign(const std::vector<std::string_view>& texts)
         if (repeat)
             continue;
         ++distinct;
-        same = m_set && m_set->count(std::string(texts[i])) != 0;
+        if (!m_set) {
+            same = false;
+        } else if (m_set->size() <= 8) {
+            // Sets are small: looked through in place, without making a text to look up.
+            same = false;
+            for (const std::string& key : *m_set)
+                if (std::string_view(key) == texts[i]) {
+                    same = true;
+                    break;
+                }
+        } else {
+            same = m_set->count(std::string(texts[i])) != 0;
+        }
     }
     if (same && distinct == size())
         return;

@@ -1,3 +1,4 @@
+#include "game/logic/data/keys.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/data/obj_data.h"
 #include "game/logic/data/presentation_data.h"
@@ -10,6 +11,9 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,45 @@ PresentationData round_trip(const PresentationData& p)
     reader.load_from_text(document.serialize());
     EXPECT_TRUE(back.read_xml(reader, "p")) << document.serialize();
     return back;
+}
+
+// Assigned texts become the set, whatever it held before (a repeat counts once); both
+// small sets and big ones are checked.
+TEST(Keys, AssignedTextsBecomeTheSetWhateverItHeldBefore)
+{
+    std::vector<std::string> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back("k" + std::to_string(i));
+    std::vector<std::string> ten_reversed(ten.rbegin(), ten.rend());
+    std::vector<std::string> ten_other = ten;
+    ten_other[4] = "other";
+    struct Case {
+        std::vector<std::string> before;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{}, {"a", "b"}},
+        {{"a", "b"}, {"b", "a"}},
+        {{"a", "b"}, {"a"}},
+        {{"a"}, {"a", "a"}},
+        {{"a", "b"}, {"a", "c"}},
+        {{"a", "b"}, {}},
+        {{"a", "b", "c"}, {"a", "b", "b"}},
+        {{"ab"}, {"a"}},
+        {{"a"}, {"ab"}},
+        {ten, ten_reversed},
+        {ten, ten_other},
+        {ten, {"k1", "k2"}},
+    };
+    for (const Case& c : cases) {
+        Keys keys;
+        for (const std::string& key : c.before)
+            keys.add(key);
+        const std::vector<std::string_view> texts(c.texts.begin(), c.texts.end());
+        keys.assign(texts);
+        EXPECT_EQ(std::set<std::string>(c.texts.begin(), c.texts.end()), keys.keys())
+            << c.before.size() << " keys before, " << c.texts.size() << " texts";
+    }
 }
 
 TEST(PresentationData, ReadsAttributesWithTheirDefaults)
