@@ -86,14 +86,7 @@ PtrRefs* BoostRegistry::find_holder(const Object* raw) const
 
 void BoostRegistry::insert(const Object* raw, std::shared_ptr<Object> shared, PtrRefs* refs)
 {
-    Entry& entry = *m_entries.try_emplace(raw).first;
-    if (refs)
-        refs->add_ref();
-    if (entry.refs)
-        entry.refs->release_weak();
-    entry.shared = std::move(shared);
-    entry.refs = refs;
-    entry.registered = true;
+    place(raw).fill(std::move(shared), refs);
 }
 
 HolderKeepAliveSet::HolderKeepAliveSet()
