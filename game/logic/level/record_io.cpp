@@ -43,18 +43,7 @@ bool get_string_rest(io::IStream& in, std::string& v, std::uint32_t length, char
         v.clear();
         return false;
     }
-    // Grown as the bytes arrive, as the stream reads a text: a damaged length on a buffer
-    // that cannot tell its size allocates no more than the data really there.
-    constexpr std::size_t chunk = 1 << 16;
-    for (std::size_t rest = left; rest > 0;) {
-        const std::size_t n = rest < chunk ? rest : chunk;
-        const std::size_t at = v.size();
-        v.resize(at + n);
-        if (!in.read(v.data() + at, n))
-            return false;
-        rest -= n;
-    }
-    return true;
+    return in.append_text_bytes(v, left);
 }
 namespace {
 // The handles of texts read lately on this thread. A level's records repeat their

@@ -218,6 +218,10 @@ public:
     bool read_byte(std::uint8_t& value) { return read_pod_bytes(&value, 1); }
     // A length of 0xFFFFFFFF reads as empty; a length beyond the bytes left fails.
     bool read_string(std::string& text);
+    // Appends the next n bytes to text, grown as they arrive, so that a damaged length on
+    // a buffer that cannot tell its size never allocates more than the data really there.
+    // The caller checks n against the bytes left first; a failed read keeps what came.
+    bool append_text_bytes(std::string& text, std::size_t n);
     // The same text seen in place, when the stream is good and the buffer's area holds its
     // length and all its bytes: they are taken and the view points into the buffer (valid
     // until the next read). Else nothing is taken and the answer is false: read_string

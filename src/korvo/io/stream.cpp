@@ -356,17 +356,19 @@ bool IStream::read_string(std::string& text)
         return true;
     if (!check_count(length, 1))
         return false;
-    // Grown as the bytes arrive, so that a damaged length on a buffer that cannot tell
-    // its size never allocates more than the data that is really there.
+    return append_text_bytes(text, length);
+}
+
+bool IStream::append_text_bytes(std::string& text, std::size_t n)
+{
     constexpr std::size_t chunk = 1 << 16;
-    std::size_t left = length;
-    while (left > 0) {
-        std::size_t n = left < chunk ? left : chunk;
-        std::size_t at = text.size();
-        text.resize(at + n);
-        if (!read(text.data() + at, n))
+    for (std::size_t left = n; left > 0;) {
+        const std::size_t part = left < chunk ? left : chunk;
+        const std::size_t at = text.size();
+        text.resize(at + part);
+        if (!read(text.data() + at, part))
             return false;
-        left -= n;
+        left -= part;
     }
     return true;
 }
