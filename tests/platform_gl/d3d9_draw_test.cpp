@@ -33,6 +33,7 @@ struct FormatCase {
     D3DFORMAT format;
     const char* name;
 };
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
 class TexturePlacement : public GlDevice, public ::testing::WithParamInterface<FormatCase> {};
 
@@ -96,6 +97,7 @@ struct BlendCase {
     D3DCOLOR dest_colour, source_colour;
     D3DCOLOR expected; // computed by hand from the blend equation
 };
+void PrintTo(const BlendCase& c, std::ostream* out) { *out << c.name; }
 
 class Blending : public GlDevice, public ::testing::WithParamInterface<BlendCase> {};
 
@@ -141,6 +143,10 @@ struct AlphaTestCase {
     DWORD alpha;
     bool drawn;
 };
+void PrintTo(const AlphaTestCase& c, std::ostream* out)
+{
+    *out << "func " << c.func << " ref " << c.ref << " alpha " << c.alpha << (c.drawn ? " drawn" : " not drawn");
+}
 
 class AlphaTest : public GlDevice, public ::testing::WithParamInterface<AlphaTestCase> {};
 

@@ -2,6 +2,7 @@
 #include "d3d9_fixture.h"
 
 #include <cmath>
+#include <ostream>
 #include <utility>
 
 namespace d3d9_test {
@@ -43,6 +44,7 @@ struct FogCase {
     float eye_depth;
     D3DCOLOR vertex, fog;
 };
+void PrintTo(const FogCase& c, std::ostream* out) { *out << "density " << c.density << " depth " << c.eye_depth; }
 
 class Fog : public GlDevice, public ::testing::WithParamInterface<FogCase> {};
 

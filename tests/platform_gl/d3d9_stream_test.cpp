@@ -4,6 +4,7 @@
 // vertex they were given, in the order they were given.
 #include "d3d9_fixture.h"
 
+#include <ostream>
 #include <vector>
 
 namespace d3d9_test {
@@ -16,6 +17,7 @@ struct StreamCase {
     int quads_per_call;
     int strip_every; // every n-th call draws its quads as strips; 0: lists only
 };
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
 class StreamReuse : public GlDevice, public ::testing::WithParamInterface<StreamCase> {};
 
