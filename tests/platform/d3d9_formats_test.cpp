@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 namespace {
@@ -15,6 +16,10 @@ struct TexelCase {
     std::vector<uint8_t> bytes; // one texel as stored, little-endian
     uint32_t argb;              // what it reads as
 };
+void PrintTo(const TexelCase& c, std::ostream* out)
+{
+    *out << "format " << c.format << " argb 0x" << std::hex << c.argb << std::dec;
+}
 
 class TexelReading : public ::testing::TestWithParam<TexelCase> {};
 
