@@ -83,6 +83,8 @@ bool ObjsDataReader::store_obj(ObjDataPtr o)
         stored = std::move(o);
         return true;
     }
+    if (stored == o)
+        return true; // read again in place
     // A record read just now and held nowhere else gives up its states.
     if (o.use_count() == 1)
         stored->assign_common(std::move(*o));

@@ -175,6 +175,9 @@ private:
     // the element is no presentation.
     logic::PresentationData* read_and_store_presentation(const logic::XmlElements& presentation);
     ObjDataPtr read_static_obj_data(const logic::XmlElements& entry, const logic::PresentationElementsReader& read);
+    // Reads the entry into a static kind with no states.
+    static void read_static_obj_data(logic::ObjData& kind, const logic::XmlElements& entry,
+                                     const logic::PresentationElementsReader& read);
     // The presentation reader that registers each presentation at once.
     logic::PresentationElementsReader immediate_presentation_reader();
     void apply_scaling(logic::PresentationData& p) const;

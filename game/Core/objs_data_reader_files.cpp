@@ -8,6 +8,8 @@
 #include "k/profiler.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
+#include <typeinfo>
+
 namespace korvo::game::core {
 
 using namespace logic;
@@ -86,10 +88,15 @@ ObjsDataReader::ObjDataPtr ObjsDataReader::read_static_obj_data(const XmlElement
     if (!entry.child_find("name", "value"))
         return nullptr;
     auto kind = std::make_shared<StaticObjData>();
-    kind->read_xml(entry, read);
-    soft_check(!kind->name.empty(), "!obj_data->name.empty()");
-    soft_check(!kind->states.empty(), "!obj_data->states.empty()");
+    read_static_obj_data(*kind, entry, read);
     return kind;
+}
+
+void ObjsDataReader::read_static_obj_data(ObjData& kind, const XmlElements& entry, const PresentationElementsReader& read)
+{
+    kind.read_xml(entry, read);
+    soft_check(!kind.name.empty(), "!obj_data->name.empty()");
+    soft_check(!kind.states.empty(), "!obj_data->states.empty()");
 }
 
 void ObjsDataReader::load_static_objs(const XmlAttributesReader& reader, std::vector<ObjDataPtr>& objs,
@@ -139,10 +146,27 @@ void ObjsDataReader::read_common_static_objs()
     std::vector<ObjDataPtr> objs;
     {
         korvo::ProfileScope scope("ObjsDataReader::load_static_objs()");
+        auto& stored_objs = m->data->objs;
         for (int n = 0;; ++n) {
-            ObjDataPtr kind = read_static_obj_data(XmlElements(reader, entry_key(n)), store_at_once);
-            if (!kind)
+            const XmlElements entry(reader, entry_key(n));
+            const XmlValue name_value = entry.child_find("name", "value");
+            if (!name_value)
                 break;
+            // A static kind this catalogue already holds as its own is read again in
+            // place: storing it would only move a fresh reading into it. Anything else
+            // (a new name, another kind, a record shared with the catalogue this one was
+            // copied from) is read fresh and stored after the whole file, so that the
+            // lines the storing logs keep their place.
+            ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, Name(*name_value));
+            ObjDataPtr kind;
+            if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->inherited.count(slot->get())) {
+                kind = *slot;
+                kind->states.clear();
+                read_static_obj_data(*kind, entry, store_at_once);
+            } else {
+                kind = std::make_shared<StaticObjData>();
+                read_static_obj_data(*kind, entry, store_at_once);
+            }
             objs.push_back(std::move(kind));
         }
     }

@@ -426,3 +426,125 @@ TEST(CatalogueRereads, APresentationReadAgainEndsAsAFreshReadingOfIt)
         }
     }
 }
+
+namespace {
+
+// A folder with the five catalogue files, the static one given, the others empty.
+struct StaticFiles {
+    korvo::test::TempDir dir;
+    explicit StaticFiles(const std::string& statics, const char* animated = "<root/>")
+    {
+        write((dir / "Animated.xml").string(), animated);
+        for (const char* name : {"Compound.xml", "shadows.xml", "light_sources.xml"})
+            write((dir / name).string(), "<root/>");
+        set_statics(statics);
+    }
+    void set_statics(const std::string& statics) { write((dir / "Static.xml").string(), statics.c_str()); }
+    void open(ObjsDataReader& reader) const
+    {
+        reader.set_folders(dir.path().string(), (dir / "images").string());
+    }
+};
+
+} // namespace
+
+// A static kind read again goes into the record the catalogue already holds (holders
+// keep it); whatever an earlier reading left in it, it must end as a fresh reader reads
+// the file now, logging what a fresh reader logs: every pair of a table of kinds.
+TEST(CatalogueRereads, AStaticKindReadAgainEndsAsAFreshReadingOfIt)
+{
+    const std::string kinds[] = {
+        R"(<name value="cup"/><state_0><presentation id="p" file_name="p.png"/></state_0>)",
+        R"(<name value="cup"/><group value="Kitchen"/><item value="1"/><randomable value="true"/>
+           <state_0><presentation id="p" file_name="p.png"/><reactions>
+             <reaction_0><event type="click"/><action type="set_state" state_index="1"/></reaction_0>
+             <reaction_1><event type="take"/><action type="play_sound" file_path_relative="cup.ogg"/></reaction_1>
+           </reactions></state_0>
+           <state_1><presentation id="q" file_name="q.png"/></state_1>)",
+        R"(<name value="cup"/><presentation id="r" file_name="r.png"/>)",
+        R"(<name value="cup"/><group value="Hall"/><state_0><presentation id="q" file_name="q.png"/></state_0>
+           <state_1><presentation id="p" file_name="p.png"/><reactions><reaction_0><event type="cursor_pointing"/>
+             <action type="tooltip" lang_xml_path="tips/cup"/></reaction_0></reactions></state_1>
+           <state_2><presentation id="r" file_name="r.png"/></state_2>)",
+        R"(<name value="cup"/><item value="true"/>)",
+    };
+    auto statics = [](const std::string& kind) { return "<root><obj0>" + kind + "</obj0></root>"; };
+    for (const std::string& before : kinds) {
+        for (const std::string& now : kinds) {
+            StaticFiles files(statics(before));
+            ObjsDataReader reader;
+            files.open(reader);
+            korvo::test::LogCapture earlier;
+            reader.reread(false);
+            const auto held = reader.data()->objs.at(korvo::StrDup("cup"));
+            files.set_statics(statics(now));
+            std::string reread_log;
+            {
+                korvo::test::LogCapture log;
+                reader.reread(false);
+                reread_log = log.text();
+            }
+            ObjsDataReader fresh;
+            files.open(fresh);
+            std::string fresh_log;
+            {
+                korvo::test::LogCapture log;
+                fresh.reread(false);
+                fresh_log = log.text();
+            }
+            const auto& got = reader.data()->objs.at(korvo::StrDup("cup"));
+            EXPECT_EQ(held, got) << "the record read again is the one its holders have";
+            EXPECT_EQ(korvo::test::describe(*fresh.data()->objs.at(korvo::StrDup("cup"))), korvo::test::describe(*got))
+                << before << "\nthen\n" << now;
+            EXPECT_EQ(logged_lines(fresh_log), logged_lines(reread_log)) << before << "\nthen\n" << now;
+        }
+    }
+}
+
+// What is not read again in place: a name the catalogue holds as another kind is
+// refused after the whole file, its line after those the reading logs; a record shared
+// with the catalogue this one was copied from is replaced, the other keeping its own.
+TEST(CatalogueRereads, AStaticKindNotItsOwnIsStoredAfterTheFile)
+{
+    StaticFiles files(R"(<root><obj0><name value="pot"/><state_0><presentation id="p" file_name="p.png"/></state_0>
+                         </obj0></root>)",
+                      R"(<root><obj0><name value="cup"/><state_0><presentation id="a" file_name="a.png"/></state_0>
+                         <AnimatedObj><state0><presentation file_name="a0.png"/></state0></AnimatedObj></obj0></root>)");
+    ObjsDataReader reader;
+    files.open(reader);
+    reader.reread(false);
+    const auto animated = reader.data()->objs.at(korvo::StrDup("cup"));
+    const std::string animated_before = korvo::test::describe(*animated);
+    // cup is animated in the catalogue; pot loses its states (logged while reading).
+    files.set_statics(R"(<root><obj0><name value="cup"/><state_0><presentation id="p" file_name="p.png"/></state_0>
+                         </obj0><obj1><name value="pot"/></obj1></root>)");
+    std::string log;
+    {
+        korvo::test::LogCapture capture;
+        reader.reread(false);
+        log = logged_lines(capture.text());
+    }
+    const std::size_t states_line = log.find("!obj_data->states.empty()");
+    const std::size_t refused_line = log.find("object kind \"cup\" is listed as");
+    ASSERT_NE(std::string::npos, states_line) << log;
+    ASSERT_NE(std::string::npos, refused_line) << log;
+    EXPECT_LT(states_line, refused_line) << log;
+    EXPECT_EQ(animated, reader.data()->objs.at(korvo::StrDup("cup")));
+    EXPECT_EQ(animated_before, korvo::test::describe(*animated));
+
+    ObjsDataReader copy;
+    copy.assign(reader);
+    files.open(copy);
+    const auto shared = reader.data()->objs.at(korvo::StrDup("pot"));
+    const std::string shared_before = korvo::test::describe(*shared);
+    files.set_statics(R"(<root><obj0><name value="pot"/><group value="Hall"/>
+                         <state_0><presentation id="q" file_name="q.png"/></state_0></obj0></root>)");
+    {
+        korvo::test::LogCapture capture;
+        copy.reread(false);
+    }
+    const auto& own = copy.data()->objs.at(korvo::StrDup("pot"));
+    EXPECT_NE(shared, own) << "the copy gets a record of its own";
+    EXPECT_EQ(shared_before, korvo::test::describe(*shared)) << "the record it was copied with is left alone";
+    EXPECT_NE(std::string::npos, korvo::test::describe(*own).find("group=Hall"));
+}
