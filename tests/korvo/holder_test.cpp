@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "log_capture.h"
 #include "stream_fixtures.h"
 
@@ -524,6 +527,49 @@ TEST_F(Holders, ObjectsOfAHolderRecordThatFailsLaterGoWithTheStream)
         }
         EXPECT_EQ(m_alive, Node::alive) << c.name << ": nodes leaked or deleted twice";
     }
+}
+
+// Objects read keep their shared pointers' blocks after the stream is gone, and let them
+// go on whichever thread drops the last pointer: enough objects that their blocks span
+// several runs of memory, half of them dropped on another thread, each block's last
+// pointer a weak one that goes last.
+TEST_F(Holders, ObjectsReadOutliveTheStreamAndGoOnAnyThread)
+{
+    constexpr int count = 2000;
+    std::string bytes;
+    {
+        std::vector<std::shared_ptr<Node>> nodes;
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(std::make_shared<Node>(i));
+        MemStream s;
+        korvo::io::write_ptr_vector(s, nodes);
+        bytes = s.str();
+    }
+    std::vector<std::shared_ptr<Node>> read;
+    {
+        MemStream in(bytes);
+        ASSERT_TRUE(korvo::io::read_ptr_vector(in, read));
+    }
+    ASSERT_EQ(std::size_t(count), read.size());
+    std::vector<std::weak_ptr<Node>> watched(read.begin(), read.end());
+    std::vector<std::shared_ptr<Node>> elsewhere;
+    for (int i = 0; i < count; i += 2)
+        elsewhere.push_back(std::move(read[static_cast<std::size_t>(i)]));
+    std::thread([dropped = std::move(elsewhere)]() mutable { dropped.clear(); }).join();
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (i % 2 == 0) {
+            EXPECT_TRUE(watched[at].expired()) << i;
+        } else {
+            ASSERT_EQ(1, read[at].use_count()) << i;
+            EXPECT_EQ(i, read[at]->value);
+        }
+    }
+    read.clear();
+    EXPECT_EQ(m_alive, Node::alive);
+    for (const std::weak_ptr<Node>& w : watched)
+        EXPECT_TRUE(w.expired());
+    watched.clear(); // the last unit of each block
 }
 
 // A chain of records nested deeper than the reader takes (a damaged or made-up file; the

@@ -8,7 +8,9 @@
 //
 // A holder is two records: the object record, then the count record (plain data "long",
 // always 0 in the file) that tells holders of one count block apart.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <set>
@@ -69,6 +71,91 @@ private:
     Chunk* m_chunk = nullptr;
     unsigned char* m_next = nullptr;
     unsigned char* m_end = nullptr;
+};
+
+// The control blocks of the shared pointers made for objects read from one stream, cut
+// from chunks of memory instead of one allocation each. Those objects outlive the stream
+// and may go on any thread, and a block goes with the last shared or weak pointer of its
+// object: a chunk learns how many blocks it gave out when the pool leaves it, and goes
+// once that many have come back, counted atomically.
+class SharedBlockPool {
+public:
+    static constexpr std::size_t slot_bytes = 32;
+
+    SharedBlockPool() = default;
+    SharedBlockPool(const SharedBlockPool&) = delete;
+    SharedBlockPool& operator=(const SharedBlockPool&) = delete;
+    ~SharedBlockPool();
+    // Whether the next allocate has room: checked before a shared pointer is made, so
+    // that making it cannot fail (a failed one deletes the object it was to own).
+    bool ready() { return m_next != m_end || next_chunk(); }
+    // Room for one block; throws std::bad_alloc when no chunk can be had.
+    void* allocate()
+    {
+        if (!ready())
+            throw std::bad_alloc();
+        void* slot = m_next;
+        m_next += slot_bytes;
+        ++m_cut;
+        return slot;
+    }
+    // Gives back the room of a block allocate answered (by any pool, gone or not, on
+    // any thread).
+    static void free_slot(void* slot);
+
+private:
+    struct Chunk {
+        // Blocks given out (added when the pool leaves the chunk) less blocks come back.
+        std::atomic<std::int64_t> balance{0};
+    };
+    static constexpr std::size_t chunk_bytes = std::size_t(16) << 10;
+    bool next_chunk();
+    void close();
+
+    Chunk* m_chunk = nullptr;
+    unsigned char* m_next = nullptr;
+    unsigned char* m_end = nullptr;
+    std::int64_t m_cut = 0; // blocks cut from the present chunk
+};
+
+// The allocator of a shared pointer's control block from a SharedBlockPool (larger
+// requests go to the heap). A block keeps its allocator until it goes, after the pool
+// perhaps: giving room back never touches the pool.
+template <class U>
+class SharedBlockAllocator {
+public:
+    using value_type = U;
+
+    explicit SharedBlockAllocator(SharedBlockPool& pool) : m_pool(&pool) {}
+    template <class V>
+    SharedBlockAllocator(const SharedBlockAllocator<V>& other) noexcept : m_pool(other.m_pool)
+    {
+    }
+    U* allocate(std::size_t n)
+    {
+        if (n == 1 && pooled)
+            return static_cast<U*>(m_pool->allocate());
+        return std::allocator<U>().allocate(n);
+    }
+    void deallocate(U* p, std::size_t n) noexcept
+    {
+        if (n == 1 && pooled)
+            SharedBlockPool::free_slot(p);
+        else
+            std::allocator<U>().deallocate(p, n);
+    }
+    template <class V>
+    bool operator==(const SharedBlockAllocator<V>& other) const noexcept
+    {
+        return m_pool == other.m_pool;
+    }
+
+private:
+    template <class V>
+    friend class SharedBlockAllocator;
+    static constexpr bool pooled =
+        sizeof(U) <= SharedBlockPool::slot_bytes && alignof(U) <= alignof(std::max_align_t);
+    SharedBlockPool* m_pool;
 };
 
 // A count block whose room came from a RefsPool.
@@ -196,6 +283,8 @@ public:
     void set_owner(const void* object, PtrRefs* block, HolderKind kind);
     // Where the count blocks of the stream's shared holders are cut from.
     RefsPool& refs_pool() { return m_refs_pool; }
+    // Where the control blocks of the shared pointers to objects read are cut from.
+    SharedBlockPool& shared_pool() { return m_shared_pool; }
 
 private:
     struct Entry {
@@ -205,6 +294,7 @@ private:
         bool registered = false; // a shared pointer or count block was entered
     };
     RefsPool m_refs_pool;
+    SharedBlockPool m_shared_pool;
     OrderedAddressTable<Entry> m_entries;
     std::vector<std::shared_ptr<Object>> m_written;
 };
@@ -499,9 +589,15 @@ void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
         return;
     }
     // The holder made the object's entry already (as its owner): one lookup finds it.
-    stream::BoostRegistry::Place place = in.boost_registry().place(raw);
+    stream::BoostRegistry& table = in.boost_registry();
+    stream::BoostRegistry::Place place = table.place(raw);
     if (!place.shared()) {
-        std::shared_ptr<T> owner(raw);
+        // Room for the control block first: a shared pointer that cannot get it deletes
+        // the object, which the holder still owns.
+        stream::SharedBlockPool& pool = table.shared_pool();
+        if (!pool.ready())
+            throw std::bad_alloc();
+        std::shared_ptr<T> owner(raw, std::default_delete<T>(), stream::SharedBlockAllocator<T>(pool));
         place.fill(owner, holder.refs());
         ptr = std::move(owner);
         return;

@@ -11,6 +11,7 @@
 //   if (in.fail()) ...                    // failures are state bits; no throw by default
 //
 // Format: docs/formats/object-stream.md.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -458,6 +459,16 @@ bool read_sequence(IStream& in, Container& container)
     std::int32_t count = 0;
     if (!read_count(in, count))
         return false;
+    // Room for the stored count at once, but never more room than the stream has bytes
+    // left: a damaged count cannot make it allocate beyond the data really there.
+    if constexpr (requires { container.reserve(std::size_t(1)); }) {
+        if (count > 1) {
+            const std::int64_t left = in.named_buffer() ? in.named_buffer()->remaining() : -1;
+            constexpr std::size_t element = sizeof(typename Container::value_type);
+            if (left > 0)
+                container.reserve(std::min<std::size_t>(std::size_t(count), std::size_t(left) / element));
+        }
+    }
     for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
         container.emplace_back();
         in >> container.back();

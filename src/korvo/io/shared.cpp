@@ -48,6 +48,50 @@ void RefsPool::free_slot(void* slot)
     }
 }
 
+SharedBlockPool::~SharedBlockPool()
+{
+    if (m_chunk)
+        close();
+}
+
+bool SharedBlockPool::next_chunk()
+{
+    // As RefsPool: one aligned run per chunk, so that a block finds its chunk by its address.
+    void* memory = std::aligned_alloc(chunk_bytes, chunk_bytes);
+    if (!memory)
+        return false;
+    if (m_chunk)
+        close();
+    m_chunk = ::new (memory) Chunk();
+    auto* base = static_cast<unsigned char*>(memory);
+    m_next = base + ((sizeof(Chunk) + slot_bytes - 1) / slot_bytes) * slot_bytes;
+    m_end = base + chunk_bytes;
+    m_cut = 0;
+    return true;
+}
+
+void SharedBlockPool::close()
+{
+    // Before this the balance is the negated number of blocks come back, never 0 after a
+    // block came back; from here on whoever brings it to 0 frees the chunk.
+    Chunk* chunk = m_chunk;
+    m_chunk = nullptr;
+    m_next = m_end = nullptr;
+    if (chunk->balance.fetch_add(m_cut, std::memory_order_acq_rel) + m_cut == 0) {
+        chunk->~Chunk();
+        std::free(chunk);
+    }
+}
+
+void SharedBlockPool::free_slot(void* slot)
+{
+    auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(slot) & ~(chunk_bytes - 1));
+    if (chunk->balance.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        chunk->~Chunk();
+        std::free(chunk);
+    }
+}
+
 BoostRegistry::~BoostRegistry()
 {
     // One visit per entry: its units go, then its shared pointer. An object's destructor
