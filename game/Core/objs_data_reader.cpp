@@ -144,7 +144,7 @@ void ObjsDataReader::add_shadow_data(ShadowPtr s)
     korvo::ProfileScope scope("ObjsDataReader::add_shadow_data()");
     if (!s)
         return;
-    const Name key(s->file_name);
+    const Name key = m->indexes ? m->names.name(s->file_name) : Name(s->file_name);
     auto& map = m->data->shadows;
     auto* index = m->indexes ? &m->indexes->shadows : nullptr;
     ShadowPtr* slot = find_slot(map, index, key);

@@ -40,8 +40,13 @@ PresentationData* ObjsDataReader::read_and_store_presentation(const XmlElements&
     // The id first, to find the stored record; the rest is read straight into it (the
     // reading sets every field, so a record read before ends as a fresh one would).
     PresentationData::Attributes& attributes = m->presentation_attributes;
+    // The id is pooled only when it differs from the name read at this place before.
+    if (m->indexes)
+        attributes.id = m->names.guess();
     if (!PresentationData::read_id(presentation, attributes))
         return nullptr;
+    if (m->indexes)
+        m->names.met(attributes.id);
     auto& map = m->data->presentations;
     auto* index = m->indexes ? &m->indexes->presentations : nullptr;
     PresentationPtr* slot = find_slot(map, index, attributes.id);
@@ -127,7 +132,7 @@ void ObjsDataReader::read_shadows_xml(const XmlAttributesReader& reader, std::ve
 
 void ObjsDataReader::read_common_static_objs()
 {
-    const Reading reading(m->indexes, *m->data);
+    const Reading reading(m->indexes, *m->data, m->names);
     const std::string file_path = objects_folder() + "/Static.xml";
     soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
@@ -157,7 +162,7 @@ void ObjsDataReader::read_common_static_objs()
             // (a new name, another kind, a record shared with the catalogue this one was
             // copied from) is read fresh and stored after the whole file, so that the
             // lines the storing logs keep their place.
-            ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, Name(*name_value));
+            ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, m->names.name(*name_value));
             ObjDataPtr kind;
             if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->inherited.count(slot->get())) {
                 kind = *slot;
@@ -177,7 +182,7 @@ void ObjsDataReader::read_common_static_objs()
 template <class Kind>
 void ObjsDataReader::read_common_kind_file(const char* file_name, int line, const char* function)
 {
-    const Reading reading(m->indexes, *m->data);
+    const Reading reading(m->indexes, *m->data, m->names);
     const std::string file_path = objects_folder() + "/" + file_name;
     soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
@@ -193,7 +198,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
         const XmlValue name_value = entry.child_find("name", "value");
         if (!name_value)
             break;
-        const Name name(*name_value);
+        const Name name = m->names.name(*name_value);
         std::shared_ptr<Kind> record;
         ObjDataPtr* slot = find_slot(objs, &m->indexes->objs, name);
         if (!slot || !*slot) {
@@ -260,7 +265,7 @@ void ObjsDataReader::read_common_compound_objs()
 
 void ObjsDataReader::read_common_shadows()
 {
-    const Reading reading(m->indexes, *m->data);
+    const Reading reading(m->indexes, *m->data, m->names);
     const std::string shadows_file_path = objects_folder() + "/shadows.xml";
     soft_check(engine::data_file_exists(shadows_file_path), "paklib::p_FileExists(shadows_file_path.c_str())");
     XmlAttributesReader reader;
@@ -274,7 +279,7 @@ void ObjsDataReader::read_common_shadows()
 
 void ObjsDataReader::read_light_sources(const std::string& path)
 {
-    const Reading reading(m->indexes, *m->data);
+    const Reading reading(m->indexes, *m->data, m->names);
     XmlAttributesReader reader;
     reader.load_tree(path); // a missing file simply has no keys
     auto& map = m->data->light_sources;
@@ -297,7 +302,7 @@ void ObjsDataReader::read_light_sources(const std::string& path)
 void ObjsDataReader::reread(bool with_masks)
 {
     korvo::ProfileScope scope("ObjsDataReader::reread()");
-    const Reading reading(m->indexes, *m->data);
+    const Reading reading(m->indexes, *m->data, m->names);
     read_scalings();
     read_common_static_objs();
     read_common_animated_objs();

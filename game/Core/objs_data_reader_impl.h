@@ -132,6 +132,38 @@ struct CatalogueIndexes {
     HandleIndex<ObjsDataManager::Data::Map<logic::ShadowData>> shadows;
     HandleIndex<ObjsDataManager::Data::Map<logic::LightSourcePresentationData>> light_sources;
 };
+// The names one reading of the common files pooled, in the order it met them. The
+// next reading mostly meets the same texts in the same order: a text equal to the
+// name met at its place takes that name without a lookup in the pool (which hashes
+// the text and probes a table far off in memory). Any text still gives the name the
+// pool would give it.
+class NameSequence {
+public:
+    void restart() { m_next = 0; }
+    // The name met at the next place, or the empty name.
+    Name guess() const { return m_next < m_names.size() ? m_names[m_next] : Name(); }
+    void met(Name name)
+    {
+        if (m_next < m_names.size())
+            m_names[m_next] = name;
+        else
+            m_names.push_back(name);
+        ++m_next;
+    }
+    Name name(std::string_view text)
+    {
+        Name guessed = guess();
+        if (guessed.view() != text)
+            guessed = Name(text);
+        met(guessed);
+        return guessed;
+    }
+
+private:
+    std::vector<Name> m_names;
+    std::size_t m_next = 0;
+};
+
 // "debug/@cheating": the level editor is on.
 bool cheating_value();
 
@@ -146,6 +178,8 @@ struct ObjsDataReader::Impl {
 
     // Set while the common files are read (see Reading).
     CatalogueIndexes* indexes = nullptr;
+    // The names the common files' reading meets, kept from one reading to the next.
+    NameSequence names;
 
     // Records shared with the reader this one was assigned from.
     std::set<const void*> inherited;
@@ -174,11 +208,12 @@ struct ObjsDataReader::Impl {
 // reading already does.
 class Reading {
 public:
-    Reading(CatalogueIndexes*& indexes, ObjsDataManager::Data& data) : m_indexes(indexes)
+    Reading(CatalogueIndexes*& indexes, ObjsDataManager::Data& data, NameSequence& names) : m_indexes(indexes)
     {
         if (!indexes) {
             m_own = std::make_unique<CatalogueIndexes>(data);
             indexes = m_own.get();
+            names.restart();
         }
     }
     ~Reading()

@@ -121,7 +121,10 @@ void ObjData::collect_presentations_names(std::vector<Name>& names) const
 
 void ObjData::read_common(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
-    name = Name(value_text(kind.child_find("name", "value")));
+    // Pooled only when the kind held another name (a kind read again keeps its own).
+    const std::string_view name_text = value_text(kind.child_find("name", "value"));
+    if (name.view() != name_text)
+        name = Name(name_text);
     group = value_text(kind.child_find("group", "value"), "Others");
     item = value_bool(kind.child_find("item", "value"), false);
     randomable = value_bool(kind.child_find("randomable", "value"), false);

@@ -548,3 +548,50 @@ TEST(CatalogueRereads, AStaticKindNotItsOwnIsStoredAfterTheFile)
     EXPECT_EQ(shared_before, korvo::test::describe(*shared)) << "the record it was copied with is left alone";
     EXPECT_NE(std::string::npos, korvo::test::describe(*own).find("group=Hall"));
 }
+
+// A reading meets the names of the files in their order, and the next one mostly meets
+// them in the same order again; kinds and presentations that change places, names or
+// number between two readings must still read as a fresh reader reads them.
+TEST(CatalogueRereads, EntriesThatChangePlacesReadAsAFreshReaderReadsThem)
+{
+    auto kind = [](const char* name, const char* presentation, const char* group) {
+        return std::string("<name value=\"") + name + "\"/><group value=\"" + group + "\"/><state_0><presentation id=\"" +
+               presentation + "\" file_name=\"" + presentation + ".png\" junction_point=\"" + group + ";1\"/></state_0>";
+    };
+    auto statics = [](const std::vector<std::string>& kinds) {
+        std::string out = "<root>";
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            out += "<obj" + std::to_string(i) + ">" + kinds[i] + "</obj" + std::to_string(i) + ">";
+        return out + "</root>";
+    };
+    const std::vector<std::string> before = {kind("cup", "p", "1"), kind("pot", "q", "2"), kind("jar", "r", "3")};
+    const std::vector<std::vector<std::string>> nows = {
+        {kind("pot", "q", "4"), kind("cup", "p", "5"), kind("jar", "r", "6")},          // two kinds swapped
+        {kind("cup", "q", "4"), kind("pot", "p", "5"), kind("jar", "r", "6")},          // presentations swapped
+        {kind("box", "s", "4"), kind("cup", "p", "5"), kind("pot", "q", "6"), kind("jar", "r", "7")}, // one in front
+        {kind("pot", "q", "4"), kind("jar", "r", "5")},                                 // the first one gone
+        {kind("cup", "p", "4"), kind("pan", "q", "5"), kind("jar", "t", "6")},          // renamed in place
+    };
+    for (const auto& now : nows) {
+        StaticFiles files(statics(before));
+        ObjsDataReader reader;
+        files.open(reader);
+        reader.reread(false);
+        const auto held = reader.data()->objs;
+        files.set_statics(statics(now));
+        reader.reread(false);
+        ObjsDataReader fresh;
+        files.open(fresh);
+        fresh.reread(false);
+        for (const auto& [name, record] : fresh.data()->objs) {
+            const auto& got = reader.data()->objs.at(name);
+            EXPECT_EQ(korvo::test::describe(*record), korvo::test::describe(*got)) << statics(now);
+            if (held.count(name)) {
+                EXPECT_EQ(held.at(name), got) << name << " keeps its record";
+            }
+        }
+        for (const auto& [id, record] : fresh.data()->presentations)
+            EXPECT_EQ(korvo::test::describe(*record), korvo::test::describe(*reader.data()->presentations.at(id)))
+                << statics(now);
+    }
+}
