@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bytes_fingerprint.h"
+#include "support/temp_dir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -302,6 +303,42 @@ TEST(StreamBytes, GraphsWriteThePinnedBytesAndReadBackTheSameGraph)
         EXPECT_TRUE(bytes == again) << "what was read writes other bytes: " << again.size() << " of them";
         release(g);
         release(back);
+    }
+}
+
+// Records are put straight into the buffer's area where they fit whole; where the area
+// ends inside a record, the record goes through the buffer's own way. A file buffer with
+// a small area ends it at every place in some record, and the file holds the same bytes.
+TEST(StreamBytes, FilesWithSmallBufferAreasHoldThePinnedBytes)
+{
+    korvo::test::TempDir dir;
+    const std::string path = (dir / "graph.dat").string();
+    // The area is what is left after the buffer's put-back room.
+    for (const std::size_t given : {io::BasicFileBuf::putback_size + 1, io::BasicFileBuf::putback_size + 13,
+                                    io::BasicFileBuf::putback_size + 37}) {
+        for (const Case& c : cases()) {
+            SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(given));
+            Graph g = c.make();
+            std::vector<char> area(given);
+            io::Registry1 legacy;
+            {
+                io::OFStream out;
+                out.file_buf().pubsetbuf(area.data(), static_cast<std::streamsize>(given));
+                if (c.legacy_form) {
+                    out.set_registry(&legacy);
+                    out.set_flags(io::Stream::no_header);
+                }
+                ASSERT_TRUE(out.open(path));
+                if (c.legacy_form)
+                    out.set_flags(0);
+                io::write_ptr_vector(out, g.roots);
+                out.write_unshared_object(g.unshared.get());
+                EXPECT_TRUE(out.good());
+                EXPECT_TRUE(out.close());
+            }
+            EXPECT_EQ(c.pinned, korvo::test::bytes_fingerprint(dir.read_file("graph.dat")));
+            release(g);
+        }
     }
 }
 

@@ -38,6 +38,9 @@ public:
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
+    // Changes whenever the values move: the address of a value found before stays good
+    // for as long as this answers the same.
+    std::size_t layout() const { return m_moves; }
 
     Value* find(const void* key)
     {
@@ -104,6 +107,7 @@ public:
                 m_slots[i].key = nullptr;
             }
         m_size = 0;
+        ++m_moves;
     }
     // Forgets every key, given all of them, the values being destroyed already by the
     // caller; no value is touched. A table far larger than its keys (storage a larger one
@@ -123,6 +127,7 @@ public:
                 m_slots[i].key = nullptr;
         }
         m_size = 0;
+        ++m_moves;
     }
     // Takes the slot array the last table of this kind left, whatever its size, when this
     // one has none yet (a table that forgets its keys by their homes never scans it).
@@ -182,6 +187,7 @@ private:
         m_slots = std::move(fresh);
         m_capacity = capacity;
         m_mask = mask;
+        ++m_moves;
     }
 
     // The slot array a table of this kind left on this thread (every key empty). A table
@@ -237,6 +243,7 @@ private:
     std::size_t m_capacity = 0;
     std::size_t m_mask = 0;
     std::size_t m_size = 0;
+    std::size_t m_moves = 0;
 };
 
 // The same, with the entries visited and destroyed in the order they were made: objects

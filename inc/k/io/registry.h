@@ -2,8 +2,10 @@
 // The registry of one object stream: writes and reads record headers, keeps the
 // objects already written or read, and turns factory names into short indexes.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace korvo::io {
 
 class OStream;
 class IStream;
+class Object;
 
 // Addresses of objects are aligned and close together; spreading them keeps the
 // chains of the identity tables short.
@@ -105,6 +108,10 @@ public:
         (void)tables_generation;
         return true;
     }
+    // A shared holder's two records (OStream::write_shared): keep_once and the stream's
+    // keeping of the object, the object record, then the count record.
+    virtual void write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
+                              const void* holder);
 };
 
 class BasicRegistry : public Registry {
@@ -124,6 +131,10 @@ public:
     bool skip_header(IStream& in) override;
     bool keep_once(const void* object, std::uint16_t tables_generation) override;
     bool write_count_header(OStream& out, const void* object, std::string_view type_name) override;
+    // The same records, with one lookup of the object's entry where the buffer has room
+    // at hand for them (the bytes are those of the calls it stands for).
+    void write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
+                      const void* holder) override;
 
     virtual bool write_factory(OStream& out, std::string_view name) = 0;
     virtual AbstractFactory* read_factory(IStream& in, bool required) = 0;
@@ -176,11 +187,27 @@ protected:
     };
     mutable RecentName m_recent_names[2];
     mutable unsigned m_recent_next = 0;
+    // This form writes a name written before as its index alone (one int32).
+    bool m_index_alone = false;
+
+private:
+    // The index of the name of an object's dynamic type, 0 while the name is new.
+    std::int32_t type_index(const std::type_info& type);
+    // The last few types whose names have an index, and the index of "long" (the name of
+    // every count record), until the factories are forgotten.
+    struct TypeIndex {
+        const std::type_info* type = nullptr;
+        std::int32_t index = 0;
+    };
+    TypeIndex m_type_indexes[4];
+    unsigned m_type_next = 0;
+    std::int32_t m_count_name_index = 0;
 };
 
 // The registry of streams with a header.
 class Registry2 : public BasicRegistry {
 public:
+    Registry2() { m_index_alone = true; }
     bool write_factory(OStream& out, std::string_view name) override;
     AbstractFactory* read_factory(IStream& in, bool required) override;
 };

@@ -536,13 +536,21 @@ IStream& operator>>(IStream& in, CountedPtr<T>& holder)
 // ---- Shared and weak pointers ------------------------------------------------------------
 
 namespace detail {
+// The shared pointer to an io::Object that the stream's tables keep for a holder.
+template <class T>
+std::shared_ptr<Object> shared_object_of(const void* holder)
+{
+    const auto& ptr = *static_cast<const std::shared_ptr<T>*>(holder);
+    return std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(ptr));
+}
+
 template <class T>
 const Object* keep_written(OStream& out, const std::shared_ptr<T>& ptr)
 {
     static_assert(std::is_base_of_v<Object, T>, "shared objects in streams are io::Object classes");
     const Object* raw = ptr.get();
     if (raw && out.keep_once(raw))
-        out.boost_registry().keep(std::const_pointer_cast<Object>(std::static_pointer_cast<const Object>(ptr)));
+        out.boost_registry().keep(shared_object_of<T>(&ptr));
     return raw;
 }
 } // namespace detail
@@ -550,13 +558,12 @@ const Object* keep_written(OStream& out, const std::shared_ptr<T>& ptr)
 template <class T>
 void write_ptr(OStream& out, const std::shared_ptr<T>& ptr)
 {
-    const Object* raw = detail::keep_written(out, ptr);
-    if (!raw) {
+    static_assert(std::is_base_of_v<Object, T>, "shared objects in streams are io::Object classes");
+    if (!ptr) {
         write_holder<T>(out, nullptr, nullptr);
         return;
     }
-    out.write_object(raw);
-    detail::write_shared_count_record(out, raw);
+    out.write_shared(ptr.get(), &detail::shared_object_of<T>, &ptr);
 }
 
 // The same with the factory named by the caller.

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -65,7 +66,8 @@ public:
     StreamBufEx* named_buffer() const { return m_named_buffer; }
     Registry* registry() const { return m_registry; }
     void set_registry(Registry* registry);
-    Registry& ensure_registry(); // makes an owned Registry2 when there is none
+    // Makes an owned Registry2 when there is none.
+    Registry& ensure_registry() { return m_registry ? *m_registry : make_registry(); }
     // Forgets every object and factory identity (the three shared tables included).
     void reset();
 
@@ -124,6 +126,7 @@ public:
 
 private:
     bool check_count_slow(std::int64_t count, std::size_t min_bytes);
+    Registry& make_registry();
 
 public:
 
@@ -162,7 +165,20 @@ public:
         write_pod_bytes(&value, sizeof(T));
     }
     void write_byte(std::uint8_t value) { write_pod_bytes(&value, 1); }
-    void write_string(const char* text, std::size_t n);
+    // Its int32 length, then its bytes.
+    void write_string(const char* text, std::size_t n)
+    {
+        // Length and bytes in one go when the buffer's area holds both.
+        if (n <= max_text_in_place)
+            if (unsigned char* room = put_room(4 + n)) {
+                const auto length = static_cast<std::int32_t>(n);
+                std::memcpy(room, &length, 4);
+                if (n)
+                    std::memcpy(room + 4, text, n);
+                return;
+            }
+        write_string_slow(text, n);
+    }
     void write_string(std::string_view text) { write_string(text.data(), text.size()); }
     void write_header();
     std::int64_t header_length() const { return m_header_length; }
@@ -183,6 +199,11 @@ public:
     // Whether a shared object about to be written is new to the stream's tables, which
     // then keep it alive (see BoostRegistry).
     bool keep_once(const Object* object);
+    // A shared holder's records: the object's (the factory named by its dynamic type)
+    // and its count record. The stream's tables keep the object alive from its first
+    // write on, through the shared pointer keep makes of holder.
+    using KeepShared = std::shared_ptr<Object> (*)(const void* holder);
+    void write_shared(const Object* object, KeepShared keep, const void* holder);
 
     // Room for the next n bytes of a good stream right in its buffer, counted as written:
     // the caller fills all n, which saves building a record elsewhere and copying it.
@@ -195,6 +216,9 @@ public:
     }
 
 private:
+    friend class BasicRegistry;
+    static constexpr std::size_t max_text_in_place = std::size_t(1) << 20;
+
     void write_pod_bytes(const void* data, std::size_t n)
     {
         if (good() && named_buffer() && named_buffer()->put_bytes(data, n))
@@ -202,6 +226,14 @@ private:
         write_pod_bytes_slow(data, n);
     }
     void write_pod_bytes_slow(const void* data, std::size_t n);
+    void write_string_slow(const char* text, std::size_t n);
+    // What follows a record's header: its length (where lengths are stored) and the
+    // object's own blocks.
+    void write_payload(const Object* object, std::string_view factory_name);
+    // The trace line of a record written as a reference.
+    static void trace_reference();
+    // The factory name of an object's dynamic type.
+    static const std::string& factory_name_of(const std::type_info& type);
     std::int64_t m_header_length = 0;
 };
 

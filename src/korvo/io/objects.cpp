@@ -63,6 +63,21 @@ void trace_text(const char* text)
 
 } // namespace
 
+const std::string& OStream::factory_name_of(const std::type_info& type)
+{
+    return dynamic_name(type);
+}
+
+void OStream::trace_reference()
+{
+    trace_text("<reference/>");
+}
+
+void OStream::write_shared(const Object* object, KeepShared keep, const void* holder)
+{
+    ensure_registry().write_shared(*this, object, keep, holder);
+}
+
 void OStream::write_object(const Object* object)
 {
     write_object(object, object ? std::string_view(dynamic_name(typeid(*object))) : std::string_view(), false);
@@ -80,6 +95,11 @@ void OStream::write_object(const Object* object, std::string_view factory_name, 
         trace_text("<reference/>");
         return;
     }
+    write_payload(object, factory_name);
+}
+
+void OStream::write_payload(const Object* object, std::string_view factory_name)
+{
     trace_open(factory_name);
     try {
         StreamBufEx* memory = named_buffer();

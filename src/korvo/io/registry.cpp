@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "korvo/io/io_log.h"
 
@@ -120,6 +121,103 @@ void BasicRegistry::clear_factories()
     m_factory_indexes.clear();
     for (RecentName& recent : m_recent_names)
         recent = RecentName{};
+    for (TypeIndex& known : m_type_indexes)
+        known = TypeIndex{};
+    m_count_name_index = 0;
+}
+
+void Registry::write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
+                            const void* holder)
+{
+    if (keep_once(object, out.tables_generation()))
+        out.boost_registry().keep(keep(holder));
+    out.write_object(object);
+    detail::write_shared_count_record(out, object);
+}
+
+namespace {
+
+// A record's tag, id and reserved word.
+void put_record_header(unsigned char* at, std::uint32_t id)
+{
+    const std::uint32_t words[3] = {BasicRegistry::tag_current, id, 0};
+    std::memcpy(at, words, sizeof words);
+}
+
+} // namespace
+
+std::int32_t BasicRegistry::type_index(const std::type_info& type)
+{
+    for (const TypeIndex& known : m_type_indexes)
+        if (known.type == &type)
+            return known.index;
+    const std::int32_t index = factory_index(OStream::factory_name_of(type));
+    if (index)
+        m_type_indexes[m_type_next++ & 3u] = TypeIndex{&type, index};
+    return index;
+}
+
+void BasicRegistry::write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
+                                 const void* holder)
+{
+    // What keep_once, write_object and write_shared_count_record do, on one entry. Where
+    // the buffer has no room at hand, or a name is new to the stream, a record takes the
+    // way of those calls.
+    Written* written = m_written.try_emplace(object).first;
+    if (written->kept != out.tables_generation()) {
+        written->kept = out.tables_generation();
+        out.boost_registry().keep(keep(holder));
+    }
+    const std::size_t layout = m_written.layout();
+    if (written->payload_written) {
+        if (unsigned char* room = out.put_room(12)) {
+            if (written->id == 0)
+                written->id = take_id();
+            put_record_header(room, written->id);
+            OStream::trace_reference();
+        } else {
+            out.write_object(object);
+        }
+    } else {
+        const std::type_info& type = typeid(*object);
+        const std::int32_t index = m_index_alone ? type_index(type) : 0;
+        if (unsigned char* room = index ? out.put_room(16) : nullptr) {
+            if (written->id == 0)
+                written->id = take_id();
+            put_record_header(room, written->id);
+            std::memcpy(room + 12, &index, 4);
+            written->payload_written = true;
+            out.write_payload(object, detail::trace_on() ? std::string_view(OStream::factory_name_of(type))
+                                                         : std::string_view());
+        } else {
+            out.write_object(object);
+        }
+    }
+
+    // The count record. The object's payload may have added entries and moved this one.
+    if (m_written.layout() != layout)
+        written = m_written.find(object);
+    if (written) {
+        if (written->count_written) {
+            if (unsigned char* room = out.put_room(12)) {
+                put_record_header(room, written->count_id);
+                return;
+            }
+        } else if (m_index_alone) {
+            if (!m_count_name_index)
+                m_count_name_index = factory_index("long");
+            if (unsigned char* room = m_count_name_index ? out.put_room(24) : nullptr) {
+                if (written->count_id == 0)
+                    written->count_id = take_id();
+                const std::int32_t words[3] = {m_count_name_index, 4, 0}; // the index, the size, the count
+                put_record_header(room, written->count_id);
+                std::memcpy(room + 12, words, sizeof words);
+                written->count_written = true;
+                return;
+            }
+        }
+    }
+    detail::write_shared_count_record(out, object);
 }
 
 bool BasicRegistry::write_header(OStream& out, const void* object, std::string_view factory_name, bool unshared)

@@ -77,7 +77,7 @@ void Stream::take_registry(Registry* registry)
     m_owns_registry = registry != nullptr;
 }
 
-Registry& Stream::ensure_registry()
+Registry& Stream::make_registry()
 {
     // Made on first use, under tables that may already hold this stream's shared objects.
     if (!m_registry) {
@@ -285,7 +285,7 @@ void OStream::write_pod_bytes_slow(const void* data, std::size_t n)
     write(data, n);
 }
 
-void OStream::write_string(const char* text, std::size_t n)
+void OStream::write_string_slow(const char* text, std::size_t n)
 {
     if (n > 0x7FFFFFFFu) {
         TextualErrorInfo info("String too long for a stream.");
