@@ -250,28 +250,39 @@ bool AnimatedObjStates::read_xml(const XmlElements& elements)
 {
     static const XmlAttributeNames names{"animation_time", "obj_new_name", "obj_new_position_delta",
                                          "obj_new_limitation"};
-    states.clear();
     current = 0;
-    for (int n = 0;; ++n) {
-        const XmlElements s = elements.child("state", n);
-        if (s.found_none())
-            break;
-        const XmlValue presentation = s.child_find("presentation", "file_name");
-        if (!presentation)
-            break;
-        AnimatedObjState state;
-        state.presentation_name = Name(*presentation);
-        state.animation_file_name = value_text(s.child_find("animation", "file_name"));
-        XmlAttributeValues v;
-        s.read(names, v);
-        state.animation_time = value_float(v[0], 0.0f);
-        state.obj_new_name = Name(value_text(v[1]));
-        if (v[2])
-            state.obj_new_position_delta = math::Vector2F(value_vector2i(v[2], "0;0"));
-        if (v[3])
-            state.limitation = limitation_from_str(std::string(*v[3]));
-        states.push_back(std::move(state));
+    // The states are read over the ones held, every field set as a fresh state has it
+    // (a name the state held already is kept rather than pooled again). The list ends
+    // as a fresh reading ends it, at an unknown limitation word too.
+    std::size_t n = 0;
+    XmlAttributeValues v;
+    try {
+        for (;; ++n) {
+            const XmlElements s = elements.child("state", static_cast<int>(n));
+            if (s.found_none())
+                break;
+            const XmlValue presentation = s.child_find("presentation", "file_name");
+            if (!presentation)
+                break;
+            if (n == states.size())
+                states.emplace_back();
+            AnimatedObjState& state = states[n];
+            if (state.presentation_name.view() != *presentation)
+                state.presentation_name = Name(*presentation);
+            state.animation_file_name = value_text(s.child_find("animation", "file_name"));
+            s.read(names, v);
+            state.animation_time = value_float(v[0], 0.0f);
+            const std::string_view obj_new = value_text(v[1]);
+            if (state.obj_new_name.view() != obj_new)
+                state.obj_new_name = Name(obj_new);
+            state.obj_new_position_delta = v[2] ? math::Vector2F(value_vector2i(v[2], "0;0")) : math::Vector2F();
+            state.limitation = v[3] ? limitation_from_str(std::string(*v[3])) : limitation_none;
+        }
+    } catch (...) {
+        states.resize(n);
+        throw;
     }
+    states.resize(n);
     return !states.empty();
 }
 

@@ -595,3 +595,52 @@ TEST(CatalogueRereads, EntriesThatChangePlacesReadAsAFreshReaderReadsThem)
                 << statics(now);
     }
 }
+
+// The animated states of a kind read again are read over the ones it holds; whatever an
+// earlier reading left in them, the kind must end as a fresh reader reads the file now
+// (a reading cut short by an unknown limitation word included): every pair of a table.
+TEST(CatalogueRereads, AnAnimatedKindReadAgainEndsAsAFreshReadingOfIt)
+{
+    const std::string bodies[] = {
+        R"(<state0><presentation file_name="a0.png"/></state0>)",
+        R"(<state0 animation_time="2" obj_new_name="ash" obj_new_position_delta="3;4" obj_new_limitation="disable_parent">
+             <presentation file_name="b0.png"/><animation file_name="a_rather_long_animation_name.anim"/></state0>
+           <state1 animation_time="1"><presentation file_name="b1.png"/></state1>
+           <state2 obj_new_limitation="none"><presentation file_name="b2.png"/></state2>)",
+        R"(<state0><presentation file_name="b1.png"/></state0><state1 obj_new_name="ash"><presentation file_name="b0.png"/>
+             </state1>)",
+        R"(<state0 obj_new_position_delta="5;6"><presentation file_name="a0.png"/></state0>
+           <state1 obj_new_limitation="sideways"><presentation file_name="c1.png"/></state1>)",
+    };
+    auto animated = [](const std::string& body) {
+        return "<root><obj0><name value=\"cup\"/><state_0><presentation id=\"cup\" file_name=\"cup.png\"/></state_0>"
+               "<AnimatedObj>" + body + "</AnimatedObj></obj0></root>";
+    };
+    auto read = [](ObjsDataReader& reader) {
+        try {
+            reader.reread(false);
+        } catch (const std::exception& e) {
+            return std::string("thrown: ") + e.what();
+        }
+        return std::string();
+    };
+    korvo::test::LogCapture log; // the thrown readings' entries
+    for (const std::string& before : bodies) {
+        for (const std::string& now : bodies) {
+            StaticFiles files("<root/>", animated(before).c_str());
+            ObjsDataReader reader;
+            files.open(reader);
+            read(reader);
+            const auto held = reader.data()->objs.at(korvo::StrDup("cup"));
+            write((files.dir / "Animated.xml").string(), animated(now).c_str());
+            const std::string thrown = read(reader);
+            ObjsDataReader fresh;
+            files.open(fresh);
+            EXPECT_EQ(read(fresh), thrown) << before << "\nthen\n" << now;
+            const auto& got = reader.data()->objs.at(korvo::StrDup("cup"));
+            EXPECT_EQ(held, got) << "the record read again is the one its holders have";
+            EXPECT_EQ(korvo::test::describe(*fresh.data()->objs.at(korvo::StrDup("cup"))), korvo::test::describe(*got))
+                << before << "\nthen\n" << now;
+        }
+    }
+}
