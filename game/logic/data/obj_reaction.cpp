@@ -103,9 +103,15 @@ void ObjActionSetState::write_xml(XmlNode& node) const
 
 void ObjActionSetState::read_xml(const XmlElements& e)
 {
-    obj_name = Name(xml_read_string(e, "obj_name", "", false));
-    state_index = xml_read_int(e, "state_index", 0, true);
-    item_required_obj_name = Name(xml_read_string(e, "item_required_obj_name", "", false));
+    // The most common action: its three attributes in one pass.
+    static const XmlAttributeNames names{"obj_name", "state_index", "item_required_obj_name"};
+    XmlAttributeValues v;
+    e.read(names, v);
+    obj_name = Name(value_text(v[0]));
+    if (!v[1])
+        log_missing_value(e.key("state_index"));
+    state_index = value_int(v[1], 0);
+    item_required_obj_name = Name(value_text(v[2]));
 }
 
 void ObjActionData_CursorType::write_xml(XmlNode& node) const
