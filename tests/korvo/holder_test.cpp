@@ -289,36 +289,74 @@ TEST_F(Holders, SkippedObjectLeavesNoCountBlockBehind)
     }
 }
 
-// A holder of the node with a count block of its own, which never owns the node.
-void write_stray_holder(MemStream& out, Node* node)
+// A node whose Object part does not start the object: a table keyed by the one address
+// and looked up by the other would miss it.
+struct AheadOfTheNode {
+    virtual ~AheadOfTheNode() = default;
+    double ahead[3] = {};
+};
+struct OffsetNode : AheadOfTheNode, Node {
+    OffsetNode() = default;
+    explicit OffsetNode(std::int32_t v) : Node(v) {}
+};
+korvo::Factory<OffsetNode> offset_node_factory;
+
+// Shared pointers and counted holders of such a class read back as the one object they
+// were: its holders' blocks name the start of the class, not its Object part.
+TEST_F(Holders, AClassWhoseObjectPartLiesPastItsStartReadsBackShared)
 {
-    korvo::PtrRefsImpl<Node*, korvo::CheckedDeleter<Node>> stray(node);
+    auto shared = std::make_shared<OffsetNode>(5);
+    CountedPtr<OffsetNode> counted(new OffsetNode(6));
+    ASSERT_NE(static_cast<const void*>(shared.get()),
+              static_cast<const void*>(static_cast<korvo::io::Object*>(shared.get())));
+    MemStream s;
+    s << shared << counted << shared << counted;
+    MemStream in(s.str());
+    std::shared_ptr<OffsetNode> shared1, shared2;
+    CountedPtr<OffsetNode> counted1, counted2;
+    in >> shared1 >> counted1 >> shared2 >> counted2;
+    EXPECT_TRUE(in.good());
+    ASSERT_NE(nullptr, shared1);
+    ASSERT_NE(nullptr, counted1.get());
+    EXPECT_EQ(shared1, shared2);
+    EXPECT_EQ(counted1.get(), counted2.get());
+    EXPECT_EQ(counted1.refs(), counted2.refs());
+    EXPECT_EQ(5, shared1->value);
+    EXPECT_EQ(6, counted1->value);
+}
+
+// A holder of the node with a count block of its own, which never owns the node.
+template <class N>
+void write_stray_holder(MemStream& out, N* node)
+{
+    korvo::PtrRefsImpl<N*, korvo::CheckedDeleter<N>> stray(node);
     korvo::io::write_holder(out, node, &stray);
 }
 
 // A reference to an object read before, paired with any count record but its first
 // holder's, must not give the object a second owner: the stream fails and every holder
 // shares the one block. Dropping the holders one by one then frees the object once.
-TEST_F(Holders, ReferenceWithAnotherCountRecordSharesTheFirstOwner)
+template <class N>
+void reference_with_another_count_record_shares_the_first_owner()
 {
     struct Case {
         const char* name;
-        void (*second)(MemStream& out, Node* node); // the damaged second holder
-        std::size_t cut = 0;                          // bytes cut off the end
+        void (*second)(MemStream& out, N* node); // the damaged second holder
+        std::size_t cut = 0;                       // bytes cut off the end
     };
     const Case cases[] = {
         {"null count record",
-         [](MemStream& out, Node* node) {
+         [](MemStream& out, N* node) {
              out.write_object(node);
              out.write_pod_object(nullptr, 4, "long");
          }},
-        {"new count record", write_stray_holder},
-        {"missing count record", [](MemStream& out, Node* node) { out.write_object(node); }},
-        {"count record cut short", write_stray_holder, 2},
+        {"new count record", write_stray_holder<N>},
+        {"missing count record", [](MemStream& out, N* node) { out.write_object(node); }},
+        {"count record cut short", write_stray_holder<N>, 2},
     };
     for (const Case& c : cases) {
         korvo::test::LogCapture log;
-        CountedPtr<Node> a(new Node(4));
+        CountedPtr<N> a(new N(4));
         MemStream s;
         s << a;
         c.second(s, a.get());
@@ -326,7 +364,7 @@ TEST_F(Holders, ReferenceWithAnotherCountRecordSharesTheFirstOwner)
         bytes.resize(bytes.size() - c.cut);
         {
             MemStream in(bytes);
-            CountedPtr<Node> first, second;
+            CountedPtr<N> first, second;
             in >> first >> second;
             EXPECT_TRUE(in.fail()) << c.name;
             ASSERT_NE(nullptr, first.get()) << c.name;
@@ -336,12 +374,12 @@ TEST_F(Holders, ReferenceWithAnotherCountRecordSharesTheFirstOwner)
             }
             int alive = Node::alive;
             second.reset();
-            EXPECT_EQ(alive, Node::alive) << c.name << ": the first holder still uses the object";
+            ASSERT_EQ(alive, Node::alive) << c.name << ": the first holder still uses the object";
             EXPECT_EQ(4, first->value) << c.name;
         }
         {
             MemStream in(bytes);
-            std::shared_ptr<Node> first, second;
+            std::shared_ptr<N> first, second;
             in >> first >> second;
             EXPECT_TRUE(in.fail()) << c.name << ", as shared pointers";
             ASSERT_NE(nullptr, first) << c.name;
@@ -351,6 +389,18 @@ TEST_F(Holders, ReferenceWithAnotherCountRecordSharesTheFirstOwner)
             second.reset();
             EXPECT_EQ(4, first->value) << c.name << ", as shared pointers";
         }
+    }
+}
+
+TEST_F(Holders, ReferenceWithAnotherCountRecordSharesTheFirstOwner)
+{
+    {
+        SCOPED_TRACE("a node");
+        reference_with_another_count_record_shares_the_first_owner<Node>();
+    }
+    {
+        SCOPED_TRACE("a node whose Object part lies past its start");
+        reference_with_another_count_record_shares_the_first_owner<OffsetNode>();
     }
 }
 

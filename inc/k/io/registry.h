@@ -210,6 +210,11 @@ public:
     Registry2() { m_index_alone = true; }
     bool write_factory(OStream& out, std::string_view name) override;
     AbstractFactory* read_factory(IStream& in, bool required) override;
+    // As BasicRegistry's, with the common headers of this form taken straight from the
+    // buffer's area: a reference to a record read before, or a new record whose factory
+    // was named before.
+    bool read_header(IStream& in, void*& result, AbstractFactory*& factory, std::uint32_t& id,
+                     RecordKind kind) override;
 };
 
 // The registry of legacy streams (no header, no object lengths).

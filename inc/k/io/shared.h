@@ -247,6 +247,11 @@ public:
     // insert in one lookup. Good until the next entry is made.
     class Place {
     public:
+        Place() = default;
+        // Whether there is an entry (a place lookup answers none for an object without).
+        explicit operator bool() const { return m_entry != nullptr; }
+        // The owner in the entry, or none (as owner_of).
+        const HolderOwner* owner() const { return m_entry && m_entry->owner.block ? &m_entry->owner : nullptr; }
         const std::shared_ptr<Object>& shared() const;
         PtrRefs* refs() const;
         // As insert.
@@ -255,9 +260,11 @@ public:
     private:
         friend class BoostRegistry;
         explicit Place(Entry* entry) : m_entry(entry) {}
-        Entry* m_entry;
+        Entry* m_entry = nullptr;
     };
     Place place(const Object* raw);
+    // The entry of an object, or none; nothing is made.
+    Place lookup(const void* raw) { return Place(m_entries.find(raw)); }
     // Keeps a written object: on its first write, the entry takes the shared pointer
     // that owner() answers. One lookup per write.
     template <class Owner>
@@ -280,7 +287,8 @@ public:
         return entry && entry->owner.block ? &entry->owner : nullptr;
     }
     // HolderKeepAliveSet::set_owner: the entry keeps one unit of the block's weak count.
-    void set_owner(const void* object, PtrRefs* block, HolderKind kind);
+    // Answers the object's entry.
+    Place set_owner(const void* object, PtrRefs* block, HolderKind kind);
     // Where the count blocks of the stream's shared holders are cut from.
     RefsPool& refs_pool() { return m_refs_pool; }
     // Where the control blocks of the shared pointers to objects read are cut from.
@@ -358,6 +366,8 @@ public:
     // Makes block the owner of the object (replacing an owner whose object is gone);
     // the table keeps one unit of the block's weak count, so it can tell a dead object.
     void set_owner(const void* object, PtrRefs* block, HolderKind kind);
+    // The stream's table that holds the owners, or none when the set has a table of its own.
+    BoostRegistry* stream_table() const { return m_own_table ? nullptr : m_table; }
 
 private:
     std::vector<PtrRefs*> m_blocks;
@@ -377,7 +387,9 @@ void write_count_record(OStream& out, PtrRefs* refs);
 void write_shared_count_record(OStream& out, const Object* object);
 // Checks the block read for an object (it must be that object's) and clears a count
 // that came from the file; answers the block to take, or none.
-PtrRefs* accept_count_block(IStream& in, const Object* object, PtrRefs* block);
+// The object is given by the address its holder's blocks answer as their pointee (the
+// start of the holder's class, which need not be where its Object part lies).
+PtrRefs* accept_count_block(IStream& in, const void* object, PtrRefs* block);
 // Fails the stream for a holder record that cannot be taken (logged with why).
 void refuse_holder(IStream& in, const char* why);
 // An object a holder record made but no holder took (the record failed later): the
@@ -425,13 +437,18 @@ enum class Hold : std::uint8_t { strong, weak };
 // follows, and one whose owner is gone or of the other kind reads as none. A strong
 // reference to an object whose own record is still being read reads as none too: the
 // object would own itself and never go.
+//
+// With place given, a holder that took an object answers there that object's entry in the
+// stream's table, when it looked it up or made it (good until the next entry is made).
 template <class T>
-void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Hold hold = Hold::strong)
+void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Hold hold = Hold::strong,
+                 stream::BoostRegistry::Place* place = nullptr)
 {
     static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
     bool created = false;
     Object* read = in.read_object(nullptr, created);
     stream::HolderKeepAliveSet& holders = in.holder_keep_alive_set();
+    stream::BoostRegistry* table = place ? holders.stream_table() : nullptr;
     PtrRefs* owner = nullptr;
     if (read && !created && hold == Hold::strong && in.being_read(read)) {
         refuse_holder(in, "Record holds the object whose record it is part of.");
@@ -439,7 +456,14 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
     }
     if (read && !created) {
         // Looked up by address before anything touches the object: it may be gone.
-        if (const stream::HolderKeepAliveSet::Owner* entry = holders.owner_of(read)) {
+        const stream::HolderKeepAliveSet::Owner* entry = nullptr;
+        if (table) {
+            *place = table->lookup(read);
+            entry = place->owner();
+        } else {
+            entry = holders.owner_of(read);
+        }
+        if (entry) {
             if (!entry->block->pointee()) {
                 refuse_holder(in, "Record refers to an object that no longer exists.");
                 read = nullptr;
@@ -465,7 +489,7 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
             RefsIoFactory<T> factory(object);
             use_count = in.read_pod_object(&factory);
         }
-        read_block = accept_count_block(in, object, RefsIoFactory<T>::block_of(use_count));
+        read_block = accept_count_block(in, static_cast<const void*>(object), RefsIoFactory<T>::block_of(use_count));
         mismatch = object && owner && read_block != owner;
         holder.take(object, owner ? owner : read_block);
     } catch (...) {
@@ -475,8 +499,14 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
     }
     if (created && !object)
         keep_unheld(in, read, kind);
-    if (object && !owner)
-        holders.set_owner(object, holder.refs(), kind);
+    if (object && !owner) {
+        // Keyed by the Object part, as every other lookup of the object is.
+        const Object* key = object;
+        if (table)
+            *place = table->set_owner(key, holder.refs(), kind);
+        else
+            holders.set_owner(key, holder.refs(), kind);
+    }
     // No unit of the weak count: nothing owns the block yet, not even the record table.
     if (read_block && read_block->weak_count == 0)
         holders.keep_untaken(read_block);
@@ -589,15 +619,17 @@ template <class T>
 void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
 {
     CountedPtr<T> holder;
-    read_holder(in, holder, stream::HolderKind::shared, hold);
+    stream::BoostRegistry::Place place;
+    read_holder(in, holder, stream::HolderKind::shared, hold, &place);
     T* raw = holder.get();
     if (!raw) {
         ptr.reset();
         return;
     }
-    // The holder made the object's entry already (as its owner): one lookup finds it.
+    // The holder found or made the object's entry already (as its owner).
     stream::BoostRegistry& table = in.boost_registry();
-    stream::BoostRegistry::Place place = table.place(raw);
+    if (!place)
+        place = table.place(raw);
     if (!place.shared()) {
         // Room for the control block first: a shared pointer that cannot get it deletes
         // the object, which the holder still owns.

@@ -446,6 +446,44 @@ bool Registry2::write_factory(OStream& out, std::string_view name)
     return true;
 }
 
+bool Registry2::read_header(IStream& in, void*& result, AbstractFactory*& factory, std::uint32_t& id,
+                            RecordKind kind)
+{
+    // Nothing is taken unless the header is one of these whole: anything else (another
+    // tag, an unshared or null record, a record of another kind, a factory by name or a
+    // bad index, a header cut short) goes the general way from its first byte.
+    StreamBufEx* buffer = in.named_buffer();
+    const char* bytes = buffer && in.good() ? buffer->peek_bytes(12) : nullptr;
+    if (bytes) {
+        std::uint32_t word = 0;
+        std::uint32_t record_id = 0;
+        std::memcpy(&word, bytes, 4);
+        std::memcpy(&record_id, bytes + 4, 4);
+        if (word == tag_current && record_id > 1) {
+            if (const RecordTable::Entry* entry = m_read_objects.find(record_id)) {
+                if (!entry->object || entry->kind == kind) {
+                    buffer->skip_peeked(12);
+                    result = entry->object;
+                    id = record_id;
+                    return false;
+                }
+            } else if (buffer->peek_bytes(16)) {
+                std::int32_t index = 0;
+                std::memcpy(&index, bytes + 12, 4);
+                if (index >= 1 && static_cast<std::size_t>(index) <= m_factories_read.size()) {
+                    buffer->skip_peeked(16);
+                    result = nullptr;
+                    id = record_id;
+                    if (!factory)
+                        factory = m_factories_read[static_cast<std::size_t>(index) - 1];
+                    return true;
+                }
+            }
+        }
+    }
+    return BasicRegistry::read_header(in, result, factory, id, kind);
+}
+
 AbstractFactory* Registry2::read_factory(IStream& in, bool required)
 {
     std::int32_t x = 0;

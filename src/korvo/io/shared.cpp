@@ -105,7 +105,7 @@ BoostRegistry::~BoostRegistry()
     });
 }
 
-void BoostRegistry::set_owner(const void* object, PtrRefs* block, HolderKind kind)
+BoostRegistry::Place BoostRegistry::set_owner(const void* object, PtrRefs* block, HolderKind kind)
 {
     // Counted first: when the table cannot grow, nothing changed.
     Entry& entry = *m_entries.try_emplace(object).first;
@@ -114,6 +114,7 @@ void BoostRegistry::set_owner(const void* object, PtrRefs* block, HolderKind kin
         entry.owner.block->release_weak();
     entry.owner.block = block;
     entry.owner.kind = kind;
+    return Place(&entry);
 }
 
 std::shared_ptr<Object> BoostRegistry::find_shared(const Object* raw) const
@@ -193,7 +194,7 @@ void write_count_record(OStream& out, PtrRefs* refs)
     refs->use_count = saved;
 }
 
-PtrRefs* accept_count_block(IStream& in, const Object* object, PtrRefs* block)
+PtrRefs* accept_count_block(IStream& in, const void* object, PtrRefs* block)
 {
     if (!block)
         return nullptr;
