@@ -278,7 +278,12 @@ public:
     }
     // Keeps a written object that the stream's registry found new (OStream::keep_once):
     // no lookup here.
-    void keep(std::shared_ptr<Object> shared) { m_written.push_back(std::move(shared)); }
+    void keep(std::shared_ptr<Object> shared)
+    {
+        if (m_written.capacity() == 0)
+            take_spare_written();
+        m_written.push_back(std::move(shared));
+    }
 
     // The owner of an object, or none (HolderKeepAliveSet::owner_of).
     const HolderOwner* owner_of(const void* object) const
@@ -305,6 +310,10 @@ private:
     SharedBlockPool m_shared_pool;
     OrderedAddressTable<Entry> m_entries;
     std::vector<std::shared_ptr<Object>> m_written;
+    // The list of written objects starts in the room the last such list on the thread
+    // left, and leaves its own there: a stream saved again and again grows it once.
+    void take_spare_written();
+    void release_written();
 };
 
 inline BoostRegistry::Place BoostRegistry::place(const Object* raw) { return Place(m_entries.try_emplace(raw).first); }

@@ -40,14 +40,7 @@ LogChannel& log_trace()
     return channel;
 }
 
-namespace {
 std::atomic<bool> trace_file_set{false};
-} // namespace
-
-bool trace_on()
-{
-    return trace_file_set.load(std::memory_order_relaxed);
-}
 
 } // namespace korvo::io::detail
 

@@ -1,5 +1,6 @@
 #pragma once
 // The "korvo.io" channel at its three levels, shared by the file layer and the streams.
+#include <atomic>
 #include <string>
 
 #include "k/exception.h"
@@ -14,7 +15,12 @@ LogChannel& log_info();
 // Its log stream has no file unless one is attached (set_stream_trace_file), so the
 // trace costs one test per record while it is off.
 LogChannel& log_trace();
-bool trace_on();
+// Whether a trace file is attached (asked once per record, so asked in place).
+extern std::atomic<bool> trace_file_set;
+inline bool trace_on()
+{
+    return trace_file_set.load(std::memory_order_relaxed);
+}
 
 // The text of an error description, for a log line.
 std::string describe(const ErrorInfo& info);

@@ -174,7 +174,8 @@ void BasicRegistry::write_shared(OStream& out, const Object* object, std::shared
             if (written->id == 0)
                 written->id = take_id();
             put_record_header(room, written->id);
-            OStream::trace_reference();
+            if (detail::trace_on())
+                OStream::trace_reference();
         } else {
             out.write_object(object);
         }

@@ -103,6 +103,56 @@ BoostRegistry::~BoostRegistry()
         if (entry.owner.block)
             entry.owner.block->release_weak();
     });
+    release_written();
+}
+
+namespace {
+
+constexpr std::size_t max_spare_written = std::size_t(1) << 20; // shared pointers
+
+// Set once the thread's spare list has been destroyed (lists that go later free their own).
+bool& spare_written_gone()
+{
+    thread_local bool gone = false;
+    return gone;
+}
+
+std::vector<std::shared_ptr<Object>>* spare_written()
+{
+    if (spare_written_gone())
+        return nullptr;
+    struct Spare {
+        std::vector<std::shared_ptr<Object>> list;
+        ~Spare() { spare_written_gone() = true; }
+    };
+    thread_local Spare spare;
+    return &spare.list;
+}
+
+} // namespace
+
+void BoostRegistry::take_spare_written()
+{
+    if (std::vector<std::shared_ptr<Object>>* spare = spare_written())
+        m_written.swap(*spare);
+}
+
+void BoostRegistry::release_written()
+{
+    // In the order they were kept, as the list's own destructor would. The objects lie
+    // at random: each is asked for a few ahead (make_shared puts the counts that a
+    // release changes right before the object).
+    constexpr std::size_t lookahead = 8;
+    const std::size_t n = m_written.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + lookahead < n)
+            __builtin_prefetch(static_cast<const char*>(static_cast<const void*>(m_written[i + lookahead].get())) - 8, 1);
+        m_written[i].reset();
+    }
+    m_written.clear();
+    std::vector<std::shared_ptr<Object>>* spare = spare_written();
+    if (spare && m_written.capacity() > spare->capacity() && m_written.capacity() <= max_spare_written)
+        spare->swap(m_written);
 }
 
 BoostRegistry::Place BoostRegistry::set_owner(const void* object, PtrRefs* block, HolderKind kind)
