@@ -266,19 +266,26 @@ struct XmlAttributesReader::Tree {
     // that would read as key separators, nesting cut at the depth limit).
     bool prepare()
     {
-        // Breadth first, so the children of each element come out side by side.
-        std::vector<Index> depths;
+        // The children of each element are laid out side by side, then those of each
+        // child in turn, depth first: the parser's nodes are then visited in about the
+        // order they lie in memory (breadth first fetched the whole tree again for every
+        // level of nesting, a cost that grew faster than the file).
+        struct Pending {
+            Index element;
+            Index depth;
+        };
+        std::vector<Pending> pending;
         // A guess from the text's length, to spare most regrowing of the table.
         elements.reserve(text.size() / 20 + 16);
-        depths.reserve(elements.capacity());
         elements.push_back({document.internal_object(), "", 0, 0, 0, false});
-        depths.push_back(0);
+        pending.push_back({0, 0});
         std::size_t hashed_count = 0;
-        for (std::size_t i = 0; i < elements.size(); ++i) {
+        while (!pending.empty()) {
+            const auto [i, depth] = pending.back();
+            pending.pop_back();
             pugi::xml_node child = pugi::xml_node(elements[i].node).first_child();
             if (!child)
                 continue;
-            const std::size_t depth = depths[i];
             if (depth >= fw::XMLParser::max_depth || depth + 2 > most_components)
                 return false;
             const std::size_t first = elements.size();
@@ -293,15 +300,18 @@ struct XmlAttributesReader::Tree {
                 if (length == 0 || name[length - 1] == '.')
                     return false;
                 elements.push_back({child.internal_object(), name, static_cast<Index>(length), 0, 0, false});
-                depths.push_back(static_cast<Index>(depth + 1));
             }
+            const std::size_t end = elements.size();
             Element& e = elements[i];
             e.first_child = static_cast<Index>(first);
-            e.child_count = static_cast<Index>(elements.size() - first);
+            e.child_count = static_cast<Index>(end - first);
             if (e.child_count >= indexed_from) {
                 e.hashed = true;
                 hashed_count += e.child_count;
             }
+            // The first child is taken next.
+            for (std::size_t c = end; c-- > first;)
+                pending.push_back({static_cast<Index>(c), static_cast<Index>(depth + 1)});
         }
         if (hashed_count > 0) {
             std::size_t size = 16;
