@@ -80,6 +80,16 @@ public:
         }
     }
 
+    // A whole number of primitives of a size known when compiling (a blit's
+    // quad): copied without a library call, as the copy of a few dozen bytes
+    // per sprite otherwise costs more than the bytes themselves.
+    template <uint32_t N>
+    void write(const Vertex (&vertices)[N])
+    {
+        static_assert(N % 3 == 0 && N <= 3 * 1024, "whole primitives that fit any buffer");
+        std::memcpy(room(N), vertices, sizeof vertices);
+    }
+
     void flush()
     {
         if (m_locked) {
@@ -101,7 +111,10 @@ public:
     bool begun() const { return m_begun; }
 
 private:
-    void put(const Vertex* vertices, uint32_t k)
+    void put(const Vertex* vertices, uint32_t k) { std::memcpy(room(k), vertices, size_t(k) * stride); }
+
+    // Where the next k vertices go, after those written before (k fits the buffer).
+    uint8_t* room(uint32_t k)
     {
         if (m_capacity < m_pending + k) {
             if (m_capacity < k)
@@ -111,8 +124,9 @@ private:
         } else if (!m_locked) {
             lock_next();
         }
-        std::memcpy(m_chunk + size_t(m_pending) * stride, vertices, size_t(k) * stride);
+        uint8_t* out = m_chunk + size_t(m_pending) * stride;
         m_pending = uint16_t(m_pending + k);
+        return out;
     }
 
     void lock_next()

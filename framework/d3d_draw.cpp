@@ -267,7 +267,7 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
                 flush(); // triangles waiting are of the other vertex format
                 m_sprites->begin(m_device.get(), 8192);
             }
-            m_sprites->write(quad, 6);
+            m_sprites->write(quad);
             sx += pw;
             step_y = ph;
         }
