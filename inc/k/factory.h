@@ -24,7 +24,12 @@ namespace korvo {
 class AbstractFactory {
 public:
     AbstractFactory() = default;
-    virtual ~AbstractFactory(); // unregisters a named factory
+    // Unregisters a named factory (the factories a stream makes per record have no name).
+    virtual ~AbstractFactory()
+    {
+        if (!m_name.empty())
+            unregister_name();
+    }
     AbstractFactory(const AbstractFactory&) = delete;
     AbstractFactory& operator=(const AbstractFactory&) = delete;
 
@@ -52,6 +57,7 @@ public:
     io::Object* create_object() { return static_cast<io::Object*>(create()); }
 
 private:
+    void unregister_name();
     std::string m_name;
     AbstractFactory* m_next = nullptr;
 };

@@ -46,10 +46,8 @@ void AbstractFactory::register_name(std::string name)
     }
 }
 
-AbstractFactory::~AbstractFactory()
+void AbstractFactory::unregister_name()
 {
-    if (m_name.empty())
-        return;
     FactoryTable& factories = table();
     auto it = factories.find(m_name);
     if (it == factories.end())

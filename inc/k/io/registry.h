@@ -62,11 +62,21 @@ public:
         auto it = m_sparse.find(id);
         return it == m_sparse.end() ? nullptr : &it->second;
     }
-    void set(std::uint32_t id, void* object, RecordKind kind);
+    void set(std::uint32_t id, void* object, RecordKind kind)
+    {
+        // The common case: an id the array holds already, no side table to clear.
+        if (id < m_dense.size() && m_sparse.empty()) {
+            ++m_set;
+            m_dense[id] = Entry{object, kind, true};
+            return;
+        }
+        set_slow(id, object, kind);
+    }
     void erase(std::uint32_t id);
     void clear();
 
 private:
+    void set_slow(std::uint32_t id, void* object, RecordKind kind);
     std::vector<Entry> m_dense;
     std::unordered_map<std::uint32_t, Entry> m_sparse;
     std::size_t m_set = 0; // entries made so far: bounds the array

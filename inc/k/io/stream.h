@@ -115,17 +115,22 @@ public:
         return check_count_slow(count, min_bytes);
     }
 
-    stream::BoostRegistry& boost_registry();
+    stream::BoostRegistry& boost_registry() { return m_boost_registry ? *m_boost_registry : make_boost_registry(); }
     // Counts the lives of the shared tables (never 0): a registry that outlives them
     // tells by it which objects the present tables already keep.
     std::uint16_t tables_generation() const { return m_tables_generation; }
     stream::KeepAliveSet& keep_alive_set();
-    stream::HolderKeepAliveSet& holder_keep_alive_set();
+    stream::HolderKeepAliveSet& holder_keep_alive_set()
+    {
+        return m_holder_keep_alive ? *m_holder_keep_alive : make_holder_keep_alive_set();
+    }
 
     [[noreturn]] void throw_failure_(ErrorInfo* info);
 
 private:
     bool check_count_slow(std::int64_t count, std::size_t min_bytes);
+    stream::BoostRegistry& make_boost_registry();
+    stream::HolderKeepAliveSet& make_holder_keep_alive_set();
     Registry& make_registry();
 
 public:

@@ -70,7 +70,7 @@ RecordTable::~RecordTable()
     spare->swap(m_dense);
 }
 
-void RecordTable::set(std::uint32_t id, void* object, RecordKind kind)
+void RecordTable::set_slow(std::uint32_t id, void* object, RecordKind kind)
 {
     ++m_set;
     if (id >= m_dense.size() && id < 2 * m_set + 4096) {

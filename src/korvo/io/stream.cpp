@@ -244,10 +244,9 @@ bool Stream::check_count_slow(std::int64_t count, std::size_t min_bytes)
     return true;
 }
 
-stream::BoostRegistry& Stream::boost_registry()
+stream::BoostRegistry& Stream::make_boost_registry()
 {
-    if (!m_boost_registry)
-        m_boost_registry = std::make_unique<stream::BoostRegistry>();
+    m_boost_registry = std::make_unique<stream::BoostRegistry>();
     return *m_boost_registry;
 }
 
@@ -258,10 +257,9 @@ stream::KeepAliveSet& Stream::keep_alive_set()
     return *m_keep_alive;
 }
 
-stream::HolderKeepAliveSet& Stream::holder_keep_alive_set()
+stream::HolderKeepAliveSet& Stream::make_holder_keep_alive_set()
 {
-    if (!m_holder_keep_alive)
-        m_holder_keep_alive = std::make_unique<stream::HolderKeepAliveSet>(boost_registry());
+    m_holder_keep_alive = std::make_unique<stream::HolderKeepAliveSet>(boost_registry());
     return *m_holder_keep_alive;
 }
 
