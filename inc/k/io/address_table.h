@@ -151,16 +151,12 @@ private:
     };
 
     // Addresses are aligned and close together: every bit of the key reaches the low
-    // bits that pick the slot.
+    // bits that pick the slot. One multiply spreads each bit over the bits above it, and
+    // the upper half folded onto the lower brings them down (every lookup pays this).
     static std::size_t spread(const void* key)
     {
-        std::uint64_t x = reinterpret_cast<std::uintptr_t>(key) >> 4;
-        x ^= x >> 30;
-        x *= 0xbf58476d1ce4e5b9ULL;
-        x ^= x >> 27;
-        x *= 0x94d049bb133111ebULL;
-        x ^= x >> 31;
-        return static_cast<std::size_t>(x);
+        const std::uint64_t x = (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9e3779b97f4a7c15ULL;
+        return static_cast<std::size_t>(x ^ (x >> 32));
     }
     std::size_t slot_of(const void* key) const { return spread(key) & m_mask; }
 

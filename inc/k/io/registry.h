@@ -118,8 +118,9 @@ public:
         (void)tables_generation;
         return true;
     }
-    // A shared holder's two records (OStream::write_shared): keep_once and the stream's
-    // keeping of the object, the object record, then the count record.
+    // A shared holder's two records: keep_once and the stream's keeping of the object
+    // (through the shared pointer keep makes of holder), the object record (the factory
+    // named by the object's dynamic type), then the count record.
     virtual void write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
                               const void* holder);
 };
@@ -202,7 +203,12 @@ protected:
 
 private:
     // The index of the name of an object's dynamic type, 0 while the name is new.
-    std::int32_t type_index(const std::type_info& type);
+    std::int32_t type_index(const std::type_info& type)
+    {
+        const TypeIndex& last = m_type_indexes[m_type_last];
+        return last.type == &type ? last.index : type_index_slow(type);
+    }
+    std::int32_t type_index_slow(const std::type_info& type);
     // The last few types whose names have an index, and the index of "long" (the name of
     // every count record), until the factories are forgotten.
     struct TypeIndex {
@@ -211,6 +217,7 @@ private:
     };
     TypeIndex m_type_indexes[4];
     unsigned m_type_next = 0;
+    unsigned m_type_last = 0; // the one answered last
     std::int32_t m_count_name_index = 0;
 };
 

@@ -602,7 +602,7 @@ void write_ptr(OStream& out, const std::shared_ptr<T>& ptr)
         write_holder<T>(out, nullptr, nullptr);
         return;
     }
-    out.write_shared(ptr.get(), &detail::shared_object_of<T>, &ptr);
+    out.ensure_registry().write_shared(out, ptr.get(), &detail::shared_object_of<T>, &ptr);
 }
 
 // The same with the factory named by the caller.

@@ -204,11 +204,6 @@ public:
     // Whether a shared object about to be written is new to the stream's tables, which
     // then keep it alive (see BoostRegistry).
     bool keep_once(const Object* object);
-    // A shared holder's records: the object's (the factory named by its dynamic type)
-    // and its count record. The stream's tables keep the object alive from its first
-    // write on, through the shared pointer keep makes of holder.
-    using KeepShared = std::shared_ptr<Object> (*)(const void* holder);
-    void write_shared(const Object* object, KeepShared keep, const void* holder);
 
     // Room for the next n bytes of a good stream right in its buffer, counted as written:
     // the caller fills all n, which saves building a record elsewhere and copying it.

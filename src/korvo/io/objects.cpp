@@ -73,11 +73,6 @@ void OStream::trace_reference()
     trace_text("<reference/>");
 }
 
-void OStream::write_shared(const Object* object, KeepShared keep, const void* holder)
-{
-    ensure_registry().write_shared(*this, object, keep, holder);
-}
-
 void OStream::write_object(const Object* object)
 {
     write_object(object, object ? std::string_view(dynamic_name(typeid(*object))) : std::string_view(), false);

@@ -123,6 +123,7 @@ void BasicRegistry::clear_factories()
         recent = RecentName{};
     for (TypeIndex& known : m_type_indexes)
         known = TypeIndex{};
+    m_type_last = 0;
     m_count_name_index = 0;
 }
 
@@ -146,14 +147,18 @@ void put_record_header(unsigned char* at, std::uint32_t id)
 
 } // namespace
 
-std::int32_t BasicRegistry::type_index(const std::type_info& type)
+std::int32_t BasicRegistry::type_index_slow(const std::type_info& type)
 {
-    for (const TypeIndex& known : m_type_indexes)
-        if (known.type == &type)
-            return known.index;
+    for (unsigned i = 0; i < 4; ++i)
+        if (m_type_indexes[i].type == &type) {
+            m_type_last = i;
+            return m_type_indexes[i].index;
+        }
     const std::int32_t index = factory_index(OStream::factory_name_of(type));
-    if (index)
-        m_type_indexes[m_type_next++ & 3u] = TypeIndex{&type, index};
+    if (index) {
+        m_type_last = m_type_next++ & 3u;
+        m_type_indexes[m_type_last] = TypeIndex{&type, index};
+    }
     return index;
 }
 
