@@ -14,6 +14,7 @@
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "platform/os/single_instance.h"
+#include "platform/os/system.h"
 
 #include <cmath>
 
@@ -73,6 +74,7 @@ bool AppBase::Init()
 {
     if (m_shutdown)
         return false;
+    platform::keep_freed_memory();
     create_resource_manager();
     register_resource_loaders();
     if (!PrepareDemo())

@@ -3,6 +3,7 @@
 // rate is kinds per second, flat when the reading grows linearly.
 #include "game/Core/objs_data_reader.h"
 #include "korvo/engine/xml_attributes_reader.h"
+#include "platform/os/system.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -175,4 +176,14 @@ BENCHMARK(BM_TreeReaderLoadOnly)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmar
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The catalogue is read under the allocator policy the game sets at start-up.
+int main(int argc, char** argv)
+{
+    platform::keep_freed_memory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace platform {
@@ -31,6 +32,18 @@ std::size_t page_size()
 {
     const long size = sysconf(_SC_PAGESIZE);
     return size > 0 ? static_cast<std::size_t>(size) : 4096;
+}
+
+void keep_freed_memory()
+{
+#if defined(__GLIBC__)
+    // A fixed mmap threshold also stops glibc from adapting it, so it is set high enough
+    // that image-sized blocks come from the heap and stay there once freed.
+    constexpr int mapped_from = 32 * 1024 * 1024;
+    constexpr int trimmed_from = 64 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, mapped_from);
+    mallopt(M_TRIM_THRESHOLD, trimmed_from);
+#endif
 }
 
 } // namespace platform

@@ -23,6 +23,7 @@
 #include "campaign_run.h"
 #include "k/log.h"
 #include "k/log_file.h"
+#include "platform/os/system.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ std::map<std::string, int> soft_checks(const std::string& log_path)
 
 int main(int argc, char** argv)
 {
+    platform::keep_freed_memory();
     RunOptions options;
     options.data_root = HEADLESS_PLAYER_DATA_ROOT;
     bool keep_folder = false;
