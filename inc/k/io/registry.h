@@ -123,6 +123,8 @@ public:
     // named by the object's dynamic type), then the count record.
     virtual void write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
                               const void* holder);
+    // Asks for the object's entry among those written, ahead of writing it.
+    virtual void prefetch_written(const void* object) const { (void)object; }
 };
 
 class BasicRegistry : public Registry {
@@ -146,6 +148,7 @@ public:
     // at hand for them (the bytes are those of the calls it stands for).
     void write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
                       const void* holder) override;
+    void prefetch_written(const void* object) const override { m_written.prefetch(object); }
 
     virtual bool write_factory(OStream& out, std::string_view name) = 0;
     virtual AbstractFactory* read_factory(IStream& in, bool required) = 0;

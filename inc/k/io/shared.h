@@ -731,11 +731,26 @@ IStream& operator>>(IStream& in, std::weak_ptr<T>& ptr)
     return in;
 }
 
-// An int32 count, then each pointer.
+// An int32 count, then each pointer (as write_sequence). The objects of a list lie at
+// random, and so do their entries in the stream's table: both are asked for a few
+// pointers ahead, so that their lines come while the ones before are written.
 template <class T>
 void write_ptr_vector(OStream& out, const std::vector<std::shared_ptr<T>>& v)
 {
-    write_sequence(out, v);
+    constexpr std::size_t ahead = 4;
+    write_count(out, v.size());
+    const std::size_t n = v.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (out.fail())
+            break;
+        if (i + ahead < n)
+            if (const T* next = v[i + ahead].get()) {
+                if (const Registry* registry = out.registry())
+                    registry->prefetch_written(next);
+                __builtin_prefetch(next);
+            }
+        write_ptr(out, v[i]);
+    }
 }
 template <class T>
 bool read_ptr_vector(IStream& in, std::vector<std::shared_ptr<T>>& v)
