@@ -93,7 +93,13 @@ public:
     // Raw bytes through the buffer; a short transfer sets eof and fail.
     bool read(void* data, std::size_t n);
     bool write(const void* data, std::size_t n);
-    std::int64_t tellg();
+    std::int64_t tellg()
+    {
+        // A memory buffer's read position is its offset.
+        if (m_named_buffer && !fail() && m_named_buffer->in_memory())
+            return static_cast<std::int64_t>(m_named_buffer->get_offset());
+        return tellg_slow();
+    }
     std::int64_t tellp();
     std::int64_t seekg(std::int64_t position);
     std::int64_t seekp(std::int64_t position);
@@ -129,6 +135,7 @@ public:
 
 private:
     bool check_count_slow(std::int64_t count, std::size_t min_bytes);
+    std::int64_t tellg_slow();
     stream::BoostRegistry& make_boost_registry();
     stream::HolderKeepAliveSet& make_holder_keep_alive_set();
     Registry& make_registry();

@@ -1,4 +1,5 @@
 // Object records and plain-data records.
+#include <cstring>
 #include <new>
 #include <typeinfo>
 #include <unordered_map>
@@ -288,7 +289,11 @@ void* IStream::read_pod_object(AbstractFactory* factory)
         setstate(badbit | failbit);
         return nullptr;
     }
-    read(memory, static_cast<std::size_t>(size));
+    // Plain data is a few bytes, mostly: copied straight from the buffer's area when there.
+    if (const unsigned char* bytes = read_in_place(static_cast<std::size_t>(size)))
+        std::memcpy(memory, bytes, static_cast<std::size_t>(size));
+    else
+        read(memory, static_cast<std::size_t>(size));
     if (fail()) {
         if (factory)
             factory->destroy(memory);

@@ -172,7 +172,7 @@ bool Stream::write(const void* data, std::size_t n)
     return true;
 }
 
-std::int64_t Stream::tellg()
+std::int64_t Stream::tellg_slow()
 {
     if (!m_buffer || fail())
         return -1;
