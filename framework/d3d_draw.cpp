@@ -236,13 +236,51 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     if (!memory || !pre_draw(state.graphics) || !create_image_texture(memory))
         return;
     auto* data = static_cast<TextureData*>(memory->texture_data());
-    apply_draw_state(state, true);
     const bool scaled = std::fabs(w - float(src.width)) > 0.01f || std::fabs(h - float(src.height)) > 0.01f;
     const DWORD filter = (state.linear && scaled) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
-    set_ss(0, D3DSAMP_MINFILTER, filter);
-    set_ss(0, D3DSAMP_MAGFILTER, filter);
+    const Graphics* g = state.graphics;
+    const BlitKey key{g != nullptr, m_app && m_app->m_wireframe, state.mode, g ? g->src_blend : 0,
+                      g ? g->dest_blend : 0, filter};
+    if (!(key == m_applied_blit && m_device->state_serial() == m_applied_blit_serial)) {
+        apply_draw_state(state, true);
+        set_ss(0, D3DSAMP_MINFILTER, filter);
+        set_ss(0, D3DSAMP_MAGFILTER, filter);
+        m_applied_blit = key;
+        m_applied_blit_serial = m_device->state_serial();
+    }
     const uint32_t c = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
     const float kx = w / float(src.width), ky = h / float(src.height);
+    // One quad of the source part (sx, sy, pw, ph) with the piece's texture coordinates.
+    const auto quad_of = [&](int sx, int sy, int pw, int ph, IDirect3DTexture9* texture, float u0, float v0,
+                             float u1, float v1) {
+        float dx0 = x + float(sx - src.x) * kx, dx1 = dx0 + float(pw) * kx;
+        if (mirror) {
+            dx0 = x + w - float(sx - src.x) * kx;
+            dx1 = dx0 - float(pw) * kx;
+        }
+        const float dy0 = y + float(sy - src.y) * ky - 0.5f, dy1 = dy0 + float(ph) * ky;
+        dx0 -= 0.5f;
+        dx1 -= 0.5f;
+        bind_texture(texture);
+        const SpriteVertex a{dx0, dy0, 0.0f, 1.0f, c, u0, v0}, b{dx1, dy0, 0.0f, 1.0f, c, u1, v0},
+            cc{dx1, dy1, 0.0f, 1.0f, c, u1, v1}, d{dx0, dy1, 0.0f, 1.0f, c, u0, v1};
+        const SpriteVertex quad[6] = {a, b, cc, a, cc, d};
+        if (!m_sprites->begun()) {
+            flush(); // triangles waiting are of the other vertex format
+            m_sprites->begin(m_device.get(), 8192);
+        }
+        m_sprites->write(quad);
+    };
+    // The common sprite: an image of one piece, the part wholly inside it, so
+    // nothing is cut and the piece need not be looked up.
+    if (data->m_columns == 1 && data->m_rows == 1 && data->m_pieces.size() == 1 && src.x >= 0 && src.y >= 0 &&
+        src.x + src.width <= data->m_piece_width && src.y + src.height <= data->m_piece_height) {
+        const TextureData::Piece& p = data->m_pieces[0];
+        quad_of(src.x, src.y, src.width, src.height, p.texture, float(src.x) / float(p.width),
+                float(src.y) / float(p.height), float(src.x + src.width) / float(p.width),
+                float(src.y + src.height) / float(p.height));
+        return;
+    }
     for (int sy = src.y; sy < src.y + src.height;) {
         int step_y = 0;
         for (int sx = src.x; sx < src.x + src.width;) {
@@ -251,23 +289,7 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
             TextureData::Piece* piece = data->piece_at(sx, sy, pw, ph, u0, v0, u1, v1);
             if (!piece || pw <= 0 || ph <= 0)
                 return;
-            float dx0 = x + float(sx - src.x) * kx, dx1 = dx0 + float(pw) * kx;
-            if (mirror) {
-                dx0 = x + w - float(sx - src.x) * kx;
-                dx1 = dx0 - float(pw) * kx;
-            }
-            const float dy0 = y + float(sy - src.y) * ky - 0.5f, dy1 = dy0 + float(ph) * ky;
-            dx0 -= 0.5f;
-            dx1 -= 0.5f;
-            bind_texture(piece->texture);
-            const SpriteVertex a{dx0, dy0, 0.0f, 1.0f, c, u0, v0}, b{dx1, dy0, 0.0f, 1.0f, c, u1, v0},
-                cc{dx1, dy1, 0.0f, 1.0f, c, u1, v1}, d{dx0, dy1, 0.0f, 1.0f, c, u0, v1};
-            const SpriteVertex quad[6] = {a, b, cc, a, cc, d};
-            if (!m_sprites->begun()) {
-                flush(); // triangles waiting are of the other vertex format
-                m_sprites->begin(m_device.get(), 8192);
-            }
-            m_sprites->write(quad);
+            quad_of(sx, sy, pw, ph, piece->texture, u0, v0, u1, v1);
             sx += pw;
             step_y = ph;
         }

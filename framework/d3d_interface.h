@@ -181,6 +181,16 @@ private:
     };
     ContextKey m_applied_context;
     uint64_t m_applied_serial = ~0ull;
+    // The same for a blit's own states (blend, fill and filter): sprites of one
+    // context and mode then compare one key instead of setting each state again.
+    struct BlitKey {
+        bool graphics = false, wireframe = false;
+        int32_t mode = 0, src_blend = 0, dest_blend = 0;
+        platform::d3d9::DWORD filter = 0;
+        bool operator==(const BlitKey&) const = default;
+    };
+    BlitKey m_applied_blit;
+    uint64_t m_applied_blit_serial = ~0ull;
     TextureRect m_mask_rect;  // of the mask the context states bound
     bool m_mask_set = false;
     std::string m_last_error;

@@ -592,6 +592,27 @@ TEST(Renderer, context_states_follow_every_change_between_draws)
              EXPECT_EQ(dx::DWORD(dx::FALSE), d.render_state(dx::D3DRS_FOGENABLE));
              EXPECT_EQ(1024, d.scissor_rect().right);
          }},
+        {"the additive mode",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) { g.SetDrawMode(fw::DRAWMODE_ADDITIVE); },
+         [](const Device& d) { EXPECT_EQ(dx::DWORD(dx::D3DBLEND_ONE), d.render_state(dx::D3DRS_DESTBLEND)); }},
+        {"other blend factors in the context",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) { g.src_blend = dx::D3DBLEND_ONE; },
+         [](const Device& d) { EXPECT_EQ(dx::DWORD(dx::D3DBLEND_ONE), d.render_state(dx::D3DRS_SRCBLEND)); }},
+        {"a blend factor set on the device behind the renderer",
+         [](fw::Graphics&, fw::Graphics&, fw::Image*, Device& d) {
+             d.set_render_state(dx::D3DRS_DESTBLEND, dx::D3DBLEND_ZERO);
+         },
+         [](const Device& d) {
+             EXPECT_EQ(dx::DWORD(dx::D3DBLEND_INVSRCALPHA), d.render_state(dx::D3DRS_DESTBLEND));
+         }},
+        {"a smoothly stretched image between two plain ones",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image* mask, Device&) {
+             g.DrawImage(mask, Rect{0, 0, 40, 40}, Rect{0, 0, 16, 16});
+         },
+         [](const Device& d) {
+             EXPECT_EQ(dx::DWORD(dx::D3DTEXF_POINT), d.sampler_state(0, dx::D3DSAMP_MINFILTER));
+             EXPECT_EQ(dx::DWORD(dx::D3DTEXF_POINT), d.sampler_state(0, dx::D3DSAMP_MAGFILTER));
+         }},
         {"a mask set and taken away again",
          [](fw::Graphics& g, fw::Graphics&, fw::Image* mask, Device&) {
              g.set_mask(mask);
@@ -618,6 +639,41 @@ TEST(Renderer, context_states_follow_every_change_between_draws)
         c.check(*rr.renderer->device());
         rr.renderer->present();
     }
+}
+
+// Each blit of a frame, one after the other, samples smoothly only where it is
+// scaled and smoothing is on, whatever the blit before it set.
+TEST(Renderer, every_blit_of_a_frame_filters_by_its_own_scale)
+{
+    struct Step {
+        const char* name;
+        bool stretched, smooth;
+        dx::DWORD filter;
+    };
+    static const Step steps[] = {
+        {"plain", false, true, dx::D3DTEXF_POINT},
+        {"stretched", true, true, dx::D3DTEXF_LINEAR},
+        {"stretched again", true, true, dx::D3DTEXF_LINEAR},
+        {"plain after stretched", false, true, dx::D3DTEXF_POINT},
+        {"stretched without smoothing", true, false, dx::D3DTEXF_POINT},
+        {"stretched with smoothing", true, true, dx::D3DTEXF_LINEAR},
+    };
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(16, 16);
+    fw::Graphics g(rr.renderer->screen_image());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        g.SetLinearBlend(step.smooth);
+        if (step.stretched)
+            g.DrawImage(image.get(), Rect{0, 0, 40, 40}, Rect{0, 0, 16, 16});
+        else
+            g.DrawImage(image.get(), 0, 0);
+        const korvo::g::d3d::Device& d = *rr.renderer->device();
+        EXPECT_EQ(step.filter, d.sampler_state(0, dx::D3DSAMP_MINFILTER));
+        EXPECT_EQ(step.filter, d.sampler_state(0, dx::D3DSAMP_MAGFILTER));
+    }
+    rr.renderer->present();
 }
 
 } // namespace
