@@ -250,9 +250,10 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     }
     const uint32_t c = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
     const float kx = w / float(src.width), ky = h / float(src.height);
-    // One quad of the source part (sx, sy, pw, ph) with the piece's texture coordinates.
+    // One quad of the source part (sx, sy, pw, ph) with the piece's texture
+    // coordinates; inlined, as a call per sprite costs as much as its body.
     const auto quad_of = [&](int sx, int sy, int pw, int ph, IDirect3DTexture9* texture, float u0, float v0,
-                             float u1, float v1) {
+                             float u1, float v1) __attribute__((always_inline)) {
         float dx0 = x + float(sx - src.x) * kx, dx1 = dx0 + float(pw) * kx;
         if (mirror) {
             dx0 = x + w - float(sx - src.x) * kx;
