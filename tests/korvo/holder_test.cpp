@@ -301,6 +301,31 @@ struct OffsetNode : AheadOfTheNode, Node {
 };
 korvo::Factory<OffsetNode> offset_node_factory;
 
+// A counted holder let go while the stream is still read frees its object; an object of a
+// later record may then be made at that very address, and is a new object all the same.
+TEST_F(Holders, AnObjectMadeWhereOneLetGoMidStreamLayIsNew)
+{
+    MemStream s;
+    {
+        CountedPtr<Node> a(new Node(1));
+        CountedPtr<Node> b(new Node(2));
+        s << a << b;
+    }
+    MemStream in(s.str());
+    CountedPtr<Node> first;
+    in >> first;
+    ASSERT_NE(nullptr, first.get());
+    const void* where = first.get();
+    first.reset();
+    CountedPtr<Node> second;
+    in >> second;
+    EXPECT_TRUE(in.good());
+    ASSERT_NE(nullptr, second.get());
+    EXPECT_EQ(2, second->value);
+    if (second.get() != where)
+        GTEST_SKIP() << "the allocator did not reuse the address";
+}
+
 // Shared pointers and counted holders of such a class read back as the one object they
 // were: its holders' blocks name the start of the class, not its Object part.
 TEST_F(Holders, AClassWhoseObjectPartLiesPastItsStartReadsBackShared)

@@ -233,11 +233,12 @@ public:
     // Asks for the object's entry ahead of a lookup (a new object is looked up once its
     // record has been read).
     void prefetch(const void* raw) const { m_entries.prefetch(raw); }
-    // Whether the stream holds the object: it has an entry here or an owner.
+    // Whether the stream holds the object: it has an entry here or an owner. An owner
+    // whose object is gone holds nothing: an object made later at that address is new.
     bool holds(const void* raw) const
     {
         const Entry* entry = m_entries.find(raw);
-        return entry && (entry->registered || entry->owner.block);
+        return entry && (entry->registered || (entry->owner.block && entry->owner.block->pointee()));
     }
     // The count block registered for the object, or none.
     PtrRefs* find_holder(const Object* raw) const;
