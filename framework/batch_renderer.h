@@ -80,14 +80,24 @@ public:
         }
     }
 
-    // A whole number of primitives of a size known when compiling (a blit's
-    // quad): copied without a library call, as the copy of a few dozen bytes
-    // per sprite otherwise costs more than the bytes themselves.
+    // Room for a whole number of primitives of a size known when compiling (a
+    // blit's quad), which the caller fills in place: its vertices go straight
+    // from registers into the buffer, where building them aside and copying the
+    // block costs more per sprite than the bytes themselves. The common case,
+    // room left in the chunk locked already, is inlined; only opening a chunk is
+    // a call.
     template <uint32_t N>
-    void write(const Vertex (&vertices)[N])
+    [[gnu::always_inline]] Vertex* append()
     {
         static_assert(N % 3 == 0 && N <= 3 * 1024, "whole primitives that fit any buffer");
-        std::memcpy(room(N), vertices, sizeof vertices);
+        uint8_t* out;
+        if (m_locked && m_pending + N <= m_capacity) {
+            out = m_chunk + size_t(m_pending) * stride;
+            m_pending = uint16_t(m_pending + N);
+        } else {
+            out = room(N);
+        }
+        return reinterpret_cast<Vertex*>(out);
     }
 
     void flush()

@@ -265,12 +265,17 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
         bind_texture(texture);
         const SpriteVertex a{dx0, dy0, 0.0f, 1.0f, c, u0, v0}, b{dx1, dy0, 0.0f, 1.0f, c, u1, v0},
             cc{dx1, dy1, 0.0f, 1.0f, c, u1, v1}, d{dx0, dy1, 0.0f, 1.0f, c, u0, v1};
-        const SpriteVertex quad[6] = {a, b, cc, a, cc, d};
         if (!m_sprites->begun()) {
             flush(); // triangles waiting are of the other vertex format
             m_sprites->begin(m_device.get(), 8192);
         }
-        m_sprites->write(quad);
+        SpriteVertex* quad = m_sprites->append<6>();
+        quad[0] = a;
+        quad[1] = b;
+        quad[2] = cc;
+        quad[3] = a;
+        quad[4] = cc;
+        quad[5] = d;
     };
     // The common sprite: an image of one piece, the part wholly inside it, so
     // nothing is cut and the piece need not be looked up.
