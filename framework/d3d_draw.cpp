@@ -528,9 +528,9 @@ void RendererDrawn<Base>::Blt(Image* source, float x, float y, const Rect& src, 
     const Rect dest{int32_t(std::floor(x)), int32_t(std::floor(y)), src.width, src.height};
     if (dest.intersection(Rect{0, 0, this->GetWidth(), this->GetHeight()}).empty())
         return;
-    DrawState s = state;
-    s.linear = std::floor(x) != x || std::floor(y) != y;
-    m_renderer->stretch_blt(source, x, y, float(src.width), float(src.height), src, s, mirror);
+    // At its own size a blit samples the nearest texel wherever it lies (the
+    // renderer filters only what it scales), so the state goes on as it is.
+    m_renderer->stretch_blt(source, x, y, float(src.width), float(src.height), src, state, mirror);
 }
 
 template <class Base>
