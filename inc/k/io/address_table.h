@@ -242,6 +242,32 @@ private:
     std::size_t m_moves = 0;
 };
 
+namespace detail {
+
+// The list of keys an ordered table left on this thread (empty, its room kept), for the
+// next one to start in: a stream read again and again would otherwise grow a fresh list
+// from a few keys by doubling, copying every key each time.
+struct SpareOrder {
+    std::vector<const void*> keys;
+    ~SpareOrder() { gone() = true; }
+    // Set once the thread's spare has been destroyed (tables that go later free their own).
+    static bool& gone()
+    {
+        thread_local bool flag = false;
+        return flag;
+    }
+    static std::vector<const void*>* get()
+    {
+        if (gone())
+            return nullptr;
+        thread_local SpareOrder kept;
+        return &kept.keys;
+    }
+    static constexpr std::size_t max_keys = std::size_t(1) << 20;
+};
+
+} // namespace detail
+
 // The same, with the entries visited and destroyed in the order they were made: objects
 // read from a stream were allocated in that order, so a table that lets them go in it
 // walks memory forward instead of hopping at random.
@@ -251,7 +277,11 @@ public:
     OrderedAddressTable() = default;
     OrderedAddressTable(const OrderedAddressTable&) = delete;
     OrderedAddressTable& operator=(const OrderedAddressTable&) = delete;
-    ~OrderedAddressTable() { clear(); }
+    ~OrderedAddressTable()
+    {
+        clear();
+        give_back_order();
+    }
 
     std::size_t size() const { return m_order.size(); }
     bool empty() const { return m_order.empty(); }
@@ -265,9 +295,13 @@ public:
     {
         // Room for the key first: once the entry is made, listing it cannot fail.
         if (m_order.size() == m_order.capacity()) {
-            if (m_order.empty())
+            if (m_order.empty()) {
                 m_table.take_any_spare(); // drain forgets the keys without a scan of it
-            m_order.reserve(m_order.capacity() ? m_order.capacity() * 2 : 16);
+                if (!m_order.capacity())
+                    take_spare_order();
+            }
+            if (m_order.size() == m_order.capacity())
+                m_order.reserve(m_order.capacity() ? m_order.capacity() * 2 : 16);
         }
         auto made = m_table.try_emplace(key);
         if (made.second)
@@ -314,6 +348,19 @@ public:
     }
 
 private:
+    void take_spare_order()
+    {
+        if (std::vector<const void*>* spare = detail::SpareOrder::get())
+            m_order.swap(*spare);
+    }
+    // Called with the list empty; the spare keeps the larger room of the two.
+    void give_back_order()
+    {
+        std::vector<const void*>* spare = detail::SpareOrder::get();
+        if (spare && m_order.capacity() > spare->capacity() && m_order.capacity() <= detail::SpareOrder::max_keys)
+            spare->swap(m_order);
+    }
+
     static constexpr std::size_t lookahead = 8;
     AddressTable<Value> m_table;
     std::vector<const void*> m_order;
