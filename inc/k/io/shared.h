@@ -34,79 +34,46 @@ struct HolderOwner {
     HolderKind kind = HolderKind::counted;
 };
 
-// The count blocks of shared holders read from one stream, cut from chunks of memory
-// instead of one allocation each. A block may outlive the stream (a damaged stream can
-// hand one to a holder it keeps until the end, and the holder set goes after the
-// table), so a chunk goes when the pool has moved past it and its last block is gone.
-class RefsPool {
+// Blocks of one size cut from chunks of memory instead of one allocation each. A block
+// may outlive the pool that cut it, so a chunk goes once the pool has left it and every
+// block it gave out has come back. `Count` keeps that balance: a plain integer where
+// blocks come back on the pool's thread, an atomic one where they may come back on any.
+template <class Count>
+class BlockPool {
 public:
     static constexpr std::size_t slot_bytes = 32;
 
-    RefsPool() = default;
-    RefsPool(const RefsPool&) = delete;
-    RefsPool& operator=(const RefsPool&) = delete;
-    ~RefsPool();
-    // Room for one block, or none when no chunk can be had.
-    void* allocate()
-    {
-        if (m_next == m_end && !next_chunk())
-            return nullptr;
-        void* slot = m_next;
-        m_next += slot_bytes;
-        ++m_chunk->live;
-        return slot;
-    }
-    // Gives back the room of a block allocate answered (by any pool, gone or not).
-    static void free_slot(void* slot);
-
-private:
-    struct Chunk {
-        std::size_t live = 0; // blocks not yet given back
-        bool closed = false;  // the pool cuts no more blocks from it
-    };
-    static constexpr std::size_t chunk_bytes = std::size_t(16) << 10;
-    bool next_chunk();
-    static void close(Chunk* chunk);
-
-    Chunk* m_chunk = nullptr;
-    unsigned char* m_next = nullptr;
-    unsigned char* m_end = nullptr;
-};
-
-// The control blocks of the shared pointers made for objects read from one stream, cut
-// from chunks of memory instead of one allocation each. Those objects outlive the stream
-// and may go on any thread, and a block goes with the last shared or weak pointer of its
-// object: a chunk learns how many blocks it gave out when the pool leaves it, and goes
-// once that many have come back, counted atomically.
-class SharedBlockPool {
-public:
-    static constexpr std::size_t slot_bytes = 32;
-
-    SharedBlockPool() = default;
-    SharedBlockPool(const SharedBlockPool&) = delete;
-    SharedBlockPool& operator=(const SharedBlockPool&) = delete;
-    ~SharedBlockPool();
-    // Whether the next allocate has room: checked before a shared pointer is made, so
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool();
+    // Whether the next allocation has room: asked before a shared pointer is made, so
     // that making it cannot fail (a failed one deletes the object it was to own).
     bool ready() { return m_next != m_end || next_chunk(); }
-    // Room for one block; throws std::bad_alloc when no chunk can be had.
-    void* allocate()
+    // Room for one block, or none when no chunk can be had.
+    void* try_allocate()
     {
         if (!ready())
-            throw std::bad_alloc();
+            return nullptr;
         void* slot = m_next;
         m_next += slot_bytes;
         ++m_cut;
         return slot;
     }
-    // Gives back the room of a block allocate answered (by any pool, gone or not, on
-    // any thread).
+    // Room for one block; throws std::bad_alloc when no chunk can be had.
+    void* allocate()
+    {
+        if (void* slot = try_allocate())
+            return slot;
+        throw std::bad_alloc();
+    }
+    // Gives back the room of a block a pool of this kind answered, gone or not.
     static void free_slot(void* slot);
 
 private:
     struct Chunk {
         // Blocks given out (added when the pool leaves the chunk) less blocks come back.
-        std::atomic<std::int64_t> balance{0};
+        Count balance{0};
     };
     static constexpr std::size_t chunk_bytes = std::size_t(16) << 10;
     bool next_chunk();
@@ -117,6 +84,16 @@ private:
     unsigned char* m_end = nullptr;
     std::int64_t m_cut = 0; // blocks cut from the present chunk
 };
+
+// The count blocks of shared holders read from one stream. A damaged stream can hand
+// one to a holder it keeps until the end, and the holder set goes after the table, so
+// blocks outlive the stream, on its thread.
+using RefsPool = BlockPool<std::int64_t>;
+
+// The control blocks of the shared pointers made for objects read from one stream.
+// Those objects outlive the stream and may go on any thread, and a block goes with the
+// last shared or weak pointer of its object.
+using SharedBlockPool = BlockPool<std::atomic<std::int64_t>>;
 
 // The allocator of a shared pointer's control block from a SharedBlockPool (larger
 // requests go to the heap). A block keeps its allocator until it goes, after the pool
@@ -190,13 +167,10 @@ public:
 
     PooledRefsFactory(T* object, RefsPool& pool) : RefsIoFactory<T>(object), m_object(object), m_pool(pool) {}
 
-    void* allocate() override { return m_pool.allocate(); }
+    void* allocate() override { return m_pool.try_allocate(); }
     void* create() override
     {
-        void* slot = m_pool.allocate();
-        if (!slot)
-            throw std::bad_alloc();
-        Block* block = ::new (slot) Block(m_object);
+        Block* block = ::new (m_pool.allocate()) Block(m_object);
         return &static_cast<PtrRefsData*>(block)->use_count;
     }
 

@@ -9,54 +9,28 @@
 namespace korvo::io {
 namespace stream {
 
-RefsPool::~RefsPool()
+namespace {
+
+std::int64_t add_to_balance(std::int64_t& balance, std::int64_t change) { return balance += change; }
+
+std::int64_t add_to_balance(std::atomic<std::int64_t>& balance, std::int64_t change)
 {
-    if (m_chunk)
-        close(m_chunk);
+    return balance.fetch_add(change, std::memory_order_acq_rel) + change;
 }
 
-bool RefsPool::next_chunk()
-{
-    // The room of every chunk is one aligned run, so a block finds its chunk by its address.
-    void* memory = std::aligned_alloc(chunk_bytes, chunk_bytes);
-    if (!memory)
-        return false;
-    if (m_chunk)
-        close(m_chunk);
-    m_chunk = ::new (memory) Chunk();
-    auto* base = static_cast<unsigned char*>(memory);
-    m_next = base + ((sizeof(Chunk) + slot_bytes - 1) / slot_bytes) * slot_bytes;
-    m_end = base + chunk_bytes;
-    return true;
-}
+} // namespace
 
-void RefsPool::close(Chunk* chunk)
-{
-    chunk->closed = true;
-    if (chunk->live == 0) {
-        chunk->~Chunk();
-        std::free(chunk);
-    }
-}
-
-void RefsPool::free_slot(void* slot)
-{
-    auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(slot) & ~(chunk_bytes - 1));
-    if (--chunk->live == 0 && chunk->closed) {
-        chunk->~Chunk();
-        std::free(chunk);
-    }
-}
-
-SharedBlockPool::~SharedBlockPool()
+template <class Count>
+BlockPool<Count>::~BlockPool()
 {
     if (m_chunk)
         close();
 }
 
-bool SharedBlockPool::next_chunk()
+template <class Count>
+bool BlockPool<Count>::next_chunk()
 {
-    // As RefsPool: one aligned run per chunk, so that a block finds its chunk by its address.
+    // The room of every chunk is one aligned run, so a block finds its chunk by its address.
     void* memory = std::aligned_alloc(chunk_bytes, chunk_bytes);
     if (!memory)
         return false;
@@ -70,27 +44,32 @@ bool SharedBlockPool::next_chunk()
     return true;
 }
 
-void SharedBlockPool::close()
+template <class Count>
+void BlockPool<Count>::close()
 {
     // Before this the balance is the negated number of blocks come back, never 0 after a
     // block came back; from here on whoever brings it to 0 frees the chunk.
     Chunk* chunk = m_chunk;
     m_chunk = nullptr;
     m_next = m_end = nullptr;
-    if (chunk->balance.fetch_add(m_cut, std::memory_order_acq_rel) + m_cut == 0) {
+    if (add_to_balance(chunk->balance, m_cut) == 0) {
         chunk->~Chunk();
         std::free(chunk);
     }
 }
 
-void SharedBlockPool::free_slot(void* slot)
+template <class Count>
+void BlockPool<Count>::free_slot(void* slot)
 {
     auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(slot) & ~(chunk_bytes - 1));
-    if (chunk->balance.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (add_to_balance(chunk->balance, -1) == 0) {
         chunk->~Chunk();
         std::free(chunk);
     }
 }
+
+template class BlockPool<std::int64_t>;
+template class BlockPool<std::atomic<std::int64_t>>;
 
 BoostRegistry::~BoostRegistry()
 {
