@@ -41,6 +41,11 @@ public:
     // Changes whenever the values move: the address of a value found before stays good
     // for as long as this answers the same.
     std::size_t layout() const { return m_moves; }
+    // The most keys this table can come to hold, as far as its user can tell. A slot
+    // array left on the thread by a table much larger than that is not taken: keys spread
+    // over all of its slots, so a small table in a large array would miss the cache on
+    // nearly every lookup. Such a table grows by itself, and the spare stays for a larger one.
+    void expect_at_most(std::size_t max_keys) { m_max_keys = max_keys; }
 
     Value* find(const void* key)
     {
@@ -130,7 +135,8 @@ public:
         ++m_moves;
     }
     // Takes the slot array the last table of this kind left, whatever its size, when this
-    // one has none yet (a table that forgets its keys by their homes never scans it).
+    // one has none yet (a table that forgets its keys by their homes never scans it);
+    // unless it is far larger than the keys expected need (see expect_at_most).
     void take_any_spare()
     {
         if (m_capacity)
@@ -186,15 +192,21 @@ private:
         ++m_moves;
     }
 
-    // The slot array a table of this kind left on this thread (every key empty). A table
-    // takes it once it needs a quarter of it, so a small table never scans a large one.
-    struct Spare {
+    // The slot arrays tables of this kind left on this thread (every key empty): the
+    // largest one, and the last one smaller than that, so that streams of two sizes in
+    // turn each find room of their own size. A growing table takes one once it needs a
+    // quarter of it, so a small table never scans a large one.
+    struct Room {
         std::unique_ptr<Slot[]> slots;
         std::size_t capacity = 0;
+    };
+    struct Spare {
+        Room largest;
+        Room last;
         ~Spare()
         {
-            slots.reset();
-            capacity = 0;
+            largest = Room{};
+            last = Room{};
             gone() = true;
         }
     };
@@ -211,28 +223,44 @@ private:
     }
     static constexpr std::size_t max_spare_bytes = std::size_t(16) << 20;
 
-    static std::unique_ptr<Slot[]> take_spare(std::size_t& capacity, bool any_larger)
+    // Whether a table that needs capacity slots may take the room.
+    bool fits(const Room& room, std::size_t capacity, bool any_larger) const
+    {
+        if (!room.slots || room.capacity < capacity || (!any_larger && room.capacity > capacity * 4))
+            return false;
+        // Too large when larger than asked for and half of it would still hold the keys
+        // expected within the load bound.
+        return room.capacity == capacity || room.capacity / 8 * 3 < m_max_keys;
+    }
+    std::unique_ptr<Slot[]> take_spare(std::size_t& capacity, bool any_larger) const
     {
         if (gone())
             return nullptr;
         Spare& kept = spare();
-        if (!kept.slots || kept.capacity < capacity || (!any_larger && kept.capacity > capacity * 4))
+        Room* room = fits(kept.largest, capacity, any_larger) ? &kept.largest
+                     : fits(kept.last, capacity, any_larger) ? &kept.last
+                                                              : nullptr;
+        if (!room)
             return nullptr;
-        capacity = kept.capacity;
-        kept.capacity = 0;
-        return std::move(kept.slots);
+        capacity = room->capacity;
+        room->capacity = 0;
+        return std::move(room->slots);
     }
     void give_back()
     {
         if (!m_slots || gone() || m_capacity * sizeof(Slot) > max_spare_bytes)
             return;
         Spare& kept = spare();
-        if (kept.capacity > m_capacity)
-            return;
-        kept.slots = std::move(m_slots);
-        kept.capacity = m_capacity;
+        Room mine{std::move(m_slots), m_capacity};
         m_capacity = 0;
         m_mask = 0;
+        if (mine.capacity >= kept.largest.capacity) {
+            if (kept.largest.slots)
+                kept.last = std::move(kept.largest);
+            kept.largest = std::move(mine);
+        } else {
+            kept.last = std::move(mine);
+        }
     }
 
     std::unique_ptr<Slot[]> m_slots;
@@ -240,6 +268,7 @@ private:
     std::size_t m_mask = 0;
     std::size_t m_size = 0;
     std::size_t m_moves = 0;
+    std::size_t m_max_keys = SIZE_MAX;
 };
 
 namespace detail {
@@ -290,6 +319,9 @@ public:
     const Value* find(const void* key) const { return m_table.find(key); }
     // Asks for the line where the key's lookup starts, ahead of the lookup.
     void prefetch(const void* key) const { m_table.prefetch(key); }
+
+    // As AddressTable's.
+    void expect_at_most(std::size_t max_keys) { m_table.expect_at_most(max_keys); }
 
     std::pair<Value*, bool> try_emplace(const void* key)
     {

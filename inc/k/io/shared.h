@@ -269,6 +269,16 @@ public:
     // HolderKeepAliveSet::set_owner: the entry keeps one unit of the block's weak count.
     // Answers the object's entry.
     Place set_owner(const void* object, PtrRefs* block, HolderKind kind);
+    // The bytes of the stream left to read as the table starts. Each object it comes to
+    // hold was read from a record of its own, and one that makes an object is rarely
+    // shorter than its header (tag, id, reserved word, factory): that bounds the entries,
+    // so that the table does not spread a few over the room a far larger one left.
+    void expect_within(std::int64_t bytes)
+    {
+        constexpr std::int64_t object_record_bytes = 16;
+        if (bytes >= 0)
+            m_entries.expect_at_most(static_cast<std::size_t>(bytes / object_record_bytes) + 16);
+    }
     // Where the count blocks of the stream's shared holders are cut from.
     RefsPool& refs_pool() { return m_refs_pool; }
     // Where the control blocks of the shared pointers to objects read are cut from.

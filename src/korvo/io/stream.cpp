@@ -247,6 +247,9 @@ bool Stream::check_count_slow(std::int64_t count, std::size_t min_bytes)
 stream::BoostRegistry& Stream::make_boost_registry()
 {
     m_boost_registry = std::make_unique<stream::BoostRegistry>();
+    // Made at the first record that needs it, so the bytes left are about the stream's.
+    if (m_named_buffer)
+        m_boost_registry->expect_within(m_named_buffer->remaining());
     return *m_boost_registry;
 }
 

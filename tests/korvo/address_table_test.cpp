@@ -1,0 +1,122 @@
+// The identity tables of object streams, as streams of different sizes use them in turn
+// on one thread: each table starts in the room one before it left, and must find exactly
+// its own keys whatever room it got.
+#include "k/io/address_table.h"
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using korvo::io::AddressTable;
+using korvo::io::OrderedAddressTable;
+
+struct Value {
+    std::uint64_t key_bits = 0;
+    std::string text; // owns memory: a value destroyed twice or never shows up under a sanitizer
+};
+
+// Keys 16 bytes apart from a base of its own for each table, as heap objects are.
+const void* key_of(std::uintptr_t base, std::size_t i) { return reinterpret_cast<const void*>(base + 16 * i); }
+
+template <class Table>
+void fill_and_check(Table& table, std::uintptr_t base, std::size_t keys)
+{
+    for (std::size_t i = 0; i < keys; ++i) {
+        auto [value, made] = table.try_emplace(key_of(base, i));
+        ASSERT_TRUE(made) << "key " << i << " was in a table that never had it";
+        value->key_bits = base + 16 * i;
+        value->text = "value of a key far too long for the string's own room " + std::to_string(i);
+    }
+    ASSERT_EQ(table.size(), keys);
+    for (std::size_t i = 0; i < keys; ++i) {
+        const Value* value = table.find(key_of(base, i));
+        ASSERT_NE(value, nullptr) << "key " << i;
+        EXPECT_EQ(value->key_bits, base + 16 * i);
+    }
+    // Keys of the tables before (their ranges lie just below) and keys a byte off are not here.
+    for (std::size_t i = 0; i < 40000; i += 7) {
+        ASSERT_EQ(table.find(key_of(base - 0x800000, i)), nullptr) << "key " << i << " of an earlier table";
+        ASSERT_EQ(table.find(key_of(base - 0x1000000, i)), nullptr) << "key " << i << " of an earlier table";
+        ASSERT_EQ(table.find(key_of(base + 1, i)), nullptr) << "key " << i;
+    }
+}
+
+struct Turn {
+    std::size_t keys;
+    std::size_t expected; // what the table is told to expect at most; 0 for nothing
+};
+
+TEST(AddressTables, TablesOfChangingSizesOnOneThreadFindOnlyTheirOwnKeys)
+{
+    // Each run is a thread of its own, so it starts without rooms left by other tests.
+    const std::vector<std::vector<Turn>> runs = {
+        {{20000, 0}, {10, 0}, {3000, 0}, {10, 0}, {20000, 0}, {3000, 0}},
+        {{20000, 0}, {3000, 3000}, {3000, 3000}, {20000, 20000}, {100, 100}, {3000, 3000}},
+        {{5, 0}, {40000, 40000}, {5, 5}, {0, 0}, {40000, 0}, {9000, 9000}},
+        {{3000, 10}, {20000, 10}, {3000, 3000}},
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE("run " + std::to_string(r));
+        std::thread([&] {
+            std::uintptr_t base = 0x10000000;
+            for (const Turn& turn : runs[r]) {
+                SCOPED_TRACE("table of " + std::to_string(turn.keys) + " keys");
+                base += 0x1000000;
+                AddressTable<Value> plain;
+                OrderedAddressTable<Value> ordered;
+                if (turn.expected) {
+                    plain.expect_at_most(turn.expected);
+                    ordered.expect_at_most(turn.expected);
+                }
+                fill_and_check(plain, base, turn.keys);
+                fill_and_check(ordered, base + 0x800000, turn.keys);
+                std::size_t visited = 0;
+                ordered.for_each([&](const void* key, Value& value) {
+                    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(key), value.key_bits);
+                    EXPECT_EQ(key, key_of(base + 0x800000, visited)) << "not in the order made";
+                    ++visited;
+                });
+                EXPECT_EQ(visited, turn.keys);
+            }
+        }).join();
+    }
+}
+
+TEST(AddressTables, ATableThatOutlivesTheNextKeepsItsKeys)
+{
+    // Two tables alive at once, given back in either order: neither may end up in room
+    // the other still uses.
+    for (bool larger_first : {true, false}) {
+        SCOPED_TRACE(larger_first ? "larger goes first" : "smaller goes first");
+        std::thread([&] {
+            {
+                AddressTable<Value> warm;
+                fill_and_check(warm, 0x50000000, 5000);
+            }
+            auto large = std::make_unique<OrderedAddressTable<Value>>();
+            auto small = std::make_unique<OrderedAddressTable<Value>>();
+            fill_and_check(*large, 0x20000000, 12000);
+            fill_and_check(*small, 0x30000000, 700);
+            if (larger_first)
+                large.reset();
+            else
+                small.reset();
+            OrderedAddressTable<Value> next;
+            fill_and_check(next, 0x40000000, 3000);
+            OrderedAddressTable<Value>& survivor = larger_first ? *small : *large;
+            const std::uintptr_t base = larger_first ? 0x30000000 : 0x20000000;
+            const std::size_t keys = larger_first ? 700 : 12000;
+            EXPECT_EQ(survivor.size(), keys);
+            for (std::size_t i = 0; i < keys; ++i)
+                ASSERT_NE(survivor.find(key_of(base, i)), nullptr) << "key " << i;
+            EXPECT_EQ(survivor.find(key_of(0x40000000, 1)), nullptr);
+        }).join();
+    }
+}
+
+} // namespace
