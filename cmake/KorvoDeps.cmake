@@ -13,6 +13,13 @@ find_package(Boost REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+# pugixml is linked in from the package's static archive: the readers call its small
+# accessors for every node and attribute of a data file, and through the shared
+# library each of those calls goes through the PLT. The same package, the same code.
+find_library(KORVO_PUGIXML_ARCHIVE NAMES libpugixml.a HINTS ${PUGIXML_LIBDIR} NO_DEFAULT_PATH)
+if(KORVO_PUGIXML_ARCHIVE)
+  set_property(TARGET PkgConfig::PUGIXML PROPERTY INTERFACE_LINK_LIBRARIES ${KORVO_PUGIXML_ARCHIVE})
+endif()
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile vorbisenc)

@@ -60,6 +60,10 @@ TEST(XmlAttributesReader, KeysFollowElementPathsBelowTheRoot)
         {"entities, including cr and nbsp, are decoded",
          R"(<root><a v="x&lt;y&amp;z&cr;w&nbsp;q" t="&amp;cr;"/></root>)",
          {{"a/@v", "x<y&z\nw q"}, {"a/@t", "&cr;"}}},
+        {"nbsp alone is decoded", R"(<root><a v="x&nbsp;y"/></root>)", {{"a/@v", "x y"}}},
+        {"cr after other ampersands is decoded", R"(<root><a v="&amp;&amp;" w="&cr;"/></root>)",
+         {{"a/@v", "&&"}, {"a/@w", "\n"}}},
+        {"an entity cut at the end of the text is no entity", R"(<root><a v="1"/></root>&cr)", {{"a/@v", "1"}}},
         {"a malformed file keeps what came before the fault",
          R"(<root><a v="1"/><b v="2"/></wrong><c v="3"/></root>)",
          {{"a/@v", "1"}, {"b/@v", "2"}}},
@@ -297,3 +301,38 @@ TEST(XmlAttributesReader, LoadsFilesByDataPathsAndReportsMissingOnes)
 }
 
 } // namespace
+
+// A name read in words from a padded text, whatever follows its terminator, finds the
+// same place as the name read byte by byte: names of every length around the word
+// sizes, names that are prefixes or extensions of listed ones, and names that differ
+// from one only in their last byte.
+TEST(XmlAttributeNames, NamesReadInWordsAnswerAsNamesReadByteByByte)
+{
+    const XmlAttributeNames names{"x", "id", "key", "file", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghijklmno",
+                                  "abcdefghijklmnop", "abcdefghijklmnopq", "junction_point", "title_key"};
+    const std::string probes[] = {
+        "", "x", "xy", "i", "id", "ids", "ke", "key", "key0", "keys", "fil", "file", "file_name",
+        "abcdef", "abcdefg", "abcdefG", "abcdefgh", "abcdefgH", "abcdefghi", "abcdefghI", "abcdefghij",
+        "abcdefghijklmn", "abcdefghijklmno", "abcdefghijklmnO", "abcdefghijklmnop", "abcdefghijklmnoP",
+        "abcdefghijklmnopq", "abcdefghijklmnopQ", "abcdefghijklmnopqr", "junction_point", "junction_poinT",
+        "title_key", "title_kez", "\xc3\xa9t\xc3\xa9",
+    };
+    // What follows the terminator: other text of the file, or the padding's zeros.
+    const std::string tails[] = {"", "=\"v\" abcdefghijklmnopq", "abcdefghijklmnop"};
+    for (const std::string& probe : probes) {
+        const std::size_t expected = names.index(std::string_view(probe));
+        EXPECT_EQ(expected, names.index(probe.c_str())) << probe;
+        for (const std::string& tail : tails) {
+            std::string text = probe;
+            text += '\0';
+            text += tail;
+            text.append(XmlAttributeNames::padding, '\0');
+            EXPECT_EQ(expected, names.index_padded(text.c_str())) << probe << " followed by " << tail;
+        }
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string text(names.name(i));
+        text.append(XmlAttributeNames::padding + 1, '\0');
+        EXPECT_EQ(i, names.index_padded(text.c_str())) << names.name(i);
+    }
+}

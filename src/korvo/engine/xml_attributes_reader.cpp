@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -29,9 +31,21 @@ namespace fs = std::filesystem;
 // The tokenizer of the data files also knows the entities "cr" (a line feed) and
 // "nbsp" (a plain space); pugixml leaves unknown entities as text, so they are
 // turned into character references before parsing.
+// Whether the text holds either entity: one pass over it (the texts are whole data
+// files, and a search per entity read each file twice more than the parse does).
+bool has_extra_entities(std::string_view xml)
+{
+    for (std::size_t at = xml.find('&'); at != std::string_view::npos; at = xml.find('&', at + 1)) {
+        const std::string_view rest = xml.substr(at + 1);
+        if (rest.starts_with("cr;") || rest.starts_with("nbsp;"))
+            return true;
+    }
+    return false;
+}
+
 void replace_extra_entities(std::string& xml)
 {
-    if (xml.find("&cr;") == std::string::npos && xml.find("&nbsp;") == std::string::npos)
+    if (!has_extra_entities(xml))
         return;
     std::string out;
     out.reserve(xml.size());
@@ -83,6 +97,12 @@ public:
         append(text.data(), text.size());
     }
     std::string_view view() const { return {m_data.get(), m_size}; }
+    // Zeroed bytes after the text, for readers of its names in words.
+    void pad(std::size_t count)
+    {
+        reserve(m_size + count);
+        std::memset(m_data.get() + m_size, 0, count);
+    }
 
 private:
     void reserve(std::size_t capacity)
@@ -105,7 +125,7 @@ private:
 void replace_extra_entities(RawText& text)
 {
     const std::string_view view = text.view();
-    if (view.find("&cr;") == std::string_view::npos && view.find("&nbsp;") == std::string_view::npos)
+    if (!has_extra_entities(view))
         return;
     std::string xml(view);
     replace_extra_entities(xml);
@@ -557,6 +577,8 @@ bool XmlAttributesReader::load_tree_from_text(std::string_view xml)
 bool XmlAttributesReader::adopt_tree(std::shared_ptr<Tree> tree)
 {
     replace_extra_entities(tree->text);
+    // The names the parse leaves in the text are read in words (index_padded).
+    tree->text.pad(XmlAttributeNames::padding);
     tree->document.load_buffer_inplace(tree->text.data(), tree->text.size(), pugi::parse_default,
                                        pugi::encoding_utf8);
     if (!tree->prepare())
@@ -742,26 +764,37 @@ XmlAttributeNames::XmlAttributeNames(std::initializer_list<std::string_view> nam
         while (m_slots[slot] != 0)
             slot = (slot + 1) % m_slots.size();
         m_names[m_size] = name;
+        if (name.size() < 2 * sizeof(std::uint64_t)) {
+            char bytes[2 * sizeof(std::uint64_t)] = {};
+            std::char_traits<char>::copy(bytes, name.data(), name.size());
+            std::memcpy(&m_first_words[m_size], bytes, sizeof(std::uint64_t));
+            std::memcpy(&m_second_words[m_size], bytes + sizeof(std::uint64_t), sizeof(std::uint64_t));
+        }
         m_slots[slot] = static_cast<std::uint8_t>(++m_size);
     }
 }
 
-// From the first four characters at most: names of the parser's tree are read
-// without taking their length.
+// From the first four bytes at most, zero past the end (names of the parser's tree
+// are read without taking their length).
+std::size_t XmlAttributeNames::slot_of_head(std::uint32_t head)
+{
+    return static_cast<std::size_t>((head * 0x9e3779b1u) >> 25); // 128 slots
+}
+
 std::size_t XmlAttributeNames::slot_of(std::string_view name)
 {
-    std::size_t h = 0;
+    std::uint32_t head = 0;
     for (std::size_t i = 0; i < name.size() && i < 4; ++i)
-        h = h * 31 + static_cast<unsigned char>(name[i]);
-    return h % 128;
+        head |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    return slot_of_head(head);
 }
 
 std::size_t XmlAttributeNames::slot_of(const char* name)
 {
-    std::size_t h = 0;
+    std::uint32_t head = 0;
     for (std::size_t i = 0; i < 4 && name[i] != '\0'; ++i)
-        h = h * 31 + static_cast<unsigned char>(name[i]);
-    return h % 128;
+        head |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    return slot_of_head(head);
 }
 
 std::size_t XmlAttributeNames::index(std::string_view name) const
@@ -774,13 +807,47 @@ std::size_t XmlAttributeNames::index(std::string_view name) const
 
 std::size_t XmlAttributeNames::index(const char* name) const
 {
-    // slot_of, by hand: this runs once per attribute read.
-    std::size_t h = 0;
-    for (std::size_t i = 0; i < 4 && name[i] != '\0'; ++i)
-        h = h * 31 + static_cast<unsigned char>(name[i]);
-    for (std::size_t slot = h % m_slots.size(); m_slots[slot] != 0; slot = (slot + 1) % m_slots.size())
+    for (std::size_t slot = slot_of(name); m_slots[slot] != 0; slot = (slot + 1) % m_slots.size())
         if (name_is(name, m_names[m_slots[slot] - 1]))
             return m_slots[slot] - 1;
+    return npos;
+}
+
+namespace {
+// Eight bytes of a name with every byte from its terminator on cleared (all eight kept
+// when none of them ends it).
+std::uint64_t word_of_name(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    static_assert(std::endian::native == std::endian::little);
+    // The lowest byte that is zero sets the top bit of its place; bytes above it may
+    // set theirs too, but they are cleared anyway.
+    const std::uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+    const std::uint64_t below = ((zero & (0 - zero)) >> 7) - 1;
+    return word & below;
+}
+} // namespace
+
+std::size_t XmlAttributeNames::index_padded(const char* name) const
+{
+    // This runs once per attribute read: one word of the name picks the slot and
+    // settles most names; a second one the longer names.
+    const std::uint64_t first = word_of_name(name);
+    for (std::size_t slot = slot_of_head(static_cast<std::uint32_t>(first)); m_slots[slot] != 0;
+         slot = (slot + 1) % m_slots.size()) {
+        const std::size_t i = m_slots[slot] - 1;
+        const std::size_t size = m_names[i].size();
+        if (size < sizeof(std::uint64_t)) {
+            if (first == m_first_words[i])
+                return i;
+        } else if (size < 2 * sizeof(std::uint64_t)) {
+            if (first == m_first_words[i] && word_of_name(name + sizeof(std::uint64_t)) == m_second_words[i])
+                return i;
+        } else if (name_is(name, m_names[i])) {
+            return i;
+        }
+    }
     return npos;
 }
 
@@ -963,7 +1030,7 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
         for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[e.element].node).first_attribute(); a;
              a = a.next_attribute()) {
             const char* name = a.name();
-            const std::size_t i = names.index(name);
+            const std::size_t i = names.index_padded(name);
             if (i != XmlAttributeNames::npos) {
                 values.m_values[i] = std::string_view(a.value());
                 continue;

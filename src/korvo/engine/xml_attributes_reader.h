@@ -147,11 +147,20 @@ public:
     // The place of the name in the list, or npos.
     std::size_t index(std::string_view name) const;
     std::size_t index(const char* name) const;
+    // The same for a name that at least padding readable bytes follow, from its
+    // terminator on included (the names of the parsed tree, whose text keeps them): it
+    // is read in words rather than byte by byte.
+    static constexpr std::size_t padding = 16;
+    std::size_t index_padded(const char* name) const;
 
 private:
     static std::size_t slot_of(std::string_view name);
     static std::size_t slot_of(const char* name);
+    static std::size_t slot_of_head(std::uint32_t head);
     std::array<std::string_view, most> m_names{};
+    // The first sixteen bytes of each name, zero past its end (names up to fifteen bytes).
+    std::array<std::uint64_t, most> m_first_words{};
+    std::array<std::uint64_t, most> m_second_words{};
     std::size_t m_size = 0;
     std::string_view m_numbered;
     std::array<std::uint8_t, 128> m_slots{}; // place + 1 by hash of the name, 0 for none
