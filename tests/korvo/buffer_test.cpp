@@ -1,8 +1,10 @@
 // The file buffer, the memory buffer and the opener of readable paths.
 #include "k/io/stream_buf.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,41 @@ TEST(MemBuf, GrowsWithoutLosingData)
     buf.clear();
     EXPECT_EQ(0u, buf.size());
     EXPECT_EQ("", read_all(buf));
+}
+
+// Buffers made and dropped in turn reuse what earlier ones left: however they come and
+// go, every live buffer keeps its own bytes, whether written or copied in.
+TEST(MemBuf, BuffersThatComeAndGoKeepTheirOwnBytes)
+{
+    struct Step {
+        std::size_t bytes; // a new buffer of this many bytes
+        int drop;          // then the live buffer at this place goes (-1: none)
+    };
+    const std::vector<std::vector<Step>> orders = {
+        {{300000, -1}, {300000, -1}, {0, 1}, {0, 0}, {300000, -1}, {300000, -1}, {300000, -1}},
+        {{5000, -1}, {600000, -1}, {70000, 0}, {0, 0}, {600000, -1}, {5000, -1}, {70000, -1}},
+        {{100, -1}, {200000, 0}, {0, 0}, {150000, -1}, {150000, -1}, {400000, 1}, {100, -1}, {0, 0}, {300000, -1}},
+    };
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+        std::vector<std::pair<std::unique_ptr<MemBuf>, std::string>> live;
+        int made = 0;
+        for (const Step& step : orders[o]) {
+            if (step.bytes > 0) {
+                std::string bytes = pattern(step.bytes + static_cast<std::size_t>(made));
+                bytes[0] = static_cast<char>('A' + made++);
+                // Every other buffer is written piece by piece, the rest start with a copy.
+                auto buf = made % 2 ? std::make_unique<MemBuf>(bytes) : std::make_unique<MemBuf>();
+                if (made % 2 == 0)
+                    for (std::size_t at = 0; at < bytes.size(); at += 4096)
+                        buf->sputn(bytes.data() + at, static_cast<std::streamsize>(std::min<std::size_t>(4096, bytes.size() - at)));
+                live.emplace_back(std::move(buf), std::move(bytes));
+            }
+            if (step.drop >= 0 && static_cast<std::size_t>(step.drop) < live.size())
+                live.erase(live.begin() + step.drop);
+            for (std::size_t i = 0; i < live.size(); ++i)
+                ASSERT_EQ(live[i].second, live[i].first->str()) << "order " << o << ", live buffer " << i;
+        }
+    }
 }
 
 TEST(FileBuf, WritesAndReadsAcrossManyAreas)

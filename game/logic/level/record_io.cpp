@@ -1,5 +1,7 @@
 #include "game/logic/level/record_io.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -48,8 +50,10 @@ bool get_string_rest(io::IStream& in, std::string& v, std::uint32_t length, char
 namespace {
 // The handles of texts read lately on this thread. A level's records repeat their
 // kinds' and looks' names object after object, and a handle found here needs no search
-// of the process-wide pool (a hash, its lock and a probe). Pooled texts live until the
-// process ends, so a handle kept here never dangles.
+// of the process-wide pool (its lock and a probe). Pooled texts live until the process
+// ends, so a handle kept here never dangles. The slot is chosen by a hash of the whole
+// text: names of one level tend to share their length and their first and last letters
+// ("kind_12_p", "kind_21_p"), and must still land apart.
 class RecentTexts {
 public:
     StrDup find_or_pool(std::string_view text)
@@ -61,14 +65,35 @@ public:
     }
 
 private:
-    static constexpr std::size_t slots = 64;
+    static constexpr unsigned slot_bits = 9;
+    static constexpr std::size_t slots = std::size_t(1) << slot_bits;
+
+    // The first, middle and last eight bytes (overlapping in shorter texts) and the
+    // length, mixed: a few instructions for any text, and names alike at their ends or
+    // their start still differ somewhere in those bytes.
     static std::size_t slot_of(std::string_view text)
     {
-        if (text.empty())
-            return 0;
-        const auto first = static_cast<unsigned char>(text.front());
-        const auto last = static_cast<unsigned char>(text.back());
-        return (text.size() * 7 + first * 3 + last) % slots;
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        std::uint64_t a = 0, b = 0, c = 0;
+        if (n >= 8) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + (n - 8) / 2, 8);
+            std::memcpy(&c, p + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t x = 0, y = 0;
+            std::memcpy(&x, p, 4);
+            std::memcpy(&y, p + n - 4, 4);
+            a = x;
+            c = y;
+        } else if (n > 0) {
+            a = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+                static_cast<unsigned char>(p[n - 1]) << 16;
+        }
+        std::uint64_t h = (a ^ n) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ b) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 31) ^ c) * 0x94D049BB133111EBull;
+        return static_cast<std::size_t>(h >> (64 - slot_bits));
     }
 
     StrDup m_slots[slots];

@@ -1,6 +1,8 @@
 #include "game/logic/objects/game_packets.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 #include "game/logic/data/xml_values.h"
 #include "k/log.h"
@@ -9,6 +11,8 @@ namespace korvo::game::logic {
 namespace {
 
 bool valid_id(int id) { return id >= 0 && id < game_actions_num; }
+
+std::size_t old_size_doubled(std::size_t size) { return size == 0 ? 64 : size * 2; }
 
 } // namespace
 
@@ -46,7 +50,7 @@ GamePacketConnection GamePacketSender::subscribe(int id, GamePacketHandler handl
     List& list = m_lists[static_cast<std::size_t>(id)];
     list.push_back(Handler{serial, std::move(handler)});
     try {
-        m_by_serial.emplace(serial, Linked{id, std::prev(list.end())});
+        m_by_serial.insert(serial, Linked{id, std::prev(list.end())});
     } catch (...) {
         list.pop_back(); // never linked where no unsubscribe could find it
         throw;
@@ -64,11 +68,11 @@ void GamePacketSender::unsubscribe(const GamePacketConnection& connection)
 {
     if (!connection.connected() || !valid_id(connection.id))
         return;
-    const auto found = m_by_serial.find(connection.serial);
+    const Linked* found = m_by_serial.find(connection.serial);
     // A connection whose id is not its handler's removes nothing.
-    if (found == m_by_serial.end() || found->second.id != connection.id)
+    if (!found || found->id != connection.id)
         return;
-    const List::iterator it = found->second.at;
+    const List::iterator it = found->at;
     if (it->removed)
         return;
     List& list = m_lists[static_cast<std::size_t>(connection.id)];
@@ -76,6 +80,68 @@ void GamePacketSender::unsubscribe(const GamePacketConnection& connection)
         it->removed = true; // its call finishes; the delivery unlinks it then
     else
         erase(list, it);
+}
+
+// ---- the index of serials: linear probing, kept at most half full; an erase moves the
+// entries after it back, so that a probe never needs to pass over holes.
+
+void GamePacketSender::SerialIndex::insert(std::uint64_t serial, const Linked& linked)
+{
+    if ((m_used + 1) * 2 > m_slots.size())
+        grow();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = home(serial);
+    while (m_slots[at].serial != 0)
+        at = (at + 1) & mask;
+    m_slots[at] = {serial, linked};
+    ++m_used;
+}
+
+GamePacketSender::Linked* GamePacketSender::SerialIndex::find(std::uint64_t serial)
+{
+    if (m_used == 0 || serial == 0)
+        return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = home(serial);; at = (at + 1) & mask) {
+        if (m_slots[at].serial == serial)
+            return &m_slots[at].linked;
+        if (m_slots[at].serial == 0)
+            return nullptr;
+    }
+}
+
+void GamePacketSender::SerialIndex::erase(std::uint64_t serial)
+{
+    if (m_used == 0 || serial == 0)
+        return;
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = home(serial);
+    while (m_slots[hole].serial != serial) {
+        if (m_slots[hole].serial == 0)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Each entry after the hole, up to the next empty slot, moves into it when the
+    // hole lies on its way from its home slot.
+    for (std::size_t next = (hole + 1) & mask; m_slots[next].serial != 0; next = (next + 1) & mask) {
+        const std::size_t want = home(m_slots[next].serial);
+        if (((next - want) & mask) >= ((next - hole) & mask)) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole] = Slot{};
+    --m_used;
+}
+
+void GamePacketSender::SerialIndex::grow()
+{
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(old_size_doubled(m_slots.size())));
+    m_shift = 64 - static_cast<unsigned>(std::countr_zero(m_slots.size()));
+    m_used = 0;
+    for (const Slot& slot : old)
+        if (slot.serial != 0)
+            insert(slot.serial, slot.linked);
 }
 
 void GamePacketSender::skip_removed(List& list, List::iterator& at) const

@@ -11,7 +11,6 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,14 +80,36 @@ private:
     NodePool m_nodes;
     std::array<List, game_actions_num> m_lists = make_lists(m_nodes, std::make_index_sequence<game_actions_num>());
     // Every linked handler by serial: a level going away unsubscribes thousands of
-    // handlers in any order, each found without a walk of its list.
+    // handlers in any order, each found without a walk of its list. Open addressing
+    // over serials, which are never 0 and count up: a lookup is a multiply and a probe
+    // or two, where a node-based table took a division and a node per handler.
     struct Linked {
         int id;
         List::iterator at;
     };
-    using Index = std::unordered_map<std::uint64_t, Linked, std::hash<std::uint64_t>, std::equal_to<std::uint64_t>,
-                                     PoolAllocator<std::pair<const std::uint64_t, Linked>>>;
-    Index m_by_serial{Index::allocator_type(m_nodes)};
+    class SerialIndex {
+    public:
+        // The serial must not be in the index yet.
+        void insert(std::uint64_t serial, const Linked& linked);
+        Linked* find(std::uint64_t serial);
+        void erase(std::uint64_t serial);
+
+    private:
+        struct Slot {
+            std::uint64_t serial = 0; // 0: empty
+            Linked linked{};
+        };
+        std::size_t home(std::uint64_t serial) const
+        {
+            return static_cast<std::size_t>((serial * 0x9E3779B97F4A7C15ull) >> m_shift);
+        }
+        void grow();
+
+        std::vector<Slot> m_slots;
+        std::size_t m_used = 0;
+        unsigned m_shift = 64;
+    };
+    SerialIndex m_by_serial;
     std::uint64_t m_next_serial = 1;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -1,10 +1,14 @@
 #include "game/logic/objects/obj.h"
 
 #include "game/logic/data/xml_values.h"
+#include "game/logic/objects/node_pool.h"
 #include "k/io/stream.h"
 #include "k/log.h"
 
 namespace korvo::game::logic {
+
+void* Obj::operator new(std::size_t bytes) { return BlockCache::take(bytes); }
+void Obj::operator delete(void* object, std::size_t bytes) noexcept { BlockCache::give(object, bytes); }
 
 void Obj::save(io::OStream& out) const { io::write_version(out, 0); }
 

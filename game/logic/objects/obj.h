@@ -1,6 +1,8 @@
 #pragma once
 // The root of every run-time object of a level: the visible objects and the logic's
 // helpers that live in the Game's object list.
+#include <cstddef>
+
 #include "k/io/object.h"
 
 namespace korvo::game::logic {
@@ -29,6 +31,14 @@ public:
     // The object as a task element manager, or none: answered without a cast, for the
     // walks through every object of a level.
     virtual TaskElementManagerBase* as_task_element_manager() { return nullptr; }
+
+    // A level's objects come and go by the hundred: their memory is kept per thread
+    // for the next object of the same size (see BlockCache).
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* object, std::size_t bytes) noexcept;
+    // Building in memory the caller already holds (a factory's copy) stays as it is.
+    static void* operator new(std::size_t, void* at) noexcept { return at; }
+    static void operator delete(void*, void*) noexcept {}
 
     LevelContext* game() const { return m_game; }
     // Attaches once: subscribe_packets, then on_attached.

@@ -12,45 +12,72 @@ namespace korvo::io {
 
 namespace {
 
-// The block the last memory buffer of this thread left behind. A buffer that grows takes
-// it when it is large enough: a save made again and again then writes into memory that
-// is already there, instead of fresh pages the kernel supplies one fault at a time.
-struct SpareBlock {
-    char* data = nullptr;
-    std::size_t capacity = 0;
-    ~SpareBlock()
+// The blocks the last memory buffers of this thread left behind. A buffer that grows
+// takes the smallest one large enough: a save made again and again then writes into
+// memory that is already there, instead of fresh pages the kernel supplies one fault at
+// a time. Two are kept because a saved game is often read back from a second buffer
+// while the first still holds it; with one, the second block went back to the heap on
+// every round, and a free that large makes the heap sort all its small free chunks.
+struct SpareBlocks {
+    struct Block {
+        char* data = nullptr;
+        std::size_t capacity = 0;
+    };
+    Block blocks[2];
+    ~SpareBlocks()
     {
-        delete[] data;
-        data = nullptr;
-        capacity = 0;
+        for (Block& b : blocks) {
+            delete[] b.data;
+            b = Block{};
+        }
         gone = true;
     }
-    static thread_local bool gone; // set once the thread's spare is destroyed
+    static thread_local bool gone; // set once the thread's spares are destroyed
 };
-thread_local bool SpareBlock::gone = false;
-thread_local SpareBlock spare_block;
+thread_local bool SpareBlocks::gone = false;
+thread_local SpareBlocks spare_blocks;
 
-constexpr std::size_t max_spare_block = std::size_t(64) << 20;
+// The most the spares hold together.
+constexpr std::size_t max_spare_bytes = std::size_t(64) << 20;
 
 char* take_spare_block(std::size_t& capacity)
 {
-    if (SpareBlock::gone || !spare_block.data || spare_block.capacity < capacity)
+    if (SpareBlocks::gone)
         return nullptr;
-    char* block = spare_block.data;
-    capacity = spare_block.capacity;
-    spare_block.data = nullptr;
-    spare_block.capacity = 0;
+    SpareBlocks::Block* best = nullptr;
+    for (SpareBlocks::Block& b : spare_blocks.blocks)
+        if (b.data && b.capacity >= capacity && (!best || b.capacity < best->capacity))
+            best = &b;
+    if (!best)
+        return nullptr;
+    char* block = best->data;
+    capacity = best->capacity;
+    *best = SpareBlocks::Block{};
     return block;
 }
 
-// Answers whether the spare took the block (the larger of the two is kept).
+// Answers whether a spare took the block. An empty place takes it while the total stays
+// within the bound; else it replaces the smallest spare when it is larger (that one goes
+// back to the heap).
 bool give_spare_block(char* block, std::size_t capacity)
 {
-    if (!block || SpareBlock::gone || capacity > max_spare_block || capacity < spare_block.capacity)
+    if (!block || SpareBlocks::gone || capacity > max_spare_bytes)
         return false;
-    delete[] spare_block.data;
-    spare_block.data = block;
-    spare_block.capacity = capacity;
+    SpareBlocks::Block* smallest = nullptr;
+    std::size_t held = 0;
+    for (SpareBlocks::Block& b : spare_blocks.blocks) {
+        held += b.capacity;
+        if (!smallest || b.capacity < smallest->capacity)
+            smallest = &b;
+    }
+    if (!smallest->data && held + capacity <= max_spare_bytes) {
+        *smallest = {block, capacity};
+        return true;
+    }
+    if (!smallest->data || capacity <= smallest->capacity || held - smallest->capacity + capacity > max_spare_bytes)
+        return false;
+    delete[] smallest->data;
+    *smallest = {block, capacity};
     return true;
 }
 

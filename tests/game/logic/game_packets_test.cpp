@@ -129,6 +129,61 @@ TEST(GamePacketDelivery, RemovalsInAnyOrderLeaveTheRestInSubscriptionOrder)
     }
 }
 
+TEST(GamePacketDelivery, ThousandsOfHandlersComeAndGoInAnyOrder)
+{
+    // Several levels' worth of objects on two ids, removed in scattered orders while
+    // others subscribe: every handler left is called once, in subscription order, and
+    // what was removed stays removed, also through a stale or mismatched connection.
+    constexpr int other = game_action_take_obj;
+    for (const unsigned step : {1u, 7u, 1543u, 2999u}) {
+        GamePacketSender sender;
+        std::vector<int> calls;
+        std::vector<std::pair<int, GamePacketConnection>> live; // handler number, connection
+        std::vector<GamePacketConnection> gone;
+        int made = 0;
+        auto add = [&] {
+            const int n = made++;
+            live.emplace_back(n, sender.subscribe(n % 3 ? id : other, [&calls, n](const GameAction&) { calls.push_back(n); }));
+        };
+        auto check = [&](const char* when) {
+            for (const int on : {id, other}) {
+                std::vector<int> expected;
+                for (const auto& [n, c] : live)
+                    if (c.id == on)
+                        expected.push_back(n);
+                calls.clear();
+                sender.send_packet(GameAction(on));
+                ASSERT_EQ(expected, calls) << when << ", step " << step << ", id " << on;
+                ASSERT_EQ(expected.size(), sender.subscribers(on)) << when << ", step " << step;
+            }
+        };
+        for (int i = 0; i < 3000; ++i)
+            add();
+        check("all subscribed");
+        for (int round = 0; round < 3; ++round) {
+            // About two thirds go, in an order scattered by the step, while a few come.
+            for (std::size_t k = 0, at = 0; k < 2000 && !live.empty(); ++k) {
+                at = (at + step) % live.size();
+                sender.unsubscribe(live[at].second);
+                gone.push_back(live[at].second);
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+                if (k % 5 == 0)
+                    add();
+            }
+            for (const GamePacketConnection& c : gone) {
+                sender.unsubscribe(c);
+                sender.unsubscribe({c.id == id ? other : id, c.serial});
+            }
+            for (const auto& [n, c] : live)
+                sender.unsubscribe({c.id == id ? other : id, c.serial}); // the wrong id removes nothing
+            check("after a round of removals");
+            while (live.size() < 3000)
+                add();
+            check("after refilling");
+        }
+    }
+}
+
 TEST(GamePacketDelivery, StaleAndNullConnectionsRemoveNothing)
 {
     Recorder r;

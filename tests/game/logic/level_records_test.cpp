@@ -159,6 +159,27 @@ TEST(LevelRecords, PooledNamesReadBackAsTheirOwnTexts)
     StrDup kept(std::string("kept"));
     EXPECT_FALSE(rec::get_str_dup(s, kept)) << "nothing is left to read";
     EXPECT_EQ(StrDup(std::string("kept")), kept) << "a failed read leaves the name as it was";
+
+    // Far more names than the thread keeps, alike in length and in their first and last
+    // letters, read there and back: names keep taking each other's places, and each read
+    // must still answer its own text.
+    std::vector<std::string> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back("kind_" + std::to_string(i * 7919 % 3000) + (i % 3 == 0 ? "_p" : ""));
+    io::MemStream names;
+    for (const std::string& t : many)
+        names.write_string(t);
+    for (auto t = many.rbegin(); t != many.rend(); ++t)
+        names.write_string(*t);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < many.size(); ++i) {
+            const std::string& t = pass == 0 ? many[i] : many[many.size() - 1 - i];
+            StrDup read;
+            ASSERT_TRUE(rec::get_str_dup(names, read)) << t;
+            ASSERT_EQ(t, read.view()) << "pass " << pass;
+            ASSERT_EQ(StrDup(t), read) << "pass " << pass;
+        }
+    }
 }
 
 // A position's name is read together with the bytes around it: every length, the null

@@ -1,9 +1,11 @@
 // The node pool behind the packet sender's containers: nodes of every size stay apart,
-// aligned and intact while others of their own and other sizes come and go.
+// aligned and intact while others of their own and other sizes come and go. The
+// thread's cache of object blocks hands each block out once and keeps within bounds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "game/logic/objects/node_pool.h"
@@ -11,6 +13,7 @@
 namespace korvo::test {
 namespace {
 
+using game::logic::BlockCache;
 using game::logic::NodePool;
 
 struct Live {
@@ -65,6 +68,63 @@ TEST(NodePool, NodesOfEverySizeStayApartAlignedAndIntactWhileOthersComeAndGo)
         ASSERT_TRUE(intact(l)) << "a node of " << l.bytes << " bytes was handed out twice";
     for (const Live& l : live)
         pool.give(l.node, l.bytes);
+}
+
+TEST(BlockCache, BlocksComeBackIntactOnceEachWithinTheBoundOfEverySize)
+{
+    // More sizes than the cache keeps, one past its bound in blocks, and tiny ones.
+    const std::vector<std::size_t> sizes = {8, 24, 400, 1056, 1057, 1200, 2048, 4096, 9000, 3 << 20, 40, 16};
+    std::vector<Live> live;
+    unsigned char mark = 0;
+    auto take = [&](std::size_t bytes) {
+        auto* block = static_cast<unsigned char*>(BlockCache::take(bytes));
+        ++mark;
+        std::memset(block, mark, bytes);
+        live.push_back({block, bytes, mark});
+    };
+    auto within_bounds = [&] {
+        for (std::size_t bytes : sizes)
+            if (BlockCache::kept(bytes) * bytes > BlockCache::max_bytes_per_size)
+                return false;
+        return true;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40; ++i)
+            for (std::size_t bytes : sizes)
+                if (bytes < (1u << 20) || i < 3)
+                    take(bytes);
+        // Two in three back, then as many taken again: none may land on a block still
+        // held, and what is kept never passes the bound.
+        std::vector<Live> held;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i % 3 != 0) {
+                BlockCache::give(live[i].node, live[i].bytes);
+                ASSERT_TRUE(within_bounds()) << live[i].bytes;
+            } else {
+                held.push_back(live[i]);
+            }
+        }
+        live = held;
+        for (int i = 0; i < 30; ++i)
+            for (std::size_t bytes : sizes)
+                if (bytes < (1u << 20))
+                    take(bytes);
+        for (const Live& l : live)
+            ASSERT_TRUE(intact(l)) << "a block of " << l.bytes << " bytes was handed out twice";
+    }
+    // Blocks given back on a thread that then ends are not left to this one.
+    const std::size_t here = BlockCache::kept(1056);
+    std::thread([] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 50; ++i)
+            blocks.push_back(BlockCache::take(1056));
+        for (void* b : blocks)
+            BlockCache::give(b, 1056);
+    }).join();
+    EXPECT_EQ(here, BlockCache::kept(1056));
+    for (const Live& l : live)
+        BlockCache::give(l.node, l.bytes);
+    EXPECT_TRUE(within_bounds());
 }
 
 } // namespace
