@@ -97,11 +97,13 @@ public:
         append(text.data(), text.size());
     }
     std::string_view view() const { return {m_data.get(), m_size}; }
+    // Every buffer has room for this many bytes past its capacity, so that padding the
+    // text never moves it (a copy of the whole file).
+    static constexpr std::size_t padding = 16;
     // Zeroed bytes after the text, for readers of its names in words.
-    void pad(std::size_t count)
+    void pad()
     {
-        reserve(m_size + count);
-        std::memset(m_data.get() + m_size, 0, count);
+        std::memset(data() + m_size, 0, padding);
     }
 
 private:
@@ -110,7 +112,7 @@ private:
         if (capacity <= m_capacity && m_data)
             return;
         capacity = std::max<std::size_t>(capacity, 1);
-        std::unique_ptr<char[]> more(new char[capacity]);
+        std::unique_ptr<char[]> more(new char[capacity + padding]);
         if (m_size > 0)
             std::char_traits<char>::copy(more.get(), m_data.get(), m_size);
         m_data = std::move(more);
@@ -578,7 +580,8 @@ bool XmlAttributesReader::adopt_tree(std::shared_ptr<Tree> tree)
 {
     replace_extra_entities(tree->text);
     // The names the parse leaves in the text are read in words (index_padded).
-    tree->text.pad(XmlAttributeNames::padding);
+    static_assert(RawText::padding >= XmlAttributeNames::padding);
+    tree->text.pad();
     tree->document.load_buffer_inplace(tree->text.data(), tree->text.size(), pugi::parse_default,
                                        pugi::encoding_utf8);
     if (!tree->prepare())
