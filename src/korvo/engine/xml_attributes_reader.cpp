@@ -779,7 +779,7 @@ XmlAttributeNames::XmlAttributeNames(std::initializer_list<std::string_view> nam
 
 // From the first four bytes at most, zero past the end (names of the parser's tree
 // are read without taking their length).
-std::size_t XmlAttributeNames::slot_of_head(std::uint32_t head)
+[[gnu::always_inline]] inline std::size_t XmlAttributeNames::slot_of_head(std::uint32_t head)
 {
     return static_cast<std::size_t>((head * 0x9e3779b1u) >> 25); // 128 slots
 }
@@ -819,7 +819,13 @@ std::size_t XmlAttributeNames::index(const char* name) const
 namespace {
 // Eight bytes of a name with every byte from its terminator on cleared (all eight kept
 // when none of them ends it).
-std::uint64_t word_of_name(const char* at)
+// Apart, so that the common path keeps its few registers.
+[[gnu::noinline]] bool long_name_is(const char* name, std::string_view text)
+{
+    return name_is(name, text);
+}
+
+[[gnu::always_inline]] inline std::uint64_t word_of_name(const char* at)
 {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
@@ -847,7 +853,7 @@ std::size_t XmlAttributeNames::index_padded(const char* name) const
         } else if (size < 2 * sizeof(std::uint64_t)) {
             if (first == m_first_words[i] && word_of_name(name + sizeof(std::uint64_t)) == m_second_words[i])
                 return i;
-        } else if (name_is(name, m_names[i])) {
+        } else if (long_name_is(name, m_names[i])) {
             return i;
         }
     }
