@@ -202,7 +202,7 @@ public:
     bool contains(const Object* raw) const
     {
         const Entry* entry = m_entries.find(raw);
-        return entry && entry->registered;
+        return entry && entry->registered();
     }
     // Asks for the object's entry ahead of a lookup (a new object is looked up once its
     // record has been read).
@@ -212,11 +212,12 @@ public:
     bool holds(const void* raw) const
     {
         const Entry* entry = m_entries.find(raw);
-        return entry && (entry->registered || (entry->owner.block && entry->owner.block->pointee()));
+        return entry && (entry->registered() || (entry->owner.block && entry->owner.block->pointee()));
     }
     // The count block registered for the object, or none.
     PtrRefs* find_holder(const Object* raw) const;
     // Replaces the entry of the object; the entry takes one unit of both counts of refs.
+    // Given neither a shared pointer nor refs, the entry holds nothing (as one never filled).
     void insert(const Object* raw, std::shared_ptr<Object> shared, PtrRefs* refs);
     // The entry of an object, made empty when it has none: find_shared, find_holder and
     // insert in one lookup. Good until the next entry is made.
@@ -246,10 +247,8 @@ public:
     void keep_written(const Object* raw, Owner owner)
     {
         Entry* entry = m_entries.try_emplace(raw).first;
-        if (!entry->registered) {
+        if (!entry->registered())
             entry->shared = owner();
-            entry->registered = true;
-        }
     }
     // Keeps a written object that the stream's registry found new (OStream::keep_once):
     // no lookup here.
@@ -289,7 +288,9 @@ private:
         std::shared_ptr<Object> shared;
         PtrRefs* refs = nullptr;
         HolderOwner owner;
-        bool registered = false; // a shared pointer or count block was entered
+        // Whether a shared pointer or count block was entered: the slots of the table are
+        // smaller without a flag of its own, and so are its lines' share of the cache.
+        bool registered() const { return shared || refs; }
     };
     RefsPool m_refs_pool;
     SharedBlockPool m_shared_pool;
@@ -313,7 +314,6 @@ inline void BoostRegistry::Place::fill(std::shared_ptr<Object> shared, PtrRefs* 
         entry.refs->release_weak();
     entry.shared = std::move(shared);
     entry.refs = refs;
-    entry.registered = true;
 }
 
 // Objects read for weak pointers stay alive until the stream ends.
