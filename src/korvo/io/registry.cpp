@@ -138,11 +138,17 @@ void Registry::write_shared(OStream& out, const Object* object, std::shared_ptr<
 
 namespace {
 
+// Each word is stored straight into the buffer: words gathered in an array first go
+// through the stack, and reading 8 bytes back from two 4-byte stores stalls the store
+// buffer on every record.
+void put_word(unsigned char* at, std::uint32_t word) { std::memcpy(at, &word, sizeof word); }
+
 // A record's tag, id and reserved word.
 void put_record_header(unsigned char* at, std::uint32_t id)
 {
-    const std::uint32_t words[3] = {BasicRegistry::tag_current, id, 0};
-    std::memcpy(at, words, sizeof words);
+    put_word(at, BasicRegistry::tag_current);
+    put_word(at + 4, id);
+    put_word(at + 8, 0);
 }
 
 } // namespace
@@ -215,9 +221,10 @@ void BasicRegistry::write_shared(OStream& out, const Object* object, std::shared
             if (unsigned char* room = m_count_name_index ? out.put_room(24) : nullptr) {
                 if (written->count_id == 0)
                     written->count_id = take_id();
-                const std::int32_t words[3] = {m_count_name_index, 4, 0}; // the index, the size, the count
                 put_record_header(room, written->count_id);
-                std::memcpy(room + 12, words, sizeof words);
+                put_word(room + 12, static_cast<std::uint32_t>(m_count_name_index));
+                put_word(room + 16, 4); // the size
+                put_word(room + 20, 0); // the count
                 written->count_written = true;
                 return;
             }
