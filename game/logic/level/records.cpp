@@ -3,6 +3,7 @@
 // like the newest.
 #include <array>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "game/logic/level/dyn_obj_info.h"
@@ -256,9 +257,10 @@ void ObjPlaceData::load(io::IStream& in)
     get_str_dup(in, obj_name);
     get_str_dup(in, second_name);
     get_point(in, point);
-    Position spare;
+    // The first version carried one position of its own here (made only for it).
+    std::optional<Position> spare;
     if (version == 0)
-        spare.load(in);
+        spare.emplace().load(in);
     get_string(in, parent_id);
     get_list(in, positions, position_record_min_bytes, [&](Position& p) { p.load(in); });
     if (const unsigned char* in_place = in.read_in_place(1 + 4)) {
@@ -270,7 +272,7 @@ void ObjPlaceData::load(io::IStream& in)
         get_i32(in, number);
     }
     if (version == 0 && positions.empty())
-        positions.push_back(spare);
+        positions.push_back(*spare);
 }
 
 // ---- Place ----------------------------------------------------------------------------

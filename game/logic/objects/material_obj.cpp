@@ -310,14 +310,22 @@ void MaterialObj::on_attached()
     note_change();
     if (!m->states_stats.empty())
         return;
-    const std::shared_ptr<ObjData> kind = obj_data_sp();
+    // The kind and its looks are only read here, so no share of their records is
+    // taken (each share is a locked count, and a level attaches hundreds of objects):
+    // the object's own cache holds the kind, the catalogue its looks.
+    const ObjData* kind = obj_data();
     if (!kind)
         return;
+    const ObjsDataManager::DataPtr& catalogue = game()->objs_data_manager().data();
     m->states_stats.resize(kind->states.size());
     for (std::size_t i = 0; i < kind->states.size(); ++i) {
-        const StrDup name = kind->states[i].presentation_name;
-        const std::shared_ptr<PresentationData> p = game()->objs_data_manager().presentation_data(name);
-        if (!soft_check(static_cast<bool>(p), "game()->objs_data_manager().presentation_exists(presentation_name)"))
+        const PresentationData* p = nullptr;
+        if (catalogue) {
+            const auto found = catalogue->presentations.find(kind->states[i].presentation_name);
+            if (found != catalogue->presentations.end())
+                p = found->second.get();
+        }
+        if (!soft_check(p != nullptr, "game()->objs_data_manager().presentation_exists(presentation_name)"))
             continue;
         m->states_stats[i].compound_parts_count(*p);
     }
