@@ -78,7 +78,7 @@ bool ObjsDataReader::store_obj(ObjDataPtr o)
                               << ": entry skipped" << std::endl;
         return false;
     }
-    if (m->inherited.erase(stored.get())) {
+    if (m->take_inherited(stored.get())) {
         // Shared with the catalogue this one was copied from: this copy gets its own.
         stored = std::move(o);
         return true;
@@ -117,7 +117,7 @@ PresentationData& ObjsDataReader::store_presentation(PresentationPtr p)
         return *made;
     }
     PresentationPtr& stored = *slot;
-    if (m->inherited.erase(stored.get())) {
+    if (m->take_inherited(stored.get())) {
         stored = std::move(p);
         return *stored;
     }
@@ -150,7 +150,7 @@ void ObjsDataReader::add_shadow_data(ShadowPtr s)
     ShadowPtr* slot = find_slot(map, index, key);
     if (!slot || !*slot) {
         make_slot(map, index, key) = std::move(s);
-    } else if (m->inherited.erase(slot->get())) {
+    } else if (m->take_inherited(slot->get())) {
         *slot = std::move(s);
     } else if (*slot != s) {
         (*slot)->file_name = s->file_name;

@@ -52,7 +52,7 @@ PresentationData* ObjsDataReader::read_and_store_presentation(const XmlElements&
     PresentationPtr* slot = find_slot(map, index, attributes.id);
     if (!slot || !*slot)
         slot = &(make_slot(map, index, attributes.id) = std::make_shared<PresentationData>());
-    else if (m->inherited.erase(slot->get()))
+    else if (m->take_inherited(slot->get()))
         *slot = std::make_shared<PresentationData>();
     PresentationData& stored = **slot;
     stored.read_rest(presentation, attributes);
@@ -164,7 +164,7 @@ void ObjsDataReader::read_common_static_objs()
             // lines the storing logs keep their place.
             ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, m->names.name(*name_value));
             ObjDataPtr kind;
-            if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->inherited.count(slot->get())) {
+            if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->is_inherited(slot->get())) {
                 kind = *slot;
                 kind->states.clear();
                 read_static_obj_data(*kind, entry, store_at_once);
@@ -212,7 +212,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
                                       << obj_kind_name(expected_kind) << ": entry skipped" << std::endl;
                 continue;
             }
-            if (m->inherited.erase(slot->get())) {
+            if (m->take_inherited(slot->get())) {
                 record = std::make_shared<Kind>();
                 *slot = record;
             }
@@ -291,7 +291,7 @@ void ObjsDataReader::read_light_sources(const std::string& path)
         std::shared_ptr<LightSourcePresentationData>* slot = find_slot(map, &index, record->id);
         if (!slot || !*slot) {
             index.slot(record->id) = record;
-        } else if (m->inherited.erase(slot->get())) {
+        } else if (m->take_inherited(slot->get())) {
             *slot = record;
         } else {
             **slot = *record;

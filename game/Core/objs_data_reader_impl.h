@@ -183,6 +183,10 @@ struct ObjsDataReader::Impl {
 
     // Records shared with the reader this one was assigned from.
     std::set<const void*> inherited;
+    // Whether the record was shared so, no longer counted as such: a reader that shares
+    // none (the usual case) answers without a search, once per record read.
+    bool take_inherited(const void* record) { return !inherited.empty() && inherited.erase(record) > 0; }
+    bool is_inherited(const void* record) const { return !inherited.empty() && inherited.count(record) > 0; }
     // The attributes of the presentation being registered, kept from one to the next
     // for their buffers.
     logic::PresentationData::Attributes presentation_attributes;

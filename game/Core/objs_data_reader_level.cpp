@@ -233,7 +233,7 @@ std::string ObjsDataReader::read_dyn_obj_data(const XmlAttributesReader& reader,
                                   << obj_kind_name(it->second->kind) << " in the catalogue: entry skipped" << std::endl;
             return std::string();
         }
-        if (m->inherited.erase(it->second.get())) {
+        if (m->take_inherited(it->second.get())) {
             record = std::make_shared<DynamicObjData>();
             it->second = record;
         }
@@ -256,7 +256,7 @@ std::string ObjsDataReader::read_place_presentation(const std::string& name, con
                               << "\", which is no dynamic object of the catalogue: skipped" << std::endl;
         return std::string();
     }
-    if (m->inherited.erase(kind.get())) {
+    if (m->take_inherited(kind.get())) {
         kind = std::make_shared<DynamicObjData>(*kind);
         it->second = kind;
     }
