@@ -96,6 +96,15 @@ private:
 void use_gl_backend();
 void use_recording_backend(const RecordingConfig& config);
 
+// How the OpenGL backend's vertex stream makes sure draws have read bytes before
+// they are written again: by the renderer (fences, but none on a software
+// rasteriser, which has read a draw's vertices when the call returns), or with
+// fences always (so tests cover that way on any renderer). Read when a device
+// is made.
+enum class StreamSync { by_renderer, fences };
+void set_stream_sync(StreamSync sync);
+StreamSync stream_sync();
+
 // The call log of a recording Direct3D object or device (shared by both); null
 // for OpenGL objects.
 CallLog* call_log(IDirect3D9* d3d);

@@ -168,9 +168,23 @@ public:
     HRESULT Unlock() override;
 
     const uint8_t* data() const { return m_bits.data(); }
+    uint8_t* bits() { return m_bits.data(); }
     UINT size() const { return UINT(m_bits.size()); }
     D3DPOOL pool() const { return m_pool; }
+    DWORD usage() const { return m_usage; }
     int lock_count = 0;
+    // Bytes [lo, hi) of a write-only dynamic buffer that were written straight
+    // into the backend's vertex stream at `at` (in its round `lap`) instead of
+    // into the memory above, which is then stale there; the backend keeps it and
+    // writes the bytes back before that part of the stream is used again.
+    struct StreamMirror {
+        bool on = false;
+        bool locked = false; // a lock hands out a pointer into it now
+        UINT lo = 0, hi = 0;
+        int64_t at = 0;
+        uint64_t lap = 0;
+        int64_t read_to = 0; // the end of the stream bytes draws have read
+    } mirror;
     ULONG outside_references() const override { return m_refs; }
     D3DPOOL resource_pool() const override { return m_pool; }
 
@@ -181,7 +195,9 @@ private:
     std::vector<uint8_t> m_bits;
 };
 
-// One draw handed to the backend: vertices in memory, `vertex_count` of them.
+// One draw handed to the backend: vertices in memory, `vertex_count` of them;
+// drawn from a vertex buffer, the buffer and the offset of the first vertex in it
+// (its bytes may be in the backend's stream rather than at `vertices`).
 struct DrawCall {
     D3DPRIMITIVETYPE type;
     UINT primitive_count;
@@ -190,6 +206,8 @@ struct DrawCall {
     UINT stride;
     DWORD fvf;
     bool up;
+    VertexBufferImpl* buffer;
+    UINT buffer_offset;
 };
 
 class Backend {
@@ -214,6 +232,17 @@ public:
     virtual void render_target_written(DeviceCore& device, SurfaceImpl& surface) = 0;
     // Returns when everything sent so far has been drawn.
     virtual void wait_idle(DeviceCore&) {}
+    // Where a discarding or no-overwrite lock of a write-only dynamic vertex
+    // buffer writes: memory the draws read as it stands, or null for the buffer's
+    // own memory, which then holds every byte the lock covers.
+    virtual void* map_vertices(DeviceCore&, VertexBufferImpl&, UINT /*offset*/, UINT /*size*/, DWORD /*flags*/)
+    {
+        return nullptr;
+    }
+    // Brings bytes the buffer has in the backend back into its memory.
+    virtual void settle_vertices(VertexBufferImpl&) {}
+    // The buffer goes: its bytes in the backend are no longer wanted.
+    virtual void forget_vertices(VertexBufferImpl&) {}
 };
 
 struct StreamBinding {
@@ -298,6 +327,7 @@ public:
     // Raised by every state, transform or binding change.
     uint64_t state_version = 1;
     Backend& backend() { return *m_backend; }
+    const StreamBinding& stream(UINT index) const { return m_streams[index]; }
 
     // Registry of resources (for the reset rule and leak checks).
     void add_resource(Registered* r) { m_resources.insert(r); }

@@ -841,7 +841,8 @@ HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT
     if (end > s.buffer->size())
         return leave("DrawPrimitive", D3DERR_INVALIDCALL);
     const uint8_t* first = s.buffer->data() + s.offset + size_t(start_vertex) * s.stride;
-    return leave("DrawPrimitive", draw(DrawCall{type, primitive_count, count, first, s.stride, m_fvf, false}));
+    return leave("DrawPrimitive", draw(DrawCall{type, primitive_count, count, first, s.stride, m_fvf, false, s.buffer,
+                                                        UINT(s.offset + size_t(start_vertex) * s.stride)}));
 }
 
 HRESULT DeviceCore::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, const void* vertices, UINT stride)
@@ -853,7 +854,7 @@ HRESULT DeviceCore::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count,
     const UINT size = fvf_size(m_fvf);
     if (!m_in_scene || count == 0 || primitive_count == 0 || size == 0 || !vertices || stride < size)
         return leave("DrawPrimitiveUP", D3DERR_INVALIDCALL);
-    draw(DrawCall{type, primitive_count, count, static_cast<const uint8_t*>(vertices), stride, m_fvf, true});
+    draw(DrawCall{type, primitive_count, count, static_cast<const uint8_t*>(vertices), stride, m_fvf, true, nullptr, 0});
     // Drawing from memory leaves stream 0 unbound, as Direct3D does.
     if (m_streams[0].buffer)
         m_streams[0].buffer->unhold();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -25,6 +26,14 @@ namespace platform::d3d9::detail {
 namespace {
 
 constexpr const char* channel = "platform.d3d9";
+
+// Whether the GL draws on the CPU: the Mesa software rasterisers.
+bool software_rasteriser()
+{
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+}
 
 uint64_t next_texture_id()
 {
@@ -177,57 +186,149 @@ GLuint compile(GLenum kind, const char* source)
     return s;
 }
 
-constexpr GLsizeiptr stream_size = 8 << 20;
+constexpr GLsizeiptr stream_size = 16 << 20;
 constexpr GLsizeiptr index_stream_size = 4 << 20;
 
 // A stream buffer written front to back; when the next bytes do not fit,
-// writing starts again at the front of the same storage, and that first write
-// maps synchronised: the GL then lets it in only once the draws sent before have
-// read what they need. Every other write is unsynchronised, as it lands where no
-// draw sent so far reads. No fence is needed: a fence per frame makes the
-// software rasteriser flush its scene at each present, and where a present is
-// not a flush (an off-screen surface) it then draws every frame as its own scene,
-// about twice the work of the scenes it would gather otherwise. Keeping the one
+// writing starts again at the front of the same storage. Keeping the one
 // storage spares the page faults of fresh storage at every turn.
+//
+// Mapped for each write, the first write after a turn maps synchronised: the GL
+// then lets it in only once the draws sent before have read what they need.
+// Every other write is unsynchronised, as it lands where no draw sent so far
+// reads. No fence is needed: a fence per frame makes the software rasteriser
+// flush its scene at each present, and where a present is not a flush (an
+// off-screen surface) it then draws every frame as its own scene, about twice
+// the work of the scenes it would gather otherwise.
+//
+// Kept mapped for good (where the GL has immutable storage), callers write into
+// the storage in place, and the GL no longer waits on a map: the storage is
+// then a few parts, and writing leaves one for the next with a fence set behind
+// the draws sent while in it, and waits for the fence the next part got when
+// writing last left it, most of a round before. A few fences a round, seldom
+// waited for long. A software rasteriser (llvmpipe, softpipe) has read a draw's
+// vertices when the draw call returns (its scenes keep the transformed
+// triangles, never the vertex buffer), so it needs no fence; a fence would make
+// it flush the scene it is gathering and wait for every scene before, which are
+// many frames in a row when presents are not flushes.
 class StreamRing {
 public:
-    void create(GLenum target, GLsizeiptr size)
+    static constexpr int parts = 4;
+
+    // `fences`: whether draws may read their vertices after the draw call has
+    // returned, so writing again must wait for them.
+    void create(GLenum target, GLsizeiptr size, bool lasting, bool fences = true)
     {
+        m_fences = fences;
         m_target = target;
         m_size = size;
         glGenBuffers(1, &m_buffer);
         glBindBuffer(target, m_buffer);
+        if (lasting && (epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage"))) {
+            const GLbitfield bits = GL_MAP_WRITE_BIT | GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+            glBufferStorage(target, size, nullptr, bits);
+            m_map = static_cast<uint8_t*>(glMapBufferRange(target, 0, size, bits));
+            if (m_map)
+                return;
+            glDeleteBuffers(1, &m_buffer);
+            glGenBuffers(1, &m_buffer);
+            glBindBuffer(target, m_buffer);
+        }
         glBufferData(target, size, nullptr, GL_STREAM_DRAW);
     }
 
     void destroy()
     {
-        if (m_buffer)
+        for (GLsync& f : m_left) {
+            if (f)
+                glDeleteSync(f);
+            f = nullptr;
+        }
+        if (m_buffer) {
+            if (m_map) {
+                glBindBuffer(m_target, m_buffer);
+                glUnmapBuffer(m_target);
+            }
             glDeleteBuffers(1, &m_buffer);
+        }
         m_buffer = 0;
+        m_map = nullptr;
     }
 
-    // Room for bytes at a multiple of align: the offset, or -1 when they can never
-    // fit. submit() is called before fresh storage is taken, so that draws still
-    // waiting for what was written are sent while it is there.
+    // Room for bytes at `phase` past a multiple of align: the offset, or -1 when
+    // they can never fit. submit() is called before writing moves on where draws
+    // still waiting for what was written could not be sent otherwise.
     template <class Submit>
-    GLsizeiptr reserve(GLsizeiptr bytes, GLsizeiptr align, Submit&& submit)
+    GLsizeiptr reserve(GLsizeiptr bytes, GLsizeiptr align, Submit&& submit, GLsizeiptr phase = 0)
     {
-        if (bytes <= 0 || bytes > m_size)
+        if (bytes <= 0 || bytes + phase > m_size)
             return -1;
-        GLsizeiptr at = (m_pos + align - 1) / align * align;
-        if (at + bytes > m_size) {
+        GLsizeiptr at = m_pos + ((phase - m_pos) % align + align) % align;
+        if (!m_map) {
+            if (at + bytes > m_size) {
+                submit();
+                ++m_lap;
+                m_wrapped = true;
+                at = phase;
+            }
+            m_pos = at + bytes;
+            return at;
+        }
+        const GLsizeiptr part = m_size / parts;
+        if (bytes + phase > part) {
+            // Larger than a part: after everything sent so far has been drawn.
             submit();
-            m_wrapped = true;
-            at = 0;
+            ++m_lap;
+            drain();
+            m_part = int((phase + bytes - 1) / part);
+            m_spanned = true;
+            m_pos = phase + bytes;
+            return phase;
+        }
+        bool turn = false;
+        if (at + bytes > m_size) {
+            turn = true;
+            at = phase;
+        } else if (at / part != (at + bytes - 1) / part) {
+            at = (at + bytes - 1) / part * part + phase; // no bytes cross into the next part
+        }
+        if (turn || int(at / part) != m_part) {
+            submit();
+            if (turn)
+                ++m_lap;
+            enter(int(at / part));
         }
         m_pos = at + bytes;
         return at;
     }
 
+    // Goes on writing at `to`.
+    void skip_to(GLsizeiptr to) { m_pos = to; }
+
+    // Whether `bytes` from `from` are in the part writing is in, so they can be
+    // handed out after bytes that end at `from` without moving on.
+    bool within_part(GLsizeiptr from, GLsizeiptr bytes) const
+    {
+        if (!m_map)
+            return from + bytes <= m_size;
+        const GLsizeiptr part = m_size / parts;
+        return from + bytes <= m_size && from / part == (from + bytes - 1) / part && from / part == m_part;
+    }
+
+    // Whether the draws may read bytes written at `at` in round `lap` where they
+    // are, without a wait being due before that part is written again.
+    bool current(GLsizeiptr at, uint64_t lap) const
+    {
+        return lap == m_lap && (!m_map || int(at / (m_size / parts)) == m_part);
+    }
+
     // The bytes at the offset reserve gave.
     void write(GLsizeiptr at, const void* data, GLsizeiptr bytes)
     {
+        if (m_map) {
+            std::memcpy(m_map + at, data, size_t(bytes));
+            return;
+        }
         glBindBuffer(m_target, m_buffer);
         const GLbitfield sync = m_wrapped ? 0 : GL_MAP_UNSYNCHRONIZED_BIT;
         m_wrapped = false;
@@ -240,12 +341,64 @@ public:
         }
     }
 
+    void bind() const { glBindBuffer(m_target, m_buffer); }
+    uint8_t* mapped() const { return m_map; }
+    GLsizeiptr position() const { return m_pos; }
+    GLsizeiptr size() const { return m_size; }
+    uint64_t lap() const { return m_lap; }
+
 private:
+    // Writing leaves its part for the next.
+    void enter(int next)
+    {
+        if (!m_fences) {
+            m_part = next;
+            return;
+        }
+        // Bytes handed out across parts have draws in each to wait for.
+        for (int h = 0; h < parts; ++h) {
+            if (h != m_part && !m_spanned)
+                continue;
+            if (m_left[h])
+                glDeleteSync(m_left[h]);
+            m_left[h] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        }
+        m_spanned = false;
+        m_part = next;
+        wait(m_left[next]);
+    }
+
+    void drain()
+    {
+        if (!m_fences)
+            return;
+        GLsync now = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        wait(now);
+        for (GLsync& f : m_left)
+            wait(f);
+    }
+
+    static void wait(GLsync& fence)
+    {
+        if (!fence)
+            return;
+        while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+        }
+        glDeleteSync(fence);
+        fence = nullptr;
+    }
+
     GLenum m_target = GL_ARRAY_BUFFER;
     GLuint m_buffer = 0;
     GLsizeiptr m_size = 0;
     GLsizeiptr m_pos = 0;
+    uint64_t m_lap = 0;
+    uint8_t* m_map = nullptr;
     bool m_wrapped = false; // the next write is the first since starting again at the front
+    int m_part = 0;         // where the last bytes handed out are
+    bool m_spanned = false; // ... and they were larger than a part
+    bool m_fences = true;
+    GLsync m_left[parts] = {}; // set when writing last left each part
 };
 
 class GlBackend final : public Backend, public PendingDraws {
@@ -295,9 +448,10 @@ public:
             return D3DERR_NOTAVAILABLE;
         glGenVertexArrays(1, &m_vao);
         glBindVertexArray(m_vao);
-        m_vertex_stream.create(GL_ARRAY_BUFFER, stream_size);
+        m_vertex_stream.create(GL_ARRAY_BUFFER, stream_size, true,
+                               stream_sync() == StreamSync::fences || !software_rasteriser());
         // The gathered strips' and fans' indices; the vertex array keeps this binding.
-        m_index_stream.create(GL_ELEMENT_ARRAY_BUFFER, index_stream_size);
+        m_index_stream.create(GL_ELEMENT_ARRAY_BUFFER, index_stream_size, false);
         glGenSamplers(2, m_samplers);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -391,9 +545,9 @@ public:
         }
         mark_target_drawn(device);
         if (!triangles) {
-            const GLsizeiptr at = upload_vertices(call);
+            const GLsizeiptr at = place_vertices(call, call.vertex_count);
             if (at >= 0)
-                glDrawArrays(primitive(call.type), GLint(at / call.stride), GLsizei(call.vertex_count));
+                glDrawArrays(primitive(call.type), GLint(first_vertex(at, call)), GLsizei(call.vertex_count));
             return;
         }
         if (m_pending_vertices == 0) {
@@ -1063,11 +1217,10 @@ private:
     void append_triangles(const DrawCall& call)
     {
         const UINT count = call.type == D3DPT_TRIANGLELIST ? 3 * call.primitive_count : call.primitive_count + 2;
-        const GLsizeiptr at = upload_vertices(DrawCall{call.type, call.primitive_count, count, call.vertices,
-                                                       call.stride, call.fvf, call.up});
+        const GLsizeiptr at = place_vertices(call, count);
         if (at < 0)
             return;
-        const UINT first = UINT(at / call.stride);
+        const UINT first = first_vertex(at, call);
         if (m_pending_vertices > 0 && first != m_pending_first + m_pending_vertices)
             flush(); // not after the run (the stream started again): the run is drawn first
         if (m_pending_vertices == 0) {
@@ -1109,27 +1262,174 @@ private:
         return at;
     }
 
-    // The call's vertices into the vertex stream on a whole-vertex boundary, so the
-    // attribute layout set at offset 0 serves every draw of this layout and only the
-    // first vertex moves; the byte offset (-1: larger than the stream).
-    GLsizeiptr upload_vertices(const DrawCall& call)
+    // Where the call's `count` vertices are in the vertex stream: where a lock
+    // wrote them in place, or else copied in after the last bytes; the byte
+    // offset (-1: larger than the stream).
+    GLsizeiptr place_vertices(const DrawCall& call, UINT count)
     {
-        const GLsizeiptr bytes = GLsizeiptr(call.vertex_count) * call.stride;
-        const GLsizeiptr at = m_vertex_stream.reserve(bytes, call.stride, [this] { flush(); });
-        if (at < 0)
-            return at;
-        m_vertex_stream.write(at, call.vertices, bytes);
-        if (call.fvf != m_layout_fvf || call.stride != m_layout_stride) {
-            set_layout(call.fvf, call.stride);
-            m_layout_fvf = call.fvf;
-            m_layout_stride = call.stride;
+        const GLsizeiptr bytes = GLsizeiptr(count) * call.stride;
+        if (call.buffer && call.buffer->mirror.on) {
+            auto& m = call.buffer->mirror;
+            const GLsizeiptr x = call.buffer_offset;
+            // Read in place only where writing is now: the wait before a part is
+            // written again covers only the draws sent while writing was there.
+            if (x >= m.lo && x + bytes <= m.hi && m_vertex_stream.current(m.at, m.lap)) {
+                const GLsizeiptr at = m.at + (x - m.lo);
+                m.read_to = std::max<int64_t>(m.read_to, at + bytes);
+                return at;
+            }
+            if (x < m.hi && x + bytes > m.lo)
+                settle_vertices(*call.buffer);
         }
+        // On a whole-vertex boundary, so one attribute layout serves every draw
+        // of this layout and only the first vertex moves.
+        const GLsizeiptr at = claim(bytes, call.stride, 0, nullptr);
+        if (at >= 0)
+            m_vertex_stream.write(at, call.vertices, bytes);
         return at;
     }
 
-    void set_layout(DWORD fvf, UINT stride)
+    // The first vertex of a draw whose vertices start at byte `at` of the stream,
+    // with the attribute layout of the call's format set to the vertex boundary
+    // `at` lies on (draws gathered so far under another layout are sent first).
+    UINT first_vertex(GLsizeiptr at, const DrawCall& call)
     {
-        size_t offset = 0;
+        const GLsizeiptr phase = at % call.stride;
+        if (call.fvf != m_layout_fvf || call.stride != m_layout_stride || phase != m_layout_phase) {
+            flush();
+            set_layout(call.fvf, call.stride, size_t(phase));
+            m_layout_fvf = call.fvf;
+            m_layout_stride = call.stride;
+            m_layout_phase = phase;
+        }
+        return UINT(at / call.stride);
+    }
+
+    // Room in the vertex stream for a buffer's (`owner`) or a draw's bytes. Bytes
+    // that buffers wrote in place there and that the room would cover go back
+    // into their buffers first; a part still locked is left where it is and the
+    // room taken after it (-1 if it cannot be found).
+    GLsizeiptr claim(GLsizeiptr bytes, GLsizeiptr align, GLsizeiptr phase, VertexBufferImpl* owner)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const GLsizeiptr at = m_vertex_stream.reserve(bytes, align, [this] { flush(); }, phase);
+            if (at < 0)
+                return -1;
+            VertexBufferImpl* in_the_way = nullptr;
+            for (size_t i = 0; i < m_mirrored.size();) {
+                VertexBufferImpl* b = m_mirrored[i];
+                const auto& m = b->mirror;
+                if (b == owner || m.at >= at + bytes || m.at + GLsizeiptr(m.hi - m.lo) <= at) {
+                    ++i;
+                } else if (m.locked) {
+                    in_the_way = b;
+                    ++i;
+                } else {
+                    settle_vertices(*b); // takes it off the list
+                }
+            }
+            if (!in_the_way)
+                return at;
+            m_vertex_stream.skip_to(in_the_way->mirror.at + GLsizeiptr(in_the_way->mirror.hi - in_the_way->mirror.lo));
+        }
+        return -1;
+    }
+
+public:
+    void* map_vertices(DeviceCore& device, VertexBufferImpl& b, UINT offset, UINT size, DWORD flags) override
+    {
+        uint8_t* stream = m_vertex_stream.mapped();
+        auto& m = b.mirror;
+        if (!stream || GLsizeiptr(size) > stream_size / 4) {
+            settle_vertices(b);
+            return nullptr;
+        }
+        current();
+        if (flags & D3DLOCK_DISCARD) {
+            // What the buffer held is undefined now. Its last part's bytes past
+            // those drawn are taken back when nothing came after them, so that
+            // the next part follows the drawn vertices and their draws join.
+            if (m.on && b.lock_count == 0 && m_vertex_stream.current(m.at, m.lap) &&
+                m_vertex_stream.position() == m.at + GLsizeiptr(m.hi - m.lo))
+                m_vertex_stream.skip_to(m.read_to);
+            forget_vertices(b);
+        }
+        const UINT end = offset + size;
+        const bool this_round = m.on && m_vertex_stream.current(m.at, m.lap);
+        if (this_round && offset >= m.lo && end <= m.hi) {
+            m.locked = true;
+            return stream + m.at + (offset - m.lo);
+        }
+        // Appended after the last bytes, with a small gap between: the part grows
+        // over the gap, whose bytes the buffer's memory holds, and the new ones.
+        if (this_round && b.lock_count == 0 && offset >= m.hi && offset - m.hi <= 4096 &&
+            m_vertex_stream.position() == m.at + GLsizeiptr(m.hi - m.lo) &&
+            m_vertex_stream.within_part(m.at + GLsizeiptr(m.hi - m.lo), GLsizeiptr(end - m.hi))) {
+            const GLsizeiptr gap = m.at + GLsizeiptr(m.hi - m.lo);
+            if (claim_after(gap, GLsizeiptr(end - m.hi), &b)) {
+                std::memcpy(stream + gap, b.data() + m.hi, offset - m.hi);
+                m.hi = end;
+                m.locked = true;
+                return stream + m.at + (offset - m.lo);
+            }
+        }
+        // A second lock beside one still open writes the buffer's memory; only
+        // bytes it shares with the part in the stream need that part back.
+        if (b.lock_count > 0) {
+            if (m.on && offset < m.hi && end > m.lo)
+                settle_vertices(b);
+            return nullptr;
+        }
+        settle_vertices(b);
+        // Vertex k of the bound stream lands on a whole-vertex boundary.
+        const StreamBinding& s = device.stream(0);
+        GLsizeiptr align = 4, phase = 0;
+        if (s.buffer == &b && s.stride > 0) {
+            align = s.stride;
+            phase = GLsizeiptr((offset + s.stride - s.offset % s.stride) % s.stride);
+        }
+        const GLsizeiptr at = claim(size, align, phase, &b);
+        if (at < 0)
+            return nullptr;
+        m = VertexBufferImpl::StreamMirror{true, true, offset, end, at, m_vertex_stream.lap(), at};
+        m_mirrored.push_back(&b);
+        return stream + at;
+    }
+
+    void settle_vertices(VertexBufferImpl& b) override
+    {
+        auto& m = b.mirror;
+        if (!m.on)
+            return;
+        std::memcpy(b.bits() + m.lo, m_vertex_stream.mapped() + m.at, m.hi - m.lo);
+        forget_vertices(b);
+    }
+
+    void forget_vertices(VertexBufferImpl& b) override
+    {
+        if (!b.mirror.on)
+            return;
+        b.mirror = VertexBufferImpl::StreamMirror{};
+        m_mirrored.erase(std::remove(m_mirrored.begin(), m_mirrored.end(), &b), m_mirrored.end());
+    }
+
+private:
+    // The stream's next `bytes` from `from`, the writing position (in the same
+    // half), for `owner`; false when a part still locked is in the way.
+    bool claim_after(GLsizeiptr from, GLsizeiptr bytes, VertexBufferImpl* owner)
+    {
+        for (VertexBufferImpl* b : m_mirrored) {
+            const auto& m = b->mirror;
+            if (b != owner && m.locked && m.at < from + bytes && m.at + GLsizeiptr(m.hi - m.lo) > from)
+                return false;
+        }
+        return claim(bytes, 1, 0, owner) == from;
+    }
+
+    // The attributes of a vertex format at `offset` past each vertex boundary.
+    void set_layout(DWORD fvf, UINT stride, size_t offset)
+    {
+        m_vertex_stream.bind();
         const bool rhw = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, GLsizei(stride), (const void*)offset);
@@ -1181,6 +1481,9 @@ private:
     uint64_t m_bound_ids[2] = {~0ull, ~0ull};
     DWORD m_layout_fvf = ~0u;
     UINT m_layout_stride = 0;
+    GLsizeiptr m_layout_phase = 0;
+    // Vertex buffers with bytes written in place in the vertex stream.
+    std::vector<VertexBufferImpl*> m_mirrored;
     std::vector<uint32_t> m_scratch;
     UINT m_pending_first = 0; // in the vertex stream
     UINT m_pending_vertices = 0;
@@ -1197,3 +1500,13 @@ private:
 std::unique_ptr<Backend> make_gl_backend() { return std::make_unique<GlBackend>(); }
 
 } // namespace platform::d3d9::detail
+
+namespace platform::d3d9 {
+namespace {
+std::atomic<StreamSync> g_stream_sync{StreamSync::by_renderer};
+} // namespace
+
+void set_stream_sync(StreamSync sync) { g_stream_sync = sync; }
+StreamSync stream_sync() { return g_stream_sync; }
+
+} // namespace platform::d3d9

@@ -290,6 +290,8 @@ VertexBufferImpl::VertexBufferImpl(DeviceCore* device, UINT length, DWORD usage,
 
 VertexBufferImpl::~VertexBufferImpl()
 {
+    if (mirror.on)
+        m_device->backend().forget_vertices(*this);
     m_device->remove_resource(this);
     m_device->unhold();
 }
@@ -324,8 +326,18 @@ HRESULT VertexBufferImpl::Lock(UINT offset, UINT size_to_lock, void** data, DWOR
         return D3DERR_INVALIDCALL;
     if (m_device->log())
         m_device->log()->record("VertexBuffer::Lock", join_args(offset, size_to_lock, flags), D3D_OK);
+    void* out = nullptr;
+    // A write-only dynamic buffer's appended or fresh bytes may go where the
+    // draws read them, which spares copying them there at every draw.
+    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && (m_usage & D3DUSAGE_WRITEONLY) &&
+        m_pool == D3DPOOL_DEFAULT && length > 0)
+        out = m_device->backend().map_vertices(*m_device, *this, offset, length, flags);
+    else if (mirror.on)
+        m_device->backend().settle_vertices(*this);
+    if (!out)
+        out = m_bits.data() + offset;
     ++lock_count;
-    *data = m_bits.data() + offset;
+    *data = out;
     return D3D_OK;
 }
 
@@ -333,7 +345,8 @@ HRESULT VertexBufferImpl::Unlock()
 {
     if (lock_count == 0)
         return D3DERR_INVALIDCALL;
-    --lock_count;
+    if (--lock_count == 0)
+        mirror.locked = false;
     return D3D_OK;
 }
 

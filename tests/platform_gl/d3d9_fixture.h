@@ -23,6 +23,18 @@ struct TlVertex {
 };
 constexpr DWORD tl_fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// Restores how the OpenGL backend's stream waits for draws.
+class StreamSyncGuard {
+public:
+    explicit StreamSyncGuard(StreamSync sync) : m_saved(stream_sync()) { set_stream_sync(sync); }
+    ~StreamSyncGuard() { set_stream_sync(m_saved); }
+    StreamSyncGuard(const StreamSyncGuard&) = delete;
+    StreamSyncGuard& operator=(const StreamSyncGuard&) = delete;
+
+private:
+    StreamSync m_saved;
+};
+
 class GlDevice : public ::testing::Test {
 protected:
     static constexpr UINT width = 160, height = 140;

@@ -1,10 +1,12 @@
 // Vertices go through one stream buffer that is written front to back and used
 // again from the front: frames that go round it several times, a frame larger
 // than the whole buffer, and strips joining runs of lists must all draw every
-// vertex they were given, in the order they were given.
+// vertex they were given, in the order they were given, with fences or without.
 #include "d3d9_fixture.h"
 
+#include <optional>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 namespace d3d9_test {
@@ -19,7 +21,17 @@ struct StreamCase {
 };
 void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
-class StreamReuse : public GlDevice, public ::testing::WithParamInterface<StreamCase> {};
+class StreamReuse : public GlDevice, public ::testing::WithParamInterface<std::tuple<StreamCase, StreamSync>> {
+protected:
+    void SetUp() override
+    {
+        m_sync.emplace(std::get<1>(GetParam())); // read when the device is made
+        GlDevice::SetUp();
+    }
+
+private:
+    std::optional<StreamSyncGuard> m_sync;
+};
 
 // Quad i of frame f covers one pixel, walking the target row by row, so later
 // quads land on earlier ones' pixels; its colour tells the frame and the quad.
@@ -30,7 +42,7 @@ uint32_t colour_of(int frame, int quad)
 
 TEST_P(StreamReuse, draws_every_vertex_in_order)
 {
-    const StreamCase& c = GetParam();
+    const StreamCase& c = std::get<0>(GetParam());
     const int w = int(width), h = int(height);
     std::vector<TlVertex> list, strip;
     std::vector<uint32_t> expected(size_t(w) * size_t(h), 0xFF000000u);
@@ -74,14 +86,18 @@ TEST_P(StreamReuse, draws_every_vertex_in_order)
     EXPECT_EQ(0, wrong);
 }
 
-// A quad as a list is 168 bytes; the stream holds 8 MiB.
+// A quad as a list is 168 bytes; the stream holds 16 MiB.
 INSTANTIATE_TEST_SUITE_P(
     GlDevice, StreamReuse,
-    ::testing::Values(StreamCase{"frames_going_round_the_stream", 40, 3000, 1000, 0},
-                      StreamCase{"one_frame_larger_than_the_stream", 1, 60000, 1000, 0},
-                      StreamCase{"strips_joining_lists_across_the_stream_end", 30, 3000, 500, 3},
-                      StreamCase{"frames_of_strips_only", 30, 8000, 1, 1}),
-    [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(::testing::Values(StreamCase{"frames_going_round_the_stream", 40, 3000, 1000, 0},
+                                         StreamCase{"one_frame_larger_than_the_stream", 1, 120000, 1000, 0},
+                                         StreamCase{"strips_joining_lists_across_the_stream_end", 40, 3000, 500, 3},
+                                         StreamCase{"frames_of_strips_only", 30, 8000, 1, 1}),
+                       ::testing::Values(StreamSync::by_renderer, StreamSync::fences)),
+    [](const ::testing::TestParamInfo<std::tuple<StreamCase, StreamSync>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == StreamSync::fences ? "_with_fences" : "");
+    });
 
 } // namespace
 } // namespace d3d9_test
