@@ -19,6 +19,11 @@ using namespace korvo::g::d3d;
 
 namespace {
 
+// Room of the sprite batch's locks: the largest a lock of 16-bit vertex counts
+// takes, so ten thousand sprites a frame are one lock and one draw (and the
+// frame's first drawing another).
+constexpr int sprite_batch_triangles = 20000;
+
 _D3DTLVERTEX tl(float x, float y, uint32_t colour, float u = 0, float v = 0)
 {
     return _D3DTLVERTEX{x, y, 0.0f, 1.0f, colour, 0, u, v, 0, 0};
@@ -267,7 +272,7 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
             cc{dx1, dy1, 0.0f, 1.0f, c, u1, v1}, d{dx0, dy1, 0.0f, 1.0f, c, u0, v1};
         if (!m_sprites->begun()) {
             flush(); // triangles waiting are of the other vertex format
-            m_sprites->begin(m_device.get(), 8192);
+            m_sprites->begin(m_device.get(), sprite_batch_triangles);
         }
         SpriteVertex* quad = m_sprites->append<6>();
         quad[0] = a;
