@@ -23,10 +23,16 @@ struct Value {
 // Keys 16 bytes apart from a base of its own for each table, as heap objects are.
 const void* key_of(std::uintptr_t base, std::size_t i) { return reinterpret_cast<const void*>(base + 16 * i); }
 
+// reserve_at and reserved: room asked for (AddressTable::reserve) once that many keys are in.
 template <class Table>
-void fill_and_check(Table& table, std::uintptr_t base, std::size_t keys)
+void fill_and_check(Table& table, std::uintptr_t base, std::size_t keys, std::size_t reserve_at = 0,
+                    std::size_t reserved = 0)
 {
     for (std::size_t i = 0; i < keys; ++i) {
+        if constexpr (requires { table.reserve(reserved); }) {
+            if (reserved && i == reserve_at)
+                table.reserve(reserved);
+        }
         auto [value, made] = table.try_emplace(key_of(base, i));
         ASSERT_TRUE(made) << "key " << i << " was in a table that never had it";
         value->key_bits = base + 16 * i;
@@ -49,6 +55,8 @@ void fill_and_check(Table& table, std::uintptr_t base, std::size_t keys)
 struct Turn {
     std::size_t keys;
     std::size_t expected; // what the table is told to expect at most; 0 for nothing
+    std::size_t reserve_at = 0;
+    std::size_t reserved = 0; // room asked for once reserve_at keys are in; 0 for none
 };
 
 TEST(AddressTables, TablesOfChangingSizesOnOneThreadFindOnlyTheirOwnKeys)
@@ -59,6 +67,10 @@ TEST(AddressTables, TablesOfChangingSizesOnOneThreadFindOnlyTheirOwnKeys)
         {{20000, 0}, {3000, 3000}, {3000, 3000}, {20000, 20000}, {100, 100}, {3000, 3000}},
         {{5, 0}, {40000, 40000}, {5, 5}, {0, 0}, {40000, 0}, {9000, 9000}},
         {{3000, 10}, {20000, 10}, {3000, 3000}},
+        // Room asked for before the first key, part way, for fewer keys than come, for far
+        // more, and for a few more once many are in (the room must hold those already in).
+        {{20000, 0, 0, 20000}, {3000, 0, 1000, 2000}, {3000, 0, 0, 100}, {500, 0, 10, 60000}, {20000, 0, 0, 20000},
+         {3100, 0, 3000, 100}},
     };
     for (std::size_t r = 0; r < runs.size(); ++r) {
         SCOPED_TRACE("run " + std::to_string(r));
@@ -73,7 +85,7 @@ TEST(AddressTables, TablesOfChangingSizesOnOneThreadFindOnlyTheirOwnKeys)
                     plain.expect_at_most(turn.expected);
                     ordered.expect_at_most(turn.expected);
                 }
-                fill_and_check(plain, base, turn.keys);
+                fill_and_check(plain, base, turn.keys, turn.reserve_at, turn.reserved);
                 fill_and_check(ordered, base + 0x800000, turn.keys);
                 std::size_t visited = 0;
                 ordered.for_each([&](const void* key, Value& value) {

@@ -93,6 +93,22 @@ public:
     }
     Value& operator[](const void* key) { return *try_emplace(key).first; }
 
+    // Room for that many keys more, so that the table does not grow (and move every key)
+    // step by step on the way there. A hint: when memory is short, nothing changes.
+    void reserve(std::size_t keys)
+    {
+        constexpr std::size_t max_reserved = std::size_t(1) << 26;
+        if (keys > max_reserved)
+            return;
+        const std::size_t want = m_size + keys;
+        if (want * 4 <= m_capacity * 3)
+            return;
+        std::size_t capacity = m_capacity ? m_capacity : 16;
+        while (want * 4 > capacity * 3)
+            capacity *= 2;
+        grow_to(capacity, true);
+    }
+
     // Calls f(key, value) for every entry, in no particular order.
     template <class F>
     void for_each(F f)
@@ -166,13 +182,16 @@ private:
     }
     std::size_t slot_of(const void* key) const { return spread(key) & m_mask; }
 
-    void grow()
+    void grow() { grow_to(m_capacity ? m_capacity * 2 : 16, false); }
+    void grow_to(std::size_t capacity, bool no_throw)
     {
         // Allocated first: when that fails, the table is as it was.
-        std::size_t capacity = m_capacity ? m_capacity * 2 : 16;
         std::unique_ptr<Slot[]> fresh = take_spare(capacity, false);
-        if (!fresh)
-            fresh.reset(new Slot[capacity]); // keys empty, values' room left as it is
+        if (!fresh) {
+            fresh.reset(no_throw ? new (std::nothrow) Slot[capacity] : new Slot[capacity]); // keys empty
+            if (!fresh)
+                return;
+        }
         const std::size_t mask = capacity - 1;
         for (std::size_t i = 0; i < m_capacity; ++i) {
             Slot& from = m_slots[i];

@@ -125,6 +125,9 @@ public:
                               const void* holder);
     // Asks for the object's entry among those written, ahead of writing it.
     virtual void prefetch_written(const void* object) const { (void)object; }
+    // Up to that many objects are about to be written (a list of them): room for their
+    // entries can be made at once.
+    virtual void expect_written(std::size_t objects) { (void)objects; }
 };
 
 class BasicRegistry : public Registry {
@@ -149,6 +152,7 @@ public:
     void write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
                       const void* holder) override;
     void prefetch_written(const void* object) const override { m_written.prefetch(object); }
+    void expect_written(std::size_t objects) override { m_written.reserve(objects); }
 
     virtual bool write_factory(OStream& out, std::string_view name) = 0;
     virtual AbstractFactory* read_factory(IStream& in, bool required) = 0;

@@ -718,13 +718,16 @@ IStream& operator>>(IStream& in, std::weak_ptr<T>& ptr)
 
 // An int32 count, then each pointer (as write_sequence). The objects of a list lie at
 // random, and so do their entries in the stream's table: both are asked for a few
-// pointers ahead, so that their lines come while the ones before are written.
+// pointers ahead, so that their lines come while the ones before are written. The table
+// makes room for the list's objects at once.
 template <class T>
 void write_ptr_vector(OStream& out, const std::vector<std::shared_ptr<T>>& v)
 {
     constexpr std::size_t ahead = 4;
     write_count(out, v.size());
     const std::size_t n = v.size();
+    if (n && out.good())
+        out.ensure_registry().expect_written(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (out.fail())
             break;
