@@ -875,11 +875,11 @@ void XmlElements::each_entry(Visit visit) const
 XmlElements::XmlElements(const XmlAttributesReader& reader, std::string_view key)
     : m_reader(&reader), m_tree(reader.m_tree.get())
 {
-    set_name(key);
     if (!m_tree) {
-        m_flat.assign(key);
+        m_text.assign(key);
         return;
     }
+    set_name(key);
     // The first component names elements below any top element, and the top element
     // itself for its own attributes; deeper ones name children.
     const std::size_t slash = key.find('/');
@@ -919,11 +919,10 @@ XmlElements::XmlElements(const XmlElements& parent, std::string_view name)
     : m_reader(parent.m_reader), m_tree(parent.m_tree), m_parent(&parent)
 {
     if (!m_tree) {
-        set_name(name);
-        m_flat.reserve(parent.m_flat.size() + 1 + name.size());
-        m_flat += parent.m_flat;
-        m_flat += '/';
-        m_flat += name;
+        m_text.reserve(parent.m_text.size() + 1 + name.size());
+        m_text += parent.m_text;
+        m_text += '/';
+        m_text += name;
         return;
     }
     parent.each_entry([&](const Entry& e) {
@@ -959,8 +958,8 @@ std::optional<std::string_view> XmlElements::find(std::string_view attribute) co
 {
     if (!m_tree) {
         std::string full;
-        full.reserve(m_flat.size() + 2 + attribute.size());
-        full += m_flat;
+        full.reserve(m_text.size() + 2 + attribute.size());
+        full += m_text;
         full += "/@";
         full += attribute;
         if (const std::string* value = m_reader->find(full))
@@ -1090,14 +1089,14 @@ void XmlElements::set_name(std::string_view name)
         std::char_traits<char>::copy(m_short.data(), name.data(), name.size());
         m_short_size = name.size();
     } else {
-        m_long.assign(name);
+        m_text.assign(name);
     }
 }
 
 std::string XmlElements::key() const
 {
     if (!m_tree)
-        return m_flat;
+        return m_text;
     std::string out;
     name_into(out);
     return out;

@@ -241,7 +241,7 @@ private:
     {
         if (m_tree_name)
             return {m_tree_name, m_short_size};
-        return m_long.empty() ? std::string_view(m_short.data(), m_short_size) : m_long;
+        return m_text.empty() ? std::string_view(m_short.data(), m_short_size) : m_text;
     }
 
     const XmlElements* m_parent = nullptr;
@@ -249,8 +249,9 @@ private:
     std::array<char, 40> m_short;
     std::size_t m_short_size = 0;
     const char* m_tree_name = nullptr; // or the name of the elements found, in the tree (m_short_size long)
-    std::string m_long;
-    std::string m_flat;   // the whole key, when the reader's keys answer
+    // The whole key when the reader's keys answer; otherwise the last component when it
+    // is too long for m_short (one text for both: a view is made per element read).
+    std::string m_text;
     Entry m_first{0, false};
     std::vector<Entry> m_more;
     std::size_t m_count = 0;
