@@ -529,9 +529,14 @@ void RendererDrawn<Base>::Blt(Image* source, float x, float y, const Rect& src, 
 {
     if (!m_renderer || !source)
         return;
-    // A destination rectangle wholly outside the image draws nothing.
-    const Rect dest{int32_t(std::floor(x)), int32_t(std::floor(y)), src.width, src.height};
-    if (dest.intersection(Rect{0, 0, this->GetWidth(), this->GetHeight()}).empty())
+    // A destination rectangle wholly outside the image draws nothing: the pixels
+    // from floor(x) to floor(x) + width miss [0, image width) (exactly so in
+    // doubles, without a floor per sprite; a position that is not a number draws
+    // nothing).
+    const double dx = x, dy = y;
+    const int32_t w = this->GetWidth(), h = this->GetHeight();
+    if (!(src.width > 0 && src.height > 0 && w > 0 && h > 0 && dx < w && dy < h && dx + src.width >= 1 &&
+          dy + src.height >= 1))
         return;
     // At its own size a blit samples the nearest texel wherever it lies (the
     // renderer filters only what it scales), so the state goes on as it is.

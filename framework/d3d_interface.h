@@ -179,6 +179,7 @@ private:
         Rect clip;
         bool operator==(const ContextKey&) const = default;
     };
+    bool context_applied(const Graphics* g) const;
     ContextKey m_applied_context;
     uint64_t m_applied_serial = ~0ull;
     // The same for a blit's own states (blend, fill and filter): sprites of one

@@ -62,18 +62,6 @@ void Graphics::SetClipRect(int x, int y, int width, int height)
 
 void Graphics::ClearClipRect() { clip = Rect{0, 0, destination->GetWidth(), destination->GetHeight()}; }
 
-DrawState Graphics::draw_state() const
-{
-    DrawState s;
-    s.color = color;
-    s.mode = draw_mode;
-    s.clip = clip;
-    s.colorize = colorize_images;
-    s.linear = linear_blend && !fast_stretch;
-    s.graphics = const_cast<Graphics*>(this);
-    return s;
-}
-
 Image* Graphics::touch()
 {
     destination->m_graphics = this;

@@ -157,8 +157,18 @@ public:
     int GetWordWrappedHeight(int width, std::wstring_view text, int line_spacing = -1,
                              int* max_width = nullptr) const;
 
-    // The state every call carries to the destination.
-    DrawState draw_state() const;
+    // The state every call carries to the destination (inline: every sprite asks).
+    DrawState draw_state() const
+    {
+        DrawState s;
+        s.color = color;
+        s.mode = draw_mode;
+        s.clip = clip;
+        s.colorize = colorize_images;
+        s.linear = linear_blend && !fast_stretch;
+        s.graphics = const_cast<Graphics*>(this);
+        return s;
+    }
 
 private:
     // Every plain and stretched blit, mirrored or not, marks its source as drawn.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,44 @@ TEST(Renderer, presentation_rectangles_stretch_or_letterbox)
     EXPECT_EQ((Rect{0, 0, 1280, 1024}), fw::presentation_rect(1024, 768, 1280, 1024));
     EXPECT_EQ((Rect{240, 0, 1440, 1080}), fw::presentation_rect(1024, 768, 1920, 1080));
     EXPECT_EQ((Rect{0, 0, 1024, 768}), fw::presentation_rect(1024, 768, 1024, 768));
+}
+
+// A blit at its own size whose pixels, from floor(x) on, all miss the screen
+// draws nothing; one that keeps a single column or row draws.
+TEST(Renderer, a_blit_wholly_off_the_screen_draws_nothing_and_one_pixel_on_it_draws)
+{
+    struct Case {
+        const char* what;
+        float x, y;
+        bool drawn;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"left of the screen by its width", -16, 10, false},
+        {"its last column left of the screen", -15.5f, 10, false},
+        {"its last column on the screen", -15, 10, true},
+        {"above the screen by its height", 10, -16, false},
+        {"its last row above the screen", 10, -15.25f, false},
+        {"its last row on the screen", 10, -15, true},
+        {"at the right edge", 1024, 10, false},
+        {"its first column on the right edge", 1023.75f, 10, true},
+        {"at the bottom edge", 10, 768, false},
+        {"its first row on the bottom edge", 10, 767.5f, true},
+        {"far off", -1e30f, 1e30f, false},
+        {"not a number", nan, 10, false},
+    };
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto small = picture(16, 16);
+    for (const Case& c : cases) {
+        {
+            fw::Graphics g(rr.renderer->screen_image());
+            g.DrawImage(small.get(), c.x, c.y);
+        }
+        rr.renderer->flush();
+        EXPECT_EQ(c.drawn ? 2u : 0u, rr.renderer->device()->counters().triangles) << c.what;
+        rr.renderer->present();
+    }
 }
 
 TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_change)
