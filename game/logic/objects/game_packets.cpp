@@ -134,9 +134,38 @@ void GamePacketSender::SerialIndex::erase(std::uint64_t serial)
     --m_used;
 }
 
+std::vector<GamePacketSender::SerialIndex::Slot>* GamePacketSender::SerialIndex::spare()
+{
+    thread_local bool gone = false;
+    struct Kept {
+        std::vector<Slot> slots;
+        bool* gone;
+        ~Kept() { *gone = true; }
+    };
+    thread_local Kept kept{{}, &gone};
+    return gone ? nullptr : &kept.slots;
+}
+
+GamePacketSender::SerialIndex::~SerialIndex()
+{
+    constexpr std::size_t max_spare_bytes = std::size_t(1) << 20;
+    std::vector<Slot>* kept = m_slots.empty() ? nullptr : spare();
+    if (!kept || m_slots.size() <= kept->size() || m_slots.size() * sizeof(Slot) > max_spare_bytes)
+        return;
+    if (m_used > 0)
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    kept->swap(m_slots);
+}
+
 void GamePacketSender::SerialIndex::grow()
 {
-    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(old_size_doubled(m_slots.size())));
+    std::vector<Slot> fresh;
+    if (m_slots.empty())
+        if (std::vector<Slot>* kept = spare(); kept && !kept->empty())
+            fresh.swap(*kept);
+    if (fresh.empty())
+        fresh.resize(old_size_doubled(m_slots.size())); // may throw: the index stays as it was
+    std::vector<Slot> old = std::exchange(m_slots, std::move(fresh));
     m_shift = 64 - static_cast<unsigned>(std::countr_zero(m_slots.size()));
     m_used = 0;
     for (const Slot& slot : old)

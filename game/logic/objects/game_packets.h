@@ -89,6 +89,14 @@ private:
     };
     class SerialIndex {
     public:
+        SerialIndex() = default;
+        // Leaves its slot array, emptied, for the next index made on the thread: a
+        // level's sender is made again with every level, and would otherwise grow its
+        // table step by step to the same size each time.
+        ~SerialIndex();
+        SerialIndex(const SerialIndex&) = delete;
+        SerialIndex& operator=(const SerialIndex&) = delete;
+
         // The serial must not be in the index yet.
         void insert(std::uint64_t serial, const Linked& linked);
         Linked* find(std::uint64_t serial);
@@ -104,6 +112,9 @@ private:
             return static_cast<std::size_t>((serial * 0x9E3779B97F4A7C15ull) >> m_shift);
         }
         void grow();
+        // The thread's spare slot array (every slot empty), or none once the thread's
+        // spare is gone.
+        static std::vector<Slot>* spare();
 
         std::vector<Slot> m_slots;
         std::size_t m_used = 0;
