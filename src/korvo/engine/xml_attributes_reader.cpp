@@ -252,10 +252,12 @@ struct XmlAttributesReader::Tree {
         bool hashed; // its children are in the table of names
         bool named(std::string_view text) const
         {
-            // By hand: names are short, and most differ in length or early on.
-            if (name_size != text.size())
+            // By hand: names are short, and most differ in length or early on. Siblings
+            // of one length mostly differ in their last byte ("state_0", "state_1"): it is
+            // compared first, so that the loop below mostly runs to its end on a match.
+            if (name_size != text.size() || name[name_size - 1] != text.back())
                 return false;
-            for (std::size_t i = 0; i < text.size(); ++i)
+            for (std::size_t i = 0; i + 1 < text.size(); ++i)
                 if (name[i] != text[i])
                     return false;
             return true;
