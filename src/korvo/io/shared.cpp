@@ -234,9 +234,13 @@ PtrRefs* accept_count_block(IStream& in, const void* object, PtrRefs* block)
         return nullptr;
     }
     // A block no holder has taken yet: its count came from the file, where it is always
-    // 0; any other value would delete the object while holders still use it.
-    if (block->weak_count == 0)
-        block->use_count = 0;
+    // 0; any other value would delete the object while holders still use it. Both counts
+    // are stored in one go (the weak count is 0 already): the holder that takes the block
+    // next reads them as one word, which a store of the use count alone could not hand on
+    // to it, stalling that load on every new object.
+    if (block->weak_count == 0) {
+        static_cast<PtrRefsData&>(*block) = PtrRefsData{};
+    }
     return block;
 }
 
