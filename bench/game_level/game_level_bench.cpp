@@ -176,7 +176,9 @@ void BM_SaveRestoreLevel(benchmark::State& state)
     for (auto _ : state) {
         korvo::io::MemStream out;
         game.save(out);
-        bytes = out.str().size();
+        // The record's length straight from the buffer: a copy of the record just to count
+        // it would be the benchmark's own work, not the game's.
+        bytes = out.mem_buf().size();
         korvo::io::MemStream in(out.str());
         Game restored;
         restored.set_objs_data_manager(game.objs_data_manager());
