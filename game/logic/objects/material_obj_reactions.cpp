@@ -53,7 +53,19 @@ void MaterialObj::subscribe_packets()
         if (data->obj == this)
             on_obj_event(make_obj_event(obj_event_take));
     });
-    if (reaction_exists_at_any_state(obj_event_animation_has_played)) {
+    // Which of the two optional packets some state of the kind reacts to, found in one
+    // pass over the kind's reactions: this runs for every object a level attaches.
+    bool on_animation_played = false;
+    bool on_task_element = false;
+    if (const ObjData* kind = obj_data()) {
+        for (const ObjState& state : kind->states) {
+            for (const ObjReaction& r : state.reactions) {
+                on_animation_played = on_animation_played || r.matches_event(obj_event_animation_has_played, nullptr);
+                on_task_element = on_task_element || r.matches_event(obj_event_task_element_complete, nullptr);
+            }
+        }
+    }
+    if (on_animation_played) {
         m_packet_client.subscribe(game_action_obj_animation_played, [this](const GameAction& packet) {
             const GameActionData_ObjWeak* data = packet.data<GameActionData_ObjWeak>();
             if (!soft_check(data != nullptr,
@@ -63,7 +75,7 @@ void MaterialObj::subscribe_packets()
                 on_obj_event(make_obj_event(obj_event_animation_has_played));
         });
     }
-    if (reaction_exists_at_any_state(obj_event_task_element_complete)) {
+    if (on_task_element) {
         Impl* impl = m.get();
         m_packet_client.subscribe(game_action_task_element_complete,
                                   [impl](const GameAction& packet) { impl->on_task_element(packet); });
