@@ -3,6 +3,7 @@
 // a weak count). Plain integers: a holder and its copies belong to one thread.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -23,11 +24,20 @@ public:
     // The counted object (none once disposed of).
     virtual const void* pointee() const = 0;
 
-    // One holder's unit of each count.
+    // One holder's unit of each count. Both counts go as one 8-byte word, loaded and
+    // stored whole wherever this is inlined: a block is often taken by two holders in a
+    // row, and a word loaded whole right after two 4-byte stores to it (or the other way
+    // round, as the compiler fuses the two increments in some callers and not in others)
+    // cannot be forwarded from them, which stalls the load.
     void add_ref()
     {
-        ++use_count;
-        ++weak_count;
+        using Counts = std::int32_t __attribute__((vector_size(8)));
+        static_assert(sizeof(PtrRefsData) == sizeof(Counts) && offsetof(PtrRefsData, weak_count) == 4);
+        void* both = static_cast<PtrRefsData*>(this);
+        Counts counts;
+        std::memcpy(&counts, both, sizeof counts);
+        counts += Counts{1, 1};
+        std::memcpy(both, &counts, sizeof counts);
     }
     // Gives back one holder's units: the object goes when the use count falls below 1,
     // the block when the weak count does.
