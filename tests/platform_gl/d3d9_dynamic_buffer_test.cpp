@@ -6,7 +6,6 @@
 // draw must show the vertices its lock wrote, with fences or without.
 #include "d3d9_fixture.h"
 
-#include <optional>
 #include <ostream>
 #include <tuple>
 #include <vector>
@@ -28,17 +27,7 @@ struct BufferCase {
 };
 void PrintTo(const BufferCase& c, std::ostream* out) { *out << c.name; }
 
-class DynamicBuffer : public GlDevice, public ::testing::WithParamInterface<std::tuple<BufferCase, StreamSync>> {
-protected:
-    void SetUp() override
-    {
-        m_sync.emplace(std::get<1>(GetParam())); // read when the device is made
-        GlDevice::SetUp();
-    }
-
-private:
-    std::optional<StreamSyncGuard> m_sync;
-};
+class DynamicBuffer : public GlDeviceUnderSync<BufferCase> {};
 
 uint32_t colour_of(int frame, int quad)
 {
@@ -183,10 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                           BufferCase{"a_buffer_held_locked_while_the_stream_goes_round", 40, 3000, 500, 0, 7, 0,
                                      false, 0, true}),
         ::testing::Values(StreamSync::by_renderer, StreamSync::fences)),
-    [](const ::testing::TestParamInfo<std::tuple<BufferCase, StreamSync>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == StreamSync::fences ? "_with_fences" : "");
-    });
+    name_under_sync<BufferCase>);
 
 } // namespace
 } // namespace d3d9_test

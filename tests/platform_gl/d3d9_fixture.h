@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace d3d9_test {
@@ -131,5 +134,28 @@ private:
     std::unique_ptr<platform::os::Window> m_window;
     UINT m_read_width = width;
 };
+
+// A device made under the stream waiting named by the second half of the test's
+// parameter; the first half is the case itself. The waiting comes back after the test.
+template <class Case>
+class GlDeviceUnderSync : public GlDevice, public ::testing::WithParamInterface<std::tuple<Case, StreamSync>> {
+protected:
+    void SetUp() override
+    {
+        m_sync.emplace(std::get<1>(this->GetParam())); // read when the device is made
+        GlDevice::SetUp();
+    }
+
+private:
+    std::optional<StreamSyncGuard> m_sync;
+};
+
+// The test name of a case run under a stream waiting: the case's name, marked when fences wait.
+template <class Case>
+std::string name_under_sync(const ::testing::TestParamInfo<std::tuple<Case, StreamSync>>& info)
+{
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == StreamSync::fences ? "_with_fences" : "");
+}
 
 } // namespace d3d9_test

@@ -4,7 +4,6 @@
 // vertex they were given, in the order they were given, with fences or without.
 #include "d3d9_fixture.h"
 
-#include <optional>
 #include <ostream>
 #include <tuple>
 #include <vector>
@@ -21,17 +20,7 @@ struct StreamCase {
 };
 void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
 
-class StreamReuse : public GlDevice, public ::testing::WithParamInterface<std::tuple<StreamCase, StreamSync>> {
-protected:
-    void SetUp() override
-    {
-        m_sync.emplace(std::get<1>(GetParam())); // read when the device is made
-        GlDevice::SetUp();
-    }
-
-private:
-    std::optional<StreamSyncGuard> m_sync;
-};
+class StreamReuse : public GlDeviceUnderSync<StreamCase> {};
 
 // Quad i of frame f covers one pixel, walking the target row by row, so later
 // quads land on earlier ones' pixels; its colour tells the frame and the quad.
@@ -94,10 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          StreamCase{"strips_joining_lists_across_the_stream_end", 40, 3000, 500, 3},
                                          StreamCase{"frames_of_strips_only", 30, 8000, 1, 1}),
                        ::testing::Values(StreamSync::by_renderer, StreamSync::fences)),
-    [](const ::testing::TestParamInfo<std::tuple<StreamCase, StreamSync>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == StreamSync::fences ? "_with_fences" : "");
-    });
+    name_under_sync<StreamCase>);
 
 } // namespace
 } // namespace d3d9_test
