@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <set>
@@ -426,6 +427,32 @@ T* object_cast(Object* object)
 // it (weak pointers, which go through a shared holder the stream keeps).
 enum class Hold : std::uint8_t { strong, weak };
 
+// A holder with no object is two null records in a row (the object's, then the count's),
+// each this writer's tag, id 0 and the reserved word. When the buffer's area holds those
+// very bytes they are taken at once, and the stream's tables are made as the general way
+// would make them; anything else (an older form, a short or failed stream) is left whole
+// for the general way.
+inline bool skip_null_holder(IStream& in)
+{
+    StreamBufEx* buffer = in.named_buffer();
+    if (!buffer || !in.good())
+        return false;
+    const char* bytes = buffer->peek_bytes(24);
+    if (!bytes)
+        return false;
+    static constexpr std::uint32_t null_records[6] = {BasicRegistry::tag_current, 0, 0,
+                                                      BasicRegistry::tag_current, 0, 0};
+    if (std::memcmp(bytes, null_records, sizeof null_records) != 0)
+        return false;
+    // In the general way's order: the table is made between the two records, and sized
+    // by the bytes left there.
+    in.ensure_registry();
+    buffer->skip_peeked(12);
+    in.holder_keep_alive_set();
+    buffer->skip_peeked(12);
+    return true;
+}
+
 // Reads a holder. The first holder of a new object owns it through the block it takes;
 // a reference to an object read before gets its owner's block, whatever count record
 // follows, and one whose owner is gone or of the other kind reads as none. A strong
@@ -439,6 +466,10 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
                  stream::BoostRegistry::Place* place = nullptr)
 {
     static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
+    if (skip_null_holder(in)) {
+        holder.reset();
+        return;
+    }
     bool created = false;
     Object* read = in.read_object(nullptr, created);
     stream::HolderKeepAliveSet& holders = in.holder_keep_alive_set();
@@ -612,6 +643,10 @@ namespace detail {
 template <class T>
 void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
 {
+    if (skip_null_holder(in)) {
+        ptr.reset();
+        return;
+    }
     CountedPtr<T> holder;
     stream::BoostRegistry::Place place;
     read_holder(in, holder, stream::HolderKind::shared, hold, &place);
