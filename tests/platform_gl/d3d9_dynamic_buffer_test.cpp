@@ -142,14 +142,7 @@ TEST_P(DynamicBuffer, every_draw_shows_what_its_lock_wrote)
             device->Present(nullptr, nullptr, nullptr, nullptr);
     }
     device->SetStreamSource(0, nullptr, 0, 0);
-    const std::vector<uint32_t> pixels = read_target();
-    int wrong = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (at(pixels, UINT(x), UINT(y)) != expected[size_t(y) * size_t(w) + size_t(x)] && wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << at(pixels, UINT(x), UINT(y))
-                              << " instead of " << expected[size_t(y) * size_t(w) + size_t(x)];
-    EXPECT_EQ(0, wrong);
+    expect_target(expected, w, h);
     buffer->Release();
     if (held)
         held->Release();

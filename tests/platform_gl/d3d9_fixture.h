@@ -126,6 +126,20 @@ protected:
 
     uint32_t at(const std::vector<uint32_t>& pixels, UINT x, UINT y) const { return pixels[y * m_read_width + x]; }
 
+    // The target's top-left w x h pixels must be expected (row by row); the first few
+    // that differ are named.
+    void expect_target(const std::vector<uint32_t>& expected, int w, int h)
+    {
+        const std::vector<uint32_t> pixels = read_target();
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (at(pixels, UINT(x), UINT(y)) != expected[size_t(y) * size_t(w) + size_t(x)] && wrong++ < 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << at(pixels, UINT(x), UINT(y))
+                                  << " instead of " << expected[size_t(y) * size_t(w) + size_t(x)];
+        EXPECT_EQ(0, wrong);
+    }
+
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     D3DPRESENT_PARAMETERS params{};

@@ -65,14 +65,7 @@ TEST_P(StreamReuse, draws_every_vertex_in_order)
         if (frame + 1 < c.frames)
             device->Present(nullptr, nullptr, nullptr, nullptr);
     }
-    const std::vector<uint32_t> pixels = read_target();
-    int wrong = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (at(pixels, UINT(x), UINT(y)) != expected[size_t(y) * size_t(w) + size_t(x)] && wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << at(pixels, UINT(x), UINT(y))
-                              << " instead of " << expected[size_t(y) * size_t(w) + size_t(x)];
-    EXPECT_EQ(0, wrong);
+    expect_target(expected, w, h);
 }
 
 // A quad as a list is 168 bytes; the stream holds 16 MiB.
