@@ -177,9 +177,10 @@ void BM_SaveRestoreLevel(benchmark::State& state)
         korvo::io::MemStream out;
         game.save(out);
         // The record's length straight from the buffer: a copy of the record just to count
-        // it would be the benchmark's own work, not the game's.
+        // it would be the benchmark's own work, not the game's. Like the reference, the
+        // round copies the bytes once into the buffer they are read from, and no more.
         bytes = out.mem_buf().size();
-        korvo::io::MemStream in(out.str());
+        korvo::io::MemStream in(out.mem_buf().data(), bytes);
         Game restored;
         restored.set_objs_data_manager(game.objs_data_manager());
         restored.set_action_handler(folder.creator.action_handler());

@@ -2,6 +2,7 @@
 #include "k/io/stream.h"
 
 #include <filesystem>
+#include <memory>
 #include <sys/mman.h>
 
 #include <gmock/gmock.h>
@@ -63,15 +64,25 @@ TEST(StreamHeader, ReadingTellsHeaderFromLegacyStreams)
         {"flags 0: no lengths", signature + i32(0) + i32(77), false, 0, true, 77},
         {"value 1 is dropped", signature + i32(3) + i32(77), false, 2, true, 77},
     };
+    // Each case also from a block that holds more than the stream is given: the stream
+    // must see its bytes alone, and keep them when the block changes afterwards.
+    const std::string beyond = i32(123456) + i32(654321);
     for (const Case& c : cases) {
-        MemStream s(c.bytes);
-        s.read_header();
-        EXPECT_FALSE(s.fail()) << c.what;
-        EXPECT_EQ(c.legacy, dynamic_cast<korvo::io::Registry1*>(s.registry()) != nullptr) << c.what;
-        EXPECT_EQ(c.flags, s.flags()) << c.what;
-        std::int32_t value = 0;
-        EXPECT_EQ(c.first_read_ok, s.read_pod(value)) << c.what;
-        EXPECT_EQ(c.first_value, value) << c.what;
+        for (const bool from_block : {false, true}) {
+            std::string block = c.bytes + beyond;
+            std::unique_ptr<MemStream> made = from_block ? std::make_unique<MemStream>(block.data(), c.bytes.size())
+                                                         : std::make_unique<MemStream>(c.bytes);
+            block.assign(block.size(), 'x');
+            MemStream& s = *made;
+            const std::string what = std::string(c.what) + (from_block ? ", from a block" : "");
+            s.read_header();
+            EXPECT_FALSE(s.fail()) << what;
+            EXPECT_EQ(c.legacy, dynamic_cast<korvo::io::Registry1*>(s.registry()) != nullptr) << what;
+            EXPECT_EQ(c.flags, s.flags()) << what;
+            std::int32_t value = 0;
+            EXPECT_EQ(c.first_read_ok, s.read_pod(value)) << what;
+            EXPECT_EQ(c.first_value, value) << what;
+        }
     }
 }
 

@@ -338,6 +338,9 @@ class MemStream : public OStream, public IStream {
 public:
     MemStream();
     explicit MemStream(const std::string& bytes);
+    // Starts with a copy of the bytes: a record that lies in another buffer is read
+    // back without a string made of it first.
+    MemStream(const void* data, std::size_t size);
     using OStream::header_length; // of the header written; IStream::header_length for the one read
     MemBuf& mem_buf() { return m_buf; }
     std::string str() const { return m_buf.str(); }
