@@ -58,6 +58,9 @@ class RecentTexts {
 public:
     StrDup find_or_pool(std::string_view text)
     {
+        // Half the names of a level's records are empty: no slot, no pool.
+        if (text.empty())
+            return StrDup();
         StrDup& slot = m_slots[slot_of(text)];
         if (slot.view() != text)
             slot = StrDup(text);
