@@ -58,9 +58,29 @@ GamePacketConnection GamePacketSender::subscribe(int id, GamePacketHandler handl
     return {id, serial};
 }
 
+GamePacketSender::EndLink GamePacketSender::subscribe_end(GamePacketHandler handler)
+{
+    // Takes a serial like any subscription, so that the others' serials stay as they were.
+    const std::uint64_t serial = m_next_serial++;
+    List& list = m_lists[game_action_sender_destroyed];
+    list.push_back(Handler{serial, std::move(handler), 0, false, false});
+    return std::prev(list.end());
+}
+
+void GamePacketSender::unsubscribe_end(EndLink link)
+{
+    if (link->removed)
+        return;
+    if (link->running > 0)
+        link->removed = true; // its call finishes; the delivery unlinks it then
+    else
+        erase(m_lists[game_action_sender_destroyed], link);
+}
+
 void GamePacketSender::erase(List& list, List::iterator at)
 {
-    m_by_serial.erase(at->serial);
+    if (at->indexed)
+        m_by_serial.erase(at->serial);
     list.erase(at);
 }
 
@@ -220,7 +240,8 @@ void GamePacketClient::set_sender(GamePacketSender* sender)
         return;
     m_sender = sender;
     m_sender_alive = sender->lifetime();
-    m_sender_end = sender->subscribe(game_action_sender_destroyed, [this](const GameAction& action) { on_sender_end(action); });
+    m_sender_end = sender->subscribe_end([this](const GameAction& action) { on_sender_end(action); });
+    m_sender_end_linked = true;
 }
 
 // The sender's last packet: this client's own handlers of it hear it first (the clear
@@ -278,11 +299,12 @@ void GamePacketClient::clear()
     if (GamePacketSender* bound = sender()) {
         for (std::size_t i = 0; i < m_registrations.size(); ++i)
             bound->unsubscribe(m_registrations[i].connection);
-        bound->unsubscribe(m_sender_end);
+        if (m_sender_end_linked)
+            bound->unsubscribe_end(m_sender_end);
     }
     m_sender = nullptr;
     m_sender_alive.reset();
-    m_sender_end = {};
+    m_sender_end_linked = false;
     m_registrations.clear();
 }
 

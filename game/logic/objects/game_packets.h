@@ -57,14 +57,25 @@ public:
     std::weak_ptr<void> lifetime() const { return m_lifetime; }
 
 private:
+    friend class GamePacketClient;
+
     struct Handler {
         std::uint64_t serial;
         GamePacketHandler function;
         int running = 0;      // calls of it under way
         bool removed = false; // unsubscribed during its own call: unlinked when it returns
+        bool indexed = true;  // found by its serial (a client's end handler is not)
     };
     using List = std::list<Handler, PoolAllocator<Handler>>;
     class Delivery;
+
+    // A client's handler of the sender's end: in that packet's list like any other, so it
+    // is called in subscription order, but reached through the client's own link instead
+    // of the index of serials. Every level object's client has one, made and dropped with
+    // the level.
+    using EndLink = List::iterator;
+    EndLink subscribe_end(GamePacketHandler handler);
+    void unsubscribe_end(EndLink link);
 
     void skip_removed(List& list, List::iterator& at) const;
     void erase(List& list, List::iterator at);
@@ -167,8 +178,9 @@ private:
     GamePacketSender* m_sender = nullptr;
     std::weak_ptr<void> m_sender_alive;
     // Packet 57, kept apart from the registrations so that a disabled client still
-    // hears that its sender is gone.
-    GamePacketConnection m_sender_end;
+    // hears that its sender is gone; valid while m_sender_end_linked.
+    GamePacketSender::EndLink m_sender_end{};
+    bool m_sender_end_linked = false;
     // Most clients (one per level object) register one handler or two: those stay in
     // the client, the rest go to the heap. An element never moves when more are added,
     // so a walk by index goes on safely while a handler subscribes.

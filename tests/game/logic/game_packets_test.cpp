@@ -283,6 +283,52 @@ TEST(GamePacketClient, BindingTheSameSenderKeepsTheRegistrations)
     EXPECT_EQ(1, calls) << "a new sender drops the old registrations";
 }
 
+// The sender's end reaches its plain handlers and its clients in the order they
+// subscribed (a client that bound again counts from then), each client's own handlers of
+// it at the client's turn. A client let go of before its turn, or disabled, adds nothing.
+TEST(GamePacketClient, TheSendersEndReachesEveryoneInSubscriptionOrder)
+{
+    std::string trace;
+    GamePacketClient a, b, c, d, e, f;
+    {
+        GamePacketSender sender;
+        GamePacketSender other;
+        const auto plain = [&](char name) {
+            sender.subscribe(game_action_sender_destroyed, [&trace, name](const GameAction&) { trace += name; });
+        };
+        const auto own = [&](GamePacketClient& client, char name, std::function<void()> also = {}) {
+            client.subscribe(game_action_sender_destroyed, [&trace, name, also](const GameAction&) {
+                trace += name;
+                if (also)
+                    also();
+            });
+        };
+        plain('1');
+        a.set_sender(&sender);
+        b.set_sender(&sender); // hears the end with no handler of its own
+        c.set_sender(&sender);
+        own(c, 'c');
+        d.set_sender(&sender);
+        e.set_sender(&sender);
+        own(e, 'e');
+        own(a, 'a', [&] { e.clear(); }); // lets go of e before e's turn
+        plain('2');
+        f.set_sender(&sender);
+        own(f, 'f');
+        f.set_enabled(false);
+        c.clear();
+        d.set_sender(&other);
+        d.set_sender(&sender); // bound again: after everything so far
+        own(d, 'd');
+        plain('3');
+        // The plain three, an end handler per bound client, and the own ones still connected.
+        EXPECT_EQ(11u, sender.subscribers(game_action_sender_destroyed));
+    }
+    EXPECT_EQ("1a2d3", trace);
+    for (GamePacketClient* client : {&a, &b, &c, &d, &e, &f})
+        EXPECT_EQ(nullptr, client->sender());
+}
+
 // A client keeps its first registrations in itself and the rest on the heap: whatever
 // their number, they are heard, reconnected and dropped in registration order.
 TEST(GamePacketClient, AnyNumberOfRegistrationsKeepTheirOrder)
