@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -86,6 +88,44 @@ TEST(Keys, AssignedTextsBecomeTheSetWhateverItHeldBefore)
         keys.assign(texts);
         EXPECT_EQ(std::set<std::string>(c.texts.begin(), c.texts.end()), keys.keys())
             << c.before.size() << " keys before, " << c.texts.size() << " texts";
+    }
+}
+
+// A pair value reads its text, or its default text when absent, the same way: x before
+// the first ';', y after it, and a line logged for a text without ';' when the value is
+// required. An absent pair with the common default "0;0" is (0, 0) with nothing logged.
+TEST(XmlValues, PairsReadTheirTextOrTheirDefault)
+{
+    struct Case {
+        std::optional<std::string_view> value;
+        std::string_view default_text;
+        bool required;
+        float x, y;
+        bool logged;
+    };
+    const Case cases[] = {
+        {std::nullopt, "0;0", true, 0, 0, false},
+        {std::nullopt, "0;0", false, 0, 0, false},
+        {std::nullopt, "3;-4", true, 3, -4, false},
+        {std::nullopt, "7", true, 7, 0, true},
+        {std::nullopt, "7", false, 7, 0, false},
+        {std::nullopt, "", true, 0, 0, true},
+        {"1;2", "0;0", true, 1, 2, false},
+        {"12.5;3", "0;0", true, 12.5f, 3, false},
+        {"-0;0", "0;0", true, -0.0f, 0, false},
+        {"", "0;0", true, 0, 0, true},
+        {"5", "0;0", false, 5, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.value ? *c.value : "(absent)") + " / " + std::string(c.default_text);
+        korvo::test::LogCapture log;
+        const Vector2F f = value_vector2f(c.value, c.default_text, c.required);
+        EXPECT_EQ(Vector2F(c.x, c.y), f) << what;
+        EXPECT_EQ(std::signbit(c.x), std::signbit(f.x)) << what;
+        const korvo::math::Vector2I i = value_vector2i(c.value, c.default_text, c.required);
+        EXPECT_EQ(korvo::math::Vector2I(static_cast<int>(c.x), static_cast<int>(c.y)), i) << what;
+        const bool logged = log.text().find("incorrect string for Vector2") != std::string::npos;
+        EXPECT_EQ(c.logged, logged) << what << " logged: " << log.text();
     }
 }
 
