@@ -468,6 +468,102 @@ TEST_F(Holders, ReferenceToAnObjectItsHoldersLetGoOrAnotherKindOwnsReadsAsNone)
     }
 }
 
+// A shared pointer to an object read before is two references in a row, to the object's
+// record and to its count record. Whatever records a damaged stream pairs there, the
+// pointer comes back as the object's first owner has it, or as none, and the stream
+// fails; only a pair that names one object's two records reads as good.
+TEST_F(Holders, ReferencesToSharedObjectsReadBeforeComeBackAsTheirFirstOwnersHaveThem)
+{
+    korvo::test::LogCapture log;
+    auto a = std::make_shared<Node>(1);
+    auto b = std::make_shared<Node>(2);
+    MemStream s;
+    s << a << b << a << b;
+    const std::string written = s.str();
+    // The last two holders are references only: a's two records, then b's.
+    const std::size_t third = written.size() - 48;
+    const std::uint32_t a_id = u32_at(written, third + 4);
+    const std::uint32_t a_count = u32_at(written, third + 16);
+    const std::uint32_t b_id = u32_at(written, third + 28);
+    const std::uint32_t b_count = u32_at(written, third + 40);
+    ASSERT_EQ(0xFFFFFF01u, u32_at(written, third));
+    ASSERT_EQ(0xFFFFFF01u, u32_at(written, third + 12));
+
+    enum class Comes { none, first, second };
+    struct Case {
+        const char* name;
+        std::uint32_t object_id; // the third holder's records
+        std::uint32_t count_id;
+        bool good;
+        Comes comes; // what the third holder reads as
+    };
+    const Case cases[] = {
+        {"as written", a_id, a_count, true, Comes::first},
+        {"the other object's two records", b_id, b_count, true, Comes::second},
+        {"the other object's count record", a_id, b_count, false, Comes::first},
+        {"the object's count record with the other object", b_id, a_count, false, Comes::second},
+        {"the object's own record as its count record", a_id, a_id, false, Comes::first},
+        {"a count record as the object", a_count, a_count, false, Comes::none},
+        {"the unshared id as the count record", a_id, 1, false, Comes::first},
+        {"an id no record had as the count record", a_id, b_count + 100, false, Comes::first},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = written;
+        std::memcpy(bytes.data() + third + 4, &c.object_id, 4);
+        std::memcpy(bytes.data() + third + 16, &c.count_id, 4);
+        std::shared_ptr<Node> first, second, got;
+        {
+            MemStream in(bytes);
+            in >> first >> second >> got;
+            EXPECT_EQ(c.good, in.good()) << c.name;
+            ASSERT_NE(nullptr, first) << c.name;
+            ASSERT_NE(nullptr, second) << c.name;
+            EXPECT_EQ(c.comes == Comes::first ? first : c.comes == Comes::second ? second : nullptr, got) << c.name;
+            if (c.good) {
+                std::shared_ptr<Node> fourth;
+                in >> fourth;
+                EXPECT_TRUE(in.good()) << c.name;
+                EXPECT_EQ(second, fourth) << c.name;
+            }
+        }
+        EXPECT_EQ(1, first->value) << c.name;
+        EXPECT_EQ(2, second->value) << c.name;
+        EXPECT_EQ(c.comes == Comes::first ? 2 : 1, first.use_count()) << c.name;
+        EXPECT_EQ(c.comes == Comes::second ? 2 : 1, second.use_count()) << c.name;
+    }
+
+    // The pair as written, read as a weak pointer and as a pointer to another class.
+    {
+        MemStream in(written);
+        std::shared_ptr<Node> first, second;
+        std::weak_ptr<Node> weak;
+        in >> first >> second >> weak;
+        EXPECT_TRUE(in.good());
+        EXPECT_EQ(first, weak.lock());
+    }
+    {
+        MemStream in(written);
+        std::shared_ptr<Node> first, second;
+        std::shared_ptr<Point> other;
+        in >> first >> second >> other;
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ(nullptr, other);
+    }
+    // A class whose first holder's block names another address than a holder of one of
+    // its bases does: the count record is not that holder's, and the stream fails.
+    auto offset = std::make_shared<OffsetNode>(3);
+    MemStream offset_stream;
+    offset_stream << offset << offset;
+    {
+        MemStream in(offset_stream.str());
+        std::shared_ptr<OffsetNode> first;
+        std::shared_ptr<Node> base;
+        in >> first >> base;
+        EXPECT_TRUE(in.fail());
+        EXPECT_EQ(static_cast<Node*>(first.get()), base.get());
+    }
+}
+
 // A child that points back at the parent still being read refers to it before any
 // holder took it: that first holder owns it, and the parent's own holder shares it.
 TEST_F(Holders, BackPointerToTheObjectBeingReadSharesItsOwner)
@@ -518,6 +614,17 @@ TEST_F(Holders, StrongPointerToAnObjectStillBeingReadIsRefused)
              return root;
          },
          [](const Node& loaded) { return loaded.left ? loaded.left->right : nullptr; }},
+        // The child's weak pointer makes the parent's first owner while the parent is still
+        // being read, so the strong pointer after it names two records read before.
+        {"holds itself after a weak pointer inside it took it",
+         [] {
+             auto root = std::make_shared<Node>(1);
+             root->left = std::make_shared<Node>(2);
+             root->left->back = root;
+             root->right = root;
+             return root;
+         },
+         [](const Node& loaded) { return loaded.right; }},
     };
     for (const Case& c : cases) {
         korvo::test::LogCapture log;
@@ -531,6 +638,7 @@ TEST_F(Holders, StrongPointerToAnObjectStillBeingReadIsRefused)
             if (root->left)
                 root->left->right.reset();
             root->left.reset();
+            root->right.reset();
         }
         ASSERT_EQ(m_alive, Node::alive) << c.name;
         std::shared_ptr<Node> loaded;

@@ -128,6 +128,9 @@ public:
     // Up to that many objects are about to be written (a list of them): room for their
     // entries can be made at once.
     virtual void expect_written(std::size_t objects) { (void)objects; }
+    // The records read so far by id, as read_header resolves a reference of this
+    // writer's tag to them; none from a registry that resolves references otherwise.
+    virtual const RecordTable* records_read() const { return nullptr; }
 };
 
 class BasicRegistry : public Registry {
@@ -153,6 +156,7 @@ public:
                       const void* holder) override;
     void prefetch_written(const void* object) const override { m_written.prefetch(object); }
     void expect_written(std::size_t objects) override { m_written.reserve(objects); }
+    const RecordTable* records_read() const override { return &m_read_objects; }
 
     virtual bool write_factory(OStream& out, std::string_view name) = 0;
     virtual AbstractFactory* read_factory(IStream& in, bool required) = 0;

@@ -640,6 +640,63 @@ void write_ptr(OStream& out, const std::weak_ptr<T>& ptr)
 }
 
 namespace detail {
+// A shared or weak pointer to an object read before is two references in a row: to the
+// object's record and to its count record. When both name records read before, and the
+// object's owner is the shared holder whose block that count record made, the answer
+// is the table's shared pointer, taken at once: the general way would have a holder take
+// the block and give it back, and end with that copy. Anything else (a new or skipped
+// record, another kind of record or holder, another block, an object gone, of another
+// class or whose own record is still being read for a strong pointer, a stream without
+// its holders yet, a short or failed stream) is left whole for the general way, whose
+// checks tell it apart.
+template <class T>
+bool take_shared_reference(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
+{
+    StreamBufEx* buffer = in.named_buffer();
+    if (!buffer || !in.good())
+        return false;
+    const char* bytes = buffer->peek_bytes(24);
+    if (!bytes)
+        return false;
+    std::uint32_t words[6];
+    std::memcpy(words, bytes, sizeof words);
+    if (words[0] != BasicRegistry::tag_current || words[3] != BasicRegistry::tag_current || words[1] < 2 ||
+        words[4] < 2)
+        return false;
+    const Registry* registry = in.registry();
+    const stream::HolderKeepAliveSet* holders = in.holder_keep_alive_set_if_made();
+    const RecordTable* records = registry && holders ? registry->records_read() : nullptr;
+    stream::BoostRegistry* table = holders ? holders->stream_table() : nullptr;
+    if (!records || !table)
+        return false;
+    const RecordTable::Entry* object_record = records->find(words[1]);
+    const RecordTable::Entry* count_record = records->find(words[4]);
+    if (!object_record || !count_record || !object_record->object || !count_record->object ||
+        object_record->kind != RecordKind::object || count_record->kind != RecordKind::plain)
+        return false;
+    auto* read = static_cast<Object*>(object_record->object);
+    if (hold == Hold::strong && in.being_read(read))
+        return false;
+    // Looked up by address before anything touches the object: it may be gone.
+    const stream::BoostRegistry::Place place = table->lookup(read);
+    const stream::HolderOwner* owner = place.owner();
+    if (!owner || owner->kind != stream::HolderKind::shared || !place.shared())
+        return false;
+    // Compared before the block is touched: a count record of another object may name anything.
+    PtrRefs* block = owner->block;
+    if (RefsIoFactory<T>::block_of(count_record->object) != block || block != place.refs())
+        return false;
+    const void* pointee = block->pointee();
+    if (!pointee)
+        return false;
+    T* object = object_cast<T>(read);
+    if (!object || pointee != static_cast<const void*>(object))
+        return false;
+    buffer->skip_peeked(24);
+    ptr = std::shared_ptr<T>(place.shared(), object);
+    return true;
+}
+
 template <class T>
 void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
 {
@@ -647,6 +704,8 @@ void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
         ptr.reset();
         return;
     }
+    if (take_shared_reference(in, ptr, hold))
+        return;
     CountedPtr<T> holder;
     stream::BoostRegistry::Place place;
     read_holder(in, holder, stream::HolderKind::shared, hold, &place);

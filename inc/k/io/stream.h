@@ -130,6 +130,8 @@ public:
     {
         return m_holder_keep_alive ? *m_holder_keep_alive : make_holder_keep_alive_set();
     }
+    // The same, or none while no holder has been read (nothing is made).
+    stream::HolderKeepAliveSet* holder_keep_alive_set_if_made() const { return m_holder_keep_alive.get(); }
 
     [[noreturn]] void throw_failure_(ErrorInfo* info);
 
