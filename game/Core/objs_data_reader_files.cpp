@@ -8,6 +8,8 @@
 #include "k/profiler.h"
 #include "korvo/engine/xml_attributes_reader.h"
 
+#include <charconv>
+#include <string_view>
 #include <typeinfo>
 
 namespace korvo::game::core {
@@ -19,6 +21,21 @@ std::string entry_key(int n)
 {
     return numbered("obj", n);
 }
+
+// The same key made on the stack: one is made for every entry of every file read.
+class EntryKey {
+public:
+    explicit EntryKey(int n)
+    {
+        std::char_traits<char>::copy(m_text, "obj", 3);
+        m_size = static_cast<std::size_t>(std::to_chars(m_text + 3, m_text + sizeof m_text, n).ptr - m_text);
+    }
+    operator std::string_view() const { return {m_text, m_size}; }
+
+private:
+    char m_text[16];
+    std::size_t m_size;
+};
 } // namespace
 
 void ObjsDataReader::apply_scaling(PresentationData& p) const
@@ -121,7 +138,7 @@ void ObjsDataReader::load_static_objs(const XmlAttributesReader& reader, std::ve
 void ObjsDataReader::read_shadows_xml(const XmlAttributesReader& reader, std::vector<ShadowPtr>& out)
 {
     for (int n = 0;; ++n) {
-        const XmlElements entry(reader, entry_key(n));
+        const XmlElements entry(reader, EntryKey(n));
         if (!entry.exists("file_name"))
             break;
         auto shadow = std::make_shared<ShadowData>();
@@ -153,7 +170,7 @@ void ObjsDataReader::read_common_static_objs()
         korvo::ProfileScope scope("ObjsDataReader::load_static_objs()");
         auto& stored_objs = m->data->objs;
         for (int n = 0;; ++n) {
-            const XmlElements entry(reader, entry_key(n));
+            const XmlElements entry(reader, EntryKey(n));
             const XmlValue name_value = entry.child_find("name", "value");
             if (!name_value)
                 break;
@@ -193,7 +210,8 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
     const int expected_kind = Kind().kind;
     auto& objs = m->data->objs;
     for (int n = 0;; ++n) {
-        const std::string e = entry_key(n);
+        const EntryKey key(n);
+        const std::string_view e = key;
         const XmlElements entry(reader, e);
         const XmlValue name_value = entry.child_find("name", "value");
         if (!name_value)
@@ -286,7 +304,7 @@ void ObjsDataReader::read_light_sources(const std::string& path)
     auto& index = m->indexes->light_sources;
     for (int n = 0;; ++n) {
         auto record = std::make_shared<LightSourcePresentationData>();
-        if (!record->read_xml(XmlElements(reader, entry_key(n))))
+        if (!record->read_xml(XmlElements(reader, EntryKey(n))))
             break;
         std::shared_ptr<LightSourcePresentationData>* slot = find_slot(map, &index, record->id);
         if (!slot || !*slot) {
