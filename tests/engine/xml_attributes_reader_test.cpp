@@ -166,6 +166,60 @@ TEST(XmlAttributesReader, TreeLookupsAnswerAsTheFlatCopy)
     }
 }
 
+// Element names are told apart in words of eight bytes: names around those sizes,
+// among siblings that differ from them in one byte anywhere, in a short run of
+// children and in a long one (which is hashed), answer as the flat copy answers.
+TEST(XmlElements, ChildNamesAroundWordSizesAnswerAsTheFlatCopy)
+{
+    const std::string names[] = {"a", "ab", "abc", "abcd", "abcdefg", "abcdefgh", "abcdefghi",
+                                 "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnopq",
+                                 "abcdefghijklmnopqrstuvwxy"};
+    for (const std::string& name : names) {
+        std::vector<std::string> siblings;
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            std::string other = name;
+            other[at] = 'Z';
+            siblings.push_back(other);
+        }
+        siblings.push_back(name + "z");
+        if (name.size() > 1)
+            siblings.push_back(name.substr(0, name.size() - 1));
+        // The name itself among a few siblings, and last among all of them.
+        std::string xml = "<root><few><" + siblings.front() + " v=\"s0\"/><" + name + " v=\"n\"/><" +
+                          siblings.back() + " v=\"s1\"/></few><many>";
+        for (std::size_t i = 0; i < siblings.size(); ++i)
+            xml += "<" + siblings[i] + " v=\"s" + std::to_string(i) + "\"/>";
+        xml += "<" + name + " v=\"n\"/></many><" + name + " v=\"top\"/></root>";
+        XmlAttributesReader flat;
+        flat.load_from_text(xml);
+        XmlAttributesReader tree;
+        ASSERT_TRUE(tree.load_tree_from_text(xml));
+        std::vector<std::string> probes = siblings;
+        probes.push_back(name);
+        probes.push_back(name + "zz");
+        probes.push_back("Z" + name);
+        for (const std::string& probe : probes) {
+            for (const char* holder : {"few", "many"}) {
+                const std::string key = std::string(holder) + "/" + probe + "/@v";
+                const std::string* expected = flat.find(key);
+                const std::optional<std::string_view> wanted =
+                    expected ? std::optional<std::string_view>(*expected) : std::nullopt;
+                const XmlElements parent(tree, holder);
+                EXPECT_EQ(wanted, parent.child(probe).find("v")) << key;
+                EXPECT_EQ(wanted, parent.child_find(probe, "v")) << key;
+                EXPECT_EQ(wanted, XmlElements(tree, std::string(holder) + "/" + probe).find("v")) << key;
+                EXPECT_EQ(expected != nullptr, tree.exists(key)) << key;
+                if (expected) {
+                    EXPECT_EQ(*expected, tree.value(key)) << key;
+                }
+            }
+            const std::string* top = flat.find(probe + "/@v");
+            EXPECT_EQ(top ? std::optional<std::string_view>(*top) : std::nullopt, XmlElements(tree, probe).find("v"))
+                << probe;
+        }
+    }
+}
+
 // A numbered family reads from 0 up to the first missing number, the later of repeated
 // elements giving the value, in both kinds of reader; numbers written otherwise than
 // plainly ("key01") are other names. Long families (more than a record usually has)
