@@ -11,6 +11,7 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj_impl.h"
+#include "game/logic/objects/node_pool.h"
 #include "game/logic/objects/ptr_record.h"
 #include "game/logic/objects/tooltips.h"
 #include "k/io/shared.h"
@@ -81,7 +82,14 @@ MaterialObj::MaterialObj(const MaterialObj& other)
 {
 }
 
-MaterialObj::~MaterialObj() = default;
+MaterialObj::~MaterialObj()
+{
+    // The rooms of the lists go to the next objects read (a level's objects go and come
+    // back by the hundred).
+    SpareRooms<Position>::give(m_creation_data.positions);
+    SpareRooms<Position>::give(m_parent_positions);
+    SpareRooms<PresentationStats>::give(m->states_stats);
+}
 
 // ---- set-up ------------------------------------------------------------------------------
 
@@ -446,6 +454,7 @@ void MaterialObj::load(io::IStream& in)
     io::read_ptr(in, parent);
     m_parent = parent;
     read_positions(in, m_parent_positions);
+    SpareRooms<Position>::take(m_creation_data.positions); // it holds a position or more
     m_creation_data.load(in);
     if (version >= 1) {
         std::uint32_t state = 0;
@@ -459,6 +468,8 @@ void MaterialObj::load(io::IStream& in)
         m->states_stats.clear();
         std::int32_t count = 0;
         if (io::read_count(in, count, 5)) {
+            if (count > 0)
+                SpareRooms<PresentationStats>::take(m->states_stats);
             m->states_stats.reserve(static_cast<std::size_t>(count < 1024 ? count : 1024)); // a damaged count is not trusted further
             for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
                 std::uint8_t v = 0;

@@ -62,6 +62,79 @@ public:
     static constexpr std::size_t max_bytes_per_size = std::size_t(4) << 20;
 };
 
+// The room of small emptied lists of a level's objects, kept per thread for the next
+// objects read: a level's objects are dropped and read back a few hundred at a time, and
+// each object's lists would otherwise give their heap blocks back and take new ones one
+// by one on the heap's slow path. A list keeps its own type (a plain std::vector): only
+// its room moves from the list given to the list that takes it. Rooms of up to
+// max_room elements are kept, up to max_bytes together per element type; the rest goes
+// back to the heap as before, and so does everything once the thread's store is gone.
+template <class T>
+class SpareRooms {
+public:
+    static constexpr std::size_t max_room = 4;
+    static constexpr std::size_t max_bytes = std::size_t(4) << 20;
+
+    // Empties the list; its room is kept when it is small and the store has space.
+    static void give(std::vector<T>& list) noexcept
+    {
+        const std::size_t room = list.capacity();
+        list.clear();
+        Store* store = pooling() && room > 0 && room <= max_room ? Store::get() : nullptr;
+        if (!store || store->bytes + room * sizeof(T) > max_bytes)
+            return;
+        try {
+            store->lists.push_back(std::move(list)); // a failed push leaves the list as it was
+            store->bytes += room * sizeof(T);
+        } catch (...) {
+        }
+    }
+    // An empty list without room takes a kept room (of at least one element), if any.
+    static void take(std::vector<T>& list) noexcept
+    {
+        if (list.capacity() > 0 || !list.empty())
+            return;
+        Store* store = pooling() ? Store::get() : nullptr;
+        if (!store || store->lists.empty())
+            return;
+        store->bytes -= store->lists.back().capacity() * sizeof(T);
+        list = std::move(store->lists.back());
+        store->lists.pop_back();
+    }
+    // The rooms the thread keeps now (for tests).
+    static std::size_t kept() noexcept
+    {
+        Store* store = Store::get();
+        return store ? store->lists.size() : 0;
+    }
+
+private:
+    // Under the address sanitizer every room goes back to the heap, so that a use of a
+    // list's elements after its object is gone is still reported.
+    static constexpr bool pooling()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return false;
+#else
+        return true;
+#endif
+    }
+    struct Store {
+        std::vector<std::vector<T>> lists; // each empty, with room
+        std::size_t bytes = 0;
+        bool* gone = nullptr;
+        ~Store() { *gone = true; }
+        // The thread's store, or none once it is destroyed (a list given back by an
+        // object that outlives it goes to the heap).
+        static Store* get() noexcept
+        {
+            thread_local bool gone_flag = false;
+            thread_local Store store{{}, 0, &gone_flag};
+            return gone_flag ? nullptr : &store;
+        }
+    };
+};
+
 // The allocator of a container whose nodes come from a pool: single nodes from the pool,
 // arrays (a hash table's buckets) from the heap.
 template <class T>

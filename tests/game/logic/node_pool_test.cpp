@@ -1,10 +1,13 @@
 // The node pool behind the packet sender's containers: nodes of every size stay apart,
 // aligned and intact while others of their own and other sizes come and go. The
-// thread's cache of object blocks hands each block out once and keeps within bounds.
+// thread's cache of object blocks hands each block out once and keeps within bounds, and
+// so do the kept rooms of emptied lists.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,6 +18,7 @@ namespace {
 
 using game::logic::BlockCache;
 using game::logic::NodePool;
+using game::logic::SpareRooms;
 
 struct Live {
     unsigned char* node;
@@ -125,6 +129,80 @@ TEST(BlockCache, BlocksComeBackIntactOnceEachWithinTheBoundOfEverySize)
     for (const Live& l : live)
         BlockCache::give(l.node, l.bytes);
     EXPECT_TRUE(within_bounds());
+}
+
+TEST(SpareRooms, EachRoomGoesToOneListOnlyAndTheStoreKeepsWithinItsBounds)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer every room goes back to the heap";
+#endif
+    using Rooms = SpareRooms<std::string>;
+    const std::string text(40, 't'); // long enough to live on the heap: clearing must free it
+    const std::size_t before = Rooms::kept();
+    struct Case {
+        std::size_t room;
+        bool kept;
+    };
+    const Case cases[] = {{1, true}, {Rooms::max_room, true}, {Rooms::max_room + 1, false}, {0, false}, {2, true}};
+    std::size_t kept = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> list;
+        list.reserve(c.room);
+        list.assign(c.room, text);
+        Rooms::give(list);
+        EXPECT_TRUE(list.empty()) << c.room;
+        kept += c.kept ? 1 : 0;
+        EXPECT_EQ(before + kept, Rooms::kept()) << c.room;
+        if (!c.kept) {
+            EXPECT_EQ(c.room, list.capacity()) << "a room not kept stays with its list";
+        }
+    }
+    // A list with room or with elements takes none.
+    std::vector<std::string> has_room;
+    has_room.reserve(1);
+    Rooms::take(has_room);
+    EXPECT_EQ(before + kept, Rooms::kept());
+
+    // Every kept room to one list, empty; then no more rooms. Each list then holds its own.
+    std::vector<std::vector<std::string>> lists(before + kept + 2);
+    std::set<const void*> rooms;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        Rooms::take(lists[i]);
+        EXPECT_TRUE(lists[i].empty());
+        if (i < before + kept) {
+            ASSERT_GE(lists[i].capacity(), 1u);
+            EXPECT_TRUE(rooms.insert(lists[i].data()).second) << "a room went to two lists";
+        } else {
+            EXPECT_EQ(0u, lists[i].capacity()) << "nothing is left to take";
+        }
+        lists[i].assign(1, std::to_string(i) + text);
+    }
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        ASSERT_EQ(std::to_string(i) + text, lists[i].front());
+    EXPECT_EQ(0u, Rooms::kept());
+
+    // Rooms of the largest kept size, more than the bound holds: the store stops there.
+    const std::size_t fit = Rooms::max_bytes / (Rooms::max_room * sizeof(std::string));
+    for (std::size_t i = 0; i < fit + 10; ++i) {
+        std::vector<std::string> list;
+        list.reserve(Rooms::max_room);
+        Rooms::give(list);
+    }
+    EXPECT_EQ(fit, Rooms::kept());
+
+    // Rooms given back on a thread that then ends are not left to this one.
+    std::thread([&] {
+        for (int i = 0; i < 50; ++i) {
+            std::vector<std::string> list(1, text);
+            Rooms::give(list);
+        }
+    }).join();
+    EXPECT_EQ(fit, Rooms::kept());
+    for (std::size_t i = 0; i < fit; ++i) {
+        std::vector<std::string> list;
+        Rooms::take(list);
+    }
+    EXPECT_EQ(0u, Rooms::kept());
 }
 
 } // namespace
