@@ -62,7 +62,7 @@ public:
         if (text.empty())
             return StrDup();
         StrDup& slot = m_slots[slot_of(text)];
-        if (slot.view() != text)
+        if (!same_text(slot, text))
             slot = StrDup(text);
         return slot;
     }
@@ -97,6 +97,31 @@ private:
         h = (h ^ (h >> 29) ^ b) * 0xBF58476D1CE4E5B9ull;
         h = (h ^ (h >> 31) ^ c) * 0x94D049BB133111EBull;
         return static_cast<std::size_t>(h >> (64 - slot_bits));
+    }
+
+    // Names are short: up to 16 bytes they are compared by two words each (overlapping
+    // in shorter ones, never reading past either text), without a call.
+    static bool same_text(StrDup pooled, std::string_view text)
+    {
+        const std::size_t n = text.size();
+        if (pooled.size() != n)
+            return false;
+        const char* a = pooled.data();
+        const char* b = text.data();
+        if (n >= 8 && n <= 16)
+            return word<std::uint64_t>(a) == word<std::uint64_t>(b) &&
+                   word<std::uint64_t>(a + n - 8) == word<std::uint64_t>(b + n - 8);
+        if (n >= 4 && n < 8)
+            return word<std::uint32_t>(a) == word<std::uint32_t>(b) &&
+                   word<std::uint32_t>(a + n - 4) == word<std::uint32_t>(b + n - 4);
+        return std::memcmp(a, b, n) == 0;
+    }
+    template <class Word>
+    static Word word(const char* p)
+    {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
     }
 
     StrDup m_slots[slots];

@@ -166,6 +166,11 @@ TEST(LevelRecords, PooledNamesReadBackAsTheirOwnTexts)
     std::vector<std::string> many;
     for (int i = 0; i < 3000; ++i)
         many.push_back("kind_" + std::to_string(i * 7919 % 3000) + (i % 3 == 0 ? "_p" : ""));
+    // And short ones, all of one length and alike in their first four letters.
+    for (int i = 0; i < 1000; ++i) {
+        const std::string number = std::to_string(1000 + i * 7 % 1000);
+        many.push_back("name" + number.substr(1));
+    }
     io::MemStream names;
     for (const std::string& t : many)
         names.write_string(t);
