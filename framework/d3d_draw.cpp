@@ -227,6 +227,25 @@ void D3DInterface::fill_poly(const float (*points)[2], int count, const DrawStat
     m_device->draw_primitive_up(D3DPT_TRIANGLEFAN, UINT(count - 2), fan.data(), sizeof(_D3DTLVERTEX));
 }
 
+// pre_draw would set nothing and succeed: its checks in the order that fails
+// soonest for a run of sprites of one context.
+[[gnu::always_inline]] inline bool D3DInterface::blit_ready(const Graphics* g) const
+{
+    return g && m_frame_begun && !g->mask && m_device->state_serial() == m_applied_serial && context_applied(g) &&
+           !(m_app && m_app->m_minimized) && m_device->d3d_device();
+}
+
+// create_image_texture would find the textures made from the bits as they are and
+// return true (the device is there: pre_draw said so). A render target's image
+// always asks, as its texture is not made from its bits.
+[[gnu::always_inline]] inline bool D3DInterface::blit_texture_current(const MemoryImage& image,
+                                                                      const TextureData* data) const
+{
+    return data && data->m_pixel_format != 0 && data->m_made_width == image.GetWidth() &&
+           data->m_made_height == image.GetHeight() && data->m_made_bits == int32_t(image.BitsVersion()) &&
+           data->m_made_flags == image.m_texture_flags && !image.render_texture();
+}
+
 void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h, const Rect& src_in,
                                const DrawState& state, bool mirror)
 {
@@ -238,9 +257,14 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     src.x += place.x;
     src.y += place.y;
     auto* memory = root->as_memory_image();
-    if (!memory || !pre_draw(state.graphics) || !create_image_texture(memory))
+    if (!memory || !(blit_ready(state.graphics) || pre_draw(state.graphics)))
         return;
     auto* data = static_cast<TextureData*>(memory->texture_data());
+    if (!blit_texture_current(*memory, data)) {
+        if (!create_image_texture(memory))
+            return;
+        data = static_cast<TextureData*>(memory->texture_data());
+    }
     const bool scaled = std::fabs(w - float(src.width)) > 0.01f || std::fabs(h - float(src.height)) > 0.01f;
     const DWORD filter = (state.linear && scaled) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     const Graphics* g = state.graphics;

@@ -228,20 +228,6 @@ bool D3DInterface::apply_mask_stage(Graphics* g)
     return true;
 }
 
-// Whether the context's states are those applied last. The context's fields are
-// the caller's to write at any time, so they are compared one by one, in place:
-// a key built for each sprite only to be compared cost more than the compare.
-bool D3DInterface::context_applied(const Graphics* g) const
-{
-    const ContextKey& k = m_applied_context;
-    if (!g)
-        return k == ContextKey{};
-    return k.graphics && k.fog == g->fog_enabled && k.two_sided == g->two_sided && k.alpha_test == g->alpha_test &&
-           k.color_op == g->color_op && k.alpha_op == g->alpha_op && k.alpha_ref == g->alpha_ref &&
-           k.alpha_func == g->alpha_func && k.clip == g->clip && k.fog_colour == g->fog_color.ToInt() &&
-           k.fog_density == g->fog_density;
-}
-
 bool D3DInterface::apply_context_states(Graphics* g)
 {
     if (m_app && m_app->m_minimized)
@@ -252,11 +238,8 @@ bool D3DInterface::apply_context_states(Graphics* g)
     if (!(g && g->mask) && m_device->state_serial() == m_applied_serial && context_applied(g))
         return true;
     ContextKey key;
-    if (g) {
-        key = ContextKey{true,         g->fog_enabled, g->two_sided,  g->alpha_test,  g->fog_color.ToInt(),
-                         g->fog_density, g->color_op,  g->alpha_op,   g->alpha_ref,   g->alpha_func,
-                         g->clip};
-    }
+    if (g)
+        key = ContextKey{true, *g};
     m_applied_serial = ~0ull;
     set_rs(D3DRS_CLIPPING, TRUE);
     if (g && g->fog_enabled) {

@@ -8,6 +8,7 @@
 //   renderer.init_window(window, true, 1024, 768);
 //   { fw::Graphics g(renderer.screen_image()); g.DrawImage(image.get(), 0, 0); }
 //   renderer.present(0);
+#include "framework/context_states.h"
 #include "framework/image.h"
 #include "framework/memory_image.h"
 #include "k/g/d3d/types.h"
@@ -170,16 +171,24 @@ private:
     // So do blits and unmasked triangles, in a smaller vertex; at most one of the two batches is open.
     std::unique_ptr<korvo::g::d3d::BatchRenderer<korvo::g::d3d::SpriteVertex>> m_sprites;
     // The context states last applied and the device's state serial right after:
-    // while neither changes, applying them again would set nothing.
+    // while neither changes, applying them again would set nothing. The context's
+    // fields are the caller's to write at any time, so they are compared with those
+    // applied, as one block, before each drawing.
     struct ContextKey {
-        bool graphics = false, fog = false, two_sided = false, alpha_test = false;
-        uint32_t fog_colour = 0;
-        float fog_density = 0;
-        int32_t color_op = 0, alpha_op = 0, alpha_ref = 0, alpha_func = 0;
-        Rect clip;
+        bool graphics = false;
+        ContextStates states;
         bool operator==(const ContextKey&) const = default;
     };
-    bool context_applied(const Graphics* g) const;
+    bool context_applied(const ContextStates* g) const
+    {
+        return g ? m_applied_context.graphics && m_applied_context.states == *g : m_applied_context == ContextKey{};
+    }
+    // Whether a blit of the context needs nothing of pre_draw: the frame is begun and
+    // the context's states are those applied, on a device that draws.
+    bool blit_ready(const Graphics* g) const;
+    // Whether the image's textures are those of its bits as they are now, so a blit
+    // need not ask create_image_texture; only images made from their bits qualify.
+    bool blit_texture_current(const MemoryImage& image, const TextureData* data) const;
     ContextKey m_applied_context;
     uint64_t m_applied_serial = ~0ull;
     // The same for a blit's own states (blend, fill and filter): sprites of one

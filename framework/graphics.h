@@ -12,6 +12,7 @@
 //   g.SetDrawMode(fw::DRAWMODE_ADDITIVE);
 //   g.DrawImage(sprite.get(), 40, 40);
 #include "framework/color.h"
+#include "framework/context_states.h"
 #include "framework/image.h"
 
 #include <array>
@@ -30,16 +31,15 @@ class Font;
 using Matrix4x4 = std::array<float, 16>;
 constexpr Matrix4x4 identity_matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-struct GraphicsState {
+// The fields the renderer applies as device states (fog, culling, clip, stage
+// operations, alpha test) come from ContextStates.
+struct GraphicsState : ContextStates {
     Image* destination = nullptr;
     Image* mask = nullptr;
     float trans_x = 0, trans_y = 0;
     float scale_x = 1, scale_y = 1;
     float scale_orig_x = 0, scale_orig_y = 0;
-    float fog_density = 0;
-    Rect clip;
     Color color{0, 0, 0, 255};
-    Color fog_color{0, 0, 0, 255};
     std::shared_ptr<Font> font;
     int32_t draw_mode = DRAWMODE_NORMAL;
     bool colorize_images = false;
@@ -47,13 +47,8 @@ struct GraphicsState {
     bool write_colored_string = true;
     bool linear_blend = true;
     bool screen_destination = false;
-    int32_t color_op = 4, alpha_op = 4;   // modulate
     int32_t src_blend = 5, dest_blend = 6; // source alpha, inverse source alpha
-    bool two_sided = true;
-    bool fog_enabled = false;
     bool wrap[2][2] = {{false, false}, {false, false}}; // [stage][u, v]
-    int32_t alpha_ref = 0, alpha_func = 8;
-    bool alpha_test = false;
     float viewport[4] = {0, 0, 0, 0}; // x, y, width, height
     Matrix4x4 view = identity_matrix, projection = identity_matrix, world = identity_matrix;
     Matrix4x4 texture[2] = {identity_matrix, identity_matrix};

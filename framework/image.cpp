@@ -39,20 +39,6 @@ void Image::set_atlas_rect(std::shared_ptr<Image> atlas, const Rect& rect)
     m_height = rect.height;
 }
 
-const Image* Image::root(Rect* place) const
-{
-    const Image* image = this;
-    Rect r{0, 0, m_width, m_height};
-    while (image->m_atlas) {
-        r.x += image->m_atlas_rect.x;
-        r.y += image->m_atlas_rect.y;
-        image = image->m_atlas.get();
-    }
-    if (place)
-        *place = r;
-    return image;
-}
-
 Image::Lock::Lock(Image* locked, const Rect* wanted, int32_t lock_mode) : image(locked), mode(lock_mode)
 {
     if (!image)

@@ -143,8 +143,21 @@ public:
     void set_atlas_rect(std::shared_ptr<Image> atlas, const Rect& rect);
     const std::shared_ptr<Image>& atlas() const { return m_atlas; }
     const Rect& atlas_rect() const { return m_atlas_rect; }
-    // The image without atlas at the end of the chain, and this image's place in it.
-    const Image* root(Rect* place = nullptr) const;
+    // The image without atlas at the end of the chain, and this image's place in it
+    // (inline: every blit asks).
+    const Image* root(Rect* place = nullptr) const
+    {
+        const Image* image = this;
+        Rect r{0, 0, m_width, m_height};
+        while (image->m_atlas) {
+            r.x += image->m_atlas_rect.x;
+            r.y += image->m_atlas_rect.y;
+            image = image->m_atlas.get();
+        }
+        if (place)
+            *place = r;
+        return image;
+    }
 
     bool m_link = false;    // a view made by the image-link cache
     bool m_drawn = false;   // used as a drawing source since last asked

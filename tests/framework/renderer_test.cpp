@@ -317,6 +317,40 @@ TEST(Renderer, render_targets_are_drawn_into_read_back_and_keep_lock_writes)
     EXPECT_TRUE(target.is_ready());
 }
 
+// A render target drawn as a source while it has no texture (after a loss) is
+// drawn from textures of its bits; once drawn into, it is drawn from its render
+// texture, within the same frame.
+TEST(Renderer, a_render_target_is_drawn_from_its_render_texture_once_it_has_one)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    fw::RTImage target(rr.renderer);
+    ASSERT_TRUE(target.Create(8, 8));
+    auto red = std::make_shared<fw::MemoryImage>(2, 2);
+    red->Fill(0xFFFF0000);
+    rr.renderer->present();
+    dx::force_device_lost(rr.renderer->device()->d3d_device(), 0);
+    rr.renderer->present();
+    ASSERT_FALSE(target.is_ready());
+    korvo::g::d3d::Device& device = *rr.renderer->device();
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(&target, 0, 0);
+        ASSERT_NE(nullptr, device.texture(0));
+        EXPECT_EQ(nullptr, target.render_texture());
+        {
+            fw::Graphics into(&target);
+            into.DrawImage(red.get(), 0, 0);
+        }
+        ASSERT_TRUE(target.is_ready());
+        g.DrawImage(&target, 0, 0);
+        EXPECT_EQ(target.render_texture(), device.texture(0)) << "drawn from the render texture";
+        g.DrawImage(&target, 4, 0);
+        EXPECT_EQ(target.render_texture(), device.texture(0));
+    }
+    rr.renderer->present();
+}
+
 } // namespace
 
 #include "framework/cursor_drawer.h"
@@ -651,6 +685,32 @@ TEST(Renderer, context_states_follow_every_change_between_draws)
          [](const Device& d) {
              EXPECT_EQ(dx::DWORD(dx::D3DTEXF_POINT), d.sampler_state(0, dx::D3DSAMP_MINFILTER));
              EXPECT_EQ(dx::DWORD(dx::D3DTEXF_POINT), d.sampler_state(0, dx::D3DSAMP_MAGFILTER));
+         }},
+        {"the alpha test turned on",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) {
+             g.alpha_test = true;
+             g.alpha_ref = 0x80;
+             g.alpha_func = dx::D3DCMP_GREATEREQUAL;
+         },
+         [](const Device& d) {
+             EXPECT_EQ(dx::DWORD(dx::TRUE), d.render_state(dx::D3DRS_ALPHATESTENABLE));
+             EXPECT_EQ(dx::DWORD(0x80), d.render_state(dx::D3DRS_ALPHAREF));
+             EXPECT_EQ(dx::DWORD(dx::D3DCMP_GREATEREQUAL), d.render_state(dx::D3DRS_ALPHAFUNC));
+         }},
+        {"other stage operations in the context",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) {
+             g.color_op = dx::D3DTOP_ADD;
+             g.alpha_op = dx::D3DTOP_SELECTARG1;
+         },
+         [](const Device& d) {
+             EXPECT_EQ(dx::DWORD(dx::D3DTOP_ADD), d.texture_stage_state(0, dx::D3DTSS_COLOROP));
+             EXPECT_EQ(dx::DWORD(dx::D3DTOP_SELECTARG1), d.texture_stage_state(0, dx::D3DTSS_ALPHAOP));
+         }},
+        {"a mask set",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image* mask, Device&) { g.set_mask(mask); },
+         [](const Device& d) {
+             EXPECT_NE(nullptr, d.texture(1));
+             EXPECT_EQ(dx::DWORD(dx::D3DTOP_MODULATE), d.texture_stage_state(1, dx::D3DTSS_ALPHAOP));
          }},
         {"a mask set and taken away again",
          [](fw::Graphics& g, fw::Graphics&, fw::Image* mask, Device&) {
