@@ -12,6 +12,21 @@
 
 namespace fw {
 
+namespace {
+
+// int(std::lround(v)): half away from zero. In the int range it is worked out
+// here, as a library call per sprite costs more than the rest of its rounding;
+// v + 0.5 is exact in doubles wherever it can decide the result.
+int round_translation(float v)
+{
+    if (!(std::fabs(v) < 2147483648.0f))
+        return int(std::lround(v));
+    const long r = long(double(std::fabs(v)) + 0.5);
+    return int(v < 0 ? -r : r);
+}
+
+} // namespace
+
 Image* Graphics::empty_image()
 {
     static MemoryImage* empty = new MemoryImage(static_cast<AppBase*>(nullptr)); // lives for the process
@@ -70,13 +85,13 @@ Image* Graphics::touch()
 
 void Graphics::FillRect(int x, int y, int w, int h)
 {
-    touch()->FillRect(Rect{x + int(std::lround(trans_x)), y + int(std::lround(trans_y)), w, h}, draw_state());
+    touch()->FillRect(Rect{x + round_translation(trans_x), y + round_translation(trans_y), w, h}, draw_state());
 }
 
 void Graphics::DrawRect(int x, int y, int w, int h)
 {
     // The framework's outline covers width + 1 by height + 1 pixels.
-    touch()->DrawRect(Rect{x + int(std::lround(trans_x)), y + int(std::lround(trans_y)), w + 1, h + 1}, draw_state());
+    touch()->DrawRect(Rect{x + round_translation(trans_x), y + round_translation(trans_y), w + 1, h + 1}, draw_state());
 }
 
 void Graphics::DrawLine(float x1, float y1, float x2, float y2)
@@ -112,8 +127,8 @@ void Graphics::stretch_blt(Image* image, const Rect& dest, const Rect& src, bool
         return;
     image->m_drawn = true;
     Rect d = dest;
-    d.x += int(std::lround(trans_x));
-    d.y += int(std::lround(trans_y));
+    d.x += round_translation(trans_x);
+    d.y += round_translation(trans_y);
     touch()->StretchBlt(image, d, src, draw_state(), mirror);
 }
 
@@ -265,7 +280,7 @@ int Graphics::GetWordWrappedHeight(int width, std::wstring_view text, int line_s
 void Graphics::DrawString(std::wstring_view text, int x, int y)
 {
     if (font)
-        font->DrawString(this, x + int(std::lround(trans_x)), y + int(std::lround(trans_y)), text, color, clip);
+        font->DrawString(this, x + round_translation(trans_x), y + round_translation(trans_y), text, color, clip);
 }
 
 } // namespace fw

@@ -74,6 +74,48 @@ TEST(GraphicsSoftware, draw_modes_use_the_device_blend_factors)
     }
 }
 
+// A fractional translation moves whole-pixel drawings (fills, stretched blits) by
+// the nearest pixel, halves away from zero, on both axes.
+TEST(GraphicsSoftware, fractional_translations_round_half_away_from_zero)
+{
+    struct Case {
+        float by;
+        int moved;
+    };
+    const Case cases[] = {{0.0f, 0},  {-0.0f, 0},        {0.5f, 1},         {-0.5f, -1},       {1.5f, 2},
+                          {-1.5f, -2}, {2.5f, 3},        {-2.5f, -3},       {0.49999997f, 0},  {-0.49999997f, 0},
+                          {1.4999999f, 1}, {2.5000002f, 3}, {-3.4999998f, -3}};
+    MemoryImage white(1, 1);
+    white.GetBits()[0] = 0xFFFFFFFF;
+    white.BitsChanged();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "by " << c.by);
+        for (bool stretched : {false, true}) {
+            SCOPED_TRACE(stretched ? "stretched blit" : "fill");
+            MemoryImage dest(16, 16);
+            dest.Fill(0xFF000000);
+            {
+                Graphics g(&dest);
+                g.Translate(c.by, c.by);
+                if (stretched) {
+                    g.DrawImage(&white, Rect{6, 6, 2, 2}, Rect{0, 0, 1, 1});
+                } else {
+                    g.SetColor(Color(255, 255, 255));
+                    g.FillRect(6, 6, 2, 2);
+                }
+            }
+            int lit = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    lit += dest.GetPixel(x, y) == 0xFFFFFFFFu;
+            EXPECT_EQ(4, lit);
+            const int at = 6 + c.moved;
+            EXPECT_EQ(0xFFFFFFFFu, dest.GetPixel(at, at));
+            EXPECT_EQ(0xFFFFFFFFu, dest.GetPixel(at + 1, at + 1));
+        }
+    }
+}
+
 TEST(GraphicsSoftware, stretch_mirror_rotate_fill_and_triangles)
 {
     auto s = sprite();
