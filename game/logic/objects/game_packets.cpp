@@ -48,7 +48,7 @@ GamePacketConnection GamePacketSender::subscribe(int id, GamePacketHandler handl
         return null_connection(id);
     const std::uint64_t serial = m_next_serial++;
     List& list = m_lists[static_cast<std::size_t>(id)];
-    list.push_back(Handler{serial, std::move(handler)});
+    list.emplace_back(serial, std::move(handler));
     try {
         m_by_serial.insert(serial, Linked{id, std::prev(list.end())});
     } catch (...) {
@@ -63,7 +63,7 @@ GamePacketSender::EndLink GamePacketSender::subscribe_end(GamePacketHandler hand
     // Takes a serial like any subscription, so that the others' serials stay as they were.
     const std::uint64_t serial = m_next_serial++;
     List& list = m_lists[game_action_sender_destroyed];
-    list.push_back(Handler{serial, std::move(handler), 0, false, false});
+    list.emplace_back(serial, std::move(handler), 0, false, false);
     return std::prev(list.end());
 }
 
@@ -272,7 +272,7 @@ void GamePacketClient::subscribe(int id, GamePacketHandler handler)
         return;
     const GamePacketConnection connection =
         m_enabled ? bound->subscribe(id, handler) : GamePacketSender::null_connection(id);
-    m_registrations.push_back({id, std::move(handler), connection});
+    m_registrations.add(id, std::move(handler), connection);
 }
 
 void GamePacketClient::set_enabled(bool enabled)

@@ -188,12 +188,19 @@ private:
     public:
         std::size_t size() const { return m_inline_count + m_more.size(); }
         Registration& operator[](std::size_t i) { return i < inline_slots ? m_inline[i] : m_more[i - inline_slots]; }
-        void push_back(Registration r)
+        // Moves the handler straight into its place (a handler is moved more than once
+        // otherwise, and every level object registers one or two).
+        void add(int id, GamePacketHandler&& handler, const GamePacketConnection& connection)
         {
-            if (m_inline_count < inline_slots)
-                m_inline[m_inline_count++] = std::move(r);
-            else
-                m_more.push_back(std::move(r));
+            if (m_inline_count < inline_slots) {
+                Registration& r = m_inline[m_inline_count];
+                r.id = id;
+                r.handler = std::move(handler);
+                r.connection = connection;
+                ++m_inline_count;
+            } else {
+                m_more.push_back(Registration{id, std::move(handler), connection});
+            }
         }
         void clear()
         {
