@@ -9,7 +9,9 @@
 #include "korvo/engine/xml_attributes_reader.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 namespace korvo::game::core {
@@ -237,8 +239,14 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
         }
         // Read again in place: holders keep the record; its states are the file's.
         record->states.clear();
+        const std::uint64_t logged = korvo::log_entries_opened();
         record->read_xml(entry, immediate_presentation_reader());
-        read_kind_presentations(entry, *record);
+        // A compound kind's reading has stored the presentations of its CompoundObj
+        // element already. Reading them once more stores the same records again and logs
+        // again just what the first reading logged: it is left out when that logged
+        // nothing. An animated kind's presentations are read only here.
+        if (!std::is_same_v<Kind, CompoundObjData> || korvo::log_entries_opened() != logged)
+            read_kind_presentations(entry, *record);
     }
 }
 

@@ -7,6 +7,7 @@
 // An entry that does not pass costs one test per insertion and formats nothing.
 // Whether a channel writes is decided by the ".log.ini" beside the executable
 // (k/log_file.h); the level records themselves are in k/log_levels.h.
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -51,6 +52,10 @@ private:
     std::ostream* m_out = nullptr;
     std::shared_ptr<void> m_sentry; // keeps the stream's locks until the last copy goes
 };
+
+// How many entries that write have been opened so far, on any channel and thread: a
+// reader can tell that a step of its own logged nothing.
+std::uint64_t log_entries_opened();
 
 // The default stream getter: the process's main log stream, made on first call.
 LogStream* main_log_stream();

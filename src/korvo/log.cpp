@@ -88,9 +88,20 @@ void set_log_levels(int kinds, int limit)
     }
 }
 
+namespace {
+std::atomic<std::uint64_t> g_entries_opened{0};
+} // namespace
+
 LogEntry::LogEntry(LogStream* stream, std::shared_ptr<void> sentry)
     : m_out(stream), m_sentry(std::move(sentry))
 {
+    if (m_out)
+        g_entries_opened.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t log_entries_opened()
+{
+    return g_entries_opened.load(std::memory_order_relaxed);
 }
 
 constinit LogChannel default_error_channel(LogChannel::Unnamed{}, log_kind_error);

@@ -335,6 +335,26 @@ const Case cases[] = {
      "shadow b.png: file=b.png junction=0;0\n"
      "light y: id=y default_image=top.png center_missing=1 center=0;0\n"
      "versions 3 4\n"},
+    {"a compound kind's presentations log what they lack on each of their two readings; clean ones are read alike",
+     {"<root/>", "<root/>",
+      R"(<root><obj0><name value="lamp"/><state_0><presentation id="lamp" file_name="lamp.png"/></state_0>
+  <CompoundObj><presentation id="lamp_top"/><state0 item_obj_name="bulb"><presentation id="lamp_lit" file_name="lit.png" junction_point="7"/></state0></CompoundObj></obj0>
+<obj1><name value="vase"/><state_0><presentation id="vase" file_name="vase.png"/></state_0>
+  <CompoundObj><presentation id="vase_top" file_name="top.png" junction_point="1;2"/><state0 item_obj_name="rose"><presentation id="vase_full" file_name="full.png"/></state0></CompoundObj></obj1></root>)",
+      "<root/>", "<root/>"},
+     "obj lamp: kind=3 name=lamp group=Others item=0 randomable=0 | state0 presentation=lamp | compound first=lamp_top {bulb lamp_lit}\n"
+     "obj vase: kind=3 name=vase group=Others item=0 randomable=0 | state0 presentation=vase | compound first=vase_top {rose vase_full}\n"
+     "presentation lamp: id=lamp file=lamp.png\n"
+     "presentation lamp_lit: id=lamp_lit file=lit.png junction=7;0 junction_in_file=7;0\n"
+     "presentation lamp_top: id=lamp_top file=\n"
+     "presentation vase: id=vase file=vase.png\n"
+     "presentation vase_full: id=vase_full file=full.png\n"
+     "presentation vase_top: id=vase_top file=top.png junction=1;2 junction_in_file=1;2\n"
+     "versions 0 0\n"
+     "log: EXPECT: xml_reader.exists(value_xml_path)\n"
+     "log: EXPECT: incorrect string for Vector2F: 7\n"
+     "log: EXPECT: xml_reader.exists(value_xml_path)\n"
+     "log: EXPECT: incorrect string for Vector2F: 7\n"},
     {"unreadable files", {"", "<root><obj0><name value=\"cut\"/><state_0><presentation id=\"c\" file_name=\"c.png\"", "not xml at all", "<root><obj0", "<<>>"}, "obj cut: kind=2 name=cut group=Others item=0 randomable=0 | state0 presentation=c | animated current=0\n"
      "presentation c: id=c file=c.png\n"
      "versions 0 0\n"},
