@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "k/thread_spare.h"
+
 namespace korvo::io {
 
 template <class Value>
@@ -222,24 +224,7 @@ private:
     struct Spare {
         Room largest;
         Room last;
-        ~Spare()
-        {
-            largest = Room{};
-            last = Room{};
-            gone() = true;
-        }
     };
-    static Spare& spare()
-    {
-        thread_local Spare kept;
-        return kept;
-    }
-    // Set once the thread's spare has been destroyed (tables that go later free their own).
-    static bool& gone()
-    {
-        thread_local bool flag = false;
-        return flag;
-    }
     static constexpr std::size_t max_spare_bytes = std::size_t(16) << 20;
 
     // Whether a table that needs capacity slots may take the room.
@@ -253,12 +238,12 @@ private:
     }
     std::unique_ptr<Slot[]> take_spare(std::size_t& capacity, bool any_larger) const
     {
-        if (gone())
+        Spare* kept = ThreadSpare<Spare>::get();
+        if (!kept)
             return nullptr;
-        Spare& kept = spare();
-        Room* room = fits(kept.largest, capacity, any_larger) ? &kept.largest
-                     : fits(kept.last, capacity, any_larger) ? &kept.last
-                                                              : nullptr;
+        Room* room = fits(kept->largest, capacity, any_larger) ? &kept->largest
+                     : fits(kept->last, capacity, any_larger) ? &kept->last
+                                                               : nullptr;
         if (!room)
             return nullptr;
         capacity = room->capacity;
@@ -267,18 +252,20 @@ private:
     }
     void give_back()
     {
-        if (!m_slots || gone() || m_capacity * sizeof(Slot) > max_spare_bytes)
+        if (!m_slots || m_capacity * sizeof(Slot) > max_spare_bytes)
             return;
-        Spare& kept = spare();
+        Spare* kept = ThreadSpare<Spare>::get();
+        if (!kept)
+            return;
         Room mine{std::move(m_slots), m_capacity};
         m_capacity = 0;
         m_mask = 0;
-        if (mine.capacity >= kept.largest.capacity) {
-            if (kept.largest.slots)
-                kept.last = std::move(kept.largest);
-            kept.largest = std::move(mine);
+        if (mine.capacity >= kept->largest.capacity) {
+            if (kept->largest.slots)
+                kept->last = std::move(kept->largest);
+            kept->largest = std::move(mine);
         } else {
-            kept.last = std::move(mine);
+            kept->last = std::move(mine);
         }
     }
 
@@ -297,19 +284,10 @@ namespace detail {
 // from a few keys by doubling, copying every key each time.
 struct SpareOrder {
     std::vector<const void*> keys;
-    ~SpareOrder() { gone() = true; }
-    // Set once the thread's spare has been destroyed (tables that go later free their own).
-    static bool& gone()
-    {
-        thread_local bool flag = false;
-        return flag;
-    }
     static std::vector<const void*>* get()
     {
-        if (gone())
-            return nullptr;
-        thread_local SpareOrder kept;
-        return &kept.keys;
+        SpareOrder* kept = ThreadSpare<SpareOrder>::get();
+        return kept ? &kept->keys : nullptr;
     }
     static constexpr std::size_t max_keys = std::size_t(1) << 20;
 };

@@ -7,6 +7,7 @@
 
 #include "k/io/stream_buf.h"
 #include "k/profiler.h"
+#include "k/thread_spare.h"
 
 namespace korvo::io {
 
@@ -30,22 +31,19 @@ struct SpareBlocks {
             delete[] b.data;
             b = Block{};
         }
-        gone = true;
     }
-    static thread_local bool gone; // set once the thread's spares are destroyed
 };
-thread_local bool SpareBlocks::gone = false;
-thread_local SpareBlocks spare_blocks;
 
 // The most the spares hold together.
 constexpr std::size_t max_spare_bytes = std::size_t(64) << 20;
 
 char* take_spare_block(std::size_t& capacity)
 {
-    if (SpareBlocks::gone)
+    SpareBlocks* spare = ThreadSpare<SpareBlocks>::get();
+    if (!spare)
         return nullptr;
     SpareBlocks::Block* best = nullptr;
-    for (SpareBlocks::Block& b : spare_blocks.blocks)
+    for (SpareBlocks::Block& b : spare->blocks)
         if (b.data && b.capacity >= capacity && (!best || b.capacity < best->capacity))
             best = &b;
     if (!best)
@@ -61,11 +59,14 @@ char* take_spare_block(std::size_t& capacity)
 // back to the heap).
 bool give_spare_block(char* block, std::size_t capacity)
 {
-    if (!block || SpareBlocks::gone || capacity > max_spare_bytes)
+    if (!block || capacity > max_spare_bytes)
+        return false;
+    SpareBlocks* spare = ThreadSpare<SpareBlocks>::get();
+    if (!spare)
         return false;
     SpareBlocks::Block* smallest = nullptr;
     std::size_t held = 0;
-    for (SpareBlocks::Block& b : spare_blocks.blocks) {
+    for (SpareBlocks::Block& b : spare->blocks) {
         held += b.capacity;
         if (!smallest || b.capacity < smallest->capacity)
             smallest = &b;

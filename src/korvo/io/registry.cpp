@@ -7,6 +7,7 @@
 
 #include "k/io/shared.h"
 #include "k/io/stream.h"
+#include "k/thread_spare.h"
 #include "korvo/io/io_log.h"
 
 namespace korvo::io {
@@ -40,23 +41,14 @@ namespace {
 // read again and again would otherwise grow a fresh one, doubling, every time.
 constexpr std::size_t max_spare_record_bytes = std::size_t(16) << 20;
 
-// Set once the thread's spare has been destroyed (tables that go later free their own).
-bool& spare_records_gone()
-{
-    thread_local bool gone = false;
-    return gone;
-}
+struct SpareRecords {
+    std::vector<RecordTable::Entry> entries;
+};
 
 std::vector<RecordTable::Entry>* spare_records()
 {
-    if (spare_records_gone())
-        return nullptr;
-    struct Spare {
-        std::vector<RecordTable::Entry> entries;
-        ~Spare() { spare_records_gone() = true; }
-    };
-    thread_local Spare spare;
-    return &spare.entries;
+    SpareRecords* spare = ThreadSpare<SpareRecords>::get();
+    return spare ? &spare->entries : nullptr;
 }
 
 } // namespace

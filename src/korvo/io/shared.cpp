@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "k/thread_spare.h"
 #include "korvo/io/io_log.h"
 
 namespace korvo::io {
@@ -89,23 +90,14 @@ namespace {
 
 constexpr std::size_t max_spare_written = std::size_t(1) << 20; // shared pointers
 
-// Set once the thread's spare list has been destroyed (lists that go later free their own).
-bool& spare_written_gone()
-{
-    thread_local bool gone = false;
-    return gone;
-}
+struct SpareWritten {
+    std::vector<std::shared_ptr<Object>> list;
+};
 
 std::vector<std::shared_ptr<Object>>* spare_written()
 {
-    if (spare_written_gone())
-        return nullptr;
-    struct Spare {
-        std::vector<std::shared_ptr<Object>> list;
-        ~Spare() { spare_written_gone() = true; }
-    };
-    thread_local Spare spare;
-    return &spare.list;
+    SpareWritten* spare = ThreadSpare<SpareWritten>::get();
+    return spare ? &spare->list : nullptr;
 }
 
 } // namespace
