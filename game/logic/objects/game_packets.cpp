@@ -229,7 +229,6 @@ std::size_t GamePacketSender::subscribers(int id) const
 
 GamePacketClient::~GamePacketClient() { clear(); }
 
-GamePacketSender* GamePacketClient::sender() const { return m_sender_alive.expired() ? nullptr : m_sender; }
 
 void GamePacketClient::set_sender(GamePacketSender* sender)
 {
@@ -238,10 +237,10 @@ void GamePacketClient::set_sender(GamePacketSender* sender)
     clear();
     if (!soft_check(sender != nullptr, "m.sender"))
         return;
-    m_sender = sender;
-    m_sender_alive = sender->lifetime();
+    // Bound once the end handler is in place (if that throws, the client stays unbound).
     m_sender_end = sender->subscribe_end([this](const GameAction& action) { on_sender_end(action); });
     m_sender_end_linked = true;
+    m_sender = sender;
 }
 
 // The sender's last packet: this client's own handlers of it hear it first (the clear
@@ -303,7 +302,6 @@ void GamePacketClient::clear()
             bound->unsubscribe_end(m_sender_end);
     }
     m_sender = nullptr;
-    m_sender_alive.reset();
     m_sender_end_linked = false;
     m_registrations.clear();
 }

@@ -53,7 +53,7 @@ public:
     void send(const GameAction& action) { send_packet(action); }
     std::size_t subscribers(int id) const;
 
-    // Expires with the sender, so that a client never reaches a sender that is gone.
+    // Expires with the sender: whoever holds it can tell that the sender is gone.
     std::weak_ptr<void> lifetime() const { return m_lifetime; }
 
 private:
@@ -149,8 +149,9 @@ public:
     // Binds the client; a different sender drops every registration first. The client
     // hears of the sender's end (packet 57) and becomes unbound.
     void set_sender(GamePacketSender* sender);
-    // The bound sender, or null (also once the sender is gone).
-    GamePacketSender* sender() const;
+    // The bound sender, or null (also once the sender is gone: its end unbinds every
+    // client it has, disabled ones too).
+    GamePacketSender* sender() const { return m_sender; }
     bool linked() const { return sender() != nullptr; }
 
     // Registers a handler for the id: connected while the client is enabled. Without a
@@ -175,8 +176,9 @@ private:
     };
 
     bool m_enabled = true;
+    // Set only while the client's end handler is in the sender's list, so that the
+    // sender's end always reaches the client before the sender is gone.
     GamePacketSender* m_sender = nullptr;
-    std::weak_ptr<void> m_sender_alive;
     // Packet 57, kept apart from the registrations so that a disabled client still
     // hears that its sender is gone; valid while m_sender_end_linked.
     GamePacketSender::EndLink m_sender_end{};

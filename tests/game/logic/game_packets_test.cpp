@@ -284,12 +284,13 @@ TEST(GamePacketClient, BindingTheSameSenderKeepsTheRegistrations)
 }
 
 // The sender's end reaches its plain handlers and its clients in the order they
-// subscribed (a client that bound again counts from then), each client's own handlers of
-// it at the client's turn. A client let go of before its turn, or disabled, adds nothing.
+// subscribed (a client that bound again counts from then, even while the end goes round),
+// each client's own handlers of it at the client's turn. A client let go of before its
+// turn, or disabled, adds nothing. Every client is unbound afterwards.
 TEST(GamePacketClient, TheSendersEndReachesEveryoneInSubscriptionOrder)
 {
     std::string trace;
-    GamePacketClient a, b, c, d, e, f;
+    GamePacketClient a, b, c, d, e, f, late;
     {
         GamePacketSender sender;
         GamePacketSender other;
@@ -321,11 +322,17 @@ TEST(GamePacketClient, TheSendersEndReachesEveryoneInSubscriptionOrder)
         d.set_sender(&sender); // bound again: after everything so far
         own(d, 'd');
         plain('3');
-        // The plain three, an end handler per bound client, and the own ones still connected.
-        EXPECT_EQ(11u, sender.subscribers(game_action_sender_destroyed));
+        // A client bound while the end goes round hears it too, last.
+        sender.subscribe(game_action_sender_destroyed, [&](const GameAction&) {
+            trace += '4';
+            late.set_sender(&sender);
+            own(late, 'l');
+        });
+        // The plain four, an end handler per bound client, and the own ones still connected.
+        EXPECT_EQ(12u, sender.subscribers(game_action_sender_destroyed));
     }
-    EXPECT_EQ("1a2d3", trace);
-    for (GamePacketClient* client : {&a, &b, &c, &d, &e, &f})
+    EXPECT_EQ("1a2d34l", trace);
+    for (GamePacketClient* client : {&a, &b, &c, &d, &e, &f, &late})
         EXPECT_EQ(nullptr, client->sender());
 }
 
