@@ -116,11 +116,18 @@ ObjsDataReader::ObjDataPtr ObjsDataReader::read_static_obj_data(const XmlElement
     return kind;
 }
 
+namespace {
+void check_static_kind(const ObjData& kind)
+{
+    soft_check(!kind.name.empty(), "!obj_data->name.empty()");
+    soft_check(!kind.states.empty(), "!obj_data->states.empty()");
+}
+} // namespace
+
 void ObjsDataReader::read_static_obj_data(ObjData& kind, const XmlElements& entry, const PresentationElementsReader& read)
 {
     kind.read_xml(entry, read);
-    soft_check(!kind.name.empty(), "!obj_data->name.empty()");
-    soft_check(!kind.states.empty(), "!obj_data->states.empty()");
+    check_static_kind(kind);
 }
 
 void ObjsDataReader::load_static_objs(const XmlAttributesReader& reader, std::vector<ObjDataPtr>& objs,
@@ -182,15 +189,16 @@ void ObjsDataReader::read_common_static_objs()
             // copied from) is read fresh and stored after the whole file, so that the
             // lines the storing logs keep their place.
             ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, m->names.name(*name_value));
-            ObjDataPtr kind;
+            std::shared_ptr<StaticObjData> kind;
             if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->is_inherited(slot->get())) {
-                kind = *slot;
+                kind = std::static_pointer_cast<StaticObjData>(*slot);
                 kind->states.clear();
-                read_static_obj_data(*kind, entry, store_at_once);
             } else {
                 kind = std::make_shared<StaticObjData>();
-                read_static_obj_data(*kind, entry, store_at_once);
             }
+            // The name found above is not looked up again.
+            kind->read_xml(entry, *name_value, store_at_once);
+            check_static_kind(*kind);
             objs.push_back(std::move(kind));
         }
     }

@@ -121,8 +121,12 @@ void ObjData::collect_presentations_names(std::vector<Name>& names) const
 
 void ObjData::read_common(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
+    read_common(kind, value_text(kind.child_find("name", "value")), reader_fn);
+}
+
+void ObjData::read_common(const XmlElements& kind, std::string_view name_text, const PresentationElementsReader& reader_fn)
+{
     // Pooled only when the kind held another name (a kind read again keeps its own).
-    const std::string_view name_text = value_text(kind.child_find("name", "value"));
     if (name.view() != name_text)
         name = Name(name_text);
     group = value_text(kind.child_find("group", "value"), "Others");
@@ -208,7 +212,13 @@ void ObjData::set_single_state(const std::vector<Name>& ids)
 
 void StaticObjData::read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
-    read_common(kind, reader_fn);
+    read_xml(kind, value_text(kind.child_find("name", "value")), reader_fn);
+}
+
+void StaticObjData::read_xml(const XmlElements& kind, std::string_view name_text,
+                             const PresentationElementsReader& reader_fn)
+{
+    read_common(kind, name_text, reader_fn);
     const XmlElements presentation = kind.child("presentation");
     Name id = reader_fn && !presentation.found_none() ? reader_fn(presentation) : Name();
     if (!id.empty() && states.empty())

@@ -102,6 +102,8 @@ public:
 
 protected:
     void read_common(const XmlElements& kind, const PresentationElementsReader& reader_fn);
+    // The same, with the text of "name/@value" read already.
+    void read_common(const XmlElements& kind, std::string_view name_text, const PresentationElementsReader& reader_fn);
     void write_common(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const;
 };
 
@@ -110,6 +112,9 @@ public:
     StaticObjData() : ObjData(obj_kind_static) {}
     using ObjData::read_xml;
     void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn) override;
+    // The same for a reader that has looked the kind's name up already (the text of its
+    // "name/@value"), which is not looked up again.
+    void read_xml(const XmlElements& kind, std::string_view name_text, const PresentationElementsReader& reader_fn);
 };
 
 class DynamicObjData : public ObjData {
