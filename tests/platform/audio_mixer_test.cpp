@@ -257,6 +257,15 @@ size_t leading_silence(const std::vector<float>& samples)
     return n;
 }
 
+// How many exact zeros the samples end with, not counting into the first `from`.
+size_t trailing_silence(const std::vector<float>& samples, size_t from)
+{
+    size_t n = 0;
+    while (samples.size() - n > from && samples[samples.size() - n - 1] == 0.0f)
+        ++n;
+    return n;
+}
+
 TEST(AudioMixer, TheDiskDriverWritesWhatTheMixerMixes)
 {
     korvo::test::TempDir dir;
@@ -287,9 +296,13 @@ TEST(AudioMixer, TheDiskDriverWritesWhatTheMixerMixes)
     }
     const auto samples = raw_floats(file);
     const size_t silence = leading_silence(samples);
+    // Closing pauses the device first, so the device thread, if it was already past its
+    // check for the end, writes one more buffer of silence after the mixer's last.
+    const size_t closing = trailing_silence(samples, silence);
     EXPECT_EQ(0u, silence % (buffer_frames * 2)) << "silence comes only as whole buffers before the start";
-    ASSERT_GE(samples.size(), silence + wanted) << "the device wrote too little";
-    for (size_t i = silence; i < samples.size(); ++i)
+    EXPECT_EQ(0u, closing % (buffer_frames * 2)) << "silence comes only as whole buffers after the end";
+    ASSERT_GE(samples.size(), silence + wanted + closing) << "the device wrote too little";
+    for (size_t i = silence; i < samples.size() - closing; ++i)
         ASSERT_FLOAT_EQ(0.25f, samples[i]) << "sample " << i;
 }
 
