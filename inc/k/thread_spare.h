@@ -11,12 +11,14 @@
 // thread-locals, statics on the main thread) must not touch it: get() answers null from
 // the moment the spare's destruction starts, and such objects free their own. The value
 // is made on the thread's first get(). Tag tells apart two spares of one type.
+#include <type_traits>
+
 namespace korvo {
 
 template <class T, class Tag = T>
 class ThreadSpare {
 public:
-    static T* get()
+    static T* get() noexcept(std::is_nothrow_default_constructible_v<T>)
     {
         if (gone())
             return nullptr;

@@ -6,6 +6,7 @@
 
 #include "game/logic/data/xml_values.h"
 #include "k/log.h"
+#include "k/thread_spare.h"
 
 namespace korvo::game::logic {
 namespace {
@@ -156,14 +157,11 @@ void GamePacketSender::SerialIndex::erase(std::uint64_t serial)
 
 std::vector<GamePacketSender::SerialIndex::Slot>* GamePacketSender::SerialIndex::spare()
 {
-    thread_local bool gone = false;
     struct Kept {
         std::vector<Slot> slots;
-        bool* gone;
-        ~Kept() { *gone = true; }
     };
-    thread_local Kept kept{{}, &gone};
-    return gone ? nullptr : &kept.slots;
+    Kept* kept = korvo::ThreadSpare<Kept>::get();
+    return kept ? &kept->slots : nullptr;
 }
 
 GamePacketSender::SerialIndex::~SerialIndex()

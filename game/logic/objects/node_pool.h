@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "k/thread_spare.h"
+
 namespace korvo::game::logic {
 
 class NodePool {
@@ -80,7 +82,7 @@ public:
     {
         const std::size_t room = list.capacity();
         list.clear();
-        Store* store = pooling() && room > 0 && room <= max_room ? Store::get() : nullptr;
+        Store* store = pooling() && room > 0 && room <= max_room ? ThreadSpare<Store>::get() : nullptr;
         if (!store || store->bytes + room * sizeof(T) > max_bytes)
             return;
         try {
@@ -94,7 +96,7 @@ public:
     {
         if (list.capacity() > 0 || !list.empty())
             return;
-        Store* store = pooling() ? Store::get() : nullptr;
+        Store* store = pooling() ? ThreadSpare<Store>::get() : nullptr;
         if (!store || store->lists.empty())
             return;
         store->bytes -= store->lists.back().capacity() * sizeof(T);
@@ -104,7 +106,7 @@ public:
     // The rooms the thread keeps now (for tests).
     static std::size_t kept() noexcept
     {
-        Store* store = Store::get();
+        Store* store = ThreadSpare<Store>::get();
         return store ? store->lists.size() : 0;
     }
 
@@ -119,19 +121,11 @@ private:
         return true;
 #endif
     }
+    // The thread's store; none once it is destroyed (a list given back by an object
+    // that outlives it goes to the heap).
     struct Store {
         std::vector<std::vector<T>> lists; // each empty, with room
         std::size_t bytes = 0;
-        bool* gone = nullptr;
-        ~Store() { *gone = true; }
-        // The thread's store, or none once it is destroyed (a list given back by an
-        // object that outlives it goes to the heap).
-        static Store* get() noexcept
-        {
-            thread_local bool gone_flag = false;
-            thread_local Store store{{}, 0, &gone_flag};
-            return gone_flag ? nullptr : &store;
-        }
     };
 };
 
