@@ -58,10 +58,10 @@ struct RecordingRenderer {
     bool ok = false;
 };
 
-std::shared_ptr<fw::MemoryImage> picture(int w, int h)
+std::shared_ptr<fw::MemoryImage> picture(int w, int h, std::uint32_t argb = 0xFF336699)
 {
     auto image = std::make_shared<fw::MemoryImage>(w, h);
-    image->Fill(0xFF336699);
+    image->Fill(argb);
     return image;
 }
 
@@ -282,8 +282,7 @@ TEST(Renderer, render_targets_are_drawn_into_read_back_and_keep_lock_writes)
     ASSERT_TRUE(rr.ok);
     fw::RTImage target(rr.renderer);
     ASSERT_TRUE(target.Create(8, 8));
-    auto red = std::make_shared<fw::MemoryImage>(2, 2);
-    red->Fill(0xFFFF0000);
+    auto red = picture(2, 2, 0xFFFF0000);
     {
         fw::Graphics g(&target);
         g.DrawImage(red.get(), 0, 0);
@@ -326,8 +325,7 @@ TEST(Renderer, a_render_target_is_drawn_from_its_render_texture_once_it_has_one)
     ASSERT_TRUE(rr.ok);
     fw::RTImage target(rr.renderer);
     ASSERT_TRUE(target.Create(8, 8));
-    auto red = std::make_shared<fw::MemoryImage>(2, 2);
-    red->Fill(0xFFFF0000);
+    auto red = picture(2, 2, 0xFFFF0000);
     rr.renderer->present();
     dx::force_device_lost(rr.renderer->device()->d3d_device(), 0);
     rr.renderer->present();
