@@ -84,7 +84,15 @@ public:
     Factory() { register_name(type_name_of<T>()); }
     explicit Factory(std::string name) { register_name(std::move(name)); }
 
-    void* allocate() override { return ::operator new(sizeof(T), std::nothrow); }
+    // Room at the class's alignment: an over-aligned class built in the heap's plain room
+    // would lie misaligned.
+    void* allocate() override
+    {
+        if constexpr (over_aligned)
+            return ::operator new(sizeof(T), std::align_val_t(alignof(T)), std::nothrow);
+        else
+            return ::operator new(sizeof(T), std::nothrow);
+    }
     void destroy(void* object) override
     {
         // create answers the io::Object base, so that is what comes back.
@@ -104,11 +112,17 @@ public:
         try {
             copy = new (memory) T(from);
         } catch (...) {
-            ::operator delete(memory);
+            if constexpr (over_aligned)
+                ::operator delete(memory, std::align_val_t(alignof(T)));
+            else
+                ::operator delete(memory);
             throw;
         }
         return static_cast<io::Object*>(copy);
     }
+
+private:
+    static constexpr bool over_aligned = alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 };
 
 // The factory of T made and registered on first use.

@@ -1,7 +1,11 @@
 // The process-wide factory registry and the factories themselves.
 #include "k/factory.h"
 
+#include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -85,6 +89,91 @@ TEST(Factory, CreatesCopiesAndDestroys)
     factory.destroy(copy);
     factory.destroy(nullptr);
     EXPECT_EQ(nullptr, factory.uninitialized_copy(nullptr, &source));
+}
+
+// Saved classes of three shapes: plain, over-aligned, and one whose Object part lies past
+// its start. Each keeps a mark, to tell whether two live objects ever shared memory.
+struct Plain : korvo::io::Object {
+    int mark = 0;
+    void save(korvo::io::OStream&) const override {}
+    void load(korvo::io::IStream&) override {}
+};
+struct alignas(64) Wide : korvo::io::Object {
+    int mark = 0;
+    unsigned char bytes[100] = {};
+    void save(korvo::io::OStream&) const override {}
+    void load(korvo::io::IStream&) override {}
+};
+struct Ahead {
+    virtual ~Ahead() = default;
+    double ahead[3] = {};
+};
+struct Behind : Ahead, korvo::io::Object {
+    int mark = 0;
+    void save(korvo::io::OStream&) const override {}
+    void load(korvo::io::IStream&) override {}
+};
+
+// Objects keep their memory for the next object of their size: made by new, by a
+// factory or as a factory's copy, and let go through their Object part, each must get a
+// block of its own at its class's alignment, however many come and go in turn.
+template <class T>
+void objects_come_and_go(const char* name)
+{
+    SCOPED_TRACE(name);
+    korvo::Factory<T> factory(std::string("class factory_test::") + name);
+    T prototype;
+    const korvo::io::Object* source = &prototype;
+    struct Live {
+        korvo::io::Object* object;
+        int mark;
+    };
+    std::vector<Live> live;
+    int next_mark = 0;
+    auto make = [&](int way) {
+        korvo::io::Object* object = nullptr;
+        if (way == 0)
+            object = new T();
+        else if (way == 1)
+            object = factory.create_object();
+        else
+            object = static_cast<korvo::io::Object*>(factory.uninitialized_copy(factory.allocate(), source));
+        T* whole = dynamic_cast<T*>(object);
+        ASSERT_NE(nullptr, whole);
+        EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(whole) % alignof(T)) << "made in way " << way;
+        whole->mark = ++next_mark;
+        live.push_back({object, whole->mark});
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 60; ++i)
+            make(i % 3);
+        std::vector<Live> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i % 3 == 0)
+                kept.push_back(live[i]);
+            else if (i % 2 == 0)
+                delete live[i].object;
+            else
+                factory.destroy(live[i].object);
+        }
+        live = kept;
+        for (int i = 0; i < 40; ++i)
+            make(i % 3);
+        std::set<const void*> starts;
+        for (const Live& l : live) {
+            EXPECT_EQ(l.mark, dynamic_cast<T*>(l.object)->mark) << "two live objects share memory";
+            EXPECT_TRUE(starts.insert(dynamic_cast<const void*>(l.object)).second) << "a block was handed out twice";
+        }
+    }
+    for (const Live& l : live)
+        delete l.object;
+}
+
+TEST(Factory, ObjectsOfEveryShapeGetBlocksOfTheirOwnAtTheirAlignment)
+{
+    objects_come_and_go<Plain>("Plain");
+    objects_come_and_go<Wide>("Wide");
+    objects_come_and_go<Behind>("Behind");
 }
 
 TEST(Factory, MissingFactoryMessageNamesTheClass)

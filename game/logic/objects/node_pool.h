@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "k/block_cache.h"
 #include "k/thread_spare.h"
 
 namespace korvo::game::logic {
@@ -44,25 +45,8 @@ private:
     std::vector<void*> m_chunks;
 };
 
-// Blocks of the sizes of a level's objects, kept per thread when freed for the next
-// object of the same size. A level is made and dropped a few hundred objects at a time;
-// blocks that large pass the heap's small caches, and a burst of frees and makes then
-// takes its slow path (sorting and merging free chunks) for every one. A kept block is
-// one that ::operator new made for exactly that many bytes, so whatever frees it (this
-// cache or ::operator delete) frees it rightly. A few sizes are kept, each up to a bound;
-// the rest goes to the heap as before, and so does everything after the thread's cache
-// is gone.
-class BlockCache {
-public:
-    static void* take(std::size_t bytes);
-    // Gives back a block that ::operator new (or take) made for exactly bytes.
-    static void give(void* block, std::size_t bytes) noexcept;
-    // The blocks of that size the thread keeps now (for tests).
-    static std::size_t kept(std::size_t bytes) noexcept;
-
-    static constexpr std::size_t sizes = 8;
-    static constexpr std::size_t max_bytes_per_size = std::size_t(4) << 20;
-};
+// A level's objects keep their memory in the base library's per-thread cache of blocks.
+using korvo::BlockCache;
 
 // The room of small emptied lists of a level's objects, kept per thread for the next
 // objects read: a level's objects are dropped and read back a few hundred at a time, and
