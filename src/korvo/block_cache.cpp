@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "k/thread_spare.h"
+
 namespace korvo {
 
 namespace {
@@ -33,7 +35,6 @@ struct Kept {
             }
             s = Size{};
         }
-        gone = true;
     }
     Size* find(std::size_t bytes)
     {
@@ -49,17 +50,18 @@ struct Kept {
                 return &s;
         return nullptr;
     }
-    static thread_local bool gone; // set once the thread's cache is destroyed
 };
-thread_local bool Kept::gone = false;
-thread_local Kept kept_blocks;
+
+// The thread's cache, or none once it is destroyed (a block freed after that goes to
+// the heap).
+Kept* kept_blocks() noexcept { return ThreadSpare<Kept>::get(); }
 
 } // namespace
 
 void* BlockCache::take(std::size_t bytes)
 {
-    if (pooling && !Kept::gone && bytes >= sizeof(Kept::Free))
-        if (Kept::Size* s = kept_blocks.find(bytes); s && s->free) {
+    if (Kept* kept = pooling && bytes >= sizeof(Kept::Free) ? kept_blocks() : nullptr)
+        if (Kept::Size* s = kept->find(bytes); s && s->free) {
             Kept::Free* block = s->free;
             s->free = block->next;
             --s->count;
@@ -72,11 +74,11 @@ void BlockCache::give(void* block, std::size_t bytes) noexcept
 {
     if (!block)
         return;
-    if (pooling && !Kept::gone && bytes >= sizeof(Kept::Free)) {
-        Kept::Size* s = kept_blocks.find(bytes);
+    if (Kept* kept = pooling && bytes >= sizeof(Kept::Free) ? kept_blocks() : nullptr) {
+        Kept::Size* s = kept->find(bytes);
         if (!s) {
             // A free place, or one whose size has nothing kept at the moment.
-            for (Kept::Size& other : kept_blocks.sizes)
+            for (Kept::Size& other : kept->sizes)
                 if (other.count == 0) {
                     s = &other;
                     break;
@@ -95,9 +97,10 @@ void BlockCache::give(void* block, std::size_t bytes) noexcept
 
 std::size_t BlockCache::kept(std::size_t bytes) noexcept
 {
-    if (Kept::gone)
+    const Kept* kept = kept_blocks();
+    if (!kept)
         return 0;
-    const Kept::Size* s = kept_blocks.find(bytes);
+    const Kept::Size* s = kept->find(bytes);
     return s ? s->count : 0;
 }
 
