@@ -114,9 +114,9 @@ struct Behind : Ahead, korvo::io::Object {
     void load(korvo::io::IStream&) override {}
 };
 
-// Objects keep their memory for the next object of their size: made by new, by a
-// factory or as a factory's copy, and let go through their Object part, each must get a
-// block of its own at its class's alignment, however many come and go in turn.
+// Objects made by new, by a factory or as a factory's copy, and let go through their
+// Object part: each must get a block of its own at its class's alignment, however many
+// come and go in turn.
 template <class T>
 void objects_come_and_go(const char* name)
 {
