@@ -427,6 +427,17 @@ T* object_cast(Object* object)
 // it (weak pointers, which go through a shared holder the stream keeps).
 enum class Hold : std::uint8_t { strong, weak };
 
+// The 24 bytes of a holder's two records (the object's, then the count's), when the
+// stream is good and its buffer holds them whole; else null, and the general way reads
+// them. buffer is set to the stream's buffer.
+inline const char* peek_holder_records(IStream& in, StreamBufEx*& buffer)
+{
+    buffer = in.named_buffer();
+    if (!buffer || !in.good())
+        return nullptr;
+    return buffer->peek_bytes(24);
+}
+
 // A holder with no object is two null records in a row (the object's, then the count's),
 // each this writer's tag, id 0 and the reserved word. When the buffer's area holds those
 // very bytes they are taken at once, and the stream's tables are made as the general way
@@ -434,10 +445,8 @@ enum class Hold : std::uint8_t { strong, weak };
 // for the general way.
 inline bool skip_null_holder(IStream& in)
 {
-    StreamBufEx* buffer = in.named_buffer();
-    if (!buffer || !in.good())
-        return false;
-    const char* bytes = buffer->peek_bytes(24);
+    StreamBufEx* buffer = nullptr;
+    const char* bytes = peek_holder_records(in, buffer);
     if (!bytes)
         return false;
     static constexpr std::uint32_t null_records[6] = {BasicRegistry::tag_current, 0, 0,
@@ -652,10 +661,8 @@ namespace detail {
 template <class T>
 bool take_shared_reference(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
 {
-    StreamBufEx* buffer = in.named_buffer();
-    if (!buffer || !in.good())
-        return false;
-    const char* bytes = buffer->peek_bytes(24);
+    StreamBufEx* buffer = nullptr;
+    const char* bytes = peek_holder_records(in, buffer);
     if (!bytes)
         return false;
     std::uint32_t words[6];
