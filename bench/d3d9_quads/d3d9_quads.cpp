@@ -2,6 +2,9 @@
 // stand-in (three ways the device layer can send them) and, as the reference,
 // through SDL's own 2D renderer with SDL_RenderGeometry, in the same run.
 // Each iteration is one frame, presented. Run headless with SDL_VIDEODRIVER=offscreen.
+// Submission: the frame is handed over (present returns without waiting for the
+// drawing). Completed: the frame has been drawn as well (both sides wait for the GL
+// pipeline after presenting: the stand-in through its own wait, SDL with glFinish).
 #include "platform/d3d9/backend.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/os/window.h"
@@ -74,6 +77,7 @@ void quad_vertices(const Placement& p, TlVertex out[4])
 }
 
 enum class Path { per_quad, batched, one_draw };
+enum class Until { submitted, completed };
 
 struct StandIn {
     std::unique_ptr<platform::os::Window> window;
@@ -138,7 +142,7 @@ struct StandIn {
     }
 
     // Returns the draw calls of the frame.
-    int frame(Path path)
+    int frame(Path path, Until until = Until::submitted)
     {
         int draws = 0;
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -181,6 +185,8 @@ struct StandIn {
         }
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
+        if (until == Until::completed)
+            wait_for_gpu(device);
         return draws;
     }
 
@@ -199,7 +205,7 @@ struct StandIn {
     }
 };
 
-void run_stand_in(benchmark::State& state, Path path)
+void run_stand_in(benchmark::State& state, Path path, Until until)
 {
     StandIn s;
     if (!s.open()) {
@@ -210,19 +216,31 @@ void run_stand_in(benchmark::State& state, Path path)
     // Warm-up frames: the software rasteriser compiles its code for each state
     // combination on first use, which is not what a frame costs.
     for (int i = 0; i < 5; ++i)
-        s.frame(path);
+        s.frame(path, until);
     for (auto _ : state)
-        draws = s.frame(path);
+        draws = s.frame(path, until);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = draws;
     state.counters["quads"] = quads;
 }
 
-void BM_StandInPerQuadDrawPrimitiveUP(benchmark::State& state) { run_stand_in(state, Path::per_quad); }
-void BM_StandInBatched100Triangles(benchmark::State& state) { run_stand_in(state, Path::batched); }
-void BM_StandInOneDrawPrimitiveUP(benchmark::State& state) { run_stand_in(state, Path::one_draw); }
+void BM_StandInPerQuadDrawPrimitiveUP(benchmark::State& state) { run_stand_in(state, Path::per_quad, Until::submitted); }
+void BM_StandInBatched100Triangles(benchmark::State& state) { run_stand_in(state, Path::batched, Until::submitted); }
+void BM_StandInOneDrawPrimitiveUP(benchmark::State& state) { run_stand_in(state, Path::one_draw, Until::submitted); }
+void BM_StandInPerQuadDrawPrimitiveUPCompleted(benchmark::State& state)
+{
+    run_stand_in(state, Path::per_quad, Until::completed);
+}
+void BM_StandInBatched100TrianglesCompleted(benchmark::State& state)
+{
+    run_stand_in(state, Path::batched, Until::completed);
+}
+void BM_StandInOneDrawPrimitiveUPCompleted(benchmark::State& state)
+{
+    run_stand_in(state, Path::one_draw, Until::completed);
+}
 
-void BM_SdlRenderGeometry(benchmark::State& state)
+void sdl_render_geometry(benchmark::State& state, Until until)
 {
     SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_Window* window = SDL_CreateWindow("bench sdl", 0, 0, screen_w, screen_h, SDL_WINDOW_OPENGL);
@@ -246,6 +264,9 @@ void BM_SdlRenderGeometry(benchmark::State& state)
         for (int x = 0; x < atlas_size; ++x)
             texels[y * atlas_size + x] = atlas_texel(x, y);
     SDL_UpdateTexture(atlas, nullptr, texels.data(), atlas_size * 4);
+    // glFinish of the renderer's context, reached without a GL header.
+    using Finish = void (*)();
+    auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
     SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
@@ -265,15 +286,13 @@ void BM_SdlRenderGeometry(benchmark::State& state)
         SDL_RenderClear(renderer);
         SDL_RenderGeometry(renderer, atlas, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
         SDL_RenderPresent(renderer);
+        if (until == Until::completed && finish)
+            finish();
     };
     for (int i = 0; i < 5; ++i)
         frame();
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderGeometry(renderer, atlas, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
-        SDL_RenderPresent(renderer);
-    }
+    for (auto _ : state)
+        frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = 1;
     state.counters["quads"] = quads;
@@ -283,10 +302,17 @@ void BM_SdlRenderGeometry(benchmark::State& state)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void BM_SdlRenderGeometry(benchmark::State& state) { sdl_render_geometry(state, Until::submitted); }
+void BM_SdlRenderGeometryCompleted(benchmark::State& state) { sdl_render_geometry(state, Until::completed); }
+
 BENCHMARK(BM_SdlRenderGeometry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StandInOneDrawPrimitiveUP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StandInBatched100Triangles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StandInPerQuadDrawPrimitiveUP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SdlRenderGeometryCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInOneDrawPrimitiveUPCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInBatched100TrianglesCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInPerQuadDrawPrimitiveUPCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
