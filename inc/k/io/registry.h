@@ -123,6 +123,8 @@ public:
     // named by the object's dynamic type), then the count record.
     virtual void write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
                               const void* holder);
+    // A holder without an object: the null object record, then the null count record.
+    virtual void write_null_holder(OStream& out);
     // Asks for the object's entry among those written, ahead of writing it.
     virtual void prefetch_written(const void* object) const { (void)object; }
     // Up to that many objects are about to be written (a list of them): room for their
@@ -154,6 +156,8 @@ public:
     // at hand for them (the bytes are those of the calls it stands for).
     void write_shared(OStream& out, const Object* object, std::shared_ptr<Object> (*keep)(const void*),
                       const void* holder) override;
+    // The same 24 bytes, put straight into the buffer where it has the room at hand.
+    void write_null_holder(OStream& out) override;
     void prefetch_written(const void* object) const override { m_written.prefetch(object); }
     void expect_written(std::size_t objects) override { m_written.reserve(objects); }
     const RecordTable* records_read() const override { return &m_read_objects; }

@@ -380,6 +380,8 @@ void write_count_record(OStream& out, PtrRefs* refs);
 // (its use count, written as 0), as it would a counted holder's block, without making
 // a block for it.
 void write_shared_count_record(OStream& out, const Object* object);
+// A holder without an object (whatever its class, its records name none).
+inline void write_null_holder(OStream& out) { out.ensure_registry().write_null_holder(out); }
 // Checks the block read for an object (it must be that object's) and clears a count
 // that came from the file; answers the block to take, or none.
 // The object is given by the address its holder's blocks answer as their pointee (the
@@ -555,11 +557,12 @@ template <class T>
 void write_holder(OStream& out, const T* object, PtrRefs* refs)
 {
     static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
-    if (object)
-        out.write_object(object);
-    else
-        out.write_object(nullptr, type_name_of<T>());
-    detail::write_count_record(out, object ? refs : nullptr);
+    if (!object) {
+        detail::write_null_holder(out);
+        return;
+    }
+    out.write_object(object);
+    detail::write_count_record(out, refs);
 }
 
 // The same with the factory named by the caller (classes whose stored names differ
@@ -568,8 +571,12 @@ template <class T>
 void write_holder(OStream& out, const T* object, PtrRefs* refs, std::string_view factory_name)
 {
     static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
+    if (!object) {
+        detail::write_null_holder(out);
+        return;
+    }
     out.write_object(object, factory_name);
-    detail::write_count_record(out, object ? refs : nullptr);
+    detail::write_count_record(out, refs);
 }
 
 template <class T>
@@ -624,7 +631,7 @@ void write_ptr(OStream& out, const std::shared_ptr<T>& ptr)
 {
     static_assert(std::is_base_of_v<Object, T>, "shared objects in streams are io::Object classes");
     if (!ptr) {
-        write_holder<T>(out, nullptr, nullptr);
+        detail::write_null_holder(out);
         return;
     }
     out.ensure_registry().write_shared(out, ptr.get(), &detail::shared_object_of<T>, &ptr);
@@ -634,12 +641,13 @@ void write_ptr(OStream& out, const std::shared_ptr<T>& ptr)
 template <class T>
 void write_ptr(OStream& out, const std::shared_ptr<T>& ptr, std::string_view factory_name)
 {
+    if (!ptr) {
+        detail::write_null_holder(out);
+        return;
+    }
     const Object* raw = detail::keep_written(out, ptr);
     out.write_object(raw, factory_name);
-    if (raw)
-        detail::write_shared_count_record(out, raw);
-    else
-        detail::write_count_record(out, nullptr);
+    detail::write_shared_count_record(out, raw);
 }
 
 template <class T>

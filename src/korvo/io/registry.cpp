@@ -145,6 +145,26 @@ void put_record_header(unsigned char* at, std::uint32_t id)
 
 } // namespace
 
+void Registry::write_null_holder(OStream& out)
+{
+    out.write_object(nullptr, std::string_view());
+    detail::write_count_record(out, nullptr);
+}
+
+void BasicRegistry::write_null_holder(OStream& out)
+{
+    // What write_object and write_count_record write for no object: two headers of id 0,
+    // no factory and no payload after either.
+    if (unsigned char* room = out.put_room(24)) {
+        put_record_header(room, 0);
+        put_record_header(room + 12, 0);
+        if (detail::trace_on())
+            OStream::trace_reference();
+        return;
+    }
+    Registry::write_null_holder(out);
+}
+
 std::int32_t BasicRegistry::type_index_slow(const std::type_info& type)
 {
     for (unsigned i = 0; i < 4; ++i)

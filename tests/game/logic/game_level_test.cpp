@@ -18,6 +18,7 @@
 #include "k/io/stream.h"
 #include "k/random.h"
 #include "korvo/log_capture.h"
+#include "support/bytes_fingerprint.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_game_creator.h"
@@ -234,6 +235,31 @@ TEST_F(GameLevelTest, SavedGameRestoresObjectsClockAndTips)
         EXPECT_EQ(&restored, obj->game());
     EXPECT_EQ(1, other_creator.count(game_action_level_objs_created));
     EXPECT_EQ(0, other_creator.count(game_action_level_started)) << "a restored level does not start again";
+}
+
+// A saved game holds the bytes that saved games of this level always held (pinned by
+// their size and hash), and the game restored from them saves the same bytes again.
+TEST_F(GameLevelTest, SavedGameHoldsThePinnedBytesAndSavesThemAgainOnceRestored)
+{
+    create();
+    add_box({100, 100});
+    set_light_on(*add_box({200, 200}), false);
+    add_box({300, 150});
+    game.update(2.5f);
+    game.set_tip_progress(0.25f);
+    io::MemStream stream;
+    game.save(stream);
+    const std::string bytes = stream.str();
+    EXPECT_EQ("3377:12ee37d3ca0c303a", test::bytes_fingerprint(bytes));
+
+    TestGameCreator other_creator;
+    other_creator.data = creator.data;
+    other_creator.path = creator.path;
+    Game restored;
+    restored.create(other_creator, &stream);
+    io::MemStream again;
+    restored.save(again);
+    EXPECT_TRUE(bytes == again.str()) << "the restored game saves " << again.str().size() << " bytes";
 }
 
 TEST_F(GameLevelTest, DamagedSavedGamesFailWithoutHugeAllocations)
