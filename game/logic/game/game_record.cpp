@@ -56,9 +56,10 @@ void Game::save(io::OStream& out)
     write_pod(out, m_lifes);
     write_pod(out, m_points);
     io::write_ptr(out, m_mission);
-    io::write_count(out, m_objs.size());
-    for (const ObjPtr& obj : m_objs)
-        io::write_ptr(out, obj);
+    // As a list, whose writer makes the stream's room for every object at once: grown
+    // from a few entries, the stream's table would ask the heap for larger arrays on
+    // every save.
+    io::write_ptr_vector(out, m_objs);
     m_impl->objs_map.save(out);
     io::write_version(out, 0);
     io::write_count(out, m_windows.size());
