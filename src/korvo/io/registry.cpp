@@ -191,6 +191,16 @@ void BasicRegistry::write_shared(OStream& out, const Object* object, std::shared
         written->kept = out.tables_generation();
         out.boost_registry().keep(keep(holder));
     }
+    // An object written before, and its count record with it: two references, one put.
+    if (written->payload_written && written->count_written) {
+        if (unsigned char* room = out.put_room(24)) {
+            put_record_header(room, written->id);
+            put_record_header(room + 12, written->count_id);
+            if (detail::trace_on())
+                OStream::trace_reference();
+            return;
+        }
+    }
     const std::size_t layout = m_written.layout();
     if (written->payload_written) {
         if (unsigned char* room = out.put_room(12)) {
