@@ -20,6 +20,11 @@ struct Value {
     std::string text; // owns memory: a value destroyed twice or never shows up under a sanitizer
 };
 
+// A value with nothing to destroy: its table forgets its keys in one sweep of the room.
+struct PlainValue {
+    std::uint64_t key_bits = 0;
+};
+
 // Keys 16 bytes apart from a base of its own for each table, as heap objects are.
 const void* key_of(std::uintptr_t base, std::size_t i) { return reinterpret_cast<const void*>(base + 16 * i); }
 
@@ -36,11 +41,12 @@ void fill_and_check(Table& table, std::uintptr_t base, std::size_t keys, std::si
         auto [value, made] = table.try_emplace(key_of(base, i));
         ASSERT_TRUE(made) << "key " << i << " was in a table that never had it";
         value->key_bits = base + 16 * i;
-        value->text = "value of a key far too long for the string's own room " + std::to_string(i);
+        if constexpr (requires { value->text; })
+            value->text = "value of a key far too long for the string's own room " + std::to_string(i);
     }
     ASSERT_EQ(table.size(), keys);
     for (std::size_t i = 0; i < keys; ++i) {
-        const Value* value = table.find(key_of(base, i));
+        const auto* value = table.find(key_of(base, i));
         ASSERT_NE(value, nullptr) << "key " << i;
         EXPECT_EQ(value->key_bits, base + 16 * i);
     }
@@ -59,9 +65,39 @@ struct Turn {
     std::size_t reserved = 0; // room asked for once reserve_at keys are in; 0 for none
 };
 
+// Each run is a thread of its own, so it starts without rooms left by other tests.
+template <class V>
+void take_turns(const std::vector<std::vector<Turn>>& runs)
+{
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE("run " + std::to_string(r));
+        std::thread([&] {
+            std::uintptr_t base = 0x10000000;
+            for (const Turn& turn : runs[r]) {
+                SCOPED_TRACE("table of " + std::to_string(turn.keys) + " keys");
+                base += 0x1000000;
+                AddressTable<V> plain;
+                OrderedAddressTable<V> ordered;
+                if (turn.expected) {
+                    plain.expect_at_most(turn.expected);
+                    ordered.expect_at_most(turn.expected);
+                }
+                fill_and_check(plain, base, turn.keys, turn.reserve_at, turn.reserved);
+                fill_and_check(ordered, base + 0x800000, turn.keys);
+                std::size_t visited = 0;
+                ordered.for_each([&](const void* key, V& value) {
+                    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(key), value.key_bits);
+                    EXPECT_EQ(key, key_of(base + 0x800000, visited)) << "not in the order made";
+                    ++visited;
+                });
+                EXPECT_EQ(visited, turn.keys);
+            }
+        }).join();
+    }
+}
+
 TEST(AddressTables, TablesOfChangingSizesOnOneThreadFindOnlyTheirOwnKeys)
 {
-    // Each run is a thread of its own, so it starts without rooms left by other tests.
     const std::vector<std::vector<Turn>> runs = {
         {{20000, 0}, {10, 0}, {3000, 0}, {10, 0}, {20000, 0}, {3000, 0}},
         {{20000, 0}, {3000, 3000}, {3000, 3000}, {20000, 20000}, {100, 100}, {3000, 3000}},
@@ -72,30 +108,13 @@ TEST(AddressTables, TablesOfChangingSizesOnOneThreadFindOnlyTheirOwnKeys)
         {{20000, 0, 0, 20000}, {3000, 0, 1000, 2000}, {3000, 0, 0, 100}, {500, 0, 10, 60000}, {20000, 0, 0, 20000},
          {3100, 0, 3000, 100}},
     };
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        SCOPED_TRACE("run " + std::to_string(r));
-        std::thread([&] {
-            std::uintptr_t base = 0x10000000;
-            for (const Turn& turn : runs[r]) {
-                SCOPED_TRACE("table of " + std::to_string(turn.keys) + " keys");
-                base += 0x1000000;
-                AddressTable<Value> plain;
-                OrderedAddressTable<Value> ordered;
-                if (turn.expected) {
-                    plain.expect_at_most(turn.expected);
-                    ordered.expect_at_most(turn.expected);
-                }
-                fill_and_check(plain, base, turn.keys, turn.reserve_at, turn.reserved);
-                fill_and_check(ordered, base + 0x800000, turn.keys);
-                std::size_t visited = 0;
-                ordered.for_each([&](const void* key, Value& value) {
-                    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(key), value.key_bits);
-                    EXPECT_EQ(key, key_of(base + 0x800000, visited)) << "not in the order made";
-                    ++visited;
-                });
-                EXPECT_EQ(visited, turn.keys);
-            }
-        }).join();
+    {
+        SCOPED_TRACE("values that own memory");
+        take_turns<Value>(runs);
+    }
+    {
+        SCOPED_TRACE("values with nothing to destroy");
+        take_turns<PlainValue>(runs);
     }
 }
 

@@ -17,8 +17,10 @@
 // (zeroed, faulted in one by one) every time.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -124,11 +126,17 @@ public:
     {
         if (m_size == 0)
             return;
-        for (std::size_t i = 0; i < m_capacity; ++i)
-            if (m_slots[i].key) {
-                m_slots[i].value()->~Value();
-                m_slots[i].key = nullptr;
-            }
+        if constexpr (std::is_trivially_destructible_v<Value>) {
+            // Nothing to destroy: one sweep over the slots, without a branch per slot on
+            // whether it holds a key (they lie at random, so that branch is a coin toss).
+            std::memset(static_cast<void*>(m_slots.get()), 0, m_capacity * sizeof(Slot));
+        } else {
+            for (std::size_t i = 0; i < m_capacity; ++i)
+                if (m_slots[i].key) {
+                    m_slots[i].value()->~Value();
+                    m_slots[i].key = nullptr;
+                }
+        }
         m_size = 0;
         ++m_moves;
     }
