@@ -17,28 +17,6 @@ std::size_t old_size_doubled(std::size_t size) { return size == 0 ? 64 : size * 
 
 } // namespace
 
-// The call of one handler: the handler stays linked (and alive) while it runs, so the
-// delivery can step to whatever follows it once it returns, even if it was removed.
-class GamePacketSender::Delivery {
-public:
-    Delivery(GamePacketSender& sender, List& list, List::iterator at) : m_sender(sender), m_list(list), m_at(at)
-    {
-        ++m_at->running;
-    }
-    ~Delivery()
-    {
-        if (--m_at->running == 0 && m_at->removed)
-            m_sender.erase(m_list, m_at);
-    }
-    Delivery(const Delivery&) = delete;
-    Delivery& operator=(const Delivery&) = delete;
-
-private:
-    GamePacketSender& m_sender;
-    List& m_list;
-    List::iterator m_at;
-};
-
 GamePacketSender::GamePacketSender() = default;
 
 GamePacketSender::~GamePacketSender() { send_packet(GameAction(game_action_sender_destroyed)); }
@@ -76,6 +54,12 @@ void GamePacketSender::unsubscribe_end(EndLink link)
         link->removed = true; // its call finishes; the delivery unlinks it then
     else
         erase(m_lists[game_action_sender_destroyed], link);
+}
+
+void GamePacketSender::end_thrown_call(List& list, List::iterator at)
+{
+    if (--at->running == 0 && at->removed) [[unlikely]]
+        erase(list, at);
 }
 
 void GamePacketSender::erase(List& list, List::iterator at)
@@ -189,30 +173,6 @@ void GamePacketSender::SerialIndex::grow()
     for (const Slot& slot : old)
         if (slot.serial != 0)
             insert(slot.serial, slot.linked);
-}
-
-void GamePacketSender::skip_removed(List& list, List::iterator& at) const
-{
-    while (at != list.end() && at->removed)
-        ++at;
-}
-
-void GamePacketSender::send_packet(const GameAction& action)
-{
-    if (!valid_id(action.id()))
-        return;
-    List& list = m_lists[static_cast<std::size_t>(action.id())];
-    // The next handler is read after each call returns, so the list may change under
-    // the call: handlers appended meanwhile are reached, removed ones are passed over.
-    List::iterator at = list.begin();
-    for (skip_removed(list, at); at != list.end(); skip_removed(list, at)) {
-        const List::iterator current = at;
-        {
-            Delivery delivery(*this, list, current);
-            current->function(action);
-            at = std::next(current);
-        }
-    }
 }
 
 std::size_t GamePacketSender::subscribers(int id) const

@@ -67,7 +67,6 @@ private:
         bool indexed = true;  // found by its serial (a client's end handler is not)
     };
     using List = std::list<Handler, PoolAllocator<Handler>>;
-    class Delivery;
 
     // A client's handler of the sender's end: in that packet's list like any other, so it
     // is called in subscription order, but reached through the client's own link instead
@@ -77,7 +76,10 @@ private:
     EndLink subscribe_end(GamePacketHandler handler);
     void unsubscribe_end(EndLink link);
 
-    void skip_removed(List& list, List::iterator& at) const;
+    // A call of the handler at has thrown: a handler removed during its own call is
+    // unlinked once no call of it is under way, as after a call that returns.
+    void end_thrown_call(List& list, List::iterator at);
+
     void erase(List& list, List::iterator at);
 
     template <std::size_t... Ids>
@@ -135,6 +137,40 @@ private:
     std::uint64_t m_next_serial = 1;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
+
+// In the header so that a send costs no more than its calls where packets are sent
+// often: the walk keeps its place in registers, and only the rare cases (a handler
+// removed during its own call, a handler that throws) leave it.
+inline void GamePacketSender::send_packet(const GameAction& action)
+{
+    const auto id = static_cast<unsigned>(action.id());
+    if (id >= static_cast<unsigned>(game_actions_num))
+        return;
+    List& list = m_lists[id];
+    // The next handler is read after each call returns, so the list may change under
+    // the call: handlers appended meanwhile are reached, removed ones are passed over.
+    // A handler stays linked (and alive) while it runs, so the walk can step to whatever
+    // follows it once it returns, even if it was removed meanwhile.
+    const List::iterator end = list.end();
+    for (List::iterator at = list.begin(); at != end;) {
+        Handler& handler = *at;
+        if (handler.removed) [[unlikely]] {
+            ++at;
+            continue;
+        }
+        ++handler.running;
+        try {
+            handler.function(action);
+        } catch (...) {
+            end_thrown_call(list, at);
+            throw;
+        }
+        const List::iterator next = std::next(at);
+        if (--handler.running == 0 && handler.removed) [[unlikely]]
+            erase(list, at);
+        at = next;
+    }
+}
 
 // A subscriber's handle on a packet sender; its destructor unsubscribes everything.
 class GamePacketClient {

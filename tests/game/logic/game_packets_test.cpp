@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,6 +183,36 @@ TEST(GamePacketDelivery, ThousandsOfHandlersComeAndGoInAnyOrder)
                 add();
             check("after refilling");
         }
+    }
+}
+
+TEST(GamePacketDelivery, AHandlerThatThrowsIsReleasedLikeOneThatReturns)
+{
+    // What the handler holds shows whether its node is gone: a call that throws must end
+    // like one that returns, or its handler would stay linked, marked, for good.
+    struct Case {
+        const char* what;
+        bool removes_itself; // during the call that throws; otherwise removed after it
+    };
+    for (const Case c : {Case{"removed during the call that throws", true},
+                         Case{"removed after a call that threw", false}}) {
+        Recorder r;
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        GamePacketConnection thrower;
+        thrower = r.sender.subscribe(id, [&r, &thrower, held, c](const GameAction&) {
+            if (c.removes_itself)
+                r.sender.unsubscribe(thrower);
+            throw std::runtime_error("handler failed");
+        });
+        held.reset();
+        r.add('b');
+        EXPECT_THROW(r.deliver(), std::runtime_error) << c.what;
+        if (!c.removes_itself)
+            r.sender.unsubscribe(thrower);
+        EXPECT_TRUE(watch.expired()) << c.what << ": the handler is still kept";
+        EXPECT_EQ(1u, r.sender.subscribers(id)) << c.what;
+        EXPECT_EQ("b", r.deliver()) << c.what;
     }
 }
 
