@@ -12,7 +12,10 @@ class Position {
 public:
     static constexpr std::uint8_t record_version = 2;
 
-    Position() = default;
+    // Provided rather than defaulted: every member has its own initializer, and a position
+    // made by value (a list's emplace_back()) is then not zero-filled before them, which
+    // on a level restore cost more than reading the position's record.
+    Position() noexcept {}
     Position(std::int32_t window, std::int32_t plane, const Point2F& point, std::int32_t level, bool active)
         : window(window), plane(plane), point(point), initial_point(point), m_level(level), active(active)
     {

@@ -3,7 +3,7 @@
 // like the newest.
 #include <array>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <type_traits>
 
 #include "game/logic/level/dyn_obj_info.h"
@@ -257,10 +257,13 @@ void ObjPlaceData::load(io::IStream& in)
     get_str_dup(in, obj_name);
     get_str_dup(in, second_name);
     get_point(in, point);
-    // The first version carried one position of its own here (made only for it).
-    std::optional<Position> spare;
-    if (version == 0)
-        spare.emplace().load(in);
+    // The first version carried one position of its own here (made only for it, on the
+    // heap: an empty optional of one is zero-filled whole, on every record of every version).
+    std::unique_ptr<Position> spare;
+    if (version == 0) {
+        spare = std::make_unique<Position>();
+        spare->load(in);
+    }
     get_string(in, parent_id);
     get_list(in, positions, position_record_min_bytes, [&](Position& p) { p.load(in); });
     if (const unsigned char* in_place = in.read_in_place(1 + 4)) {

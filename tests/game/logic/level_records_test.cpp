@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,23 @@ TEST(LevelRecords, PlaceDataVersionZeroKeepsTheSparePositionOnlyWhenNeeded)
             EXPECT_EQ(5, d.positions[0].plane) << "a listed position wins over the spare one";
         }
     }
+}
+
+// Lists of positions are read into room that held other positions before: a position
+// made there by value must start as one made in cleared memory, every field at its own
+// initial value (a field without one would come back from a restore as leftover bytes).
+TEST(LevelRecords, APositionMadeInUsedMemoryStartsAsInClearedMemory)
+{
+    alignas(Position) unsigned char cleared[sizeof(Position)] = {};
+    alignas(Position) unsigned char used[sizeof(Position)];
+    std::memset(used, 0xA5, sizeof used);
+    Position* in_cleared = ::new (static_cast<void*>(cleared)) Position();
+    Position* in_used = ::new (static_cast<void*>(used)) Position();
+    EXPECT_TRUE(*in_cleared == *in_used);
+    EXPECT_TRUE(in_cleared->initial_point == in_used->initial_point);
+    EXPECT_EQ(-1, in_used->plane);
+    in_cleared->~Position();
+    in_used->~Position();
 }
 
 TEST(LevelRecords, ListCountsWithMarkerAndBounds)
