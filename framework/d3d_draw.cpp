@@ -257,6 +257,8 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     src.x += place.x;
     src.y += place.y;
     auto* memory = root->as_memory_image();
+    const uint32_t c = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
+    set_white_vertices(c == 0xFFFFFFFF);
     if (!memory || !(blit_ready(state.graphics) || pre_draw(state.graphics)))
         return;
     auto* data = static_cast<TextureData*>(memory->texture_data());
@@ -277,7 +279,6 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
         m_applied_blit = key;
         m_applied_blit_serial = m_device->state_serial();
     }
-    const uint32_t c = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
     const float kx = w / float(src.width), ky = h / float(src.height);
     // One quad of the source part (sx, sy, pw, ph) with the piece's texture
     // coordinates; inlined, as a call per sprite costs as much as its body.
@@ -433,11 +434,17 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
 {
     if (count <= 0)
         return;
+    const uint32_t tint = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
+    // Each vertex has its own colour (none is white) modulated by the tint.
+    bool white = tint == 0xFFFFFFFF;
+    for (int t = 0; t < count && white; ++t)
+        for (int k = 0; k < 3; ++k)
+            white = white && (tris[t][k].color == 0 || tris[t][k].color == 0xFFFFFFFF);
+    set_white_vertices(white);
     Rect place;
     TextureData* data = triangle_texture(source, place, state);
     if (!data)
         return;
-    const uint32_t tint = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
     // Grid units of the view in its root image.
     const float gx = float(place.x) / float(data->m_piece_width), gy = float(place.y) / float(data->m_piece_height);
     const float gw = float(source->GetWidth()) / float(data->m_piece_width);
@@ -478,6 +485,7 @@ void D3DInterface::draw_triangles_tex_3d(Image* source, const TriVertex (*tris)[
 {
     if (count <= 0)
         return;
+    set_white_vertices(false); // object-space triangles keep the context's operations as they are
     Rect place;
     TextureData* data = triangle_texture(source, place, state);
     if (!data)

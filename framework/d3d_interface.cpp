@@ -257,8 +257,10 @@ bool D3DInterface::apply_context_states(Graphics* g)
     if (!apply_mask_stage(g))
         return false;
     if (g) {
-        set_tss(0, D3DTSS_COLOROP, DWORD(g->color_op));
-        set_tss(0, D3DTSS_ALPHAOP, DWORD(g->alpha_op));
+        key.texture_only = m_white_vertices && !m_modulated_this_frame && g->color_op == D3DTOP_MODULATE &&
+                           g->alpha_op == D3DTOP_MODULATE;
+        set_tss(0, D3DTSS_COLOROP, key.texture_only ? DWORD(D3DTOP_SELECTARG1) : DWORD(g->color_op));
+        set_tss(0, D3DTSS_ALPHAOP, key.texture_only ? DWORD(D3DTOP_SELECTARG1) : DWORD(g->alpha_op));
         set_rs(D3DRS_CULLMODE, g->two_sided ? D3DCULL_NONE : D3DCULL_CCW);
         set_rs(D3DRS_SCISSORTESTENABLE, TRUE);
         const Rect& c = g->clip;
@@ -384,6 +386,7 @@ void D3DInterface::finish_frame()
         m_screen->end_of_frame_copy();
     leave_scene();
     m_frame_begun = false;
+    m_modulated_this_frame = false;
     m_last_error.clear();
 }
 

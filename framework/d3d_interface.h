@@ -174,14 +174,33 @@ private:
     // while neither changes, applying them again would set nothing. The context's
     // fields are the caller's to write at any time, so they are compared with those
     // applied, as one block, before each drawing.
+    //
+    // A context that modulates the texture by the vertex colour has its first stage
+    // take the texture alone while the vertices are all opaque white: the same
+    // texels, and the rasteriser spares a colour per pixel. Once a frame has drawn
+    // other colours, it modulates until the frame ends, so a mixed run of sprites
+    // stays one draw.
     struct ContextKey {
         bool graphics = false;
         ContextStates states;
+        bool texture_only = false; // the first stage selects the texture for white vertices
         bool operator==(const ContextKey&) const = default;
     };
     bool context_applied(const ContextStates* g) const
     {
-        return g ? m_applied_context.graphics && m_applied_context.states == *g : m_applied_context == ContextKey{};
+        if (!g)
+            return m_applied_context == ContextKey{};
+        return m_applied_context.graphics && m_applied_context.states == *g &&
+               (m_white_vertices || !m_applied_context.texture_only);
+    }
+    // Whether every vertex of the textured drawing being made is opaque white; set
+    // by each textured drawing before it asks for its context's states.
+    bool m_white_vertices = false;
+    bool m_modulated_this_frame = false; // a textured drawing of the frame had other colours
+    void set_white_vertices(bool white)
+    {
+        m_white_vertices = white;
+        m_modulated_this_frame = m_modulated_this_frame || !white;
     }
     // Whether a blit of the context needs nothing of pre_draw: the frame is begun and
     // the context's states are those applied, on a device that draws.

@@ -641,6 +641,14 @@ TEST(Renderer, context_states_follow_every_change_between_draws)
          }},
         {"a filled rectangle between two images",
          [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) { g.FillRect(0, 0, 4, 4); },
+         // The texture again, alone: the images' vertices are white.
+         [](const Device& d) { EXPECT_EQ(dx::DWORD(dx::D3DTOP_SELECTARG1), d.texture_stage_state(0, dx::D3DTSS_COLOROP)); }},
+        {"a filled rectangle between two tinted images",
+         [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) {
+             g.FillRect(0, 0, 4, 4);
+             g.SetColorizeImages(true);
+             g.SetColor(fw::Color::from_argb(0xFF808080));
+         },
          [](const Device& d) { EXPECT_EQ(dx::DWORD(dx::D3DTOP_MODULATE), d.texture_stage_state(0, dx::D3DTSS_COLOROP)); }},
         {"culling turned on",
          [](fw::Graphics& g, fw::Graphics&, fw::Image*, Device&) { g.set_two_sided(false); },
