@@ -268,6 +268,30 @@ TEST(ObjectRecords, AnIdReadInAnEarlierStreamIsNoReferenceInTheNext)
     }
 }
 
+TEST(ObjectRecords, AnIdReadBeforeAResetIsNoReferenceAfterIt)
+{
+    // Ids of the records before the reset, of a record after it, and beyond all of them.
+    for (std::uint32_t id : {2u, 3u, 4u, 900u}) {
+        MemStream in(signature + i32(2) + point_record(2, 1, 2) + point_record(3, 5, 6) + u32(0xFFFFFF01) +
+                     u32(id) + u32(0));
+        in.read_header();
+        std::unique_ptr<korvo::io::Object> before(in.read_object());
+        ASSERT_NE(nullptr, before);
+        in.reset();
+        std::unique_ptr<korvo::io::Object> after(in.read_object());
+        ASSERT_NE(nullptr, after) << "id " << id;
+        // The record of id 3 is the only one since the reset: a reference to it is that point.
+        korvo::io::Object* again = in.read_object();
+        if (id == 3) {
+            EXPECT_EQ(after.get(), again);
+            EXPECT_TRUE(in.good());
+        } else {
+            EXPECT_EQ(nullptr, again) << "id " << id;
+            EXPECT_TRUE(in.fail()) << "id " << id;
+        }
+    }
+}
+
 TEST(PlainValues, StringLengthsAreCheckedAgainstTheData)
 {
     struct Case {

@@ -39,12 +39,16 @@ enum class RecordKind : std::uint8_t { object = 1, plain = 2 };
 // The records read so far, by id. Writers hand ids out from 2 upwards, so the ids of a
 // stream index an array; an id far beyond the records read so far (only a damaged
 // stream has one) goes to a side table instead, so that no id makes the array huge.
+//
+// An entry of the array belongs to the table's present generation only: a table that
+// forgets its records, or takes the array another one left, starts a new generation
+// instead of clearing every entry.
 class RecordTable {
 public:
     struct Entry {
         void* object = nullptr;
         RecordKind kind = RecordKind::object;
-        bool present = false;
+        std::uint32_t generation = 0; // of the table that made it; never 0 for an entry
     };
 
     RecordTable() = default;
@@ -55,7 +59,7 @@ public:
 
     const Entry* find(std::uint32_t id) const
     {
-        if (id < m_dense.size() && m_dense[id].present)
+        if (id < m_dense.size() && m_dense[id].generation == m_generation)
             return &m_dense[id];
         if (m_sparse.empty())
             return nullptr;
@@ -67,7 +71,7 @@ public:
         // The common case: an id the array holds already, no side table to clear.
         if (id < m_dense.size() && m_sparse.empty()) {
             ++m_set;
-            m_dense[id] = Entry{object, kind, true};
+            m_dense[id] = Entry{object, kind, m_generation};
             return;
         }
         set_slow(id, object, kind);
@@ -77,9 +81,12 @@ public:
 
 private:
     void set_slow(std::uint32_t id, void* object, RecordKind kind);
+    // Starts the generation after the given one: none of the array's entries is in it.
+    void start_generation_after(std::uint32_t generation);
     std::vector<Entry> m_dense;
     std::unordered_map<std::uint32_t, Entry> m_sparse;
     std::size_t m_set = 0; // entries made so far: bounds the array
+    std::uint32_t m_generation = 1;
 };
 
 class Registry {

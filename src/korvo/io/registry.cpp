@@ -37,29 +37,39 @@ std::size_t InvalidFactoryIdError::format(char* buffer, std::size_t length) cons
 
 namespace {
 
-// The array the last record table on this thread left (empty, its room kept): a stream
-// read again and again would otherwise grow a fresh one, doubling, every time.
+// The array the last record table on this thread left, with its entries and the
+// generation they belong to: a stream read again and again would otherwise grow a fresh
+// one, doubling, every time, and clear it.
 constexpr std::size_t max_spare_record_bytes = std::size_t(16) << 20;
 
 struct SpareRecords {
     std::vector<RecordTable::Entry> entries;
+    std::uint32_t generation = 0; // of the table that left them
 };
 
-std::vector<RecordTable::Entry>* spare_records()
-{
-    SpareRecords* spare = ThreadSpare<SpareRecords>::get();
-    return spare ? &spare->entries : nullptr;
-}
+SpareRecords* spare_records() { return ThreadSpare<SpareRecords>::get(); }
 
 } // namespace
 
 RecordTable::~RecordTable()
 {
-    std::vector<Entry>* spare = spare_records();
-    if (!spare || m_dense.capacity() <= spare->capacity() || m_dense.capacity() * sizeof(Entry) > max_spare_record_bytes)
+    SpareRecords* spare = spare_records();
+    if (!spare || m_dense.capacity() <= spare->entries.capacity() ||
+        m_dense.capacity() * sizeof(Entry) > max_spare_record_bytes)
         return;
-    m_dense.clear();
-    spare->swap(m_dense);
+    spare->entries.swap(m_dense);
+    spare->generation = m_generation;
+}
+
+void RecordTable::start_generation_after(std::uint32_t generation)
+{
+    m_generation = generation + 1;
+    if (m_generation == 0) {
+        // Every value has been used: the entries are cleared once, and counting starts again.
+        for (Entry& entry : m_dense)
+            entry = Entry{};
+        m_generation = 1;
+    }
 }
 
 void RecordTable::set_slow(std::uint32_t id, void* object, RecordKind kind)
@@ -69,20 +79,22 @@ void RecordTable::set_slow(std::uint32_t id, void* object, RecordKind kind)
         // Grown a little past the id only: writers hand ids out in turn, so each entry
         // is made about once, shortly before its record comes, in room that doubles.
         if (m_dense.capacity() == 0)
-            if (std::vector<Entry>* spare = spare_records())
-                m_dense.swap(*spare);
+            if (SpareRecords* spare = spare_records()) {
+                m_dense.swap(spare->entries);
+                start_generation_after(std::max(spare->generation, m_generation));
+            }
         const std::size_t want = std::size_t(id) + 1;
         if (want > m_dense.capacity())
             m_dense.reserve(std::max<std::size_t>(want, m_dense.capacity() * 2));
         m_dense.resize(std::min(m_dense.capacity(), std::max<std::size_t>(want, m_dense.size() + 256)));
     }
     if (id < m_dense.size()) {
-        m_dense[id] = Entry{object, kind, true};
+        m_dense[id] = Entry{object, kind, m_generation};
         if (!m_sparse.empty())
             m_sparse.erase(id);
         return;
     }
-    m_sparse[id] = Entry{object, kind, true};
+    m_sparse[id] = Entry{object, kind, m_generation};
 }
 
 void RecordTable::erase(std::uint32_t id)
@@ -95,7 +107,7 @@ void RecordTable::erase(std::uint32_t id)
 
 void RecordTable::clear()
 {
-    m_dense.clear();
+    start_generation_after(m_generation);
     m_sparse.clear();
     m_set = 0;
 }
