@@ -2,6 +2,7 @@
 #include "k/profiler.h"
 
 #include "k/ticks.h"
+#include "platform/os/cpu_counter.h"
 #include "platform/os/thread.h"
 
 #include <algorithm>
@@ -24,7 +25,16 @@ std::vector<ProfileThread*>& thread_records()
 
 thread_local ProfileThread* t_record = nullptr;
 
-std::int64_t now() { return static_cast<std::int64_t>(ticks_now()); }
+// Where the clock is the time-stamp counter, the scopes read it in place: the same ticks
+// as ticks_now() gives, without its calls and its choice of source on every reading.
+bool g_read_counter = false; // decided before the first record exists
+
+inline std::int64_t now()
+{
+    if (g_read_counter) [[likely]]
+        return static_cast<std::int64_t>(platform::read_cpu_counter());
+    return static_cast<std::int64_t>(ticks_now());
+}
 
 // The owner of a record and the report keep out of each other's way with two flags:
 // the owner sets busy while it opens or closes a scope, the report sets wanted while it
@@ -35,13 +45,26 @@ std::int64_t now() { return static_cast<std::int64_t>(ticks_now()); }
 // the system has no such barrier the owner fences for itself.
 bool g_owner_fences = true; // decided before the first record exists
 Profiler::ScopeCost g_cost;  // likewise; zero while it is being measured
+std::int64_t g_cost_outside = 0; // g_cost.whole - g_cost.inside, what a closing adds
 
 inline void owner_fence()
 {
-    if (g_owner_fences)
+    if (g_owner_fences) [[unlikely]]
         std::atomic_thread_fence(std::memory_order_seq_cst);
     else
         std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// The owner steps aside while a report walks its record (busy is set on entry and on return).
+[[gnu::noinline]] void wait_for_report(ProfileThread& thread)
+{
+    do {
+        thread.busy.store(false, std::memory_order_release);
+        while (thread.wanted.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        thread.busy.store(true, std::memory_order_relaxed);
+        owner_fence();
+    } while (thread.wanted.load(std::memory_order_acquire));
 }
 
 class OwnerHold {
@@ -51,24 +74,13 @@ public:
         m_thread.busy.store(true, std::memory_order_relaxed);
         owner_fence();
         if (m_thread.wanted.load(std::memory_order_acquire)) [[unlikely]]
-            wait();
+            wait_for_report(m_thread);
     }
     ~OwnerHold() { m_thread.busy.store(false, std::memory_order_release); }
     OwnerHold(const OwnerHold&) = delete;
     OwnerHold& operator=(const OwnerHold&) = delete;
 
 private:
-    __attribute__((noinline)) void wait()
-    {
-        do {
-            m_thread.busy.store(false, std::memory_order_release);
-            while (m_thread.wanted.load(std::memory_order_acquire))
-                std::this_thread::yield();
-            m_thread.busy.store(true, std::memory_order_relaxed);
-            owner_fence();
-        } while (m_thread.wanted.load(std::memory_order_acquire));
-    }
-
     ProfileThread& m_thread;
 };
 
@@ -94,12 +106,13 @@ private:
 };
 
 // Scopes under one parent mostly open in the order of the last time, or repeat the
-// last one: the search starts at the child found last.
-ProfileNode* child_named(ProfileNode& parent, const char* name)
+// last one: the child found last is tried first, then the search goes on from the one
+// after it.
+[[gnu::noinline]] ProfileNode* other_child_named(ProfileNode& parent, const char* name)
 {
     const auto& children = parent.children;
     const std::size_t n = children.size();
-    std::size_t i = parent.last_found < n ? parent.last_found : 0;
+    std::size_t i = parent.last_found + 1 < n ? parent.last_found + 1 : 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (children[i]->name == name) {
             parent.last_found = i;
@@ -111,35 +124,57 @@ ProfileNode* child_named(ProfileNode& parent, const char* name)
     return nullptr;
 }
 
+inline ProfileNode* child_named(ProfileNode& parent, const char* name)
+{
+    const auto& children = parent.children;
+    const std::size_t n = children.size();
+    std::size_t i = parent.last_found;
+    if (i < n && children[i]->name == name) [[likely]]
+        return children[i].get();
+    return other_child_named(parent, name);
+}
+
+[[gnu::noinline]] ProfileNode* add_child(ProfileNode& parent, const char* name)
+{
+    parent.children.push_back(std::make_unique<ProfileNode>());
+    ProfileNode* node = parent.children.back().get();
+    node->name = name;
+    parent.last_found = parent.children.size() - 1;
+    return node;
+}
+
+[[gnu::noinline]] void mark_with_callers(ProfileNode* node)
+{
+    for (ProfileNode* n = node; n; n = n->caller)
+        n->expand = true;
+}
+
 // Opens the node of name under the thread's current node (or its root); null when the
 // scope must not run (it meets its own running node).
-ProfileNode* open_node(ProfileThread& thread, const char* name, bool mark, bool at_root)
+[[gnu::always_inline]] inline ProfileNode* open_node(ProfileThread& thread, const char* name, bool mark,
+                                                    bool at_root)
 {
     OwnerHold hold(thread);
     ProfileNode* parent = (!thread.current || at_root) ? &thread.root : thread.current;
     ProfileNode* node = child_named(*parent, name);
-    if (!node) {
-        parent->children.push_back(std::make_unique<ProfileNode>());
-        node = parent->children.back().get();
-        node->name = name;
-        parent->last_found = parent->children.size() - 1;
-    } else if (node->start != 0) {
+    if (!node) [[unlikely]] {
+        node = add_child(*parent, name);
+    } else if (node->start != 0) [[unlikely]] {
         // Only a scope placed at the top level can meet its own running node again;
         // re-opening it would make the node its own caller.
         return nullptr;
     }
     node->caller = thread.current;
     thread.current = node;
-    if (mark)
-        for (ProfileNode* n = node; n; n = n->caller)
-            n->expand = true;
+    if (mark) [[unlikely]]
+        mark_with_callers(node);
     ++node->calls;
     node->own_overhead += g_cost.whole;
     node->start = now();
     return node;
 }
 
-void close_node(ProfileThread& thread, ProfileNode* node)
+[[gnu::always_inline]] inline void close_node(ProfileThread& thread, ProfileNode* node)
 {
     OwnerHold hold(thread);
     const std::int64_t v = now();
@@ -148,7 +183,7 @@ void close_node(ProfileThread& thread, ProfileNode* node)
         // The interval holds the part of the profiler's cost that falls inside it; the
         // rest is added so that the node's time is what its caller saw, and the whole
         // cost, its own overhead, comes off again in the report.
-        node->elapsed += v - node->start + (g_cost.whole - g_cost.inside);
+        node->elapsed += v - node->start + g_cost_outside;
         node->start = 0;
     }
 }
@@ -217,7 +252,9 @@ Profiler::ScopeCost measure_scope_cost()
 void prepare_profiler()
 {
     g_owner_fences = !platform::process_barrier_available();
+    g_read_counter = clock_choice().source == ClockSource::cpu_counter;
     g_cost = measure_scope_cost();
+    g_cost_outside = g_cost.whole - g_cost.inside;
 }
 
 // Counts a running node's time up to now and lets it run on.
@@ -298,6 +335,18 @@ void reset_node(ProfileNode& node, std::int64_t clock)
         reset_node(*child, clock);
 }
 
+[[gnu::noinline]] ProfileThread& new_thread_record()
+{
+    static const bool prepared = (prepare_profiler(), true); // before any record exists
+    (void)prepared;
+    auto* record = new ProfileThread();
+    record->root.name = "all";
+    std::lock_guard<std::mutex> lock(g_profiler_lock);
+    thread_records().push_back(record);
+    t_record = record;
+    return *record;
+}
+
 } // namespace
 
 ProfileNode* ProfileNode::find_child(const char* child_name) const
@@ -310,16 +359,9 @@ ProfileNode* ProfileNode::find_child(const char* child_name) const
 
 ProfileThread& Profiler::this_thread()
 {
-    if (!t_record) {
-        static const bool prepared = (prepare_profiler(), true); // before any record exists
-        (void)prepared;
-        auto* record = new ProfileThread();
-        record->root.name = "all";
-        std::lock_guard<std::mutex> lock(g_profiler_lock);
-        thread_records().push_back(record);
-        t_record = record;
-    }
-    return *t_record;
+    if (ProfileThread* record = t_record) [[likely]]
+        return *record;
+    return new_thread_record();
 }
 
 Profiler::ScopeCost Profiler::scope_cost()
