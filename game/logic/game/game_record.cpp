@@ -232,16 +232,22 @@ void Game::load_objs(io::IStream& in)
 
 void Game::attach_restored()
 {
-    // By index: an object's attach hook may add objects of its own.
+    // By index: an object's attach hook may add objects of its own (the list then moves,
+    // the objects stay where they are). The objects' own hooks never let the game drop
+    // one; the screen's handler might, so the object is held through that call only,
+    // instead of a count taken and given back for every object.
     for (std::size_t i = 0; i < m_objs.size(); ++i) {
-        const ObjPtr obj = m_objs[i];
-        if (obj->game())
+        Obj& obj = *m_objs[i];
+        if (obj.game())
             continue;
-        if (m_obj_added_handler)
-            m_obj_added_handler(obj);
-        obj->set_game(this);
+        ObjPtr held;
+        if (m_obj_added_handler) {
+            held = m_objs[i];
+            m_obj_added_handler(held);
+        }
+        obj.set_game(this);
         // The after-restore hook: what ran at run time only (a dialog, a tooltip) is over.
-        obj->reset_runtime();
+        obj.reset_runtime();
     }
     if (m_mission)
         m_mission->set_game(this);
