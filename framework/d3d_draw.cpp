@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace fw {
@@ -23,6 +24,11 @@ namespace {
 // takes, so ten thousand sprites a frame are one lock and one draw (and the
 // frame's first drawing another).
 constexpr int sprite_batch_triangles = 20000;
+
+// Room of the other batches' locks; triangles that join the sprite batch open it
+// with the sprites' room, so turned sprites are as few draws as plain ones.
+template <class V>
+constexpr int batch_triangles = std::is_same_v<V, SpriteVertex> ? sprite_batch_triangles : 8192;
 
 _D3DTLVERTEX tl(float x, float y, uint32_t colour, float u = 0, float v = 0)
 {
@@ -355,7 +361,7 @@ void D3DInterface::draw_pieces(TextureData& data, std::vector<V>& vertices, Batc
             to_piece(v, data.m_pieces[0]);
         bind(data.m_pieces[0].texture);
         if (!batch.begun())
-            batch.begin(m_device.get(), 8192);
+            batch.begin(m_device.get(), batch_triangles<V>);
         batch.write(vertices.data(), uint32_t(vertices.size()));
         return;
     }
@@ -401,7 +407,7 @@ void D3DInterface::draw_pieces(TextureData& data, std::vector<V>& vertices, Batc
             continue;
         bind(data.m_pieces[i].texture);
         if (!batch.begun())
-            batch.begin(m_device.get(), 8192);
+            batch.begin(m_device.get(), batch_triangles<V>);
         batch.write(per_piece[i].data(), uint32_t(per_piece[i].size()));
     }
     per_piece.clear();
