@@ -170,6 +170,8 @@ private:
     void install_representation_exists();
     bool store_obj(ObjDataPtr o);
     logic::PresentationData& store_presentation(PresentationPtr p);
+    // Stores the shadow as add_shadow_data does, copying it into the record held.
+    void store_shadow_copy(const logic::ShadowData& s);
     // Reads one presentation into the record stored under its id (a new one when there
     // is none or it is shared with the catalogue this one was assigned from); null when
     // the element is no presentation.

@@ -192,7 +192,6 @@ void ObjsDataReader::read_common_static_objs()
             std::shared_ptr<StaticObjData> kind;
             if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->is_inherited(slot->get())) {
                 kind = std::static_pointer_cast<StaticObjData>(*slot);
-                kind->states.clear();
             } else {
                 kind = std::make_shared<StaticObjData>();
             }
@@ -246,7 +245,6 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
             }
         }
         // Read again in place: holders keep the record; its states are the file's.
-        record->states.clear();
         const std::uint64_t logged = korvo::log_entries_opened();
         record->read_xml(entry, immediate_presentation_reader());
         // A compound kind's reading has stored the presentations of its CompoundObj
@@ -305,10 +303,33 @@ void ObjsDataReader::read_common_shadows()
     XmlAttributesReader reader;
     if (!reader.load_tree(shadows_file_path))
         return;
-    std::vector<ShadowPtr> shadows;
-    read_shadows_xml(reader, shadows);
-    for (auto& s : shadows)
-        add_shadow_data(std::move(s));
+    // Each entry is read into one record kept for the next and copied into the stored
+    // one (a record is made only for a shadow the catalogue does not hold as its own):
+    // storing logs nothing, so reading and storing may take turns.
+    ShadowData read;
+    for (int n = 0;; ++n) {
+        const XmlElements entry(reader, EntryKey(n));
+        if (!entry.exists("file_name"))
+            break;
+        read.read_xml(entry);
+        store_shadow_copy(read);
+    }
+}
+
+void ObjsDataReader::store_shadow_copy(const ShadowData& s)
+{
+    const Name key = m->indexes ? m->names.name(s.file_name) : Name(s.file_name);
+    auto& map = m->data->shadows;
+    auto* index = m->indexes ? &m->indexes->shadows : nullptr;
+    ShadowPtr* slot = find_slot(map, index, key);
+    if (!slot || !*slot) {
+        make_slot(map, index, key) = std::make_shared<ShadowData>(s);
+    } else if (m->take_inherited(slot->get())) {
+        *slot = std::make_shared<ShadowData>(s);
+    } else {
+        (*slot)->file_name = s.file_name;
+        (*slot)->junction_point = s.junction_point;
+    }
 }
 
 void ObjsDataReader::read_light_sources(const std::string& path)
@@ -318,17 +339,19 @@ void ObjsDataReader::read_light_sources(const std::string& path)
     reader.load_tree(path); // a missing file simply has no keys
     auto& map = m->data->light_sources;
     auto& index = m->indexes->light_sources;
+    // A record is made only for a light source the catalogue does not hold as its own;
+    // one it holds takes the reading's fields.
     for (int n = 0;; ++n) {
-        auto record = std::make_shared<LightSourcePresentationData>();
-        if (!record->read_xml(XmlElements(reader, EntryKey(n))))
+        LightSourcePresentationData record;
+        if (!record.read_xml(XmlElements(reader, EntryKey(n))))
             break;
-        std::shared_ptr<LightSourcePresentationData>* slot = find_slot(map, &index, record->id);
+        std::shared_ptr<LightSourcePresentationData>* slot = find_slot(map, &index, record.id);
         if (!slot || !*slot) {
-            index.slot(record->id) = record;
+            index.slot(record.id) = std::make_shared<LightSourcePresentationData>(std::move(record));
         } else if (m->take_inherited(slot->get())) {
-            *slot = record;
+            *slot = std::make_shared<LightSourcePresentationData>(std::move(record));
         } else {
-            **slot = *record;
+            **slot = record;
         }
     }
 }

@@ -237,7 +237,6 @@ std::string ObjsDataReader::read_dyn_obj_data(const XmlAttributesReader& reader,
             record = std::make_shared<DynamicObjData>();
             it->second = record;
         }
-        record->states.clear();
     }
     record->read_xml(logic::XmlElements(reader, key), immediate_presentation_reader());
     return name.str();

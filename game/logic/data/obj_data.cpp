@@ -74,18 +74,21 @@ void ObjState::read_xml(const XmlAttributesReader& reader, const std::string& ke
 void ObjState::read_xml(const XmlElements& state, const PresentationElementsReader& read_presentation)
 {
     presentation_name = read_presentation ? read_presentation(state.child("presentation")) : Name();
-    reactions.clear();
     const XmlElements list = state.child("reactions");
     // A reaction that is not there ends the list, as one without event or action does.
-    for (int m = 0; !list.found_none(); ++m) {
-        const XmlElements element = list.child("reaction_", m);
+    // Reactions are read into those the state held, which keep their room (a failed
+    // reading changes nothing, and the list is cut there).
+    std::size_t m = 0;
+    for (; !list.found_none(); ++m) {
+        const XmlElements element = list.child("reaction_", static_cast<int>(m));
         if (element.found_none())
             break;
-        ObjReaction reaction;
-        if (!reaction.read_xml(element))
+        if (m == reactions.size())
+            reactions.emplace_back();
+        if (!reactions[m].read_xml(element))
             break;
-        reactions.push_back(std::move(reaction));
     }
+    reactions.resize(m);
 }
 
 std::size_t ObjState::write_xml(XmlNode& node, const PresentationWriter& write_presentation) const
@@ -132,17 +135,22 @@ void ObjData::read_common(const XmlElements& kind, std::string_view name_text, c
     group = value_text(kind.child_find("group", "value"), "Others");
     item = value_bool(kind.child_find("item", "value"), false);
     randomable = value_bool(kind.child_find("randomable", "value"), false);
-    for (int n = 0;; ++n) {
-        // A state that is not there ends the list, as one without presentation does.
-        const XmlElements element = kind.child("state_", n);
+    // A state that is not there ends the list, as one without presentation does. The
+    // states are read into those the kind held (a kind read again in place keeps their
+    // room and that of their reactions); the list is cut after the last one read.
+    std::size_t n = 0;
+    for (;; ++n) {
+        const XmlElements element = kind.child("state_", static_cast<int>(n));
         if (element.found_none())
             break;
-        ObjState state;
+        if (n == states.size())
+            states.emplace_back();
+        ObjState& state = states[n];
         state.read_xml(element, reader_fn);
         if (state.presentation_name.empty())
             break;
-        states.push_back(std::move(state));
     }
+    states.resize(n);
 }
 
 void ObjData::read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn)

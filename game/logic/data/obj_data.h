@@ -58,7 +58,8 @@ public:
     explicit ObjState(Name presentation) : presentation_name(presentation) {}
 
     // The presentation through the reader at key + "/presentation", then the
-    // reactions at key + "/reactions/reaction_" + M while they read.
+    // reactions at key + "/reactions/reaction_" + M while they read; they replace the
+    // state's reactions.
     void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& read_presentation);
     void read_xml(const XmlElements& state, const PresentationElementsReader& read_presentation);
     // The presentation and the reactions renumbered from 0; answers how many.
@@ -83,6 +84,7 @@ public:
     virtual void collect_presentations_names(std::vector<Name>& names) const;
     virtual void write_xml(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const;
     // Reads the kind at the key; the presentation reader sees the presentation's key.
+    // The states read replace those the kind held.
     void read_xml(const XmlAttributesReader& reader, const std::string& key, const PresentationReader& reader_fn);
     virtual void read_xml(const XmlElements& kind, const PresentationElementsReader& reader_fn);
 

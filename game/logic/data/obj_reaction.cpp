@@ -220,6 +220,42 @@ std::shared_ptr<ObjActionData> make_obj_action_data(int type)
     }
 }
 
+namespace {
+// The data record of the type in data: the record held there, reset, when it is of that
+// type and held nowhere else (a reaction read again in place), a new one otherwise.
+template <class T, class Base>
+void renew_data(std::shared_ptr<Base>& data)
+{
+    if (data && data.use_count() == 1 && typeid(*data) == typeid(T))
+        *static_cast<T*>(data.get()) = T();
+    else
+        data = std::make_shared<T>();
+}
+
+void renew_event_data(std::shared_ptr<ObjEventData>& data, int type)
+{
+    switch (type) {
+    case obj_event_lighting_changed: renew_data<ObjEventLightingChanged>(data); break;
+    case obj_event_task_element_complete: renew_data<ObjEventTaskElementComplete>(data); break;
+    case obj_event_mini_game_complete: renew_data<ObjEventMiniGameComplete>(data); break;
+    default: data.reset();
+    }
+}
+
+void renew_action_data(std::shared_ptr<ObjActionData>& data, int type)
+{
+    switch (type) {
+    case obj_action_set_state: renew_data<ObjActionSetState>(data); break;
+    case obj_action_set_cursor_type: renew_data<ObjActionData_CursorType>(data); break;
+    case obj_action_tooltip: renew_data<ObjActionTooltip>(data); break;
+    case obj_action_compound_set_part: renew_data<ObjActionDataCompoundSetPart>(data); break;
+    case obj_action_play_sound: renew_data<ObjActionData_PlaySound>(data); break;
+    case obj_action_run_mini_game: renew_data<ObjActionData_RunMiniGame>(data); break;
+    default: data.reset();
+    }
+}
+} // namespace
+
 bool ObjReaction::events_match(int type_a, const ObjEventData* data_a, int type_b, const ObjEventData* data_b)
 {
     if (type_a != type_b)
@@ -243,11 +279,11 @@ bool ObjReaction::read_xml(const XmlElements& reaction)
     if (!event_name || !action_name)
         return false;
     event_type = obj_event_id_from_str(*event_name);
-    event_data = make_obj_event_data(event_type);
+    renew_event_data(event_data, event_type);
     if (event_data)
         event_data->read_xml(event);
     action_type = obj_action_id_from_str(*action_name);
-    action_data = make_obj_action_data(action_type);
+    renew_action_data(action_data, action_type);
     if (action_data)
         action_data->read_xml(action);
     return true;

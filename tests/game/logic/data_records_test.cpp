@@ -498,6 +498,78 @@ TEST(ObjData, CommonPartAndStateLists)
     EXPECT_EQ(2u, kind.states.size()) << "set_single_state leaves existing states alone";
 }
 
+// A kind read again holds what a fresh reading gives: states and reactions beyond the
+// file's are gone, reused records carry no field of the earlier reading, and data that
+// someone else holds keeps its values.
+TEST(ObjData, ReadingAgainGivesWhatAFreshReadingGives)
+{
+    const std::string first = R"(<o><name value="vase"/>
+        <state_0><presentation id="a"/><reactions>
+          <reaction_0><event type="click"/><action type="set_state" obj_name="door" state_index="3"/></reaction_0>
+          <reaction_1><event type="lighting_changed" lighting_is_on="true"/><action type="tooltip" lang_xml_path="t/a" times_num="2" position="5;6"/></reaction_1>
+        </reactions></state_0>
+        <state_1><presentation id="b"/><reactions>
+          <reaction_0><event type="take"/><action type="play_sound" file_path_relative="a.ogg"/></reaction_0>
+        </reactions></state_1></o>)";
+    struct Case {
+        const char* what;
+        std::string second;
+    };
+    const Case cases[] = {
+        {"fewer states and reactions", R"(<o><name value="vase"/><state_0><presentation id="c"/><reactions>
+          <reaction_0><event type="click"/><action type="set_state" state_index="1"/></reaction_0>
+          </reactions></state_0></o>)"},
+        {"other event and action types", R"(<o><name value="vase"/><state_0><presentation id="a"/><reactions>
+          <reaction_0><event type="lighting_changed"/><action type="tooltip"/></reaction_0>
+          <reaction_1><event type="click"/><action type="set_state" item_required_obj_name="key"/></reaction_1>
+          </reactions></state_0><state_1><presentation id="b"/></state_1><state_2><presentation id="d"/></state_2></o>)"},
+        {"the same types without their attributes", R"(<o><name value="vase"/><state_0><presentation id="a"/><reactions>
+          <reaction_0><event type="click"/><action type="set_state"/></reaction_0>
+          <reaction_1><event type="lighting_changed"/><action type="tooltip"/></reaction_1>
+          </reactions></state_0></o>)"},
+        {"a state ending the list", R"(<o><name value="vase"/><state_0><presentation/><reactions>
+          <reaction_0><event type="click"/><action type="set_state"/></reaction_0></reactions></state_0></o>)"},
+        {"the same file", first},
+    };
+    for (const Case& c : cases) {
+        StaticObjData again;
+        again.read_xml(flat(first), "o", id_reader);
+        const std::shared_ptr<ObjActionData> held = again.states[0].reactions[0].action_data;
+        again.read_xml(flat(c.second), "o", id_reader);
+        StaticObjData fresh;
+        fresh.read_xml(flat(c.second), "o", id_reader);
+
+        const auto write_presentation = [](XmlNode& node, Name id) {
+            node.set_value("id", id.view());
+            return true;
+        };
+        XmlDocument written_again;
+        XmlDocument written_fresh;
+        again.write_xml(written_again, "root/o", write_presentation);
+        fresh.write_xml(written_fresh, "root/o", write_presentation);
+        EXPECT_EQ(written_fresh.serialize(), written_again.serialize()) << c.what;
+        ASSERT_EQ(fresh.states.size(), again.states.size()) << c.what;
+        for (std::size_t i = 0; i < fresh.states.size(); ++i) {
+            ASSERT_EQ(fresh.states[i].reactions.size(), again.states[i].reactions.size()) << c.what << ", state " << i;
+            for (std::size_t j = 0; j < fresh.states[i].reactions.size(); ++j) {
+                // A field that the reading leaves alone when its attribute is missing.
+                auto tooltip = std::dynamic_pointer_cast<ObjActionTooltip>(again.states[i].reactions[j].action_data);
+                auto expected = std::dynamic_pointer_cast<ObjActionTooltip>(fresh.states[i].reactions[j].action_data);
+                ASSERT_EQ(expected != nullptr, tooltip != nullptr) << c.what;
+                if (tooltip) {
+                    EXPECT_EQ(expected->position.x, tooltip->position.x) << c.what;
+                    EXPECT_EQ(expected->position.y, tooltip->position.y) << c.what;
+                }
+            }
+        }
+
+        auto kept = std::dynamic_pointer_cast<ObjActionSetState>(held);
+        ASSERT_TRUE(kept) << c.what;
+        EXPECT_EQ(Name("door"), kept->obj_name) << c.what << ": data held elsewhere is not read into";
+        EXPECT_EQ(3, kept->state_index) << c.what;
+    }
+}
+
 TEST(ObjData, AnimatedStepsAndTheirStreamForm)
 {
     AnimatedObjData kind;
