@@ -193,6 +193,70 @@ TEST_F(Holders, CountRecordCutShortLeavesTheObjectToItsHolder)
     EXPECT_EQ(1, ra.use_count());
 }
 
+TEST_F(Holders, SharedPointersWithADamagedFirstCountRecordKeepOneOwner)
+{
+    // Each damage of the count record that follows a new object's record, the shared
+    // pointer made for that object, and a second pointer read as a reference to it.
+    struct Case {
+        const char* what;
+        int value_offset;       // where the replacement starts, from the count's value
+        std::string replacement;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"a count that is not 0", 0, i32(-5), false},
+        {"a size of 64", -4, i32(64) + std::string(64, '\x7f'), true},
+        {"a size of 0", -4, i32(0), true},
+    };
+    for (const Case& c : cases) {
+        auto a = std::make_shared<Node>(4);
+        MemStream s;
+        s << a << a;
+        std::string bytes = s.str();
+        const std::size_t value_at = count_value_offset(bytes);
+        ASSERT_NE(std::string::npos, value_at);
+        bytes.replace(value_at + c.value_offset, 4 - c.value_offset, c.replacement);
+
+        std::shared_ptr<Node> ra, rb;
+        {
+            MemStream in(bytes);
+            in >> ra >> rb;
+            EXPECT_EQ(c.fails, in.fail()) << c.what;
+        }
+        ASSERT_NE(nullptr, ra) << c.what;
+        EXPECT_EQ(4, ra->value) << c.what;
+        if (!c.fails) {
+            EXPECT_EQ(ra, rb) << c.what;
+            EXPECT_EQ(2, ra.use_count()) << c.what << ": the stream keeps no owner after it goes";
+        }
+        rb.reset();
+        EXPECT_EQ(4, ra->value) << c.what;
+    }
+}
+
+TEST_F(Holders, SharedPointerWhoseCountRecordIsCutShortKeepsItsObject)
+{
+    // The stream ends after the count's header, inside its size word, inside its value.
+    for (int cut : {-8, -2, 2}) {
+        auto a = std::make_shared<Node>(5);
+        MemStream s;
+        s << a;
+        std::string bytes = s.str();
+        const std::size_t value_at = count_value_offset(bytes);
+        ASSERT_NE(std::string::npos, value_at);
+        bytes.resize(value_at + cut);
+
+        std::shared_ptr<Node> ra;
+        {
+            MemStream in(bytes);
+            in >> ra;
+            EXPECT_TRUE(in.fail()) << "cut at " << cut;
+        }
+        ASSERT_NE(nullptr, ra) << "cut at " << cut;
+        EXPECT_EQ(5, ra->value) << "cut at " << cut;
+    }
+}
+
 TEST_F(Holders, DroppingABlockNoHolderTookKeepsTheObject)
 {
     // A count record that fails half-way is dropped; the object it was made for belongs

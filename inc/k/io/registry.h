@@ -140,6 +140,16 @@ public:
     // The records read so far by id, as read_header resolves a reference of this
     // writer's tag to them; none from a registry that resolves references otherwise.
     virtual const RecordTable* records_read() const { return nullptr; }
+    // A new plain-data record of the given size whose factory was named before, with its
+    // data in the buffer's area: the header and size word are taken at once, the data is
+    // left to read, and the answer is the record's id. Anything else is left whole for
+    // read_header and answers 0; so does a registry that cannot tell.
+    virtual std::uint32_t take_new_plain_header(IStream& in, std::uint32_t size)
+    {
+        (void)in;
+        (void)size;
+        return 0;
+    }
 };
 
 class BasicRegistry : public Registry {
@@ -254,6 +264,7 @@ public:
     // was named before.
     bool read_header(IStream& in, void*& result, AbstractFactory*& factory, std::uint32_t& id,
                      RecordKind kind) override;
+    std::uint32_t take_new_plain_header(IStream& in, std::uint32_t size) override;
 };
 
 // The registry of legacy streams (no header, no object lengths).

@@ -519,8 +519,20 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
             in.setstate(Stream::failbit); // the record holds an object of another class
         void* use_count = nullptr;
         if (kind == stream::HolderKind::shared) {
-            stream::PooledRefsFactory<T> factory(object, in.boost_registry().refs_pool());
-            use_count = in.read_pod_object(&factory);
+            stream::RefsPool& pool = in.boost_registry().refs_pool();
+            Registry& registry = in.ensure_registry();
+            if (const std::uint32_t id = object ? registry.take_new_plain_header(in, sizeof(std::int32_t)) : 0) {
+                // The object's first count record, read as read_pod_object would with the
+                // pool's factory. The block's counts start at 0, whatever the file holds
+                // (the value is in the buffer's area: the registry saw it).
+                in.read_in_place(sizeof(std::int32_t));
+                PtrRefs* block = ::new (pool.allocate()) stream::PooledRefs<T>(object);
+                use_count = &static_cast<PtrRefsData*>(block)->use_count;
+                registry.register_object(use_count, id, RecordKind::plain);
+            } else {
+                stream::PooledRefsFactory<T> factory(object, pool);
+                use_count = in.read_pod_object(&factory);
+            }
         } else {
             RefsIoFactory<T> factory(object);
             use_count = in.read_pod_object(&factory);

@@ -531,6 +531,23 @@ bool Registry2::read_header(IStream& in, void*& result, AbstractFactory*& factor
     return BasicRegistry::read_header(in, result, factory, id, kind);
 }
 
+std::uint32_t Registry2::take_new_plain_header(IStream& in, std::uint32_t size)
+{
+    // As read_header's way for a new record, and read_pod_object's size word after it.
+    StreamBufEx* buffer = in.named_buffer();
+    const char* bytes = buffer && in.good() ? buffer->peek_bytes(20 + std::size_t(size)) : nullptr;
+    if (!bytes)
+        return 0;
+    std::uint32_t words[5];
+    std::memcpy(words, bytes, sizeof words);
+    const std::uint32_t index = words[3];
+    if (words[0] != tag_current || words[1] < 2 || words[4] != size || index < 1 || index > m_factories_read.size() ||
+        m_read_objects.find(words[1]))
+        return 0;
+    buffer->skip_peeked(20);
+    return words[1];
+}
+
 AbstractFactory* Registry2::read_factory(IStream& in, bool required)
 {
     std::int32_t x = 0;
