@@ -124,7 +124,9 @@ void sprites_frame(benchmark::State& state, Kind kind, Until until)
     auto frame = [&] {
         {
             fw::Graphics g(screen.renderer->screen_image());
-            g.SetFastStretch(true);
+            // Nearest texels for plain and stretched sprites; turned ones are filtered,
+            // as on SDL's side.
+            g.SetFastStretch(kind != rotated);
             for (const Placement& p : placements()) {
                 fw::Image* image = cells[size_t(p.cell)].get();
                 if (kind == plain)
