@@ -74,9 +74,6 @@ public:
         if (box.height() > band.max_height)
             band.max_height = box.height();
         const std::int32_t row_number = row_of(box.y0, cell);
-        auto row = first_row(band.rows, row_number);
-        if (row == band.rows.end() || row->first != row_number)
-            row = band.rows.emplace(row, row_number, Row{});
         Handle handle;
         if (!m_free.empty()) {
             handle = m_free.back();
@@ -90,25 +87,23 @@ public:
         e.value = std::move(value);
         e.seq = ++m_seq;
         e.cell = cell;
-        e.row = row_number;
-        e.at = static_cast<std::uint32_t>(row->second.size());
         e.used = true;
-        row->second.push_back(Slot{box, handle});
+        join_row(band.rows, row_number, handle);
         ++m_size;
         return handle;
     }
 
     // The entry takes a new box as if it were removed and inserted again (it goes after
-    // the entries of equal key, and keeps its handle); a box that stays in its band
-    // and row is changed in place. `box` is the one the entry was inserted with.
+    // the entries of equal key, and keeps its handle); a box that stays in its band is
+    // changed in place or moved to its new row. `box` is the one the entry was
+    // inserted with.
     Handle move(Handle handle, const Box& box, const Box& to)
     {
         if (handle < m_entries.size() && m_entries[handle].used) {
             Entry& e = m_entries[handle];
             const K cell = cell_for(to.height());
             auto band = m_bands.find(cell);
-            if (cell == e.cell && band != m_bands.end() && row_of(to.y0, cell) == e.row &&
-                cell_for(box.height()) == e.cell) {
+            if (cell == e.cell && band != m_bands.end() && cell_for(box.height()) == e.cell) {
                 Rows& rows = band->second.rows;
                 auto row = first_row(rows, e.row);
                 if (row != rows.end() && row->first == e.row) {
@@ -118,7 +113,15 @@ public:
                         band->second.max_height = to.height();
                     e.box = to;
                     e.seq = ++m_seq;
-                    row->second[e.at].box = to;
+                    const std::int32_t to_row = row_of(to.y0, cell);
+                    if (to_row == e.row) {
+                        row->second[e.at].box = to;
+                    } else {
+                        // What a removal and an insertion would do (the insertion takes
+                        // back the handle the removal freed), without their lookups.
+                        leave_row(rows, row, e);
+                        join_row(rows, to_row, handle);
+                    }
                     return handle;
                 }
             }
@@ -141,14 +144,7 @@ public:
         auto row = first_row(rows, e.row);
         if (row == rows.end() || row->first != e.row)
             return;
-        Row& slots = row->second;
-        // The last slot takes the removed one's index.
-        const Slot moved = slots.back();
-        slots[e.at] = moved;
-        m_entries[moved.handle].at = e.at;
-        slots.pop_back();
-        if (slots.empty())
-            rows.erase(row);
+        leave_row(rows, row, e);
         e.used = false;
         e.value = V();
         m_free.push_back(handle);
@@ -223,6 +219,31 @@ public:
     }
 
 private:
+    // Takes the entry's slot out of its row; the last slot takes its index, and a row
+    // left empty goes.
+    void leave_row(Rows& rows, typename Rows::iterator row, const Entry& e)
+    {
+        Row& slots = row->second;
+        const Slot moved = slots.back();
+        slots[e.at] = moved;
+        m_entries[moved.handle].at = e.at;
+        slots.pop_back();
+        if (slots.empty())
+            rows.erase(row);
+    }
+
+    // Appends the entry (its box set) to the row of the number, made when missing.
+    void join_row(Rows& rows, std::int32_t row_number, Handle handle)
+    {
+        auto row = first_row(rows, row_number);
+        if (row == rows.end() || row->first != row_number)
+            row = rows.emplace(row, row_number, Row{});
+        Entry& e = m_entries[handle];
+        e.row = row_number;
+        e.at = static_cast<std::uint32_t>(row->second.size());
+        row->second.push_back(Slot{e.box, handle});
+    }
+
     bool before(Handle a, Handle b) const
     {
         const Entry& x = m_entries[a];

@@ -112,8 +112,11 @@ public:
 
     bool has_exact_hit() const { return !m_exact_hit.expired(); }
 
-    std::vector<ObjWeak> result()
+    // Appends the plane's answer to out.
+    void add_result_to(std::vector<ObjWeak>& out)
     {
+        if (m_candidates.empty() && m_exact_hit.expired())
+            return; // most planes under a point hold nothing there
         std::shared_ptr<MaterialObj> hit = m_exact_hit.lock();
         if (hit) {
             const int level = hit->position().level();
@@ -127,11 +130,10 @@ public:
                 }
             }
         }
-        std::vector<ObjWeak> out;
         if (m_exact) {
             if (hit)
                 out.push_back(hit);
-            return out;
+            return;
         }
         // From the highest level down; within a level the last placed first, the hit
         // placed before the candidates.
@@ -145,10 +147,8 @@ public:
         std::reverse(placed.begin(), placed.end());
         std::stable_sort(placed.begin(), placed.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
-        out.reserve(placed.size());
         for (auto& [level, obj] : placed)
             out.push_back(obj);
-        return out;
     }
 
 private:
@@ -481,8 +481,7 @@ std::vector<LevelObjsMap::ObjWeak> LevelObjsMap::search(const LevelContext& game
         Search context(p, exact);
         planes[i]->query(q, [this, &context](std::uint32_t slot) { context.consider(m_regs[slot].weak); });
         const bool stop = context.has_exact_hit();
-        std::vector<ObjWeak> part = context.result();
-        answer.insert(answer.end(), part.begin(), part.end());
+        context.add_result_to(answer);
         if (stop)
             break;
     }

@@ -86,32 +86,44 @@ TEST(HashRangersMapTest, QueriesMatchABruteForceScanOfMixedBoxesInOrder)
         } else {
             to.y1 = to.y0 + 3.0f * to.height();
         }
+        const auto handle = s.handle;
         s.handle = map.move(s.handle, s.box, to);
+        EXPECT_EQ(handle, s.handle) << "box " << i << " keeps its handle";
         s.box = to;
         s.inserted = insertions++;
     }
-    const auto in_count = std::count_if(boxes.begin(), boxes.end(), [](const Stored& s) { return s.in; });
-    ASSERT_EQ(static_cast<std::size_t>(in_count), map.size());
 
     auto order_key = [&map](const Stored& s) {
         const float cell = map.cell_for(s.box.height());
         return std::make_tuple(cell, map.row_of(s.box.y0, cell), s.box.x0, s.inserted);
     };
-    for (int k = 0; k < 600; ++k) {
-        const float x = uniform(-350.0f, 750.0f), y = uniform(-350.0f, 750.0f);
-        const float side = k % 2 ? 0.0f : uniform(0.5f, 40.0f);
-        const Box q{x - side / 2, y - side / 2, x - side / 2 + side, y - side / 2 + side};
-        std::vector<int> got;
-        map.query(q, [&got](int v) { got.push_back(v); });
-        std::vector<int> want;
-        for (int i = 0; i < 400; ++i)
-            if (boxes[static_cast<std::size_t>(i)].in && overlaps(q, boxes[static_cast<std::size_t>(i)].box))
-                want.push_back(i);
-        std::sort(want.begin(), want.end(), [&](int a, int b) {
-            return order_key(boxes[static_cast<std::size_t>(a)]) < order_key(boxes[static_cast<std::size_t>(b)]);
-        });
-        ASSERT_EQ(want, got) << "query (" << q.x0 << ", " << q.y0 << ", " << q.x1 << ", " << q.y1 << ")";
+    auto check = [&](const char* when) {
+        const auto in_count = std::count_if(boxes.begin(), boxes.end(), [](const Stored& s) { return s.in; });
+        ASSERT_EQ(static_cast<std::size_t>(in_count), map.size()) << when;
+        for (int k = 0; k < 600; ++k) {
+            const float x = uniform(-350.0f, 750.0f), y = uniform(-350.0f, 750.0f);
+            const float side = k % 2 ? 0.0f : uniform(0.5f, 40.0f);
+            const Box q{x - side / 2, y - side / 2, x - side / 2 + side, y - side / 2 + side};
+            std::vector<int> got;
+            map.query(q, [&got](int v) { got.push_back(v); });
+            std::vector<int> want;
+            for (int i = 0; i < 400; ++i)
+                if (boxes[static_cast<std::size_t>(i)].in && overlaps(q, boxes[static_cast<std::size_t>(i)].box))
+                    want.push_back(i);
+            std::sort(want.begin(), want.end(), [&](int a, int b) {
+                return order_key(boxes[static_cast<std::size_t>(a)]) < order_key(boxes[static_cast<std::size_t>(b)]);
+            });
+            ASSERT_EQ(want, got) << when << ", query (" << q.x0 << ", " << q.y0 << ", " << q.x1 << ", " << q.y1 << ")";
+        }
+    };
+    check("after the moves");
+    // A moved entry is found where it went: every other moved box is taken out again.
+    for (int i = 1; i < 400; i += 6) {
+        Stored& s = boxes[static_cast<std::size_t>(i)];
+        map.remove(s.handle, s.box);
+        s.in = false;
     }
+    check("after taking moved boxes out");
 }
 
 TEST(HashRangersMapTest, BandsFollowHeightAndKeepInsertionOrderOfEqualKeys)
