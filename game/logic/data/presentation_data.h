@@ -124,10 +124,12 @@ public:
         file_name = std::move(new_file_name);
     }
 
+    // The rain data first: most records hold none, and a reading then touches only the
+    // flag at its end, next to the fields every reading sets.
+    std::optional<presentation_data::RainData> rain_data;
     int out_type = presentation_data::out_usual;
     int out_mask_type = presentation_data::out_mask_default;
     std::optional<presentation_data::CyclicOutData> cyclic_out_data;
-    std::optional<presentation_data::RainData> rain_data;
     presentation_data::CompoundOutData compound_out_data;
     // Run-time only: the area of a mask presentation changed by painting.
     math::RectI changed_pixels;
