@@ -472,12 +472,14 @@ inline bool skip_null_holder(IStream& in)
 //
 // With place given, a holder that took an object answers there that object's entry in the
 // stream's table, when it looked it up or made it (good until the next entry is made).
+// A caller that found the records are no null holder says so by null_seen, and they are
+// not looked at again.
 template <class T>
 void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Hold hold = Hold::strong,
-                 stream::BoostRegistry::Place* place = nullptr)
+                 stream::BoostRegistry::Place* place = nullptr, bool null_seen = false)
 {
     static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
-    if (skip_null_holder(in)) {
+    if (!null_seen && skip_null_holder(in)) {
         holder.reset();
         return;
     }
@@ -518,6 +520,7 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
         if (read && !object)
             in.setstate(Stream::failbit); // the record holds an object of another class
         void* use_count = nullptr;
+        bool accepted = false; // a block made here for the object, counts 0: nothing to check
         if (kind == stream::HolderKind::shared) {
             stream::RefsPool& pool = in.boost_registry().refs_pool();
             Registry& registry = in.ensure_registry();
@@ -528,6 +531,7 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
                 in.read_in_place(sizeof(std::int32_t));
                 PtrRefs* block = ::new (pool.allocate()) stream::PooledRefs<T>(object);
                 use_count = &static_cast<PtrRefsData*>(block)->use_count;
+                accepted = true;
                 registry.register_object(use_count, id, RecordKind::plain);
             } else {
                 stream::PooledRefsFactory<T> factory(object, pool);
@@ -537,7 +541,9 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
             RefsIoFactory<T> factory(object);
             use_count = in.read_pod_object(&factory);
         }
-        read_block = accept_count_block(in, static_cast<const void*>(object), RefsIoFactory<T>::block_of(use_count));
+        read_block = accepted ? RefsIoFactory<T>::block_of(use_count)
+                              : accept_count_block(in, static_cast<const void*>(object),
+                                                   RefsIoFactory<T>::block_of(use_count));
         mismatch = object && owner && read_block != owner;
         holder.take(object, owner ? owner : read_block);
     } catch (...) {
@@ -735,7 +741,8 @@ void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
         return;
     CountedPtr<T> holder;
     stream::BoostRegistry::Place place;
-    read_holder(in, holder, stream::HolderKind::shared, hold, &place);
+    // Neither way above took anything: the records are no null holder.
+    read_holder(in, holder, stream::HolderKind::shared, hold, &place, true);
     T* raw = holder.get();
     if (!raw) {
         ptr.reset();
