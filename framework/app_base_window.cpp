@@ -56,6 +56,8 @@ bool AppBase::MakeWindow()
     options.width = m_width;
     options.height = m_height;
     options.opengl = m_want_device;
+    // The renderer never asks its device for a depth buffer, so the window has none.
+    options.depth_bits = 0;
     const bool windowed = m_windowed || m_playing;
     options.fullscreen = !windowed;
     if (windowed) {

@@ -83,6 +83,7 @@ struct Screen {
         options.title = "bench sprites";
         options.width = screen_w;
         options.height = screen_h;
+        options.depth_bits = 0; // as the application makes its window for the renderer
         window = platform::os::Window::create(options);
         korvo::g::d3d::set_trace_file("/dev/null");
         platform::d3d9::use_gl_backend();

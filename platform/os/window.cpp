@@ -499,6 +499,13 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options)
         log(LogLevel::error, k_channel, "cannot start the video subsystem: %s", SDL_GetError());
         return nullptr;
     }
+    // The depth asked for holds for this window only: SDL's attribute is put back once
+    // the window (and with it its pixel format) is made.
+    int depth_before = 16;
+    if (options.opengl) {
+        SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_before);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, std::max(0, options.depth_bits));
+    }
     if (options.before_create)
         options.before_create();
     uint32_t flags = 0;
@@ -514,6 +521,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options)
     const int y = options.y < 0 ? int(SDL_WINDOWPOS_CENTERED) : options.y;
     SDL_Window* native = SDL_CreateWindow(options.title.c_str(), x, y, std::max(1, options.width),
                                           std::max(1, options.height), flags);
+    if (options.opengl)
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_before);
     if (!native) {
         log(LogLevel::error, k_channel, "cannot create the window \"%s\" (%dx%d): %s", options.title.c_str(),
             options.width, options.height, SDL_GetError());

@@ -120,6 +120,9 @@ struct WindowOptions {
     int y = -1;
     bool visible = true;
     bool opengl = true;             // usable for an OpenGL context
+    // Bits of depth in an OpenGL window's framebuffer, 0 for none. A renderer that never
+    // tests depth asks for none: the rasteriser then has no depth buffer to keep.
+    int depth_bits = 16;
     // Runs after the video subsystem started and before the window is made: the
     // place for SDL_GL_SetAttribute() calls that choose the window's pixel format
     // (depth, stencil, multisampling, double buffering, context version).

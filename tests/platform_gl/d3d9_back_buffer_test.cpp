@@ -56,6 +56,8 @@ struct WindowSetup {
     int window_w, window_h;
     UINT back_w, back_h;
     bool window_is_back_buffer;
+    int window_depth_bits = 16;
+    bool device_wants_depth = false;
 };
 
 class BackBuffer {
@@ -66,6 +68,7 @@ public:
         options.title = "back buffer test";
         options.width = s.window_w;
         options.height = s.window_h;
+        options.depth_bits = s.window_depth_bits;
         window = platform::os::Window::create(options);
         if (!window)
             return;
@@ -80,6 +83,8 @@ public:
         params.hDeviceWindow = window->native();
         params.Windowed = TRUE;
         params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        params.EnableAutoDepthStencil = s.device_wants_depth;
+        params.AutoDepthStencilFormat = s.device_wants_depth ? D3DFMT_D24S8 : D3DFMT_UNKNOWN;
         if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window->native(), D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
                               &device) != D3D_OK)
             device = nullptr;
@@ -101,12 +106,12 @@ public:
             d3d->Release();
     }
 
-    // Pixels [x, x + w) x [y, y + h); clockwise on screen unless turned.
-    void quad(float x, float y, float w, float h, D3DCOLOR colour, bool counter_clockwise = false)
+    // Pixels [x, x + w) x [y, y + h) at depth z; clockwise on screen unless turned.
+    void quad(float x, float y, float w, float h, D3DCOLOR colour, bool counter_clockwise = false, float z = 0)
     {
         const float x0 = x - 0.5f, y0 = y - 0.5f, x1 = x0 + w, y1 = y0 + h;
-        TlVertex v[4] = {{x0, y0, 0, 1, colour}, {x1, y0, 0, 1, colour}, {x0, y1, 0, 1, colour},
-                         {x1, y1, 0, 1, colour}};
+        TlVertex v[4] = {{x0, y0, z, 1, colour}, {x1, y0, z, 1, colour}, {x0, y1, z, 1, colour},
+                         {x1, y1, z, 1, colour}};
         if (counter_clockwise)
             std::swap(v[1], v[2]);
         EXPECT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)));
@@ -239,6 +244,39 @@ TEST(GlBackBuffer, keeps_direct3d_rows_in_the_window_and_off_screen)
         const std::vector<uint32_t> next = b.read(b.back, b.width, b.height);
         EXPECT_EQ(next[0] | 0xFF000000u, 0xFF123456u);
         EXPECT_EQ(next.back() | 0xFF000000u, 0xFF123456u);
+    }
+}
+
+// A window made without depth still serves as the back buffer of a device that tests
+// no depth; a device that wants depth gets it all the same, in a back buffer of its own.
+TEST(GlBackBuffer, a_window_without_depth_serves_devices_without_depth_and_others_get_their_own)
+{
+    const WindowSetup setups[] = {
+        {"no depth anywhere", 96, 72, 96, 72, true, 0, false},
+        {"a device that wants depth on a window without", 96, 72, 96, 72, false, 0, true},
+        {"a device that wants depth on a window with it", 96, 72, 96, 72, true, 16, true},
+    };
+    for (const WindowSetup& s : setups) {
+        SCOPED_TRACE(s.name);
+        LogCapture log;
+        BackBuffer b(s);
+        ASSERT_TRUE(b.device) << "no device";
+        EXPECT_EQ(log.saw("is the window's framebuffer"), s.window_is_back_buffer);
+        IDirect3DDevice9* d = b.device;
+        const DWORD clear = D3DCLEAR_TARGET | (s.device_wants_depth ? D3DCLEAR_ZBUFFER : 0);
+        ASSERT_EQ(D3D_OK, d->Clear(0, nullptr, clear, 0xFF000000, 1.0f, 0));
+        d->BeginScene();
+        d->SetRenderState(D3DRS_ZENABLE, s.device_wants_depth ? D3DZB_TRUE : D3DZB_FALSE);
+        b.quad(10, 10, 20, 20, 0xFFFF0000, false, 0.25f); // near
+        b.quad(20, 20, 20, 20, 0xFF00FF00, false, 0.75f); // far: behind the near one where they meet
+        d->EndScene();
+        const std::vector<uint32_t> pixels = b.read(b.back, b.width, b.height);
+        const auto at = [&](int x, int y) { return pixels[size_t(y) * b.width + size_t(x)] | 0xFF000000u; };
+        EXPECT_EQ(at(12, 12), 0xFFFF0000u);
+        EXPECT_EQ(at(35, 35), 0xFF00FF00u);
+        // Where both lie, depth keeps the near quad; without it the later one wins.
+        EXPECT_EQ(at(25, 25), s.device_wants_depth ? 0xFFFF0000u : 0xFF00FF00u);
+        EXPECT_EQ(D3D_OK, d->Present(nullptr, nullptr, nullptr, nullptr));
     }
 }
 
