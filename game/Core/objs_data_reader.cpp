@@ -144,18 +144,25 @@ void ObjsDataReader::add_shadow_data(ShadowPtr s)
     korvo::ProfileScope scope("ObjsDataReader::add_shadow_data()");
     if (!s)
         return;
-    const Name key = m->indexes ? m->names.name(s->file_name) : Name(s->file_name);
+    if (ShadowPtr* slot = place_for_shadow(*s))
+        *slot = std::move(s);
+}
+
+auto ObjsDataReader::place_for_shadow(const ShadowData& s) -> ShadowPtr*
+{
+    const Name key = m->indexes ? m->names.name(s.file_name) : Name(s.file_name);
     auto& map = m->data->shadows;
     auto* index = m->indexes ? &m->indexes->shadows : nullptr;
     ShadowPtr* slot = find_slot(map, index, key);
-    if (!slot || !*slot) {
-        make_slot(map, index, key) = std::move(s);
-    } else if (m->take_inherited(slot->get())) {
-        *slot = std::move(s);
-    } else if (*slot != s) {
-        (*slot)->file_name = s->file_name;
-        (*slot)->junction_point = s->junction_point;
+    if (!slot || !*slot)
+        return &make_slot(map, index, key);
+    if (m->take_inherited(slot->get()))
+        return slot;
+    if (slot->get() != &s) {
+        (*slot)->file_name = s.file_name;
+        (*slot)->junction_point = s.junction_point;
     }
+    return nullptr;
 }
 
 void ObjsDataReader::assign(const ObjsDataReader& other)

@@ -172,6 +172,9 @@ private:
     logic::PresentationData& store_presentation(PresentationPtr p);
     // Stores the shadow as add_shadow_data does, copying it into the record held.
     void store_shadow_copy(const logic::ShadowData& s);
+    // Where a shadow of that file name goes: a new slot, or one whose inherited record is
+    // to be replaced; null when the catalogue's own record took the shadow's fields.
+    ShadowPtr* place_for_shadow(const logic::ShadowData& s);
     // Reads one presentation into the record stored under its id (a new one when there
     // is none or it is shared with the catalogue this one was assigned from); null when
     // the element is no presentation.

@@ -318,18 +318,8 @@ void ObjsDataReader::read_common_shadows()
 
 void ObjsDataReader::store_shadow_copy(const ShadowData& s)
 {
-    const Name key = m->indexes ? m->names.name(s.file_name) : Name(s.file_name);
-    auto& map = m->data->shadows;
-    auto* index = m->indexes ? &m->indexes->shadows : nullptr;
-    ShadowPtr* slot = find_slot(map, index, key);
-    if (!slot || !*slot) {
-        make_slot(map, index, key) = std::make_shared<ShadowData>(s);
-    } else if (m->take_inherited(slot->get())) {
+    if (ShadowPtr* slot = place_for_shadow(s))
         *slot = std::make_shared<ShadowData>(s);
-    } else {
-        (*slot)->file_name = s.file_name;
-        (*slot)->junction_point = s.junction_point;
-    }
 }
 
 void ObjsDataReader::read_light_sources(const std::string& path)
