@@ -158,7 +158,7 @@ void ObjsDataReader::read_shadows_xml(const XmlAttributesReader& reader, std::ve
 
 void ObjsDataReader::read_common_static_objs()
 {
-    const Reading reading(m->indexes, *m->data, m->names);
+    const Reading reading(m->indexes, *m->data, m->names, m->index_cuts);
     const std::string file_path = objects_folder() + "/Static.xml";
     soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
@@ -208,7 +208,7 @@ void ObjsDataReader::read_common_static_objs()
 template <class Kind>
 void ObjsDataReader::read_common_kind_file(const char* file_name, int line, const char* function)
 {
-    const Reading reading(m->indexes, *m->data, m->names);
+    const Reading reading(m->indexes, *m->data, m->names, m->index_cuts);
     const std::string file_path = objects_folder() + "/" + file_name;
     soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
@@ -297,7 +297,7 @@ void ObjsDataReader::read_common_compound_objs()
 
 void ObjsDataReader::read_common_shadows()
 {
-    const Reading reading(m->indexes, *m->data, m->names);
+    const Reading reading(m->indexes, *m->data, m->names, m->index_cuts);
     const std::string shadows_file_path = objects_folder() + "/shadows.xml";
     soft_check(engine::data_file_exists(shadows_file_path), "paklib::p_FileExists(shadows_file_path.c_str())");
     XmlAttributesReader reader;
@@ -324,7 +324,7 @@ void ObjsDataReader::store_shadow_copy(const ShadowData& s)
 
 void ObjsDataReader::read_light_sources(const std::string& path)
 {
-    const Reading reading(m->indexes, *m->data, m->names);
+    const Reading reading(m->indexes, *m->data, m->names, m->index_cuts);
     XmlAttributesReader reader;
     reader.load_tree(path); // a missing file simply has no keys
     auto& map = m->data->light_sources;
@@ -349,7 +349,7 @@ void ObjsDataReader::read_light_sources(const std::string& path)
 void ObjsDataReader::reread(bool with_masks)
 {
     korvo::ProfileScope scope("ObjsDataReader::reread()");
-    const Reading reading(m->indexes, *m->data, m->names);
+    const Reading reading(m->indexes, *m->data, m->names, m->index_cuts);
     read_scalings();
     read_common_static_objs();
     read_common_animated_objs();

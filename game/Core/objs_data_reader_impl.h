@@ -6,6 +6,7 @@
 #include "k/log.h"
 #include "korvo/engine/config.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <map>
@@ -24,19 +25,53 @@ extern korvo::LogChannel log_catalogue;
 // map's order, which the searches follow, is untouched. Map nodes never move, so the
 // slots stay valid while nothing else erases from the map, which holds during a
 // reading (only the reader's own stores run).
+// Keys that cut a map into runs of about equal length in key order, chosen when the
+// map was last indexed and kept for the next indexing. They are searched for in the
+// map, so any keys will do: a map changed since cuts it elsewhere, or into fewer runs.
+struct IndexCuts {
+    static constexpr std::size_t most_runs = 8;
+    // No cuts below this many entries: a short walk gains nothing from them.
+    static constexpr std::size_t cut_from = 64;
+
+    std::vector<Name> keys; // in the map's order
+    // The keys each run met, in order (room kept from one indexing to the next). They
+    // point into the map, and serve only while it is indexed.
+    std::array<std::vector<const Name*>, most_runs> met;
+
+    // The runs of the indexing just done, in key order, together hold size keys: the
+    // new cuts split them evenly.
+    void choose(std::size_t runs, std::size_t size)
+    {
+        keys.clear();
+        if (size < cut_from)
+            return;
+        std::size_t r = 0;
+        std::size_t before = 0; // keys of the runs before r
+        for (std::size_t c = 1; c < most_runs; ++c) {
+            const std::size_t place = size * c / most_runs;
+            while (r < runs && place >= before + met[r].size())
+                before += met[r++].size();
+            if (r == runs)
+                break;
+            keys.push_back(*met[r][place - before]);
+        }
+    }
+};
+
 template <class Map>
 class HandleIndex {
 public:
     using Slot = typename Map::mapped_type;
 
-    explicit HandleIndex(Map& map) : m_map(map)
+    // cuts: where the last index of this map cut it into runs (see IndexCuts); the
+    // new cuts are left there for the next one.
+    HandleIndex(Map& map, IndexCuts& cuts) : m_map(map)
     {
         std::size_t size = 64;
         while (size < map.size() * 2)
             size *= 2;
         resize(size);
-        for (auto& [name, value] : map)
-            place(name.handle(), &value);
+        fill(cuts);
     }
 
     // The slot of the name, or null when the map has none.
@@ -75,6 +110,50 @@ private:
         const void* key = nullptr;
         Slot* slot = nullptr;
     };
+    using Iterator = typename Map::iterator;
+
+    // The map's nodes lie anywhere in memory, and each step of a walk in key order
+    // waits for the node it reaches: the map is walked in several runs side by side,
+    // whose steps wait together. The order in which slots are placed changes no
+    // answer.
+    void fill(IndexCuts& cuts)
+    {
+        std::array<Iterator, IndexCuts::most_runs> at;
+        std::array<Iterator, IndexCuts::most_runs> stop;
+        std::size_t runs = 0;
+        at[0] = m_map.begin();
+        const auto less = m_map.key_comp();
+        const Name* previous = nullptr;
+        for (const Name& cut : cuts.keys) {
+            if (runs + 1 == IndexCuts::most_runs)
+                break;
+            // Cuts out of order would make runs that overlap: such a cut is passed over.
+            if (previous && !less(*previous, cut))
+                continue;
+            previous = &cut;
+            const Iterator from = m_map.lower_bound(cut);
+            if (from == at[runs])
+                continue;
+            stop[runs] = from;
+            at[++runs] = from;
+        }
+        stop[runs++] = m_map.end();
+        for (std::size_t r = 0; r < runs; ++r)
+            cuts.met[r].clear();
+        for (bool more = true; more;) {
+            more = false;
+            for (std::size_t r = 0; r < runs; ++r) {
+                if (at[r] == stop[r])
+                    continue;
+                place(at[r]->first.handle(), &at[r]->second);
+                cuts.met[r].push_back(&at[r]->first);
+                ++at[r];
+                more = true;
+            }
+        }
+        cuts.choose(runs, m_map.size());
+    }
+
     std::size_t start(const void* key) const
     {
         return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9e3779b97f4a7c15ull) >> m_shift);
@@ -123,8 +202,16 @@ typename Map::mapped_type& make_slot(Map& map, HandleIndex<Map>* index, const Na
 
 // The indexes of the catalogue's maps while the common files are read.
 struct CatalogueIndexes {
-    explicit CatalogueIndexes(ObjsDataManager::Data& data)
-        : objs(data.objs), presentations(data.presentations), shadows(data.shadows), light_sources(data.light_sources)
+    // The cuts of the four maps, kept from one reading to the next.
+    struct Cuts {
+        IndexCuts objs;
+        IndexCuts presentations;
+        IndexCuts shadows;
+        IndexCuts light_sources;
+    };
+    CatalogueIndexes(ObjsDataManager::Data& data, Cuts& cuts)
+        : objs(data.objs, cuts.objs), presentations(data.presentations, cuts.presentations),
+          shadows(data.shadows, cuts.shadows), light_sources(data.light_sources, cuts.light_sources)
     {
     }
     HandleIndex<ObjsDataManager::Data::Map<logic::ObjData>> objs;
@@ -180,6 +267,7 @@ struct ObjsDataReader::Impl {
     CatalogueIndexes* indexes = nullptr;
     // The names the common files' reading meets, kept from one reading to the next.
     NameSequence names;
+    CatalogueIndexes::Cuts index_cuts;
 
     // Records shared with the reader this one was assigned from.
     std::set<const void*> inherited;
@@ -212,10 +300,12 @@ struct ObjsDataReader::Impl {
 // reading already does.
 class Reading {
 public:
-    Reading(CatalogueIndexes*& indexes, ObjsDataManager::Data& data, NameSequence& names) : m_indexes(indexes)
+    Reading(CatalogueIndexes*& indexes, ObjsDataManager::Data& data, NameSequence& names,
+            CatalogueIndexes::Cuts& cuts)
+        : m_indexes(indexes)
     {
         if (!indexes) {
-            m_own = std::make_unique<CatalogueIndexes>(data);
+            m_own = std::make_unique<CatalogueIndexes>(data, cuts);
             indexes = m_own.get();
             names.restart();
         }

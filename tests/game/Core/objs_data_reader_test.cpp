@@ -1,6 +1,8 @@
 #include "game/Core/objs_data_reader.h"
 
 #include "catalogue_fixture.h"
+#include "game/Core/objs_data_reader_impl.h"
+#include "game/lib/str_dup_less.h"
 #include "game/logic/data/obj_data.h"
 #include "k/io/stream.h"
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -417,6 +420,70 @@ TEST(ObjsDataReaderImages, PathsUnderTheImagesFolder)
     EXPECT_FALSE(reader.data()->representation_exists("cup.png", logic::representation_part))
         << "no image found: the representation does not exist";
     ObjsDataReader::set_image_loader(nullptr);
+}
+
+
+// The index of a catalogue map walks the map in runs cut at keys kept from its last
+// indexing; whatever became of the map since, every entry must be found.
+TEST(CatalogueHandleIndex, FindsEveryEntryWhateverTheKeptCuts)
+{
+    using Map = std::map<Name, int, korvo::game::lib::StrDupLess>;
+    using Index = korvo::game::core::HandleIndex<Map>;
+    using korvo::game::core::IndexCuts;
+    const auto names = [](const char* prefix, int count) {
+        std::vector<Name> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(Name(prefix + std::to_string(i)));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Name> before; // the map when the cuts were chosen
+        std::vector<Name> now;
+        bool reverse_cuts; // cuts that reach the index out of order
+    };
+    const std::vector<Name> many = names("kind_", 500);
+    const std::vector<Name> half(many.begin(), many.begin() + 250);
+    const std::vector<Name> others = names("other_", 300);
+    std::vector<Name> mixed = half;
+    mixed.insert(mixed.end(), others.begin(), others.end());
+    const Case cases[] = {
+        {"the same map", many, many, false},
+        {"a map too small to cut", names("kind_", 10), names("kind_", 10), false},
+        {"half the entries erased", many, half, false},
+        {"emptied", many, {}, false},
+        {"entries added before and after every cut", half, mixed, false},
+        {"cuts that are none of its keys", others, many, false},
+        {"cuts out of order", many, many, true},
+        {"cut where nothing was before", {}, many, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IndexCuts cuts;
+        Map before;
+        for (const Name& name : c.before)
+            before[name] = 0;
+        {
+            const Index first(before, cuts); // chooses the cuts
+        }
+        EXPECT_EQ(cuts.keys.size(), c.before.size() >= IndexCuts::cut_from ? IndexCuts::most_runs - 1 : 0u);
+        if (c.reverse_cuts)
+            std::reverse(cuts.keys.begin(), cuts.keys.end());
+        Map now;
+        int value = 0;
+        for (const Name& name : c.now)
+            now[name] = ++value;
+        // Twice: with the kept cuts, then with those the first of the two chose.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const Index index(now, cuts);
+            for (auto& [name, stored] : now)
+                ASSERT_EQ(index.find(name), &stored) << name.str();
+            EXPECT_EQ(index.find(Name("absent")), nullptr);
+            EXPECT_TRUE(std::is_sorted(cuts.keys.begin(), cuts.keys.end(), now.key_comp()));
+            EXPECT_EQ(cuts.keys.size(), now.size() >= IndexCuts::cut_from ? IndexCuts::most_runs - 1 : 0u);
+        }
+    }
 }
 
 } // namespace
