@@ -154,17 +154,21 @@ private:
         cuts.choose(runs, m_map.size());
     }
 
+    // Pooled texts lie side by side in the order they were first met, at least 24 bytes
+    // apart, and a reading meets its names in about that order again. Within 64 KiB of
+    // memory a name's slot follows its address (16 bytes to a slot, so two names never
+    // share one); each such stretch starts at a hashed place. The lookups of a reading
+    // then step through the table instead of jumping about it.
     std::size_t start(const void* key) const
     {
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9e3779b97f4a7c15ull) >> m_shift);
+        const auto address = reinterpret_cast<std::uintptr_t>(key);
+        const std::uint64_t stretch = static_cast<std::uint64_t>(address >> 16) * 0x9e3779b97f4a7c15ull;
+        return static_cast<std::size_t>((address >> 4) + (stretch >> 32)) & m_mask;
     }
     void resize(std::size_t size)
     {
         m_entries.assign(size, Entry{});
         m_mask = size - 1;
-        m_shift = 64;
-        for (std::size_t s = size; s > 1; s >>= 1)
-            --m_shift;
         m_count = 0;
     }
     void place(const void* key, Slot* slot)
@@ -179,7 +183,6 @@ private:
     Map& m_map;
     std::vector<Entry> m_entries;
     std::size_t m_mask = 0;
-    unsigned m_shift = 64;
     std::size_t m_count = 0;
 };
 
