@@ -159,11 +159,11 @@ D3DMATRIX d3d_matrix(const Matrix4x4& m)
 
 } // namespace
 
-void D3DInterface::apply_draw_state(const DrawState& state, bool textured)
+void D3DInterface::blend_factors(const DrawState& state, DWORD& src, DWORD& dst)
 {
     const Graphics* g = state.graphics;
-    DWORD src = g ? DWORD(g->src_blend) : DWORD(D3DBLEND_SRCALPHA);
-    DWORD dst = g ? DWORD(g->dest_blend) : DWORD(D3DBLEND_INVSRCALPHA);
+    src = g ? DWORD(g->src_blend) : DWORD(D3DBLEND_SRCALPHA);
+    dst = g ? DWORD(g->dest_blend) : DWORD(D3DBLEND_INVSRCALPHA);
     if (state.mode == DRAWMODE_ADDITIVE) {
         src = D3DBLEND_SRCALPHA;
         dst = D3DBLEND_ONE;
@@ -171,6 +171,12 @@ void D3DInterface::apply_draw_state(const DrawState& state, bool textured)
         src = D3DBLEND_ZERO;
         dst = D3DBLEND_SRCCOLOR;
     }
+}
+
+void D3DInterface::apply_draw_state(const DrawState& state, bool textured)
+{
+    DWORD src = 0, dst = 0;
+    blend_factors(state, src, dst);
     set_rs(D3DRS_SRCBLEND, src);
     set_rs(D3DRS_DESTBLEND, dst);
     if (!textured) {
@@ -192,7 +198,7 @@ void D3DInterface::bind_texture(IDirect3DTexture9* texture)
 
 void D3DInterface::fill_rect(const Rect& r, const DrawState& state)
 {
-    if (r.empty() || !pre_draw(state.graphics))
+    if (r.empty() || !pre_draw(state))
         return;
     apply_draw_state(state, false);
     flush(); // a batch waiting may be of another vertex format
@@ -207,7 +213,7 @@ void D3DInterface::fill_rect(const Rect& r, const DrawState& state)
 
 void D3DInterface::draw_line(float x1, float y1, float x2, float y2, const DrawState& state)
 {
-    if (!pre_draw(state.graphics))
+    if (!pre_draw(state))
         return;
     apply_draw_state(state, false);
     flush();
@@ -220,7 +226,7 @@ void D3DInterface::draw_line(float x1, float y1, float x2, float y2, const DrawS
 
 void D3DInterface::fill_poly(const float (*points)[2], int count, const DrawState& state)
 {
-    if (count < 3 || !pre_draw(state.graphics))
+    if (count < 3 || !pre_draw(state))
         return;
     apply_draw_state(state, false);
     flush();
@@ -265,7 +271,7 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     auto* memory = root->as_memory_image();
     const uint32_t c = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
     set_white_vertices(c == 0xFFFFFFFF);
-    if (!memory || !(blit_ready(state.graphics) || pre_draw(state.graphics)))
+    if (!memory || !(blit_ready(state.graphics) || pre_draw(state)))
         return;
     auto* data = static_cast<TextureData*>(memory->texture_data());
     if (!blit_texture_current(*memory, data)) {
@@ -418,7 +424,7 @@ TextureData* D3DInterface::triangle_texture(Image* source, Rect& place, const Dr
     if (!source)
         return nullptr;
     auto* memory = const_cast<Image*>(source->root(&place))->as_memory_image();
-    if (!memory || !pre_draw(state.graphics) || !create_image_texture(memory))
+    if (!memory || !pre_draw(state) || !create_image_texture(memory))
         return nullptr;
     auto* data = static_cast<TextureData*>(memory->texture_data());
     apply_draw_state(state, true);

@@ -293,12 +293,37 @@ bool D3DInterface::apply_context_states(Graphics* g)
     return true;
 }
 
-bool D3DInterface::pre_draw(Graphics* g)
+bool D3DInterface::blend_keeps_target_at_zero_alpha(DWORD src, DWORD dst) const
 {
+    // Source factors that are 0 for such a fragment, destination factors that are 1.
+    const auto zeroes = [](DWORD f) { return f == D3DBLEND_SRCALPHA || f == D3DBLEND_ZERO; };
+    const auto keeps = [](DWORD f) { return f == D3DBLEND_INVSRCALPHA || f == D3DBLEND_ONE; };
+    const auto weighs = [](DWORD op) { return op == D3DBLENDOP_ADD || op == D3DBLENDOP_REVSUBTRACT; };
+    const auto factors_keep = [&](DWORD s, DWORD d) {
+        return s == D3DBLEND_BOTHSRCALPHA || (zeroes(s) && keeps(d));
+    };
+    const Device& d = *m_device;
+    if (!weighs(d.render_state(D3DRS_BLENDOP)) || !factors_keep(src, dst))
+        return false;
+    if (!d.render_state(D3DRS_SEPARATEALPHABLENDENABLE))
+        return true;
+    // The larger of the two alphas is the target's own.
+    const DWORD alpha_op = d.render_state(D3DRS_BLENDOPALPHA);
+    return alpha_op == D3DBLENDOP_MAX ||
+           (weighs(alpha_op) &&
+            factors_keep(d.render_state(D3DRS_SRCBLENDALPHA), d.render_state(D3DRS_DESTBLENDALPHA)));
+}
+
+bool D3DInterface::pre_draw(const DrawState& state)
+{
+    Graphics* g = state.graphics;
     if (!apply_context_states(g))
         return false;
     if (m_frame_begun)
         return true;
+    // Whether the context's states are on the device as applied: the frame's own
+    // defaults below leave them so unless they must differ for the first drawing.
+    const bool context_kept = m_applied_serial == m_device->state_serial();
     enter_scene();
     set_rs(D3DRS_ALPHABLENDENABLE, TRUE);
     set_rs(D3DRS_LIGHTING, FALSE);
@@ -309,17 +334,36 @@ bool D3DInterface::pre_draw(Graphics* g)
     set_tss(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     set_tss(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     set_tss(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    set_tss(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     set_rs(D3DRS_DITHERENABLE, TRUE);
     set_rs(D3DRS_SPECULARENABLE, FALSE);
     set_rs(D3DRS_ZWRITEENABLE, FALSE);
     set_rs(D3DRS_ZENABLE, FALSE);
     set_rs(D3DRS_FILLMODE, D3DFILL_SOLID);
+    bool context_changed = false;
+    // The first drawing takes the texture's alpha modulated by the vertices'. Taking
+    // the texture alone, for opaque white vertices, is that alpha already.
+    const DWORD alpha_op = m_device->texture_stage_state(0, D3DTSS_ALPHAOP);
+    if (!(alpha_op == D3DTOP_MODULATE || (alpha_op == D3DTOP_SELECTARG1 && m_applied_context.texture_only))) {
+        set_tss(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        context_changed = true;
+    }
     // Fully transparent texels leave nothing behind in the frame's first drawing;
-    // later drawings apply their own context's alpha test.
-    set_rs(D3DRS_ALPHATESTENABLE, TRUE);
-    set_rs(D3DRS_ALPHAREF, 0);
-    set_rs(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    // later drawings apply their own context's alpha test. A context that tests
+    // so already, or that has no test while the drawing's blend leaves the target
+    // as it is under alpha 0, draws the same pixels with its own states.
+    const Device& d = *m_device;
+    DWORD src = 0, dst = 0;
+    blend_factors(state, src, dst);
+    const bool tests_as_default = d.render_state(D3DRS_ALPHATESTENABLE) && d.render_state(D3DRS_ALPHAREF) == 0 &&
+                                  d.render_state(D3DRS_ALPHAFUNC) == D3DCMP_GREATER;
+    if (!tests_as_default && !(!d.render_state(D3DRS_ALPHATESTENABLE) && blend_keeps_target_at_zero_alpha(src, dst))) {
+        set_rs(D3DRS_ALPHATESTENABLE, TRUE);
+        set_rs(D3DRS_ALPHAREF, 0);
+        set_rs(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        context_changed = true;
+    }
+    if (context_kept && !context_changed)
+        m_applied_serial = m_device->state_serial();
     if (g) {
         g->viewport[0] = 0;
         g->viewport[1] = 0;

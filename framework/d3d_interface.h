@@ -85,7 +85,8 @@ public:
     bool init_d3d();
     void release_device();
 
-    bool pre_draw(Graphics* g);
+    // Applies the context's states and opens the frame at its first drawing.
+    bool pre_draw(const DrawState& state);
     bool apply_context_states(Graphics* g);
     void enter_scene();
     void leave_scene();
@@ -142,6 +143,11 @@ private:
     void set_tss(platform::d3d9::DWORD stage, platform::d3d9::D3DTEXTURESTAGESTATETYPE t, platform::d3d9::DWORD v);
     void set_ss(platform::d3d9::DWORD s, platform::d3d9::D3DSAMPLERSTATETYPE t, platform::d3d9::DWORD v);
     void apply_draw_state(const DrawState& state, bool textured);
+    // The source and destination blend of a drawing: its mode's, or its context's in the normal mode.
+    static void blend_factors(const DrawState& state, platform::d3d9::DWORD& src, platform::d3d9::DWORD& dst);
+    // Whether a fragment of alpha 0 leaves the target's colour and alpha as they
+    // are, under these factors and the device's blend operations.
+    bool blend_keeps_target_at_zero_alpha(platform::d3d9::DWORD src, platform::d3d9::DWORD dst) const;
     void bind_texture(platform::d3d9::IDirect3DTexture9* texture);
     void create_direct3d_textures(MemoryImage* image, TextureData& data);
     // The texture data of a triangle source, with the draw states set; null draws nothing.

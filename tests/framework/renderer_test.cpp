@@ -161,7 +161,8 @@ TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_cha
     rr.renderer->present();
 
     // Blits that share texture and states go out as one draw; the frame's first
-    // runs alone, under the frame defaults' alpha test.
+    // joins them, as the frame defaults' alpha test would leave the same pixels
+    // under their blend.
     auto small = picture(16, 16);
     {
         fw::Graphics g(rr.renderer->screen_image());
@@ -169,7 +170,7 @@ TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_cha
             g.DrawImage(small.get(), float(i * 3), 20);
     }
     rr.renderer->flush();
-    EXPECT_EQ(2u, rr.renderer->device()->counters().draw_calls);
+    EXPECT_EQ(1u, rr.renderer->device()->counters().draw_calls);
     EXPECT_EQ(100u, rr.renderer->device()->counters().triangles);
     rr.renderer->present();
     small.reset();
@@ -897,18 +898,26 @@ std::vector<AlphaTest> alpha_test_at_draws(const dx::CallLog& log, AlphaTest sta
 }
 
 // The frame's first drawing runs with the frame defaults' alpha test (greater
-// than 0), whatever its context asks; the drawings after it apply their context's.
+// than 0), whatever its context asks, unless its context has no test and its
+// blend leaves the target as it is under alpha 0: then the context's own states
+// draw the same pixels and stay for the whole frame. The drawings after it apply
+// their context's.
 TEST(Renderer, the_first_drawing_of_each_frame_tests_alpha_greater_than_zero)
 {
     struct Case {
         const char* name;
         bool alpha_test;
         int32_t ref, func;
-        AlphaTest later; // what the second drawing of the frame runs with
+        int32_t mode;
+        bool alone;       // the first drawing runs under the frame defaults' test, in a draw of its own
+        AlphaTest later;  // what the other drawings of the frame run with
     };
     static const Case cases[] = {
-        {"a context without alpha test", false, 0, dx::D3DCMP_ALWAYS, {0, 0, dx::D3DCMP_GREATER}},
-        {"a context testing less than 128", true, 128, dx::D3DCMP_LESS, {1, 128, dx::D3DCMP_LESS}},
+        {"a context without alpha test", false, 0, dx::D3DCMP_ALWAYS, fw::DRAWMODE_NORMAL, false, {0, 0, 0}},
+        {"a context without alpha test, multiplying", false, 0, dx::D3DCMP_ALWAYS, fw::DRAWMODE_MULTIPLY, true,
+         {0, 0, dx::D3DCMP_GREATER}},
+        {"a context testing less than 128", true, 128, dx::D3DCMP_LESS, fw::DRAWMODE_NORMAL, true,
+         {1, 128, dx::D3DCMP_LESS}},
     };
     const AlphaTest frame_default{1, 0, dx::D3DCMP_GREATER};
     auto image = picture(16, 16);
@@ -927,15 +936,22 @@ TEST(Renderer, the_first_drawing_of_each_frame_tests_alpha_greater_than_zero)
                 g.alpha_test = c.alpha_test;
                 g.alpha_ref = c.ref;
                 g.alpha_func = c.func;
+                g.SetDrawMode(c.mode);
                 g.DrawImage(image.get(), 0, 0);
                 g.DrawImage(image.get(), 32, 0);
                 g.DrawImage(image.get(), 64, 0);
             }
             rr.renderer->present();
             const std::vector<AlphaTest> draws = alpha_test_at_draws(*rr.log(), before);
-            ASSERT_EQ(2u, draws.size()) << "the first drawing alone, then the two others in one run";
-            EXPECT_EQ(frame_default, draws[0]);
-            EXPECT_EQ(c.later, draws[1]);
+            if (c.alone) {
+                ASSERT_EQ(2u, draws.size()) << "the first drawing alone, then the two others in one run";
+                EXPECT_EQ(frame_default, draws[0]);
+                EXPECT_EQ(c.later, draws[1]);
+            } else {
+                // Without a test, its reference and function do not count.
+                ASSERT_EQ(1u, draws.size()) << "the three drawings in one run";
+                EXPECT_EQ(c.later.enabled, draws[0].enabled);
+            }
             before = draws.back();
         }
     }
