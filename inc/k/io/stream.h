@@ -317,6 +317,11 @@ public:
     // Whether the object's own record is being read: a holder inside that record that
     // took it strongly would make the object own itself.
     bool being_read(const Object* object) const;
+    // Told by a holder read inside an object's own records that may take that object (a
+    // weak one: strong ones are refused). A new object is in none of the stream's tables
+    // until a holder takes it, so unless one was told of while its record was read, the
+    // object is still the caller's, without a lookup.
+    void note_taken_while_read() { ++m_taken_while_read; }
     // Object records nested deeper than this fail the stream (the reader recurses).
     static constexpr std::size_t max_object_nesting = 1024;
 
@@ -333,6 +338,7 @@ private:
     std::unique_ptr<Registry1> m_legacy_registry;
     std::int64_t m_header_length = 0;
     std::vector<const Object*> m_being_read; // innermost last
+    std::uint32_t m_taken_while_read = 0;    // see note_taken_while_read
 };
 
 // A stream over a memory buffer it owns: write, then read what was written.
@@ -405,9 +411,20 @@ private:
 // ---- Versioned blocks ----------------------------------------------------------------
 // Each class writes its own block opened by its version byte, after its base's block.
 inline void write_version(OStream& out, std::uint8_t version) { out.write_byte(version); }
+// Throws IOVersionException for a block of a version above the newest one this reader knows.
+[[noreturn]] void throw_newer_version(int version, int max_version, const char* block_name);
 // Reads the version byte (-1 when the read failed); a version above max throws
-// IOVersionException, since the block cannot be understood.
-int read_version(IStream& in, int max_version, const char* block_name);
+// IOVersionException, since the block cannot be understood. Inline: every block of
+// every object opens with one, and the call cost more than the byte.
+inline int read_version(IStream& in, int max_version, const char* block_name)
+{
+    std::uint8_t version = 0;
+    if (!in.read_byte(version))
+        return -1;
+    if (version > max_version)
+        throw_newer_version(version, max_version, block_name);
+    return version;
+}
 // Passes over the version byte of a block whose versions all hold the same fields.
 inline void skip_version(IStream& in)
 {
@@ -418,7 +435,21 @@ inline void skip_version(IStream& in)
 // ---- Counts and sequences ------------------------------------------------------------
 // An int32 count; -2 is a marker followed by the real count. Fails the stream (and
 // answers false) for a negative count or one the remaining bytes cannot hold.
-bool read_count(IStream& in, std::int32_t& count, std::size_t min_element_bytes = 1);
+// Inline: lists are read by the thousand, and a call with its own division by the
+// element size cost more than the count; inlined, the size is mostly a constant.
+inline bool read_count(IStream& in, std::int32_t& count, std::size_t min_element_bytes = 1)
+{
+    count = 0;
+    std::int32_t value = 0;
+    if (!in.read_pod(value))
+        return false;
+    if (value == -2 && !in.read_pod(value))
+        return false;
+    if (!in.check_count(value, min_element_bytes))
+        return false;
+    count = value;
+    return true;
+}
 inline void write_count(OStream& out, std::size_t count) { out.write_pod(static_cast<std::int32_t>(count)); }
 
 template <class T>

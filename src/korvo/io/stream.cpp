@@ -455,31 +455,11 @@ bool IStream::skip_object()
 
 // ---- Versioned blocks, counts, string sets ----------------------------------------------
 
-int read_version(IStream& in, int max_version, const char* block_name)
+void throw_newer_version(int version, int max_version, const char* block_name)
 {
-    std::uint8_t version = 0;
-    if (!in.read_byte(version))
-        return -1;
-    if (version > max_version) {
-        throw IOVersionException("Attempt to load a newer version (" + std::to_string(version) + ") of io-block " +
-                                 std::string(block_name ? block_name : "") +
-                                 ". The maximum supported loadable version: " + std::to_string(max_version));
-    }
-    return version;
-}
-
-bool read_count(IStream& in, std::int32_t& count, std::size_t min_element_bytes)
-{
-    count = 0;
-    std::int32_t value = 0;
-    if (!in.read_pod(value))
-        return false;
-    if (value == -2 && !in.read_pod(value))
-        return false;
-    if (!in.check_count(value, min_element_bytes))
-        return false;
-    count = value;
-    return true;
+    throw IOVersionException("Attempt to load a newer version (" + std::to_string(version) + ") of io-block " +
+                             std::string(block_name ? block_name : "") +
+                             ". The maximum supported loadable version: " + std::to_string(max_version));
 }
 
 bool read_string_set(IStream& in, std::set<std::string>& set)
