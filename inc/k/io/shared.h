@@ -488,9 +488,13 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
     stream::HolderKeepAliveSet& holders = in.holder_keep_alive_set();
     stream::BoostRegistry* table = place ? holders.stream_table() : nullptr;
     PtrRefs* owner = nullptr;
-    if (read && !created && hold == Hold::strong && in.being_read(read)) {
-        refuse_holder(in, "Record holds the object whose record it is part of.");
-        read = nullptr;
+    if (read && !created && in.being_read(read)) {
+        if (hold == Hold::strong) {
+            refuse_holder(in, "Record holds the object whose record it is part of.");
+            read = nullptr;
+        } else {
+            in.note_taken_while_read();
+        }
     }
     if (read && !created) {
         // Looked up by address before anything touches the object: it may be gone.

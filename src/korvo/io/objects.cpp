@@ -214,7 +214,8 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
         start = tellg();
     }
     Object* object = maker->create_object();
-    boost_registry().prefetch(object); // held_by_stream looks it up once the record is read
+    boost_registry().prefetch(object); // the holder that takes it makes its entry once the record is read
+    const std::uint32_t taken_before = m_taken_while_read;
     registry.register_object(object, id, RecordKind::object);
     struct BeingRead {
         std::vector<const Object*>& list;
@@ -247,7 +248,7 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
     }
     // An object that a holder inside its own records took is that holder's, not the
     // caller's: it reads as an object read earlier.
-    created = !held_by_stream(object);
+    created = m_taken_while_read == taken_before || !held_by_stream(object);
     return object;
 }
 
