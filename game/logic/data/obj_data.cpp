@@ -393,18 +393,29 @@ void CompoundObjData::read_xml(const XmlElements& kind, const PresentationElemen
     const XmlElements compound = kind.child("CompoundObj");
     first_presentation_id = reader_fn ? reader_fn(compound.child("presentation")) : Name();
     soft_check(!first_presentation_id.empty(), "!first_presentation_id.empty()");
-    compound_states.clear();
-    for (int n = 0;; ++n) {
+    // The states are read into those the kind held, and the list is cut after the last
+    // one read: an item name is pooled only when it differs from the one held (a pool
+    // lookup hashes the text and probes far off in memory).
+    std::size_t n = 0;
+    for (;; ++n) {
         // A state that is not there ends the list, as one without presentation does.
-        const XmlElements s = compound.child("state", n);
+        const XmlElements s = compound.child("state", static_cast<int>(n));
         if (s.found_none())
             break;
-        Name id = reader_fn ? reader_fn(s.child("presentation")) : Name();
+        const Name id = reader_fn ? reader_fn(s.child("presentation")) : Name();
         const XmlValue item_name = s.find("item_obj_name");
         if (!item_name || id.empty())
             break;
-        compound_states.push_back({Name(*item_name), id});
+        if (n == compound_states.size()) {
+            compound_states.push_back({Name(*item_name), id});
+            continue;
+        }
+        CompoundState& state = compound_states[n];
+        if (state.item_obj_name.view() != *item_name)
+            state.item_obj_name = Name(*item_name);
+        state.presentation_id = id;
     }
+    compound_states.resize(n);
 }
 
 bool are_presentations_equal(const ObjData& a, const PresentationData& pa, const ObjData& b,

@@ -570,6 +570,49 @@ TEST(ObjData, ReadingAgainGivesWhatAFreshReadingGives)
     }
 }
 
+TEST(ObjData, CompoundReadAgainGivesWhatAFreshReadingGives)
+{
+    const auto file = [](const std::vector<std::pair<const char*, const char*>>& states) {
+        std::string body = R"(<o><name value="chest"/><state_0><presentation id="shut"/></state_0><CompoundObj>)"
+                           R"(<presentation id="empty"/>)";
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            body += "<state" + std::to_string(i);
+            if (states[i].first)
+                body += std::string(" item_obj_name=\"") + states[i].first + "\"";
+            body += std::string("><presentation id=\"") + states[i].second + "\"/></state" + std::to_string(i) + ">";
+        }
+        return body + "</CompoundObj></o>";
+    };
+    const std::string first = file({{"lid", "with_lid"}, {"lock", "locked"}, {"key", "keyed"}});
+    struct Case {
+        const char* what;
+        std::string second;
+    };
+    const Case cases[] = {
+        {"fewer states", file({{"lid", "with_lid"}})},
+        {"more states", file({{"lid", "with_lid"}, {"lock", "locked"}, {"key", "keyed"}, {"gem", "jewelled"}})},
+        {"other items and presentations", file({{"gem", "jewelled"}, {"lid", "locked"}, {"lock", "with_lid"}})},
+        {"a state without item ending the list", file({{"lid", "with_lid"}, {nullptr, "locked"}, {"key", "keyed"}})},
+        {"no states", file({})},
+        {"the same file", first},
+    };
+    const auto states_of = [](const CompoundObjData& kind) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const CompoundState& state : kind.compound_states)
+            out.emplace_back(state.item_obj_name.str(), state.presentation_id.str());
+        return out;
+    };
+    for (const Case& c : cases) {
+        CompoundObjData again;
+        again.read_xml(flat(first), "o", id_reader);
+        again.read_xml(flat(c.second), "o", id_reader);
+        CompoundObjData fresh;
+        fresh.read_xml(flat(c.second), "o", id_reader);
+        EXPECT_EQ(states_of(fresh), states_of(again)) << c.what;
+        EXPECT_EQ(fresh.first_presentation_id, again.first_presentation_id) << c.what;
+    }
+}
+
 TEST(ObjData, AnimatedStepsAndTheirStreamForm)
 {
     AnimatedObjData kind;
