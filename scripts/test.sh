@@ -10,6 +10,11 @@ scripts/build.sh default
 ctest --preset default
 
 if [ "${asan:-0}" = "1" ]; then
+  # A CI machine runs this once on a small disk: the optimised build has served its
+  # tests, and its room goes to the sanitizer build, whose programs are the larger.
+  if [ -n "${CI:-}" ]; then
+    rm -rf build/default
+  fi
   scripts/build.sh asan
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
 fi
