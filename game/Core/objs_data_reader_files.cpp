@@ -49,6 +49,21 @@ void ObjsDataReader::apply_scaling(PresentationData& p) const
         p.junction_point = p.junction_point_in_file * it->second;
 }
 
+namespace {
+// The record a name held at this place in the last reading, fetched from memory while
+// the element's attributes are read: reading into it touches every line of it, and
+// its place was looked up through two records that lie anywhere. A wrong guess only
+// fetches lines for nothing.
+void fetch_record(const ObjsDataReader::PresentationPtr* slot)
+{
+    if (!slot || !*slot)
+        return;
+    const char* at = reinterpret_cast<const char*>(slot->get());
+    for (std::size_t line = 0; line < sizeof(PresentationData); line += 64)
+        __builtin_prefetch(at + line, 1);
+}
+} // namespace
+
 Name ObjsDataReader::read_presentation_data(const XmlAttributesReader& reader, const std::string& key)
 {
     return read_presentation_data(XmlElements(reader, key));
@@ -60,8 +75,10 @@ PresentationData* ObjsDataReader::read_and_store_presentation(const XmlElements&
     // reading sets every field, so a record read before ends as a fresh one would).
     PresentationData::Attributes& attributes = m->presentation_attributes;
     // The id is pooled only when it differs from the name read at this place before.
-    if (m->indexes)
+    if (m->indexes) {
         attributes.id = m->names.guess();
+        fetch_record(m->indexes->presentations.find(attributes.id));
+    }
     if (!PresentationData::read_id(presentation, attributes))
         return nullptr;
     if (m->indexes)
