@@ -173,10 +173,28 @@ void D3DInterface::blend_factors(const DrawState& state, DWORD& src, DWORD& dst)
     }
 }
 
-void D3DInterface::apply_draw_state(const DrawState& state, bool textured)
+bool D3DInterface::needs_blend(const DrawState& state, bool full_alpha) const
+{
+    if (!full_alpha || m_blended_this_frame || m_mask_set)
+        return true;
+    const Device& d = *m_device;
+    const DWORD op = d.texture_stage_state(0, D3DTSS_ALPHAOP);
+    const bool keeps_alpha = d.texture_stage_state(0, D3DTSS_ALPHAARG1) == D3DTA_TEXTURE &&
+                             (op == D3DTOP_SELECTARG1 ||
+                              (op == D3DTOP_MODULATE && d.texture_stage_state(0, D3DTSS_ALPHAARG2) == D3DTA_DIFFUSE));
+    if (!keeps_alpha)
+        return true;
+    DWORD src = 0, dst = 0;
+    blend_factors(state, src, dst);
+    return !blend_takes_source_at_full_alpha(src, dst);
+}
+
+void D3DInterface::apply_draw_state(const DrawState& state, bool textured, bool blend)
 {
     DWORD src = 0, dst = 0;
     blend_factors(state, src, dst);
+    set_rs(D3DRS_ALPHABLENDENABLE, blend ? TRUE : FALSE);
+    m_blended_this_frame = m_blended_this_frame || (textured && blend);
     set_rs(D3DRS_SRCBLEND, src);
     set_rs(D3DRS_DESTBLEND, dst);
     if (!textured) {
@@ -282,10 +300,11 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     const bool scaled = std::fabs(w - float(src.width)) > 0.01f || std::fabs(h - float(src.height)) > 0.01f;
     const DWORD filter = (state.linear && scaled) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     const Graphics* g = state.graphics;
+    const bool blend = needs_blend(state, c >= 0xFF000000u && data->m_opaque);
     const BlitKey key{g != nullptr, m_app && m_app->m_wireframe, state.mode, g ? g->src_blend : 0,
-                      g ? g->dest_blend : 0, filter};
+                      g ? g->dest_blend : 0, filter, blend};
     if (!(key == m_applied_blit && m_device->state_serial() == m_applied_blit_serial)) {
-        apply_draw_state(state, true);
+        apply_draw_state(state, true, blend);
         set_ss(0, D3DSAMP_MINFILTER, filter);
         set_ss(0, D3DSAMP_MAGFILTER, filter);
         m_applied_blit = key;
@@ -419,7 +438,7 @@ void D3DInterface::draw_pieces(TextureData& data, std::vector<V>& vertices, Batc
     per_piece.clear();
 }
 
-TextureData* D3DInterface::triangle_texture(Image* source, Rect& place, const DrawState& state)
+TextureData* D3DInterface::triangle_texture(Image* source, Rect& place, const DrawState& state, bool full_alpha)
 {
     if (!source)
         return nullptr;
@@ -427,7 +446,7 @@ TextureData* D3DInterface::triangle_texture(Image* source, Rect& place, const Dr
     if (!memory || !pre_draw(state) || !create_image_texture(memory))
         return nullptr;
     auto* data = static_cast<TextureData*>(memory->texture_data());
-    apply_draw_state(state, true);
+    apply_draw_state(state, true, needs_blend(state, full_alpha && data->m_opaque));
     const DWORD filter = state.linear ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     set_ss(0, D3DSAMP_MINFILTER, filter);
     set_ss(0, D3DSAMP_MAGFILTER, filter);
@@ -448,13 +467,16 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
         return;
     const uint32_t tint = state.colorize ? state.color.ToInt() : 0xFFFFFFFF;
     // Each vertex has its own colour (none is white) modulated by the tint.
-    bool white = tint == 0xFFFFFFFF;
-    for (int t = 0; t < count && white; ++t)
-        for (int k = 0; k < 3; ++k)
-            white = white && (tris[t][k].color == 0 || tris[t][k].color == 0xFFFFFFFF);
+    bool white = tint == 0xFFFFFFFF, full_alpha = tint >= 0xFF000000u;
+    for (int t = 0; t < count && full_alpha; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t colour = tris[t][k].color;
+            white = white && (colour == 0 || colour == 0xFFFFFFFF);
+            full_alpha = full_alpha && (colour == 0 || colour >= 0xFF000000u);
+        }
     set_white_vertices(white);
     Rect place;
-    TextureData* data = triangle_texture(source, place, state);
+    TextureData* data = triangle_texture(source, place, state, full_alpha);
     if (!data)
         return;
     // Grid units of the view in its root image.
@@ -499,7 +521,7 @@ void D3DInterface::draw_triangles_tex_3d(Image* source, const TriVertex (*tris)[
         return;
     set_white_vertices(false); // object-space triangles keep the context's operations as they are
     Rect place;
-    TextureData* data = triangle_texture(source, place, state);
+    TextureData* data = triangle_texture(source, place, state, false);
     if (!data)
         return;
     flush();

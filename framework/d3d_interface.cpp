@@ -314,6 +314,23 @@ bool D3DInterface::blend_keeps_target_at_zero_alpha(DWORD src, DWORD dst) const
             factors_keep(d.render_state(D3DRS_SRCBLENDALPHA), d.render_state(D3DRS_DESTBLENDALPHA)));
 }
 
+bool D3DInterface::blend_takes_source_at_full_alpha(DWORD src, DWORD dst) const
+{
+    // Source factors that are 1 for such a fragment, destination factors that are 0.
+    const auto one = [](DWORD f) { return f == D3DBLEND_SRCALPHA || f == D3DBLEND_ONE; };
+    const auto none = [](DWORD f) { return f == D3DBLEND_INVSRCALPHA || f == D3DBLEND_ZERO; };
+    const auto takes = [&](DWORD s, DWORD d) { return s == D3DBLEND_BOTHSRCALPHA || (one(s) && none(d)); };
+    const Device& d = *m_device;
+    if (d.render_state(D3DRS_BLENDOP) != D3DBLENDOP_ADD || !takes(src, dst))
+        return false;
+    if (!d.render_state(D3DRS_SEPARATEALPHABLENDENABLE))
+        return true;
+    // The larger of the two alphas is the source's.
+    const DWORD alpha_op = d.render_state(D3DRS_BLENDOPALPHA);
+    return alpha_op == D3DBLENDOP_MAX ||
+           (alpha_op == D3DBLENDOP_ADD && takes(d.render_state(D3DRS_SRCBLENDALPHA), d.render_state(D3DRS_DESTBLENDALPHA)));
+}
+
 bool D3DInterface::pre_draw(const DrawState& state)
 {
     Graphics* g = state.graphics;
@@ -325,7 +342,7 @@ bool D3DInterface::pre_draw(const DrawState& state)
     // defaults below leave them so unless they must differ for the first drawing.
     const bool context_kept = m_applied_serial == m_device->state_serial();
     enter_scene();
-    set_rs(D3DRS_ALPHABLENDENABLE, TRUE);
+    // Each drawing sets its own blending (see needs_blend).
     set_rs(D3DRS_LIGHTING, FALSE);
     set_ss(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
     set_ss(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
@@ -431,6 +448,7 @@ void D3DInterface::finish_frame()
     leave_scene();
     m_frame_begun = false;
     m_modulated_this_frame = false;
+    m_blended_this_frame = false;
     m_last_error.clear();
 }
 

@@ -61,6 +61,9 @@ public:
     int32_t m_pixel_format = 0; // 0 none, 1 A8R8G8B8, 2 A4R4G4B4, 4 R5G6B5
     int32_t m_made_flags = 0;
     bool m_owns_pieces = true;
+    // Every texel of every piece, the spare ones included, has alpha 255 (made from
+    // bits of full alpha that fill the pieces).
+    bool m_opaque = false;
 };
 
 // Where a view lies in its root image's first texture piece: texture
@@ -142,16 +145,30 @@ private:
     void set_rs(platform::d3d9::D3DRENDERSTATETYPE s, platform::d3d9::DWORD v);
     void set_tss(platform::d3d9::DWORD stage, platform::d3d9::D3DTEXTURESTAGESTATETYPE t, platform::d3d9::DWORD v);
     void set_ss(platform::d3d9::DWORD s, platform::d3d9::D3DSAMPLERSTATETYPE t, platform::d3d9::DWORD v);
-    void apply_draw_state(const DrawState& state, bool textured);
+    // `blend`: whether the drawing blends (a textured one may not; see needs_blend).
+    void apply_draw_state(const DrawState& state, bool textured, bool blend = true);
     // The source and destination blend of a drawing: its mode's, or its context's in the normal mode.
     static void blend_factors(const DrawState& state, platform::d3d9::DWORD& src, platform::d3d9::DWORD& dst);
     // Whether a fragment of alpha 0 leaves the target's colour and alpha as they
     // are, under these factors and the device's blend operations.
     bool blend_keeps_target_at_zero_alpha(platform::d3d9::DWORD src, platform::d3d9::DWORD dst) const;
+    // Whether a fragment of alpha 255 blends into the source's colour and alpha
+    // exactly, under these factors and the device's blend operations.
+    bool blend_takes_source_at_full_alpha(platform::d3d9::DWORD src, platform::d3d9::DWORD dst) const;
+    // Whether a textured drawing blends. Where its texels and vertices all have
+    // alpha 255 (`full_alpha`), the first stage keeps that alpha and no mask
+    // follows, and the blend would take the source as it is, it writes its
+    // fragments unblended: the same pixels, and the rasteriser neither reads nor
+    // blends the target. Once a frame has blended a textured drawing it blends
+    // until the frame ends, so a run that mixes such drawings with others stays
+    // one draw.
+    bool needs_blend(const DrawState& state, bool full_alpha) const;
+    bool m_blended_this_frame = false;
     void bind_texture(platform::d3d9::IDirect3DTexture9* texture);
     void create_direct3d_textures(MemoryImage* image, TextureData& data);
     // The texture data of a triangle source, with the draw states set; null draws nothing.
-    TextureData* triangle_texture(Image* source, Rect& place, const DrawState& state);
+    // `full_alpha`: every vertex has alpha 255.
+    TextureData* triangle_texture(Image* source, Rect& place, const DrawState& state, bool full_alpha);
     template <class V>
     void draw_pieces(TextureData& data, std::vector<V>& vertices, korvo::g::d3d::BatchRenderer<V>& batch);
     // The second stage: the context's mask, or off.
@@ -222,6 +239,7 @@ private:
         bool graphics = false, wireframe = false;
         int32_t mode = 0, src_blend = 0, dest_blend = 0;
         platform::d3d9::DWORD filter = 0;
+        bool blend = true;
         bool operator==(const BlitKey&) const = default;
     };
     BlitKey m_applied_blit;

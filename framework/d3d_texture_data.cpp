@@ -24,6 +24,15 @@ int next_pow2(int v)
     return p;
 }
 
+// Whether every pixel of the run has alpha 255.
+bool full_alpha(const uint32_t* pixels, int n)
+{
+    uint32_t all = 0xFF000000u;
+    for (int i = 0; i < n; ++i)
+        all &= pixels[i];
+    return all == 0xFF000000u;
+}
+
 const std::vector<int>& good_sizes()
 {
     static const std::vector<int> table = [] {
@@ -194,6 +203,10 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
     const D3DFORMAT d3d_format = format == 1 ? D3DFMT_A8R8G8B8 : format == 2 ? D3DFMT_A4R4G4B4 : D3DFMT_R5G6B5;
     const int bpp = format == 1 ? 4 : 2;
     const uint32_t* bits = image->GetBits();
+    // Texels left unwritten (a piece larger than its part of the image) are not
+    // known to be opaque, unless the format has no alpha.
+    bool opaque = true;
+    data.m_opaque = false;
     size_t index = 0;
     for (int y = 0; y < H; y += data.m_piece_height)
         for (int x = 0; x < W; x += data.m_piece_width, ++index) {
@@ -214,13 +227,19 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
             if (!make)
                 flush(); // blits waiting in the batch show the bits they were drawn with
             D3DLOCKED_RECT locked{};
-            if (CheckDXError(m_device->lock_texture(p.texture, 0, locked, nullptr, 0), "Lock Texture"))
+            if (CheckDXError(m_device->lock_texture(p.texture, 0, locked, nullptr, 0), "Lock Texture")) {
+                opaque = false;
                 continue;
+            }
             const int w = std::min(W - x, data.m_piece_width), h = std::min(H - y, data.m_piece_height);
+            const int filled = std::min(w, p.width) + (format == 1 && w < p.width ? 1 : 0);
+            opaque = opaque && (format == 4 || (filled >= p.width && h >= p.height));
             for (int row = 0; row < std::min(h, p.height); ++row) {
                 uint8_t* out = static_cast<uint8_t*>(locked.pBits) + ptrdiff_t(row) * locked.Pitch;
                 const uint32_t* in = bits + size_t(y + row) * W + x;
                 const int n = std::min(w, p.width);
+                if (format != 4)
+                    opaque = opaque && full_alpha(in, n);
                 if (format == 1) {
                     std::memcpy(out, in, size_t(n) * 4);
                     // Pad the piece's spare column with the edge so filtering does not pull in garbage.
@@ -242,6 +261,7 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
     data.m_made_height = H;
     data.m_made_bits = int32_t(image->BitsVersion());
     data.m_pixel_format = format;
+    data.m_opaque = opaque;
 }
 
 bool D3DInterface::create_image_texture(MemoryImage* image)
