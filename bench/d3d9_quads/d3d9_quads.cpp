@@ -1,5 +1,5 @@
 // 10,000 textured quads from one atlas per frame, drawn through the Direct3D
-// stand-in (three ways the device layer can send them) and, as the reference,
+// stand-in (the ways the device layer can send them) and, as the reference,
 // through SDL's own 2D renderer with SDL_RenderGeometry, in the same run.
 // Each iteration is one frame, presented. Run headless with SDL_VIDEODRIVER=offscreen.
 // Submission: the frame is handed over (present returns without waiting for the
@@ -76,8 +76,19 @@ void quad_vertices(const Placement& p, TlVertex out[4])
     out[3] = {x1, y1, 0, 1, p.colour, u0 + 0.25f, v0 + 0.25f};
 }
 
-enum class Path { per_quad, batched, one_draw };
+enum class Path { per_quad, small_batches, renderer_batch, one_draw };
 enum class Until { submitted, completed };
+
+// Room of a vertex batch's lock, in vertices, as the renderer's batches take it
+// from a number of triangles: what 16-bit vertex counts hold.
+constexpr UINT batch_room(int triangles) { return 3 * triangles <= 65534 ? UINT(3 * triangles) : 60000; }
+
+// Bytes of the device layer's shared dynamic buffer for a batch of that room: at
+// least 10,000 vertices, 500 bytes more, in whole 32-byte blocks.
+constexpr UINT shared_buffer_bytes(UINT room, UINT stride)
+{
+    return ((room < 10000 ? 10000 : room) * stride + 500 + 31) / 32 * 32;
+}
 
 struct StandIn {
     std::unique_ptr<platform::os::Window> window;
@@ -86,8 +97,13 @@ struct StandIn {
     IDirect3DTexture9* atlas = nullptr;
     IDirect3DVertexBuffer9* buffer = nullptr;
     std::vector<TlVertex> list; // all quads as a triangle list
+    // The renderer's batch: its room, its buffer and where its last lock ended.
+    UINT room = 0;
+    IDirect3DVertexBuffer9* batch_buffer = nullptr;
+    UINT batch_bytes = 0, batch_position = 0;
 
-    bool open()
+    // `triangles`: the room of the renderer's batch, for that path.
+    bool open(int triangles = 0)
     {
         platform::os::WindowOptions options;
         options.title = "bench d3d9";
@@ -124,6 +140,13 @@ struct StandIn {
         atlas->UnlockRect(0);
         device->CreateVertexBuffer(40 * 10000 + 500, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer,
                                    nullptr);
+        if (triangles > 0) {
+            room = batch_room(triangles);
+            batch_bytes = shared_buffer_bytes(room, sizeof(TlVertex));
+            if (FAILED(device->CreateVertexBuffer(batch_bytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                                  D3DPOOL_DEFAULT, &batch_buffer, nullptr)))
+                return false;
+        }
         for (const Placement& pl : placements()) {
             TlVertex v[4];
             quad_vertices(pl, v);
@@ -141,8 +164,9 @@ struct StandIn {
         return true;
     }
 
-    // Returns the draw calls of the frame.
-    int frame(Path path, Until until = Until::submitted)
+    // Returns the draw calls of the frame. Never inlined, so a profile can take
+    // the timed frames alone (see warm_up).
+    [[gnu::noinline]] int frame(Path path, Until until = Until::submitted)
     {
         int draws = 0;
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -155,9 +179,10 @@ struct StandIn {
                 device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex));
                 ++draws;
             }
-        } else if (path == Path::batched) {
-            // What the renderer's batches do: chunks of 300 vertices (100 triangles) written
-            // into a shared dynamic buffer, no-overwrite after earlier chunks, discard when full.
+        } else if (path == Path::small_batches) {
+            // Small batches: chunks of 300 vertices (100 triangles) copied into a shared
+            // dynamic buffer, no-overwrite after earlier chunks, discard when full, each
+            // bound and drawn on its own.
             const UINT chunk = 300, stride = sizeof(TlVertex);
             D3DVERTEXBUFFER_DESC desc{};
             buffer->GetDesc(&desc);
@@ -179,6 +204,8 @@ struct StandIn {
                 device->DrawPrimitive(D3DPT_TRIANGLELIST, start / stride, n / 3);
                 ++draws;
             }
+        } else if (path == Path::renderer_batch) {
+            draws += renderer_batch();
         } else {
             device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(list.size() / 3), list.data(), sizeof(TlVertex));
             ++draws;
@@ -190,8 +217,67 @@ struct StandIn {
         return draws;
     }
 
+    // What the renderer's vertex batches do (framework/batch_renderer.h): the stream
+    // is bound once for the batch; a lock takes the batch's whole room after where
+    // the last lock ended (no-overwrite) or, when the room no longer fits before the
+    // buffer's end, from its front (discard); quads are written in place, and the
+    // chunk is unlocked and drawn as one list when full and at the frame's end.
+    // Returns the draw calls.
+    int renderer_batch()
+    {
+        constexpr UINT stride = sizeof(TlVertex);
+        device->SetStreamSource(0, batch_buffer, 0, stride);
+        int draws = 0;
+        uint8_t* chunk = nullptr;
+        UINT first = 0, pending = 0;
+        const auto draw_chunk = [&] {
+            batch_buffer->Unlock();
+            chunk = nullptr;
+            if (pending > 0) {
+                device->DrawPrimitive(D3DPT_TRIANGLELIST, first, pending / 3);
+                ++draws;
+            }
+            pending = 0;
+        };
+        const auto lock_next = [&] {
+            const UINT bytes = room * stride;
+            const UINT start = (batch_position / stride + 1) * stride;
+            void* data = nullptr;
+            if (start + bytes < batch_bytes) {
+                batch_buffer->Lock(start, bytes, &data, D3DLOCK_NOOVERWRITE);
+                first = start / stride;
+                batch_position = start + bytes;
+            } else {
+                const UINT length = std::min(bytes, batch_bytes);
+                batch_buffer->Lock(0, length, &data, D3DLOCK_DISCARD);
+                first = 0;
+                batch_position = length;
+            }
+            chunk = static_cast<uint8_t*>(data);
+        };
+        for (const Placement& pl : placements()) {
+            if (chunk && pending + 6 > room)
+                draw_chunk();
+            if (!chunk)
+                lock_next();
+            TlVertex v[4];
+            quad_vertices(pl, v);
+            TlVertex* out = reinterpret_cast<TlVertex*>(chunk) + pending;
+            for (int i : {0, 1, 2, 2, 1, 3})
+                *out++ = v[i];
+            pending += 6;
+        }
+        if (chunk)
+            draw_chunk();
+        return draws;
+    }
+
     ~StandIn()
     {
+        if (batch_buffer) {
+            device->SetStreamSource(0, nullptr, 0, 0);
+            batch_buffer->Release();
+        }
         if (buffer)
             buffer->Release();
         if (atlas) {
@@ -205,18 +291,25 @@ struct StandIn {
     }
 };
 
-void run_stand_in(benchmark::State& state, Path path, Until until)
+// Frames before the timed ones: the software rasteriser compiles its code for
+// each state combination on first use, which is not what a frame costs. A call of
+// its own, so a profile can leave these frames out: callgrind's collection toggled
+// at both this and StandIn::frame counts the timed frames only.
+[[gnu::noinline]] void warm_up(StandIn& s, Path path, Until until)
+{
+    for (int i = 0; i < 5; ++i)
+        s.frame(path, until);
+}
+
+void run_stand_in(benchmark::State& state, Path path, Until until, int batch_triangles = 0)
 {
     StandIn s;
-    if (!s.open()) {
+    if (!s.open(batch_triangles)) {
         state.SkipWithError("no OpenGL device");
         return;
     }
     int draws = 0;
-    // Warm-up frames: the software rasteriser compiles its code for each state
-    // combination on first use, which is not what a frame costs.
-    for (int i = 0; i < 5; ++i)
-        s.frame(path, until);
+    warm_up(s, path, until);
     for (auto _ : state)
         draws = s.frame(path, until);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -225,15 +318,28 @@ void run_stand_in(benchmark::State& state, Path path, Until until)
 }
 
 void BM_StandInPerQuadDrawPrimitiveUP(benchmark::State& state) { run_stand_in(state, Path::per_quad, Until::submitted); }
-void BM_StandInBatched100Triangles(benchmark::State& state) { run_stand_in(state, Path::batched, Until::submitted); }
+void BM_StandInSmallBatches100Triangles(benchmark::State& state)
+{
+    run_stand_in(state, Path::small_batches, Until::submitted);
+}
+// The argument is the batch's room in triangles: 20,000 for sprites, 8,192 for the
+// renderer's other vertices (here with the sprites' vertices).
+void BM_StandInRendererBatch(benchmark::State& state)
+{
+    run_stand_in(state, Path::renderer_batch, Until::submitted, int(state.range(0)));
+}
 void BM_StandInOneDrawPrimitiveUP(benchmark::State& state) { run_stand_in(state, Path::one_draw, Until::submitted); }
 void BM_StandInPerQuadDrawPrimitiveUPCompleted(benchmark::State& state)
 {
     run_stand_in(state, Path::per_quad, Until::completed);
 }
-void BM_StandInBatched100TrianglesCompleted(benchmark::State& state)
+void BM_StandInSmallBatches100TrianglesCompleted(benchmark::State& state)
 {
-    run_stand_in(state, Path::batched, Until::completed);
+    run_stand_in(state, Path::small_batches, Until::completed);
+}
+void BM_StandInRendererBatchCompleted(benchmark::State& state)
+{
+    run_stand_in(state, Path::renderer_batch, Until::completed, int(state.range(0)));
 }
 void BM_StandInOneDrawPrimitiveUPCompleted(benchmark::State& state)
 {
@@ -307,11 +413,18 @@ void BM_SdlRenderGeometryCompleted(benchmark::State& state) { sdl_render_geometr
 
 BENCHMARK(BM_SdlRenderGeometry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StandInOneDrawPrimitiveUP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_StandInBatched100Triangles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInRendererBatch)->Arg(20000)->Arg(8192)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInSmallBatches100Triangles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StandInPerQuadDrawPrimitiveUP)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SdlRenderGeometryCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StandInOneDrawPrimitiveUPCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_StandInBatched100TrianglesCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StandInRendererBatchCompleted)
+    ->Arg(20000)
+    ->Arg(8192)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_StandInSmallBatches100TrianglesCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_StandInPerQuadDrawPrimitiveUPCompleted)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
