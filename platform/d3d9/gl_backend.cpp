@@ -568,7 +568,14 @@ public:
         const UINT first = m_pending_first, count = m_pending_vertices;
         m_pending_vertices = 0;
         if (!m_pending_indexed) {
-            glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
+            if (m_pending_starts.empty()) {
+                glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
+                return;
+            }
+            glMultiDrawArrays(GL_TRIANGLES, m_pending_starts.data(), m_pending_counts.data(),
+                              GLsizei(m_pending_starts.size()));
+            m_pending_starts.clear();
+            m_pending_counts.clear();
             return;
         }
         m_pending_indexed = false;
@@ -1213,7 +1220,10 @@ private:
         return true;
     }
 
-    // Strips and fans become indexed lists with the same winding.
+    // Strips and fans become indexed lists with the same winding. A list that
+    // starts further on in the stream than the run ends (a lock that left a gap
+    // after the last one) joins it as a range of its own: the run is then drawn
+    // as one multi-draw, or its indices skip the gap.
     void append_triangles(const DrawCall& call)
     {
         const UINT count = call.type == D3DPT_TRIANGLELIST ? 3 * call.primitive_count : call.primitive_count + 2;
@@ -1221,24 +1231,45 @@ private:
         if (at < 0)
             return;
         const UINT first = first_vertex(at, call);
-        if (m_pending_vertices > 0 && first != m_pending_first + m_pending_vertices)
-            flush(); // not after the run (the stream started again): the run is drawn first
+        const UINT end = m_pending_first + m_pending_vertices;
+        if (m_pending_vertices > 0 && first < end)
+            flush(); // before the run's end (the stream started again, or drawn again): the run is drawn first
         if (m_pending_vertices == 0) {
             m_pending_first = first;
             m_pending_indexed = false;
             m_pending_indices.clear();
+            m_pending_starts.clear();
+            m_pending_counts.clear();
         }
-        const uint32_t base = m_pending_vertices;
+        const uint32_t base = first - m_pending_first;
         if (call.type != D3DPT_TRIANGLELIST && !m_pending_indexed) {
             // The lists so far are drawn in order through indices from here on.
             m_pending_indexed = true;
-            for (uint32_t i = 0; i < base; ++i)
-                m_pending_indices.push_back(i);
+            if (m_pending_starts.empty()) {
+                for (uint32_t i = 0; i < m_pending_vertices; ++i)
+                    m_pending_indices.push_back(i);
+            } else {
+                for (size_t r = 0; r < m_pending_starts.size(); ++r)
+                    for (GLsizei i = 0; i < m_pending_counts[r]; ++i)
+                        m_pending_indices.push_back(uint32_t(m_pending_starts[r]) - m_pending_first + uint32_t(i));
+                m_pending_starts.clear();
+                m_pending_counts.clear();
+            }
         }
         if (call.type == D3DPT_TRIANGLELIST) {
-            if (m_pending_indexed)
+            if (m_pending_indexed) {
                 for (uint32_t i = 0; i < count; ++i)
                     m_pending_indices.push_back(base + i);
+            } else if (base > m_pending_vertices) {
+                if (m_pending_starts.empty()) {
+                    m_pending_starts.push_back(GLint(m_pending_first));
+                    m_pending_counts.push_back(GLsizei(m_pending_vertices));
+                }
+                m_pending_starts.push_back(GLint(first));
+                m_pending_counts.push_back(GLsizei(count));
+            } else if (!m_pending_starts.empty()) {
+                m_pending_counts.back() += GLsizei(count);
+            }
         } else if (call.type == D3DPT_TRIANGLESTRIP) {
             for (uint32_t i = 0; i < call.primitive_count; ++i) {
                 const uint32_t a = base + i + (i % 2), b = base + i + 1 - (i % 2);
@@ -1248,7 +1279,7 @@ private:
             for (uint32_t i = 0; i < call.primitive_count; ++i)
                 m_pending_indices.insert(m_pending_indices.end(), {base, base + i + 1, base + i + 2});
         }
-        m_pending_vertices += count;
+        m_pending_vertices = base + count;
     }
 
     // The pending indices into the index stream; the byte offset they start at (-1: none).
@@ -1486,7 +1517,11 @@ private:
     std::vector<VertexBufferImpl*> m_mirrored;
     std::vector<uint32_t> m_scratch;
     UINT m_pending_first = 0; // in the vertex stream
-    UINT m_pending_vertices = 0;
+    UINT m_pending_vertices = 0; // from the first to the end of the last, gaps included
+    // The ranges of a run of lists with gaps, drawn as one multi-draw; empty
+    // while the run has no gap.
+    std::vector<GLint> m_pending_starts;
+    std::vector<GLsizei> m_pending_counts;
     bool m_pending_indexed = false;
     DWORD m_pending_fvf = 0;
     UINT m_pending_stride = 0;

@@ -1,9 +1,10 @@
 // A write-only dynamic vertex buffer's discarding and no-overwrite locks may
 // write straight into the backend's vertex stream. Whatever way the buffer is
-// used (fresh runs, appended runs with gaps, draws from memory in between, a
-// plain lock after streamed ones, a draw over two locks, a stream offset off the
-// vertex boundary, another buffer held locked while the stream goes round), every
-// draw must show the vertices its lock wrote, with fences or without.
+// used (fresh runs, appended runs with gaps, draws from memory in between as
+// lists or as strips, a plain lock after streamed ones, a draw over two locks, a
+// stream offset off the vertex boundary, another buffer held locked while the
+// stream goes round), every draw must show the vertices its lock wrote, with
+// fences or without.
 #include "d3d9_fixture.h"
 
 #include <ostream>
@@ -20,6 +21,7 @@ struct BufferCase {
     int quads_per_lock;
     int gap_vertices;     // left between no-overwrite locks
     int up_every;         // every n-th lock a quad from memory is drawn after it; 0: none
+    bool up_strips;       // ... as a strip rather than a list
     int plain_every;      // every n-th lock has no flags; 0: none
     bool draw_pairs;      // one draw covers the quads of two locks in a row
     UINT stream_offset;   // bytes before vertex 0 of the stream
@@ -119,7 +121,12 @@ TEST_P(DynamicBuffer, every_draw_shows_what_its_lock_wrote)
                 const uint32_t colour = colour_of(frame, first) ^ 0x00FF0000u;
                 write_quad(quad, first, w, colour);
                 expected[size_t(first)] = colour;
-                ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, stride));
+                if (c.up_strips) {
+                    const TlVertex strip[4] = {quad[0], quad[1], quad[5], quad[2]};
+                    ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, stride));
+                } else {
+                    ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, stride));
+                }
                 ASSERT_EQ(D3D_OK, device->SetStreamSource(0, buffer, c.stream_offset, stride));
             }
         }
@@ -153,17 +160,21 @@ TEST_P(DynamicBuffer, every_draw_shows_what_its_lock_wrote)
 INSTANTIATE_TEST_SUITE_P(
     GlDevice, DynamicBuffer,
     ::testing::Combine(
-        ::testing::Values(BufferCase{"fresh_runs_going_round_the_stream", 40, 3000, 1000, 0, 0, 0, false, 0, false},
-                          BufferCase{"appended_runs_with_gaps", 40, 3000, 90, 1, 0, 0, false, 0, false},
-                          BufferCase{"draws_from_memory_between_runs", 40, 3000, 40, 1, 3, 0, false, 0, false},
-                          BufferCase{"plain_locks_between_streamed_ones", 40, 3000, 60, 0, 0, 4, false, 0, false},
-                          BufferCase{"draws_over_two_locks", 40, 3000, 70, 0, 0, 0, true, 0, false},
-                          BufferCase{"draws_over_a_plain_and_a_streamed_lock", 40, 3000, 70, 0, 0, 3, true, 0,
-                                     false},
-                          BufferCase{"stream_offset_off_the_vertex_boundary", 40, 3000, 100, 1, 5, 0, false, 12,
-                                     false},
-                          BufferCase{"a_buffer_held_locked_while_the_stream_goes_round", 40, 3000, 500, 0, 7, 0,
-                                     false, 0, true}),
+        ::testing::Values(BufferCase{"fresh_runs_going_round_the_stream",
+                                     40, 3000, 1000, 0, 0, false, 0, false, 0, false},
+                          BufferCase{"appended_runs_with_gaps", 40, 3000, 90, 1, 0, false, 0, false, 0, false},
+                          BufferCase{"draws_from_memory_between_runs", 40, 3000, 40, 1, 3, false, 0, false, 0, false},
+                          BufferCase{"strips_from_memory_between_runs_with_gaps",
+                                     40, 3000, 40, 1, 4, true, 0, false, 0, false},
+                          BufferCase{"plain_locks_between_streamed_ones",
+                                     40, 3000, 60, 0, 0, false, 4, false, 0, false},
+                          BufferCase{"draws_over_two_locks", 40, 3000, 70, 0, 0, false, 0, true, 0, false},
+                          BufferCase{"draws_over_a_plain_and_a_streamed_lock",
+                                     40, 3000, 70, 0, 0, false, 3, true, 0, false},
+                          BufferCase{"stream_offset_off_the_vertex_boundary",
+                                     40, 3000, 100, 1, 5, false, 0, false, 12, false},
+                          BufferCase{"a_buffer_held_locked_while_the_stream_goes_round",
+                                     40, 3000, 500, 0, 7, false, 0, false, 0, true}),
         ::testing::Values(StreamSync::by_renderer, StreamSync::fences)),
     name_under_sync<BufferCase>);
 
