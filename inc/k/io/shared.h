@@ -399,15 +399,10 @@ void keep_unheld(IStream& in, Object* object, stream::HolderKind kind);
 // own class and where the Object part lies in it, so the last such answer on the thread
 // is kept and reused for the next object of that class and shape (a stream's records
 // are mostly of a few classes).
+// The cast of object_cast for an object of a class other than T itself.
 template <class T>
-T* object_cast(Object* object)
+T* object_cast_by_shape(Object* object)
 {
-    if constexpr (requires(Object* o) { static_cast<T*>(o); }) {
-        if (object && typeid(*object) == typeid(T))
-            return static_cast<T*>(object);
-    }
-    if (!object)
-        return nullptr;
     struct LastCast {
         const std::type_info* type = nullptr;
         std::ptrdiff_t from = 0; // the Object part, from the whole object's start
@@ -423,6 +418,21 @@ T* object_cast(Object* object)
     if (cast)
         last = {type, from, reinterpret_cast<char*>(cast) - whole};
     return cast;
+}
+
+// The object as a T, or none: an object of class T itself is known by its type alone,
+// without walking the class tree, and inline (every holder read asks). Else the cast's
+// answer depends only on the object's own class and where the Object part lies in it,
+// so the last such answer on the thread is kept and reused for the next object of that
+// class and shape (a stream's records are mostly of a few classes).
+template <class T>
+inline T* object_cast(Object* object)
+{
+    if constexpr (requires(Object* o) { static_cast<T*>(o); }) {
+        if (object && typeid(*object) == typeid(T))
+            return static_cast<T*>(object);
+    }
+    return object ? object_cast_by_shape<T>(object) : nullptr;
 }
 
 // Whether a holder keeps its object alive (shared and counted holders) or only looks at
@@ -445,22 +455,32 @@ inline const char* peek_holder_records(IStream& in, StreamBufEx*& buffer)
 // very bytes they are taken at once, and the stream's tables are made as the general way
 // would make them; anything else (an older form, a short or failed stream) is left whole
 // for the general way.
-inline bool skip_null_holder(IStream& in)
+inline bool are_null_holder_records(const std::uint32_t (&words)[6])
 {
-    StreamBufEx* buffer = nullptr;
-    const char* bytes = peek_holder_records(in, buffer);
-    if (!bytes)
-        return false;
-    static constexpr std::uint32_t null_records[6] = {BasicRegistry::tag_current, 0, 0,
-                                                      BasicRegistry::tag_current, 0, 0};
-    if (std::memcmp(bytes, null_records, sizeof null_records) != 0)
-        return false;
+    return ((words[0] ^ BasicRegistry::tag_current) | words[1] | words[2] | (words[3] ^ BasicRegistry::tag_current) |
+            words[4] | words[5]) == 0;
+}
+// Takes the two null records peeked in the buffer.
+inline void take_null_holder_records(IStream& in, StreamBufEx* buffer)
+{
     // In the general way's order: the table is made between the two records, and sized
     // by the bytes left there.
     in.ensure_registry();
     buffer->skip_peeked(12);
     in.holder_keep_alive_set();
     buffer->skip_peeked(12);
+}
+inline bool skip_null_holder(IStream& in)
+{
+    StreamBufEx* buffer = nullptr;
+    const char* bytes = peek_holder_records(in, buffer);
+    if (!bytes)
+        return false;
+    std::uint32_t words[6];
+    std::memcpy(words, bytes, sizeof words);
+    if (!are_null_holder_records(words))
+        return false;
+    take_null_holder_records(in, buffer);
     return true;
 }
 
@@ -688,15 +708,12 @@ namespace detail {
 // class or whose own record is still being read for a strong pointer, a stream without
 // its holders yet, a short or failed stream) is left whole for the general way, whose
 // checks tell it apart.
+//
+// The caller peeked the records (their words, from the buffer's area).
 template <class T>
-bool take_shared_reference(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
+bool take_shared_reference(IStream& in, StreamBufEx* buffer, const std::uint32_t (&words)[6], std::shared_ptr<T>& ptr,
+                           Hold hold)
 {
-    StreamBufEx* buffer = nullptr;
-    const char* bytes = peek_holder_records(in, buffer);
-    if (!bytes)
-        return false;
-    std::uint32_t words[6];
-    std::memcpy(words, bytes, sizeof words);
     if (words[0] != BasicRegistry::tag_current || words[3] != BasicRegistry::tag_current || words[1] < 2 ||
         words[4] < 2)
         return false;
@@ -737,12 +754,19 @@ bool take_shared_reference(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
 template <class T>
 void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
 {
-    if (skip_null_holder(in)) {
-        ptr.reset();
-        return;
+    // The two records are peeked once, for both ways that take them whole.
+    StreamBufEx* buffer = nullptr;
+    if (const char* bytes = peek_holder_records(in, buffer)) {
+        std::uint32_t words[6];
+        std::memcpy(words, bytes, sizeof words);
+        if (are_null_holder_records(words)) {
+            take_null_holder_records(in, buffer);
+            ptr.reset();
+            return;
+        }
+        if (take_shared_reference(in, buffer, words, ptr, hold))
+            return;
     }
-    if (take_shared_reference(in, ptr, hold))
-        return;
     CountedPtr<T> holder;
     stream::BoostRegistry::Place place;
     // Neither way above took anything: the records are no null holder.

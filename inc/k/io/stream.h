@@ -315,8 +315,15 @@ public:
     void* read_pod_object(AbstractFactory* factory = nullptr);
     bool skip_object();
     // Whether the object's own record is being read: a holder inside that record that
-    // took it strongly would make the object own itself.
-    bool being_read(const Object* object) const;
+    // took it strongly would make the object own itself. Inline: every reference asks.
+    bool being_read(const Object* object) const
+    {
+        // Innermost first: a back reference is most often to the record just opened.
+        for (auto it = m_being_read.rbegin(); it != m_being_read.rend(); ++it)
+            if (*it == object)
+                return true;
+        return false;
+    }
     // Told by a holder read inside an object's own records that may take that object (a
     // weak one: strong ones are refused). A new object is in none of the stream's tables
     // until a holder takes it, so unless one was told of while its record was read, the

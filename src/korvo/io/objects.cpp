@@ -252,15 +252,6 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
     return object;
 }
 
-bool IStream::being_read(const Object* object) const
-{
-    // Innermost first: a back reference is most often to the record just opened.
-    for (auto it = m_being_read.rbegin(); it != m_being_read.rend(); ++it)
-        if (*it == object)
-            return true;
-    return false;
-}
-
 bool IStream::held_by_stream(const Object* object)
 {
     return boost_registry().holds(object);
