@@ -153,6 +153,8 @@ public:
         RefsPool::free_slot(slot);
     }
     const void* pointee() const override { return m_ptr; }
+    // The same as a T.
+    T* get() const { return m_ptr; }
 
 private:
     T* m_ptr;
@@ -740,12 +742,22 @@ bool take_shared_reference(IStream& in, StreamBufEx* buffer, const std::uint32_t
     PtrRefs* block = owner->block;
     if (RefsIoFactory<T>::block_of(count_record->object) != block || block != place.refs())
         return false;
-    const void* pointee = block->pointee();
-    if (!pointee)
-        return false;
-    T* object = object_cast<T>(read);
-    if (!object || pointee != static_cast<const void*>(object))
-        return false;
+    T* object = nullptr;
+    if (typeid(*block) == typeid(stream::PooledRefs<T>)) {
+        // The block a holder of this very class made for the object: its pointee is the
+        // object as a T (none once gone), so the object itself, whose line nothing else
+        // here needs, is not touched.
+        object = static_cast<stream::PooledRefs<T>*>(block)->get();
+        if (!object)
+            return false;
+    } else {
+        const void* pointee = block->pointee();
+        if (!pointee)
+            return false;
+        object = object_cast<T>(read);
+        if (!object || pointee != static_cast<const void*>(object))
+            return false;
+    }
     buffer->skip_peeked(24);
     ptr = std::shared_ptr<T>(place.shared(), object);
     return true;
