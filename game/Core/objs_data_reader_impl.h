@@ -19,12 +19,6 @@ namespace korvo::game::core {
 
 extern korvo::LogChannel log_catalogue;
 
-// The slots of one catalogue map by pooled handle, for the lookups of one reading of
-// the files: a map's own search compares texts at every level, a handle is one hashed
-// probe. Built from the map when the reading starts and kept up to date by it; the
-// map's order, which the searches follow, is untouched. Map nodes never move, so the
-// slots stay valid while nothing else erases from the map, which holds during a
-// reading (only the reader's own stores run).
 // Keys that cut a map into runs of about equal length in key order, chosen when the
 // map was last indexed and kept for the next indexing. They are searched for in the
 // map, so any keys will do: a map changed since cuts it elsewhere, or into fewer runs.
@@ -58,6 +52,12 @@ struct IndexCuts {
     }
 };
 
+// The slots of one catalogue map by pooled handle, for the lookups of one reading of
+// the files: a map's own search compares texts at every level, a handle is one hashed
+// probe. Built from the map when the reading starts and kept up to date by it; the
+// map's order, which the searches follow, is untouched. Map nodes never move, so the
+// slots stay valid while nothing else erases from the map, which holds during a
+// reading (only the reader's own stores run).
 template <class Map>
 class HandleIndex {
 public:
