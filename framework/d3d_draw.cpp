@@ -300,11 +300,10 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     const bool scaled = std::fabs(w - float(src.width)) > 0.01f || std::fabs(h - float(src.height)) > 0.01f;
     const DWORD filter = (state.linear && scaled) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     const Graphics* g = state.graphics;
-    const bool blend = needs_blend(state, c >= 0xFF000000u && data->m_opaque);
     const BlitKey key{g != nullptr, m_app && m_app->m_wireframe, state.mode, g ? g->src_blend : 0,
-                      g ? g->dest_blend : 0, filter, blend};
+                      g ? g->dest_blend : 0, filter, c >= 0xFF000000u && data->m_opaque};
     if (!(key == m_applied_blit && m_device->state_serial() == m_applied_blit_serial)) {
-        apply_draw_state(state, true, blend);
+        apply_draw_state(state, true, needs_blend(state, key.full_alpha));
         set_ss(0, D3DSAMP_MINFILTER, filter);
         set_ss(0, D3DSAMP_MAGFILTER, filter);
         m_applied_blit = key;

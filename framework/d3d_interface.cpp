@@ -449,6 +449,7 @@ void D3DInterface::finish_frame()
     m_frame_begun = false;
     m_modulated_this_frame = false;
     m_blended_this_frame = false;
+    m_applied_blit_serial = ~0ull;
     m_last_error.clear();
 }
 

@@ -235,11 +235,14 @@ private:
     uint64_t m_applied_serial = ~0ull;
     // The same for a blit's own states (blend, fill and filter): sprites of one
     // context and mode then compare one key instead of setting each state again.
+    // Whether the blit blends follows from the key, the device's states and the
+    // frame's having blended, which only changes where the states are applied;
+    // the frame's end forgets the key.
     struct BlitKey {
         bool graphics = false, wireframe = false;
         int32_t mode = 0, src_blend = 0, dest_blend = 0;
         platform::d3d9::DWORD filter = 0;
-        bool blend = true;
+        bool full_alpha = false; // of texels and vertices
         bool operator==(const BlitKey&) const = default;
     };
     BlitKey m_applied_blit;
