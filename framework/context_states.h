@@ -6,7 +6,9 @@
 #include "framework/color.h"
 #include "framework/image.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace fw {
 
@@ -21,5 +23,18 @@ struct ContextStates {
     bool alpha_test = false;
     bool operator==(const ContextStates&) const = default;
 };
+
+// The fields before the flags lie end to end, so their bytes are their values.
+static_assert(offsetof(ContextStates, two_sided) ==
+              sizeof(float) + sizeof(Rect) + sizeof(Color) + 4 * sizeof(int32_t));
+
+// Whether two blocks hold the same states bit for bit, in one comparison of the
+// bytes before the flags and one of each flag: what the renderer sets from them
+// is their bits (a fog density of -0 is another value than +0; a NaN is itself).
+inline bool same_states(const ContextStates& a, const ContextStates& b)
+{
+    return std::memcmp(&a, &b, offsetof(ContextStates, two_sided)) == 0 && a.two_sided == b.two_sided &&
+           a.fog_enabled == b.fog_enabled && a.alpha_test == b.alpha_test;
+}
 
 } // namespace fw

@@ -267,13 +267,14 @@ void D3DInterface::fill_poly(const float (*points)[2], int count, const DrawStat
 
 // create_image_texture would find the textures made from the bits as they are and
 // return true (the device is there: pre_draw said so). A render target's image
-// always asks, as its texture is not made from its bits.
+// always asks, as its texture is not made from its bits: its record's bits
+// version is -1, which no image's count of changes reaches.
 [[gnu::always_inline]] inline bool D3DInterface::blit_texture_current(const MemoryImage& image,
                                                                       const TextureData* data) const
 {
     return data && data->m_pixel_format != 0 && data->m_made_width == image.GetWidth() &&
            data->m_made_height == image.GetHeight() && data->m_made_bits == int32_t(image.BitsVersion()) &&
-           data->m_made_flags == image.m_texture_flags && !image.render_texture();
+           data->m_made_flags == image.m_texture_flags;
 }
 
 void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h, const Rect& src_in,

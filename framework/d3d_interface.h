@@ -213,7 +213,7 @@ private:
     {
         if (!g)
             return m_applied_context == ContextKey{};
-        return m_applied_context.graphics && m_applied_context.states == *g &&
+        return m_applied_context.graphics && same_states(m_applied_context.states, *g) &&
                (m_white_vertices || !m_applied_context.texture_only);
     }
     // Whether every vertex of the textured drawing being made is opaque white; set

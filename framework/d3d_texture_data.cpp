@@ -281,6 +281,7 @@ bool D3DInterface::create_image_texture(MemoryImage* image)
         record->m_columns = record->m_rows = 1;
         record->m_max_u = record->m_max_v = 1.0f;
         record->m_pixel_format = 1;
+        record->m_made_bits = -1; // never current: a blit asks here again (see blit_texture_current)
         image->set_texture_data(std::move(record));
         return true;
     }
