@@ -108,6 +108,17 @@ public:
     virtual bool read_header(IStream& in, void*& result, AbstractFactory*& factory, std::uint32_t& id,
                              RecordKind kind) = 0;
     virtual void register_object(void* object, std::uint32_t id, RecordKind kind) = 0;
+    // The same for a record just read, inline where register_object does no more than
+    // fill a record table (every record read registers one, most of them in a row).
+    void register_record(void* object, std::uint32_t id, RecordKind kind)
+    {
+        if (!m_record_table) {
+            register_object(object, id, kind);
+            return;
+        }
+        if (id != 1)
+            m_record_table->set(id, object, kind);
+    }
     virtual void unregister_object(std::uint32_t id) = 0;
     virtual bool skip_header(IStream& in) = 0;
     // Whether a shared object about to be written is new to the stream's keep list of
@@ -150,6 +161,11 @@ public:
         (void)size;
         return 0;
     }
+
+protected:
+    // The table that register_object fills and does nothing else with (the records of an
+    // unshared record, id 1, are not kept), or none: register_record then calls it.
+    RecordTable* m_record_table = nullptr;
 };
 
 class BasicRegistry : public Registry {
@@ -159,12 +175,14 @@ public:
     static constexpr std::uint32_t tag_other = 0xFFFFFF02u;
     static constexpr std::uint32_t max_factory_name = 4096;
 
+    BasicRegistry() { m_record_table = &m_read_objects; }
     void clear_objects() override;
     void clear_factories() override;
     bool write_header(OStream& out, const void* object, std::string_view factory_name, bool unshared) override;
     bool read_header(IStream& in, void*& result, AbstractFactory*& factory, std::uint32_t& id,
                      RecordKind kind) override;
-    void register_object(void* object, std::uint32_t id, RecordKind kind) override;
+    // Final: register_record does the same inline.
+    void register_object(void* object, std::uint32_t id, RecordKind kind) final;
     void unregister_object(std::uint32_t id) override;
     bool skip_header(IStream& in) override;
     bool keep_once(const void* object, std::uint16_t tables_generation) override;

@@ -558,7 +558,7 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
                 PtrRefs* block = ::new (pool.allocate()) stream::PooledRefs<T>(object);
                 use_count = &static_cast<PtrRefsData*>(block)->use_count;
                 accepted = true;
-                registry.register_object(use_count, id, RecordKind::plain);
+                registry.register_record(use_count, id, RecordKind::plain);
             } else {
                 stream::PooledRefsFactory<T> factory(object, pool);
                 use_count = in.read_pod_object(&factory);

@@ -189,7 +189,7 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
     if (!maker) {
         // The record names a factory this program does not have.
         if (skip_object()) {
-            registry.register_object(nullptr, id, RecordKind::object);
+            registry.register_record(nullptr, id, RecordKind::object);
             log_warning().entry() << "Object skipped." << std::endl;
             setstate(incompletebit);
         }
@@ -198,7 +198,7 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
     // Each nested record is a few calls deep: a damaged file must not run the stack out.
     if (m_being_read.size() >= max_object_nesting) {
         log_error().entry() << "Object records nested deeper than " << max_object_nesting << "." << std::endl;
-        registry.register_object(nullptr, id, RecordKind::object);
+        registry.register_record(nullptr, id, RecordKind::object);
         TextualErrorInfo info("Object records nested too deeply.");
         setstate(failbit, &info);
         return nullptr;
@@ -216,7 +216,7 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
     Object* object = maker->create_object();
     boost_registry().prefetch(object); // the holder that takes it makes its entry once the record is read
     const std::uint32_t taken_before = m_taken_while_read;
-    registry.register_object(object, id, RecordKind::object);
+    registry.register_record(object, id, RecordKind::object);
     struct BeingRead {
         std::vector<const Object*>& list;
         BeingRead(std::vector<const Object*>& l, const Object* o) : list(l) { list.push_back(o); }
@@ -293,7 +293,7 @@ void* IStream::read_pod_object(AbstractFactory* factory)
             ::operator delete(memory);
         return nullptr;
     }
-    registry.register_object(memory, id, RecordKind::plain);
+    registry.register_record(memory, id, RecordKind::plain);
     return memory;
 }
 
