@@ -342,10 +342,9 @@ bool D3DInterface::pre_draw(const DrawState& state)
     // defaults below leave them so unless they must differ for the first drawing.
     const bool context_kept = m_applied_serial == m_device->state_serial();
     enter_scene();
-    // Each drawing sets its own blending (see needs_blend).
+    // Each drawing sets its own blending (see needs_blend), and each textured one
+    // its filters.
     set_rs(D3DRS_LIGHTING, FALSE);
-    set_ss(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-    set_ss(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     set_ss(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
     set_tss(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     set_tss(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);

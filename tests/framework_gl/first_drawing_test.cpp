@@ -112,30 +112,44 @@ TEST_F(FirstDrawing, draws_as_under_the_frame_default_alpha_test)
 TEST_F(FirstDrawing, keeps_the_context_states_where_they_draw_the_same)
 {
     auto image = sprite();
-    for (const Context& c : contexts) {
-        SCOPED_TRACE(c.name);
-        auto frame = [&] {
-            {
-                fw::Graphics g(m_renderer->screen_image());
-                c.set(g);
-                for (int i = 0; i < 12; ++i)
-                    g.DrawImage(image.get(), float(i * 10), float(i * 7));
+    struct Sprites {
+        const char* name;
+        void (*draw)(fw::Graphics& g, fw::Image* image, float x, float y);
+    };
+    // Filtered sprites take their own filter, not the one a frame would start with.
+    const Sprites kinds[] = {
+        {"plain", [](fw::Graphics& g, fw::Image* s, float x, float y) { g.DrawImage(s, x, y); }},
+        {"turned and filtered",
+         [](fw::Graphics& g, fw::Image* s, float x, float y) { g.DrawImageRotated(s, x, y, 0.3, 8.0f, 8.0f); }},
+    };
+    for (const Sprites& k : kinds) {
+        for (const Context& c : contexts) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(k.name);
+            auto frame = [&] {
+                {
+                    fw::Graphics g(m_renderer->screen_image());
+                    g.SetFastStretch(false);
+                    c.set(g);
+                    for (int i = 0; i < 12; ++i)
+                        k.draw(g, image.get(), float(i * 10), float(i * 7));
+                }
+                m_renderer->finish_frame();
+                const korvo::g::d3d::FrameCounters counters = m_renderer->device()->counters();
+                m_renderer->present();
+                return counters;
+            };
+            frame(); // the context's states are set once
+            const korvo::g::d3d::FrameCounters steady = frame();
+            const uint32_t states =
+                steady.render_states + steady.texture_stage_states + steady.sampler_states + steady.textures;
+            if (c.keeps_states) {
+                EXPECT_EQ(1u, steady.draw_calls) << "draws of a frame of twelve sprites";
+                EXPECT_EQ(0u, states) << "states set in a frame like the one before";
+            } else {
+                // The first sprite under the default's states, the others under the context's.
+                EXPECT_EQ(2u, steady.draw_calls) << "draws of a frame of twelve sprites";
             }
-            m_renderer->finish_frame();
-            const korvo::g::d3d::FrameCounters counters = m_renderer->device()->counters();
-            m_renderer->present();
-            return counters;
-        };
-        frame(); // the context's states are set once
-        const korvo::g::d3d::FrameCounters steady = frame();
-        const uint32_t states =
-            steady.render_states + steady.texture_stage_states + steady.sampler_states + steady.textures;
-        if (c.keeps_states) {
-            EXPECT_EQ(1u, steady.draw_calls) << "draws of a frame of twelve sprites";
-            EXPECT_EQ(0u, states) << "states set in a frame like the one before";
-        } else {
-            // The first sprite under the default's states, the others under the context's.
-            EXPECT_EQ(2u, steady.draw_calls) << "draws of a frame of twelve sprites";
         }
     }
 }
