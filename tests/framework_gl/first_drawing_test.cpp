@@ -6,7 +6,7 @@
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
-#include "gl_renderer_fixture.h"
+#include "image_drawings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +22,6 @@ using korvo::test::W;
 
 constexpr uint32_t background = 0xFF3C5A78;
 constexpr int at_x = 20, at_y = 20;
-
-// Alpha y * 16 + x at (x, y), over colours that differ in each channel: the
-// texel at (0, 0) is fully transparent and not black.
-std::shared_ptr<fw::MemoryImage> sprite()
-{
-    auto s = std::make_shared<fw::MemoryImage>(16, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            s->SetPixel(x, y, uint32_t(y * 16 + x) << 24 | uint32_t(x * 17) << 16 | uint32_t(255 - y * 13) << 8 |
-                                  uint32_t((x ^ y) * 16 + 7));
-    s->BitsChanged();
-    return s;
-}
 
 struct Context {
     const char* name;
@@ -72,7 +59,7 @@ using FirstDrawing = korvo::test::GlRendererTest;
 
 TEST_F(FirstDrawing, draws_as_under_the_frame_default_alpha_test)
 {
-    auto image = sprite();
+    auto image = korvo::test::every_alpha_image();
     for (const Context& c : contexts) {
         SCOPED_TRACE(c.name);
         // Once as the frame's first drawing; once after an invisible one, with the
@@ -99,10 +86,8 @@ TEST_F(FirstDrawing, draws_as_under_the_frame_default_alpha_test)
             frames[second] = read_back_buffer();
             m_renderer->present();
         }
-        int differing = 0;
-        for (size_t i = 0; i < frames[0].size(); ++i)
-            differing += frames[0][i] != frames[1][i];
-        EXPECT_EQ(0, differing) << "pixels that differ from the drawing under the default's states";
+        EXPECT_EQ(0, korvo::test::differing_pixels(frames[0], frames[1]))
+            << "pixels that differ from the drawing under the default's states";
         EXPECT_EQ(background, frames[0][size_t(at_y) * W + at_x]) << "the transparent texel left the target";
         // Alpha 100, which the context's own test of 128 would leave out.
         EXPECT_NE(background, frames[0][size_t(at_y + 6) * W + at_x + 4]) << "a translucent texel was drawn";
@@ -111,7 +96,7 @@ TEST_F(FirstDrawing, draws_as_under_the_frame_default_alpha_test)
 
 TEST_F(FirstDrawing, keeps_the_context_states_where_they_draw_the_same)
 {
-    auto image = sprite();
+    auto image = korvo::test::every_alpha_image();
     struct Sprites {
         const char* name;
         void (*draw)(fw::Graphics& g, fw::Image* image, float x, float y);

@@ -7,7 +7,7 @@
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
-#include "gl_renderer_fixture.h"
+#include "image_drawings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,58 +18,43 @@
 namespace {
 
 namespace dx = ::platform::d3d9;
-using fw::Rect;
 using korvo::test::H;
 using korvo::test::W;
 
-// Full alpha and colours that differ in each channel; `alpha` for one texel.
+// Full alpha but for one texel of `alpha`.
 std::shared_ptr<fw::MemoryImage> picture(uint32_t alpha = 255)
 {
-    auto s = std::make_shared<fw::MemoryImage>(16, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            s->SetPixel(x, y, 0xFF000000u | uint32_t(x * 17) << 16 | uint32_t(255 - y * 13) << 8 |
-                                  uint32_t((x ^ y) * 16 + 7));
-    s->SetPixel(5, 9, alpha << 24 | 0x00806040u);
-    s->BitsChanged();
-    return s;
+    return korvo::test::channel_image([alpha](int x, int y) { return x == 5 && y == 9 ? alpha : 255u; });
 }
 
-struct Drawing {
-    const char* name;
-    std::function<void(fw::Graphics&, fw::Image*, float x, float y)> draw;
-};
-
-const Drawing drawings[] = {
-    {"plain blit", [](fw::Graphics& g, fw::Image* s, float x, float y) { g.DrawImage(s, x, y); }},
-    {"stretched and filtered",
-     [](fw::Graphics& g, fw::Image* s, float x, float y) {
-         g.DrawImage(s, Rect{int(x), int(y), 37, 29}, Rect{0, 0, 16, 16});
-     }},
-    {"turned and filtered",
-     [](fw::Graphics& g, fw::Image* s, float x, float y) { g.DrawImageRotated(s, x + 8, y + 8, 0.7, 8.0f, 8.0f); }},
-    {"textured triangles of full alpha",
-     [](fw::Graphics& g, fw::Image* s, float x, float y) {
-         auto v = [&](float px, float py, float u, float w, uint32_t c) {
-             return fw::TriVertex{x + px - 0.5f, y + py - 0.5f, 0, 1, u, w, 0, 0, c};
-         };
-         const fw::TriVertex t[2][3] = {{v(0, 0, 0, 0, 0xFFFF8040), v(30, 3, 1, 0, 0), v(27, 31, 1, 1, 0xFF40FF80)},
-                                        {v(0, 0, 0, 0, 0xFFFF8040), v(27, 31, 1, 1, 0xFF40FF80), v(2, 24, 0, 1, 0)}};
-         g.DrawTrianglesTex(s, t, 2);
-     }},
-    {"tinted, of full alpha",
-     [](fw::Graphics& g, fw::Image* s, float x, float y) {
-         g.SetColorizeImages(true);
-         g.SetColor(fw::Color::from_argb(0xFF80C0FF));
-         g.DrawImage(s, x, y);
-     }},
-    {"under a premultiplied blend",
-     [](fw::Graphics& g, fw::Image* s, float x, float y) {
-         g.src_blend = dx::D3DBLEND_ONE;
-         g.dest_blend = dx::D3DBLEND_INVSRCALPHA;
-         g.DrawImage(s, x, y);
-     }},
-};
+std::vector<korvo::test::ImageDrawing> drawings()
+{
+    auto all = korvo::test::blits();
+    all.insert(all.end(), {
+        {"textured triangles of full alpha",
+         [](fw::Graphics& g, fw::Image* s, float x, float y) {
+             auto v = [&](float px, float py, float u, float w, uint32_t c) {
+                 return fw::TriVertex{x + px - 0.5f, y + py - 0.5f, 0, 1, u, w, 0, 0, c};
+             };
+             const fw::TriVertex t[2][3] = {{v(0, 0, 0, 0, 0xFFFF8040), v(30, 3, 1, 0, 0), v(27, 31, 1, 1, 0xFF40FF80)},
+                                            {v(0, 0, 0, 0, 0xFFFF8040), v(27, 31, 1, 1, 0xFF40FF80), v(2, 24, 0, 1, 0)}};
+             g.DrawTrianglesTex(s, t, 2);
+         }},
+        {"tinted, of full alpha",
+         [](fw::Graphics& g, fw::Image* s, float x, float y) {
+             g.SetColorizeImages(true);
+             g.SetColor(fw::Color::from_argb(0xFF80C0FF));
+             g.DrawImage(s, x, y);
+         }},
+        {"under a premultiplied blend",
+         [](fw::Graphics& g, fw::Image* s, float x, float y) {
+             g.src_blend = dx::D3DBLEND_ONE;
+             g.dest_blend = dx::D3DBLEND_INVSRCALPHA;
+             g.DrawImage(s, x, y);
+         }},
+    });
+    return all;
+}
 
 using OpaqueImages = korvo::test::GlRendererTest;
 
@@ -77,7 +62,7 @@ TEST_F(OpaqueImages, are_written_unblended_with_the_pixels_blending_gives)
 {
     auto image = picture();
     auto translucent = picture(128);
-    for (const Drawing& d : drawings) {
+    for (const korvo::test::ImageDrawing& d : drawings()) {
         SCOPED_TRACE(d.name);
         std::vector<uint32_t> frames[2];
         for (int blended = 0; blended < 2; ++blended) {
@@ -97,11 +82,8 @@ TEST_F(OpaqueImages, are_written_unblended_with_the_pixels_blending_gives)
             frames[blended] = read_back_buffer();
             m_renderer->present();
         }
-        int differing = 0;
-        for (int y = 0; y < 80; ++y)
-            for (int x = 0; x < 100; ++x)
-                differing += frames[0][size_t(y) * W + x] != frames[1][size_t(y) * W + x];
-        EXPECT_EQ(0, differing) << "pixels that differ where the opaque image was drawn";
+        EXPECT_EQ(0, korvo::test::differing_pixels(frames[0], frames[1], 100, 80))
+            << "pixels that differ where the opaque image was drawn";
         EXPECT_NE(frames[0][size_t(30) * W + 30], 0xFF3C5A78u) << "the image was drawn";
     }
 }

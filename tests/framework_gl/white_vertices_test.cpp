@@ -6,7 +6,7 @@
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
 #include "framework/memory_image.h"
-#include "gl_renderer_fixture.h"
+#include "image_drawings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,58 +18,38 @@
 namespace {
 
 namespace dx = ::platform::d3d9;
-using fw::Rect;
 using korvo::test::W;
 using korvo::test::H;
 
-// Every alpha from 0 to 255 and colours that differ in each channel.
-std::shared_ptr<fw::MemoryImage> sprite()
+std::vector<korvo::test::ImageDrawing> drawings()
 {
-    auto s = std::make_shared<fw::MemoryImage>(16, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            s->SetPixel(x, y, uint32_t(y * 16 + x) << 24 | uint32_t(x * 17) << 16 | uint32_t(255 - y * 13) << 8 |
-                                  uint32_t((x ^ y) * 16 + 7));
-    s->BitsChanged();
-    return s;
+    auto all = korvo::test::blits();
+    all.insert(all.end(), {
+        {"textured triangles",
+         [](fw::Graphics& g, fw::Image* s, float x, float y) {
+             auto v = [&](float px, float py, float u, float w) {
+                 return fw::TriVertex{x + px - 0.5f, y + py - 0.5f, 0, 1, u, w, 0, 0, 0xFFFFFFFF};
+             };
+             const fw::TriVertex t[2][3] = {{v(0, 0, 0, 0), v(30, 3, 1, 0), v(27, 31, 1, 1)},
+                                            {v(0, 0, 0, 0), v(27, 31, 1, 1), v(2, 24, 0, 1)}};
+             g.DrawTrianglesTex(s, t, 2);
+         }},
+    });
+    return all;
 }
-
-struct Drawing {
-    const char* name;
-    std::function<void(fw::Graphics&, fw::Image*, float x, float y)> draw;
-};
-
-const Drawing drawings[] = {
-    {"plain blit", [](fw::Graphics& g, fw::Image* s, float x, float y) { g.DrawImage(s, x, y); }},
-    {"stretched and filtered",
-     [](fw::Graphics& g, fw::Image* s, float x, float y) {
-         g.DrawImage(s, Rect{int(x), int(y), 37, 29}, Rect{0, 0, 16, 16});
-     }},
-    {"turned and filtered",
-     [](fw::Graphics& g, fw::Image* s, float x, float y) { g.DrawImageRotated(s, x + 8, y + 8, 0.7, 8.0f, 8.0f); }},
-    {"textured triangles",
-     [](fw::Graphics& g, fw::Image* s, float x, float y) {
-         auto v = [&](float px, float py, float u, float w) {
-             return fw::TriVertex{x + px - 0.5f, y + py - 0.5f, 0, 1, u, w, 0, 0, 0xFFFFFFFF};
-         };
-         const fw::TriVertex t[2][3] = {{v(0, 0, 0, 0), v(30, 3, 1, 0), v(27, 31, 1, 1)},
-                                        {v(0, 0, 0, 0), v(27, 31, 1, 1), v(2, 24, 0, 1)}};
-         g.DrawTrianglesTex(s, t, 2);
-     }},
-};
 
 using WhiteVertices = korvo::test::GlRendererTest;
 
 TEST_F(WhiteVertices, taking_the_texture_alone_draws_what_modulating_by_white_draws)
 {
-    auto image = sprite();
+    auto image = korvo::test::every_alpha_image();
     auto tinted = [&](fw::Graphics& g) {
         g.SetColorizeImages(true);
         g.SetColor(fw::Color::from_argb(0xC080A0FF));
         g.DrawImage(image.get(), 110, 70);
         g.SetColorizeImages(false);
     };
-    for (const Drawing& d : drawings) {
+    for (const korvo::test::ImageDrawing& d : drawings()) {
         SCOPED_TRACE(d.name);
         std::vector<uint32_t> frames[2];
         for (int modulated = 0; modulated < 2; ++modulated) {
@@ -91,18 +71,15 @@ TEST_F(WhiteVertices, taking_the_texture_alone_draws_what_modulating_by_white_dr
             frames[modulated] = read_back_buffer();
             m_renderer->present();
         }
-        int differing = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                differing += frames[0][size_t(y) * W + x] != frames[1][size_t(y) * W + x];
-        EXPECT_EQ(0, differing) << "pixels that differ where the white image was drawn";
+        EXPECT_EQ(0, korvo::test::differing_pixels(frames[0], frames[1], 64, 64))
+            << "pixels that differ where the white image was drawn";
         EXPECT_NE(frames[0][size_t(30) * W + 30], 0xFF3C5A78u) << "the image was drawn";
     }
 }
 
 TEST_F(WhiteVertices, tinted_and_untinted_sprites_of_one_image_alternate_in_one_draw)
 {
-    auto image = sprite();
+    auto image = korvo::test::every_alpha_image();
     auto frame_draws = [&](bool alternate) {
         {
             fw::Graphics g(m_renderer->screen_image());
