@@ -112,17 +112,12 @@ TEST_F(FirstDrawing, keeps_the_context_states_where_they_draw_the_same)
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(k.name);
             auto frame = [&] {
-                {
-                    fw::Graphics g(m_renderer->screen_image());
+                return counted_frame([&](fw::Graphics& g) {
                     g.SetFastStretch(false);
                     c.set(g);
                     for (int i = 0; i < 12; ++i)
                         k.draw(g, image.get(), float(i * 10), float(i * 7));
-                }
-                m_renderer->finish_frame();
-                const korvo::g::d3d::FrameCounters counters = m_renderer->device()->counters();
-                m_renderer->present();
-                return counters;
+                });
             };
             frame(); // the context's states are set once
             const korvo::g::d3d::FrameCounters steady = frame();

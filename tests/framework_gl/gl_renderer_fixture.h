@@ -3,6 +3,7 @@
 // buffer read back after a frame.
 #include "framework/app_base.h"
 #include "framework/d3d_interface.h"
+#include "framework/graphics.h"
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/device.h"
 #include "platform/d3d9/backend.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,37 @@ protected:
         copy->Release();
         back->Release();
         return out;
+    }
+
+    // A frame drawn over a plain background by `draw`, which takes the frame's
+    // context: the back buffer's pixels once the frame is finished. The frame is
+    // then presented.
+    std::vector<uint32_t> draw_frame(uint32_t background, const std::function<void(fw::Graphics&)>& draw)
+    {
+        {
+            fw::Graphics g(m_renderer->screen_image());
+            g.SetColor(fw::Color::from_argb(background));
+            g.FillRect(0, 0, W, H);
+            draw(g);
+        }
+        m_renderer->finish_frame();
+        std::vector<uint32_t> pixels = read_back_buffer();
+        m_renderer->present();
+        return pixels;
+    }
+
+    // A frame drawn by `draw` alone: the device's counters once it is finished.
+    // The frame is then presented.
+    korvo::g::d3d::FrameCounters counted_frame(const std::function<void(fw::Graphics&)>& draw)
+    {
+        {
+            fw::Graphics g(m_renderer->screen_image());
+            draw(g);
+        }
+        m_renderer->finish_frame();
+        const korvo::g::d3d::FrameCounters counters = m_renderer->device()->counters();
+        m_renderer->present();
+        return counters;
     }
 
     korvo::test::TempDir m_dir;

@@ -65,19 +65,12 @@ protected:
     // Draws a frame: the background, then what draw puts on it; returns the back buffer.
     std::vector<uint32_t> frame(const std::function<void(fw::Graphics&)>& draw)
     {
-        {
-            fw::Graphics g(m_renderer->screen_image());
-            g.SetColor(fw::Color::from_argb(background));
-            g.FillRect(0, 0, W, H);
+        return draw_frame(background, [&](fw::Graphics& g) {
             g.SetColor(fw::Color(255, 255, 255, 255));
             g.set_view_matrix(Matrix4());
             g.set_projection_matrix(screen_projection());
             draw(g);
-        }
-        m_renderer->finish_frame();
-        std::vector<uint32_t> pixels = read_back_buffer();
-        m_renderer->present();
-        return pixels;
+        });
     }
     // The largest channel difference between a 16 x 16 area at (ax, ay) and one at (bx, by)
     // whose columns are shifted by shift (wrapping).

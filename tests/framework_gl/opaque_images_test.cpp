@@ -66,21 +66,15 @@ TEST_F(OpaqueImages, are_written_unblended_with_the_pixels_blending_gives)
         SCOPED_TRACE(d.name);
         std::vector<uint32_t> frames[2];
         for (int blended = 0; blended < 2; ++blended) {
-            {
-                fw::Graphics g(m_renderer->screen_image());
+            frames[blended] = draw_frame(0xFF3C5A78, [&](fw::Graphics& g) {
                 g.SetFastStretch(false);
-                g.SetColor(fw::Color::from_argb(0xFF3C5A78));
-                g.FillRect(0, 0, W, H);
                 // A translucent image first leaves the frame blending, and the opaque one then blends too.
                 if (blended)
                     g.DrawImage(translucent.get(), 130, 90);
                 d.draw(g, image.get(), 20, 20);
                 EXPECT_EQ(dx::DWORD(blended ? dx::TRUE : dx::FALSE),
                           m_renderer->device()->render_state(dx::D3DRS_ALPHABLENDENABLE));
-            }
-            m_renderer->finish_frame();
-            frames[blended] = read_back_buffer();
-            m_renderer->present();
+            });
         }
         EXPECT_EQ(0, korvo::test::differing_pixels(frames[0], frames[1], 100, 80))
             << "pixels that differ where the opaque image was drawn";
@@ -145,18 +139,14 @@ TEST_F(OpaqueImages, alternating_with_translucent_sprites_cost_one_draw_more_tha
 {
     auto image = picture();
     auto frame_draws = [&](bool alternate) {
-        {
-            fw::Graphics g(m_renderer->screen_image());
-            g.SetColor(fw::Color::from_argb(0x80FF8040));
-            for (int i = 0; i < 12; ++i) {
-                g.SetColorizeImages(!alternate || i % 2 == 1);
-                g.DrawImage(image.get(), float(i * 10), float(i * 7));
-            }
-        }
-        m_renderer->finish_frame();
-        const uint32_t draws = m_renderer->device()->counters().draw_calls;
-        m_renderer->present();
-        return draws;
+        return counted_frame([&](fw::Graphics& g) {
+                   g.SetColor(fw::Color::from_argb(0x80FF8040));
+                   for (int i = 0; i < 12; ++i) {
+                       g.SetColorizeImages(!alternate || i % 2 == 1);
+                       g.DrawImage(image.get(), float(i * 10), float(i * 7));
+                   }
+               })
+            .draw_calls;
     };
     const uint32_t translucent = frame_draws(false);
     EXPECT_EQ(translucent + 1, frame_draws(true)) << "the opaque sprite first, then all the others in one run";

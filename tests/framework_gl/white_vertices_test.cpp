@@ -53,11 +53,8 @@ TEST_F(WhiteVertices, taking_the_texture_alone_draws_what_modulating_by_white_dr
         SCOPED_TRACE(d.name);
         std::vector<uint32_t> frames[2];
         for (int modulated = 0; modulated < 2; ++modulated) {
-            {
-                fw::Graphics g(m_renderer->screen_image());
+            frames[modulated] = draw_frame(0xFF3C5A78, [&](fw::Graphics& g) {
                 g.SetFastStretch(false);
-                g.SetColor(fw::Color::from_argb(0xFF3C5A78));
-                g.FillRect(0, 0, W, H);
                 // A tinted image first leaves the stage modulating, and white vertices keep it so.
                 if (modulated)
                     tinted(g);
@@ -66,10 +63,7 @@ TEST_F(WhiteVertices, taking_the_texture_alone_draws_what_modulating_by_white_dr
                           m_renderer->device()->texture_stage_state(0, dx::D3DTSS_COLOROP));
                 EXPECT_EQ(dx::DWORD(modulated ? dx::D3DTOP_MODULATE : dx::D3DTOP_SELECTARG1),
                           m_renderer->device()->texture_stage_state(0, dx::D3DTSS_ALPHAOP));
-            }
-            m_renderer->finish_frame();
-            frames[modulated] = read_back_buffer();
-            m_renderer->present();
+            });
         }
         EXPECT_EQ(0, korvo::test::differing_pixels(frames[0], frames[1], 64, 64))
             << "pixels that differ where the white image was drawn";
@@ -81,20 +75,16 @@ TEST_F(WhiteVertices, tinted_and_untinted_sprites_of_one_image_alternate_in_one_
 {
     auto image = korvo::test::every_alpha_image();
     auto frame_draws = [&](bool alternate) {
-        {
-            fw::Graphics g(m_renderer->screen_image());
-            g.SetColor(fw::Color::from_argb(0xFF102030));
-            g.FillRect(0, 0, W, H);
-            g.SetColor(fw::Color::from_argb(0xFF80FF40));
-            for (int i = 0; i < 12; ++i) {
-                g.SetColorizeImages(!alternate || i % 2 == 0);
-                g.DrawImage(image.get(), float(i * 10), float(i * 7));
-            }
-        }
-        m_renderer->finish_frame();
-        const uint32_t draws = m_renderer->device()->counters().draw_calls;
-        m_renderer->present();
-        return draws;
+        return counted_frame([&](fw::Graphics& g) {
+                   g.SetColor(fw::Color::from_argb(0xFF102030));
+                   g.FillRect(0, 0, W, H);
+                   g.SetColor(fw::Color::from_argb(0xFF80FF40));
+                   for (int i = 0; i < 12; ++i) {
+                       g.SetColorizeImages(!alternate || i % 2 == 0);
+                       g.DrawImage(image.get(), float(i * 10), float(i * 7));
+                   }
+               })
+            .draw_calls;
     };
     EXPECT_EQ(frame_draws(false), frame_draws(true)) << "draws of a frame of tinted sprites, then of a mixed one";
 }
