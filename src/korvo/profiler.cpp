@@ -23,66 +23,12 @@ std::vector<ProfileThread*>& thread_records()
     return *records;
 }
 
-thread_local ProfileThread* t_record = nullptr;
-
 // Where the clock is the time-stamp counter, the scopes read it in place: the same ticks
 // as ticks_now() gives, without its calls and its choice of source on every reading.
 bool g_read_counter = false; // decided before the first record exists
-
-inline std::int64_t now()
-{
-    if (g_read_counter) [[likely]]
-        return static_cast<std::int64_t>(platform::read_cpu_counter());
-    return static_cast<std::int64_t>(ticks_now());
-}
-
-// The owner of a record and the report keep out of each other's way with two flags:
-// the owner sets busy while it opens or closes a scope, the report sets wanted while it
-// walks the tree. Each sets its own flag and then reads the other's; the store must not
-// pass the load. The owner does this for every scope, so it only keeps the compiler
-// from reordering, and the report, rare, runs a barrier on every thread of the process
-// that makes the owner's store visible (or lets the owner see the report's flag). Where
-// the system has no such barrier the owner fences for itself.
-bool g_owner_fences = true; // decided before the first record exists
 Profiler::ScopeCost g_cost;  // likewise; zero while it is being measured
-std::int64_t g_cost_outside = 0; // g_cost.whole - g_cost.inside, what a closing adds
 
-inline void owner_fence()
-{
-    if (g_owner_fences) [[unlikely]]
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-    else
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-}
-
-// The owner steps aside while a report walks its record (busy is set on entry and on return).
-[[gnu::noinline]] void wait_for_report(ProfileThread& thread)
-{
-    do {
-        thread.busy.store(false, std::memory_order_release);
-        while (thread.wanted.load(std::memory_order_acquire))
-            std::this_thread::yield();
-        thread.busy.store(true, std::memory_order_relaxed);
-        owner_fence();
-    } while (thread.wanted.load(std::memory_order_acquire));
-}
-
-class OwnerHold {
-public:
-    explicit OwnerHold(ProfileThread& thread) : m_thread(thread)
-    {
-        m_thread.busy.store(true, std::memory_order_relaxed);
-        owner_fence();
-        if (m_thread.wanted.load(std::memory_order_acquire)) [[unlikely]]
-            wait_for_report(m_thread);
-    }
-    ~OwnerHold() { m_thread.busy.store(false, std::memory_order_release); }
-    OwnerHold(const OwnerHold&) = delete;
-    OwnerHold& operator=(const OwnerHold&) = delete;
-
-private:
-    ProfileThread& m_thread;
-};
+using namespace profiler_detail;
 
 // Held by the report (under the profiler lock, so one at a time) while it walks a record.
 class ReportHold {
@@ -90,7 +36,7 @@ public:
     explicit ReportHold(ProfileThread& thread) : m_thread(thread)
     {
         m_thread.wanted.store(true, std::memory_order_relaxed);
-        if (g_owner_fences)
+        if (g_settings.owner_fences)
             std::atomic_thread_fence(std::memory_order_seq_cst);
         else
             platform::process_barrier();
@@ -104,89 +50,6 @@ public:
 private:
     ProfileThread& m_thread;
 };
-
-// Scopes under one parent mostly open in the order of the last time, or repeat the
-// last one: the child found last is tried first, then the search goes on from the one
-// after it.
-[[gnu::noinline]] ProfileNode* other_child_named(ProfileNode& parent, const char* name)
-{
-    const auto& children = parent.children;
-    const std::size_t n = children.size();
-    std::size_t i = parent.last_found + 1 < n ? parent.last_found + 1 : 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (children[i]->name == name) {
-            parent.last_found = i;
-            return children[i].get();
-        }
-        if (++i == n)
-            i = 0;
-    }
-    return nullptr;
-}
-
-inline ProfileNode* child_named(ProfileNode& parent, const char* name)
-{
-    const auto& children = parent.children;
-    const std::size_t n = children.size();
-    std::size_t i = parent.last_found;
-    if (i < n && children[i]->name == name) [[likely]]
-        return children[i].get();
-    return other_child_named(parent, name);
-}
-
-[[gnu::noinline]] ProfileNode* add_child(ProfileNode& parent, const char* name)
-{
-    parent.children.push_back(std::make_unique<ProfileNode>());
-    ProfileNode* node = parent.children.back().get();
-    node->name = name;
-    parent.last_found = parent.children.size() - 1;
-    return node;
-}
-
-[[gnu::noinline]] void mark_with_callers(ProfileNode* node)
-{
-    for (ProfileNode* n = node; n; n = n->caller)
-        n->expand = true;
-}
-
-// Opens the node of name under the thread's current node (or its root); null when the
-// scope must not run (it meets its own running node).
-[[gnu::always_inline]] inline ProfileNode* open_node(ProfileThread& thread, const char* name, bool mark,
-                                                    bool at_root)
-{
-    OwnerHold hold(thread);
-    ProfileNode* parent = (!thread.current || at_root) ? &thread.root : thread.current;
-    ProfileNode* node = child_named(*parent, name);
-    if (!node) [[unlikely]] {
-        node = add_child(*parent, name);
-    } else if (node->start != 0) [[unlikely]] {
-        // Only a scope placed at the top level can meet its own running node again;
-        // re-opening it would make the node its own caller.
-        return nullptr;
-    }
-    node->caller = thread.current;
-    thread.current = node;
-    if (mark) [[unlikely]]
-        mark_with_callers(node);
-    ++node->calls;
-    node->own_overhead += g_cost.whole;
-    node->start = now();
-    return node;
-}
-
-[[gnu::always_inline]] inline void close_node(ProfileThread& thread, ProfileNode* node)
-{
-    OwnerHold hold(thread);
-    const std::int64_t v = now();
-    thread.current = node->caller;
-    if (node->start != 0) {
-        // The interval holds the part of the profiler's cost that falls inside it; the
-        // rest is added so that the node's time is what its caller saw, and the whole
-        // cost, its own overhead, comes off again in the report.
-        node->elapsed += v - node->start + g_cost_outside;
-        node->start = 0;
-    }
-}
 
 volatile std::uint64_t g_probe_sink;
 
@@ -251,10 +114,11 @@ Profiler::ScopeCost measure_scope_cost()
 
 void prepare_profiler()
 {
-    g_owner_fences = !platform::process_barrier_available();
+    g_settings.owner_fences = !platform::process_barrier_available();
     g_read_counter = clock_choice().source == ClockSource::cpu_counter;
     g_cost = measure_scope_cost();
-    g_cost_outside = g_cost.whole - g_cost.inside;
+    g_settings.cost_whole = g_cost.whole;
+    g_settings.cost_outside = g_cost.whole - g_cost.inside;
 }
 
 // Counts a running node's time up to now and lets it run on.
@@ -335,7 +199,65 @@ void reset_node(ProfileNode& node, std::int64_t clock)
         reset_node(*child, clock);
 }
 
-[[gnu::noinline]] ProfileThread& new_thread_record()
+} // namespace
+
+namespace profiler_detail {
+
+constinit Settings g_settings;
+constinit thread_local ProfileThread* t_record = nullptr;
+
+[[gnu::noinline]] std::int64_t now()
+{
+    if (g_read_counter) [[likely]]
+        return static_cast<std::int64_t>(platform::read_cpu_counter());
+    return static_cast<std::int64_t>(ticks_now());
+}
+
+// The owner steps aside while a report walks its record (busy is set on entry and on return).
+void wait_for_report(ProfileThread& thread)
+{
+    do {
+        thread.busy.store(false, std::memory_order_release);
+        while (thread.wanted.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        thread.busy.store(true, std::memory_order_relaxed);
+        owner_fence();
+    } while (thread.wanted.load(std::memory_order_acquire));
+}
+
+// Past the child found last, the search goes on from the one after it.
+ProfileNode* other_child_named(ProfileNode& parent, const char* name)
+{
+    const auto& children = parent.children;
+    const std::size_t n = children.size();
+    std::size_t i = parent.last_found + 1 < n ? parent.last_found + 1 : 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (children[i]->name == name) {
+            parent.last_found = i;
+            return children[i].get();
+        }
+        if (++i == n)
+            i = 0;
+    }
+    return nullptr;
+}
+
+ProfileNode* add_child(ProfileNode& parent, const char* name)
+{
+    parent.children.push_back(std::make_unique<ProfileNode>());
+    ProfileNode* node = parent.children.back().get();
+    node->name = name;
+    parent.last_found = parent.children.size() - 1;
+    return node;
+}
+
+void mark_with_callers(ProfileNode* node)
+{
+    for (ProfileNode* n = node; n; n = n->caller)
+        n->expand = true;
+}
+
+ProfileThread& new_thread_record()
 {
     static const bool prepared = (prepare_profiler(), true); // before any record exists
     (void)prepared;
@@ -347,7 +269,7 @@ void reset_node(ProfileNode& node, std::int64_t clock)
     return *record;
 }
 
-} // namespace
+} // namespace profiler_detail
 
 ProfileNode* ProfileNode::find_child(const char* child_name) const
 {
@@ -357,34 +279,10 @@ ProfileNode* ProfileNode::find_child(const char* child_name) const
     return nullptr;
 }
 
-ProfileThread& Profiler::this_thread()
-{
-    if (ProfileThread* record = t_record) [[likely]]
-        return *record;
-    return new_thread_record();
-}
-
 Profiler::ScopeCost Profiler::scope_cost()
 {
     this_thread();
     return g_cost;
-}
-
-void ProfileScope::open(const char* name, bool mark, bool at_root)
-{
-    if (m_node && m_node->start != 0)
-        return;
-    ProfileThread& thread = Profiler::this_thread();
-    m_node = open_node(thread, name, mark, at_root);
-    m_thread = m_node ? &thread : nullptr;
-}
-
-void ProfileScope::close()
-{
-    if (!m_node)
-        return;
-    close_node(*m_thread, m_node);
-    m_node = nullptr;
 }
 
 void Profiler::write_thread(std::ostream& out, ProfileThread& thread, float threshold)
