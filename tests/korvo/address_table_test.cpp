@@ -3,6 +3,7 @@
 // its own keys whatever room it got.
 #include "k/io/address_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -146,6 +147,47 @@ TEST(AddressTables, ATableThatOutlivesTheNextKeepsItsKeys)
             for (std::size_t i = 0; i < keys; ++i)
                 ASSERT_NE(survivor.find(key_of(base, i)), nullptr) << "key " << i;
             EXPECT_EQ(survivor.find(key_of(0x40000000, 1)), nullptr);
+        }).join();
+    }
+}
+
+TEST(AddressTables, AKeyLeftInADrainIsFoundAndADrainedTableTakesItsKeysAgain)
+{
+    // A drain takes the keys one by one: those still to come must be found past the ones
+    // taken before them in their probe runs, and the table, emptied without a pass over
+    // its room, must hold none of them, time after time (past the marks a drain can use).
+    struct Case {
+        std::size_t keys;
+        int rounds;
+    };
+    const Case cases[] = {{20000, 3}, {3000, 4}, {50, 1100}, {1, 1100}, {0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keys) + " keys, " + std::to_string(c.rounds) + " rounds");
+        std::thread([&] {
+            const std::uintptr_t base = 0x10000000;
+            OrderedAddressTable<Value> kept; // one table drained and filled again
+            for (int round = 0; round < c.rounds; ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                OrderedAddressTable<Value> fresh; // a table in the room the last one left
+                for (OrderedAddressTable<Value>* table : {&kept, &fresh}) {
+                    fill_and_check(*table, base, c.keys);
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                    std::size_t next = 0;
+                    table->drain([&](const void* key, Value& value) {
+                        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(key), value.key_bits);
+                        EXPECT_EQ(table->find(key), nullptr) << "key " << next << " found once taken";
+                        const std::size_t last = next % 97 == 0 ? c.keys : std::min(next + 2, c.keys);
+                        for (std::size_t i = next + 1; i < last; ++i)
+                            ASSERT_NE(table->find(key_of(base, i)), nullptr) << "key " << i << " lost in the drain";
+                        ++next;
+                    });
+                    EXPECT_EQ(next, c.keys);
+                    EXPECT_TRUE(table->empty());
+                    for (std::size_t i = 0; i < c.keys; ++i)
+                        ASSERT_EQ(table->find(key_of(base, i)), nullptr) << "key " << i << " outlived the drain";
+                }
+            }
         }).join();
     }
 }

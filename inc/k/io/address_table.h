@@ -9,7 +9,9 @@
 //   if (Entry* e = table.find(object)) ...
 //
 // Entries are never removed one by one; pointers to values stay good until the next
-// insertion. Keys within one 16-byte step (an object and a byte inside it) start their
+// insertion. A slot is empty when its key is none or one of the small marks that keys
+// taken on their way out leave (see take): no object lies in the first page, and a table
+// emptied so is clean again by a count alone, without a pass over its slots. Keys within one 16-byte step (an object and a byte inside it) start their
 // probe at the same slot, so a lookup of the one after the other finds a warm line.
 //
 // A table that goes leaves its slot array to the next table of its kind on the same
@@ -55,15 +57,39 @@ public:
     {
         if (m_size == 0)
             return nullptr;
-        for (std::size_t i = slot_of(key);; i = (i + 1) & m_mask) {
-            Slot& slot = m_slots[i];
-            if (slot.key == key)
-                return slot.value();
-            if (!slot.key)
-                return nullptr;
-        }
+        Slot* slot = find_slot(key);
+        return slot ? slot->value() : nullptr;
     }
     const Value* find(const void* key) const { return const_cast<AddressTable*>(this)->find(key); }
+    // As find, for a key on its way out with every other: its slot keeps a mark that no
+    // key matches, so the keys after it in its probe run are still found, and once each
+    // key has been taken forget_taken empties the table without touching a slot. The
+    // lines a lookup loads are the ones the mark goes to: emptying costs no pass over a
+    // table whose keys are spread over far more room than they fill.
+    Value* take(const void* key)
+    {
+        Slot* slot = find_slot(key);
+        if (!slot)
+            return nullptr;
+        slot->key = reinterpret_cast<const void*>(m_vacant_max + 1);
+        return slot->value();
+    }
+    // Forgets every key, each one taken and its value destroyed by the caller.
+    void forget_taken()
+    {
+        if (m_size == 0)
+            return; // nothing was taken, so no mark was left
+        if (m_vacant_max + 1 < max_vacant_mark) {
+            ++m_vacant_max; // the marks just left are empty from here on
+        } else {
+            // Every mark is used: the keys are cleared once, and marking starts again.
+            for (std::size_t i = 0; i < m_capacity; ++i)
+                m_slots[i].key = nullptr;
+            m_vacant_max = 0;
+        }
+        m_size = 0;
+        ++m_moves;
+    }
     // Asks for the line where the key's lookup starts, ahead of the lookup.
     void prefetch(const void* key) const
     {
@@ -87,7 +113,7 @@ public:
             Slot& slot = m_slots[i];
             if (slot.key == key)
                 return {slot.value(), false};
-            if (!slot.key) {
+            if (vacant(slot)) {
                 ::new (static_cast<void*>(slot.storage)) Value();
                 slot.key = key;
                 ++m_size;
@@ -118,7 +144,7 @@ public:
     void for_each(F f)
     {
         for (std::size_t i = 0; i < m_capacity; ++i)
-            if (m_slots[i].key)
+            if (!vacant(m_slots[i]))
                 f(m_slots[i].key, *m_slots[i].value());
     }
 
@@ -130,9 +156,10 @@ public:
             // Nothing to destroy: one sweep over the slots, without a branch per slot on
             // whether it holds a key (they lie at random, so that branch is a coin toss).
             std::memset(static_cast<void*>(m_slots.get()), 0, m_capacity * sizeof(Slot));
+            m_vacant_max = 0;
         } else {
             for (std::size_t i = 0; i < m_capacity; ++i)
-                if (m_slots[i].key) {
+                if (!vacant(m_slots[i])) {
                     m_slots[i].value()->~Value();
                     m_slots[i].key = nullptr;
                 }
@@ -140,38 +167,20 @@ public:
         m_size = 0;
         ++m_moves;
     }
-    // Forgets every key, given all of them, the values being destroyed already by the
-    // caller; no value is touched. A table far larger than its keys (storage a larger one
-    // left) empties the runs that start at the keys' home slots: every key lies in the run
-    // from its home to the next empty slot, so these runs hold every key. Else one pass
-    // over the slots in memory order.
-    void forget_destroyed(const void* const* keys, std::size_t count)
-    {
-        if (m_size == 0)
-            return;
-        if (count * 4 < m_capacity) {
-            for (std::size_t k = 0; k < count; ++k)
-                for (std::size_t i = slot_of(keys[k]); m_slots[i].key; i = (i + 1) & m_mask)
-                    m_slots[i].key = nullptr;
-        } else {
-            for (std::size_t i = 0; i < m_capacity; ++i)
-                m_slots[i].key = nullptr;
-        }
-        m_size = 0;
-        ++m_moves;
-    }
     // Takes the slot array the last table of this kind left, whatever its size, when this
-    // one has none yet (a table that forgets its keys by their homes never scans it);
+    // one has none yet (a table whose keys are taken and forgotten never scans it);
     // unless it is far larger than the keys expected need (see expect_at_most).
     void take_any_spare()
     {
         if (m_capacity)
             return;
         std::size_t capacity = 16;
-        if (std::unique_ptr<Slot[]> kept = take_spare(capacity, true)) {
+        std::uintptr_t vacant_max = 0;
+        if (std::unique_ptr<Slot[]> kept = take_spare(capacity, vacant_max, true)) {
             m_slots = std::move(kept);
             m_capacity = capacity;
             m_mask = capacity - 1;
+            m_vacant_max = vacant_max;
         }
     }
 
@@ -181,6 +190,25 @@ private:
         alignas(Value) unsigned char storage[sizeof(Value)];
         Value* value() { return std::launder(reinterpret_cast<Value*>(storage)); }
     };
+    // The marks of taken keys are 1 up to this (object addresses lie far above).
+    static constexpr std::uintptr_t max_vacant_mark = 1024;
+    static bool vacant_below(const Slot& slot, std::uintptr_t vacant_max)
+    {
+        return reinterpret_cast<std::uintptr_t>(slot.key) <= vacant_max;
+    }
+    bool vacant(const Slot& slot) const { return vacant_below(slot, m_vacant_max); }
+    Slot* find_slot(const void* key)
+    {
+        if (m_size == 0)
+            return nullptr;
+        for (std::size_t i = slot_of(key);; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.key == key)
+                return &slot;
+            if (vacant(slot))
+                return nullptr;
+        }
+    }
 
     // Addresses are aligned and close together: every bit of the key reaches the low
     // bits that pick the slot. One multiply spreads each bit over the bits above it, and
@@ -196,7 +224,8 @@ private:
     void grow_to(std::size_t capacity, bool no_throw)
     {
         // Allocated first: when that fails, the table is as it was.
-        std::unique_ptr<Slot[]> fresh = take_spare(capacity, false);
+        std::uintptr_t fresh_vacant_max = 0;
+        std::unique_ptr<Slot[]> fresh = take_spare(capacity, fresh_vacant_max, false);
         if (!fresh) {
             fresh.reset(no_throw ? new (std::nothrow) Slot[capacity] : new Slot[capacity]); // keys empty
             if (!fresh)
@@ -205,10 +234,10 @@ private:
         const std::size_t mask = capacity - 1;
         for (std::size_t i = 0; i < m_capacity; ++i) {
             Slot& from = m_slots[i];
-            if (!from.key)
+            if (vacant(from))
                 continue;
             std::size_t j = spread(from.key) & mask;
-            while (fresh[j].key)
+            while (!vacant_below(fresh[j], fresh_vacant_max))
                 j = (j + 1) & mask;
             ::new (static_cast<void*>(fresh[j].storage)) Value(std::move(*from.value()));
             fresh[j].key = from.key;
@@ -218,16 +247,18 @@ private:
         m_slots = std::move(fresh);
         m_capacity = capacity;
         m_mask = mask;
+        m_vacant_max = fresh_vacant_max;
         ++m_moves;
     }
 
-    // The slot arrays tables of this kind left on this thread (every key empty): the
+    // The slot arrays tables of this kind left on this thread (every slot empty): the
     // largest one, and the last one smaller than that, so that streams of two sizes in
     // turn each find room of their own size. A growing table takes one once it needs a
     // quarter of it, so a small table never scans a large one.
     struct Room {
         std::unique_ptr<Slot[]> slots;
         std::size_t capacity = 0;
+        std::uintptr_t vacant_max = 0; // the marks its slots may hold
     };
     struct Spare {
         Room largest;
@@ -244,7 +275,7 @@ private:
         // expected within the load bound.
         return room.capacity == capacity || room.capacity / 8 * 3 < m_max_keys;
     }
-    std::unique_ptr<Slot[]> take_spare(std::size_t& capacity, bool any_larger) const
+    std::unique_ptr<Slot[]> take_spare(std::size_t& capacity, std::uintptr_t& vacant_max, bool any_larger) const
     {
         Spare* kept = ThreadSpare<Spare>::get();
         if (!kept)
@@ -255,6 +286,7 @@ private:
         if (!room)
             return nullptr;
         capacity = room->capacity;
+        vacant_max = room->vacant_max;
         room->capacity = 0;
         return std::move(room->slots);
     }
@@ -265,9 +297,10 @@ private:
         Spare* kept = ThreadSpare<Spare>::get();
         if (!kept)
             return;
-        Room mine{std::move(m_slots), m_capacity};
+        Room mine{std::move(m_slots), m_capacity, m_vacant_max};
         m_capacity = 0;
         m_mask = 0;
+        m_vacant_max = 0;
         if (mine.capacity >= kept->largest.capacity) {
             if (kept->largest.slots)
                 kept->last = std::move(kept->largest);
@@ -283,6 +316,7 @@ private:
     std::size_t m_size = 0;
     std::size_t m_moves = 0;
     std::size_t m_max_keys = SIZE_MAX;
+    std::uintptr_t m_vacant_max = 0; // keys up to this are empty slots
 };
 
 namespace detail {
@@ -370,11 +404,11 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             if (i + lookahead < n)
                 m_table.prefetch(m_order[i + lookahead]);
-            Value& value = *m_table.find(m_order[i]);
+            Value& value = *m_table.take(m_order[i]);
             f(m_order[i], value);
             value.~Value();
         }
-        m_table.forget_destroyed(m_order.data(), n);
+        m_table.forget_taken();
         m_order.clear();
     }
 
