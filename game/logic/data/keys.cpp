@@ -4,19 +4,39 @@
 #include "k/io/file.h"
 #include "k/log.h"
 
+#include <algorithm>
+
 namespace korvo::game::logic {
 
-const Keys::Set& Keys::empty_set()
+KeyList::const_iterator KeyList::find(std::string_view key) const
 {
-    static const Set none;
-    return none;
+    // Most lists hold a few keys: looked through by length first, without the
+    // comparisons of a search in order.
+    if (m_keys.size() <= 8) {
+        for (auto at = m_keys.begin(); at != m_keys.end(); ++at)
+            if (at->size() == key.size() && std::char_traits<char>::compare(at->data(), key.data(), key.size()) == 0)
+                return at;
+        return m_keys.end();
+    }
+    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key,
+                                     [](const std::string& held, std::string_view k) { return held < k; });
+    return at != m_keys.end() && *at == key ? at : m_keys.end();
+}
+
+bool KeyList::insert(std::string_view key)
+{
+    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key,
+                                     [](const std::string& held, std::string_view k) { return held < k; });
+    if (at != m_keys.end() && *at == key)
+        return false;
+    m_keys.emplace(at, key);
+    return true;
 }
 
 bool Keys::contains_all(const Keys& wanted) const
 {
-    const Set& have = keys();
     for (const std::string& key : wanted.keys())
-        if (have.find(key) == have.end())
+        if (!m_set.count(key))
             return false;
     return true;
 }
@@ -32,25 +52,13 @@ void Keys::assign(const std::vector<std::string_view>& texts)
         if (repeat)
             continue;
         ++distinct;
-        if (!m_set) {
-            same = false;
-        } else if (m_set->size() <= 8) {
-            // Sets are small: looked through in place, without making a text to look up.
-            same = false;
-            for (const std::string& key : *m_set)
-                if (std::string_view(key) == texts[i]) {
-                    same = true;
-                    break;
-                }
-        } else {
-            same = m_set->count(std::string(texts[i])) != 0;
-        }
+        same = m_set.count(texts[i]) != 0;
     }
     if (same && distinct == size())
         return;
-    clear();
+    m_set.clear();
     for (std::string_view text : texts)
-        set().insert(std::string(text));
+        m_set.insert(text);
 }
 
 void Keys::load_xml(const engine::xml::Node& node)
@@ -60,7 +68,7 @@ void Keys::load_xml(const engine::xml::Node& node)
         const engine::XmlAttribute* a = node.attribute(numbered("key", n));
         if (!a)
             break;
-        set().insert(korvo::narrow(a->value()));
+        m_set.insert(korvo::narrow(a->value()));
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // A set of key words (a colour, a material, a shape) carried by presentations,
 // marking places and key searches. Ordered byte-wise, case-sensitive, unique.
-#include <memory>
-#include <set>
+#include <compare>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,45 +12,46 @@ class Node;
 
 namespace korvo::game::logic {
 
+// The keys of one set in ascending byte order, each once, side by side in one block:
+// sets hold a few short words, and a record read again compares its keys with the
+// file's in one run of memory rather than through a tree node per key. Compares and
+// orders as the ordered set of the same keys would.
+class KeyList {
+public:
+    using value_type = std::string;
+    using const_iterator = std::vector<std::string>::const_iterator;
+    using iterator = const_iterator;
+
+    const_iterator begin() const { return m_keys.begin(); }
+    const_iterator end() const { return m_keys.end(); }
+    std::size_t size() const { return m_keys.size(); }
+    bool empty() const { return m_keys.empty(); }
+    // The key, or end().
+    const_iterator find(std::string_view key) const;
+    std::size_t count(std::string_view key) const { return find(key) == end() ? 0 : 1; }
+    // Adds the key in its place; false when the list holds it already.
+    bool insert(std::string_view key);
+    void clear() { m_keys.clear(); }
+
+    friend bool operator==(const KeyList& a, const KeyList& b) = default;
+    friend std::strong_ordering operator<=>(const KeyList& a, const KeyList& b) = default;
+
+private:
+    std::vector<std::string> m_keys;
+};
+
 class Keys {
 public:
-    using Set = std::set<std::string>;
+    using Set = KeyList;
 
-    // The set is made with the first key: most records read have none, and each
-    // record read again would otherwise make and free one.
-    Keys() = default;
-    Keys(const Keys& other) : m_set(other.empty() ? nullptr : std::make_unique<Set>(*other.m_set)) {}
-    Keys& operator=(const Keys& other)
-    {
-        if (this == &other)
-            return *this;
-        if (other.empty())
-            clear();
-        else if (m_set)
-            *m_set = *other.m_set;
-        else
-            m_set = std::make_unique<Set>(*other.m_set);
-        return *this;
-    }
-    Keys(Keys&& other) noexcept = default;
-    Keys& operator=(Keys&& other) noexcept
-    {
-        m_set.swap(other.m_set);
-        return *this;
-    }
-
-    bool empty() const { return !m_set || m_set->empty(); }
-    std::size_t size() const { return m_set ? m_set->size() : 0; }
-    void add(const std::string& key) { set().insert(key); }
+    bool empty() const { return m_set.empty(); }
+    std::size_t size() const { return m_set.size(); }
+    void add(const std::string& key) { m_set.insert(key); }
     // The keys become the texts (a repeat counts once); a set that holds just these
     // already is left as it is.
     void assign(const std::vector<std::string_view>& texts);
-    void clear()
-    {
-        if (m_set)
-            m_set->clear();
-    }
-    const Set& keys() const { return m_set ? *m_set : empty_set(); }
+    void clear() { m_set.clear(); }
+    const Set& keys() const { return m_set; }
 
     // True when every key of wanted is in this set (an empty wanted set gives true).
     bool contains_all(const Keys& wanted) const;
@@ -66,15 +66,7 @@ public:
     // The stream form is write_keys / read_keys (game/logic/gen/key_set.h).
 
 private:
-    static const Set& empty_set();
-    Set& set()
-    {
-        if (!m_set)
-            m_set = std::make_unique<Set>();
-        return *m_set;
-    }
-
-    std::unique_ptr<Set> m_set; // null while empty
+    Set m_set;
 };
 
 } // namespace korvo::game::logic

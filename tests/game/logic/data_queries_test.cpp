@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,62 @@ TEST(Keys, SubsetsAndEquality)
     EXPECT_NE(copy, ab) << "copies are independent";
 }
 
+// A key list holds what an ordered set of the same keys holds, in its order, and
+// compares and orders as such sets do (the generator numbers key sets by that order).
+TEST(Keys, ListHoldsAndOrdersAsAnOrderedSet)
+{
+    const std::vector<std::vector<std::string>> inserted = {
+        {},
+        {"a"},
+        {"b", "a", "c"},
+        {"a", "b", "c"},
+        {"c", "c", "a", "c"},
+        {"ab", "a", "b"},
+        {"a", "ab"},
+        {"k10", "k2", "k1", "k0"},
+        {"a", "B"},
+        {"\xe9t\xe9", "z", "\x7f"},
+        {"a_very_long_key_word_beyond_inline_text", "a_very_long_key_word", "b"},
+        {"k9", "k3", "k11", "k0", "k7", "k5", "k10", "k1", "k8", "k2", "k6", "k4", "k3"},
+        {"k9", "k3", "k11", "k0", "k7", "k5", "k10", "k1", "k8", "k2", "k6", "k12"},
+    };
+    std::vector<KeyList> lists;
+    std::vector<std::set<std::string>> sets;
+    for (const auto& keys : inserted) {
+        KeyList list;
+        std::set<std::string> set;
+        std::string what;
+        for (const std::string& key : keys) {
+            what += key + " ";
+            EXPECT_EQ(set.insert(key).second, list.insert(key)) << what << ": added only when new";
+        }
+        EXPECT_EQ(std::vector<std::string>(set.begin(), set.end()), std::vector<std::string>(list.begin(), list.end()))
+            << what;
+        EXPECT_EQ(set.size(), list.size()) << what;
+        EXPECT_EQ(set.empty(), list.empty()) << what;
+        for (const char* probe : {"", "a", "ab", "b", "c", "k1", "k3", "k4", "k11", "k12", "k13", "z", "B", "\xe9t\xe9",
+                                  "a_very_long_key_word"}) {
+            EXPECT_EQ(set.count(probe), list.count(probe)) << what << ": " << probe;
+            EXPECT_EQ(set.count(probe) != 0, list.find(probe) != list.end()) << what << ": " << probe;
+            if (list.find(probe) != list.end()) {
+                EXPECT_EQ(probe, *list.find(probe)) << what;
+            }
+        }
+        lists.push_back(list);
+        sets.push_back(set);
+    }
+    for (std::size_t i = 0; i < lists.size(); ++i)
+        for (std::size_t j = 0; j < lists.size(); ++j) {
+            EXPECT_EQ(sets[i] == sets[j], lists[i] == lists[j]) << i << " and " << j;
+            EXPECT_EQ(sets[i] < sets[j], lists[i] < lists[j]) << i << " and " << j;
+        }
+    KeyList emptied = lists[2];
+    emptied.clear();
+    EXPECT_TRUE(emptied.empty());
+    EXPECT_EQ(lists[0], emptied);
+    EXPECT_EQ(3u, lists[2].size()) << "a copy cleared leaves its source";
+}
+
 TEST(Keys, XmlAttributesNumberedFromZero)
 {
     struct Case {
@@ -143,7 +201,9 @@ TEST(Keys, XmlAttributesNumberedFromZero)
         Keys keys;
         keys.add("stale");
         keys.load_xml(node);
-        EXPECT_EQ(c.expected, keys.keys()) << c.what;
+        EXPECT_EQ(std::vector<std::string>(c.expected.begin(), c.expected.end()),
+                  std::vector<std::string>(keys.keys().begin(), keys.keys().end()))
+            << c.what;
     }
     Keys keys;
     keys.add("zeta");

@@ -23,6 +23,18 @@ using namespace korvo::game::logic;
 using korvo::engine::XmlAttributesReader;
 using korvo::math::Vector2F;
 
+// The keys in the order the set holds them, and a list made the same way by an
+// ordered set: equal only when the set holds its keys in order and each once.
+std::vector<std::string> held_keys(const Keys& keys)
+{
+    return {keys.keys().begin(), keys.keys().end()};
+}
+
+std::vector<std::string> ordered_keys(const std::set<std::string>& keys)
+{
+    return {keys.begin(), keys.end()};
+}
+
 XmlAttributesReader flat(const std::string& body)
 {
     XmlAttributesReader reader;
@@ -86,7 +98,7 @@ TEST(Keys, AssignedTextsBecomeTheSetWhateverItHeldBefore)
             keys.add(key);
         const std::vector<std::string_view> texts(c.texts.begin(), c.texts.end());
         keys.assign(texts);
-        EXPECT_EQ(std::set<std::string>(c.texts.begin(), c.texts.end()), keys.keys())
+        EXPECT_EQ(ordered_keys(std::set<std::string>(c.texts.begin(), c.texts.end())), held_keys(keys))
             << c.before.size() << " keys before, " << c.texts.size() << " texts";
     }
 }
@@ -170,7 +182,7 @@ TEST(PresentationData, ReadsAttributesWithTheirDefaults)
     EXPECT_FALSE(p.takeable);
     EXPECT_EQ(Vector2F(12.5f, 3), p.junction_point) << "the pair is read as floats";
     EXPECT_EQ(p.junction_point, p.junction_point_in_file);
-    EXPECT_EQ((std::set<std::string>{"big", "red"}), p.keys.keys()) << "the keys end at the missing key2";
+    EXPECT_EQ((std::vector<std::string>{"big", "red"}), held_keys(p.keys)) << "the keys end at the missing key2";
     EXPECT_EQ(presentation_data::out_usual, p.out_type);
     EXPECT_TRUE(p.additive);
     ASSERT_TRUE(p.light_source);
