@@ -166,6 +166,79 @@ TEST(XmlAttributesReader, TreeLookupsAnswerAsTheFlatCopy)
     }
 }
 
+// Siblings that differ in a trailing number are found by their number among many
+// siblings (the hashed case) as the flat copy finds them: whole families, families with
+// gaps, repeats and numbers written with leading zeros, two families side by side,
+// numbers too long to be read as one, and plain names among them; numbers below,
+// inside and past each family are asked for.
+TEST(XmlElements, NumberedSiblingsAnswerAsTheFlatCopy)
+{
+    auto element = [](const std::string& name, const std::string& value) {
+        return "<" + name + " v=\"" + value + "\"/>";
+    };
+    auto family = [&](const std::string& stem, int from, int to, int step = 1) {
+        std::string out;
+        for (int n = from; n < to; n += step)
+            out += element(stem + std::to_string(n), stem + std::to_string(n));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        std::vector<std::string> stems;
+    };
+    const Case cases[] = {
+        {"one family", family("obj", 0, 40), {"obj"}},
+        {"every third number", family("obj", 0, 60, 3), {"obj"}},
+        {"numbers from far up", family("obj", 1000, 1030), {"obj"}},
+        {"repeats: the later wins", family("obj", 0, 20) + family("obj", 5, 15), {"obj"}},
+        {"leading zeros are other names",
+         family("obj", 0, 12) + element("obj01", "zero-one") + element("obj001", "zero-zero-one") +
+             element("obj00", "zero-zero"),
+         {"obj", "obj0", "obj00"}},
+        {"two families interleaved",
+         family("state_", 0, 15) + family("s", 0, 15) + family("state_", 15, 30) + family("x", 0, 3),
+         {"state_", "s", "x", "state"}},
+        {"plain names among them",
+         family("obj", 0, 16) + element("name", "n") + element("obj", "no number") + element("o", "o") +
+             element("objx", "x") + family("obj", 16, 24),
+         {"obj", "ob", "o", "objx"}},
+        {"long numbers", element("obj1234567890", "ten digits") + element("obj123456789", "nine") +
+                             element("obj4294967296", "past 32 bits") + element("obj99999999999999999999", "twenty") +
+                             family("obj", 0, 10),
+         {"obj", "obj1", "obj12", "obj1234567890"}},
+        {"a name of digits only", element("x0", "x0") + family("n", 0, 10) + "<a.b/>", {"n", "x"}},
+        {"in an inner element", "<inner>" + family("obj", 0, 30) + "</inner>" + family("obj", 0, 3), {"inner/obj", "obj"}},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = "<root>" + c.body + "</root>";
+        XmlAttributesReader flat;
+        flat.load_from_text(xml);
+        XmlAttributesReader tree;
+        ASSERT_TRUE(tree.load_tree_from_text(xml)) << c.what;
+        std::vector<std::string> probes;
+        for (const std::string& stem : c.stems) {
+            probes.push_back(stem);
+            for (int n : {0, 1, 2, 3, 5, 9, 10, 11, 12, 14, 15, 16, 19, 20, 23, 24, 29, 30, 39, 40, 41, 57, 60, 999,
+                          1000, 1015, 1029, 1030, 123456789})
+                probes.push_back(stem + std::to_string(n));
+            for (const char* written : {"00", "01", "001", "1234567890", "4294967296", "99999999999999999999"})
+                probes.push_back(stem + written);
+        }
+        for (const std::string& probe : probes) {
+            const std::string key = probe + "/@v";
+            const std::string* expected = flat.find(key);
+            EXPECT_EQ(expected != nullptr, tree.exists(key)) << c.what << ": " << key;
+            if (expected) {
+                EXPECT_EQ(*expected, tree.value(key)) << c.what << ": " << key;
+            }
+            const std::optional<std::string_view> wanted =
+                expected ? std::optional<std::string_view>(*expected) : std::nullopt;
+            EXPECT_EQ(wanted, XmlElements(tree, probe).find("v")) << c.what << ": " << key;
+        }
+    }
+}
+
 // Element names are told apart in words of eight bytes: names around those sizes,
 // among siblings that differ from them in one byte anywhere, in a short run of
 // children and in a long one (which is hashed), answer as the flat copy answers.

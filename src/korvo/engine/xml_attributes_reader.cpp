@@ -278,12 +278,25 @@ struct XmlAttributesReader::Tree {
     std::mutex lock;
     std::unordered_map<const void*, std::string> texts; // attribute -> its value as answered
 
+    // Siblings that differ in a trailing number only ("obj0", "obj1", ...) take every
+    // other slot from one place on, in number order: readers look them up in that order,
+    // and the table is then read in one direction rather than at random. The gaps keep
+    // the runs of filled slots short for other names that land among them.
     static std::size_t hash_of(Index parent, std::string_view name)
     {
+        std::size_t stem = name.size();
+        while (stem > 0 && name.size() - stem < 9 && name[stem - 1] >= '0' && name[stem - 1] <= '9')
+            --stem;
         std::uint64_t h = 0xcbf29ce484222325ull ^ parent;
-        for (char c : name)
+        for (char c : name.substr(0, stem))
             h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        const std::size_t start = static_cast<std::size_t>(h ^ (h >> 29));
+        if (stem == name.size())
+            return start;
+        std::size_t number = 0;
+        for (char c : name.substr(stem))
+            number = number * 10 + static_cast<std::size_t>(c - '0');
+        return (start & ~std::size_t{1}) + 2 * number;
     }
 
     // False when the file needs the flat copy's own rules (numbered elements, names
