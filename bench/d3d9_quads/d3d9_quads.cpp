@@ -164,9 +164,8 @@ struct StandIn {
         return true;
     }
 
-    // Returns the draw calls of the frame. Never inlined, so a profile can take
-    // the timed frames alone (see warm_up).
-    [[gnu::noinline]] int frame(Path path, Until until = Until::submitted)
+    // Returns the draw calls of the frame.
+    int frame(Path path, Until until = Until::submitted)
     {
         int draws = 0;
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -292,14 +291,18 @@ struct StandIn {
 };
 
 // Frames before the timed ones: the software rasteriser compiles its code for
-// each state combination on first use, which is not what a frame costs. A call of
-// its own, so a profile can leave these frames out: callgrind's collection toggled
-// at both this and StandIn::frame counts the timed frames only.
-[[gnu::noinline]] void warm_up(StandIn& s, Path path, Until until)
+// each state combination on first use, which is not what a frame costs.
+void warm_up(StandIn& s, Path path, Until until)
 {
     for (int i = 0; i < 5; ++i)
         s.frame(path, until);
 }
+
+// A timed frame. Never inlined and called for the timed frames alone, so that
+// callgrind's --toggle-collect='*timed_frame*' counts those and nothing else
+// (for the stand-in and SDL alike); collection toggled at a warm-up call as
+// well would still count the warm-up frames inside it.
+[[gnu::noinline]] int timed_frame(StandIn& s, Path path, Until until) { return s.frame(path, until); }
 
 void run_stand_in(benchmark::State& state, Path path, Until until, int batch_triangles = 0)
 {
@@ -311,7 +314,7 @@ void run_stand_in(benchmark::State& state, Path path, Until until, int batch_tri
     int draws = 0;
     warm_up(s, path, until);
     for (auto _ : state)
-        draws = s.frame(path, until);
+        draws = timed_frame(s, path, until);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = draws;
     state.counters["quads"] = quads;
@@ -344,6 +347,26 @@ void BM_StandInRendererBatchCompleted(benchmark::State& state)
 void BM_StandInOneDrawPrimitiveUPCompleted(benchmark::State& state)
 {
     run_stand_in(state, Path::one_draw, Until::completed);
+}
+
+// One frame through SDL's renderer.
+void sdl_frame(SDL_Renderer* renderer, SDL_Texture* atlas, const std::vector<SDL_Vertex>& vertices,
+                                 const std::vector<int>& indices, Until until, void (*finish)())
+{
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderGeometry(renderer, atlas, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+    SDL_RenderPresent(renderer);
+    if (until == Until::completed && finish)
+        finish();
+}
+
+// A timed frame through SDL's renderer (see timed_frame).
+[[gnu::noinline]] void sdl_timed_frame(SDL_Renderer* renderer, SDL_Texture* atlas,
+                                       const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices,
+                                       Until until, void (*finish)())
+{
+    sdl_frame(renderer, atlas, vertices, indices, until, finish);
 }
 
 void sdl_render_geometry(benchmark::State& state, Until until)
@@ -387,18 +410,10 @@ void sdl_render_geometry(benchmark::State& state, Until until)
         for (int i : {0, 1, 2, 2, 1, 3})
             indices.push_back(base + i);
     }
-    auto frame = [&] {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderGeometry(renderer, atlas, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
-        SDL_RenderPresent(renderer);
-        if (until == Until::completed && finish)
-            finish();
-    };
     for (int i = 0; i < 5; ++i)
-        frame();
+        sdl_frame(renderer, atlas, vertices, indices, until, finish);
     for (auto _ : state)
-        frame();
+        sdl_timed_frame(renderer, atlas, vertices, indices, until, finish);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = 1;
     state.counters["quads"] = quads;
