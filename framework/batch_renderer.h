@@ -139,10 +139,13 @@ private:
         return out;
     }
 
+    // A chunk starts at the first whole vertex from where the last lock ended
+    // (another batch's vertices may have left it off a vertex boundary), so the
+    // chunks of a frame lie end to end and a backend may draw them as one run.
     void lock_next()
     {
         const uint32_t bytes = uint32_t(m_capacity) * stride;
-        const uint32_t start = (m_buffer->position() / stride + 1) * stride;
+        const uint32_t start = (m_buffer->position() + stride - 1) / stride * stride;
         if (start + bytes < m_buffer->size()) {
             m_chunk = static_cast<uint8_t*>(m_buffer->lock(start, bytes, D3DLOCK_NOOVERWRITE));
             m_first = int32_t(start / stride);

@@ -217,7 +217,7 @@ struct StandIn {
     }
 
     // What the renderer's vertex batches do (framework/batch_renderer.h): the stream
-    // is bound once for the batch; a lock takes the batch's whole room after where
+    // is bound once for the batch; a lock takes the batch's whole room from where
     // the last lock ended (no-overwrite) or, when the room no longer fits before the
     // buffer's end, from its front (discard); quads are written in place, and the
     // chunk is unlocked and drawn as one list when full and at the frame's end.
@@ -240,7 +240,7 @@ struct StandIn {
         };
         const auto lock_next = [&] {
             const UINT bytes = room * stride;
-            const UINT start = (batch_position / stride + 1) * stride;
+            const UINT start = (batch_position + stride - 1) / stride * stride;
             void* data = nullptr;
             if (start + bytes < batch_bytes) {
                 batch_buffer->Lock(start, bytes, &data, D3DLOCK_NOOVERWRITE);

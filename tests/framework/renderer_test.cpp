@@ -232,6 +232,83 @@ TEST(Renderer, a_triangle_run_larger_than_the_buffer_is_drawn_in_whole_runs)
     rr.renderer->present();
 }
 
+// The offset, size and flags of a recorded lock ("offset, size, flags").
+std::array<unsigned long, 3> lock_args(const dx::RecordedCall& call)
+{
+    std::array<unsigned long, 3> v{};
+    std::sscanf(call.args.c_str(), "%lu, %lu, %lu", &v[0], &v[1], &v[2]);
+    return v;
+}
+
+// The start vertex of a recorded DrawPrimitive ("type, start, count").
+unsigned long first_vertex_of(const dx::RecordedCall& call)
+{
+    unsigned long type = 0, start = 0;
+    std::sscanf(call.args.c_str(), "%lu, %lu", &type, &start);
+    return start;
+}
+
+TEST(Renderer, a_batch_locks_each_chunk_where_the_last_one_ended_or_starts_the_buffer_over)
+{
+    using korvo::g::d3d::SpriteVertex;
+    struct Case {
+        const char* name;
+        int triangles; // the batch's room
+        bool after_a_lock; // the buffer's last lock ended off a vertex boundary
+        int chunks;
+    };
+    const Case cases[] = {
+        {"small chunks follow one another", 2, false, 4},
+        {"a chunk after another batch's lock starts at the next whole vertex", 2, true, 3},
+        {"a chunk that no longer fits before the end starts the buffer over", 20000, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingRenderer rr;
+        ASSERT_TRUE(rr.ok);
+        korvo::g::d3d::Device& device = *rr.renderer->device();
+        rr.renderer->present();
+        const uint32_t room = uint32_t(3 * c.triangles);
+        korvo::g::d3d::VertexBuffer* shared = device.dynamic_vertex_buffer(SpriteVertex::fvf, sizeof(SpriteVertex), room, 0);
+        if (c.after_a_lock) {
+            shared->lock(0, 3 * sizeof(SpriteVertex) + 4, dx::D3DLOCK_DISCARD);
+            shared->unlock();
+        }
+        unsigned long end = shared->position();
+        rr.log()->clear();
+        device.begin_scene();
+        {
+            korvo::g::d3d::BatchRenderer<SpriteVertex> batch;
+            batch.begin(&device, c.triangles);
+            for (int k = 0; k < c.chunks; ++k) {
+                for (uint32_t v = 0; v < room; v += 6) {
+                    SpriteVertex* out = batch.append<6>();
+                    for (int i = 0; i < 6; ++i)
+                        out[i] = SpriteVertex{float(k), float(i), 0, 1, 0xFFFFFFFF, 0, 0};
+                }
+                batch.flush();
+            }
+            batch.end();
+        }
+        device.end_scene();
+        const auto locks = rr.log()->named("VertexBuffer::Lock");
+        const auto draws = rr.log()->named("DrawPrimitive");
+        ASSERT_EQ(size_t(c.chunks), locks.size());
+        ASSERT_EQ(size_t(c.chunks), draws.size());
+        for (int k = 0; k < c.chunks; ++k) {
+            const auto [offset, size, flags] = lock_args(locks[k]);
+            const unsigned long next = (end + sizeof(SpriteVertex) - 1) / sizeof(SpriteVertex) * sizeof(SpriteVertex);
+            const bool fits = next + size < shared->size();
+            EXPECT_EQ(fits ? next : 0ul, offset) << "chunk " << k << ": " << locks[k].text();
+            EXPECT_EQ(static_cast<unsigned long>(fits ? dx::D3DLOCK_NOOVERWRITE : dx::D3DLOCK_DISCARD), flags)
+                << "chunk " << k << ": " << locks[k].text();
+            EXPECT_EQ(offset / sizeof(SpriteVertex), first_vertex_of(draws[k])) << draws[k].text();
+            end = offset + size;
+        }
+        rr.renderer->present();
+    }
+}
+
 TEST(Renderer, device_loss_drops_textures_and_the_next_draw_makes_them_again)
 {
     RecordingRenderer rr;
