@@ -6,6 +6,7 @@
 #include "k/log.h"
 #include "korvo/engine/config.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,29 @@ struct IndexCuts {
     // The keys each run met, in order (room kept from one indexing to the next). They
     // point into the map, and serve only while it is indexed.
     std::array<std::vector<const Name*>, most_runs> met;
+
+    // Where the last indexing found its names in the pool's memory: per stretch of 64 KiB,
+    // how many and between which offsets. The next indexing lays its table out by them
+    // (see HandleIndex::start); pooled texts never move, so they mostly still hold.
+    struct Stretch {
+        std::uintptr_t id = 0; // the address above its low 16 bits, plus 1 (0: none)
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::size_t count = 0;
+    };
+    static constexpr std::size_t stretch_slots = 64;
+    static constexpr std::size_t most_stretches = stretch_slots / 2;
+    static std::uintptr_t stretch_of(const void* key) { return (reinterpret_cast<std::uintptr_t>(key) >> 16) + 1; }
+    static std::uint32_t offset_of(const void* key)
+    {
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key) & 0xffff);
+    }
+    static std::size_t stretch_home(std::uintptr_t id)
+    {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9e3779b97f4a7c15ull) >> 58);
+    }
+    std::array<Stretch, stretch_slots> stretches{};
+    std::size_t stretched = 0; // the names counted there; 0 when none were, or too many stretches
 
     // The runs of the indexing just done, in key order, together hold size keys: the
     // new cuts split them evenly.
@@ -71,6 +95,7 @@ public:
         while (size < map.size() * 2)
             size *= 2;
         resize(size);
+        plan_runs(cuts);
         fill(cuts);
     }
 
@@ -140,28 +165,95 @@ private:
         stop[runs++] = m_map.end();
         for (std::size_t r = 0; r < runs; ++r)
             cuts.met[r].clear();
+        std::array<IndexCuts::Stretch, IndexCuts::stretch_slots> counted{};
+        std::size_t distinct = 0;
         for (bool more = true; more;) {
             more = false;
             for (std::size_t r = 0; r < runs; ++r) {
                 if (at[r] == stop[r])
                     continue;
-                place(at[r]->first.handle(), &at[r]->second);
+                const void* key = at[r]->first.handle();
+                place(key, &at[r]->second);
                 cuts.met[r].push_back(&at[r]->first);
+                if (distinct <= IndexCuts::most_stretches)
+                    distinct += count_stretch(counted, key);
                 ++at[r];
                 more = true;
             }
         }
+        cuts.stretches = counted;
+        cuts.stretched = distinct <= IndexCuts::most_stretches ? m_count : 0;
         cuts.choose(runs, m_map.size());
     }
 
-    // Pooled texts lie side by side in the order they were first met, at least 24 bytes
-    // apart, and a reading meets its names in about that order again. Within 64 KiB of
-    // memory a name's slot follows its address (16 bytes to a slot, so two names never
-    // share one); each such stretch starts at a hashed place. The lookups of a reading
-    // then step through the table instead of jumping about it.
+    // Counts the name in its stretch; 1 when the stretch is new.
+    static std::size_t count_stretch(std::array<IndexCuts::Stretch, IndexCuts::stretch_slots>& counted,
+                                     const void* key)
+    {
+        const std::uintptr_t id = IndexCuts::stretch_of(key);
+        const std::uint32_t offset = IndexCuts::offset_of(key);
+        std::size_t i = IndexCuts::stretch_home(id);
+        while (counted[i].id != 0 && counted[i].id != id)
+            i = (i + 1) & (IndexCuts::stretch_slots - 1);
+        IndexCuts::Stretch& s = counted[i];
+        const bool added = s.id == 0;
+        if (added)
+            s = {id, offset, offset, 0};
+        s.low = std::min(s.low, offset);
+        s.high = std::max(s.high, offset);
+        ++s.count;
+        return added ? 1 : 0;
+    }
+
+    // Where a stretch's names go in the table: a run of its own.
+    struct Run {
+        std::uintptr_t id = 0; // as in IndexCuts::Stretch
+        std::uint32_t low = 0; // the lowest offset counted
+        std::uint32_t base = 0; // the run's first slot
+        std::uint64_t scale = 0; // slots of the run per byte of the stretch counted, 32.32
+    };
+
+    // Gives each stretch the last indexing counted a run of the table as long as its
+    // share of the names counted.
+    void plan_runs(const IndexCuts& cuts)
+    {
+        m_by_stretch = cuts.stretched > 0;
+        if (!m_by_stretch)
+            return;
+        std::size_t base = 0;
+        for (std::size_t i = 0; i < IndexCuts::stretch_slots; ++i) {
+            const IndexCuts::Stretch& s = cuts.stretches[i];
+            if (s.id == 0)
+                continue;
+            const std::size_t run = std::max<std::size_t>(1, m_entries.size() * s.count / cuts.stretched);
+            const std::uint64_t span = std::uint64_t{s.high} - s.low + 1;
+            m_runs[i] = {s.id, s.low, static_cast<std::uint32_t>(base), (static_cast<std::uint64_t>(run) << 32) / span};
+            base += run;
+        }
+    }
+
+    // Pooled texts lie side by side in the order they were first met, and a reading
+    // meets its names in about that order again: a name's slot follows its address, so
+    // the lookups of a reading step through the table instead of jumping about it.
+    // Each 64 KiB stretch of memory the last indexing met has a run of the table of its
+    // own (see plan_runs): runs laid at hashed places would overlap once the pool
+    // outgrows the table, and names where they overlap probe far. A name of a stretch
+    // not met starts at a hashed place for its stretch, 16 bytes of address to a slot.
     std::size_t start(const void* key) const
     {
         const auto address = reinterpret_cast<std::uintptr_t>(key);
+        if (m_by_stretch) {
+            const std::uintptr_t id = IndexCuts::stretch_of(key);
+            for (std::size_t i = IndexCuts::stretch_home(id); m_runs[i].id != 0;
+                 i = (i + 1) & (IndexCuts::stretch_slots - 1)) {
+                const Run& run = m_runs[i];
+                if (run.id != id)
+                    continue;
+                const std::uint32_t offset = IndexCuts::offset_of(key);
+                const std::uint64_t from_low = offset > run.low ? offset - run.low : 0;
+                return static_cast<std::size_t>(run.base + ((from_low * run.scale) >> 32)) & m_mask;
+            }
+        }
         const std::uint64_t stretch = static_cast<std::uint64_t>(address >> 16) * 0x9e3779b97f4a7c15ull;
         return static_cast<std::size_t>((address >> 4) + (stretch >> 32)) & m_mask;
     }
@@ -184,6 +276,8 @@ private:
     std::vector<Entry> m_entries;
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
+    std::array<Run, IndexCuts::stretch_slots> m_runs{}; // by stretch, as the cuts count them
+    bool m_by_stretch = false;
 };
 
 // The slot of the name in the map, through the index when there is one; null when absent.

@@ -425,6 +425,62 @@ TEST(ObjsDataReaderImages, PathsUnderTheImagesFolder)
 
 // The index of a catalogue map walks the map in runs cut at keys kept from its last
 // indexing; whatever became of the map since, every entry must be found.
+// Names are placed by where the pool holds them: names spread over many stretches of
+// the pool's memory, over more than the index plans for, names added to the map
+// through the index once it is built (pooled before it or after it, enough to regrow
+// its table) are all found, in their own slots, and no other name is.
+TEST(CatalogueHandleIndex, FindsNamesWhereverThePoolHoldsThem)
+{
+    using Map = std::map<Name, int, korvo::game::lib::StrDupLess>;
+    using Index = korvo::game::core::HandleIndex<Map>;
+    using korvo::game::core::IndexCuts;
+    static int pooled = 0; // every name of the test is a new text
+    const auto names = [](int count, std::size_t length) {
+        std::vector<Name> out;
+        for (int i = 0; i < count; ++i) {
+            std::string text = "where_" + std::to_string(pooled++) + "_";
+            text.resize(std::max(text.size(), length), 'x');
+            out.push_back(Name(text));
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Name> indexed;
+        std::vector<Name> added; // through the index after it is built
+    };
+    const std::vector<Name> known = names(300, 8);
+    const Case cases[] = {
+        {"short names in one stretch", names(300, 8), {}},
+        {"names over several stretches", names(6000, 20), {}},
+        {"over more stretches than planned", names(2400, 1200), {}},
+        {"added names pooled after the index's", known, names(150, 8)},
+        {"added names pooled before the index", names(200, 8), known},
+        {"added names that regrow the table", names(100, 8), names(2000, 30)},
+        {"added to an empty map", {}, names(500, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Map map;
+        int value = 0;
+        for (const Name& name : c.indexed)
+            map[name] = ++value;
+        IndexCuts cuts;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            Map copy = map;
+            Index index(copy, cuts);
+            for (const Name& name : c.added)
+                index.slot(name) = ++value;
+            EXPECT_EQ(copy.size(), c.indexed.size() + c.added.size());
+            for (auto& [name, stored] : copy)
+                ASSERT_EQ(index.find(name), &stored) << name.str();
+            for (const Name& absent : {Name("absent"), Name("where_absent_xxxxxxxxxxxxxxxxxxx")})
+                EXPECT_EQ(index.find(absent), nullptr);
+        }
+    }
+}
+
 TEST(CatalogueHandleIndex, FindsEveryEntryWhateverTheKeptCuts)
 {
     using Map = std::map<Name, int, korvo::game::lib::StrDupLess>;
