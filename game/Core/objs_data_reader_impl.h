@@ -42,8 +42,9 @@ struct IndexCuts {
         std::uint32_t high = 0;
         std::size_t count = 0;
     };
-    static constexpr std::size_t stretch_slots = 64;
-    static constexpr std::size_t most_stretches = stretch_slots / 2;
+    static constexpr unsigned stretch_bits = 8;
+    static constexpr std::size_t stretch_slots = std::size_t{1} << stretch_bits;
+    static constexpr std::size_t most_stretches = stretch_slots / 2; // 8 MiB of names
     static std::uintptr_t stretch_of(const void* key) { return (reinterpret_cast<std::uintptr_t>(key) >> 16) + 1; }
     static std::uint32_t offset_of(const void* key)
     {
@@ -51,7 +52,7 @@ struct IndexCuts {
     }
     static std::size_t stretch_home(std::uintptr_t id)
     {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9e3779b97f4a7c15ull) >> 58);
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9e3779b97f4a7c15ull) >> (64 - stretch_bits));
     }
     std::array<Stretch, stretch_slots> stretches{};
     std::size_t stretched = 0; // the names counted there; 0 when none were, or too many stretches
@@ -326,6 +327,11 @@ public:
     void restart() { m_next = 0; }
     // The name met at the next place, or the empty name.
     Name guess() const { return m_next < m_names.size() ? m_names[m_next] : Name(); }
+    // The name met that many places after the next one, or the empty name.
+    Name guess_ahead(std::size_t places) const
+    {
+        return m_next + places < m_names.size() ? m_names[m_next + places] : Name();
+    }
     void met(Name name)
     {
         if (m_next < m_names.size())

@@ -453,7 +453,7 @@ TEST(CatalogueHandleIndex, FindsNamesWhereverThePoolHoldsThem)
     const Case cases[] = {
         {"short names in one stretch", names(300, 8), {}},
         {"names over several stretches", names(6000, 20), {}},
-        {"over more stretches than planned", names(2400, 1200), {}},
+        {"over more stretches than planned", names(6000, 1600), {}},
         {"added names pooled after the index's", known, names(150, 8)},
         {"added names pooled before the index", names(200, 8), known},
         {"added names that regrow the table", names(100, 8), names(2000, 30)},
