@@ -62,6 +62,14 @@ void fetch_record(const ObjsDataReader::PresentationPtr* slot)
     for (std::size_t line = 0; line < sizeof(PresentationData); line += 64)
         __builtin_prefetch(at + line, 1);
 }
+
+// The map node of a name met soon after, fetched ahead: the record's place is read
+// from it, and the record cannot be fetched before it has come.
+void fetch_slot(const ObjsDataReader::PresentationPtr* slot)
+{
+    if (slot)
+        __builtin_prefetch(slot);
+}
 } // namespace
 
 Name ObjsDataReader::read_presentation_data(const XmlAttributesReader& reader, const std::string& key)
@@ -78,6 +86,10 @@ PresentationData* ObjsDataReader::read_and_store_presentation(const XmlElements&
     if (m->indexes) {
         attributes.id = m->names.guess();
         fetch_record(m->indexes->presentations.find(attributes.id));
+        // A kind's names come between its presentations': two places ahead mostly
+        // hold the next presentation.
+        fetch_slot(m->indexes->presentations.find(m->names.guess_ahead(1)));
+        fetch_slot(m->indexes->presentations.find(m->names.guess_ahead(2)));
     }
     if (!PresentationData::read_id(presentation, attributes))
         return nullptr;
