@@ -116,6 +116,10 @@ void count_kinds(benchmark::State& state)
 
 const char* const files[] = {"Static.xml", "Animated.xml", "Compound.xml", "shadows.xml", "light_sources.xml"};
 
+// One reader reads the files again and again, as a session's reader does (the game
+// keeps one per session): what a reading keeps for the next (index cuts, names met,
+// records read in place) is in use from its third reading on, which is nearly every
+// timed one.
 void BM_CatalogueReread(benchmark::State& state)
 {
     const Catalogue& files = catalogue(static_cast<int>(state.range(0)));
