@@ -858,6 +858,62 @@ TEST_F(Holders, RecordsNestedTooDeeplyFailTheStream)
     }
 }
 
+// A count block that only counts: the table's units on it are all that moves them.
+struct CountingBlock : korvo::PtrRefs {
+    CountingBlock() { weak_count = 1; } // the test's own unit
+    void dispose() override {}
+    void destroy_block() override { ++destroyed; }
+    const void* pointee() const override { return this; }
+    int destroyed = 0;
+};
+
+TEST(StreamTable, AnEntrysCountBlockAndOwnerStayApartWhicheverChangesFirst)
+{
+    // Steps on one object's entry: 'a'/'b' make that block the owner, 'A'/'B' make it
+    // the count block (with a shared pointer), '-' leaves no count block.
+    struct Case {
+        const char* steps;
+        char holder; // the count block found after them: 'a', 'b' or 0
+        char owner;
+    };
+    const Case cases[] = {
+        {"aAb", 'a', 'b'}, {"Ab", 'a', 'b'}, {"bA", 'a', 'b'}, {"aA-", 0, 'a'},
+        {"aBb", 'b', 'b'}, {"aAa", 'a', 'a'}, {"AB", 'b', 0},  {"aAbB-a", 0, 'a'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        CountingBlock a, b;
+        const auto block = [&](char name) -> korvo::PtrRefs* { return name == 'a' ? &a : name == 'b' ? &b : nullptr; };
+        Node object;
+        std::shared_ptr<korvo::io::Object> shared(&object, [](korvo::io::Object*) {});
+        int uses[2] = {0, 0};
+        {
+            korvo::io::stream::BoostRegistry table;
+            for (const char* step = c.steps; *step; ++step) {
+                if (*step == 'a' || *step == 'b') {
+                    table.set_owner(&object, block(*step), korvo::io::stream::HolderKind::shared);
+                } else {
+                    korvo::PtrRefs* refs = block(static_cast<char>(*step | 0x20));
+                    table.insert(&object, refs ? shared : nullptr, refs);
+                    if (refs)
+                        ++uses[refs == &b];
+                }
+            }
+            EXPECT_EQ(table.find_holder(&object), block(c.holder));
+            EXPECT_EQ(table.owner_of(&object).block, block(c.owner));
+            EXPECT_EQ(table.contains(&object), c.holder != 0);
+        }
+        // Each unit of the weak count the table took came back once; the use count keeps
+        // the entry's unit, so no object goes through these blocks.
+        for (CountingBlock* one : {&a, &b}) {
+            EXPECT_EQ(one->weak_count, 1) << (one == &a ? "a" : "b");
+            EXPECT_EQ(one->destroyed, 0) << (one == &a ? "a" : "b");
+        }
+        EXPECT_EQ(a.use_count, uses[0]);
+        EXPECT_EQ(b.use_count, uses[1]);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -16,6 +16,7 @@
 #include <new>
 #include <set>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "k/holder.h"
@@ -29,7 +30,8 @@ namespace stream {
 // The kind of holder that owns an object read from a stream.
 enum class HolderKind : std::uint8_t { counted, shared };
 
-// The count block that owns an object a holder took, and that holder's kind.
+// The count block that owns an object a holder took, and that holder's kind; no block
+// when nothing owns it.
 struct HolderOwner {
     PtrRefs* block = nullptr;
     HolderKind kind = HolderKind::counted;
@@ -215,7 +217,10 @@ public:
     bool holds(const void* raw) const
     {
         const Entry* entry = m_entries.find(raw);
-        return entry && (entry->registered() || (entry->owner.block && entry->owner.block->pointee()));
+        if (!entry)
+            return false;
+        const PtrRefs* owner = entry->owner_block();
+        return entry->registered() || (owner && owner->pointee());
     }
     // The count block registered for the object, or none.
     PtrRefs* find_holder(const Object* raw) const;
@@ -229,8 +234,8 @@ public:
         Place() = default;
         // Whether there is an entry (a place lookup answers none for an object without).
         explicit operator bool() const { return m_entry != nullptr; }
-        // The owner in the entry, or none (as owner_of).
-        const HolderOwner* owner() const { return m_entry && m_entry->owner.block ? &m_entry->owner : nullptr; }
+        // The owner in the entry, or no block (as owner_of).
+        HolderOwner owner() const;
         const std::shared_ptr<Object>& shared() const;
         PtrRefs* refs() const;
         // As insert.
@@ -238,12 +243,14 @@ public:
 
     private:
         friend class BoostRegistry;
-        explicit Place(Entry* entry) : m_entry(entry) {}
+        Place(Entry* entry, BoostRegistry* table, const void* key) : m_entry(entry), m_table(table), m_key(key) {}
         Entry* m_entry = nullptr;
+        BoostRegistry* m_table = nullptr;
+        const void* m_key = nullptr;
     };
     Place place(const Object* raw);
     // The entry of an object, or none; nothing is made.
-    Place lookup(const void* raw) { return Place(m_entries.find(raw)); }
+    Place lookup(const void* raw) { return Place(m_entries.find(raw), this, raw); }
     // Keeps a written object: on its first write, the entry takes the shared pointer
     // that owner() answers. One lookup per write.
     template <class Owner>
@@ -262,11 +269,11 @@ public:
         m_written.push_back(std::move(shared));
     }
 
-    // The owner of an object, or none (HolderKeepAliveSet::owner_of).
-    const HolderOwner* owner_of(const void* object) const
+    // The owner of an object, or no block (HolderKeepAliveSet::owner_of).
+    HolderOwner owner_of(const void* object) const
     {
         const Entry* entry = m_entries.find(object);
-        return entry && entry->owner.block ? &entry->owner : nullptr;
+        return entry ? entry->owner() : HolderOwner{};
     }
     // HolderKeepAliveSet::set_owner: the entry keeps one unit of the block's weak count.
     // Answers the object's entry.
@@ -287,17 +294,53 @@ public:
     SharedBlockPool& shared_pool() { return m_shared_pool; }
 
 private:
+    // An object's shared pointer and, in one word, its owner's block, the owner's kind and
+    // where the entry's count block is: none, the owner's (as every holder read makes
+    // it), or one of its own kept aside (only ever asked for by a caller of insert). With
+    // the key, an entry fills 32 bytes: two slots to a line, none across two, and a large
+    // stream's table takes a third less room than with the three held apart.
     struct Entry {
+        static constexpr std::uintptr_t shared_kind = 1; // the owner is a shared holder
+        static constexpr std::uintptr_t refs_owners = 2; // the count block is the owner's
+        static constexpr std::uintptr_t refs_aside = 4;  // the count block is in m_refs_aside
+        static constexpr std::uintptr_t flag_bits = 7;
+        static_assert(alignof(PtrRefs) > flag_bits);
+
         std::shared_ptr<Object> shared;
-        PtrRefs* refs = nullptr;
-        HolderOwner owner;
-        // Whether a shared pointer or count block was entered: the slots of the table are
-        // smaller without a flag of its own, and so are its lines' share of the cache.
-        bool registered() const { return shared || refs; }
+        std::uintptr_t owner_bits = 0;
+
+        PtrRefs* owner_block() const { return reinterpret_cast<PtrRefs*>(owner_bits & ~flag_bits); }
+        HolderOwner owner() const
+        {
+            return {owner_block(), owner_bits & shared_kind ? HolderKind::shared : HolderKind::counted};
+        }
+        // Whether a shared pointer or count block was entered.
+        bool registered() const { return shared || (owner_bits & (refs_owners | refs_aside)); }
     };
+    static_assert(sizeof(Entry) + sizeof(void*) == 32, "a slot of the table is half a line");
+    // The entry's count block, or none.
+    PtrRefs* refs_of(const void* key, const Entry& entry) const
+    {
+        if (entry.owner_bits & Entry::refs_owners)
+            return entry.owner_block();
+        return entry.owner_bits & Entry::refs_aside ? refs_aside(key) : nullptr;
+    }
+    PtrRefs* refs_aside(const void* key) const;
+    // Makes refs the entry's count block; nothing is counted. Throws only before anything changed.
+    void set_refs(const void* key, Entry& entry, PtrRefs* refs)
+    {
+        if ((!refs || refs == entry.owner_block()) && !(entry.owner_bits & Entry::refs_aside)) {
+            entry.owner_bits = (entry.owner_bits & ~Entry::refs_owners) | (refs ? Entry::refs_owners : 0);
+            return;
+        }
+        set_refs_aside(key, entry, refs);
+    }
+    void set_refs_aside(const void* key, Entry& entry, PtrRefs* refs);
     RefsPool m_refs_pool;
     SharedBlockPool m_shared_pool;
     OrderedAddressTable<Entry> m_entries;
+    // The count blocks of entries whose block is not their owner's, by key.
+    std::unordered_map<const void*, PtrRefs*> m_refs_aside;
     std::vector<std::shared_ptr<Object>> m_written;
     // The list of written objects starts in the room the last such list on the thread
     // left, and leaves its own there: a stream saved again and again grows it once.
@@ -305,18 +348,23 @@ private:
     void release_written();
 };
 
-inline BoostRegistry::Place BoostRegistry::place(const Object* raw) { return Place(m_entries.try_emplace(raw).first); }
+inline BoostRegistry::Place BoostRegistry::place(const Object* raw)
+{
+    return Place(m_entries.try_emplace(raw).first, this, raw);
+}
+inline HolderOwner BoostRegistry::Place::owner() const { return m_entry ? m_entry->owner() : HolderOwner{}; }
 inline const std::shared_ptr<Object>& BoostRegistry::Place::shared() const { return m_entry->shared; }
-inline PtrRefs* BoostRegistry::Place::refs() const { return m_entry->refs; }
+inline PtrRefs* BoostRegistry::Place::refs() const { return m_table->refs_of(m_key, *m_entry); }
 inline void BoostRegistry::Place::fill(std::shared_ptr<Object> shared, PtrRefs* refs)
 {
     Entry& entry = *m_entry;
+    PtrRefs* before = m_table->refs_of(m_key, entry);
+    m_table->set_refs(m_key, entry, refs);
     if (refs)
         refs->add_ref();
-    if (entry.refs)
-        entry.refs->release_weak();
+    if (before)
+        before->release_weak();
     entry.shared = std::move(shared);
-    entry.refs = refs;
 }
 
 // Objects read for weak pointers stay alive until the stream ends.
@@ -357,9 +405,9 @@ public:
     // record may refer to it, so it lives until the stream ends. The set holds one unit
     // of the weak count only: the block never owned its object and must not delete it.
     void keep_untaken(PtrRefs* block);
-    // The owner of an object, or none. Only the address is looked at: the object may
+    // The owner of an object, or no block. Only the address is looked at: the object may
     // be gone (its block then has no pointee).
-    const Owner* owner_of(const void* object) const;
+    Owner owner_of(const void* object) const;
     // Makes block the owner of the object (replacing an owner whose object is gone);
     // the table keeps one unit of the block's weak count, so it can tell a dead object.
     void set_owner(const void* object, PtrRefs* block, HolderKind kind);
@@ -520,22 +568,22 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
     }
     if (read && !created) {
         // Looked up by address before anything touches the object: it may be gone.
-        const stream::HolderKeepAliveSet::Owner* entry = nullptr;
+        stream::HolderKeepAliveSet::Owner entry;
         if (table) {
             *place = table->lookup(read);
             entry = place->owner();
         } else {
             entry = holders.owner_of(read);
         }
-        if (entry) {
-            if (!entry->block->pointee()) {
+        if (entry.block) {
+            if (!entry.block->pointee()) {
                 refuse_holder(in, "Record refers to an object that no longer exists.");
                 read = nullptr;
-            } else if (entry->kind != kind) {
+            } else if (entry.kind != kind) {
                 refuse_holder(in, "Record refers to an object owned by another kind of holder.");
                 read = nullptr;
             } else {
-                owner = entry->block;
+                owner = entry.block;
             }
         }
     }
@@ -735,11 +783,11 @@ bool take_shared_reference(IStream& in, StreamBufEx* buffer, const std::uint32_t
         return false;
     // Looked up by address before anything touches the object: it may be gone.
     const stream::BoostRegistry::Place place = table->lookup(read);
-    const stream::HolderOwner* owner = place.owner();
-    if (!owner || owner->kind != stream::HolderKind::shared || !place.shared())
+    const stream::HolderOwner owner = place.owner();
+    if (!owner.block || owner.kind != stream::HolderKind::shared || !place.shared())
         return false;
     // Compared before the block is touched: a count record of another object may name anything.
-    PtrRefs* block = owner->block;
+    PtrRefs* block = owner.block;
     if (RefsIoFactory<T>::block_of(count_record->object) != block || block != place.refs())
         return false;
     T* object = nullptr;

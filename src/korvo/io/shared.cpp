@@ -77,11 +77,11 @@ BoostRegistry::~BoostRegistry()
     // One visit per entry: its units go, then its shared pointer. An object's destructor
     // may drop other units of a block a later entry refers to; that entry's own unit
     // keeps the block until its turn, and a block given back earlier is no entry's.
-    m_entries.drain([](const void*, Entry& entry) {
-        if (entry.refs)
-            entry.refs->release_weak();
-        if (entry.owner.block)
-            entry.owner.block->release_weak();
+    m_entries.drain([this](const void* key, Entry& entry) {
+        if (PtrRefs* refs = refs_of(key, entry))
+            refs->release_weak();
+        if (PtrRefs* owner = entry.owner_block())
+            owner->release_weak();
     });
     release_written();
 }
@@ -126,16 +126,49 @@ void BoostRegistry::release_written()
         spare->swap(m_written);
 }
 
+PtrRefs* BoostRegistry::refs_aside(const void* key) const
+{
+    auto it = m_refs_aside.find(key);
+    return it == m_refs_aside.end() ? nullptr : it->second;
+}
+
+void BoostRegistry::set_refs_aside(const void* key, Entry& entry, PtrRefs* refs)
+{
+    if (refs && refs != entry.owner_block()) {
+        m_refs_aside[key] = refs;
+        entry.owner_bits = (entry.owner_bits & ~Entry::refs_owners) | Entry::refs_aside;
+        return;
+    }
+    if (entry.owner_bits & Entry::refs_aside)
+        m_refs_aside.erase(key);
+    entry.owner_bits &= ~(Entry::refs_owners | Entry::refs_aside);
+    if (refs)
+        entry.owner_bits |= Entry::refs_owners;
+}
+
 BoostRegistry::Place BoostRegistry::set_owner(const void* object, PtrRefs* block, HolderKind kind)
 {
-    // Counted first: when the table cannot grow, nothing changed.
+    // Counted once nothing else can fail: when the table cannot grow, nothing changed.
     Entry& entry = *m_entries.try_emplace(object).first;
+    const std::uintptr_t kind_bit = kind == HolderKind::shared ? Entry::shared_kind : 0;
+    if (entry.owner_bits == 0) {
+        // The common case: an entry made for this owner.
+        ++block->weak_count;
+        entry.owner_bits = reinterpret_cast<std::uintptr_t>(block) | kind_bit;
+        return Place(&entry, this, object);
+    }
+    PtrRefs* before = entry.owner_block();
+    if ((entry.owner_bits & Entry::refs_owners) && before != block) {
+        // The entry's count block was the owner's, and stays when the owner changes.
+        m_refs_aside[object] = before;
+        entry.owner_bits = (entry.owner_bits & ~Entry::refs_owners) | Entry::refs_aside;
+    }
     ++block->weak_count;
-    if (entry.owner.block)
-        entry.owner.block->release_weak();
-    entry.owner.block = block;
-    entry.owner.kind = kind;
-    return Place(&entry);
+    if (before)
+        before->release_weak();
+    entry.owner_bits =
+        reinterpret_cast<std::uintptr_t>(block) | (entry.owner_bits & (Entry::refs_owners | Entry::refs_aside)) | kind_bit;
+    return Place(&entry, this, object);
 }
 
 std::shared_ptr<Object> BoostRegistry::find_shared(const Object* raw) const
@@ -147,7 +180,7 @@ std::shared_ptr<Object> BoostRegistry::find_shared(const Object* raw) const
 PtrRefs* BoostRegistry::find_holder(const Object* raw) const
 {
     const Entry* entry = m_entries.find(raw);
-    return entry ? entry->refs : nullptr;
+    return entry ? refs_of(raw, *entry) : nullptr;
 }
 
 void BoostRegistry::insert(const Object* raw, std::shared_ptr<Object> shared, PtrRefs* refs)
@@ -168,7 +201,7 @@ HolderKeepAliveSet::~HolderKeepAliveSet()
         refs->release_weak();
 }
 
-const HolderKeepAliveSet::Owner* HolderKeepAliveSet::owner_of(const void* object) const
+HolderKeepAliveSet::Owner HolderKeepAliveSet::owner_of(const void* object) const
 {
     return m_table->owner_of(object);
 }
