@@ -533,13 +533,15 @@ public:
         current();
         const bool triangles = call.type == D3DPT_TRIANGLELIST || call.type == D3DPT_TRIANGLESTRIP ||
                                call.type == D3DPT_TRIANGLEFAN;
-        if (m_pending_vertices > 0 && !(triangles && can_append(device, call)))
+        const bool unit_w = clip_w_is_one(call);
+        if (m_pending_vertices > 0 && !(triangles && unit_w == m_pending_unit_w && can_append(device, call)))
             flush();
         if (m_pending_vertices == 0) {
             bind_target(device);
-            if (m_state_version != device.state_version) {
-                apply_states(device);
+            if (m_state_version != device.state_version || unit_w != m_applied_unit_w) {
+                apply_states(device, unit_w);
                 m_state_version = device.state_version;
+                m_applied_unit_w = unit_w;
             }
             bind_textures(device);
         }
@@ -551,6 +553,7 @@ public:
             return;
         }
         if (m_pending_vertices == 0) {
+            m_pending_unit_w = unit_w;
             m_pending_fvf = call.fvf;
             m_pending_stride = call.stride;
             m_pending_version = device.state_version;
@@ -752,8 +755,9 @@ private:
     };
     // The states that pick code paths: pretransformed, two stages (op, arg1, arg2 for
     // colour and alpha), textures present, alpha test and function, specular, fog and
-    // its mode, range fog, texture transform flags and coordinate sets.
-    using ProgramKey = std::array<int, 25>;
+    // its mode, range fog, texture transform flags and coordinate sets, and whether
+    // every pre-transformed vertex has a clip w of 1.
+    using ProgramKey = std::array<int, 26>;
     struct Program {
         GLuint id = 0;
         GLint loc[loc_count]{};
@@ -770,10 +774,10 @@ private:
                       "#define K_ALPHA0 %d,%d,%d\n#define K_COLOUR1 %d,%d,%d\n#define K_ALPHA1 %d,%d,%d\n"
                       "#define K_HAS_TEX %d,%d\n#define K_ALPHA_TEST %d\n#define K_ALPHA_FUNC %d\n"
                       "#define K_SPECULAR %d\n#define K_FOG %d\n#define K_FOG_MODE %d\n#define K_RANGE_FOG %d\n"
-                      "#define K_TEX_FLAGS %d,%d\n#define K_TEX_INDEX %d,%d\n",
+                      "#define K_TEX_FLAGS %d,%d\n#define K_TEX_INDEX %d,%d\n#define K_UNIT_W %d\n",
                       key[0], key[1], key[2], key[3], key[4], key[5], key[6], key[7], key[8], key[9], key[10],
                       key[11], key[12], key[13], key[14], key[15], key[16], key[17], key[18], key[19], key[20],
-                      key[21], key[22], key[23], key[24]);
+                      key[21], key[22], key[23], key[24], key[25]);
         const std::string vs_text = std::string(defines) + vertex_shader_source;
         const std::string fs_text = std::string(defines) + fragment_shader_source;
         const GLuint vs = compile(GL_VERTEX_SHADER, vs_text.c_str());
@@ -942,7 +946,8 @@ private:
                 data->gpu_newer = true;
     }
 
-    void apply_states(DeviceCore& d)
+    // `unit_w`: every vertex of the draws has a clip w of 1 (see clip_w_is_one).
+    void apply_states(DeviceCore& d, bool unit_w)
     {
         const D3DVIEWPORT9& vp = d.viewport();
         const bool flip = flipped(d);
@@ -1047,6 +1052,7 @@ private:
         key[22] = int(d.stage_state(1, D3DTSS_TEXTURETRANSFORMFLAGS));
         key[23] = int(d.stage_state(0, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
         key[24] = int(d.stage_state(1, D3DTSS_TEXCOORDINDEX) & 0xFFFF);
+        key[25] = pre && unit_w ? 1 : 0;
         const Program* program = program_for(key);
         if (!program)
             program = program_for(ProgramKey{});
@@ -1110,6 +1116,33 @@ private:
         }
         const GLint widest = GLint(std::max(vp.Width, vp.Height));
         return std::clamp((m_max_viewport - widest) / 2, 0, 2048);
+    }
+
+    // Whether every vertex of a pre-transformed draw has a clip w of 1: an rhw of
+    // 1, or none the vertex stage divides by. Its attributes then come out the
+    // same interpolated without perspective, and the rasteriser leaves out the
+    // division by w at every pixel. Vertices a buffer holds only partly in the
+    // stream are not looked at (the answer is no, which draws the same).
+    bool clip_w_is_one(const DrawCall& call) const
+    {
+        if ((call.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW || call.vertex_count == 0)
+            return false;
+        const uint8_t* v = call.vertices;
+        if (call.buffer && call.buffer->mirror.on) {
+            const auto& m = call.buffer->mirror;
+            const UINT x = call.buffer_offset, end = x + call.vertex_count * call.stride;
+            if (x >= m.lo && end <= m.hi)
+                v = m_vertex_stream.mapped() + m.at + (x - m.lo);
+            else if (x < m.hi && end > m.lo)
+                return false;
+        }
+        for (UINT i = 0; i < call.vertex_count; ++i, v += call.stride) {
+            float rhw;
+            std::memcpy(&rhw, v + 12, sizeof rhw);
+            if (rhw != 1.0f && rhw > 0.0f)
+                return false;
+        }
+        return true;
     }
 
     DWORD m_fvf_hint(DeviceCore& d)
@@ -1523,6 +1556,8 @@ private:
     std::vector<GLint> m_pending_starts;
     std::vector<GLsizei> m_pending_counts;
     bool m_pending_indexed = false;
+    bool m_pending_unit_w = false;
+    bool m_applied_unit_w = false; // the program applied last was chosen for clip w 1
     DWORD m_pending_fvf = 0;
     UINT m_pending_stride = 0;
     uint64_t m_pending_version = 0;

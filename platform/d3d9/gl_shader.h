@@ -7,7 +7,13 @@
 // the values that vary freely (matrices, reference, colours) are uniforms.
 namespace platform::d3d9::detail {
 
-inline constexpr const char* vertex_shader_source = R"(layout(location = 0) in vec4 a_pos;
+inline constexpr const char* vertex_shader_source = R"(#if K_UNIT_W
+// Every vertex has w 1: interpolating without perspective gives the same values.
+#define VARYING noperspective
+#else
+#define VARYING
+#endif
+layout(location = 0) in vec4 a_pos;
 layout(location = 1) in vec4 a_diffuse;
 layout(location = 2) in vec4 a_specular;
 layout(location = 3) in vec2 a_tex0;
@@ -25,11 +31,11 @@ const ivec2 u_tex_index = ivec2(K_TEX_INDEX);
 const int u_fog_mode = K_FOG_MODE;
 const bool u_range_fog = K_RANGE_FOG != 0;
 uniform vec3 u_fog_params;
-out vec4 v_diffuse;
-out vec4 v_specular;
-out vec2 v_tc0;
-out vec2 v_tc1;
-out float v_fog;
+VARYING out vec4 v_diffuse;
+VARYING out vec4 v_specular;
+VARYING out vec2 v_tc0;
+VARYING out vec2 v_tc1;
+VARYING out float v_fog;
 
 vec2 coords(int index, int flags, mat4 m)
 {
@@ -81,11 +87,16 @@ void main()
 }
 )";
 
-inline constexpr const char* fragment_shader_source = R"(in vec4 v_diffuse;
-in vec4 v_specular;
-in vec2 v_tc0;
-in vec2 v_tc1;
-in float v_fog;
+inline constexpr const char* fragment_shader_source = R"(#if K_UNIT_W
+#define VARYING noperspective
+#else
+#define VARYING
+#endif
+VARYING in vec4 v_diffuse;
+VARYING in vec4 v_specular;
+VARYING in vec2 v_tc0;
+VARYING in vec2 v_tc1;
+VARYING in float v_fog;
 uniform sampler2D u_sampler0;
 uniform sampler2D u_sampler1;
 const ivec2 u_has_tex = ivec2(K_HAS_TEX);

@@ -366,5 +366,69 @@ TEST_F(GlDevice, stage_combiners_modulate_and_mask)
     mask->Release();
 }
 
+// Colours and texture coordinates of pre-transformed vertices interpolate with
+// perspective from their rhw; vertices that all have rhw 1 (or none the vertex
+// stage divides by) interpolate as straight lines, and a draw whose rhw vary,
+// drawn right after such a draw in the same states, still takes its perspective.
+TEST_F(GlDevice, pretransformed_attributes_interpolate_with_the_perspective_of_their_rhw)
+{
+    struct Band {
+        float rhw_left, rhw_right;
+        int red_mid; // at pixel 70 of the band from x 20 to 119, black on the left to white on the right
+    };
+    // Perspective at pixel 70 (t = 0.505 across): 255 t r1 / ((1 - t) r0 + t r1).
+    const Band straight{1, 1, 129}, falling{1, 0.25f, 52}, undivided{0, -1, 129}, rising{0.25f, 1, 206};
+    struct Case {
+        const char* name;
+        std::vector<Band> bands; // drawn one after another in the same states, 20 pixels apart
+        bool buffered;           // from a dynamic buffer written in place rather than from memory
+    };
+    const Case cases[] = {
+        {"rhw 1 throughout", {straight}, false},
+        {"rhw falling across", {falling}, false},
+        {"rhw rising across", {rising}, false},
+        {"rhw the vertex stage does not divide by", {undivided}, false},
+        {"rhw falling after a draw of rhw 1", {straight, falling}, false},
+        {"rhw 1 after a draw of falling rhw", {falling, straight, rising}, false},
+        {"buffered rhw falling after a draw of rhw 1", {straight, falling}, true},
+        {"buffered rhw 1 after a draw of rising rhw", {rising, straight}, true},
+    };
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(64 * sizeof(TlVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                                 D3DPOOL_DEFAULT, &buffer, nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->SetStreamSource(0, buffer, 0, sizeof(TlVertex));
+        device->BeginScene();
+        for (size_t i = 0; i < c.bands.size(); ++i) {
+            const Band& b = c.bands[i];
+            const float x0 = 19.5f, x1 = 119.5f, y0 = 9.5f + 20.0f * float(i), y1 = y0 + 10;
+            const TlVertex v[4] = {{x0, y0, 0, b.rhw_left, 0xFF000000, 0, 0},
+                                   {x1, y0, 0, b.rhw_right, 0xFFFFFFFF, 1, 0},
+                                   {x0, y1, 0, b.rhw_left, 0xFF000000, 0, 1},
+                                   {x1, y1, 0, b.rhw_right, 0xFFFFFFFF, 1, 1}};
+            if (!c.buffered) {
+                ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)));
+                continue;
+            }
+            void* data = nullptr;
+            ASSERT_EQ(D3D_OK, buffer->Lock(UINT(i * sizeof v), sizeof v, &data,
+                                           i == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE));
+            std::memcpy(data, v, sizeof v);
+            buffer->Unlock();
+            ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, UINT(4 * i), 2));
+        }
+        device->EndScene();
+        const std::vector<uint32_t> pixels = read_target();
+        for (size_t i = 0; i < c.bands.size(); ++i) {
+            const int red = int(at(pixels, 70, UINT(15 + 20 * i)) >> 16 & 0xFF);
+            EXPECT_NEAR(c.bands[i].red_mid, red, 3) << "band " << i;
+        }
+    }
+    device->SetStreamSource(0, nullptr, 0, 0);
+    buffer->Release();
+}
+
 } // namespace
 } // namespace d3d9_test
