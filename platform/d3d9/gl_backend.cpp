@@ -448,8 +448,8 @@ public:
             return D3DERR_NOTAVAILABLE;
         glGenVertexArrays(1, &m_vao);
         glBindVertexArray(m_vao);
-        m_vertex_stream.create(GL_ARRAY_BUFFER, stream_size, true,
-                               stream_sync() == StreamSync::fences || !software_rasteriser());
+        m_software = software_rasteriser();
+        m_vertex_stream.create(GL_ARRAY_BUFFER, stream_size, true, stream_sync() == StreamSync::fences || !m_software);
         // The gathered strips' and fans' indices; the vertex array keeps this binding.
         m_index_stream.create(GL_ELEMENT_ARRAY_BUFFER, index_stream_size, false);
         glGenSamplers(2, m_samplers);
@@ -1122,10 +1122,12 @@ private:
     // 1, or none the vertex stage divides by. Its attributes then come out the
     // same interpolated without perspective, and the rasteriser leaves out the
     // division by w at every pixel. Vertices a buffer holds only partly in the
-    // stream are not looked at (the answer is no, which draws the same).
+    // stream are not looked at (the answer is no, which draws the same). Only a
+    // software rasteriser divides on the CPU; for any other the look is not worth
+    // its reading of every vertex.
     bool clip_w_is_one(const DrawCall& call) const
     {
-        if ((call.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW || call.vertex_count == 0)
+        if (!m_software || (call.fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW || call.vertex_count == 0)
             return false;
         const uint8_t* v = call.vertices;
         if (call.buffer && call.buffer->mirror.on) {
@@ -1534,6 +1536,7 @@ private:
     std::vector<uint32_t> m_pending_indices;
     GLuint m_samplers[2] = {0, 0};
     std::unique_ptr<GlTexture> m_back;
+    bool m_software = false;    // the GL rasterises on the CPU
     bool m_window_back = false; // the back buffer is the window's framebuffer
     bool m_back_depth = false;  // the back buffer has a depth buffer
     std::unique_ptr<GlTexture> m_scratch_target; // for presents and writes that need a copy
