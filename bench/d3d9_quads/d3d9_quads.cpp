@@ -8,6 +8,7 @@
 #include "platform/d3d9/backend.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/os/window.h"
+#include "sdl_geometry.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -77,7 +78,7 @@ void quad_vertices(const Placement& p, TlVertex out[4])
 }
 
 enum class Path { per_quad, small_batches, renderer_batch, one_draw };
-enum class Until { submitted, completed };
+using korvo::bench::Until;
 
 // Room of a vertex batch's lock, in vertices, as the renderer's batches take it
 // from a number of triangles: what 16-bit vertex counts hold.
@@ -349,43 +350,20 @@ void BM_StandInOneDrawPrimitiveUPCompleted(benchmark::State& state)
     run_stand_in(state, Path::one_draw, Until::completed);
 }
 
-// One frame through SDL's renderer.
-void sdl_frame(SDL_Renderer* renderer, SDL_Texture* atlas, const std::vector<SDL_Vertex>& vertices,
-                                 const std::vector<int>& indices, Until until, void (*finish)())
-{
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderGeometry(renderer, atlas, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
-    SDL_RenderPresent(renderer);
-    if (until == Until::completed && finish)
-        finish();
-}
-
 // A timed frame through SDL's renderer (see timed_frame).
-[[gnu::noinline]] void sdl_timed_frame(SDL_Renderer* renderer, SDL_Texture* atlas,
+[[gnu::noinline]] void sdl_timed_frame(const korvo::bench::SdlGeometry& sdl, SDL_Texture* atlas,
                                        const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices,
-                                       Until until, void (*finish)())
+                                       Until until)
 {
-    sdl_frame(renderer, atlas, vertices, indices, until, finish);
+    sdl.frame(atlas, vertices, indices, until);
 }
 
 void sdl_render_geometry(benchmark::State& state, Until until)
 {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_Window* window = SDL_CreateWindow("bench sdl", 0, 0, screen_w, screen_h, SDL_WINDOW_OPENGL);
-    SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (!renderer && window)
-        renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) {
-        state.SkipWithError("no SDL renderer");
-        if (window)
-            SDL_DestroyWindow(window);
+    const korvo::bench::SdlGeometry sdl(state, screen_w, screen_h);
+    if (!sdl.ok())
         return;
-    }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    state.SetLabel(std::string("SDL renderer ") + info.name);
+    SDL_Renderer* renderer = sdl.renderer();
     SDL_Texture* atlas =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, atlas_size, atlas_size);
     std::vector<uint32_t> texels(atlas_size * atlas_size);
@@ -393,9 +371,6 @@ void sdl_render_geometry(benchmark::State& state, Until until)
         for (int x = 0; x < atlas_size; ++x)
             texels[y * atlas_size + x] = atlas_texel(x, y);
     SDL_UpdateTexture(atlas, nullptr, texels.data(), atlas_size * 4);
-    // glFinish of the renderer's context, reached without a GL header.
-    using Finish = void (*)();
-    auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
     SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
@@ -411,16 +386,13 @@ void sdl_render_geometry(benchmark::State& state, Until until)
             indices.push_back(base + i);
     }
     for (int i = 0; i < 5; ++i)
-        sdl_frame(renderer, atlas, vertices, indices, until, finish);
+        sdl.frame(atlas, vertices, indices, until);
     for (auto _ : state)
-        sdl_timed_frame(renderer, atlas, vertices, indices, until, finish);
+        sdl_timed_frame(sdl, atlas, vertices, indices, until);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = 1;
     state.counters["quads"] = quads;
     SDL_DestroyTexture(atlas);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void BM_SdlRenderGeometry(benchmark::State& state) { sdl_render_geometry(state, Until::submitted); }

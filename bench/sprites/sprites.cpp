@@ -12,6 +12,7 @@
 #include "k/g/d3d/device.h"
 #include "platform/d3d9/backend.h"
 #include "platform/os/window.h"
+#include "sdl_geometry.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -103,10 +104,7 @@ struct Screen {
 
 enum Kind { plain, stretched, rotated };
 
-// Submission: the frame is handed over (present returns without waiting for the
-// drawing). Completed: the frame has been drawn as well (both sides wait for the
-// GL pipeline with glFinish after presenting).
-enum class Until { submitted, completed };
+using korvo::bench::Until;
 
 void sprites_frame(benchmark::State& state, Kind kind, Until until)
 {
@@ -165,23 +163,10 @@ void BM_GraphicsRotatedCompleted(benchmark::State& s) { sprites_frame(s, rotated
 // filtered ones for rotated sprites, as the renderer draws them.
 void sdl_frames(benchmark::State& state, Kind kind, Until until)
 {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_Window* window = SDL_CreateWindow("bench sdl", 0, 0, screen_w, screen_h, SDL_WINDOW_OPENGL);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (!renderer && window)
-        renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) {
-        state.SkipWithError("no SDL renderer");
-        if (window)
-            SDL_DestroyWindow(window);
+    const korvo::bench::SdlGeometry sdl(state, screen_w, screen_h);
+    if (!sdl.ok())
         return;
-    }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    state.SetLabel(std::string("SDL renderer ") + info.name);
-    // glFinish of the renderer's context, reached without a GL header.
-    using Finish = void (*)();
-    auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
+    SDL_Renderer* renderer = sdl.renderer();
     auto sheet = atlas();
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
     SDL_UpdateTexture(texture, nullptr, sheet->GetBits(), 256 * 4);
@@ -209,14 +194,7 @@ void sdl_frames(benchmark::State& state, Kind kind, Until until)
         for (int k : {0, 1, 2, 0, 2, 3})
             indices.push_back(base + k);
     }
-    auto frame = [&] {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderGeometry(renderer, texture, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
-        SDL_RenderPresent(renderer);
-        if (until == Until::completed && finish)
-            finish();
-    };
+    auto frame = [&] { sdl.frame(texture, vertices, indices, until); };
     for (int i = 0; i < 5; ++i)
         frame();
     timed_frames(state, frame);
@@ -224,9 +202,6 @@ void sdl_frames(benchmark::State& state, Kind kind, Until until)
     state.counters["draw_calls"] = 1;
     state.counters["sprites"] = sprites;
     SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void BM_SdlPlain(benchmark::State& s) { sdl_frames(s, plain, Until::submitted); }
