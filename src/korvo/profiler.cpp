@@ -26,7 +26,6 @@ std::vector<ProfileThread*>& thread_records()
 // Where the clock is the time-stamp counter, the scopes read it in place: the same ticks
 // as ticks_now() gives, without its calls and its choice of source on every reading.
 bool g_read_counter = false; // decided before the first record exists
-Profiler::ScopeCost g_cost;  // likewise; zero while it is being measured
 
 using namespace profiler_detail;
 
@@ -116,9 +115,9 @@ void prepare_profiler()
 {
     g_settings.owner_fences = !platform::process_barrier_available();
     g_read_counter = clock_choice().source == ClockSource::cpu_counter;
-    g_cost = measure_scope_cost();
-    g_settings.cost_whole = g_cost.whole;
-    g_settings.cost_outside = g_cost.whole - g_cost.inside;
+    const Profiler::ScopeCost cost = measure_scope_cost();
+    g_settings.cost_whole = cost.whole;
+    g_settings.cost_outside = cost.whole - cost.inside;
 }
 
 // Counts a running node's time up to now and lets it run on.
@@ -282,7 +281,7 @@ ProfileNode* ProfileNode::find_child(const char* child_name) const
 Profiler::ScopeCost Profiler::scope_cost()
 {
     this_thread();
-    return g_cost;
+    return {g_settings.cost_whole, g_settings.cost_whole - g_settings.cost_outside};
 }
 
 void Profiler::write_thread(std::ostream& out, ProfileThread& thread, float threshold)

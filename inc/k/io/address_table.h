@@ -11,8 +11,9 @@
 // Entries are never removed one by one; pointers to values stay good until the next
 // insertion. A slot is empty when its key is none or one of the small marks that keys
 // taken on their way out leave (see take): no object lies in the first page, and a table
-// emptied so is clean again by a count alone, without a pass over its slots. Keys within one 16-byte step (an object and a byte inside it) start their
-// probe at the same slot, so a lookup of the one after the other finds a warm line.
+// emptied so is clean again by a count alone, without a pass over its slots. Keys within
+// one 16-byte step (an object and a byte inside it) start their probe at the same slot,
+// so a lookup of the one after the other finds a warm line.
 //
 // A table that goes leaves its slot array to the next table of its kind on the same
 // thread: a stream saved again and again would otherwise ask the kernel for fresh pages

@@ -444,12 +444,10 @@ void refuse_holder(IStream& in, const char* why);
 // it and it goes with the stream when nothing else holds it.
 void keep_unheld(IStream& in, Object* object, stream::HolderKind kind);
 
-// The object as a T, or none: an object of class T itself is known by its type alone,
-// without walking the class tree. Else the cast's answer depends only on the object's
-// own class and where the Object part lies in it, so the last such answer on the thread
-// is kept and reused for the next object of that class and shape (a stream's records
-// are mostly of a few classes).
-// The cast of object_cast for an object of a class other than T itself.
+// The cast of object_cast for an object (not null) of a class other than T itself: the
+// answer depends only on the object's own class and where the Object part lies in it,
+// so the last such answer on the thread is kept and reused for the next object of that
+// class and shape (a stream's records are mostly of a few classes).
 template <class T>
 T* object_cast_by_shape(Object* object)
 {
@@ -471,10 +469,8 @@ T* object_cast_by_shape(Object* object)
 }
 
 // The object as a T, or none: an object of class T itself is known by its type alone,
-// without walking the class tree, and inline (every holder read asks). Else the cast's
-// answer depends only on the object's own class and where the Object part lies in it,
-// so the last such answer on the thread is kept and reused for the next object of that
-// class and shape (a stream's records are mostly of a few classes).
+// without walking the class tree, and inline (every holder read asks); any other goes
+// through object_cast_by_shape.
 template <class T>
 inline T* object_cast(Object* object)
 {
