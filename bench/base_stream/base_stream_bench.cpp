@@ -1,7 +1,9 @@
 // Writing and reading a graph of shared objects through an object stream over a memory
 // buffer, at 1,000, 10,000 and 100,000 objects, against copying the same bytes with
-// memcpy in the same run. The time per object ("per_object", in seconds) should not grow with
-// the size of the graph.
+// memcpy in the same run. Every benchmark reports its time per object ("per_object", in
+// seconds). The stream's cost per object is judged against the reference's cost per object in
+// the same run: the copy itself costs more per object once the bytes outgrow the caches, so a
+// stream's growth from 1,000 to 100,000 objects is read beside the copy's growth.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -117,7 +119,7 @@ void BM_MemcpySameBytes(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["objects"] = static_cast<double>(state.range(0));
+    count_objects(state);
 }
 
 BENCHMARK(BM_ObjectStreamWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
