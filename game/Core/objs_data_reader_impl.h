@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <map>
 #include <set>
@@ -399,15 +400,37 @@ struct ObjsDataReader::Impl {
     }
 };
 
+// Makes the map's nodes again, one after the other in key order, holding the same
+// records. A map filled one entry at a time got its nodes between the records and
+// everything else the reading made, a line and mostly a page apart, and each later
+// reading walks every node to index the map: side by side, the walk reads a few pages
+// in order. The map is left as it is when memory runs out.
+template <class Map>
+void lay_out_in_key_order(Map& map) noexcept
+{
+    try {
+        Map laid_out(map.key_comp());
+        for (const auto& [key, value] : map)
+            laid_out.emplace_hint(laid_out.end(), key, value);
+        map.swap(laid_out);
+    } catch (...) {
+    }
+}
+
 // Indexes the maps for the common files' reading in its scope, unless an outer
-// reading already does.
+// reading already does. A map the reading found empty is laid out afresh when it ends
+// (see lay_out_in_key_order): its nodes were all made by this reading, so nothing
+// outside holds one yet. A reading cut short by an exception leaves the maps alone.
 class Reading {
 public:
     Reading(CatalogueIndexes*& indexes, ObjsDataManager::Data& data, NameSequence& names,
             CatalogueIndexes::Cuts& cuts)
-        : m_indexes(indexes)
+        : m_indexes(indexes), m_data(data)
     {
         if (!indexes) {
+            m_found_empty = {data.objs.empty(), data.presentations.empty(), data.shadows.empty(),
+                             data.light_sources.empty()};
+            m_exceptions = std::uncaught_exceptions();
             m_own = std::make_unique<CatalogueIndexes>(data, cuts);
             indexes = m_own.get();
             names.restart();
@@ -415,15 +438,30 @@ public:
     }
     ~Reading()
     {
-        if (m_own)
-            m_indexes = nullptr;
+        if (!m_own)
+            return;
+        m_indexes = nullptr;
+        m_own.reset(); // its slots point into the nodes
+        if (std::uncaught_exceptions() != m_exceptions)
+            return;
+        if (m_found_empty[0])
+            lay_out_in_key_order(m_data.objs);
+        if (m_found_empty[1])
+            lay_out_in_key_order(m_data.presentations);
+        if (m_found_empty[2])
+            lay_out_in_key_order(m_data.shadows);
+        if (m_found_empty[3])
+            lay_out_in_key_order(m_data.light_sources);
     }
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
 
 private:
     CatalogueIndexes*& m_indexes;
+    ObjsDataManager::Data& m_data;
     std::unique_ptr<CatalogueIndexes> m_own;
+    std::array<bool, 4> m_found_empty{}; // objs, presentations, shadows, light sources
+    int m_exceptions = 0;
 };
 
 } // namespace korvo::game::core

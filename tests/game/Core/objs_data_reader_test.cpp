@@ -154,6 +154,114 @@ TEST_F(CatalogueFiles, MissingStaticFileSkipsOnlyThatFamily)
     EXPECT_EQ(2u, reader.data()->shadows.size());
 }
 
+// The catalogue's four maps, entry by entry: the key, the record's address and what it holds.
+struct CatalogueEntries {
+    std::vector<std::string> described;
+    std::vector<long> holders;
+    // By family and key: the record, and where the map holds it.
+    std::map<std::string, std::pair<const void*, const void*>> places;
+};
+
+CatalogueEntries entries_of(const ObjsDataManager::Data& data)
+{
+    CatalogueEntries out;
+    const auto add = [&](const auto& map, const char* family, const auto& describe) {
+        for (const auto& [key, record] : map) {
+            out.described.push_back(std::string(family) + " " + key.str() + ": " + (record ? describe(*record) : "null"));
+            out.holders.push_back(record.use_count());
+            out.places[std::string(family) + " " + key.str()] = {record.get(), &record};
+        }
+    };
+    const auto pair_text = [](const korvo::math::Vector2F& v) {
+        return std::to_string(v.x) + ";" + std::to_string(v.y);
+    };
+    add(data.objs, "kind", [](const logic::ObjData& k) {
+        return k.name.str() + " " + logic::obj_kind_name(k.kind) + " " + k.group + " " + std::to_string(k.states.size());
+    });
+    add(data.presentations, "presentation", [&](const logic::PresentationData& p) {
+        std::string keys;
+        for (const std::string& key : p.keys.keys())
+            keys += key + ",";
+        return p.id.str() + " " + p.file_name + " " + pair_text(p.junction_point) + " " + keys;
+    });
+    add(data.shadows, "shadow",
+        [&](const logic::ShadowData& s) { return s.file_name + " " + pair_text(s.junction_point); });
+    add(data.light_sources, "light source", [](const logic::LightSourcePresentationData& l) {
+        return l.id.str() + " " + std::to_string(l.light_source_animations.size());
+    });
+    return out;
+}
+
+// A reading lays out afresh only the maps it found empty, and only once it has read
+// every file: the entries and records are those a reading that keeps its nodes gives,
+// held by the map alone, and a map that held anything before keeps its nodes where
+// they were, as holders of its slots expect.
+TEST_F(CatalogueFiles, ReadingKeepsTheNodesOfMapsThatHeldEntries)
+{
+    struct Case {
+        const char* what;
+        bool read_before; // an earlier reading filled the maps
+        bool given_outside; // one entry put into every map before the first reading
+    };
+    const Case cases[] = {
+        {"the first reading of a reader", false, false},
+        {"a reading after another", true, false},
+        {"maps given an entry from outside", false, true},
+        {"a reading after another, with an entry from outside", true, true},
+    };
+    // The entries as a reading gives them: one of a reader whose maps held an entry
+    // each, which is taken out afterwards.
+    ObjsDataReader reference;
+    reference.set_folders(files.objects(), files.path("images"));
+    {
+        auto& data = *reference.data();
+        data.objs[n("zz_outside")] = std::make_shared<logic::StaticObjData>();
+        data.presentations[n("zz_outside")] = std::make_shared<logic::PresentationData>();
+        data.shadows[n("zz_outside")] = std::make_shared<logic::ShadowData>();
+        data.light_sources[n("zz_outside")] = std::make_shared<logic::LightSourcePresentationData>();
+        reference.reread(false);
+        data.objs.erase(n("zz_outside"));
+        data.presentations.erase(n("zz_outside"));
+        data.shadows.erase(n("zz_outside"));
+        data.light_sources.erase(n("zz_outside"));
+    }
+    const std::vector<std::string> expected = entries_of(*reference.data()).described;
+    ASSERT_GT(expected.size(), 10u);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjsDataReader subject;
+        subject.set_folders(files.objects(), files.path("images"));
+        auto& data = *subject.data();
+        if (c.given_outside) {
+            data.objs[n("zz_outside")] = std::make_shared<logic::StaticObjData>();
+            data.presentations[n("zz_outside")] = std::make_shared<logic::PresentationData>();
+            data.shadows[n("zz_outside")] = std::make_shared<logic::ShadowData>();
+            data.light_sources[n("zz_outside")] = std::make_shared<logic::LightSourcePresentationData>();
+        }
+        if (c.read_before)
+            subject.reread(false);
+        const CatalogueEntries before = entries_of(data);
+        subject.reread(false);
+        CatalogueEntries after = entries_of(data);
+        if (c.given_outside) {
+            data.objs.erase(n("zz_outside"));
+            data.presentations.erase(n("zz_outside"));
+            data.shadows.erase(n("zz_outside"));
+            data.light_sources.erase(n("zz_outside"));
+            EXPECT_EQ(entries_of(data).described, expected);
+        } else {
+            EXPECT_EQ(after.described, expected);
+        }
+        for (std::size_t i = 0; i < after.holders.size(); ++i)
+            EXPECT_EQ(after.holders[i], 1) << after.described[i] << ": held by the map alone";
+        for (const auto& [key, place] : before.places) {
+            ASSERT_EQ(after.places.count(key), 1u) << key;
+            EXPECT_EQ(after.places.at(key), place) << key << ": held before, so kept in its node with its record";
+        }
+    }
+}
+
 class LevelLists : public CatalogueFiles {
 protected:
     void SetUp() override
