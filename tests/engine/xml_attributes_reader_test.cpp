@@ -166,6 +166,53 @@ TEST(XmlAttributesReader, TreeLookupsAnswerAsTheFlatCopy)
     }
 }
 
+// Elements nested n deep, the innermost with an attribute and the given content.
+std::string nested(int depth, const std::string& innermost)
+{
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+        xml += "<e" + std::to_string(i) + (i + 1 == depth ? " v=\"deep\">" : ">");
+    xml += innermost;
+    for (int i = depth; i-- > 0;)
+        xml += "</e" + std::to_string(i) + ">";
+    return xml;
+}
+
+// A file is kept as a tree for lookups unless it needs the flat copy's own rules: an
+// element name ending in '.', or anything nested past the deepest path a key can
+// hold. Either way it answers the flat reading's keys.
+TEST(XmlAttributesReader, TreeIsKeptUnlessTheFileNeedsTheFlatRules)
+{
+    struct Case {
+        const char* what;
+        std::string xml;
+        bool tree;
+    };
+    const Case cases[] = {
+        {"elements 31 deep", nested(31, ""), true},
+        {"elements 32 deep", nested(32, ""), false},
+        {"text below elements 31 deep", nested(31, "text"), false},
+        {"character data below elements 31 deep", nested(31, "<![CDATA[x]]>"), false},
+        {"a comment below elements 31 deep (the parse drops it)", nested(31, "<!-- note -->"), true},
+        {"a deep branch after a shallow one", "<root><a v=\"1\"/>" + nested(31, "") + "</root>", false},
+        {"a shallow branch after one 31 deep", nested(30, "<x/>") + "", true},
+        {"a name ending in '.' with attributes", R"(<root><list><item. v="a"/></list></root>)", false},
+        {"a name ending in '.' without attributes", R"(<root><x><item./></x></root>)", false},
+        {"a top element ending in '.'", R"(<root.><a v="1"/></root.>)", false},
+        {"a name ending in '.' before a fault", R"(<root><a v="1"/><b.></wrong>)", false},
+        {"dots inside names", R"(<root><a.b v="1"/><a..b v="2"/><.a v="3"/></root>)", true},
+        {"an attribute name ending in '.'", R"(<root><a b.="1"/></root>)", true},
+        {"instructions and a doctype before the root", R"(<?pi x?><!DOCTYPE r><root a="1"/>)", true},
+        {"no elements", "", true},
+    };
+    for (const Case& c : cases) {
+        XmlAttributesReader tree;
+        EXPECT_TRUE(tree.load_tree_from_text(c.xml)) << c.what;
+        EXPECT_EQ(c.tree, XmlElements(tree, "absent").found_none()) << c.what;
+        EXPECT_EQ(keys_of(c.xml), Keys(tree.values().begin(), tree.values().end())) << c.what;
+    }
+}
+
 // Siblings that differ in a trailing number are found by their number among many
 // siblings (the hashed case) as the flat copy finds them: whole families, families with
 // gaps, repeats and numbers written with leading zeros, two families side by side,

@@ -223,9 +223,9 @@ private:
 // wins, as in the flat copy.
 //
 // Lookups do not walk the parser's nodes: prepare() lays every element out once in a
-// table, the element children of one element side by side with their names and
-// lengths, so a lookup by name is a tight loop over one short run of the table.
-// Elements with many children also get their children hashed by name.
+// table, in document order, with its name and length and links to its element children,
+// so a lookup by name is a tight loop over a few rows of the table. Elements with many
+// children also get their children hashed by name.
 struct XmlAttributesReader::Tree {
     static constexpr std::size_t indexed_from = 8; // element children
     static constexpr std::size_t most_components = 32;
@@ -241,14 +241,15 @@ struct XmlAttributesReader::Tree {
         return *name == '\0';
     }
 
-    // One element; [0] is the document itself. The children of an element are the
-    // run [first_child, first_child + child_count) of the table, in document order.
+    // One element; [0] is the document itself. The rows follow document order, so the
+    // first element child of an element is the next row; each child links to the next.
     struct Element {
         pugi::xml_node_struct* node;
         const char* name;
         Index name_size;
-        Index first_child;
+        Index first_child; // 0: none (the document is nobody's child)
         Index child_count;
+        Index next_sibling; // the next element child of the same parent; 0: none
         bool hashed; // its children are in the table of names
         bool named(std::string_view text) const
         {
@@ -303,56 +304,67 @@ struct XmlAttributesReader::Tree {
     // that would read as key separators, nesting cut at the depth limit).
     bool prepare()
     {
-        // The children of each element are laid out side by side, then those of each
-        // child in turn, depth first: the parser's nodes are then visited in about the
-        // order they lie in memory (breadth first fetched the whole tree again for every
-        // level of nesting, a cost that grew faster than the file).
-        struct Pending {
-            Index element;
-            Index depth;
-        };
-        std::vector<Pending> pending;
-        // A guess from the text's length, to spare most regrowing of the table.
-        elements.reserve(text.size() / 20 + 16);
-        elements.push_back({document.internal_object(), "", 0, 0, 0, false});
-        pending.push_back({0, 0});
-        std::size_t hashed_count = 0;
-        while (!pending.empty()) {
-            const auto [i, depth] = pending.back();
-            pending.pop_back();
-            pugi::xml_node child = pugi::xml_node(elements[i].node).first_child();
-            if (!child)
-                continue;
-            if (depth >= fw::XMLParser::max_depth || depth + 2 > most_components)
-                return false;
-            const std::size_t first = elements.size();
-            for (; child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element)
-                    continue;
+        // One walk in document order, the order in which the parser laid its nodes out
+        // in memory: each node is fetched once, and the fetches run one way through it
+        // (listing the children of each element before descending fetched every element
+        // twice, far apart).
+        class Walk final : public pugi::xml_tree_walker {
+        public:
+            explicit Walk(Tree& tree) : m_tree(tree) {}
+            bool fits = true;
+            std::size_t hashed_count = 0;
+
+            bool for_each(pugi::xml_node& node) override
+            {
+                // The depth of the node's parent, the document's being 0.
+                const std::size_t parent_depth = static_cast<std::size_t>(depth());
+                if (parent_depth >= fw::XMLParser::max_depth || parent_depth + 2 > most_components)
+                    return fits = false;
+                if (node.type() != pugi::node_element)
+                    return true;
                 // The parser's names are never empty and hold neither '/' nor '@' (it
                 // reads letters, digits, '_', ':', '-', '.' and bytes above 127), so
                 // only the numbered form needs the flat rules.
-                const char* name = child.name();
+                const char* name = node.name();
                 const std::size_t length = std::char_traits<char>::length(name);
                 if (length == 0 || name[length - 1] == '.')
-                    return false;
-                elements.push_back({child.internal_object(), name, static_cast<Index>(length), 0, 0, false});
+                    return fits = false;
+                std::vector<Element>& elements = m_tree.elements;
+                const Index self = static_cast<Index>(elements.size());
+                elements.push_back({node.internal_object(), name, static_cast<Index>(length), 0, 0, 0, false});
+                Element& parent = elements[m_open[parent_depth]];
+                if (parent.child_count++ == 0)
+                    parent.first_child = self;
+                else
+                    elements[m_last_child[parent_depth]].next_sibling = self;
+                if (parent.child_count == indexed_from) {
+                    parent.hashed = true;
+                    hashed_count += indexed_from;
+                } else if (parent.child_count > indexed_from) {
+                    ++hashed_count;
+                }
+                m_last_child[parent_depth] = self;
+                m_open[parent_depth + 1] = self;
+                return true;
             }
-            const std::size_t end = elements.size();
-            Element& e = elements[i];
-            e.first_child = static_cast<Index>(first);
-            e.child_count = static_cast<Index>(end - first);
-            if (e.child_count >= indexed_from) {
-                e.hashed = true;
-                hashed_count += e.child_count;
-            }
-            // The first child is taken next.
-            for (std::size_t c = end; c-- > first;)
-                pending.push_back({static_cast<Index>(c), static_cast<Index>(depth + 1)});
-        }
-        if (hashed_count > 0) {
+
+        private:
+            Tree& m_tree;
+            // By depth: the element open there (the document at 0) and its last element
+            // child met so far.
+            std::array<Index, most_components> m_open{};
+            std::array<Index, most_components> m_last_child{};
+        };
+        // A guess from the text's length, to spare most regrowing of the table.
+        elements.reserve(text.size() / 20 + 16);
+        elements.push_back({document.internal_object(), "", 0, 0, 0, 0, false});
+        Walk walk(*this);
+        document.traverse(walk);
+        if (!walk.fits)
+            return false;
+        if (walk.hashed_count > 0) {
             std::size_t size = 16;
-            while (size < hashed_count * 2)
+            while (size < walk.hashed_count * 2)
                 size *= 2;
             hashed.assign(size, Hashed{});
             hashed_mask = size - 1;
@@ -360,7 +372,7 @@ struct XmlAttributesReader::Tree {
                 const Element& e = elements[i];
                 if (!e.hashed)
                     continue;
-                for (Index c = e.first_child; c < e.first_child + e.child_count; ++c) {
+                for (Index c = e.first_child; c != 0; c = elements[c].next_sibling) {
                     const Element& child = elements[c];
                     std::size_t slot = hash_of(static_cast<Index>(i), {child.name, child.name_size}) & hashed_mask;
                     while (hashed[slot].child != 0)
@@ -384,7 +396,7 @@ struct XmlAttributesReader::Tree {
                     visit(hashed[slot].child);
             return;
         }
-        for (Index c = p.first_child, end = p.first_child + p.child_count; c < end; ++c)
+        for (Index c = p.first_child; c != 0; c = elements[c].next_sibling)
             if (elements[c].named(name))
                 visit(c);
     }
@@ -403,17 +415,20 @@ struct XmlAttributesReader::Tree {
     template <class Visit>
     bool children_named(Index parent, std::string_view name, Visit visit) const
     {
-        if (elements[parent].hashed) {
-            std::vector<Index> found;
-            each_child(parent, name, [&](Index c) { found.push_back(c); });
-            for (auto c = found.rbegin(); c != found.rend(); ++c)
-                if (visit(*c))
-                    return true;
-            return false;
-        }
-        const Element& p = elements[parent];
-        for (Index c = p.first_child + p.child_count; c-- > p.first_child;)
-            if (elements[c].named(name) && visit(c))
+        // The links run forward: the ones named so are gathered first (inline for the
+        // few children of an element that is not hashed).
+        std::array<Index, indexed_from> few;
+        std::vector<Index> many;
+        std::size_t count = 0;
+        each_child(parent, name, [&](Index c) {
+            if (count < few.size())
+                few[count] = c;
+            else
+                many.push_back(c);
+            ++count;
+        });
+        while (count-- > 0)
+            if (visit(count < few.size() ? few[count] : many[count - few.size()]))
                 return true;
         return false;
     }
@@ -454,8 +469,11 @@ struct XmlAttributesReader::Tree {
         }
         // Top elements last first: each one's inner elements come after its own
         // attributes in document order.
-        const Element& root = elements[0];
-        for (Index top = root.first_child + root.child_count; top-- > root.first_child;) {
+        std::vector<Index> tops;
+        for (Index top = elements[0].first_child; top != 0; top = elements[top].next_sibling)
+            tops.push_back(top);
+        for (auto at_top = tops.rbegin(); at_top != tops.rend(); ++at_top) {
+            const Index top = *at_top;
             if (pugi::xml_attribute a = below(top, path, size, 0, attribute))
                 return a;
             if (size == 1 && elements[top].named(path[0]))
@@ -902,8 +920,7 @@ XmlElements::XmlElements(const XmlAttributesReader& reader, std::string_view key
     if (first.empty())
         return;
     using Tree = XmlAttributesReader::Tree;
-    const Tree::Element& root = m_tree->elements[0];
-    for (Tree::Index top = root.first_child, end = root.first_child + root.child_count; top < end; ++top) {
+    for (Tree::Index top = m_tree->elements[0].first_child; top != 0; top = m_tree->elements[top].next_sibling) {
         if (slash == std::string_view::npos && m_tree->elements[top].named(first))
             add(top, true);
         m_tree->each_child(top, first, [&](Tree::Index child) { add(child, false); });
