@@ -276,8 +276,18 @@ public:
         return entry ? entry->owner() : HolderOwner{};
     }
     // HolderKeepAliveSet::set_owner: the entry keeps one unit of the block's weak count.
-    // Answers the object's entry.
-    Place set_owner(const void* object, PtrRefs* block, HolderKind kind);
+    // Answers the object's entry. Every new object read comes here once, nearly always
+    // with an entry made for it: that case is made where the reader calls.
+    Place set_owner(const void* object, PtrRefs* block, HolderKind kind)
+    {
+        // Counted once nothing else can fail: when the table cannot grow, nothing changed.
+        Entry& entry = *m_entries.try_emplace(object).first;
+        if (entry.owner_bits != 0)
+            return change_owner(object, entry, block, kind);
+        ++block->weak_count;
+        entry.owner_bits = reinterpret_cast<std::uintptr_t>(block) | owner_kind_bit(kind);
+        return Place(&entry, this, object);
+    }
     // The bytes of the stream left to read as the table starts. Each object it comes to
     // hold was read from a record of its own, and one that makes an object is rarely
     // shorter than its header (tag, id, reserved word, factory): that bounds the entries,
@@ -318,6 +328,9 @@ private:
         bool registered() const { return shared || (owner_bits & (refs_owners | refs_aside)); }
     };
     static_assert(sizeof(Entry) + sizeof(void*) == 32, "a slot of the table is half a line");
+    static std::uintptr_t owner_kind_bit(HolderKind kind) { return kind == HolderKind::shared ? Entry::shared_kind : 0; }
+    // set_owner for an entry that has an owner or a count block already.
+    Place change_owner(const void* object, Entry& entry, PtrRefs* block, HolderKind kind);
     // The entry's count block, or none.
     PtrRefs* refs_of(const void* key, const Entry& entry) const
     {

@@ -146,17 +146,8 @@ void BoostRegistry::set_refs_aside(const void* key, Entry& entry, PtrRefs* refs)
         entry.owner_bits |= Entry::refs_owners;
 }
 
-BoostRegistry::Place BoostRegistry::set_owner(const void* object, PtrRefs* block, HolderKind kind)
+BoostRegistry::Place BoostRegistry::change_owner(const void* object, Entry& entry, PtrRefs* block, HolderKind kind)
 {
-    // Counted once nothing else can fail: when the table cannot grow, nothing changed.
-    Entry& entry = *m_entries.try_emplace(object).first;
-    const std::uintptr_t kind_bit = kind == HolderKind::shared ? Entry::shared_kind : 0;
-    if (entry.owner_bits == 0) {
-        // The common case: an entry made for this owner.
-        ++block->weak_count;
-        entry.owner_bits = reinterpret_cast<std::uintptr_t>(block) | kind_bit;
-        return Place(&entry, this, object);
-    }
     PtrRefs* before = entry.owner_block();
     if ((entry.owner_bits & Entry::refs_owners) && before != block) {
         // The entry's count block was the owner's, and stays when the owner changes.
@@ -167,7 +158,8 @@ BoostRegistry::Place BoostRegistry::set_owner(const void* object, PtrRefs* block
     if (before)
         before->release_weak();
     entry.owner_bits =
-        reinterpret_cast<std::uintptr_t>(block) | (entry.owner_bits & (Entry::refs_owners | Entry::refs_aside)) | kind_bit;
+        reinterpret_cast<std::uintptr_t>(block) | (entry.owner_bits & (Entry::refs_owners | Entry::refs_aside)) |
+        owner_kind_bit(kind);
     return Place(&entry, this, object);
 }
 
