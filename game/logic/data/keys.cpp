@@ -8,13 +8,26 @@
 
 namespace korvo::game::logic {
 
+namespace {
+// Keys are a few bytes long: compared in place, without a call per comparison.
+bool same_key(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+} // namespace
+
 KeyList::const_iterator KeyList::find(std::string_view key) const
 {
     // Most lists hold a few keys: looked through by length first, without the
     // comparisons of a search in order.
     if (m_keys.size() <= 8) {
         for (auto at = m_keys.begin(); at != m_keys.end(); ++at)
-            if (at->size() == key.size() && std::char_traits<char>::compare(at->data(), key.data(), key.size()) == 0)
+            if (same_key(*at, key))
                 return at;
         return m_keys.end();
     }
@@ -43,12 +56,18 @@ bool Keys::contains_all(const Keys& wanted) const
 
 void Keys::assign(const std::vector<std::string_view>& texts)
 {
+    // A record read again mostly meets the keys it holds, listed in their order: the
+    // held keys are then the texts, each once.
+    if (texts.size() == size()
+        && std::equal(texts.begin(), texts.end(), m_set.begin(),
+                      [](std::string_view text, const std::string& held) { return same_key(text, held); }))
+        return;
     std::size_t distinct = 0;
     bool same = true;
     for (std::size_t i = 0; i < texts.size() && same; ++i) {
         bool repeat = false;
         for (std::size_t j = 0; j < i && !repeat; ++j)
-            repeat = texts[j] == texts[i];
+            repeat = same_key(texts[j], texts[i]);
         if (repeat)
             continue;
         ++distinct;

@@ -91,6 +91,14 @@ TEST(Keys, AssignedTextsBecomeTheSetWhateverItHeldBefore)
         {ten, ten_reversed},
         {ten, ten_other},
         {ten, {"k1", "k2"}},
+        // The held keys met in their order, and texts that differ from them only at one end.
+        {{"a", "b"}, {"a", "b"}},
+        {ten, ten},
+        {{"a", "b"}, {"b", "b"}},
+        {{"abc"}, {"abd"}},
+        {{"abc"}, {"xbc"}},
+        {{"k1", "k2"}, {"k1", "k3"}},
+        {{"k1", "k2"}, {"k1", "k22"}},
     };
     for (const Case& c : cases) {
         Keys keys;
