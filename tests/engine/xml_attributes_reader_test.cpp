@@ -340,6 +340,63 @@ TEST(XmlElements, ChildNamesAroundWordSizesAnswerAsTheFlatCopy)
     }
 }
 
+// Attribute names are told apart in words of eight bytes too: names around those sizes,
+// among attributes that differ from them in one byte anywhere, that extend them or that
+// they extend, answer as the flat copy answers, on an element asked directly, as a child
+// and by its key.
+TEST(XmlElements, AttributeNamesAroundWordSizesAnswerAsTheFlatCopy)
+{
+    const std::string names[] = {"a",        "ab",        "abcdefg",          "abcdefgh",
+                                 "abcdefghi", "abcdefghijklmn", "abcdefghijklmno", "abcdefghijklmnop",
+                                 "abcdefghijklmnopq", "\xD0\x9B\xD0\xB0\xD0\xBC\xD0\xBF\xD0\xB0", "abcdefghijklmnopqrstuvwxy"};
+    for (const std::string& name : names) {
+        std::vector<std::string> others;
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            std::string other = name;
+            other[at] = 'Z';
+            others.push_back(other);
+        }
+        others.push_back(name + "z");
+        if (name.size() > 1)
+            others.push_back(name.substr(0, name.size() - 1));
+        for (bool name_last : {false, true}) {
+            std::string attributes;
+            if (!name_last)
+                attributes += " " + name + "=\"n\"";
+            for (std::size_t i = 0; i < others.size(); ++i)
+                attributes += " " + others[i] + "=\"o" + std::to_string(i) + "\"";
+            if (name_last)
+                attributes += " " + name + "=\"n\"";
+            const std::string xml = "<root><p><e" + attributes + "/></p></root>";
+            XmlAttributesReader flat;
+            flat.load_from_text(xml);
+            XmlAttributesReader tree;
+            ASSERT_TRUE(tree.load_tree_from_text(xml));
+            std::vector<std::string> probes = others;
+            probes.push_back(name);
+            probes.push_back(name + "zz");
+            probes.push_back("Z" + name);
+            for (const std::string& probe : probes) {
+                const std::string key = "p/e/@" + probe;
+                const std::string* expected = flat.find(key);
+                const std::optional<std::string_view> wanted =
+                    expected ? std::optional<std::string_view>(*expected) : std::nullopt;
+                EXPECT_EQ(wanted, XmlElements(tree, "p/e").find(probe)) << key;
+                EXPECT_EQ(wanted, XmlElements(tree, "p").child_find("e", probe)) << key;
+                const XmlAttributeNames listed{probe};
+                XmlAttributeValues values;
+                XmlElements(tree, "p/e").read(listed, values);
+                EXPECT_EQ(wanted, values[0]) << key;
+                const std::string* by_key = tree.find(key);
+                EXPECT_EQ(expected != nullptr, by_key != nullptr) << key;
+                if (expected && by_key) {
+                    EXPECT_EQ(*expected, *by_key) << key;
+                }
+            }
+        }
+    }
+}
+
 // A numbered family reads from 0 up to the first missing number, the later of repeated
 // elements giving the value, in both kinds of reader; numbers written otherwise than
 // plainly ("key01") are other names. Long families (more than a record usually has)

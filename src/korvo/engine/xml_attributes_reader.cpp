@@ -241,6 +241,14 @@ struct XmlAttributesReader::Tree {
         return *name == '\0';
     }
 
+    template <class Word>
+    static Word word_at(const char* at)
+    {
+        Word word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    }
+
     // One element; [0] is the document itself. The rows follow document order, so the
     // first element child of an element is the next row; each child links to the next.
     struct Element {
@@ -253,13 +261,25 @@ struct XmlAttributesReader::Tree {
         bool hashed; // its children are in the table of names
         bool named(std::string_view text) const
         {
-            // By hand: names are short, and most differ in length or early on. Siblings
-            // of one length mostly differ in their last byte ("state_0", "state_1"): it is
-            // compared first, so that the loop below mostly runs to its end on a match.
-            if (name_size != text.size() || name[name_size - 1] != text.back())
+            // Most names differ in length. Those of one length are compared in two words
+            // that may overlap, the first and the last bytes of both, which stay inside
+            // both texts: siblings mostly differ in their last bytes ("state_0",
+            // "state_1"), and a byte loop ran to its end on every name found.
+            const std::size_t size = text.size();
+            if (name_size != size)
                 return false;
-            for (std::size_t i = 0; i + 1 < text.size(); ++i)
-                if (name[i] != text[i])
+            const char* other = text.data();
+            if (size >= 8) {
+                if (word_at<std::uint64_t>(name + size - 8) != word_at<std::uint64_t>(other + size - 8) ||
+                    word_at<std::uint64_t>(name) != word_at<std::uint64_t>(other))
+                    return false;
+                return size <= 16 || std::char_traits<char>::compare(name + 8, other + 8, size - 16) == 0;
+            }
+            if (size >= 4)
+                return word_at<std::uint32_t>(name + size - 4) == word_at<std::uint32_t>(other + size - 4) &&
+                       word_at<std::uint32_t>(name) == word_at<std::uint32_t>(other);
+            for (std::size_t i = 0; i < size; ++i)
+                if (name[i] != other[i])
                     return false;
             return true;
         }
@@ -998,14 +1018,15 @@ std::optional<std::string_view> XmlElements::find(std::string_view attribute) co
             return std::string_view(*value);
         return std::nullopt;
     }
-    std::optional<std::string_view> found;
+    // The value is measured once, for the last attribute found.
+    const char* found = nullptr;
     each_entry([&](const Entry& e) {
         for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[e.element].node).first_attribute(); a;
              a = a.next_attribute())
             if (XmlAttributesReader::Tree::named(a.name(), attribute))
-                found = std::string_view(a.value());
+                found = a.value();
     });
-    return found;
+    return found ? std::optional<std::string_view>(found) : std::nullopt;
 }
 
 std::optional<std::string_view> XmlElements::child_find(std::string_view name, std::string_view attribute) const
@@ -1013,7 +1034,7 @@ std::optional<std::string_view> XmlElements::child_find(std::string_view name, s
     if (!m_tree)
         return child(name).find(attribute);
     // The children in the order the view would hold them, the last value winning.
-    std::optional<std::string_view> found;
+    const char* found = nullptr;
     each_entry([&](const Entry& e) {
         if (e.own_attributes_only)
             return;
@@ -1021,10 +1042,10 @@ std::optional<std::string_view> XmlElements::child_find(std::string_view name, s
             for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[child].node).first_attribute(); a;
                  a = a.next_attribute())
                 if (XmlAttributesReader::Tree::named(a.name(), attribute))
-                    found = std::string_view(a.value());
+                    found = a.value();
         });
     });
-    return found;
+    return found ? std::optional<std::string_view>(found) : std::nullopt;
 }
 
 bool XmlElements::may_have_children() const
