@@ -272,16 +272,16 @@ bool ObjReaction::read_xml(const XmlAttributesReader& reader, const std::string&
 
 bool ObjReaction::read_xml(const XmlElements& reaction)
 {
-    const XmlElements event = reaction.child("event");
+    // Most events carry no data: their element is looked at for its type alone.
+    const XmlValue event_name = reaction.child_find("event", "type");
     const XmlElements action = reaction.child("action");
-    const XmlValue event_name = event.find("type");
     const XmlValue action_name = action.find("type");
     if (!event_name || !action_name)
         return false;
     event_type = obj_event_id_from_str(*event_name);
     renew_event_data(event_data, event_type);
     if (event_data)
-        event_data->read_xml(event);
+        event_data->read_xml(reaction.child("event"));
     action_type = obj_action_id_from_str(*action_name);
     renew_action_data(action_data, action_type);
     if (action_data)

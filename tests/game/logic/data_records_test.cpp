@@ -322,6 +322,54 @@ TEST(ObjReaction, ReadsEventsAndActionsWithTheirData)
     EXPECT_FALSE(reactions[3].action_data);
 }
 
+// An event's type and data come from its elements as any attribute does, the last
+// element that has one giving it, whether the reaction is read from the flat keys or
+// from the parsed tree.
+TEST(ObjReaction, EventTypeAndDataComeFromTheLastEventThatHasThem)
+{
+    struct Case {
+        const char* what;
+        const char* body;
+        bool read;
+        int event_type;
+        int lighting_is_on; // -1: no lighting data
+    };
+    const Case cases[] = {
+        {"a click", R"(<event type="click"/><action type="set_state"/>)", true, obj_event_click, -1},
+        {"data with its type", R"(<event type="lighting_changed" lighting_is_on="true"/><action type="set_state"/>)",
+         true, obj_event_lighting_changed, 1},
+        {"the later type wins", R"(<event type="click"/><event type="lighting_changed"/><action type="set_state"/>)",
+         true, obj_event_lighting_changed, 0},
+        {"data on an element without type",
+         R"(<event type="lighting_changed"/><event lighting_is_on="true"/><action type="set_state"/>)", true,
+         obj_event_lighting_changed, 1},
+        {"a later element without type keeps the type",
+         R"(<event type="click"/><event x="1"/><action type="set_state"/>)", true, obj_event_click, -1},
+        {"no type", R"(<event lighting_is_on="true"/><action type="set_state"/>)", false, 0, -1},
+        {"no event", R"(<action type="set_state"/>)", false, 0, -1},
+    };
+    for (const Case& c : cases) {
+        for (const bool tree : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (tree ? " (tree)" : " (flat)"));
+            const std::string text = std::string("<root><r>") + c.body + "</r></root>";
+            XmlAttributesReader reader;
+            if (tree)
+                ASSERT_TRUE(reader.load_tree_from_text(text));
+            else
+                reader.load_from_text(text);
+            ObjReaction reaction;
+            ASSERT_EQ(c.read, reaction.read_xml(XmlElements(reader, "r")));
+            if (!c.read)
+                continue;
+            EXPECT_EQ(c.event_type, reaction.event_type);
+            auto lighting = std::dynamic_pointer_cast<ObjEventLightingChanged>(reaction.event_data);
+            EXPECT_EQ(c.lighting_is_on >= 0, lighting != nullptr);
+            if (lighting)
+                EXPECT_EQ(c.lighting_is_on == 1, lighting->lighting_is_on);
+        }
+    }
+}
+
 TEST(ObjReaction, EventsMatchByTypeAndData)
 {
     ObjEventTaskElementComplete t1(Name("t1")), t1_again(Name("t1")), t2(Name("t2"));
