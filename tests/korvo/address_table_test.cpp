@@ -108,6 +108,11 @@ TEST(AddressTables, TablesOfChangingSizesOnOneThreadFindOnlyTheirOwnKeys)
         // more, and for a few more once many are in (the room must hold those already in).
         {{20000, 0, 0, 20000}, {3000, 0, 1000, 2000}, {3000, 0, 0, 100}, {500, 0, 10, 60000}, {20000, 0, 0, 20000},
          {3100, 0, 3000, 100}},
+        // As full as a table of 16,384 slots gets (4 in 5), one key past that, room asked
+        // for exactly that many, and as many keys as slots: the longest probe runs, wrapping
+        // past the end, and never a full table, where a lookup of a key not in it would
+        // find no empty slot to stop at.
+        {{13107, 0}, {13108, 0}, {13107, 13107}, {13107, 0, 0, 13107}, {16384, 0}, {26214, 0, 0, 26214}},
     };
     {
         SCOPED_TRACE("values that own memory");
@@ -160,7 +165,7 @@ TEST(AddressTables, AKeyLeftInADrainIsFoundAndADrainedTableTakesItsKeysAgain)
         std::size_t keys;
         int rounds;
     };
-    const Case cases[] = {{20000, 3}, {3000, 4}, {50, 1100}, {1, 1100}, {0, 3}};
+    const Case cases[] = {{20000, 3}, {3000, 4}, {13107, 3}, {50, 1100}, {1, 1100}, {0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.keys) + " keys, " + std::to_string(c.rounds) + " rounds");
         std::thread([&] {

@@ -108,7 +108,7 @@ public:
     // The value of the key, made by its default constructor when the key is new.
     std::pair<Value*, bool> try_emplace(const void* key)
     {
-        if ((m_size + 1) * 4 > m_capacity * 3)
+        if (over_load(m_size + 1, m_capacity))
             grow();
         for (std::size_t i = slot_of(key);; i = (i + 1) & m_mask) {
             Slot& slot = m_slots[i];
@@ -132,10 +132,10 @@ public:
         if (keys > max_reserved)
             return;
         const std::size_t want = m_size + keys;
-        if (want * 4 <= m_capacity * 3)
+        if (!over_load(want, m_capacity))
             return;
         std::size_t capacity = m_capacity ? m_capacity : 16;
-        while (want * 4 > capacity * 3)
+        while (over_load(want, capacity))
             capacity *= 2;
         grow_to(capacity, true);
     }
@@ -191,6 +191,11 @@ private:
         alignas(Value) unsigned char storage[sizeof(Value)];
         Value* value() { return std::launder(reinterpret_cast<Value*>(storage)); }
     };
+    // Whether that many keys fill more than 4 in 5 slots, the most a table holds. At the
+    // fullest a lookup's probe run is then about two lines. A lower bound doubles the room
+    // sooner: where the slots outgrow the caches, the lines of the larger array cost more
+    // misses than the longer runs do.
+    static bool over_load(std::size_t keys, std::size_t capacity) { return keys > capacity - capacity / 5; }
     // The marks of taken keys are 1 up to this (object addresses lie far above).
     static constexpr std::uintptr_t max_vacant_mark = 1024;
     static bool vacant_below(const Slot& slot, std::uintptr_t vacant_max)
@@ -274,7 +279,7 @@ private:
             return false;
         // Too large when larger than asked for and half of it would still hold the keys
         // expected within the load bound.
-        return room.capacity == capacity || room.capacity / 8 * 3 < m_max_keys;
+        return room.capacity == capacity || over_load(m_max_keys, room.capacity / 2);
     }
     std::unique_ptr<Slot[]> take_spare(std::size_t& capacity, std::uintptr_t& vacant_max, bool any_larger) const
     {
