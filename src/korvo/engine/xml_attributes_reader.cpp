@@ -255,7 +255,6 @@ struct XmlAttributesReader::Tree {
         pugi::xml_node_struct* node;
         const char* name;
         Index name_size;
-        Index first_child; // 0: none (the document is nobody's child)
         Index child_count;
         Index next_sibling; // the next element child of the same parent; 0: none
         bool hashed; // its children are in the table of names
@@ -284,6 +283,12 @@ struct XmlAttributesReader::Tree {
             return true;
         }
     };
+    // Two rows to a cache line: the walk writes every one of them, and lookups read them.
+    static_assert(sizeof(Element) == 32);
+
+    // The first element child of the element, 0 for none: the row after its own.
+    Index first_child(Index element) const { return elements[element].child_count > 0 ? element + 1 : 0; }
+
     // A child in the table of names: open addressing with linear probing, filled in
     // document order, so the children of one name are met in document order.
     struct Hashed {
@@ -333,6 +338,9 @@ struct XmlAttributesReader::Tree {
             explicit Walk(Tree& tree) : m_tree(tree) {}
             bool fits = true;
             std::size_t hashed_count = 0;
+            // The elements whose children are hashed, so that the table is not read
+            // through again to find them.
+            std::vector<Index> hashed_parents;
 
             bool for_each(pugi::xml_node& node) override
             {
@@ -351,15 +359,14 @@ struct XmlAttributesReader::Tree {
                     return fits = false;
                 std::vector<Element>& elements = m_tree.elements;
                 const Index self = static_cast<Index>(elements.size());
-                elements.push_back({node.internal_object(), name, static_cast<Index>(length), 0, 0, 0, false});
+                elements.push_back({node.internal_object(), name, static_cast<Index>(length), 0, 0, false});
                 Element& parent = elements[m_open[parent_depth]];
-                if (parent.child_count++ == 0)
-                    parent.first_child = self;
-                else
+                if (parent.child_count++ > 0)
                     elements[m_last_child[parent_depth]].next_sibling = self;
                 if (parent.child_count == indexed_from) {
                     parent.hashed = true;
                     hashed_count += indexed_from;
+                    hashed_parents.push_back(m_open[parent_depth]);
                 } else if (parent.child_count > indexed_from) {
                     ++hashed_count;
                 }
@@ -377,7 +384,7 @@ struct XmlAttributesReader::Tree {
         };
         // A guess from the text's length, to spare most regrowing of the table.
         elements.reserve(text.size() / 20 + 16);
-        elements.push_back({document.internal_object(), "", 0, 0, 0, 0, false});
+        elements.push_back({document.internal_object(), "", 0, 0, 0, false});
         Walk walk(*this);
         document.traverse(walk);
         if (!walk.fits)
@@ -388,16 +395,13 @@ struct XmlAttributesReader::Tree {
                 size *= 2;
             hashed.assign(size, Hashed{});
             hashed_mask = size - 1;
-            for (std::size_t i = 0; i < elements.size(); ++i) {
-                const Element& e = elements[i];
-                if (!e.hashed)
-                    continue;
-                for (Index c = e.first_child; c != 0; c = elements[c].next_sibling) {
+            for (const Index i : walk.hashed_parents) {
+                for (Index c = first_child(i); c != 0; c = elements[c].next_sibling) {
                     const Element& child = elements[c];
-                    std::size_t slot = hash_of(static_cast<Index>(i), {child.name, child.name_size}) & hashed_mask;
+                    std::size_t slot = hash_of(i, {child.name, child.name_size}) & hashed_mask;
                     while (hashed[slot].child != 0)
                         slot = (slot + 1) & hashed_mask;
-                    hashed[slot] = {static_cast<Index>(i), c};
+                    hashed[slot] = {i, c};
                 }
             }
         }
@@ -416,7 +420,7 @@ struct XmlAttributesReader::Tree {
                     visit(hashed[slot].child);
             return;
         }
-        for (Index c = p.first_child; c != 0; c = elements[c].next_sibling)
+        for (Index c = first_child(parent); c != 0; c = elements[c].next_sibling)
             if (elements[c].named(name))
                 visit(c);
     }
@@ -490,7 +494,7 @@ struct XmlAttributesReader::Tree {
         // Top elements last first: each one's inner elements come after its own
         // attributes in document order.
         std::vector<Index> tops;
-        for (Index top = elements[0].first_child; top != 0; top = elements[top].next_sibling)
+        for (Index top = first_child(0); top != 0; top = elements[top].next_sibling)
             tops.push_back(top);
         for (auto at_top = tops.rbegin(); at_top != tops.rend(); ++at_top) {
             const Index top = *at_top;
@@ -940,7 +944,7 @@ XmlElements::XmlElements(const XmlAttributesReader& reader, std::string_view key
     if (first.empty())
         return;
     using Tree = XmlAttributesReader::Tree;
-    for (Tree::Index top = m_tree->elements[0].first_child; top != 0; top = m_tree->elements[top].next_sibling) {
+    for (Tree::Index top = m_tree->first_child(0); top != 0; top = m_tree->elements[top].next_sibling) {
         if (slash == std::string_view::npos && m_tree->elements[top].named(first))
             add(top, true);
         m_tree->each_child(top, first, [&](Tree::Index child) { add(child, false); });
