@@ -175,14 +175,9 @@ void ObjsDataReader::load_static_objs(const XmlAttributesReader& reader, std::ve
 
 void ObjsDataReader::read_shadows_xml(const XmlAttributesReader& reader, std::vector<ShadowPtr>& out)
 {
-    for (int n = 0;; ++n) {
-        const XmlElements entry(reader, EntryKey(n));
-        if (!entry.exists("file_name"))
-            break;
-        auto shadow = std::make_shared<ShadowData>();
-        shadow->read_xml(entry);
-        out.push_back(std::move(shadow));
-    }
+    ShadowData read;
+    for (int n = 0; read.read_entry_xml(XmlElements(reader, EntryKey(n))); ++n)
+        out.push_back(std::make_shared<ShadowData>(read));
 }
 
 void ObjsDataReader::read_common_static_objs()
@@ -336,13 +331,8 @@ void ObjsDataReader::read_common_shadows()
     // one (a record is made only for a shadow the catalogue does not hold as its own):
     // storing logs nothing, so reading and storing may take turns.
     ShadowData read;
-    for (int n = 0;; ++n) {
-        const XmlElements entry(reader, EntryKey(n));
-        if (!entry.exists("file_name"))
-            break;
-        read.read_xml(entry);
+    for (int n = 0; read.read_entry_xml(XmlElements(reader, EntryKey(n))); ++n)
         store_shadow_copy(read);
-    }
 }
 
 void ObjsDataReader::store_shadow_copy(const ShadowData& s)

@@ -391,14 +391,33 @@ void ShadowData::read_xml(const XmlAttributesReader& reader, const std::string& 
     read_xml(XmlElements(reader, key));
 }
 
-void ShadowData::read_xml(const XmlElements& elements)
+namespace {
+const XmlAttributeNames& shadow_names()
 {
     static const XmlAttributeNames names{"file_name", "junction_point"};
+    return names;
+}
+} // namespace
+
+void ShadowData::read_xml(const XmlElements& elements)
+{
     XmlAttributeValues v;
-    elements.read(names, v);
+    elements.read(shadow_names(), v);
     soft_check(v[0].has_value(), "xml_reader.exists(name_key)");
     file_name = value_text(v[0]);
     junction_point = value_vector2f(v[1], "0;0");
+}
+
+bool ShadowData::read_entry_xml(const XmlElements& elements)
+{
+    // One pass over the attributes tells the end of the list and reads the entry.
+    XmlAttributeValues v;
+    elements.read(shadow_names(), v);
+    if (!v[0])
+        return false;
+    file_name = *v[0];
+    junction_point = value_vector2f(v[1], "0;0");
+    return true;
 }
 
 void ShadowData::write_xml(XmlDocument& document, const std::string& node_path) const

@@ -169,6 +169,9 @@ public:
     // Logs when "/@file_name" is missing; the junction point defaults to (0, 0).
     void read_xml(const XmlAttributesReader& reader, const std::string& key);
     void read_xml(const XmlElements& elements);
+    // The same for an entry of a list, which ends at one without "file_name": false
+    // there, with nothing read or logged.
+    bool read_entry_xml(const XmlElements& elements);
     void write_xml(XmlDocument& document, const std::string& node_path) const;
 
     std::string file_name;

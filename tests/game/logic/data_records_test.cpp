@@ -275,6 +275,55 @@ TEST(PresentationData, PlayingSpeedFollowsTheCursorSpeed)
     EXPECT_FLOAT_EQ(2.0f, d.playing_speed(101));
 }
 
+// A shadow entry of a list reads as the shadow does where it has a file name, the last
+// element that has an attribute giving it; one without ends the list, reading and
+// logging nothing, from the flat keys as from the parsed tree.
+TEST(ShadowData, EntriesReadAsShadowsAndEndTheListWithoutAFileName)
+{
+    struct Case {
+        const char* what;
+        const char* body;
+        bool read;
+        const char* file_name;
+        Vector2F junction_point;
+    };
+    const Case cases[] = {
+        {"both attributes", R"(<s file_name="a.png" junction_point="3;-4"/>)", true, "a.png", {3, -4}},
+        {"no junction point", R"(<s file_name="a.png"/>)", true, "a.png", {0, 0}},
+        {"an empty file name", R"(<s file_name="" junction_point="1;2"/>)", true, "", {1, 2}},
+        {"the later element wins", R"(<s file_name="a.png" junction_point="1;1"/><s file_name="b.png"/>)", true,
+         "b.png", {1, 1}},
+        {"the name on another element", R"(<s junction_point="5;6"/><s file_name="c.png"/>)", true, "c.png", {5, 6}},
+        {"no file name", R"(<s junction_point="5;6"/>)", false, "kept.png", {7, 8}},
+        {"no element", R"(<t file_name="a.png"/>)", false, "kept.png", {7, 8}},
+    };
+    for (const Case& c : cases) {
+        for (const bool tree : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (tree ? " (tree)" : " (flat)"));
+            const std::string text = std::string("<root>") + c.body + "</root>";
+            XmlAttributesReader reader;
+            if (tree)
+                ASSERT_TRUE(reader.load_tree_from_text(text));
+            else
+                reader.load_from_text(text);
+            ShadowData entry;
+            entry.file_name = "kept.png";
+            entry.junction_point = {7, 8};
+            korvo::test::LogCapture log;
+            EXPECT_EQ(c.read, entry.read_entry_xml(XmlElements(reader, "s")));
+            EXPECT_EQ(c.file_name, entry.file_name);
+            EXPECT_EQ(c.junction_point, entry.junction_point);
+            EXPECT_EQ("", log.text());
+            if (!c.read)
+                continue;
+            ShadowData shadow;
+            shadow.read_xml(XmlElements(reader, "s"));
+            EXPECT_EQ(shadow.file_name, entry.file_name) << "as the shadow reads";
+            EXPECT_EQ(shadow.junction_point, entry.junction_point);
+        }
+    }
+}
+
 // --- reactions ------------------------------------------------------------------------
 
 std::vector<ObjReaction> reactions_of(const std::string& state_body)
