@@ -98,9 +98,16 @@ TEST(MemBuf, BuffersThatComeAndGoKeepTheirOwnBytes)
             if (step.bytes > 0) {
                 std::string bytes = pattern(step.bytes + static_cast<std::size_t>(made));
                 bytes[0] = static_cast<char>('A' + made++);
-                // Every other buffer is written piece by piece, the rest start with a copy.
-                auto buf = made % 2 ? std::make_unique<MemBuf>(bytes) : std::make_unique<MemBuf>();
-                if (made % 2 == 0)
+                // Buffers in turn start with a copy, are written piece by piece, or take
+                // a string of their own over.
+                std::unique_ptr<MemBuf> buf;
+                if (made % 3 == 1)
+                    buf = std::make_unique<MemBuf>(bytes);
+                else if (made % 3 == 2)
+                    buf = std::make_unique<MemBuf>();
+                else
+                    buf = std::make_unique<MemBuf>(std::string(bytes));
+                if (made % 3 == 2)
                     for (std::size_t at = 0; at < bytes.size(); at += 4096)
                         buf->sputn(bytes.data() + at, static_cast<std::streamsize>(std::min<std::size_t>(4096, bytes.size() - at)));
                 live.emplace_back(std::move(buf), std::move(bytes));
@@ -110,6 +117,39 @@ TEST(MemBuf, BuffersThatComeAndGoKeepTheirOwnBytes)
             for (std::size_t i = 0; i < live.size(); ++i)
                 ASSERT_EQ(live[i].second, live[i].first->str()) << "order " << o << ", live buffer " << i;
         }
+    }
+}
+
+// A buffer that takes its bytes over reads, seeks and grows as one that copied them, and
+// the room of the string it took is the string's: never reused by a later buffer, never
+// freed twice.
+TEST(MemBuf, ABufferThatTakesItsBytesOverActsAsOneThatCopiedThem)
+{
+    const std::size_t sizes[] = {0, 5, 4096, 300000};
+    for (std::size_t size : sizes) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        const std::string bytes = pattern(size);
+        std::string given = bytes;
+        MemBuf copied(bytes.data(), bytes.size());
+        MemBuf taken(std::move(given));
+        EXPECT_EQ(copied.size(), taken.size());
+        EXPECT_EQ(copied.remaining(), taken.remaining());
+        EXPECT_EQ(bytes, read_all(taken));
+        for (MemBuf* buf : {&copied, &taken}) {
+            // Overwrites the start in place (or makes it), then writes past the end: the data moves.
+            ASSERT_EQ(0, buf->pubseekpos(0, std::ios_base::out));
+            buf->sputn("XY", 2);
+            const auto end = static_cast<std::streamoff>(std::max<std::size_t>(size, 2));
+            ASSERT_EQ(end, buf->pubseekoff(0, std::ios_base::end, std::ios_base::out));
+            buf->sputn("tail", 4);
+        }
+        EXPECT_EQ(copied.str(), taken.str());
+        // A buffer made now may get the room the copying one leaves, not the taken string's.
+        MemBuf later;
+        const std::string other = pattern(size + 64);
+        later.sputn(other.data(), static_cast<std::streamsize>(other.size()));
+        EXPECT_EQ(other, later.str());
+        EXPECT_EQ(copied.str(), taken.str());
     }
 }
 

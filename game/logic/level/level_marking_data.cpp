@@ -124,7 +124,7 @@ void LevelMarkingData::load(const LevelInfo& info, bool check)
         if (!engine::read_data_file(marking_path, bytes)) {
             marking_log().entry() << "Could not read the marking file " << marking_path << std::endl;
         } else {
-            io::MemStream in(bytes);
+            io::MemStream in(std::move(bytes));
             in.read_header();
             load_user_marking(in);
             if (in.fail())

@@ -353,6 +353,8 @@ class MemStream : public OStream, public IStream {
 public:
     MemStream();
     explicit MemStream(const std::string& bytes);
+    // Reads the bytes without a copy of them (MemBuf's taking constructor).
+    explicit MemStream(std::string&& bytes);
     // Starts with a copy of the bytes: a record that lies in another buffer is read
     // back without a string made of it first.
     MemStream(const void* data, std::size_t size);

@@ -157,6 +157,9 @@ public:
     MemBuf();
     MemBuf(const void* data, std::size_t size); // starts with a copy of the bytes
     explicit MemBuf(const std::string& bytes) : MemBuf(bytes.data(), bytes.size()) {}
+    // Starts with the bytes, taken over without a copy: a reader of a file read whole
+    // hands its bytes on. A write past their end moves the data to a block of its own.
+    explicit MemBuf(std::string&& bytes);
     ~MemBuf() override;
     MemBuf(const MemBuf&) = delete;
     MemBuf& operator=(const MemBuf&) = delete;
@@ -181,7 +184,10 @@ protected:
 private:
     bool grow(std::size_t needed);
     void note_high() const;
+    // Lets the present block go (the taken string's room stays with the string).
+    void free_block();
 
+    std::string m_taken; // the bytes taken over, while m_data is their room
     char* m_data = nullptr;
     std::size_t m_capacity = 0;
     mutable std::size_t m_high = 0; // bytes written so far

@@ -17,6 +17,12 @@ MemStream::MemStream(const std::string& bytes) : Stream(nullptr), OStream(nullpt
     init(&m_buf);
 }
 
+MemStream::MemStream(std::string&& bytes)
+    : Stream(nullptr), OStream(nullptr), IStream(nullptr), m_buf(std::move(bytes))
+{
+    init(&m_buf);
+}
+
 MemStream::MemStream(const void* data, std::size_t size)
     : Stream(nullptr), OStream(nullptr), IStream(nullptr), m_buf(data, size)
 {

@@ -101,9 +101,30 @@ MemBuf::MemBuf(const void* data, std::size_t size)
     }
 }
 
+MemBuf::MemBuf(std::string&& bytes)
+{
+    m_in_memory = true;
+    if (bytes.empty())
+        return;
+    m_taken = std::move(bytes);
+    m_data = m_taken.data();
+    m_capacity = m_high = m_taken.size();
+    setg(m_data, m_data, m_data + m_high);
+    setp(m_data, m_data + m_capacity);
+    pbump(static_cast<int>(m_high));
+}
+
 MemBuf::~MemBuf()
 {
-    if (!give_spare_block(m_data, m_capacity))
+    if (m_data != m_taken.data() && !give_spare_block(m_data, m_capacity))
+        delete[] m_data;
+}
+
+void MemBuf::free_block()
+{
+    if (m_data == m_taken.data())
+        std::string().swap(m_taken);
+    else
         delete[] m_data;
 }
 
@@ -144,7 +165,7 @@ bool MemBuf::grow(std::size_t needed)
     std::size_t put_at = pptr() ? static_cast<std::size_t>(pptr() - m_data) : 0;
     if (!block) {
         // Out of memory: the buffer empties and the write fails.
-        delete[] m_data;
+        free_block();
         m_data = nullptr;
         m_capacity = 0;
         m_high = 0;
@@ -154,7 +175,7 @@ bool MemBuf::grow(std::size_t needed)
     }
     if (m_high > 0)
         std::memcpy(block, m_data, m_high);
-    delete[] m_data;
+    free_block();
     m_data = block;
     m_capacity = capacity;
     setg(m_data, m_data + get_at, m_data + m_high);
