@@ -404,17 +404,23 @@ struct ObjsDataReader::Impl {
 // records. A map filled one entry at a time got its nodes between the records and
 // everything else the reading made, a line and mostly a page apart, and each later
 // reading walks every node to index the map: side by side, the walk reads a few pages
-// in order. The map is left as it is when memory runs out.
+// in order. The records' handles are moved, not copied, so that their counts (beside
+// each record) are not touched. When memory runs out, the handles moved go back to the
+// nodes they came from and the map is left as it was.
 template <class Map>
 void lay_out_in_key_order(Map& map) noexcept
 {
+    Map laid_out(map.key_comp());
     try {
-        Map laid_out(map.key_comp());
-        for (const auto& [key, value] : map)
-            laid_out.emplace_hint(laid_out.end(), key, value);
-        map.swap(laid_out);
+        for (auto& [key, value] : map)
+            laid_out.emplace_hint(laid_out.end(), key, std::move(value));
     } catch (...) {
+        auto back = map.begin();
+        for (auto& entry : laid_out)
+            (back++)->second = std::move(entry.second);
+        return;
     }
+    map.swap(laid_out);
 }
 
 // Indexes the maps for the common files' reading in its scope, unless an outer
