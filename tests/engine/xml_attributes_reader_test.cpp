@@ -286,6 +286,22 @@ TEST(XmlElements, NumberedSiblingsAnswerAsTheFlatCopy)
     }
 }
 
+// Names that differ from the name in one byte anywhere, that extend it by one, and
+// that it extends by one.
+std::vector<std::string> names_beside(const std::string& name)
+{
+    std::vector<std::string> beside;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        std::string other = name;
+        other[at] = 'Z';
+        beside.push_back(other);
+    }
+    beside.push_back(name + "z");
+    if (name.size() > 1)
+        beside.push_back(name.substr(0, name.size() - 1));
+    return beside;
+}
+
 // Element names are told apart in words of eight bytes: names around those sizes,
 // among siblings that differ from them in one byte anywhere, in a short run of
 // children and in a long one (which is hashed), answer as the flat copy answers.
@@ -295,15 +311,7 @@ TEST(XmlElements, ChildNamesAroundWordSizesAnswerAsTheFlatCopy)
                                  "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnopq",
                                  "abcdefghijklmnopqrstuvwxy"};
     for (const std::string& name : names) {
-        std::vector<std::string> siblings;
-        for (std::size_t at = 0; at < name.size(); ++at) {
-            std::string other = name;
-            other[at] = 'Z';
-            siblings.push_back(other);
-        }
-        siblings.push_back(name + "z");
-        if (name.size() > 1)
-            siblings.push_back(name.substr(0, name.size() - 1));
+        const std::vector<std::string> siblings = names_beside(name);
         // The name itself among a few siblings, and last among all of them.
         std::string xml = "<root><few><" + siblings.front() + " v=\"s0\"/><" + name + " v=\"n\"/><" +
                           siblings.back() + " v=\"s1\"/></few><many>";
@@ -350,15 +358,7 @@ TEST(XmlElements, AttributeNamesAroundWordSizesAnswerAsTheFlatCopy)
                                  "abcdefghi", "abcdefghijklmn", "abcdefghijklmno", "abcdefghijklmnop",
                                  "abcdefghijklmnopq", "\xD0\x9B\xD0\xB0\xD0\xBC\xD0\xBF\xD0\xB0", "abcdefghijklmnopqrstuvwxy"};
     for (const std::string& name : names) {
-        std::vector<std::string> others;
-        for (std::size_t at = 0; at < name.size(); ++at) {
-            std::string other = name;
-            other[at] = 'Z';
-            others.push_back(other);
-        }
-        others.push_back(name + "z");
-        if (name.size() > 1)
-            others.push_back(name.substr(0, name.size() - 1));
+        const std::vector<std::string> others = names_beside(name);
         for (bool name_last : {false, true}) {
             std::string attributes;
             if (!name_last)

@@ -42,6 +42,16 @@ XmlAttributesReader flat(const std::string& body)
     return reader;
 }
 
+// Loads the text as the parsed tree or as the flat keys, the two forms every record
+// reads from; false when the tree refuses the text.
+bool load_as(XmlAttributesReader& reader, const std::string& text, bool tree)
+{
+    if (tree)
+        return reader.load_tree_from_text(text);
+    reader.load_from_text(text);
+    return true;
+}
+
 PresentationData read_presentation(const std::string& element, bool* ok = nullptr)
 {
     PresentationData p;
@@ -302,10 +312,7 @@ TEST(ShadowData, EntriesReadAsShadowsAndEndTheListWithoutAFileName)
             SCOPED_TRACE(std::string(c.what) + (tree ? " (tree)" : " (flat)"));
             const std::string text = std::string("<root>") + c.body + "</root>";
             XmlAttributesReader reader;
-            if (tree)
-                ASSERT_TRUE(reader.load_tree_from_text(text));
-            else
-                reader.load_from_text(text);
+            ASSERT_TRUE(load_as(reader, text, tree));
             ShadowData entry;
             entry.file_name = "kept.png";
             entry.junction_point = {7, 8};
@@ -402,10 +409,7 @@ TEST(ObjReaction, EventTypeAndDataComeFromTheLastEventThatHasThem)
             SCOPED_TRACE(std::string(c.what) + (tree ? " (tree)" : " (flat)"));
             const std::string text = std::string("<root><r>") + c.body + "</r></root>";
             XmlAttributesReader reader;
-            if (tree)
-                ASSERT_TRUE(reader.load_tree_from_text(text));
-            else
-                reader.load_from_text(text);
+            ASSERT_TRUE(load_as(reader, text, tree));
             ObjReaction reaction;
             ASSERT_EQ(c.read, reaction.read_xml(XmlElements(reader, "r")));
             if (!c.read)
