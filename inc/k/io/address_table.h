@@ -108,7 +108,7 @@ public:
     // The value of the key, made by its default constructor when the key is new.
     std::pair<Value*, bool> try_emplace(const void* key)
     {
-        if (over_load(m_size + 1, m_capacity))
+        if (m_size + 1 > m_most_keys)
             grow();
         for (std::size_t i = slot_of(key);; i = (i + 1) & m_mask) {
             Slot& slot = m_slots[i];
@@ -179,8 +179,7 @@ public:
         std::uintptr_t vacant_max = 0;
         if (std::unique_ptr<Slot[]> kept = take_spare(capacity, vacant_max, true)) {
             m_slots = std::move(kept);
-            m_capacity = capacity;
-            m_mask = capacity - 1;
+            set_capacity(capacity);
             m_vacant_max = vacant_max;
         }
     }
@@ -195,7 +194,14 @@ private:
     // fullest a lookup's probe run is then about two lines. A lower bound doubles the room
     // sooner: where the slots outgrow the caches, the lines of the larger array cost more
     // misses than the longer runs do.
-    static bool over_load(std::size_t keys, std::size_t capacity) { return keys > capacity - capacity / 5; }
+    static bool over_load(std::size_t keys, std::size_t capacity) { return keys > most_keys(capacity); }
+    static std::size_t most_keys(std::size_t capacity) { return capacity - capacity / 5; }
+    void set_capacity(std::size_t capacity)
+    {
+        m_capacity = capacity;
+        m_mask = capacity ? capacity - 1 : 0;
+        m_most_keys = most_keys(capacity);
+    }
     // The marks of taken keys are 1 up to this (object addresses lie far above).
     static constexpr std::uintptr_t max_vacant_mark = 1024;
     static bool vacant_below(const Slot& slot, std::uintptr_t vacant_max)
@@ -251,8 +257,7 @@ private:
             from.key = nullptr;
         }
         m_slots = std::move(fresh);
-        m_capacity = capacity;
-        m_mask = mask;
+        set_capacity(capacity);
         m_vacant_max = fresh_vacant_max;
         ++m_moves;
     }
@@ -304,8 +309,7 @@ private:
         if (!kept)
             return;
         Room mine{std::move(m_slots), m_capacity, m_vacant_max};
-        m_capacity = 0;
-        m_mask = 0;
+        set_capacity(0);
         m_vacant_max = 0;
         if (mine.capacity >= kept->largest.capacity) {
             if (kept->largest.slots)
@@ -319,6 +323,7 @@ private:
     std::unique_ptr<Slot[]> m_slots;
     std::size_t m_capacity = 0;
     std::size_t m_mask = 0;
+    std::size_t m_most_keys = 0; // the keys the slots hold before the table grows
     std::size_t m_size = 0;
     std::size_t m_moves = 0;
     std::size_t m_max_keys = SIZE_MAX;
