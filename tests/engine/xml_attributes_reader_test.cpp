@@ -302,6 +302,16 @@ std::vector<std::string> names_beside(const std::string& name)
     return beside;
 }
 
+// The names beside the name, the name itself, and two that nothing in the text has.
+std::vector<std::string> probes_for(const std::string& name)
+{
+    std::vector<std::string> probes = names_beside(name);
+    probes.push_back(name);
+    probes.push_back(name + "zz");
+    probes.push_back("Z" + name);
+    return probes;
+}
+
 // Element names are told apart in words of eight bytes: names around those sizes,
 // among siblings that differ from them in one byte anywhere, in a short run of
 // children and in a long one (which is hashed), answer as the flat copy answers.
@@ -322,10 +332,7 @@ TEST(XmlElements, ChildNamesAroundWordSizesAnswerAsTheFlatCopy)
         flat.load_from_text(xml);
         XmlAttributesReader tree;
         ASSERT_TRUE(tree.load_tree_from_text(xml));
-        std::vector<std::string> probes = siblings;
-        probes.push_back(name);
-        probes.push_back(name + "zz");
-        probes.push_back("Z" + name);
+        const std::vector<std::string> probes = probes_for(name);
         for (const std::string& probe : probes) {
             for (const char* holder : {"few", "many"}) {
                 const std::string key = std::string(holder) + "/" + probe + "/@v";
@@ -372,10 +379,7 @@ TEST(XmlElements, AttributeNamesAroundWordSizesAnswerAsTheFlatCopy)
             flat.load_from_text(xml);
             XmlAttributesReader tree;
             ASSERT_TRUE(tree.load_tree_from_text(xml));
-            std::vector<std::string> probes = others;
-            probes.push_back(name);
-            probes.push_back(name + "zz");
-            probes.push_back("Z" + name);
+            const std::vector<std::string> probes = probes_for(name);
             for (const std::string& probe : probes) {
                 const std::string key = "p/e/@" + probe;
                 const std::string* expected = flat.find(key);
