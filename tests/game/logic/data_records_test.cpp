@@ -417,8 +417,9 @@ TEST(ObjReaction, EventTypeAndDataComeFromTheLastEventThatHasThem)
             EXPECT_EQ(c.event_type, reaction.event_type);
             auto lighting = std::dynamic_pointer_cast<ObjEventLightingChanged>(reaction.event_data);
             EXPECT_EQ(c.lighting_is_on >= 0, lighting != nullptr);
-            if (lighting)
+            if (lighting) {
                 EXPECT_EQ(c.lighting_is_on == 1, lighting->lighting_is_on);
+            }
         }
     }
 }
