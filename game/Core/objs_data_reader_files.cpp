@@ -83,21 +83,27 @@ PresentationData* ObjsDataReader::read_and_store_presentation(const XmlElements&
     // reading sets every field, so a record read before ends as a fresh one would).
     PresentationData::Attributes& attributes = m->presentation_attributes;
     // The id is pooled only when it differs from the name read at this place before.
+    PresentationPtr* guessed_slot = nullptr;
     if (m->indexes) {
+        const std::size_t place = m->names.place();
         attributes.id = m->names.guess();
-        fetch_record(m->indexes->presentations.find(attributes.id));
+        guessed_slot = m->indexes->presentation_guessed(place);
+        fetch_record(guessed_slot);
         // A kind's names come between its presentations': two places ahead mostly
         // hold the next presentation.
-        fetch_slot(m->indexes->presentations.find(m->names.guess_ahead(1)));
-        fetch_slot(m->indexes->presentations.find(m->names.guess_ahead(2)));
+        fetch_slot(m->indexes->presentation_guessed(place + 1));
+        fetch_slot(m->indexes->presentation_guessed(place + 2));
     }
+    const void* guessed_id = attributes.id.handle();
     if (!PresentationData::read_id(presentation, attributes))
         return nullptr;
     if (m->indexes)
         m->names.met(attributes.id);
     auto& map = m->data->presentations;
     auto* index = m->indexes ? &m->indexes->presentations : nullptr;
-    PresentationPtr* slot = find_slot(map, index, attributes.id);
+    // The slot guessed is the id's when the guess was right.
+    PresentationPtr* slot =
+        guessed_slot && attributes.id.handle() == guessed_id ? guessed_slot : find_slot(map, index, attributes.id);
     if (!slot || !*slot)
         slot = &(make_slot(map, index, attributes.id) = std::make_shared<PresentationData>());
     else if (m->take_inherited(slot->get()))

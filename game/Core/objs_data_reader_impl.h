@@ -317,7 +317,30 @@ struct CatalogueIndexes {
     HandleIndex<ObjsDataManager::Data::Map<logic::PresentationData>> presentations;
     HandleIndex<ObjsDataManager::Data::Map<logic::ShadowData>> shadows;
     HandleIndex<ObjsDataManager::Data::Map<logic::LightSourcePresentationData>> light_sources;
+
+    using PresentationSlot = HandleIndex<ObjsDataManager::Data::Map<logic::PresentationData>>::Slot;
+    // The presentations' slot of the name the last reading met at that place (see
+    // NameSequence), or null when there is none. The lookups are made in one sweep
+    // when the reading starts: the names come in about the order of the table's
+    // slots, so the sweep reads the table in one direction, and a presentation's
+    // reading then fetches the records of the next places without waiting on the
+    // table. Slots live in map nodes, which stay put while the reading lasts; a null
+    // is only a guess, as the name may be stored meanwhile.
+    void guess_presentations(const std::vector<Name>& met_before)
+    {
+        m_guessed.resize(met_before.size());
+        for (std::size_t place = 0; place < met_before.size(); ++place)
+            m_guessed[place] = presentations.find(met_before[place]);
+    }
+    PresentationSlot* presentation_guessed(std::size_t place) const
+    {
+        return place < m_guessed.size() ? m_guessed[place] : nullptr;
+    }
+
+private:
+    std::vector<PresentationSlot*> m_guessed;
 };
+
 // The names one reading of the common files pooled, in the order it met them. The
 // next reading mostly meets the same texts in the same order: a text equal to the
 // name met at its place takes that name without a lookup in the pool (which hashes
@@ -326,13 +349,12 @@ struct CatalogueIndexes {
 class NameSequence {
 public:
     void restart() { m_next = 0; }
+    // The next place, counted from the restart.
+    std::size_t place() const { return m_next; }
+    // The names met, in order: those of the last reading from the next place on.
+    const std::vector<Name>& names() const { return m_names; }
     // The name met at the next place, or the empty name.
     Name guess() const { return m_next < m_names.size() ? m_names[m_next] : Name(); }
-    // The name met that many places after the next one, or the empty name.
-    Name guess_ahead(std::size_t places) const
-    {
-        return m_next + places < m_names.size() ? m_names[m_next + places] : Name();
-    }
     void met(Name name)
     {
         if (m_next < m_names.size())
@@ -438,6 +460,7 @@ public:
                              data.light_sources.empty()};
             m_exceptions = std::uncaught_exceptions();
             m_own = std::make_unique<CatalogueIndexes>(data, cuts);
+            m_own->guess_presentations(names.names());
             indexes = m_own.get();
             names.restart();
         }

@@ -578,6 +578,10 @@ TEST(CatalogueRereads, EntriesThatChangePlacesReadAsAFreshReaderReadsThem)
         return std::string("<name value=\"") + name + "\"/><group value=\"" + group + "\"/><state_0><presentation id=\"" +
                presentation + "\" file_name=\"" + presentation + ".png\" junction_point=\"" + group + ";1\"/></state_0>";
     };
+    auto second_state = [](const char* presentation) {
+        return std::string("<state_1><presentation id=\"") + presentation + "\" file_name=\"" + presentation +
+               "_2.png\" junction_point=\"9;9\"/></state_1>";
+    };
     auto statics = [](const std::vector<std::string>& kinds) {
         std::string out = "<root>";
         for (std::size_t i = 0; i < kinds.size(); ++i)
@@ -591,6 +595,10 @@ TEST(CatalogueRereads, EntriesThatChangePlacesReadAsAFreshReaderReadsThem)
         {kind("box", "s", "4"), kind("cup", "p", "5"), kind("pot", "q", "6"), kind("jar", "r", "7")}, // one in front
         {kind("pot", "q", "4"), kind("jar", "r", "5")},                                 // the first one gone
         {kind("cup", "p", "4"), kind("pan", "q", "5"), kind("jar", "t", "6")},          // renamed in place
+        {kind("cup", "p", "4"), kind("pot", "p", "5"), kind("jar", "r", "6")},          // one presentation twice
+        {kind("cup", "s", "4"), kind("pot", "s", "5"), kind("jar", "r", "6")},          // a new one, twice
+        {kind("cup", "p", "4") + second_state("q"), kind("pot", "r", "5"), kind("jar", "s", "6")}, // one place on
+        {kind("cup", "q", "4"), kind("pot", "r", "5"), kind("jar", "p", "6")},          // each one place back
     };
     for (const auto& now : nows) {
         StaticFiles files(statics(before));
@@ -598,6 +606,7 @@ TEST(CatalogueRereads, EntriesThatChangePlacesReadAsAFreshReaderReadsThem)
         files.open(reader);
         reader.reread(false);
         const auto held = reader.data()->objs;
+        const auto held_presentations = reader.data()->presentations;
         files.set_statics(statics(now));
         reader.reread(false);
         ObjsDataReader fresh;
@@ -610,9 +619,13 @@ TEST(CatalogueRereads, EntriesThatChangePlacesReadAsAFreshReaderReadsThem)
                 EXPECT_EQ(held.at(name), got) << name << " keeps its record";
             }
         }
-        for (const auto& [id, record] : fresh.data()->presentations)
-            EXPECT_EQ(korvo::test::describe(*record), korvo::test::describe(*reader.data()->presentations.at(id)))
-                << statics(now);
+        for (const auto& [id, record] : fresh.data()->presentations) {
+            const auto& got = reader.data()->presentations.at(id);
+            EXPECT_EQ(korvo::test::describe(*record), korvo::test::describe(*got)) << statics(now);
+            if (held_presentations.count(id)) {
+                EXPECT_EQ(held_presentations.at(id), got) << id << " keeps its record";
+            }
+        }
     }
 }
 
