@@ -205,6 +205,8 @@ void ObjsDataReader::read_common_static_objs()
         return stored->id;
     };
     std::vector<ObjDataPtr> objs;
+    // Kinds read in place are counted, not stored: storing one would find it where it is.
+    std::int32_t read_in_place = 0;
     {
         korvo::ProfileScope scope("ObjsDataReader::load_static_objs()");
         auto& stored_objs = m->data->objs;
@@ -217,15 +219,17 @@ void ObjsDataReader::read_common_static_objs()
             // place: storing it would only move a fresh reading into it. Anything else
             // (a new name, another kind, a record shared with the catalogue this one was
             // copied from) is read fresh and stored after the whole file, so that the
-            // lines the storing logs keep their place.
+            // lines the storing logs keep their place. The name found here is not
+            // looked up again.
             ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, m->names.name(*name_value));
-            std::shared_ptr<StaticObjData> kind;
             if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->is_inherited(slot->get())) {
-                kind = std::static_pointer_cast<StaticObjData>(*slot);
-            } else {
-                kind = std::make_shared<StaticObjData>();
+                auto& kind = static_cast<StaticObjData&>(**slot);
+                kind.read_xml(entry, *name_value, store_at_once);
+                check_static_kind(kind);
+                ++read_in_place;
+                continue;
             }
-            // The name found above is not looked up again.
+            auto kind = std::make_shared<StaticObjData>();
             kind->read_xml(entry, *name_value, store_at_once);
             check_static_kind(*kind);
             objs.push_back(std::move(kind));
@@ -233,6 +237,7 @@ void ObjsDataReader::read_common_static_objs()
     }
     for (auto& kind : objs)
         add_obj_data(std::move(kind));
+    m->objs_data_version += read_in_place;
 }
 
 template <class Kind>
