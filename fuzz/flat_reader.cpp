@@ -1,7 +1,9 @@
 // The flat attribute reader: every key it answers names an attribute, typed readings
 // of any value are safe, a sub-tree read from it holds only its own keys, and the
 // lookups in the parsed tree answer every key as the flat copy does.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
@@ -30,6 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)reader.get_bool(key, false);
         if (first_node.empty())
             first_node = key.substr(0, at);
+        // The same attribute read through a view of its elements, alone and in a list.
+        const std::string path = key.substr(0, at);
+        const std::string attribute = key.substr(at + 2);
+        const engine::XmlElements view(tree, path);
+        const std::optional<std::string_view> found = view.find(attribute);
+        fuzz::check(found && *found == value, "a view that answers apart from the flat copy");
+        const engine::XmlAttributeNames names{attribute};
+        engine::XmlAttributeValues values;
+        view.read(names, values);
+        fuzz::check(values[0] && *values[0] == value, "a read that answers apart from the flat copy");
     }
     if (!first_node.empty()) {
         engine::XmlAttributesReader part;

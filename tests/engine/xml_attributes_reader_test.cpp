@@ -401,6 +401,54 @@ TEST(XmlElements, AttributeNamesAroundWordSizesAnswerAsTheFlatCopy)
     }
 }
 
+// Values are measured in the parsed text a word at a time: values of every length
+// around the word sizes, empty ones, ones that entities shorten and ones at the very
+// end of a text cut short answer as the flat copy answers, through every lookup.
+TEST(XmlElements, ValuesOfEveryLengthAnswerAsTheFlatCopy)
+{
+    std::vector<std::string> values = {"", "&amp;", "a&lt;b", "&#10;&#32;x", "&cr;", "&nbsp;&nbsp;", "abcdefg&amp;",
+                                       "abcdefgh&amp;", "abcdefghijklmno&quot;"};
+    for (std::size_t size = 1; size <= 33; ++size)
+        values.push_back(std::string(size, static_cast<char>('a' + size % 26)));
+    for (const std::string& value : values) {
+        const std::string attributes = " v=\"" + value + "\" key0=\"" + value + "\"";
+        const std::string documents[] = {
+            "<root><p><e" + attributes + " w=\"x\"/></p></root>",
+            "<root><p><e w=\"x\"" + attributes + "/></p></root>",
+            "<root><p><e" + attributes + "/></p>",
+            "<root><p><e" + attributes,
+        };
+        for (const std::string& xml : documents) {
+            XmlAttributesReader flat;
+            flat.load_from_text(xml);
+            XmlAttributesReader tree;
+            ASSERT_TRUE(tree.load_tree_from_text(xml)) << xml;
+            const std::string* expected = flat.find("p/e/@v");
+            const std::optional<std::string_view> wanted =
+                expected ? std::optional<std::string_view>(*expected) : std::nullopt;
+            EXPECT_EQ(wanted, XmlElements(tree, "p/e").find("v")) << xml;
+            EXPECT_EQ(wanted, XmlElements(tree, "p").child_find("e", "v")) << xml;
+            const XmlAttributeNames names({"w", "v"}, "key");
+            XmlAttributeValues read;
+            XmlElements(tree, "p/e").read(names, read);
+            EXPECT_EQ(wanted, read[1]) << xml;
+            const std::string* numbered = flat.find("p/e/@key0");
+            const std::string* by_key = tree.find("p/e/@key0");
+            EXPECT_EQ(numbered != nullptr, by_key != nullptr) << xml;
+            if (numbered && by_key) {
+                EXPECT_EQ(*numbered, *by_key) << xml;
+            }
+            EXPECT_EQ(numbered ? std::vector<std::string_view>{*numbered} : std::vector<std::string_view>{},
+                      read.numbered())
+                << xml;
+            const XmlAttributeValues copy = read;
+            EXPECT_EQ(read[0], copy[0]) << xml;
+            EXPECT_EQ(read[1], copy[1]) << xml;
+            EXPECT_EQ(read.numbered(), copy.numbered()) << xml;
+        }
+    }
+}
+
 // A numbered family reads from 0 up to the first missing number, the later of repeated
 // elements giving the value, in both kinds of reader; numbers written otherwise than
 // plainly ("key01") are other names. Long families (more than a record usually has)
@@ -426,6 +474,8 @@ TEST(XmlElements, NumberedFamilyReadsUpToTheFirstGap)
     };
     std::vector<std::string> repeated = values_up_to(40);
     repeated[3] = "later";
+    std::vector<std::string> repeated_past = values_up_to(90);
+    repeated_past[70] = "later";
     const Case cases[] = {
         {R"(<root><p id="a" key0="zero" key2="two" key1="one" key01="x" key4="four"/>)"
          R"(<p key1="later" key3=""/><q key5="five"/></root>)",
@@ -435,6 +485,13 @@ TEST(XmlElements, NumberedFamilyReadsUpToTheFirstGap)
         {"<root><p id=\"a\"" + family(0, 40) + "/><p key3=\"later\"/></root>", repeated},
         {"<root><p id=\"a\"" + family(1, 40) + "/></root>", {}},
         {"<root><p id=\"a\" key0=\"v0\" key1=\"v1\"" + family(30, 40) + "/></root>", values_up_to(2)},
+        {"<root><p id=\"a\"" + family(0, 90) + "/></root>", values_up_to(90)},
+        {"<root><p id=\"a\"" + family(0, 90, 63) + "/></root>", values_up_to(63)},
+        {"<root><p id=\"a\"" + family(0, 90, 64) + "/></root>", values_up_to(64)},
+        {"<root><p id=\"a\"" + family(0, 90, 65) + "/></root>", values_up_to(65)},
+        {"<root><p id=\"a\"" + family(0, 64) + family(65, 90) + "/><p key64=\"v64\"/></root>", values_up_to(90)},
+        {"<root><p id=\"a\"" + family(0, 90) + "/><p key70=\"later\" key200=\"far\"/></root>", repeated_past},
+        {"<root><p id=\"a\"" + family(64, 90) + "/></root>", {}},
     };
     const XmlAttributeNames names({"id"}, "key");
     for (const Case& c : cases) {

@@ -28,6 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether the handle names an attribute, tested inline: the handle is the one pointer
+// its header declares, and the library's own test is a call per attribute.
+bool is_attribute(const pugi::xml_attribute& a)
+{
+    static_assert(sizeof(pugi::xml_attribute) == sizeof(void*) &&
+                  std::is_trivially_copyable_v<pugi::xml_attribute>);
+    return std::bit_cast<const void*>(a) != nullptr;
+}
+
 // The tokenizer of the data files also knows the entities "cr" (a line feed) and
 // "nbsp" (a plain space); pugixml leaves unknown entities as text, so they are
 // turned into character references before parsing.
@@ -286,6 +295,24 @@ struct XmlAttributesReader::Tree {
     // Two rows to a cache line: the walk writes every one of them, and lookups read them.
     static_assert(sizeof(Element) == 32);
 
+    // An attribute's value with its length. The values of a tree parsed in place lie in
+    // its text, which is padded with zeroes: they are measured a word at a time, inline
+    // (the library's empty value lies elsewhere and is measured as any text).
+    std::string_view value_of(const char* value) const
+    {
+        const char* begin = text.view().data();
+        if (value < begin || value >= begin + text.size())
+            return value;
+        for (std::size_t size = 0;; size += sizeof(std::uint64_t)) {
+            const std::uint64_t word = word_at<std::uint64_t>(value + size);
+            static_assert(std::endian::native == std::endian::little);
+            // The lowest byte that is zero sets the top bit of its place first.
+            const std::uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            if (zero != 0)
+                return {value, size + static_cast<std::size_t>(std::countr_zero(zero)) / 8};
+        }
+    }
+
     // The first element child of the element, 0 for none: the row after its own.
     Index first_child(Index element) const { return elements[element].child_count > 0 ? element + 1 : 0; }
 
@@ -429,7 +456,7 @@ struct XmlAttributesReader::Tree {
     static pugi::xml_attribute last_attribute(const pugi::xml_node& node, std::string_view name)
     {
         pugi::xml_attribute found;
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        for (pugi::xml_attribute a = node.first_attribute(); is_attribute(a); a = a.next_attribute())
             if (named(a.name(), name))
                 found = a;
         return found;
@@ -639,7 +666,10 @@ bool XmlAttributesReader::adopt_tree(std::shared_ptr<Tree> tree)
     // The names the parse leaves in the text are read in words (index_padded).
     static_assert(RawText::padding >= XmlAttributeNames::padding);
     tree->text.pad();
-    tree->document.load_buffer_inplace(tree->text.data(), tree->text.size(), pugi::parse_default,
+    // The parser takes the last byte it is given for its own end mark: it is given the
+    // first byte of the padding too, so that a text cut short just after a value reads
+    // as the flat copy, parsed from a copy, reads it (the value decoded and ended).
+    tree->document.load_buffer_inplace(tree->text.data(), tree->text.size() + 1, pugi::parse_default,
                                        pugi::encoding_utf8);
     if (!tree->prepare())
         return false;
@@ -1025,12 +1055,12 @@ std::optional<std::string_view> XmlElements::find(std::string_view attribute) co
     // The value is measured once, for the last attribute found.
     const char* found = nullptr;
     each_entry([&](const Entry& e) {
-        for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[e.element].node).first_attribute(); a;
-             a = a.next_attribute())
+        for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[e.element].node).first_attribute();
+             is_attribute(a); a = a.next_attribute())
             if (XmlAttributesReader::Tree::named(a.name(), attribute))
                 found = a.value();
     });
-    return found ? std::optional<std::string_view>(found) : std::nullopt;
+    return found ? std::optional<std::string_view>(m_tree->value_of(found)) : std::nullopt;
 }
 
 std::optional<std::string_view> XmlElements::child_find(std::string_view name, std::string_view attribute) const
@@ -1043,13 +1073,13 @@ std::optional<std::string_view> XmlElements::child_find(std::string_view name, s
         if (e.own_attributes_only)
             return;
         m_tree->each_child(e.element, name, [&](XmlAttributesReader::Tree::Index child) {
-            for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[child].node).first_attribute(); a;
-                 a = a.next_attribute())
+            for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[child].node).first_attribute();
+                 is_attribute(a); a = a.next_attribute())
                 if (XmlAttributesReader::Tree::named(a.name(), attribute))
                     found = a.value();
         });
     });
-    return found ? std::optional<std::string_view>(found) : std::nullopt;
+    return found ? std::optional<std::string_view>(m_tree->value_of(found)) : std::nullopt;
 }
 
 bool XmlElements::may_have_children() const
@@ -1063,13 +1093,13 @@ bool XmlElements::may_have_children() const
 
 void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& values) const
 {
-    for (std::size_t i = 0; i < names.size(); ++i)
-        values.m_values[i].reset();
+    values.clear();
     values.m_numbered.clear();
     const std::string_view family = names.numbered();
     if (!m_tree) {
         for (std::size_t i = 0; i < names.size(); ++i)
-            values.m_values[i] = find(names.name(i));
+            if (const std::optional<std::string_view> value = find(names.name(i)))
+                values.set(i, *value);
         if (!family.empty())
             for (int n = 0;; ++n) {
                 std::string name(family);
@@ -1082,53 +1112,55 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
         return;
     }
     // One pass in document order: a later value replaces an earlier one. The numbered
-    // values found are kept inline while they are few (a record has a handful).
+    // values below 64 (a record has a handful) are kept inline, marked by number; the
+    // rest only matter when all of those are there.
+    constexpr std::size_t inline_count = 64;
+    const char* low[inline_count]; // read only where marked
+    std::uint64_t marked = 0;
     struct Numbered {
-        std::size_t first;
-        const char* second;
+        std::size_t number;
+        const char* value;
     };
-    constexpr std::size_t inline_count = 16;
-    Numbered first_numbered[inline_count]; // filled before read
-    std::size_t found = 0;
-    std::vector<Numbered> more_numbered;
+    std::vector<Numbered> high;
     each_entry([&](const Entry& e) {
-        for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[e.element].node).first_attribute(); a;
-             a = a.next_attribute()) {
+        for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[e.element].node).first_attribute();
+             is_attribute(a); a = a.next_attribute()) {
             const char* name = a.name();
             const std::size_t i = names.index_padded(name);
             if (i != XmlAttributeNames::npos) {
-                values.m_values[i] = std::string_view(a.value());
+                values.set(i, m_tree->value_of(a.value()));
                 continue;
             }
             if (!family.empty()) {
                 const std::size_t n = number_after(name, family);
-                if (n != XmlAttributeNames::npos) {
-                    if (found < inline_count)
-                        first_numbered[found] = {n, a.value()};
-                    else
-                        more_numbered.push_back({n, a.value()});
-                    ++found;
+                if (n < inline_count) {
+                    low[n] = a.value();
+                    marked |= std::uint64_t{1} << n;
+                } else if (n != XmlAttributeNames::npos) {
+                    high.push_back({n, a.value()});
                 }
             }
         }
     });
-    if (found == 0)
+    if (marked == 0)
         return;
-    // The run from 0 can be no longer than the values found.
-    std::array<std::optional<std::string_view>, inline_count> first_by_number;
-    std::vector<std::optional<std::string_view>> more_by_number(found > inline_count ? found : 0);
-    std::optional<std::string_view>* by_number = found > inline_count ? more_by_number.data() : first_by_number.data();
-    for (std::size_t k = 0; k < found; ++k) {
-        const Numbered& entry = k < inline_count ? first_numbered[k] : more_numbered[k - inline_count];
-        if (entry.first < found)
-            by_number[entry.first] = entry.second;
+    const std::size_t run = static_cast<std::size_t>(std::countr_one(marked));
+    std::vector<const char*> beyond;
+    if (run == inline_count && !high.empty()) {
+        // The run past 64 can be no longer than the values found there.
+        beyond.assign(high.size(), nullptr);
+        for (const Numbered& entry : high)
+            if (entry.number - inline_count < beyond.size())
+                beyond[entry.number - inline_count] = entry.value;
     }
-    std::size_t run = 0;
-    while (run < found && by_number[run])
-        ++run;
-    values.m_numbered.reserve(run);
+    std::size_t more = 0;
+    while (more < beyond.size() && beyond[more])
+        ++more;
+    values.m_numbered.reserve(run + more);
     for (std::size_t k = 0; k < run; ++k)
-        values.m_numbered.push_back(*by_number[k]);
+        values.m_numbered.push_back(m_tree->value_of(low[k]));
+    for (std::size_t k = 0; k < more; ++k)
+        values.m_numbered.push_back(m_tree->value_of(beyond[k]));
 }
 
 void XmlElements::name_into(std::string& out) const

@@ -11,6 +11,7 @@
 // Only attributes make keys; element text is ignored. When two elements give the
 // same key, the later value wins.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -171,12 +172,49 @@ private:
 // the first number without a value.
 class XmlAttributeValues {
 public:
-    const std::optional<std::string_view>& operator[](std::size_t i) const { return m_values[i]; }
+    XmlAttributeValues() = default;
+    XmlAttributeValues(const XmlAttributeValues& other) : m_numbered(other.m_numbered) { copy_values(other); }
+    XmlAttributeValues& operator=(const XmlAttributeValues& other)
+    {
+        if (this != &other) {
+            copy_values(other);
+            m_numbered = other.m_numbered;
+        }
+        return *this;
+    }
+    std::optional<std::string_view> operator[](std::size_t i) const
+    {
+        if ((m_present >> i & 1) == 0)
+            return std::nullopt;
+        return std::string_view(m_values[i].data, m_values[i].size);
+    }
     const std::vector<std::string_view>& numbered() const { return m_numbered; }
 
 private:
     friend class XmlElements;
-    std::array<std::optional<std::string_view>, XmlAttributeNames::most> m_values;
+    // A read starts by clearing the bits alone: the texts of names without a bit are
+    // never looked at, so they are left unset (a record's list has up to 32 names, and
+    // most of them are absent from most elements).
+    struct Text {
+        const char* data;
+        std::size_t size;
+    };
+    void clear() { m_present = 0; }
+    // Only the texts marked are copied (the others hold nothing).
+    void copy_values(const XmlAttributeValues& other)
+    {
+        m_present = other.m_present;
+        for (std::uint32_t left = m_present; left != 0; left &= left - 1)
+            m_values[std::countr_zero(left)] = other.m_values[std::countr_zero(left)];
+    }
+    void set(std::size_t i, std::string_view text)
+    {
+        m_values[i] = {text.data(), text.size()};
+        m_present |= std::uint32_t{1} << i;
+    }
+    static_assert(XmlAttributeNames::most <= 32);
+    std::uint32_t m_present = 0;
+    std::array<Text, XmlAttributeNames::most> m_values;
     std::vector<std::string_view> m_numbered;
 };
 
