@@ -8,6 +8,7 @@
 //
 // or, for a factory made on first use, korvo::factory_of<Plane>().
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ public:
     virtual void* allocate() = 0;                 // raw memory for one object
     virtual void destroy(void* object) = 0;       // none is ignored
     virtual void* create() = 0;                   // a new default-made object
+    // A new default-made object inside the block of the shared pointer that owns it, one
+    // allocation for both; none where the class keeps memory of its own (its own
+    // operator new) or the factory makes no objects, and the caller then uses create.
+    // The object goes through that block, never by destroy.
+    virtual std::shared_ptr<io::Object> create_shared() { return nullptr; }
     // Copy-constructs source (what create answers for this class) into memory from
     // allocate; answers the object, none when memory is none.
     virtual void* uninitialized_copy(void* memory, const void* source) = 0;
@@ -99,6 +105,14 @@ public:
         delete static_cast<io::Object*>(object);
     }
     void* create() override { return static_cast<io::Object*>(new T()); }
+    std::shared_ptr<io::Object> create_shared() override
+    {
+        // A class's own operator new decides where its objects lie: that stays create's way.
+        if constexpr (requires { T::operator new(sizeof(T)); })
+            return nullptr;
+        else
+            return std::make_shared<T>();
+    }
     void* object_address(void* memory) const override
     {
         return static_cast<io::Object*>(static_cast<T*>(memory));

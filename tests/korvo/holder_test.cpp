@@ -201,7 +201,7 @@ TEST_F(Holders, SharedPointersWithADamagedFirstCountRecordKeepOneOwner)
         const char* what;
         int value_offset;       // where the replacement starts, from the count's value
         std::string replacement;
-        bool fails;
+        bool fails; // the stream fails (a throw leaves its state)
     };
     const Case cases[] = {
         {"a count that is not 0", 0, i32(-5), false},
@@ -817,6 +817,219 @@ TEST_F(Holders, ObjectsReadOutliveTheStreamAndGoOnAnyThread)
     for (const std::weak_ptr<Node>& w : watched)
         EXPECT_TRUE(w.expired());
     watched.clear(); // the last unit of each block
+}
+
+// Whether a shared pointer's object lies in the pointer's own block (no deleter of its
+// own), as a shared holder makes the objects it reads, or was made apart with new and is
+// deleted with plain delete.
+bool made_in_its_block(const std::shared_ptr<Node>& p)
+{
+    return p && std::get_deleter<std::default_delete<Node>>(p) == nullptr;
+}
+
+// Every way a node read from a stream can be owned: what the holders read in the stream
+// share, who deletes the node and when. The nodes outlive the stream in what the case
+// kept, and go once when that goes (the fixture counts them).
+TEST_F(Holders, EveryReaderOfANodeOwnsItAsItsFirstHolderMadeIt)
+{
+    struct Kept {
+        std::shared_ptr<Node> a, b;
+        std::unique_ptr<Node> raw;
+        std::weak_ptr<Node> weak;
+    };
+    struct Case {
+        const char* name;
+        void (*write)(MemStream& out, const std::shared_ptr<Node>& node);
+        void (*read)(MemStream& in, Kept& kept);
+        bool fails; // the stream fails (a throw leaves its state)
+        void (*check)(Kept& kept, int alive_before); // once the stream is gone
+        void (*damage)(std::string& bytes) = nullptr;
+    };
+    auto damage_first_count = [](std::string& bytes) {
+        const std::size_t at = count_value_offset(bytes);
+        ASSERT_NE(std::string::npos, at);
+        bytes[at] = 3; // any count but 0
+    };
+    auto make_block_newer = [](std::string& bytes) {
+        const std::size_t at = bytes.find(i32(5));
+        ASSERT_NE(std::string::npos, at);
+        bytes[at - 1] = 2; // the node's version byte
+    };
+    const Case cases[] = {
+        {"shared, then shared again",
+         [](MemStream& out, const std::shared_ptr<Node>& node) { out << node << node; },
+         [](MemStream& in, Kept& kept) { in >> kept.a >> kept.b; }, false,
+         [](Kept& kept, int) {
+             EXPECT_EQ(kept.a, kept.b);
+             EXPECT_EQ(2, kept.a.use_count());
+             EXPECT_TRUE(made_in_its_block(kept.a));
+         }},
+        {"weak, then shared",
+         [](MemStream& out, const std::shared_ptr<Node>& node) { out << std::weak_ptr<Node>(node) << node; },
+         [](MemStream& in, Kept& kept) { in >> kept.weak >> kept.a; }, false,
+         [](Kept& kept, int) {
+             EXPECT_EQ(kept.a, kept.weak.lock());
+             EXPECT_EQ(1, kept.a.use_count());
+             EXPECT_TRUE(made_in_its_block(kept.a));
+         }},
+        {"weak only: the node goes with the stream",
+         [](MemStream& out, const std::shared_ptr<Node>& node) { out << std::weak_ptr<Node>(node); },
+         [](MemStream& in, Kept& kept) {
+             in >> kept.weak;
+             EXPECT_FALSE(kept.weak.expired()) << "alive while the stream is";
+         },
+         false, [](Kept& kept, int) { EXPECT_TRUE(kept.weak.expired()); }},
+        {"raw, deleted by its reader",
+         [](MemStream& out, const std::shared_ptr<Node>& node) { out.write_object(node.get()); },
+         [](MemStream& in, Kept& kept) {
+             bool created = false;
+             kept.raw.reset(dynamic_cast<Node*>(in.read_object(nullptr, created)));
+             EXPECT_TRUE(created);
+         },
+         false, [](Kept& kept, int) { EXPECT_EQ(5, kept.raw->value); }},
+        // The shared pointer takes the node the record table names, made apart with new:
+        // its deleter is plain delete, and the raw reader lets it go.
+        {"raw, then shared",
+         [](MemStream& out, const std::shared_ptr<Node>& node) {
+             out.write_object(node.get());
+             out << node;
+         },
+         [](MemStream& in, Kept& kept) {
+             Node* raw = dynamic_cast<Node*>(in.read_object());
+             in >> kept.a;
+             EXPECT_EQ(raw, kept.a.get());
+         },
+         false,
+         [](Kept& kept, int) {
+             EXPECT_EQ(1, kept.a.use_count());
+             EXPECT_FALSE(made_in_its_block(kept.a));
+         }},
+        {"shared, then raw: the raw reader owns nothing",
+         [](MemStream& out, const std::shared_ptr<Node>& node) {
+             out << node;
+             out.write_object(node.get());
+         },
+         [](MemStream& in, Kept& kept) {
+             in >> kept.a;
+             bool created = true;
+             EXPECT_EQ(kept.a.get(), in.read_object(nullptr, created));
+             EXPECT_FALSE(created);
+         },
+         false,
+         [](Kept& kept, int) {
+             EXPECT_EQ(1, kept.a.use_count());
+             EXPECT_TRUE(made_in_its_block(kept.a));
+         }},
+        {"a child's weak pointer back to the node still being read",
+         [](MemStream& out, const std::shared_ptr<Node>& node) {
+             node->left = std::make_shared<Node>(6);
+             node->left->back = node;
+             out << node;
+             node->left.reset();
+         },
+         [](MemStream& in, Kept& kept) { in >> kept.a; }, false,
+         [](Kept& kept, int) {
+             ASSERT_NE(nullptr, kept.a->left);
+             EXPECT_EQ(kept.a, kept.a->left->back.lock());
+             EXPECT_EQ(1, kept.a.use_count());
+             EXPECT_TRUE(made_in_its_block(kept.a));
+             EXPECT_TRUE(made_in_its_block(kept.a->left));
+         }},
+        {"a node record read as another class goes with the stream",
+         [](MemStream& out, const std::shared_ptr<Node>& node) { out << node; },
+         [](MemStream& in, Kept&) {
+             std::shared_ptr<Point> point;
+             in >> point;
+             EXPECT_EQ(nullptr, point);
+         },
+         true, [](Kept&, int alive_before) { EXPECT_EQ(alive_before, Node::alive); }},
+        {"a damaged first count record: both pointers share one owner",
+         [](MemStream& out, const std::shared_ptr<Node>& node) { out << node << node; },
+         [](MemStream& in, Kept& kept) { in >> kept.a >> kept.b; }, false,
+         [](Kept& kept, int) {
+             EXPECT_EQ(kept.a, kept.b);
+             EXPECT_EQ(2, kept.a.use_count());
+         },
+         damage_first_count},
+        // No holder took the node yet: it goes at once, as the read fails, not with the stream.
+        {"a newer block than this program reads",
+         [](MemStream& out, const std::shared_ptr<Node>& node) { out << node; },
+         [](MemStream& in, Kept& kept) {
+             const int alive = Node::alive;
+             EXPECT_ANY_THROW(in >> kept.a);
+             EXPECT_EQ(nullptr, kept.a);
+             EXPECT_EQ(alive, Node::alive);
+         },
+         false, [](Kept&, int alive_before) { EXPECT_EQ(alive_before, Node::alive); }, make_block_newer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        korvo::test::LogCapture log;
+        std::string bytes;
+        {
+            auto node = std::make_shared<Node>(5);
+            MemStream out;
+            c.write(out, node);
+            bytes = out.str();
+        }
+        if (c.damage)
+            c.damage(bytes);
+        const int alive_before = Node::alive;
+        Kept kept;
+        {
+            MemStream in(bytes);
+            c.read(in, kept);
+            EXPECT_EQ(c.fails, in.fail());
+        }
+        c.check(kept, alive_before);
+    }
+}
+
+// A class that keeps memory of its own is made there by a shared holder too, apart from
+// its shared pointer's block, and goes back there.
+struct OwnMemoryNode : korvo::io::Object {
+    static inline int made = 0;
+    static inline int given_back = 0;
+    std::int32_t value = 0;
+    static void* operator new(std::size_t bytes)
+    {
+        ++made;
+        return ::operator new(bytes);
+    }
+    static void operator delete(void* object) noexcept
+    {
+        ++given_back;
+        ::operator delete(object);
+    }
+    static void* operator new(std::size_t, void* at) noexcept { return at; } // a factory's copy
+    static void operator delete(void*, void*) noexcept {}
+    void save(korvo::io::OStream& out) const override { out << value; }
+    void load(korvo::io::IStream& in) override { in >> value; }
+};
+korvo::Factory<OwnMemoryNode> own_memory_node_factory;
+
+TEST(SharedObjects, AClassWithMemoryOfItsOwnIsMadeInIt)
+{
+    auto node = std::make_shared<OwnMemoryNode>();
+    node->value = 9;
+    MemStream out;
+    out << node << node;
+    const int made = OwnMemoryNode::made;
+    const int given_back = OwnMemoryNode::given_back;
+    std::shared_ptr<OwnMemoryNode> a, b;
+    {
+        MemStream in(out.str());
+        in >> a >> b;
+        EXPECT_TRUE(in.good());
+    }
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(9, a->value);
+    EXPECT_EQ(made + 1, OwnMemoryNode::made);
+    EXPECT_NE(nullptr, std::get_deleter<std::default_delete<OwnMemoryNode>>(a));
+    a.reset();
+    b.reset();
+    EXPECT_EQ(given_back + 1, OwnMemoryNode::given_back);
 }
 
 // A chain of records nested deeper than the reader takes (a damaged or made-up file; the

@@ -454,8 +454,9 @@ PtrRefs* accept_count_block(IStream& in, const void* object, PtrRefs* block);
 void refuse_holder(IStream& in, const char* why);
 // An object a holder record made but no holder took (the record failed later): the
 // stream owns it as that kind of holder would, so later records that refer to it share
-// it and it goes with the stream when nothing else holds it.
-void keep_unheld(IStream& in, Object* object, stream::HolderKind kind);
+// it and it goes with the stream when nothing else holds it. An object made inside its
+// shared pointer's block comes with that pointer (made), which the stream then keeps.
+void keep_unheld(IStream& in, Object* object, stream::HolderKind kind, std::shared_ptr<Object>* made = nullptr);
 
 // The cast of object_cast for an object (not null) of a class other than T itself: the
 // answer depends only on the object's own class and where the Object part lies in it,
@@ -552,10 +553,13 @@ inline bool skip_null_holder(IStream& in)
 // With place given, a holder that took an object answers there that object's entry in the
 // stream's table, when it looked it up or made it (good until the next entry is made).
 // A caller that found the records are no null holder says so by null_seen, and they are
-// not looked at again.
+// not looked at again. With made given (a shared holder's), a new object may be made
+// inside its shared pointer's block, which comes there: the caller makes that pointer
+// the object's owner, and the holder's block never deletes it.
 template <class T>
 void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Hold hold = Hold::strong,
-                 stream::BoostRegistry::Place* place = nullptr, bool null_seen = false)
+                 stream::BoostRegistry::Place* place = nullptr, bool null_seen = false,
+                 std::shared_ptr<Object>* made = nullptr)
 {
     static_assert(std::is_base_of_v<Object, T>, "holders in streams hold io::Object classes");
     if (!null_seen && skip_null_holder(in)) {
@@ -563,7 +567,7 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
         return;
     }
     bool created = false;
-    Object* read = in.read_object(nullptr, created);
+    Object* read = made ? in.read_object(nullptr, created, *made) : in.read_object(nullptr, created);
     stream::HolderKeepAliveSet& holders = in.holder_keep_alive_set();
     stream::BoostRegistry* table = place ? holders.stream_table() : nullptr;
     PtrRefs* owner = nullptr;
@@ -631,11 +635,11 @@ void read_holder(IStream& in, CountedPtr<T>& holder, stream::HolderKind kind, Ho
         holder.take(object, owner ? owner : read_block);
     } catch (...) {
         if (created)
-            keep_unheld(in, read, kind);
+            keep_unheld(in, read, kind, made);
         throw;
     }
     if (created && !object)
-        keep_unheld(in, read, kind);
+        keep_unheld(in, read, kind, made);
     if (object && !owner) {
         // Keyed by the Object part, as every other lookup of the object is.
         const Object* key = object;
@@ -838,8 +842,9 @@ void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
     }
     CountedPtr<T> holder;
     stream::BoostRegistry::Place place;
+    std::shared_ptr<Object> made;
     // Neither way above took anything: the records are no null holder.
-    read_holder(in, holder, stream::HolderKind::shared, hold, &place, true);
+    read_holder(in, holder, stream::HolderKind::shared, hold, &place, true, &made);
     T* raw = holder.get();
     if (!raw) {
         ptr.reset();
@@ -850,6 +855,16 @@ void read_shared(IStream& in, std::shared_ptr<T>& ptr, Hold hold)
     if (!place)
         place = table.place(raw);
     if (!place.shared()) {
+        // An object made inside its shared pointer's block (here, or by the record that
+        // holds this one and is still being read) has that pointer for its owner.
+        if (!made)
+            if (const std::shared_ptr<Object>* outer = in.shared_made_while_read(raw))
+                made = *outer;
+        if (made) {
+            place.fill(made, holder.refs());
+            ptr = std::shared_ptr<T>(std::move(made), raw);
+            return;
+        }
         // Room for the control block first: a shared pointer that cannot get it deletes
         // the object, which the holder still owns.
         stream::SharedBlockPool& pool = table.shared_pool();

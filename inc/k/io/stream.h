@@ -311,6 +311,14 @@ public:
     // The same; created tells whether the object was made by this read (else it is
     // none or an object read earlier).
     Object* read_object(AbstractFactory* factory, bool& created);
+    // The same for a shared holder, which owns what it makes through a shared pointer: an
+    // object this read made inside its shared pointer's block comes with that pointer in
+    // made, and that pointer alone owns it (else made is left none and the caller owns a
+    // new object as above).
+    Object* read_object(AbstractFactory* factory, bool& created, std::shared_ptr<Object>& made)
+    {
+        return read_object(factory, created, &made);
+    }
     Object* read_object_or_skip() { return read_object(nullptr); }
     void* read_pod_object(AbstractFactory* factory = nullptr);
     bool skip_object();
@@ -320,9 +328,19 @@ public:
     {
         // Innermost first: a back reference is most often to the record just opened.
         for (auto it = m_being_read.rbegin(); it != m_being_read.rend(); ++it)
-            if (*it == object)
+            if (it->object == object)
                 return true;
         return false;
+    }
+    // The shared pointer an object whose record is being read was made in (see
+    // read_object), or none: a holder inside that record that takes the object must
+    // share it, not make a second owner.
+    const std::shared_ptr<Object>* shared_made_while_read(const Object* object) const
+    {
+        for (auto it = m_being_read.rbegin(); it != m_being_read.rend(); ++it)
+            if (it->object == object)
+                return it->made && *it->made ? it->made : nullptr;
+        return nullptr;
     }
     // Told by a holder read inside an object's own records that may take that object (a
     // weak one: strong ones are refused). A new object is in none of the stream's tables
@@ -335,6 +353,7 @@ public:
 private:
     // Whether a holder read from this stream owns the object.
     bool held_by_stream(const Object* object);
+    Object* read_object(AbstractFactory* factory, bool& created, std::shared_ptr<Object>* made);
     bool read_pod_bytes(void* data, std::size_t n)
     {
         if (good() && named_buffer() && named_buffer()->get_bytes(data, n))
@@ -344,7 +363,11 @@ private:
     bool read_pod_bytes_slow(void* data, std::size_t n);
     std::unique_ptr<Registry1> m_legacy_registry;
     std::int64_t m_header_length = 0;
-    std::vector<const Object*> m_being_read; // innermost last
+    struct BeingRead {
+        const Object* object;
+        const std::shared_ptr<Object>* made; // the shared pointer it was made in, or none
+    };
+    std::vector<BeingRead> m_being_read; // innermost last
     std::uint32_t m_taken_while_read = 0;    // see note_taken_while_read
 };
 

@@ -179,6 +179,11 @@ Object* IStream::read_object(AbstractFactory* factory)
 
 Object* IStream::read_object(AbstractFactory* factory, bool& created)
 {
+    return read_object(factory, created, nullptr);
+}
+
+Object* IStream::read_object(AbstractFactory* factory, bool& created, std::shared_ptr<Object>* made)
+{
     created = false;
     Registry& registry = ensure_registry();
     void* result = nullptr;
@@ -213,17 +218,25 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
             return nullptr;
         start = tellg();
     }
-    Object* object = maker->create_object();
+    Object* object = nullptr;
+    if (made) {
+        *made = maker->create_shared();
+        object = made->get();
+        if (!object)
+            made = nullptr;
+    }
+    if (!object)
+        object = maker->create_object();
     boost_registry().prefetch(object); // the holder that takes it makes its entry once the record is read
     const std::uint32_t taken_before = m_taken_while_read;
     registry.register_record(object, id, RecordKind::object);
-    struct BeingRead {
-        std::vector<const Object*>& list;
-        BeingRead(std::vector<const Object*>& l, const Object* o) : list(l) { list.push_back(o); }
-        ~BeingRead() { list.pop_back(); }
+    struct Reading {
+        std::vector<BeingRead>& list;
+        Reading(std::vector<BeingRead>& l, BeingRead being_read) : list(l) { list.push_back(being_read); }
+        ~Reading() { list.pop_back(); }
     };
     try {
-        BeingRead being_read(m_being_read, object);
+        Reading reading(m_being_read, {object, made});
         object->load(*this);
         if (sized && length != -1 && !fail()) {
             std::int64_t end = tellg();
@@ -237,8 +250,11 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created)
             }
         }
     } catch (...) {
-        // A holder read inside the object's own records may own it already.
-        if (!held_by_stream(object))
+        // A holder read inside the object's own records may own it already: then the
+        // stream's table has its shared pointer, or a count block of its own.
+        if (made)
+            made->reset();
+        else if (!held_by_stream(object))
             maker->destroy(object);
         try {
             registry.unregister_object(id);

@@ -261,13 +261,14 @@ PtrRefs* accept_count_block(IStream& in, const void* object, PtrRefs* block)
     return block;
 }
 
-void keep_unheld(IStream& in, Object* object, stream::HolderKind kind)
+void keep_unheld(IStream& in, Object* object, stream::HolderKind kind, std::shared_ptr<Object>* made)
 {
     if (!object)
         return;
     if (kind == stream::HolderKind::shared) {
         // The table's shared pointer owns it; later shared holders find it there.
-        in.boost_registry().insert(object, std::shared_ptr<Object>(object), nullptr);
+        std::shared_ptr<Object> owner = made && *made ? std::move(*made) : std::shared_ptr<Object>(object);
+        in.boost_registry().insert(object, std::move(owner), nullptr);
         return;
     }
     CountedPtr<Object> holder;
