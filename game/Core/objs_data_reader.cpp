@@ -159,7 +159,8 @@ auto ObjsDataReader::place_for_shadow(const ShadowData& s) -> ShadowPtr*
     if (m->take_inherited(slot->get()))
         return slot;
     if (slot->get() != &s) {
-        (*slot)->file_name = s.file_name;
+        if ((*slot)->file_name != s.file_name)
+            (*slot)->file_name = s.file_name;
         (*slot)->junction_point = s.junction_point;
     }
     return nullptr;

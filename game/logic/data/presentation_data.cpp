@@ -228,7 +228,10 @@ void PresentationData::read_rest(const XmlElements& p, const Attributes& attribu
     const XmlValue& file_value = v[a_file_name];
     id = attributes.id;
     soft_check(file_value.has_value(), "xml_reader.exists(value_xml_path)");
-    file_name = value_text(file_value);
+    // A record read again mostly keeps its file name: the text is copied only when it
+    // changed.
+    if (const std::string_view file_text = value_text(file_value); file_name != file_text)
+        file_name = file_text;
     changed_pixels = fresh.changed_pixels;
 
     if (v[a_title_key])

@@ -396,6 +396,8 @@ TEST(CatalogueRereads, APresentationReadAgainEndsAsAFreshReadingOfIt)
 {
     const std::string presentations[] = {
         R"(<presentation id="p" file_name="a.png"/>)",
+        R"(<presentation id="p" file_name="a.pnh"/>)",
+        R"(<presentation id="p" file_name="a.png.png" key0="x"/>)",
         R"(<presentation id="p" file_name="b.png" title_key="objs/b" takeable="false" taking_region_type="take_by_box"
              junction_point="3;4" num_rows="2" animation_looped="false" animation_cycles_interval="1;2"
              synchronize_animation_frames_with_obj="other" additive="true" tip_progress="0.5" play_time="2"
