@@ -16,6 +16,8 @@ namespace {
 using korvo::engine::XmlAttributeNames;
 using korvo::engine::XmlAttributesReader;
 using korvo::engine::XmlAttributeValues;
+using korvo::engine::XmlChildNames;
+using korvo::engine::XmlChildValues;
 using korvo::engine::XmlElements;
 using Keys = std::map<std::string, std::string>;
 
@@ -508,6 +510,90 @@ TEST(XmlElements, NumberedFamilyReadsUpToTheFirstGap)
             XmlElements(*reader, "missing").read(names, values);
             EXPECT_FALSE(values[0]) << "a second read starts afresh";
             EXPECT_TRUE(values.numbered().empty());
+        }
+    }
+}
+
+// Children read in one pass answer as their lookups one by one, from the flat keys and
+// from the tree: the later of repeated children and attributes gives the value, a
+// child without the attribute leaves the value alone, and the numbered family runs up
+// to the first number no child has, written plainly ("state_01" is another name).
+TEST(XmlElements, ChildrenReadInOnePassAnswerAsTheirLookups)
+{
+    auto states = [](int from, int to, int skipped = -1) {
+        std::string out;
+        for (int n = from; n < to; ++n)
+            if (n != skipped)
+                out += "<state_" + std::to_string(n) + "/>";
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string body; // inside <root>
+        std::string path;
+        std::size_t run;
+    };
+    const Case cases[] = {
+        {"every kind of child", R"(<o><name value="n"/><group value="g"/><item value="true"/><state_0/><state_1/>)"
+                                R"(<presentation id="p"/><state_2 x="1"/></o>)",
+         "o", 3},
+        {"nothing asked is there", R"(<o><other value="x"/></o>)", "o", 0},
+        {"no children", R"(<o value="x"/>)", "o", 0},
+        {"no such element", R"(<o><group value="g"/></o>)", "missing", 0},
+        {"repeated children: the later wins", R"(<o><group value="a"/><group value="b"/><group/></o>)", "o", 0},
+        {"repeated attributes: the later wins", R"(<o><group value="a" value="b"/></o>)", "o", 0},
+        {"a gap ends the run", "<o>" + states(0, 5, 2) + "</o>", "o", 2},
+        {"the run out of order", "<o><state_2/><state_0/><state_1/></o>", "o", 3},
+        {"numbers written otherwise", "<o><state_00/><state_01/><state_/><state_x/><state_1a/><state_0/></o>", "o", 1},
+        {"a run that does not start at 0", "<o>" + states(1, 4) + "</o>", "o", 0},
+        {"elements in two places", R"(<o><group value="a"/><state_0/></o><o><group value="b"/><state_1/></o>)",
+         "o", 2},
+        {"many children (hashed)",
+         R"(<o><name value="n"/><a/><b/><c/><d/><e/><f/><g/><h/><group value="late"/>)" + states(0, 3) + "</o>", "o",
+         3},
+        {"a run past 64", "<o>" + states(0, 80) + "</o>", "o", 80},
+        {"a gap at 64", "<o>" + states(0, 80, 64) + "</o>", "o", 64},
+        {"a gap past 64", "<o>" + states(0, 80, 70) + "</o>", "o", 70},
+        {"a gap at 63", "<o>" + states(0, 80, 63) + "</o>", "o", 63},
+        {"an inner path", R"(<o><p><group value="inner"/><state_0/></p></o>)", "o/p", 1},
+        {"a top element's own children are not its elements'", R"(<o><group value="g"/></o>)", "root", 0},
+    };
+    const XmlChildNames names({{"name", "value"},
+                               {"group", "value"},
+                               {"item", "value"},
+                               {"randomable", "value"},
+                               {"presentation", {}},
+                               {"state_0", "x"},
+                               {"state_2", "x"}},
+                              "state_");
+    for (const Case& c : cases) {
+        const std::string xml = "<root>" + c.body + "</root>";
+        XmlAttributesReader flat;
+        flat.load_from_text(xml);
+        XmlAttributesReader tree;
+        ASSERT_TRUE(tree.load_tree_from_text(xml)) << c.what;
+        for (const XmlAttributesReader* reader : {&flat, &tree}) {
+            SCOPED_TRACE(std::string(c.what) + (reader == &tree ? " (tree)" : " (flat)"));
+            const XmlElements view(*reader, c.path);
+            XmlChildValues values;
+            view.read_children(names, values);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const XmlChildNames::Read& read = names.read(i);
+                if (!read.attribute.empty()) {
+                    EXPECT_EQ(XmlElements(flat, c.path).child_find(read.child, read.attribute), values[i]) << read.child;
+                    EXPECT_EQ(view.child_find(read.child, read.attribute), values[i]) << read.child;
+                } else {
+                    EXPECT_FALSE(values[i]) << read.child;
+                }
+                EXPECT_EQ(view.child(read.child).found_none(), values.found_none(i)) << read.child;
+            }
+            if (reader == &flat) {
+                EXPECT_EQ(XmlChildValues::unknown_run, values.numbered_run());
+                continue;
+            }
+            EXPECT_EQ(c.run, values.numbered_run());
+            for (std::size_t n = 0; n <= c.run; ++n)
+                EXPECT_EQ(n == c.run, view.child("state_", static_cast<int>(n)).found_none()) << n;
         }
     }
 }

@@ -10,6 +10,9 @@
 
 namespace korvo::game::logic {
 
+using engine::XmlChildNames;
+using engine::XmlChildValues;
+
 namespace {
 
 const char* const kind_names[] = {"static", "dynamic", "animated", "compound"};
@@ -43,6 +46,46 @@ PresentationElementsReader elements_reader(const XmlAttributesReader& reader, co
     return [&reader, &read_presentation](const XmlElements& presentation) {
         return read_presentation(reader, presentation.key());
     };
+}
+
+// A kind's own children, read in one pass: its name, group, item and randomable, whether
+// it has a presentation of its own (static kinds read it), and how far its states run.
+enum KindChild : std::size_t { kind_group, kind_item, kind_randomable, kind_presentation, kind_name };
+
+const XmlChildNames& kind_children_with_name()
+{
+    static const XmlChildNames names(
+        {{"group", "value"}, {"item", "value"}, {"randomable", "value"}, {"presentation", {}}, {"name", "value"}},
+        "state_");
+    return names;
+}
+
+// The same for a kind whose name has been read already.
+const XmlChildNames& kind_children()
+{
+    static const XmlChildNames names({{"group", "value"}, {"item", "value"}, {"randomable", "value"}, {"presentation", {}}},
+                                     "state_");
+    return names;
+}
+
+// How far the numbered list of children runs.
+std::size_t numbered_run(const XmlElements& list, const XmlChildNames& family)
+{
+    XmlChildValues values;
+    list.read_children(family, values);
+    return values.numbered_run();
+}
+
+const XmlChildNames& reactions_family()
+{
+    static const XmlChildNames names({}, "reaction_");
+    return names;
+}
+
+const XmlChildNames& states_family()
+{
+    static const XmlChildNames names({}, "state");
+    return names;
 }
 
 } // namespace
@@ -79,7 +122,8 @@ void ObjState::read_xml(const XmlElements& state, const PresentationElementsRead
     // Reactions are read into those the state held, which keep their room (a failed
     // reading changes nothing, and the list is cut there).
     std::size_t m = 0;
-    for (; !list.found_none(); ++m) {
+    const std::size_t count = list.found_none() ? 0 : numbered_run(list, reactions_family());
+    for (; m < count; ++m) {
         const XmlElements element = list.child("reaction_", static_cast<int>(m));
         if (element.found_none())
             break;
@@ -124,22 +168,32 @@ void ObjData::collect_presentations_names(std::vector<Name>& names) const
 
 void ObjData::read_common(const XmlElements& kind, const PresentationElementsReader& reader_fn)
 {
-    read_common(kind, value_text(kind.child_find("name", "value")), reader_fn);
+    XmlChildValues children;
+    kind.read_children(kind_children_with_name(), children);
+    read_common(kind, value_text(children[kind_name]), children, reader_fn);
 }
 
 void ObjData::read_common(const XmlElements& kind, std::string_view name_text, const PresentationElementsReader& reader_fn)
 {
+    XmlChildValues children;
+    kind.read_children(kind_children(), children);
+    read_common(kind, name_text, children, reader_fn);
+}
+
+void ObjData::read_common(const XmlElements& kind, std::string_view name_text, const XmlChildValues& children,
+                          const PresentationElementsReader& reader_fn)
+{
     // Pooled only when the kind held another name (a kind read again keeps its own).
     if (name.view() != name_text)
         name = Name(name_text);
-    group = value_text(kind.child_find("group", "value"), "Others");
-    item = value_bool(kind.child_find("item", "value"), false);
-    randomable = value_bool(kind.child_find("randomable", "value"), false);
+    group = value_text(children[kind_group], "Others");
+    item = value_bool(children[kind_item], false);
+    randomable = value_bool(children[kind_randomable], false);
     // A state that is not there ends the list, as one without presentation does. The
     // states are read into those the kind held (a kind read again in place keeps their
     // room and that of their reactions); the list is cut after the last one read.
     std::size_t n = 0;
-    for (;; ++n) {
+    for (; n < children.numbered_run(); ++n) {
         const XmlElements element = kind.child("state_", static_cast<int>(n));
         if (element.found_none())
             break;
@@ -226,9 +280,13 @@ void StaticObjData::read_xml(const XmlElements& kind, const PresentationElements
 void StaticObjData::read_xml(const XmlElements& kind, std::string_view name_text,
                              const PresentationElementsReader& reader_fn)
 {
-    read_common(kind, name_text, reader_fn);
-    const XmlElements presentation = kind.child("presentation");
-    Name id = reader_fn && !presentation.found_none() ? reader_fn(presentation) : Name();
+    XmlChildValues children;
+    kind.read_children(kind_children(), children);
+    read_common(kind, name_text, children, reader_fn);
+    // The kind's own presentation is read when it has one (its view is not made else).
+    if (!reader_fn || children.found_none(kind_presentation))
+        return;
+    Name id = reader_fn(kind.child("presentation"));
     if (!id.empty() && states.empty())
         states.emplace_back(id);
 }
@@ -273,9 +331,10 @@ bool AnimatedObjStates::read_xml(const XmlElements& elements)
     // (a name the state held already is kept rather than pooled again). The list ends
     // as a fresh reading ends it, at an unknown limitation word too.
     std::size_t n = 0;
+    const std::size_t count = elements.found_none() ? 0 : numbered_run(elements, states_family());
     XmlAttributeValues v;
     try {
-        for (;; ++n) {
+        for (; n < count; ++n) {
             const XmlElements s = elements.child("state", static_cast<int>(n));
             if (s.found_none())
                 break;
@@ -397,7 +456,8 @@ void CompoundObjData::read_xml(const XmlElements& kind, const PresentationElemen
     // one read: an item name is pooled only when it differs from the one held (a pool
     // lookup hashes the text and probes far off in memory).
     std::size_t n = 0;
-    for (;; ++n) {
+    const std::size_t count = compound.found_none() ? 0 : numbered_run(compound, states_family());
+    for (; n < count; ++n) {
         // A state that is not there ends the list, as one without presentation does.
         const XmlElements s = compound.child("state", static_cast<int>(n));
         if (s.found_none())

@@ -106,6 +106,9 @@ protected:
     void read_common(const XmlElements& kind, const PresentationElementsReader& reader_fn);
     // The same, with the text of "name/@value" read already.
     void read_common(const XmlElements& kind, std::string_view name_text, const PresentationElementsReader& reader_fn);
+    // The same from the kind's children read in one pass already.
+    void read_common(const XmlElements& kind, std::string_view name_text, const engine::XmlChildValues& children,
+                     const PresentationElementsReader& reader_fn);
     void write_common(XmlDocument& document, const std::string& key, const PresentationWriter& writer) const;
 };
 

@@ -842,7 +842,52 @@ std::size_t number_after(const char* name, std::string_view prefix)
     }
     return n;
 }
+// The same for a name of known length (inline: it runs once per child of a list).
+[[gnu::always_inline]] inline std::size_t number_after(std::string_view name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() || name.size() - prefix.size() > 9 || name[0] != prefix[0] ||
+        std::char_traits<char>::compare(name.data(), prefix.data(), prefix.size()) != 0)
+        return XmlAttributeNames::npos;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits[0] == '0' && digits.size() > 1)
+        return XmlAttributeNames::npos;
+    std::size_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return XmlAttributeNames::npos;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return n;
+}
+
+// The run from 0 of the numbers marked below 64 and, when all of those are there, of
+// the others found.
+std::size_t run_of(std::uint64_t marked, const std::vector<std::size_t>& beyond_64)
+{
+    std::size_t run = static_cast<std::size_t>(std::countr_one(marked));
+    if (run < 64 || beyond_64.empty())
+        return run;
+    // The run past 64 can be no longer than the numbers found there.
+    std::vector<bool> there(beyond_64.size());
+    for (std::size_t n : beyond_64)
+        if (n - 64 < there.size())
+            there[n - 64] = true;
+    while (run - 64 < there.size() && there[run - 64])
+        ++run;
+    return run;
+}
 } // namespace
+
+XmlChildNames::XmlChildNames(std::initializer_list<Read> reads, std::string_view numbered) : m_numbered(numbered)
+{
+    for (const Read& read : reads) {
+        if (m_size == most)
+            break;
+        const std::size_t length = std::min(read.child.size(), m_by_length.size() - 1);
+        m_by_length[length] |= std::uint32_t{1} << m_size;
+        m_reads[m_size++] = read;
+    }
+}
 
 XmlAttributeNames::XmlAttributeNames(std::initializer_list<std::string_view> names, std::string_view numbered)
     : m_numbered(numbered)
@@ -1161,6 +1206,66 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
         values.m_numbered.push_back(m_tree->value_of(low[k]));
     for (std::size_t k = 0; k < more; ++k)
         values.m_numbered.push_back(m_tree->value_of(beyond[k]));
+}
+
+void XmlElements::read_children(const XmlChildNames& names, XmlChildValues& values) const
+{
+    values.m_present = 0;
+    const std::string_view family = names.numbered();
+    if (!m_tree) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const XmlChildNames::Read& read = names.read(i);
+            if (read.attribute.empty())
+                continue;
+            if (const std::optional<std::string_view> value = child_find(read.child, read.attribute))
+                values.set(i, *value);
+        }
+        values.m_found = ~std::uint32_t{0};
+        values.m_run = XmlChildValues::unknown_run;
+        return;
+    }
+    using Tree = XmlAttributesReader::Tree;
+    // One pass over the children in document order, a later value replacing an earlier
+    // one as in child_find. The values are measured once, at the end.
+    std::array<const char*, XmlChildNames::most> found;
+    std::uint32_t found_mask = 0;
+    std::uint64_t marked = 0;
+    std::vector<std::size_t> beyond_64;
+    each_entry([&](const Entry& e) {
+        if (e.own_attributes_only)
+            return;
+        for (Tree::Index c = m_tree->first_child(e.element); c != 0; c = m_tree->elements[c].next_sibling) {
+            const Tree::Element& child = m_tree->elements[c];
+            for (std::uint32_t left = names.of_length(child.name_size); left != 0; left &= left - 1) {
+                const std::size_t i = static_cast<std::size_t>(std::countr_zero(left));
+                const XmlChildNames::Read& read = names.read(i);
+                if (!child.named(read.child))
+                    continue;
+                found_mask |= std::uint32_t{1} << i;
+                if (read.attribute.empty())
+                    continue;
+                for (pugi::xml_attribute a = pugi::xml_node(child.node).first_attribute(); is_attribute(a);
+                     a = a.next_attribute())
+                    if (Tree::named(a.name(), read.attribute)) {
+                        found[i] = a.value();
+                        values.m_present |= std::uint32_t{1} << i;
+                    }
+            }
+            if (!family.empty()) {
+                const std::size_t n = number_after(std::string_view(child.name, child.name_size), family);
+                if (n < 64)
+                    marked |= std::uint64_t{1} << n;
+                else if (n != XmlAttributeNames::npos)
+                    beyond_64.push_back(n);
+            }
+        }
+    });
+    for (std::uint32_t left = values.m_present; left != 0; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        values.set(static_cast<std::size_t>(i), m_tree->value_of(found[i]));
+    }
+    values.m_found = found_mask;
+    values.m_run = run_of(marked, beyond_64);
 }
 
 void XmlElements::name_into(std::string& out) const

@@ -218,6 +218,79 @@ private:
     std::vector<std::string_view> m_numbered;
 };
 
+// What a record reads from several children of one element, read in one pass over the
+// element's children rather than by a lookup each: per entry, one attribute of the
+// children of one name ({"group", "value"} answers as child_find("group", "value")), or
+// only whether there is such a child (no attribute); optionally a numbered family of
+// children ("state_" for "state_0", "state_1", ...), whose run from 0 the same pass
+// tells. Names are kept as views: give texts that outlive the list (literals).
+class XmlChildNames {
+public:
+    static constexpr std::size_t most = 16;
+    struct Read {
+        std::string_view child;
+        std::string_view attribute; // empty: whether such a child is there
+    };
+    XmlChildNames(std::initializer_list<Read> reads, std::string_view numbered = {});
+    std::size_t size() const { return m_size; }
+    const Read& read(std::size_t i) const { return m_reads[i]; }
+    std::string_view numbered() const { return m_numbered; }
+    // The entries whose child names have the length, one bit each (names longer than
+    // the table share its last place): most children are told apart by it alone.
+    std::uint32_t of_length(std::size_t length) const
+    {
+        return m_by_length[length < m_by_length.size() ? length : m_by_length.size() - 1];
+    }
+
+private:
+    std::array<Read, most> m_reads{};
+    std::size_t m_size = 0;
+    std::string_view m_numbered;
+    std::array<std::uint32_t, 33> m_by_length{};
+};
+
+// The answers of one pass over the children: per entry of the list the attribute's
+// value in force (the later one where children or attributes repeat) and whether the
+// children are known to hold none of that name; and how many children of the numbered
+// family follow on from 0 without a gap.
+class XmlChildValues {
+public:
+    // The run where it cannot be told (the reader's keys answer): read the family until
+    // a child is found missing.
+    static constexpr std::size_t unknown_run = static_cast<std::size_t>(-1);
+    XmlChildValues() = default;
+    XmlChildValues(const XmlChildValues&) = delete;
+    XmlChildValues& operator=(const XmlChildValues&) = delete;
+    std::optional<std::string_view> operator[](std::size_t i) const
+    {
+        if ((m_present >> i & 1) == 0)
+            return std::nullopt;
+        return std::string_view(m_values[i].data, m_values[i].size);
+    }
+    // True when no child of the entry's name is there (false where the reader's keys
+    // answer, which cannot tell).
+    bool found_none(std::size_t i) const { return (m_found >> i & 1) == 0; }
+    std::size_t numbered_run() const { return m_run; }
+
+private:
+    friend class XmlElements;
+    static_assert(XmlChildNames::most <= 32);
+    std::uint32_t m_present = 0;
+    std::uint32_t m_found = 0;
+    std::size_t m_run = 0;
+    // As in XmlAttributeValues, only the texts marked are set.
+    struct Text {
+        const char* data;
+        std::size_t size;
+    };
+    void set(std::size_t i, std::string_view text)
+    {
+        m_values[i] = {text.data(), text.size()};
+        m_present |= std::uint32_t{1} << i;
+    }
+    std::array<Text, XmlChildNames::most> m_values;
+};
+
 // The elements that one key path names in a reader ("obj3/state_0/presentation"): the
 // keys below that path answer as the reader answers them, looked up in the parsed tree
 // when the reader holds one (nodes visited once, no key texts made) and through the
@@ -249,6 +322,8 @@ public:
     bool may_have_children() const;
     // Every name of the list at once.
     void read(const XmlAttributeNames& names, XmlAttributeValues& values) const;
+    // Every entry of the list from the children at once.
+    void read_children(const XmlChildNames& names, XmlChildValues& values) const;
 
     // The key path, and the key of an attribute of these elements ("path/@name"), for
     // logged lines.

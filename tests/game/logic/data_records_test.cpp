@@ -620,6 +620,127 @@ TEST(ObjData, CommonPartAndStateLists)
     EXPECT_EQ(2u, kind.states.size()) << "set_single_state leaves existing states alone";
 }
 
+// What a reading of a kind gave, field by field, in one text.
+std::string kind_summary(const ObjData& kind)
+{
+    std::string out = "name=" + kind.name.str() + " group=" + kind.group + " item=" + (kind.item ? "1" : "0") +
+                      " randomable=" + (kind.randomable ? "1" : "0") + " states:";
+    for (const ObjState& state : kind.states) {
+        out += " [" + state.presentation_name.str();
+        for (const ObjReaction& reaction : state.reactions)
+            out += " r" + std::to_string(reaction.event_type);
+        out += "]";
+    }
+    if (const auto* animated = dynamic_cast<const AnimatedObjData*>(&kind))
+        for (const AnimatedObjState& state : animated->animated_states.states)
+            out += " animated[" + state.presentation_name.str() + " " + state.animation_file_name + "]";
+    if (const auto* compound = dynamic_cast<const CompoundObjData*>(&kind)) {
+        out += " first=" + compound->first_presentation_id.str();
+        for (const CompoundState& state : compound->compound_states)
+            out += " compound[" + state.item_obj_name.str() + " " + state.presentation_id.str() + "]";
+    }
+    return out;
+}
+
+// A kind's common part, its states and their reactions, and its own lists read from the
+// parsed tree in one pass over each element's children give what the flat keys give,
+// with the same lines logged: repeated children (the later wins), lists with gaps or
+// numbers written otherwise, and kinds with many children.
+TEST(ObjData, KindsReadFromTheTreeAsFromTheFlatKeys)
+{
+    const std::string click = R"(<reaction_0><event type="click"/><action type="set_state"/></reaction_0>)";
+    struct Case {
+        const char* what;
+        int kind;
+        std::string body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"every common field", obj_kind_static,
+         R"(<name value="vase"/><group value="pots"/><item value="1"/><randomable value="true"/>)"
+         R"(<state_0><presentation id="a"/><reactions>)" + click + R"(</reactions></state_0>)"
+         R"(<state_1><presentation id="b"/></state_1>)",
+         "name=vase group=pots item=1 randomable=1 states: [a r0] [b]"},
+        {"defaults", obj_kind_static, R"(<name value="vase"/><state_0><presentation id="a"/></state_0>)",
+         "name=vase group=Others item=0 randomable=0 states: [a]"},
+        {"repeated children", obj_kind_static,
+         R"(<name value="a"/><group value="g1"/><name value="b"/><group value="g2"/><group/><item value="true"/>)"
+         R"(<item value="false"/><state_0><presentation id="a"/></state_0>)",
+         "name=b group=g2 item=0 randomable=0 states: [a]"},
+        {"states with a gap", obj_kind_static,
+         R"(<name value="v"/><state_0><presentation id="a"/></state_0><state_2><presentation id="c"/></state_2>)",
+         "name=v group=Others item=0 randomable=0 states: [a]"},
+        {"states written otherwise", obj_kind_static,
+         R"(<name value="v"/><state_00><presentation id="x"/></state_00><state_0><presentation id="a"/></state_0>)"
+         R"(<state_01><presentation id="y"/></state_01>)",
+         "name=v group=Others item=0 randomable=0 states: [a]"},
+        {"states out of order", obj_kind_static,
+         R"(<name value="v"/><state_1><presentation id="b"/></state_1><state_0><presentation id="a"/></state_0>)",
+         "name=v group=Others item=0 randomable=0 states: [a] [b]"},
+        {"a static kind's own presentation", obj_kind_static, R"(<name value="v"/><presentation id="own"/>)",
+         "name=v group=Others item=0 randomable=0 states: [own]"},
+        {"an own presentation beside states", obj_kind_static,
+         R"(<name value="v"/><state_0><presentation id="a"/></state_0><presentation id="own"/>)",
+         "name=v group=Others item=0 randomable=0 states: [a]"},
+        {"nothing but a name", obj_kind_static, R"(<name value="v"/>)",
+         "name=v group=Others item=0 randomable=0 states:"},
+        {"reactions with a gap and repeated", obj_kind_static,
+         R"(<name value="v"/><state_0><presentation id="a"/><reactions>)" + click +
+             R"(<reaction_2><event type="take"/><action type="set_state"/></reaction_2></reactions>)"
+             R"(<reactions><reaction_1><event type="take"/><action type="set_state"/></reaction_1></reactions>)"
+             R"(</state_0>)",
+         "name=v group=Others item=0 randomable=0 states: [a r0 r3 r3]"},
+        {"many children", obj_kind_static,
+         R"(<a/><b/><c/><d/><e/><f/><g/><h/><name value="v"/><group value="g"/>)"
+         R"(<state_0><presentation id="a"/></state_0><state_1><presentation id="b"/></state_1>)",
+         "name=v group=g item=0 randomable=0 states: [a] [b]"},
+        {"animated steps", obj_kind_animated,
+         R"(<name value="bird"/><group value="birds"/><state_0><presentation id="a"/></state_0><AnimatedObj>)"
+         R"(<state0><presentation file_name="s0.png"/><animation file_name="s0.anim"/></state0>)"
+         R"(<state1><presentation file_name="s1.png"/></state1><state3><presentation file_name="s3.png"/></state3>)"
+         R"(</AnimatedObj>)",
+         "name=bird group=birds item=0 randomable=0 states: [a] animated[s0.png s0.anim] animated[s1.png ]"},
+        {"animated without steps", obj_kind_animated, R"(<name value="bird"/><state_0><presentation id="a"/></state_0>)",
+         "name=bird group=Others item=0 randomable=0 states: [a]"},
+        {"compound states", obj_kind_compound,
+         R"(<name value="chest"/><state_0><presentation id="shut"/></state_0><CompoundObj><presentation id="f"/>)"
+         R"(<state0 item_obj_name="lid"><presentation id="with_lid"/></state0>)"
+         R"(<state1 item_obj_name="lock"><presentation id="locked"/></state1>)"
+         R"(<state3 item_obj_name="gem"><presentation id="gem"/></state3></CompoundObj>)",
+         "name=chest group=Others item=0 randomable=0 states: [shut] first=f compound[lid with_lid] "
+         "compound[lock locked]"},
+        {"compound without its element", obj_kind_compound,
+         R"(<name value="chest"/><state_0><presentation id="shut"/></state_0>)",
+         "name=chest group=Others item=0 randomable=0 states: [shut] first="},
+    };
+    const PresentationElementsReader read_id = [](const XmlElements& p) {
+        const XmlValue id = p.find("id");
+        return id ? Name(*id) : Name();
+    };
+    for (const Case& c : cases) {
+        std::string logged[2];
+        std::string summaries[2];
+        for (const bool tree : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (tree ? " (tree)" : " (flat)"));
+            XmlAttributesReader reader;
+            ASSERT_TRUE(load_as(reader, "<root><o>" + c.body + "</o></root>", tree));
+            std::unique_ptr<ObjData> kind;
+            if (c.kind == obj_kind_animated)
+                kind = std::make_unique<AnimatedObjData>();
+            else if (c.kind == obj_kind_compound)
+                kind = std::make_unique<CompoundObjData>();
+            else
+                kind = std::make_unique<StaticObjData>();
+            korvo::test::LogCapture log;
+            kind->read_xml(XmlElements(reader, "o"), read_id);
+            logged[tree] = log.text();
+            summaries[tree] = kind_summary(*kind);
+            EXPECT_EQ(c.expected, summaries[tree]);
+        }
+        EXPECT_EQ(logged[0], logged[1]) << c.what;
+    }
+}
+
 // A kind read again holds what a fresh reading gives: states and reactions beyond the
 // file's are gone, reused records carry no field of the earlier reading, and data that
 // someone else holds keeps its values.
