@@ -14,6 +14,7 @@
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/log.h"
+#include "platform/os/system.h"
 
 namespace korvo::bench {
 
@@ -133,8 +134,10 @@ BENCHMARK(BM_MemcpySameBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 
 } // namespace korvo::bench
 
+// The game reads its saves under the allocator policy it sets at start-up, and so do these.
 int main(int argc, char** argv)
 {
+    platform::keep_freed_memory();
     korvo::set_log_levels(korvo::log_kind_error | korvo::log_kind_warning | korvo::log_kind_info, 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
