@@ -2,6 +2,7 @@
 #include "resources/group_resource_manager.h"
 
 #include <string>
+#include <utility>
 
 #include "framework/pak_interface.h"
 #include "k/exception.h"
@@ -36,7 +37,7 @@ bool GroupResourceManager::read_cache(const std::string& path)
     std::string bytes;
     if (path.empty() || !paklib::p_read_file(path, bytes))
         return false;
-    io::MemStream in(bytes);
+    io::MemStream in(std::move(bytes));
     in.set_flags(in.flags() | io::Stream::no_header);
     try {
         std::int32_t version = 0;
