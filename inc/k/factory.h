@@ -15,6 +15,7 @@
 #include <typeinfo>
 
 #include "k/exception.h"
+#include "k/io/block_pool.h"
 #include "k/io/object.h"
 
 namespace korvo {
@@ -38,10 +39,11 @@ public:
     virtual void destroy(void* object) = 0;       // none is ignored
     virtual void* create() = 0;                   // a new default-made object
     // A new default-made object inside the block of the shared pointer that owns it, one
-    // allocation for both; none where the class keeps memory of its own (its own
-    // operator new) or the factory makes no objects, and the caller then uses create.
-    // The object goes through that block, never by destroy.
-    virtual std::shared_ptr<io::Object> create_shared() { return nullptr; }
+    // allocation for both, cut from pool when one is given and the block fits it; none
+    // where the class keeps memory of its own (its own operator new) or the factory makes
+    // no objects, and the caller then uses create. The object goes through that block,
+    // never by destroy.
+    virtual std::shared_ptr<io::Object> create_shared(io::stream::SharedBlockPool* pool) { return nullptr; }
     // Copy-constructs source (what create answers for this class) into memory from
     // allocate; answers the object, none when memory is none.
     virtual void* uninitialized_copy(void* memory, const void* source) = 0;
@@ -105,11 +107,13 @@ public:
         delete static_cast<io::Object*>(object);
     }
     void* create() override { return static_cast<io::Object*>(new T()); }
-    std::shared_ptr<io::Object> create_shared() override
+    std::shared_ptr<io::Object> create_shared(io::stream::SharedBlockPool* pool) override
     {
         // A class's own operator new decides where its objects lie: that stays create's way.
         if constexpr (requires { T::operator new(sizeof(T)); })
             return nullptr;
+        else if (pool)
+            return std::allocate_shared<T>(io::stream::SharedBlockAllocator<T>(*pool));
         else
             return std::make_shared<T>();
     }

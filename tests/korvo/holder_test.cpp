@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -1030,6 +1032,89 @@ TEST(SharedObjects, AClassWithMemoryOfItsOwnIsMadeInIt)
     a.reset();
     b.reset();
     EXPECT_EQ(given_back + 1, OwnMemoryNode::given_back);
+}
+
+// A class of a given size and alignment that counts its live objects.
+template <std::size_t PayloadBytes, std::size_t Alignment>
+struct SizedNode : korvo::io::Object {
+    static inline int alive = 0;
+    alignas(Alignment) std::int32_t value = 0;
+    unsigned char payload[PayloadBytes] = {};
+    SizedNode() { ++alive; }
+    explicit SizedNode(std::int32_t v) : value(v) { ++alive; }
+    ~SizedNode() override { --alive; }
+    void save(korvo::io::OStream& out) const override { out << value; }
+    void load(korvo::io::IStream& in) override { in >> value; }
+};
+using SmallNode = SizedNode<8, 8>;
+using LargestPooledNode = SizedNode<220, 4>; // its shared pointer's block is 256 bytes
+using LargeNode = SizedNode<1000, 8>;
+using OverAlignedNode = SizedNode<8, 64>;
+korvo::Factory<SmallNode> small_node_factory;
+korvo::Factory<LargestPooledNode> largest_pooled_node_factory;
+korvo::Factory<LargeNode> large_node_factory;
+korvo::Factory<OverAlignedNode> over_aligned_node_factory;
+
+// Enough objects of one class read by shared pointers that their blocks span several runs
+// of memory: each lies at its class's alignment, owns all of its bytes, and goes once,
+// whichever thread drops it.
+template <class N>
+void objects_of_one_class_keep_their_room_and_go()
+{
+    constexpr int count = 600;
+    const int alive_before = N::alive;
+    std::string bytes;
+    {
+        std::vector<std::shared_ptr<N>> nodes;
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(std::make_shared<N>(i));
+        MemStream out;
+        korvo::io::write_ptr_vector(out, nodes);
+        bytes = out.str();
+    }
+    std::vector<std::shared_ptr<N>> read;
+    {
+        MemStream in(bytes);
+        ASSERT_TRUE(korvo::io::read_ptr_vector(in, read));
+    }
+    ASSERT_EQ(std::size_t(count), read.size());
+    for (int i = 0; i < count; ++i) {
+        N& node = *read[static_cast<std::size_t>(i)];
+        EXPECT_EQ(i, node.value);
+        EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(&node) % alignof(N)) << i;
+        std::memset(node.payload, i & 0xFF, sizeof node.payload);
+    }
+    for (int i = 0; i < count; ++i) {
+        const N& node = *read[static_cast<std::size_t>(i)];
+        EXPECT_EQ(i, node.value) << "overwritten by a neighbour";
+        for (unsigned char b : node.payload)
+            ASSERT_EQ(static_cast<unsigned char>(i & 0xFF), b) << i << ": overwritten by a neighbour";
+    }
+    std::vector<std::shared_ptr<N>> elsewhere;
+    for (int i = 0; i < count; i += 2)
+        elsewhere.push_back(std::move(read[static_cast<std::size_t>(i)]));
+    std::thread([dropped = std::move(elsewhere)]() mutable { dropped.clear(); }).join();
+    EXPECT_EQ(alive_before + count / 2, N::alive);
+    read.clear();
+    EXPECT_EQ(alive_before, N::alive);
+}
+
+TEST(SharedObjects, ObjectsOfEverySizeAndAlignmentKeepTheirRoomAndGo)
+{
+    struct Case {
+        const char* name;
+        void (*run)();
+    };
+    const Case cases[] = {
+        {"small", objects_of_one_class_keep_their_room_and_go<SmallNode>},
+        {"the largest block the stream cuts", objects_of_one_class_keep_their_room_and_go<LargestPooledNode>},
+        {"larger than the stream cuts", objects_of_one_class_keep_their_room_and_go<LargeNode>},
+        {"over-aligned", objects_of_one_class_keep_their_room_and_go<OverAlignedNode>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+    }
 }
 
 // A chain of records nested deeper than the reader takes (a damaged or made-up file; the

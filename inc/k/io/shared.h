@@ -21,6 +21,7 @@
 
 #include "k/holder.h"
 #include "k/io/address_table.h"
+#include "k/io/block_pool.h"
 #include "k/io/registry.h"
 #include "k/io/stream.h"
 
@@ -35,107 +36,6 @@ enum class HolderKind : std::uint8_t { counted, shared };
 struct HolderOwner {
     PtrRefs* block = nullptr;
     HolderKind kind = HolderKind::counted;
-};
-
-// Blocks of one size cut from chunks of memory instead of one allocation each. A block
-// may outlive the pool that cut it, so a chunk goes once the pool has left it and every
-// block it gave out has come back. `Count` keeps that balance: a plain integer where
-// blocks come back on the pool's thread, an atomic one where they may come back on any.
-template <class Count>
-class BlockPool {
-public:
-    static constexpr std::size_t slot_bytes = 32;
-
-    BlockPool() = default;
-    BlockPool(const BlockPool&) = delete;
-    BlockPool& operator=(const BlockPool&) = delete;
-    ~BlockPool();
-    // Whether the next allocation has room: asked before a shared pointer is made, so
-    // that making it cannot fail (a failed one deletes the object it was to own).
-    bool ready() { return m_next != m_end || next_chunk(); }
-    // Room for one block, or none when no chunk can be had.
-    void* try_allocate()
-    {
-        if (!ready())
-            return nullptr;
-        void* slot = m_next;
-        m_next += slot_bytes;
-        ++m_cut;
-        return slot;
-    }
-    // Room for one block; throws std::bad_alloc when no chunk can be had.
-    void* allocate()
-    {
-        if (void* slot = try_allocate())
-            return slot;
-        throw std::bad_alloc();
-    }
-    // Gives back the room of a block a pool of this kind answered, gone or not.
-    static void free_slot(void* slot);
-
-private:
-    struct Chunk {
-        // Blocks given out (added when the pool leaves the chunk) less blocks come back.
-        Count balance{0};
-    };
-    static constexpr std::size_t chunk_bytes = std::size_t(16) << 10;
-    bool next_chunk();
-    void close();
-
-    Chunk* m_chunk = nullptr;
-    unsigned char* m_next = nullptr;
-    unsigned char* m_end = nullptr;
-    std::int64_t m_cut = 0; // blocks cut from the present chunk
-};
-
-// The count blocks of shared holders read from one stream. A damaged stream can hand
-// one to a holder it keeps until the end, and the holder set goes after the table, so
-// blocks outlive the stream, on its thread.
-using RefsPool = BlockPool<std::int64_t>;
-
-// The control blocks of the shared pointers made for objects read from one stream.
-// Those objects outlive the stream and may go on any thread, and a block goes with the
-// last shared or weak pointer of its object.
-using SharedBlockPool = BlockPool<std::atomic<std::int64_t>>;
-
-// The allocator of a shared pointer's control block from a SharedBlockPool (larger
-// requests go to the heap). A block keeps its allocator until it goes, after the pool
-// perhaps: giving room back never touches the pool.
-template <class U>
-class SharedBlockAllocator {
-public:
-    using value_type = U;
-
-    explicit SharedBlockAllocator(SharedBlockPool& pool) : m_pool(&pool) {}
-    template <class V>
-    SharedBlockAllocator(const SharedBlockAllocator<V>& other) noexcept : m_pool(other.m_pool)
-    {
-    }
-    U* allocate(std::size_t n)
-    {
-        if (n == 1 && pooled)
-            return static_cast<U*>(m_pool->allocate());
-        return std::allocator<U>().allocate(n);
-    }
-    void deallocate(U* p, std::size_t n) noexcept
-    {
-        if (n == 1 && pooled)
-            SharedBlockPool::free_slot(p);
-        else
-            std::allocator<U>().deallocate(p, n);
-    }
-    template <class V>
-    bool operator==(const SharedBlockAllocator<V>& other) const noexcept
-    {
-        return m_pool == other.m_pool;
-    }
-
-private:
-    template <class V>
-    friend class SharedBlockAllocator;
-    static constexpr bool pooled =
-        sizeof(U) <= SharedBlockPool::slot_bytes && alignof(U) <= alignof(std::max_align_t);
-    SharedBlockPool* m_pool;
 };
 
 // A count block whose room came from a RefsPool.

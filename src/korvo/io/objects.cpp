@@ -220,7 +220,7 @@ Object* IStream::read_object(AbstractFactory* factory, bool& created, std::share
     }
     Object* object = nullptr;
     if (made) {
-        *made = maker->create_shared();
+        *made = maker->create_shared(&boost_registry().shared_pool());
         object = made->get();
         if (!object)
             made = nullptr;
