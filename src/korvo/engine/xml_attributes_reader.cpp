@@ -970,29 +970,35 @@ namespace {
 }
 } // namespace
 
+struct XmlNamesLookup {
+    [[gnu::always_inline]] static std::size_t index_padded(const XmlAttributeNames& names, const char* name)
+    {
+        // This runs once per attribute read: one word of the name picks the slot and
+        // settles most names; a second one the longer names.
+        const std::uint64_t first = word_of_name(name);
+        for (std::size_t slot = XmlAttributeNames::slot_of_head(static_cast<std::uint32_t>(first));
+             names.m_slots[slot] != 0; slot = (slot + 1) % names.m_slots.size()) {
+            const std::size_t i = names.m_slots[slot] - 1;
+            const std::size_t size = names.m_names[i].size();
+            if (size < sizeof(std::uint64_t)) {
+                if (first == names.m_first_words[i])
+                    return i;
+            } else if (size < 2 * sizeof(std::uint64_t)) {
+                if (first == names.m_first_words[i] &&
+                    word_of_name(name + sizeof(std::uint64_t)) == names.m_second_words[i])
+                    return i;
+            } else if (long_name_is(name, names.m_names[i])) {
+                return i;
+            }
+        }
+        return XmlAttributeNames::npos;
+    }
+};
+
 std::size_t XmlAttributeNames::index_padded(const char* name) const
 {
-    // This runs once per attribute read: one word of the name picks the slot and
-    // settles most names; a second one the longer names.
-    const std::uint64_t first = word_of_name(name);
-    for (std::size_t slot = slot_of_head(static_cast<std::uint32_t>(first)); m_slots[slot] != 0;
-         slot = (slot + 1) % m_slots.size()) {
-        const std::size_t i = m_slots[slot] - 1;
-        const std::size_t size = m_names[i].size();
-        if (size < sizeof(std::uint64_t)) {
-            if (first == m_first_words[i])
-                return i;
-        } else if (size < 2 * sizeof(std::uint64_t)) {
-            if (first == m_first_words[i] && word_of_name(name + sizeof(std::uint64_t)) == m_second_words[i])
-                return i;
-        } else if (long_name_is(name, m_names[i])) {
-            return i;
-        }
-    }
-    return npos;
+    return XmlNamesLookup::index_padded(*this, name);
 }
-
-XmlElements::~XmlElements() = default;
 
 template <class Visit>
 void XmlElements::each_entry(Visit visit) const
@@ -1081,6 +1087,11 @@ XmlElements XmlElements::child(std::string_view name, int number) const
     if (name.size() + 12 > sizeof text)
         return XmlElements(*this, std::string(name) + std::to_string(number));
     std::char_traits<char>::copy(text, name.data(), name.size());
+    // Lists are mostly short: a number of one digit is written as it is.
+    if (number >= 0 && number < 10) {
+        text[name.size()] = static_cast<char>('0' + number);
+        return XmlElements(*this, std::string_view(text, name.size() + 1));
+    }
     const auto end = std::to_chars(text + name.size(), text + sizeof text, number).ptr;
     return XmlElements(*this, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
@@ -1171,7 +1182,7 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
         for (pugi::xml_attribute a = pugi::xml_node(m_tree->elements[e.element].node).first_attribute();
              is_attribute(a); a = a.next_attribute()) {
             const char* name = a.name();
-            const std::size_t i = names.index_padded(name);
+            const std::size_t i = XmlNamesLookup::index_padded(names, name);
             if (i != XmlAttributeNames::npos) {
                 values.set(i, m_tree->value_of(a.value()));
                 continue;

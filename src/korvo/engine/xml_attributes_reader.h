@@ -155,6 +155,7 @@ public:
     std::size_t index_padded(const char* name) const;
 
 private:
+    friend struct XmlNamesLookup; // index_padded's work, entered inline where attributes are read
     static std::size_t slot_of(std::string_view name);
     static std::size_t slot_of(const char* name);
     static std::size_t slot_of_head(std::uint32_t head);
@@ -303,7 +304,7 @@ public:
     XmlElements(const XmlElements&) = delete;
     XmlElements& operator=(const XmlElements&) = delete;
     XmlElements(XmlElements&&) = default;
-    ~XmlElements();
+    ~XmlElements() = default; // inline: a view is made and dropped per element read
 
     // The elements named so inside these ones (the key path with "/name" added).
     XmlElements child(std::string_view name) const;
