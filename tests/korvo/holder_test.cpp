@@ -1097,6 +1097,40 @@ void objects_of_one_class_keep_their_room_and_go()
     EXPECT_EQ(alive_before + count / 2, N::alive);
     read.clear();
     EXPECT_EQ(alive_before, N::alive);
+
+    // Read twice more while every third object of the first of those lives on: the room
+    // the others left comes back to the second read on this thread, and none of its
+    // blocks lies over a live one.
+    std::vector<std::shared_ptr<N>> first, second, kept;
+    {
+        MemStream in(bytes);
+        ASSERT_TRUE(korvo::io::read_ptr_vector(in, first));
+    }
+    for (std::size_t i = 0; i < first.size(); i += 3)
+        kept.push_back(first[i]);
+    first.clear();
+    {
+        MemStream in(bytes);
+        ASSERT_TRUE(korvo::io::read_ptr_vector(in, second));
+    }
+    ASSERT_EQ(std::size_t(count), second.size());
+    for (const std::shared_ptr<N>& node : kept)
+        std::memset(node->payload, 0xA5, sizeof node->payload);
+    for (int i = 0; i < count; ++i)
+        std::memset(second[static_cast<std::size_t>(i)]->payload, i & 0xFF, sizeof second[0]->payload);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        EXPECT_EQ(static_cast<std::int32_t>(3 * k), kept[k]->value) << "overwritten by a later read";
+        for (unsigned char b : kept[k]->payload)
+            ASSERT_EQ(0xA5, b) << 3 * k << ": overwritten by a later read";
+    }
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(i, second[static_cast<std::size_t>(i)]->value);
+        for (unsigned char b : second[static_cast<std::size_t>(i)]->payload)
+            ASSERT_EQ(static_cast<unsigned char>(i & 0xFF), b) << i << ": overwritten by a neighbour";
+    }
+    kept.clear();
+    second.clear();
+    EXPECT_EQ(alive_before, N::alive);
 }
 
 TEST(SharedObjects, ObjectsOfEverySizeAndAlignmentKeepTheirRoomAndGo)

@@ -19,6 +19,39 @@ std::int64_t add_to_balance(std::atomic<std::int64_t>& balance, std::int64_t cha
     return balance.fetch_add(change, std::memory_order_acq_rel) + change;
 }
 
+// Chunks whose blocks all came back, kept on the thread that gave the last one back for
+// the next pool there: a stream read again and again cuts its blocks from the room the
+// last one left, lines the caches still hold, instead of aligned room the heap must split
+// off each time. Every pool's chunks have one size and alignment.
+struct SpareChunks {
+    static constexpr std::size_t most = 128; // 2 MiB of chunks per thread
+    void* chunks[most];
+    std::size_t count = 0;
+    SpareChunks() = default;
+    SpareChunks(const SpareChunks&) = delete;
+    SpareChunks& operator=(const SpareChunks&) = delete;
+    ~SpareChunks()
+    {
+        while (count)
+            std::free(chunks[--count]);
+    }
+};
+
+void* take_spare_chunk()
+{
+    SpareChunks* spare = ThreadSpare<SpareChunks>::get();
+    return spare && spare->count ? spare->chunks[--spare->count] : nullptr;
+}
+
+void give_back_chunk(void* chunk)
+{
+    SpareChunks* spare = ThreadSpare<SpareChunks>::get();
+    if (spare && spare->count < SpareChunks::most)
+        spare->chunks[spare->count++] = chunk;
+    else
+        std::free(chunk);
+}
+
 } // namespace
 
 template <class Count>
@@ -32,7 +65,9 @@ template <class Count>
 bool BlockPool<Count>::next_chunk()
 {
     // The room of every chunk is one aligned run, so a block finds its chunk by its address.
-    void* memory = std::aligned_alloc(chunk_bytes, chunk_bytes);
+    void* memory = take_spare_chunk();
+    if (!memory)
+        memory = std::aligned_alloc(chunk_bytes, chunk_bytes);
     if (!memory)
         return false;
     if (m_chunk)
@@ -55,7 +90,7 @@ void BlockPool<Count>::close()
     m_next = m_end = nullptr;
     if (add_to_balance(chunk->balance, m_cut) == 0) {
         chunk->~Chunk();
-        std::free(chunk);
+        give_back_chunk(chunk);
     }
 }
 
@@ -65,7 +100,7 @@ void BlockPool<Count>::free_slot(void* slot)
     auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(slot) & ~(chunk_bytes - 1));
     if (add_to_balance(chunk->balance, -1) == 0) {
         chunk->~Chunk();
-        std::free(chunk);
+        give_back_chunk(chunk);
     }
 }
 
