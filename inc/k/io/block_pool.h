@@ -58,6 +58,11 @@ private:
         Count balance{0};
     };
     static constexpr std::size_t chunk_bytes = std::size_t(16) << 10;
+    // A chunk's room ends short of the next aligned address, so that the heap can put its
+    // own header and the least block it splits off there and set the next chunk right
+    // after it. Room of the whole run would leave a run's worth of free space before each
+    // chunk, which only small blocks from elsewhere could fill.
+    static constexpr std::size_t chunk_room = chunk_bytes - 64;
     bool next_chunk();
     void close();
 

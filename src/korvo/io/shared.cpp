@@ -67,7 +67,7 @@ bool BlockPool<Count>::next_chunk()
     // The room of every chunk is one aligned run, so a block finds its chunk by its address.
     void* memory = take_spare_chunk();
     if (!memory)
-        memory = std::aligned_alloc(chunk_bytes, chunk_bytes);
+        memory = std::aligned_alloc(chunk_bytes, chunk_room);
     if (!memory)
         return false;
     if (m_chunk)
@@ -75,7 +75,7 @@ bool BlockPool<Count>::next_chunk()
     m_chunk = ::new (memory) Chunk();
     auto* base = static_cast<unsigned char*>(memory);
     m_next = base + ((sizeof(Chunk) + slot_bytes - 1) / slot_bytes) * slot_bytes;
-    m_end = base + chunk_bytes;
+    m_end = base + chunk_room;
     m_cut = 0;
     return true;
 }
