@@ -21,6 +21,14 @@ using korvo::engine::XmlChildValues;
 using korvo::engine::XmlElements;
 using Keys = std::map<std::string, std::string>;
 
+// One text read both ways, as the flat keys and as the parsed tree; false when the tree
+// was not kept.
+bool load_flat_and_tree(const std::string& xml, XmlAttributesReader& flat, XmlAttributesReader& tree)
+{
+    flat.load_from_text(xml);
+    return tree.load_tree_from_text(xml);
+}
+
 Keys keys_of(const std::string& xml)
 {
     XmlAttributesReader reader;
@@ -142,10 +150,8 @@ TEST(XmlAttributesReader, TreeLookupsAnswerAsTheFlatCopy)
         "",
     };
     for (const std::string& xml : documents) {
-        XmlAttributesReader flat;
-        flat.load_from_text(xml);
-        XmlAttributesReader tree;
-        EXPECT_TRUE(tree.load_tree_from_text(xml)) << xml;
+        XmlAttributesReader flat, tree;
+        EXPECT_TRUE(load_flat_and_tree(xml, flat, tree)) << xml;
         for (int round = 0; round < 2; ++round) {
             for (const auto& [key, value] : flat.values()) {
                 const std::string* found = tree.find(key);
@@ -261,10 +267,8 @@ TEST(XmlElements, NumberedSiblingsAnswerAsTheFlatCopy)
     };
     for (const Case& c : cases) {
         const std::string xml = "<root>" + c.body + "</root>";
-        XmlAttributesReader flat;
-        flat.load_from_text(xml);
-        XmlAttributesReader tree;
-        ASSERT_TRUE(tree.load_tree_from_text(xml)) << c.what;
+        XmlAttributesReader flat, tree;
+        ASSERT_TRUE(load_flat_and_tree(xml, flat, tree)) << c.what;
         std::vector<std::string> probes;
         for (const std::string& stem : c.stems) {
             probes.push_back(stem);
@@ -330,10 +334,8 @@ TEST(XmlElements, ChildNamesAroundWordSizesAnswerAsTheFlatCopy)
         for (std::size_t i = 0; i < siblings.size(); ++i)
             xml += "<" + siblings[i] + " v=\"s" + std::to_string(i) + "\"/>";
         xml += "<" + name + " v=\"n\"/></many><" + name + " v=\"top\"/></root>";
-        XmlAttributesReader flat;
-        flat.load_from_text(xml);
-        XmlAttributesReader tree;
-        ASSERT_TRUE(tree.load_tree_from_text(xml));
+        XmlAttributesReader flat, tree;
+        ASSERT_TRUE(load_flat_and_tree(xml, flat, tree));
         const std::vector<std::string> probes = probes_for(name);
         for (const std::string& probe : probes) {
             for (const char* holder : {"few", "many"}) {
@@ -377,10 +379,8 @@ TEST(XmlElements, AttributeNamesAroundWordSizesAnswerAsTheFlatCopy)
             if (name_last)
                 attributes += " " + name + "=\"n\"";
             const std::string xml = "<root><p><e" + attributes + "/></p></root>";
-            XmlAttributesReader flat;
-            flat.load_from_text(xml);
-            XmlAttributesReader tree;
-            ASSERT_TRUE(tree.load_tree_from_text(xml));
+            XmlAttributesReader flat, tree;
+            ASSERT_TRUE(load_flat_and_tree(xml, flat, tree));
             const std::vector<std::string> probes = probes_for(name);
             for (const std::string& probe : probes) {
                 const std::string key = "p/e/@" + probe;
@@ -421,10 +421,8 @@ TEST(XmlElements, ValuesOfEveryLengthAnswerAsTheFlatCopy)
             "<root><p><e" + attributes,
         };
         for (const std::string& xml : documents) {
-            XmlAttributesReader flat;
-            flat.load_from_text(xml);
-            XmlAttributesReader tree;
-            ASSERT_TRUE(tree.load_tree_from_text(xml)) << xml;
+            XmlAttributesReader flat, tree;
+            ASSERT_TRUE(load_flat_and_tree(xml, flat, tree)) << xml;
             const std::string* expected = flat.find("p/e/@v");
             const std::optional<std::string_view> wanted =
                 expected ? std::optional<std::string_view>(*expected) : std::nullopt;
@@ -568,10 +566,8 @@ TEST(XmlElements, ChildrenReadInOnePassAnswerAsTheirLookups)
                               "state_");
     for (const Case& c : cases) {
         const std::string xml = "<root>" + c.body + "</root>";
-        XmlAttributesReader flat;
-        flat.load_from_text(xml);
-        XmlAttributesReader tree;
-        ASSERT_TRUE(tree.load_tree_from_text(xml)) << c.what;
+        XmlAttributesReader flat, tree;
+        ASSERT_TRUE(load_flat_and_tree(xml, flat, tree)) << c.what;
         for (const XmlAttributesReader* reader : {&flat, &tree}) {
             SCOPED_TRACE(std::string(c.what) + (reader == &tree ? " (tree)" : " (flat)"));
             const XmlElements view(*reader, c.path);

@@ -778,6 +778,18 @@ TEST_F(Holders, ObjectsOfAHolderRecordThatFailsLaterGoWithTheStream)
     }
 }
 
+// The records of objects of class N numbered from 0, written by shared pointers.
+template <class N>
+std::string written_numbered(int count)
+{
+    std::vector<std::shared_ptr<N>> nodes;
+    for (int i = 0; i < count; ++i)
+        nodes.push_back(std::make_shared<N>(i));
+    MemStream out;
+    korvo::io::write_ptr_vector(out, nodes);
+    return out.str();
+}
+
 // Objects read keep their shared pointers' blocks after the stream is gone, and let them
 // go on whichever thread drops the last pointer: enough objects that their blocks span
 // several runs of memory, half of them dropped on another thread, each block's last
@@ -785,15 +797,7 @@ TEST_F(Holders, ObjectsOfAHolderRecordThatFailsLaterGoWithTheStream)
 TEST_F(Holders, ObjectsReadOutliveTheStreamAndGoOnAnyThread)
 {
     constexpr int count = 2000;
-    std::string bytes;
-    {
-        std::vector<std::shared_ptr<Node>> nodes;
-        for (int i = 0; i < count; ++i)
-            nodes.push_back(std::make_shared<Node>(i));
-        MemStream s;
-        korvo::io::write_ptr_vector(s, nodes);
-        bytes = s.str();
-    }
+    const std::string bytes = written_numbered<Node>(count);
     std::vector<std::shared_ptr<Node>> read;
     {
         MemStream in(bytes);
@@ -1063,15 +1067,7 @@ void objects_of_one_class_keep_their_room_and_go()
 {
     constexpr int count = 600;
     const int alive_before = N::alive;
-    std::string bytes;
-    {
-        std::vector<std::shared_ptr<N>> nodes;
-        for (int i = 0; i < count; ++i)
-            nodes.push_back(std::make_shared<N>(i));
-        MemStream out;
-        korvo::io::write_ptr_vector(out, nodes);
-        bytes = out.str();
-    }
+    const std::string bytes = written_numbered<N>(count);
     std::vector<std::shared_ptr<N>> read;
     {
         MemStream in(bytes);
