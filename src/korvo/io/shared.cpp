@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <stdlib.h> // posix_memalign
+
 #include "k/thread_spare.h"
 #include "korvo/io/io_log.h"
 
@@ -66,8 +68,10 @@ bool BlockPool<Count>::next_chunk()
 {
     // The room of every chunk is one aligned run, so a block finds its chunk by its address.
     void* memory = take_spare_chunk();
-    if (!memory)
-        memory = std::aligned_alloc(chunk_bytes, chunk_room);
+    // posix_memalign, since aligned_alloc may refuse a size that is not a whole number of
+    // alignments (and the sanitizers' does).
+    if (!memory && posix_memalign(&memory, chunk_bytes, chunk_room) != 0)
+        memory = nullptr;
     if (!memory)
         return false;
     if (m_chunk)
