@@ -1149,13 +1149,13 @@ bool XmlElements::may_have_children() const
 
 void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& values) const
 {
-    values.clear();
+    values.m_values.clear();
     values.m_numbered.clear();
     const std::string_view family = names.numbered();
     if (!m_tree) {
         for (std::size_t i = 0; i < names.size(); ++i)
             if (const std::optional<std::string_view> value = find(names.name(i)))
-                values.set(i, *value);
+                values.m_values.set(i, *value);
         if (!family.empty())
             for (int n = 0;; ++n) {
                 std::string name(family);
@@ -1184,7 +1184,7 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
             const char* name = a.name();
             const std::size_t i = XmlNamesLookup::index_padded(names, name);
             if (i != XmlAttributeNames::npos) {
-                values.set(i, m_tree->value_of(a.value()));
+                values.m_values.set(i, m_tree->value_of(a.value()));
                 continue;
             }
             if (!family.empty()) {
@@ -1221,7 +1221,7 @@ void XmlElements::read(const XmlAttributeNames& names, XmlAttributeValues& value
 
 void XmlElements::read_children(const XmlChildNames& names, XmlChildValues& values) const
 {
-    values.m_present = 0;
+    values.m_values.clear();
     const std::string_view family = names.numbered();
     if (!m_tree) {
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -1229,7 +1229,7 @@ void XmlElements::read_children(const XmlChildNames& names, XmlChildValues& valu
             if (read.attribute.empty())
                 continue;
             if (const std::optional<std::string_view> value = child_find(read.child, read.attribute))
-                values.set(i, *value);
+                values.m_values.set(i, *value);
         }
         values.m_found = ~std::uint32_t{0};
         values.m_run = XmlChildValues::unknown_run;
@@ -1259,7 +1259,7 @@ void XmlElements::read_children(const XmlChildNames& names, XmlChildValues& valu
                      a = a.next_attribute())
                     if (Tree::named(a.name(), read.attribute)) {
                         found[i] = a.value();
-                        values.m_present |= std::uint32_t{1} << i;
+                        values.m_values.mark(i);
                     }
             }
             if (!family.empty()) {
@@ -1271,9 +1271,9 @@ void XmlElements::read_children(const XmlChildNames& names, XmlChildValues& valu
             }
         }
     });
-    for (std::uint32_t left = values.m_present; left != 0; left &= left - 1) {
+    for (std::uint32_t left = values.m_values.marks(); left != 0; left &= left - 1) {
         const int i = std::countr_zero(left);
-        values.set(static_cast<std::size_t>(i), m_tree->value_of(found[i]));
+        values.m_values.set(static_cast<std::size_t>(i), m_tree->value_of(found[i]));
     }
     values.m_found = found_mask;
     values.m_run = run_of(marked, beyond_64);

@@ -168,54 +168,59 @@ private:
     std::array<std::uint8_t, 128> m_slots{}; // place + 1 by hash of the name, 0 for none
 };
 
+// Texts by place, up to N of them, each place with a bit that tells whether it holds
+// one. A read starts by clearing the bits alone: the texts of places without a bit are
+// never looked at, so they are left unset (a record's list has up to 32 names, and most
+// of them are absent from most elements), and a copy takes only the texts marked.
+template <std::size_t N>
+class MarkedTexts {
+public:
+    static_assert(N <= 32);
+    MarkedTexts() = default;
+    MarkedTexts(const MarkedTexts& other) { *this = other; }
+    MarkedTexts& operator=(const MarkedTexts& other)
+    {
+        m_marks = other.m_marks;
+        for (std::uint32_t left = m_marks; left != 0; left &= left - 1)
+            m_texts[std::countr_zero(left)] = other.m_texts[std::countr_zero(left)];
+        return *this;
+    }
+    std::optional<std::string_view> operator[](std::size_t i) const
+    {
+        if ((m_marks >> i & 1) == 0)
+            return std::nullopt;
+        return std::string_view(m_texts[i].data, m_texts[i].size);
+    }
+    void clear() { m_marks = 0; }
+    void set(std::size_t i, std::string_view text)
+    {
+        m_texts[i] = {text.data(), text.size()};
+        mark(i);
+    }
+    // Marks the place alone: its text must be set before it is read.
+    void mark(std::size_t i) { m_marks |= std::uint32_t{1} << i; }
+    std::uint32_t marks() const { return m_marks; }
+
+private:
+    struct Text {
+        const char* data;
+        std::size_t size;
+    };
+    std::uint32_t m_marks = 0;
+    std::array<Text, N> m_texts;
+};
+
 // The values of one read: per name of the list the value in force (the later one
 // where elements or attributes repeat), or none; and the numbered family from 0 up to
 // the first number without a value.
 class XmlAttributeValues {
 public:
-    XmlAttributeValues() = default;
-    XmlAttributeValues(const XmlAttributeValues& other) : m_numbered(other.m_numbered) { copy_values(other); }
-    XmlAttributeValues& operator=(const XmlAttributeValues& other)
-    {
-        if (this != &other) {
-            copy_values(other);
-            m_numbered = other.m_numbered;
-        }
-        return *this;
-    }
-    std::optional<std::string_view> operator[](std::size_t i) const
-    {
-        if ((m_present >> i & 1) == 0)
-            return std::nullopt;
-        return std::string_view(m_values[i].data, m_values[i].size);
-    }
+    std::optional<std::string_view> operator[](std::size_t i) const { return m_values[i]; }
     const std::vector<std::string_view>& numbered() const { return m_numbered; }
 
 private:
     friend class XmlElements;
-    // A read starts by clearing the bits alone: the texts of names without a bit are
-    // never looked at, so they are left unset (a record's list has up to 32 names, and
-    // most of them are absent from most elements).
-    struct Text {
-        const char* data;
-        std::size_t size;
-    };
-    void clear() { m_present = 0; }
-    // Only the texts marked are copied (the others hold nothing).
-    void copy_values(const XmlAttributeValues& other)
-    {
-        m_present = other.m_present;
-        for (std::uint32_t left = m_present; left != 0; left &= left - 1)
-            m_values[std::countr_zero(left)] = other.m_values[std::countr_zero(left)];
-    }
-    void set(std::size_t i, std::string_view text)
-    {
-        m_values[i] = {text.data(), text.size()};
-        m_present |= std::uint32_t{1} << i;
-    }
-    static_assert(XmlAttributeNames::most <= 32);
-    std::uint32_t m_present = 0;
-    std::array<Text, XmlAttributeNames::most> m_values;
+    MarkedTexts<XmlAttributeNames::most> m_values;
     std::vector<std::string_view> m_numbered;
 };
 
@@ -262,12 +267,7 @@ public:
     XmlChildValues() = default;
     XmlChildValues(const XmlChildValues&) = delete;
     XmlChildValues& operator=(const XmlChildValues&) = delete;
-    std::optional<std::string_view> operator[](std::size_t i) const
-    {
-        if ((m_present >> i & 1) == 0)
-            return std::nullopt;
-        return std::string_view(m_values[i].data, m_values[i].size);
-    }
+    std::optional<std::string_view> operator[](std::size_t i) const { return m_values[i]; }
     // True when no child of the entry's name is there (false where the reader's keys
     // answer, which cannot tell).
     bool found_none(std::size_t i) const { return (m_found >> i & 1) == 0; }
@@ -275,21 +275,9 @@ public:
 
 private:
     friend class XmlElements;
-    static_assert(XmlChildNames::most <= 32);
-    std::uint32_t m_present = 0;
+    MarkedTexts<XmlChildNames::most> m_values;
     std::uint32_t m_found = 0;
     std::size_t m_run = 0;
-    // As in XmlAttributeValues, only the texts marked are set.
-    struct Text {
-        const char* data;
-        std::size_t size;
-    };
-    void set(std::size_t i, std::string_view text)
-    {
-        m_values[i] = {text.data(), text.size()};
-        m_present |= std::uint32_t{1} << i;
-    }
-    std::array<Text, XmlChildNames::most> m_values;
 };
 
 // The elements that one key path names in a reader ("obj3/state_0/presentation"): the
