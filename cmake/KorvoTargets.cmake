@@ -2,10 +2,18 @@
 
 set(KORVO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
-# korvo_library(NAME DIR [EXCLUDE subdir...] [DEPS lib...])
+# korvo_library(NAME DIR [EXCLUDE subdir...] [HEADERS spelling=folder...] [DEPS lib...]
+#               [PRIVATE_DEPS lib...])
 # A static library of every .cpp/.c below DIR (minus the excluded sub-folders).
+#
+# A library exposes its own public headers and, through DEPS, those of the libraries
+# below it: nothing else, so that an include that climbs a layer does not compile.
+# Each HEADERS entry makes the headers of a folder includable under a spelling
+# ("k=${CMAKE_CURRENT_SOURCE_DIR}/k" lets sources write "k/log.h"); without HEADERS
+# the library's folder is included by its path in the tree ("engine/app.h"). The
+# spellings live in a folder of links of the library's own in the build tree.
 function(korvo_library name dir)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;HEADERS;DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "^${dir}/${ex}/")
@@ -16,7 +24,22 @@ function(korvo_library name dir)
     set(sources ${stub})
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/inc ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+  if(NOT ARG_HEADERS)
+    file(RELATIVE_PATH spelling ${CMAKE_SOURCE_DIR} ${dir})
+    set(ARG_HEADERS "${spelling}=${dir}")
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/include/${name})
+  foreach(entry IN LISTS ARG_HEADERS)
+    if(NOT entry MATCHES "^([^=]+)=(.+)$")
+      message(FATAL_ERROR "korvo_library(${name}): HEADERS entry \"${entry}\" is not spelling=folder")
+    endif()
+    set(link ${root}/${CMAKE_MATCH_1})
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(REMOVE ${link})
+    file(CREATE_LINK ${CMAKE_MATCH_2} ${link} SYMBOLIC)
+  endforeach()
+  target_include_directories(${name} PUBLIC ${root})
   target_compile_options(${name} PRIVATE ${KORVO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
@@ -36,7 +59,8 @@ function(korvo_test_dir name dir label)
   endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${KORVO_WARNINGS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Tests stand above every layer: they reach the tree's own folders as they are.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
   # Fixtures are found from the source tree, never from __FILE__ (ccache may make it relative).
   target_compile_definitions(${name} PRIVATE KORVO_TESTS_DIR="${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvo_testsupport GTest::gtest GTest::gmock)
@@ -53,5 +77,5 @@ function(korvo_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -1,10 +1,12 @@
 // The framework application's process-wide state.
 #include "framework/app_base.h"
+#include "platform/window/message_box_screen.h"
 
 #include "framework/d3d_interface.h"
-#include "framework/image_link.h"
-#include "framework/memory_image.h"
-#include "framework/pak_interface.h"
+#include "imaging/images/image_link.h"
+#include "imaging/images/memory_image.h"
+#include "data_access/config.h"
+#include "data_access/pak_interface.h"
 #include "framework/resource_image.h"
 #include "framework/sound_manager.h"
 #include "framework/widget.h"
@@ -29,6 +31,13 @@ AppBase::AppBase() : m_widget_manager(std::make_unique<WidgetManager>()), m_curs
 {
     EXPECT(s_instance == nullptr);
     s_instance = this;
+    MemoryImageRegistry::set_current(this);
+    korvo::engine::set_config_demo_mirror([](const std::string& key, std::string& text) {
+        AppBase* app = AppBase::instance();
+        return app && app->mirror_demo_value(key, text);
+    });
+    // A program with an application shows its message boxes on the screen.
+    platform::install_screen_message_boxes();
     m_widget_manager->set_hand_cursor_hook([this](bool hand) { set_hand_cursor(hand); });
 }
 
@@ -65,6 +74,8 @@ AppBase::~AppBase()
     m_window.reset();
     if (s_instance == this)
         s_instance = nullptr;
+    if (MemoryImageRegistry::current() == this)
+        MemoryImageRegistry::set_current(nullptr);
     // Images still alive (held by callers, statics or tests) outlive this application:
     // they must not call it when they go.
     {

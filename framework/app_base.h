@@ -15,7 +15,8 @@
 #include "framework/button_listener.h"
 #include "framework/demo.h"
 #include "framework/dialog.h"
-#include "platform/os/window.h"
+#include "imaging/images/memory_image_registry.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 #include <deque>
@@ -48,7 +49,7 @@ class WidgetManager;
 
 // The application listens to the buttons and dialogs it makes; both default to doing
 // nothing, and the application replaces what it needs.
-class AppBase : public ButtonListener, public DialogListener {
+class AppBase : public ButtonListener, public DialogListener, public MemoryImageRegistry {
 public:
     AppBase();
     virtual ~AppBase();
@@ -66,8 +67,8 @@ public:
     std::recursive_mutex& renderer_lock() const { return m_renderer_lock; }
 
     // ---- memory images (every memory image registers while it lives) ----
-    void add_memory_image(MemoryImage* image);
-    void remove_memory_image(MemoryImage* image);
+    void add_memory_image(MemoryImage* image) override;
+    void remove_memory_image(MemoryImage* image) override;
     template <class F>
     void for_each_memory_image(F&& f) const
     {

@@ -3,16 +3,16 @@
 #include "framework/app_base.h"
 
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
-#include "framework/png_writer.h"
+#include "imaging/images/memory_image.h"
+#include "imaging/images/png_writer.h"
 #include "framework/sound_manager.h"
 #include "framework/sys_font.h"
 #include "framework/widget_manager.h"
 #include "k/log.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
-#include "platform/os/system_info.h"
+#include "platform/window/system_info.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 
 #include "k/log.h"
 #include "k/random.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 
 #include <cctype>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "framework/sys_font.h"
 #include "framework/widget_manager.h"
 
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,9 +7,9 @@
 #include "framework/widget_manager.h"
 
 #include "k/log.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 #include "platform/os/message_box.h"
-#include "platform/os/system_info.h"
+#include "platform/window/system_info.h"
 
 #include <algorithm>
 #include <numeric>

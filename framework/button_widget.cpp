@@ -3,8 +3,8 @@
 
 #include "framework/font.h"
 #include "framework/graphics.h"
-#include "framework/image.h"
-#include "platform/os/keys.h"
+#include "imaging/images/image.h"
+#include "platform/window/keys.h"
 
 namespace fw {
 

@@ -17,7 +17,7 @@
 // The keyboard, when the button has the focus: Space holds it down and clicks on its
 // release, Enter clicks at once.
 #include "framework/button_listener.h"
-#include "framework/color.h"
+#include "imaging/images/color.h"
 #include "framework/widget.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 // keeps while they stay: fog, culling, the clip, the first stage's operations and
 // the alpha test. They are one block, so the renderer tells whether a context
 // still holds what it applied last with one comparison before each drawing.
-#include "framework/color.h"
-#include "framework/image.h"
+#include "imaging/images/color.h"
+#include "imaging/images/image.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Images that draw through the renderer: a memory image whose drawing calls go
 // to the device, and the back buffer as an image, stretched onto the window or
 // letterboxed when the logical size differs from the window's.
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 namespace platform::d3d9 {
 class IDirect3DSurface9;

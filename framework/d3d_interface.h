@@ -9,8 +9,8 @@
 //   { fw::Graphics g(renderer.screen_image()); g.DrawImage(image.get(), 0, 0); }
 //   renderer.present(0);
 #include "framework/context_states.h"
-#include "framework/image.h"
-#include "framework/memory_image.h"
+#include "imaging/images/image.h"
+#include "imaging/images/memory_image.h"
 #include "k/g/d3d/types.h"
 
 #include <memory>

@@ -3,9 +3,9 @@
 
 #include "framework/font.h"
 #include "framework/graphics.h"
-#include "framework/image.h"
+#include "imaging/images/image.h"
 #include "framework/widget_manager.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 // (YES, OK or the footer); Esc clicks the cancel button (NO or CANCEL); Tab and
 // Shift+Tab, or the arrow keys, move the focus between the enabled buttons in order.
 #include "framework/button_widget.h"
-#include "framework/color.h"
+#include "imaging/images/color.h"
 #include "framework/widget.h"
 
 #include <memory>

@@ -6,8 +6,8 @@
 #include "framework/tab_order.h"
 #include "framework/widget_manager.h"
 #include "platform/os/codepage.h"
-#include "platform/os/keys.h"
-#include "platform/os/window.h"
+#include "platform/window/keys.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <cstdlib>

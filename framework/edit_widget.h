@@ -16,7 +16,7 @@
 //   Shift+Tab pass the keyboard on (framework/tab_order.h).
 // Mouse: a click places the caret (Shift+click extends), dragging selects, a
 // double click selects the word under the mouse.
-#include "framework/color.h"
+#include "imaging/images/color.h"
 #include "framework/widget.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 // The base of every framework font: metrics, widths and drawing a wide string
 // at (x, baseline y) on a drawing context. Held by shared handles.
-#include "framework/color.h"
-#include "framework/image.h"
+#include "imaging/images/color.h"
+#include "imaging/images/image.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "framework/graphics.h"
 
 #include "framework/font.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "k/math/matrix4.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ int round_translation(float v)
 
 Image* Graphics::empty_image()
 {
-    static MemoryImage* empty = new MemoryImage(static_cast<AppBase*>(nullptr)); // lives for the process
+    static MemoryImage* empty = new MemoryImage(static_cast<MemoryImageRegistry*>(nullptr)); // lives for the process
     return empty;
 }
 

@@ -11,9 +11,9 @@
 //   g.FillRect(10, 10, 20, 20);
 //   g.SetDrawMode(fw::DRAWMODE_ADDITIVE);
 //   g.DrawImage(sprite.get(), 40, 40);
-#include "framework/color.h"
+#include "imaging/images/color.h"
 #include "framework/context_states.h"
-#include "framework/image.h"
+#include "imaging/images/image.h"
 
 #include <array>
 #include <memory>

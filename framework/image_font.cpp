@@ -2,8 +2,8 @@
 #include "framework/image_font.h"
 
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
-#include "framework/pak_interface.h"
+#include "imaging/images/memory_image.h"
+#include "data_access/pak_interface.h"
 #include "k/log.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "framework/graphics.h"
 #include "framework/tab_order.h"
 #include "framework/widget_manager.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 
 #include <algorithm>
 #include <cmath>

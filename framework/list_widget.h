@@ -8,7 +8,7 @@
 // PageUp/PageDown move the selection and keep it in view, each move told as a
 // click; Enter tells the selected line as a double click; Tab passes the keyboard on.
 // The wheel scrolls three lines a notch.
-#include "framework/color.h"
+#include "imaging/images/color.h"
 #include "framework/scrollbar_widget.h"
 #include "framework/widget.h"
 

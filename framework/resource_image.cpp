@@ -3,10 +3,10 @@
 
 #include "framework/app_base.h"
 #include "framework/image_font.h"
-#include "framework/image_link.h"
-#include "framework/image_loader.h"
-#include "framework/memory_image.h"
-#include "framework/pak_interface.h"
+#include "imaging/images/image_link.h"
+#include "imaging/images/image_loader.h"
+#include "imaging/images/memory_image.h"
+#include "data_access/pak_interface.h"
 
 namespace fw {
 namespace {

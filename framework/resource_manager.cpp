@@ -2,14 +2,14 @@
 #include "framework/resource_manager.h"
 
 #include "framework/app_base.h"
-#include "framework/image.h"
+#include "imaging/images/image.h"
 #include "framework/image_font.h"
-#include "framework/image_loader.h"
-#include "framework/memory_image.h"
+#include "imaging/images/image_loader.h"
+#include "imaging/images/memory_image.h"
 #include "framework/resource_image.h"
 #include "framework/sound_manager.h"
 #include "framework/sys_font.h"
-#include "framework/xml_parser.h"
+#include "data_access/xml_parser.h"
 #include "k/io/file.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 #include "framework/slider.h"
 
 #include "framework/graphics.h"
-#include "framework/image.h"
+#include "imaging/images/image.h"
 #include "framework/tab_order.h"
 #include "framework/widget_manager.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/pak_interface.h"
+#include "data_access/pak_interface.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "platform/audio/mixer.h"

@@ -1,7 +1,7 @@
 #include "framework/sys_font.h"
 
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "k/log.h"
 
 #include "k/g/d3d/face.h"
@@ -197,7 +197,7 @@ void SysFont::DrawString(Graphics* g, int x, int y, std::wstring_view text, cons
     }
     // The text as white coverage in a small image, drawn in the colour through the destination.
     const int w = string_width(text) + 2, h = height() + 2;
-    MemoryImage text_image(static_cast<AppBase*>(nullptr));
+    MemoryImage text_image(static_cast<MemoryImageRegistry*>(nullptr));
     text_image.Create(w, h);
     draw_string(text_image, 1, 1 + ascent(), text, 0xFFFFFFFF);
     DrawState state = g->draw_state();

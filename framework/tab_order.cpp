@@ -5,7 +5,7 @@
 #include "framework/list_widget.h"
 #include "framework/slider.h"
 #include "framework/widget_manager.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 
 #include <algorithm>
 #include <vector>

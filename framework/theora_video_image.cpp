@@ -1,7 +1,7 @@
 // Theora video images over the playback kit.
 #include "framework/theora_video_image.h"
 
-#include "framework/pak_interface.h"
+#include "data_access/pak_interface.h"
 #include "platform/theora/theora_video_clip.h"
 #include "platform/theora/theora_video_manager.h"
 

@@ -11,7 +11,7 @@
 //
 // fw::open_video_image picks the kind from the name and never throws: a clip that
 // cannot be opened gives an image that stays blank, with the reason logged.
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // decoded frames into video images.
 #include "framework/vp8_video_image.h"
 
-#include "framework/pak_interface.h"
+#include "data_access/pak_interface.h"
 #include "k/log.h"
 #include "k/profiler.h"
 #include "k/ticks.h"

@@ -6,9 +6,9 @@
 #include "framework/d3d_image.h"
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "framework/widget.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 
 #include <algorithm>
 

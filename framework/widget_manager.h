@@ -11,7 +11,7 @@
 // it lands on; the wheel goes to the widget under the mouse (the focus widget when
 // there is none) and from a widget that does not scroll up to its parents; keys go
 // to the focus widget (never one below a modal widget), then to the processor.
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 
 #include <array>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "a3d_source.h"
 #include "fuzz/support/fuzz_support.h"
 #include "k/io/stream.h"
-#include "korvo/engine/a3d/scene.h"
+#include "engine/a3d/scene.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "k/io/stream.h"
-#include "korvo/engine/a3d/scene.h"
+#include "engine/a3d/scene.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/Core/campaign/campaign_progress.h"
 #include "game/Core/campaign/campaign_random_level.h"
 #include "k/io/stream.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace {
 

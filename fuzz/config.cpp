@@ -5,7 +5,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "framework/font.h"
 #include "framework/widget_manager.h"
 #include "fuzz/support/fuzz_support.h"
-#include "platform/os/keys.h"
-#include "platform/os/window.h"
+#include "platform/window/keys.h"
+#include "platform/window/window.h"
 
 using namespace korvo;
 

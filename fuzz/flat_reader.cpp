@@ -7,7 +7,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 void fuzz_seeds(korvo::fuzz::Seeds& seeds) { korvo::fuzz::add_xml_seeds(seeds); }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fuzz/support/fuzz_support.h"
-#include "korvo/engine/gui/animation_data.h"
+#include "engine/gui/animation_data.h"
 
 using namespace korvo;
 

@@ -11,7 +11,7 @@
 #include <png.h>
 #include <webp/encode.h>
 
-#include "framework/image_loader.h"
+#include "imaging/images/image_loader.h"
 #include "fuzz/support/fuzz_support.h"
 
 namespace {

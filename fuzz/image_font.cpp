@@ -5,7 +5,7 @@
 
 #include "framework/graphics.h"
 #include "framework/image_font.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "fuzz/support/fuzz_support.h"
 
 using namespace korvo;

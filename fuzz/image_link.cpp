@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/image_link.h"
+#include "imaging/images/image_link.h"
 #include "fuzz/support/fuzz_support.h"
 #include "k/io/file.h"
 

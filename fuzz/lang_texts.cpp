@@ -6,7 +6,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "korvo/engine/lang_texts.h"
+#include "data_access/lang_texts.h"
 
 void fuzz_seeds(korvo::fuzz::Seeds& seeds)
 {

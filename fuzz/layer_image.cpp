@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "fuzz/support/fuzz_support.h"
 #include "png_file.h"
 

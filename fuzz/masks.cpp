@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "fuzz/support/fuzz_support.h"
 #include "game/Core/mask_data.h"
 #include "game/Core/objs_data_reader.h"

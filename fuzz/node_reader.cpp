@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/xml_parser.h"
+#include "data_access/xml_parser.h"
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "korvo/engine/node_reader.h"
+#include "data_access/node_reader.h"
 
 namespace {
 std::string g_input;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/pak_format.h"
-#include "framework/pak_interface.h"
+#include "data_access/pak_format.h"
+#include "data_access/pak_interface.h"
 #include "fuzz/support/fuzz_support.h"
 #include "pak_writer.h"
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "korvo/engine/properties/engine_property_manager.h"
+#include "engine/properties/engine_property_manager.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "korvo/engine/gui/skin.h"
+#include "engine/gui/skin.h"
 
 namespace {
 

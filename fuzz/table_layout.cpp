@@ -7,9 +7,9 @@
 #include "framework/graphics.h"
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "korvo/engine/gui/basic_spot.h"
-#include "korvo/engine/gui/table_layout.h"
-#include "korvo/engine/xml_document.h"
+#include "engine/gui/basic_spot.h"
+#include "engine/gui/table_layout.h"
+#include "data_access/xml_document.h"
 
 using namespace korvo;
 

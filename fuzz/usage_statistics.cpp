@@ -5,7 +5,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "k/io/stream.h"
-#include "korvo/engine/usage_statistics.h"
+#include "engine/usage_statistics.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // the same tree and saves to the same bytes (unless the document refuses to save).
 #include <string>
 
-#include "framework/xml_parser.h"
+#include "data_access/xml_parser.h"
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/xml_document.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/xml_parser.h"
+#include "data_access/xml_parser.h"
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
 

@@ -15,12 +15,12 @@
 
 #include "k/io/stream.h"
 #include "k/log.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "framework/graphics.h"
-#include "korvo/engine/a3d/render_chunks.h"
-#include "korvo/engine/a3d/scene.h"
-#include "korvo/engine/a3d/texture_controllers.h"
-#include "korvo/engine/a3d/value_bindings.h"
+#include "engine/a3d/render_chunks.h"
+#include "engine/a3d/scene.h"
+#include "engine/a3d/texture_controllers.h"
+#include "engine/a3d/value_bindings.h"
 
 namespace korvo::bench {
 namespace {

@@ -13,12 +13,12 @@
 #include "framework/graphics.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
-#include "korvo/engine/app.h"
-#include "korvo/engine/gui/screen_system.h"
+#include "engine/app.h"
+#include "engine/gui/screen_system.h"
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/device.h"
 #include "platform/d3d9/backend.h"
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 
 #include <benchmark/benchmark.h>
 

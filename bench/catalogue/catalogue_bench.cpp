@@ -2,7 +2,7 @@
 // against a bare pugixml parse of the same files, measured in the same run; the items
 // rate is kinds per second, flat when the reading grows linearly.
 #include "game/Core/objs_data_reader.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 #include "platform/os/system.h"
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 // pixels dominate) and into a destination that draws nothing (what is left is the cost
 // of the control tree and the drawing context's calls).
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
-#include "korvo/engine/gui/button.h"
-#include "korvo/engine/gui/control.h"
+#include "imaging/images/memory_image.h"
+#include "engine/gui/button.h"
+#include "engine/gui/control.h"
 
 #include <benchmark/benchmark.h>
 

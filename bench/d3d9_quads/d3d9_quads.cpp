@@ -7,7 +7,7 @@
 // pipeline after presenting: the stand-in through its own wait, SDL with glFinish).
 #include "platform/d3d9/backend.h"
 #include "platform/d3d9/d3d9.h"
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 #include "sdl_geometry.h"
 
 #include <SDL.h>

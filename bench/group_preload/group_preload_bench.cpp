@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "framework/pak_interface.h"
+#include "data_access/pak_interface.h"
 #include "platform/audio/sound_buffer.h"
 #include "platform/audio_fixtures.h"
 #include "resources/group_resource_manager.h"

@@ -20,8 +20,8 @@
 #include <webp/decode.h>
 #include <webp/encode.h>
 
-#include "framework/image_link.h"
-#include "framework/image_loader.h"
+#include "imaging/images/image_link.h"
+#include "imaging/images/image_loader.h"
 #include "framework/resource_image.h"
 #include "resources/group_resource_manager.h"
 

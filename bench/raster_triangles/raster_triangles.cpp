@@ -4,8 +4,8 @@
 //   - a quad turned by 10 degrees, its texture at about one texel per pixel;
 //   - the same quad minified from a texture four times larger on each axis.
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
-#include "korvo/engine/gui/raster_geometry.h"
+#include "imaging/images/memory_image.h"
+#include "engine/gui/raster_geometry.h"
 
 #include <benchmark/benchmark.h>
 

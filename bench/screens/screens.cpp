@@ -9,12 +9,12 @@
 //     modal screen's fader, against the same frame with the dimming off.
 #include "framework/app_base.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "framework/widget_manager.h"
-#include "korvo/engine/gui/basic_screen.h"
-#include "korvo/engine/gui/engine_screen_system.h"
-#include "korvo/engine/gui/input_processor.h"
-#include "korvo/engine/gui/screen_control.h"
+#include "engine/gui/basic_screen.h"
+#include "engine/gui/engine_screen_system.h"
+#include "engine/gui/input_processor.h"
+#include "engine/gui/screen_control.h"
 
 #include <benchmark/benchmark.h>
 

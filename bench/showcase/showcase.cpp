@@ -5,12 +5,12 @@
 //     against one frame of an empty screen on the same device.
 #include "showcase_app.h"
 
-#include "korvo/engine/config.h"
-#include "korvo/engine/gui/basic_screen.h"
-#include "korvo/engine/gui/screen_system.h"
-#include "korvo/engine/user_paths.h"
-#include "platform/os/keys.h"
-#include "platform/os/window.h"
+#include "data_access/config.h"
+#include "engine/gui/basic_screen.h"
+#include "engine/gui/screen_system.h"
+#include "data_access/user_paths.h"
+#include "platform/window/keys.h"
+#include "platform/window/window.h"
 
 #include <benchmark/benchmark.h>
 

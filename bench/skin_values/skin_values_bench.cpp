@@ -6,8 +6,8 @@
 #include <fstream>
 #include <map>
 
-#include "korvo/engine/gui/skin.h"
-#include "korvo/engine/properties/property_registry.h"
+#include "engine/gui/skin.h"
+#include "engine/properties/property_registry.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "framework/d3d_image.h"
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/device.h"
 #include "platform/d3d9/backend.h"
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 #include "sdl_geometry.h"
 
 #include <SDL.h>

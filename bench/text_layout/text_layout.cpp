@@ -8,7 +8,7 @@
 // Linear growth shows as a flat rate of characters per second across the sizes; the
 // text spot's rate should stay within a small factor of the advances', in both columns.
 #include "framework/sys_font.h"
-#include "korvo/engine/gui/text_spot.h"
+#include "engine/gui/text_spot.h"
 
 #include <benchmark/benchmark.h>
 

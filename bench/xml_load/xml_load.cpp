@@ -1,8 +1,8 @@
 // Loading one catalogue-sized XML file three ways in the same run: a bare pugixml
 // parse of the bytes read from disk (the reference), the node reader, and the
 // document model (own tokenizer, shared nodes, wide texts).
-#include "korvo/engine/node_reader.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/node_reader.h"
+#include "data_access/xml_document.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

@@ -2,7 +2,7 @@
 // Object masks: an 8-bit opacity mask painted over a rectangle of an existing image
 // (the level editor cuts objects out of level images this way). Binding a mask makes
 // it a catalogue object of its own: a static kind and a presentation named after it.
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "k/io/object.h"
 #include "k/math/rect.h"
 #include "k/math/vector2.h"

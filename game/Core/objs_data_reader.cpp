@@ -2,7 +2,7 @@
 
 #include "game/Core/mask_data.h"
 #include "game/Core/objs_data_reader_impl.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "k/exception.h"
 #include "k/log.h"
 #include "k/profiler.h"

@@ -6,7 +6,7 @@
 #include "k/exception.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 #include <charconv>
 #include <cstdint>

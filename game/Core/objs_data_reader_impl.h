@@ -4,7 +4,7 @@
 #include "game/Core/objs_data_reader.h"
 #include "game/logic/data/presentation_data.h"
 #include "k/log.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 #include "k/exception.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/xml_attributes_reader.h"
+#include "data_access/xml_document.h"
 
 #include <filesystem>
 #include <map>

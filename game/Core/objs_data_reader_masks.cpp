@@ -6,8 +6,8 @@
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/log.h"
-#include "korvo/engine/pak_stream.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/pak_stream.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::core {
 

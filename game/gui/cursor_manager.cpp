@@ -2,14 +2,14 @@
 
 #include "framework/app_base.h"
 #include "framework/graphics.h"
-#include "framework/image.h"
+#include "imaging/images/image.h"
 #include "game/logic/game/game.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/config.h"
-#include "korvo/engine/gui/events.h"
-#include "korvo/engine/gui/skin.h"
-#include "platform/os/window.h"
+#include "data_access/config.h"
+#include "engine/gui/events.h"
+#include "engine/gui/skin.h"
+#include "platform/window/window.h"
 
 #include <mutex>
 #include <set>

@@ -1,14 +1,14 @@
 #include "game/gui/universal_drawer.h"
 
 #include "framework/graphics.h"
-#include "framework/image.h"
-#include "framework/pak_interface.h"
+#include "imaging/images/image.h"
+#include "data_access/pak_interface.h"
 #include "framework/resource_image.h"
 #include "game/Core/campaign/images_cache.h"
 #include "k/log.h"
-#include "korvo/engine/a3d/animation_render.h"
-#include "korvo/engine/a3d/loading.h"
-#include "korvo/engine/gui/skin.h"
+#include "engine/a3d/animation_render.h"
+#include "engine/a3d/loading.h"
+#include "engine/gui/skin.h"
 
 #include <exception>
 

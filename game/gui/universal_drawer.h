@@ -2,7 +2,7 @@
 // One picture that is either a still image or an a3d animation: loaded by path (the
 // image first, else the animation), advanced per frame and drawn at a position with
 // a colour. Cursors and other small decorations use it.
-#include "framework/color.h"
+#include "imaging/images/color.h"
 #include "k/math/vector2.h"
 
 #include <memory>

@@ -1,6 +1,8 @@
 #pragma once
-// Modal message boxes. A box either goes to the screen (SDL) or to a responder
-// that logs it and answers at once, so that tests and headless runs never block.
+// Modal message boxes. A box either goes to the screen or to a responder that
+// logs it and answers at once, so that tests and headless runs never block. The
+// screen is a backend the window layer installs (platform/window/message_box_screen.h):
+// a program without a window answers every box automatically.
 #include <functional>
 #include <string>
 
@@ -26,6 +28,11 @@ using MessageBoxResponder = std::function<MessageBoxAnswer(const MessageBoxReque
 // Replaces the responder for every later box; an empty one restores the default
 // (the screen, or the automatic answer when no screen can be used).
 void set_message_box_responder(MessageBoxResponder responder);
+
+// Shows a box on the screen; sets shown to false when it could not.
+using MessageBoxScreen = MessageBoxAnswer (*)(const MessageBoxRequest& request, bool& shown);
+// The screen backend for later boxes (null: none).
+void set_message_box_screen(MessageBoxScreen screen);
 
 // The answer the automatic responder gives. none (the default) means: Ignore for
 // Abort/Retry/Ignore, Cancel for Retry/Cancel and OK/Cancel, OK for OK. An answer the box does not

@@ -5,8 +5,8 @@
 
 #include "a3d_media.h"
 #include "framework/graphics.h"
-#include "korvo/engine/a3d/render_chunks.h"
-#include "korvo/engine/a3d/render_source.h"
+#include "engine/a3d/render_chunks.h"
+#include "engine/a3d/render_source.h"
 
 namespace {
 

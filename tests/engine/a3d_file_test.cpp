@@ -9,9 +9,9 @@
 #include "a3d_fixtures.h"
 #include "k/io/registry.h"
 #include "k/io/shared.h"
-#include "korvo/engine/a3d/file_format.h"
-#include "korvo/engine/a3d/names.h"
-#include "korvo/log_capture.h"
+#include "engine/a3d/file_format.h"
+#include "engine/a3d/names.h"
+#include "base/log_capture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "k/io/stream.h"
-#include "korvo/engine/a3d/scene.h"
-#include "korvo/engine/a3d/texture_controllers.h"
-#include "korvo/engine/a3d/value_bindings.h"
+#include "engine/a3d/scene.h"
+#include "engine/a3d/texture_controllers.h"
+#include "engine/a3d/value_bindings.h"
 
 namespace korvo::test_a3d {
 

@@ -12,7 +12,7 @@
 #include "a3d_media.h"
 #include "framework/video_image.h"
 #include "k/io/stream.h"
-#include "korvo/engine/a3d/texture_controllers.h"
+#include "engine/a3d/texture_controllers.h"
 #include "platform/os/message_box.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "a3d_source.h"
-#include "framework/memory_image.h"
-#include "korvo/engine/a3d/animation_render.h"
-#include "korvo/engine/a3d/loading.h"
-#include "korvo/engine/a3d/scene.h"
-#include "korvo/engine/sound.h"
+#include "imaging/images/memory_image.h"
+#include "engine/a3d/animation_render.h"
+#include "engine/a3d/loading.h"
+#include "engine/a3d/scene.h"
+#include "engine/sound.h"
 
 namespace korvo::test_a3d {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "a3d_media.h"
-#include "korvo/engine/a3d_resource.h"
+#include "engine/a3d_resource.h"
 #include "resources/group_resource_manager.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "a3d_fixtures.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "a3d_fixtures.h"
-#include "korvo/engine/a3d/names.h"
+#include "engine/a3d/names.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "gui_skin_fixture.h"
 
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "k/exception.h"
-#include "korvo/engine/gui/animation_data.h"
-#include "korvo/engine/gui/animation_spot.h"
-#include "korvo/engine/properties/property_holders.h"
-#include "korvo/engine/properties/property_registry.h"
+#include "engine/gui/animation_data.h"
+#include "engine/gui/animation_spot.h"
+#include "engine/properties/property_holders.h"
+#include "engine/properties/property_registry.h"
 
 #include <gtest/gtest.h>
 

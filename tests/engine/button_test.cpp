@@ -1,7 +1,7 @@
 // Buttons under input from the window's queue: hover, press, click and open with their
 // sounds and handlers, overlapping buttons, hit masks and the hand cursor, hiding and
 // disabling a hovered button, and the image push button's looks read back as pixels.
-#include "korvo/engine/gui/button.h"
+#include "engine/gui/button.h"
 
 #include "button_fixture.h"
 

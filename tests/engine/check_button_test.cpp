@@ -1,7 +1,7 @@
 // The check button: its eight looks from the skin under the mouse, toggling only on a
 // completed click, the change handler for the player's and the program's changes, and
 // the disabled looks.
-#include "korvo/engine/gui/check_button.h"
+#include "engine/gui/check_button.h"
 
 #include "button_fixture.h"
 

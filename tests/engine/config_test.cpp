@@ -1,4 +1,4 @@
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 #include "support/temp_dir.h"
 

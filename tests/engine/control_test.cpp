@@ -2,10 +2,10 @@
 // tests by rectangle, mask and parent, the tree on destruction, starting before the
 // first draw, and visibility under a show/hide effect.
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
-#include "korvo/engine/gui/control.h"
+#include "engine/gui/control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "korvo/engine/crash_upload.h"
+#include "engine/crash_upload.h"
 
 #include "framework/app_base.h"
 #include "https_test_server.h"
 #include "k/crash.h"
 #include "k/io/file.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "platform/crash/crash.h"
 #include "platform/os/message_box.h"
 #include "support/temp_dir.h"

@@ -1,11 +1,11 @@
 // The skinned edit box with input through the window's queue: typing (Cyrillic and
 // characters beyond the 16-bit range), the editing keys, selecting with keys and the
 // mouse, the clipboard, limits and filters, its handlers, and its look from the skin.
-#include "korvo/engine/gui/edit_box.h"
-#include "korvo/engine/gui/widget_registry.h"
+#include "engine/gui/edit_box.h"
+#include "engine/gui/widget_registry.h"
 
 #include "engine/gui_widget_fixture.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 
 #include <functional>
 #include <vector>

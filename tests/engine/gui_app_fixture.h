@@ -5,13 +5,13 @@
 // settings it touches reset around it, a property file of its own, the messages a test
 // posts, and images and a resource list made in memory.
 #include "framework/app_base.h"
-#include "framework/memory_image.h"
-#include "korvo/engine/app.h"
-#include "korvo/engine/config.h"
-#include "korvo/engine/gui/engine_screen_system.h"
-#include "korvo/engine/resource_manager.h"
-#include "korvo/engine/user_paths.h"
-#include "platform/os/window.h"
+#include "imaging/images/memory_image.h"
+#include "engine/app.h"
+#include "data_access/config.h"
+#include "engine/gui/engine_screen_system.h"
+#include "engine/resource_manager.h"
+#include "data_access/user_paths.h"
+#include "platform/window/window.h"
 #include "support/temp_dir.h"
 
 #include <cstdint>

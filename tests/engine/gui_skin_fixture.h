@@ -5,10 +5,10 @@
 // registered and a resource cache as the application's. Every process-wide setting it
 // changes, the skin itself and the language store it adds go back when it ends.
 #include "framework/resource_image.h"
-#include "korvo/engine/gui/skin.h"
-#include "korvo/engine/lang_texts.h"
-#include "korvo/engine/properties/property_registry.h"
-#include "korvo/engine/resource_manager.h"
+#include "engine/gui/skin.h"
+#include "data_access/lang_texts.h"
+#include "engine/properties/property_registry.h"
+#include "engine/resource_manager.h"
 #include "resources/group_resource_manager.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"

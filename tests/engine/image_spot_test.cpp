@@ -1,8 +1,8 @@
 // The image spot and the base spot: geometry hooks, what part of the image is drawn
 // (clipped to the spot, centred, scaled about its centre, mirrored) and the tint.
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
-#include "korvo/engine/gui/image_spot.h"
+#include "imaging/images/memory_image.h"
+#include "engine/gui/image_spot.h"
 
 #include <gtest/gtest.h>
 

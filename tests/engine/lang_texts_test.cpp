@@ -1,4 +1,4 @@
-#include "korvo/engine/lang_texts.h"
+#include "data_access/lang_texts.h"
 
 #include "support/temp_dir.h"
 

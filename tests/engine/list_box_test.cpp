@@ -1,9 +1,9 @@
 // The skinned list box and its scroll bar with input through the window's queue:
 // selection by mouse, wheel and keys, lines shortened to fit, the scroll bar that
 // comes and goes with the lines, dragging its thumb, its arrows and its looks.
-#include "korvo/engine/gui/list_box.h"
-#include "korvo/engine/gui/scroll_bar.h"
-#include "korvo/engine/gui/widget_registry.h"
+#include "engine/gui/list_box.h"
+#include "engine/gui/scroll_bar.h"
+#include "engine/gui/widget_registry.h"
 
 #include "engine/gui_widget_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "korvo/engine/node_reader.h"
-#include "korvo/engine/xml_numbering.h"
+#include "data_access/node_reader.h"
+#include "data_access/xml_numbering.h"
 
 #include "k/exception.h"
 #include "support/temp_dir.h"

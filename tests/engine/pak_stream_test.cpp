@@ -1,6 +1,6 @@
-#include "korvo/engine/pak_stream.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "framework/pak_interface.h"
+#include "data_access/pak_stream.h"
+#include "data_access/xml_attributes_reader.h"
+#include "data_access/pak_interface.h"
 #include "pak_writer.h"
 
 #include "support/temp_dir.h"

@@ -1,7 +1,7 @@
-#include "korvo/engine/properties/engine_property_manager.h"
-#include "korvo/engine/properties/property_holders.h"
-#include "korvo/engine/properties/property_registry.h"
-#include "korvo/engine/properties/property_tree.h"
+#include "engine/properties/engine_property_manager.h"
+#include "engine/properties/property_holders.h"
+#include "engine/properties/property_registry.h"
+#include "engine/properties/property_tree.h"
 
 #include "k/io/file.h"
 #include "support/temp_dir.h"

@@ -2,8 +2,8 @@
 // texture mapping of a triangle, and textured triangles added into memory images —
 // coverage that neighbouring triangles share adds up to one, a whole-pixel mapping
 // copies its texture, the destination is cut and saturates.
-#include "framework/memory_image.h"
-#include "korvo/engine/gui/raster_geometry.h"
+#include "imaging/images/memory_image.h"
+#include "engine/gui/raster_geometry.h"
 
 #include <gtest/gtest.h>
 

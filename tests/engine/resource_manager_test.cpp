@@ -3,12 +3,12 @@
 // and sounds taken from the language's folder.
 #include "framework/app_base.h"
 #include "framework/image_font.h"
-#include "framework/image_link.h"
-#include "framework/memory_image.h"
+#include "imaging/images/image_link.h"
+#include "imaging/images/memory_image.h"
 #include "framework/resource_image.h"
 #include "framework/sound_manager.h"
-#include "korvo/engine/gui/skin.h"
-#include "korvo/engine/resource_manager.h"
+#include "engine/gui/skin.h"
+#include "engine/resource_manager.h"
 #include "resources/group_resource_manager.h"
 
 #include "support/current_folder.h"

@@ -2,17 +2,17 @@
 // modal screen, and the loading screen's progress with its one ready callback.
 #include "a3d_source.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
-#include "korvo/engine/a3d/scene.h"
-#include "korvo/engine/gui/basic_screen.h"
-#include "korvo/engine/gui/change_screen_effect.h"
-#include "korvo/engine/gui/engine_screen_system.h"
-#include "korvo/engine/gui/input_processor.h"
-#include "korvo/engine/gui/loading_screen.h"
-#include "korvo/engine/gui/screen_control.h"
-#include "korvo/engine/gui/screen_effect.h"
+#include "engine/a3d/scene.h"
+#include "engine/gui/basic_screen.h"
+#include "engine/gui/change_screen_effect.h"
+#include "engine/gui/engine_screen_system.h"
+#include "engine/gui/input_processor.h"
+#include "engine/gui/loading_screen.h"
+#include "engine/gui/screen_control.h"
+#include "engine/gui/screen_effect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The screen stack: changes are queued and applied at the next step, shown screens
 // are calculated bottom to top once per step, modal screens keep the ones under them.
-#include "korvo/engine/gui/screen_system.h"
+#include "engine/gui/screen_system.h"
 
 #include <gtest/gtest.h>
 

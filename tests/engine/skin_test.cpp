@@ -1,7 +1,7 @@
-#include "korvo/engine/gui/skin.h"
-#include "korvo/engine/properties/property_registry.h"
+#include "engine/gui/skin.h"
+#include "engine/properties/property_registry.h"
 
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The skinned slide bar: its percent reads back what was set, dragging, clicking and
 // the wheel report the value in percent, and a bar without its thumb image is not
 // built.
-#include "korvo/engine/gui/slidebar.h"
-#include "korvo/engine/gui/widget_registry.h"
+#include "engine/gui/slidebar.h"
+#include "engine/gui/widget_registry.h"
 
 #include "engine/gui_widget_fixture.h"
 

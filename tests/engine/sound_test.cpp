@@ -1,5 +1,5 @@
-#include "korvo/engine/music_player.h"
-#include "korvo/engine/sound.h"
+#include "engine/music_player.h"
+#include "engine/sound.h"
 #include "framework/sound_manager.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_buffer.h"

@@ -1,12 +1,12 @@
 // Static images: the image of a skin node by its "path" or by its own name, drawn at
 // the control's corner, and a set image giving the control its size.
-#include "korvo/engine/gui/static_image.h"
+#include "engine/gui/static_image.h"
 
 #include "framework/graphics.h"
-#include "framework/image.h"
-#include "framework/memory_image.h"
+#include "imaging/images/image.h"
+#include "imaging/images/memory_image.h"
 #include "gui_skin_fixture.h"
-#include "korvo/engine/gui/image_spot.h"
+#include "engine/gui/image_spot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Static texts: the typewriter's steps and what it draws, turning it off and
 // finishing it, re-wrapping on resize, and the looks read from a skin node.
-#include "korvo/engine/gui/static_text.h"
+#include "engine/gui/static_text.h"
 
 #include "fake_font.h"
 #include "framework/font.h"
 #include "framework/graphics.h"
 #include "gui_skin_fixture.h"
-#include "korvo/engine/gui/text_spot.h"
+#include "engine/gui/text_spot.h"
 
 #include <gtest/gtest.h>
 

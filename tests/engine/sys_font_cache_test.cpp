@@ -1,4 +1,4 @@
-#include "korvo/engine/sys_font_cache.h"
+#include "engine/sys_font_cache.h"
 
 #include <gtest/gtest.h>
 

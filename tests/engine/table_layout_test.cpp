@@ -2,11 +2,11 @@
 // paddings from rows and cells, merged cells that widen the columns and rows they
 // span, short rows and missing nodes, and the layout applied once more when the
 // table goes.
-#include "korvo/engine/gui/table_layout.h"
+#include "engine/gui/table_layout.h"
 
 #include "framework/graphics.h"
-#include "korvo/engine/gui/basic_spot.h"
-#include "korvo/engine/gui/control.h"
+#include "engine/gui/basic_spot.h"
+#include "engine/gui/control.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

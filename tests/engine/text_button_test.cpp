@@ -2,14 +2,14 @@
 // own colours and caption, fonts per state, sizing itself around a fixed centre, the
 // caption drawn centred in the state's colour, a caption without a font reported once,
 // and hit tests through the state's scene animation.
-#include "korvo/engine/gui/text_button.h"
+#include "engine/gui/text_button.h"
 
 #include "a3d_fixtures.h"
 #include "a3d_media.h"
 #include "button_fixture.h"
-#include "korvo/engine/a3d/animation_render.h"
-#include "korvo/engine/a3d/scene.h"
-#include "korvo/log_capture.h"
+#include "engine/a3d/animation_render.h"
+#include "engine/a3d/scene.h"
+#include "base/log_capture.h"
 
 #include <gtest/gtest.h>
 

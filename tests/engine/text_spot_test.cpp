@@ -1,10 +1,10 @@
 // Text spots: wrapping, paragraphs and indents, alignment, escapes and the
 // typewriter of the laid-out text; the cached one-line rendering of the string spot.
-#include "korvo/engine/gui/text_spot.h"
+#include "engine/gui/text_spot.h"
 
 #include "fake_font.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
 

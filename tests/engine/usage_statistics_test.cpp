@@ -1,9 +1,9 @@
-#include "korvo/engine/usage_statistics.h"
+#include "engine/usage_statistics.h"
 
 #include "https_test_server.h"
 #include "k/io/file.h"
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 #include "support/temp_dir.h"
 

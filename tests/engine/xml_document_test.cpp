@@ -1,4 +1,4 @@
-#include "korvo/engine/xml_document.h"
+#include "data_access/xml_document.h"
 
 #include "support/temp_dir.h"
 

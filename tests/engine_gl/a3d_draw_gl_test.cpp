@@ -10,11 +10,11 @@
 #include "a3d_source.h"
 #include "framework/d3d_image.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "framework_gl/gl_renderer_fixture.h"
-#include "korvo/engine/a3d/animation_render.h"
-#include "korvo/engine/a3d/loading.h"
-#include "korvo/engine/a3d/scene.h"
+#include "engine/a3d/animation_render.h"
+#include "engine/a3d/loading.h"
+#include "engine/a3d/scene.h"
 #include "support/current_folder.h"
 
 namespace {

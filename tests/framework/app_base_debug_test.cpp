@@ -2,11 +2,11 @@
 // mode, the keys' effects, and screenshots numbered after the highest one there.
 #include "framework/app_base.h"
 #include "framework/graphics.h"
-#include "framework/image_loader.h"
-#include "framework/memory_image.h"
+#include "imaging/images/image_loader.h"
+#include "imaging/images/memory_image.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 
 #include "support/env_var.h"
 #include "support/temp_dir.h"

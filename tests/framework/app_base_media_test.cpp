@@ -1,5 +1,5 @@
 #include "framework/app_base.h"
-#include "framework/pak_interface.h"
+#include "data_access/pak_interface.h"
 #include "framework/sound_manager.h"
 #include "pak_writer.h"
 #include "platform/audio/mixer.h"

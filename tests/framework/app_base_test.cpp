@@ -1,7 +1,7 @@
 // The framework application's process-wide state: the instance pointer, the set
 // of live memory images and the volumes it passes on.
 #include "framework/app_base.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
 

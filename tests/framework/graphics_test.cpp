@@ -2,7 +2,7 @@
 // mirrors, rotations, fills, lines and triangles in the three draw modes, the
 // begin and end of drawing, the state stack and text.
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "framework/sys_font.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // kerning, the image cache, and drawing (a character of a missing page draws nothing).
 #include "framework/graphics.h"
 #include "framework/image_font.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 #include "support/temp_dir.h"
 

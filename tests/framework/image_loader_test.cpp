@@ -1,8 +1,8 @@
 // Image files by name: decoders checked against ImageMagick's decoding of files that
 // ImageMagick makes at test time, the extension probe, alpha companions, the pak layer
 // and damaged files.
-#include "framework/image_loader.h"
-#include "framework/pak_interface.h"
+#include "imaging/images/image_loader.h"
+#include "data_access/pak_interface.h"
 #include "pak_writer.h"
 
 #include "support/current_folder.h"

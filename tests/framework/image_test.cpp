@@ -1,7 +1,7 @@
 // Framework images: packing and unpacking of memory-image bits, locks through
 // atlas views, pixel reads and memory accounting.
-#include "framework/image.h"
-#include "framework/memory_image.h"
+#include "imaging/images/image.h"
+#include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "framework/pak_interface.h"
-#include "framework/xml_parser.h"
+#include "data_access/pak_interface.h"
+#include "data_access/xml_parser.h"
 #include "pak_writer.h"
 
 #include "support/temp_dir.h"

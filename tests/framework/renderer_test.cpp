@@ -4,7 +4,7 @@
 #include "framework/d3d_image.h"
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/device.h"
 #include "k/g/d3d/surface.h"

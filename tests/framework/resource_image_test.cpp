@@ -2,9 +2,9 @@
 // file watchers and reloads in place, and images that come from the pak archive only.
 #include "framework/app_base.h"
 #include "framework/image_font.h"
-#include "framework/image_link.h"
-#include "framework/memory_image.h"
-#include "framework/pak_interface.h"
+#include "imaging/images/image_link.h"
+#include "imaging/images/memory_image.h"
+#include "data_access/pak_interface.h"
 #include "framework/resource_image.h"
 #include "pak_writer.h"
 #include "resources/group_resource_manager.h"

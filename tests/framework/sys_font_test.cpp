@@ -1,6 +1,6 @@
 #include "framework/sys_font.h"
 
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Images drawn through a matrix or a scale-turn-move transform land on the same pixels
 // as the plain and mirrored blits when the transform is a whole-pixel move or flip.
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "framework/vp8_video_image.h"
 #include "framework/video_image.h"
 #include "k/crypt/md5.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 #include "video_clip_writer.h"
 #include "video_fixtures.h"

@@ -2,7 +2,7 @@
 // processor, the pop-up closes on a click outside it, a modal widget keeps input from
 // the widgets under it and draws them through its fader, keys go to the focus widget.
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
 

@@ -1,4 +1,4 @@
-#include "framework/xml_parser.h"
+#include "data_access/xml_parser.h"
 
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include "framework/widget.h"
 #include "framework/widget_manager.h"
 #include "k/random.h"
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 #include "support/env_var.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // their box and land as the software path draws them on a memory image.
 #include "framework/d3d_image.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "gl_renderer_fixture.h"
 
 #include <gtest/gtest.h>

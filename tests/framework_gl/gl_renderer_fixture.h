@@ -7,7 +7,7 @@
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/device.h"
 #include "platform/d3d9/backend.h"
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Images and ways of drawing them that the renderer's pixel tests share: each
 // test draws the same image two ways and compares the frames.
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "gl_renderer_fixture.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // fog paints its colour.
 #include "framework/d3d_image.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "gl_renderer_fixture.h"
 #include "k/math/matrix4.h"
 

@@ -6,7 +6,7 @@
 #include "framework/d3d_image.h"
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "image_drawings.h"
 
 #include <gtest/gtest.h>

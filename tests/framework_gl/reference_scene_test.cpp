@@ -6,11 +6,11 @@
 #include "framework/d3d_image.h"
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "k/g/d3d/d3d.h"
 #include "k/g/d3d/device.h"
 #include "platform/d3d9/backend.h"
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 #include "gl_renderer_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A stand-in for the property-window module, loaded by tests the way the application
 // loads the real one. It keeps a journal of what the host asked of it, which the test
 // reads through a second handle to the same loaded library.
-#include "korvo/engine/properties/property_wnd.h"
+#include "engine/properties/property_wnd.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The clipboard: UTF-8 text in and out, with the system's clipboard when the video
 // subsystem runs and the process's own without it.
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

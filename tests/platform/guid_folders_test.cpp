@@ -1,7 +1,7 @@
 #include "platform/os/folders.h"
 #include "platform/os/guid.h"
 #include "platform/os/single_instance.h"
-#include "platform/os/system_info.h"
+#include "platform/window/system_info.h"
 
 #include "support/env_var.h"
 #include "support/temp_dir.h"

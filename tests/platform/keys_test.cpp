@@ -1,4 +1,4 @@
-#include "platform/os/keys.h"
+#include "platform/window/keys.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "platform/d3d9/backend.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/os/log_sink.h"
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 

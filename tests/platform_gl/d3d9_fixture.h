@@ -3,7 +3,7 @@
 // draw pre-transformed quads and read the target back.
 #include "platform/d3d9/backend.h"
 #include "platform/d3d9/d3d9.h"
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 

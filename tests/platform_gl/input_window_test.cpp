@@ -1,5 +1,5 @@
-#include "platform/os/keys.h"
-#include "platform/os/window.h"
+#include "platform/window/keys.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "k/io/stream.h"
-#include "korvo/engine/a3d/scene.h"
-#include "korvo/engine/a3d/texture_controllers.h"
-#include "korvo/engine/a3d/value_bindings.h"
+#include "engine/a3d/scene.h"
+#include "engine/a3d/texture_controllers.h"
+#include "engine/a3d/value_bindings.h"
 
 namespace korvo::tools {
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "a3d_source.h"
-#include "korvo/engine/a3d/scene.h"
+#include "engine/a3d/scene.h"
 
 int main(int argc, char** argv)
 {

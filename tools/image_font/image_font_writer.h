@@ -1,7 +1,7 @@
 #pragma once
 // Makes an image font from a face: one glyph sheet (white, coverage as alpha) and
 // its descriptor, one layer named "Main".
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 #include <memory>
 #include <string>

@@ -7,8 +7,8 @@
 #include "game/logic/level/text_values.h"
 #include "k/io/file.h"
 #include "k/io/stream.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/xml_attributes_reader.h"
+#include "data_access/xml_document.h"
 
 namespace korvo::tools {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/Core/objs_data_reader.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 #include "objs_from_images.h"
 #include "places_source.h"
 

@@ -9,7 +9,7 @@
 #include "game/logic/level/plane.h"
 #include "k/io/file.h"
 #include "k/log.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 #include "png_file.h"
 
 namespace korvo::game::lib::objs_from_images {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "game/lib/str_dup_less.h"
 #include "game/logic/data/obj_data.h"
 #include "game/logic/data/presentation_data.h"

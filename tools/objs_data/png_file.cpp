@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/image_loader.h"
+#include "imaging/images/image_loader.h"
 #include "k/io/file.h"
 #include "k/log.h"
 

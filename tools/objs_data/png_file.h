@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 namespace korvo::game::lib::objs_from_images {
 

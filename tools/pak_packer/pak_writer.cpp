@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "framework/pak_format.h"
+#include "data_access/pak_format.h"
 #include "k/io/file.h"
 
 namespace paklib::tools {

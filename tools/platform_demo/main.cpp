@@ -6,7 +6,7 @@
 #include "png_io.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/audio/mixer.h"
-#include "platform/os/window.h"
+#include "platform/window/window.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include "framework/image_loader.h"
+#include "imaging/images/image_loader.h"
 
 #include <cstdio>
 #include <cstring>

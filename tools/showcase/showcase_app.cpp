@@ -6,16 +6,16 @@
 
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
-#include "framework/memory_image.h"
-#include "framework/png_writer.h"
+#include "imaging/images/memory_image.h"
+#include "imaging/images/png_writer.h"
 #include "game/gui/cursor_manager.h"
 #include "k/g/d3d/device.h"
 #include "k/io/file.h"
 #include "k/log.h"
-#include "korvo/engine/config.h"
-#include "korvo/engine/gui/skin.h"
-#include "korvo/engine/music_player.h"
-#include "korvo/engine/resource_manager.h"
+#include "data_access/config.h"
+#include "engine/gui/skin.h"
+#include "engine/music_player.h"
+#include "engine/resource_manager.h"
 #include "platform/os/paths.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 //
 // The program folder is the data root: the configuration goes to its "config" folder,
 // "main.pak" there is mounted when present, otherwise "data/" is read loose.
-#include "korvo/engine/app.h"
+#include "engine/app.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,9 +4,9 @@
 // animation, the showcase screen built from the skin node "menu/showcase", and the
 // modal confirmation dialog that ends the program.
 #include "framework/dialog.h"
-#include "korvo/engine/gui/basic_screen.h"
-#include "korvo/engine/gui/engine_screen_system.h"
-#include "korvo/engine/gui/loading_screen.h"
+#include "engine/gui/basic_screen.h"
+#include "engine/gui/engine_screen_system.h"
+#include "engine/gui/loading_screen.h"
 
 #include <chrono>
 #include <memory>

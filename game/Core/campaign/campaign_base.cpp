@@ -6,8 +6,8 @@
 #include "k/exception.h"
 #include "k/io/file.h"
 #include "k/log.h"
-#include "korvo/engine/config.h"
-#include "korvo/engine/user_paths.h"
+#include "data_access/config.h"
+#include "data_access/user_paths.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "game/lib/value_parse.h"
 #include "k/log.h"
 #include "k/str_dup.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/log.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 namespace korvo::game::core {
 

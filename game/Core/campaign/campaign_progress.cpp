@@ -7,8 +7,8 @@
 #include "k/io/stream.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/config.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/config.h"
+#include "data_access/xml_attributes_reader.h"
 
 #include <algorithm>
 

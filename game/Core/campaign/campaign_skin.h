@@ -3,7 +3,7 @@
 // settings ("menu/game/@score_initial", "menu/game/fouls/@type", ...) and the
 // application skin's default best results with their language texts. The game shell
 // installs the skin it loaded; until then every value is its default.
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "k/io/file.h"
 #include "k/log.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 namespace korvo::game::core {
 

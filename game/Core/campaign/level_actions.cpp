@@ -4,7 +4,7 @@
 #include "game/logic/level/level_marking_data.h"
 #include "k/exception.h"
 #include "k/log.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 #include <string>
 

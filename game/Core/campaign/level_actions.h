@@ -4,7 +4,7 @@
 // campaign file.
 #include "game/Core/campaign/level_action_id.h"
 #include "game/logic/level/level_info.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 #include <cstdint>
 #include <memory>

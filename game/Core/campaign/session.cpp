@@ -7,8 +7,8 @@
 #include "k/io/stream.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/config.h"
-#include "korvo/engine/user_paths.h"
+#include "data_access/config.h"
+#include "data_access/user_paths.h"
 
 #include <map>
 

@@ -4,8 +4,8 @@
 // with texts of their own, and (time, value) key lists.
 #include "k/math/vector2.h"
 #include "k/str_dup.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/xml_attributes_reader.h"
+#include "data_access/xml_document.h"
 
 #include <optional>
 #include <string>

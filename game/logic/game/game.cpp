@@ -30,7 +30,7 @@
 #include "k/profiler.h"
 #include "k/random.h"
 #include "k/ticks.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 namespace korvo::game::logic {
 namespace {

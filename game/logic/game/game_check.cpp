@@ -7,7 +7,7 @@
 #include "game/logic/tasklist/task_list_analysis.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 namespace korvo::game::logic {
 namespace {

@@ -11,7 +11,7 @@
 #include "game/logic/tasks/task_analysis.h"
 #include "k/profiler.h"
 #include "k/random.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 namespace korvo::game::logic {
 namespace {

@@ -6,7 +6,7 @@
 // draws is part of the behaviour: the same seed gives the same level.
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/place.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/xml_document.h"
 #include "k/random.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include "k/factory.h"
 #include "k/io/file.h"
 #include "k/random.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/xml_document.h"
 
 #include <algorithm>
 #include <cstdlib>

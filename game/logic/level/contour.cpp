@@ -8,16 +8,15 @@
 
 #include "k/log.h"
 #include "k/profiler.h"
-#include "k/log.h"
-#include "korvo/engine/gui/skin.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::logic {
 
 namespace {
 
-// Below 0 until set or read from the common skin.
+// Below 0 until set or read from the source.
 float g_visible_pixel_alpha = -1.f;
+VisiblePixelAlphaSource g_visible_pixel_alpha_source;
 
 struct Clamp {
     int lo, hi;
@@ -88,17 +87,19 @@ void check_alpha_k(float k)
 } // namespace
 
 void set_visible_pixel_alpha(float alpha) { g_visible_pixel_alpha = alpha; }
+void set_visible_pixel_alpha_source(VisiblePixelAlphaSource source)
+{
+    g_visible_pixel_alpha_source = std::move(source);
+}
 float visible_pixel_alpha()
 {
     if (g_visible_pixel_alpha >= 0.f)
         return g_visible_pixel_alpha;
-    // Read from the common skin on the first call that finds one, and kept for the run.
-    const engine::Skin* skin = engine::common_skin();
-    if (!skin)
+    // Read from the source on the first call that finds one, and kept for the run.
+    float alpha = 0.f;
+    if (!g_visible_pixel_alpha_source || !g_visible_pixel_alpha_source(alpha))
         return 0.f;
-    korvo::soft_check(skin->value_exist("menu/game", "visible_pixel_alpha"),
-                      "engine::common_skin().value_exist(\"menu/game\", \"visible_pixel_alpha\")");
-    g_visible_pixel_alpha = skin->float_value("menu/game", "visible_pixel_alpha", 0.f);
+    g_visible_pixel_alpha = alpha;
     return g_visible_pixel_alpha;
 }
 

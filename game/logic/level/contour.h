@@ -2,10 +2,11 @@
 // Outline (contour) images: a band of one colour around the visible pixels of an image
 // rectangle, its opacity falling off with the distance from the object.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 
 namespace korvo::engine {
 class XmlAttributesReader;
@@ -37,6 +38,11 @@ struct ContourParams {
 // factor): the common skin's "menu/game" / "visible_pixel_alpha", read on the first call
 // that finds the common skin (a missing key is logged) and kept for the run, unless set
 // first. 0 while neither happened.
+// Where the alpha comes from while nothing set it: asked on each call until it answers
+// (false: no skin loaded yet), then kept for the run. The game installs the common
+// skin's value; with no source the alpha is 0.
+using VisiblePixelAlphaSource = std::function<bool(float& alpha)>;
+void set_visible_pixel_alpha_source(VisiblePixelAlphaSource source);
 void set_visible_pixel_alpha(float alpha);
 float visible_pixel_alpha();
 

@@ -5,7 +5,7 @@
 #include "game/logic/level/record_io.h"
 #include "game/logic/level/text_values.h"
 #include "k/profiler.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::logic {
 

@@ -8,9 +8,9 @@
 #include "k/io/file.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/config.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/config.h"
+#include "data_access/xml_attributes_reader.h"
+#include "data_access/xml_document.h"
 
 namespace korvo::game::logic {
 

@@ -15,9 +15,9 @@
 #include "k/math/to_string.h"
 #include "k/profiler.h"
 #include "k/random.h"
-#include "korvo/engine/config.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/config.h"
+#include "data_access/xml_attributes_reader.h"
+#include "data_access/xml_document.h"
 
 namespace korvo::game::logic {
 

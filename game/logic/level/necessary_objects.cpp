@@ -4,8 +4,8 @@
 #include "k/log.h"
 #include "k/exception.h"
 #include "k/io/shared.h"
-#include "korvo/engine/config.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/config.h"
+#include "data_access/xml_document.h"
 
 #include <map>
 #include <string>

@@ -7,8 +7,8 @@
 #include "game/logic/level/record_io.h"
 #include "k/log.h"
 #include "k/exception.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/xml_attributes_reader.h"
+#include "data_access/xml_document.h"
 
 namespace korvo::game::logic {
 

@@ -1,5 +1,5 @@
 #include "game/logic/level/plane.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 namespace korvo::game::logic {
 

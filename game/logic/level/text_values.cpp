@@ -1,7 +1,7 @@
 #include "game/logic/level/text_values.h"
 
 #include "k/log.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::logic {
 

@@ -9,7 +9,7 @@
 #include "k/io/stream.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 #include <algorithm>
 

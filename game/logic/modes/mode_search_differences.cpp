@@ -13,7 +13,7 @@
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 
 namespace korvo::game::logic {

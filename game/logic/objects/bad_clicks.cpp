@@ -2,7 +2,7 @@
 
 #include "k/io/stream.h"
 #include "k/profiler.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 namespace korvo::game::logic {
 namespace {

@@ -17,7 +17,7 @@
 #include "game/logic/objects/tooltips.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 namespace korvo::game::logic {
 namespace {

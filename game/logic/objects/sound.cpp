@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "game/logic/level/level_marking_data.h"
 #include "k/log.h"
-#include "korvo/engine/sound.h"
+#include "data_access/placeholder_wav.h"
 
 namespace korvo::game::logic {
 namespace {
@@ -39,9 +40,29 @@ std::optional<std::filesystem::path> SoundPlayer::resolve_under_root(const std::
     return m_data_root / std::filesystem::path(name).lexically_normal();
 }
 
+namespace {
+std::mutex g_layer_lock;
+SoundPlayer::LayerFunction& layer_slot()
+{
+    static SoundPlayer::LayerFunction layer;
+    return layer;
+}
+SoundPlayer::LayerFunction sound_layer()
+{
+    std::lock_guard lock(g_layer_lock);
+    return layer_slot();
+}
+} // namespace
+
+void SoundPlayer::set_sound_layer(LayerFunction layer)
+{
+    std::lock_guard lock(g_layer_lock);
+    layer_slot() = std::move(layer);
+}
+
 bool SoundPlayer::write_silent_wav(const std::filesystem::path& file)
 {
-    // The engine's sound layer owns the placeholder file and its rules.
+    // One writer of the placeholder file and its rules for the whole program.
     return engine::write_placeholder_wav(file);
 }
 
@@ -65,9 +86,10 @@ bool SoundPlayer::play(const std::string& path, bool looping, bool after_placeho
 {
     if (m_play)
         return m_play(path, looping);
-    // The engine's sound layer. Once the placeholder is there, the load is tried again
+    // The installed sound layer. Once the placeholder is there, the load is tried again
     // past the layer's memory of the name that failed.
-    return engine::play_sound_file(path, looping, after_placeholder) != 0;
+    const LayerFunction layer = sound_layer();
+    return layer && layer(path, looping, after_placeholder);
 }
 
 } // namespace korvo::game::logic

@@ -21,6 +21,12 @@ class SoundPlayer {
 public:
     // Loads and plays a sound; answers whether it played.
     using PlayFunction = std::function<bool(const std::string& path, bool looping)>;
+    // The sound layer every player without a play function of its own plays through
+    // (the game installs the engine's). after_placeholder: the file was just written
+    // in place of a missing one, so the layer tries the name again. With none, no
+    // sound plays.
+    using LayerFunction = std::function<bool(const std::string& path, bool looping, bool after_placeholder)>;
+    static void set_sound_layer(LayerFunction layer);
 
     void set_play_function(PlayFunction play) { m_play = std::move(play); }
     void set_data_root(std::filesystem::path root) { m_data_root = std::move(root); }
@@ -39,7 +45,7 @@ public:
 private:
     bool play(const std::string& path, bool looping, bool after_placeholder) const;
 
-    // Without one, sounds go to the engine's sound layer.
+    // Without one, sounds go to the installed sound layer.
     PlayFunction m_play;
     std::filesystem::path m_data_root = ".";
 };

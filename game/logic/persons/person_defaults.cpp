@@ -11,8 +11,8 @@
 #include "game/logic/tasks/titles_data.h"
 #include "k/io/file.h"
 #include "k/log.h"
-#include "korvo/engine/lang_texts.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/lang_texts.h"
+#include "data_access/xml_document.h"
 
 namespace korvo::game::logic {
 namespace {

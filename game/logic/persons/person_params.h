@@ -9,7 +9,7 @@
 #include "game/logic/persons/person_support.h"
 #include "k/math/vector2.h"
 #include "k/str_dup.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::logic {
 

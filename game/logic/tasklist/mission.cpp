@@ -7,7 +7,7 @@
 #include "k/io/stream.h"
 #include "k/log.h"
 #include "k/profiler.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 
 KORVO_REGISTER_FACTORY(korvo::game::logic::Mission);
 

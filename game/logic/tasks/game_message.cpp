@@ -6,7 +6,7 @@
 #include "k/io/str_dup_io.h"
 #include "k/io/stream.h"
 #include "k/log.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::logic {
 

@@ -5,7 +5,7 @@
 
 #include "k/io/file.h"
 #include "k/log.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::logic::tasks_xml {
 

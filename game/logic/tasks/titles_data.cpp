@@ -6,7 +6,7 @@
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/profiler.h"
-#include "korvo/engine/xml_document.h"
+#include "data_access/xml_document.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 #include "game/Core/campaign/campaign_graph.h"
 #include "game/Core/campaign/campaign_graph_groups.h"
 #include "game/Core/campaign/campaign_random_level.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"
 

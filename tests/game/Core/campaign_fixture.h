@@ -1,6 +1,6 @@
 #pragma once
 // The small campaign files of tests/game/fixtures/campaign.
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,9 @@
 // Shadow images are loaded once per id, failures included; the coin image is shared.
 #include "game/Core/campaign/images_cache.h"
 
-#include "framework/memory_image.h"
-#include "korvo/engine/user_paths.h"
-#include "korvo/log_capture.h"
+#include "imaging/images/memory_image.h"
+#include "data_access/user_paths.h"
+#include "base/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "game/logic/objects/game_packets.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

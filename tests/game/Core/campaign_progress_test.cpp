@@ -11,7 +11,7 @@
 #include "k/io/str_dup_io.h"
 #include "k/io/stream.h"
 #include "k/random.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 
 #include <gtest/gtest.h>
 

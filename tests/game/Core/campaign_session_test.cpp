@@ -5,7 +5,7 @@
 #include "game/Core/campaign/campaign_graph_groups.h"
 #include "game/Core/campaign/campaign_skin.h"
 #include "game/Core/campaign/session.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "game/Core/objs_data_reader.h"
 
 #include "catalogue_records.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

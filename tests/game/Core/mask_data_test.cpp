@@ -3,7 +3,7 @@
 
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "game/logic/level/play_params.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "level_objects_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "game/logic/bonus/bonus_task_manager.h"
 
 #include "game/logic/level/play_params.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "level_objects_fixture.h"
 
 #include <gtest/gtest.h>

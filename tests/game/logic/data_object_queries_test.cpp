@@ -5,7 +5,7 @@
 
 #include "game/logic/objects/object_queries.h"
 #include "game/logic/tasklist/task_list_kinds.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 namespace korvo::game::logic {

@@ -4,7 +4,7 @@
 #include "game/logic/data/presentation_data.h"
 
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/random.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/bytes_fingerprint.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/logic/objects/game_packets.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 
 namespace {
 

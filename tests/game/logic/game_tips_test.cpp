@@ -9,7 +9,7 @@
 
 #include "game/logic/game/game.h"
 #include "game/logic/tasklist/task_list_kinds.h"
-#include "korvo/engine/config.h"
+#include "data_access/config.h"
 #include "tasklist_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "game/logic/gen/gen_helpers.h"
 
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "tests/game/fixtures/gen/modes_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "game/logic/gen/bipartite_matching.h"
 
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "tests/game/fixtures/gen/modes_fixture.h"
 
 #include <gtest/gtest.h>

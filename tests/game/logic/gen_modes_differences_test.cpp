@@ -2,7 +2,7 @@
 
 #include "k/io/stream.h"
 #include "k/random.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "tests/game/fixtures/gen/modes_fixture.h"
 
 #include <gtest/gtest.h>

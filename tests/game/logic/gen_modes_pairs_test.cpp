@@ -2,8 +2,8 @@
 
 #include "k/io/stream.h"
 #include "k/random.h"
-#include "korvo/engine/xml_document.h"
-#include "korvo/log_capture.h"
+#include "data_access/xml_document.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 #include "tests/game/fixtures/gen/modes_fixture.h"
 

@@ -7,9 +7,9 @@
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/engine/xml_document.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "korvo/log_capture.h"
+#include "data_access/xml_document.h"
+#include "data_access/xml_attributes_reader.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

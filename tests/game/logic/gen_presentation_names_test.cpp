@@ -1,6 +1,6 @@
 #include "game/logic/data/presentation_data.h"
 
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/tasks/task_element_stats.h"
 #include "k/random.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 
 #include <gtest/gtest.h>
 

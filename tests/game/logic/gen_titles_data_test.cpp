@@ -3,8 +3,8 @@
 #include "game/logic/level/record_io.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/engine/xml_document.h"
-#include "korvo/log_capture.h"
+#include "data_access/xml_document.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "game/logic/data/obj_reaction.h"
 #include "game/logic/gen/bipartite_matching.h"
 #include "k/random.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "tests/game/fixtures/gen/modes_fixture.h"
 
 #include <gtest/gtest.h>

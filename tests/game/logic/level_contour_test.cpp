@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/logic/level/contour.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::logic {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "game/logic/level/key_frames.h"
 #include "k/g/cubic_interpolator.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::logic {
 namespace {

@@ -8,7 +8,7 @@
 #include "game/logic/level/level_marking_data.h"
 #include "k/exception.h"
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"
 

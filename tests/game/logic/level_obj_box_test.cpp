@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/logic/level/obj_box.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 
 namespace korvo::game::logic {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "game/logic/level/necessary_objects.h"
 #include "game/logic/level/level_marking_data.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 namespace korvo::game::logic {

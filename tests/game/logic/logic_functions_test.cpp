@@ -8,7 +8,7 @@
 #include "game/logic/logic_functions.h"
 #include "k/io/stream.h"
 #include "k/random.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 namespace korvo::game::logic {

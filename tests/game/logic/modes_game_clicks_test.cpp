@@ -11,7 +11,7 @@
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/task_list_kinds.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"
 #include "support/test_game_creator.h"

@@ -16,7 +16,7 @@
 #include "game/logic/tasks/game_message.h"
 #include "game/logic/tasks/task_element.h"
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // Animated and compound objects.
 #include <gtest/gtest.h>
 
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 namespace korvo::test {

@@ -2,7 +2,7 @@
 // parts, and the reactions, clicks, light sources and tooltips of their states.
 #include <gtest/gtest.h>
 
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 namespace korvo::test {

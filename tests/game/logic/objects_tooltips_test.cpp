@@ -3,7 +3,7 @@
 
 #include "game/logic/tasks/task_element_manager.h"
 #include "game/logic/tasks/task_element.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 namespace korvo::test {

@@ -18,7 +18,7 @@
 #include "game/logic/objects/dynamic_obj.h"
 #include "k/io/stream.h"
 #include "k/random.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 namespace korvo::game::logic {

@@ -8,10 +8,10 @@
 #include "game/logic/persons/person_defaults.h"
 #include "game/logic/persons/person_params.h"
 #include "game/logic/tasklist/task_list_kinds.h"
-#include "korvo/engine/lang_texts.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "korvo/engine/xml_document.h"
-#include "korvo/log_capture.h"
+#include "data_access/lang_texts.h"
+#include "data_access/xml_attributes_reader.h"
+#include "data_access/xml_document.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace korvo::game::logic {

@@ -3,7 +3,7 @@
 #include "game/logic/reactions/game_reaction.h"
 
 #include "game/logic/tasks/task_element_manager.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "level_objects_fixture.h"
 
 #include <gtest/gtest.h>

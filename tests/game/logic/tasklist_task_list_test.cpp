@@ -10,7 +10,7 @@
 #include "game/logic/tasks/task_element_managers.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "tasklist_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/group_elements_manager.h"
 #include "game/logic/tasks/task_element_stats.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 #include <gtest/gtest.h>

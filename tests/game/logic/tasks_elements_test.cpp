@@ -5,8 +5,8 @@
 #include "k/io/shared.h"
 #include "k/io/str_dup_io.h"
 #include "k/io/stream.h"
-#include "korvo/engine/xml_document.h"
-#include "korvo/log_capture.h"
+#include "data_access/xml_document.h"
+#include "base/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "game/logic/tasks/task_element_managers.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 #include <gtest/gtest.h>

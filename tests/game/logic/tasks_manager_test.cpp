@@ -6,7 +6,7 @@
 #include "game/logic/game/game.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/objects_game_double.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "game/logic/tasklist/task_list_choice.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_analysis.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "tasklist_support.h"
 
 namespace {

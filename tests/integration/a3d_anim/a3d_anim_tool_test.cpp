@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "k/io/stream.h"
-#include "korvo/engine/a3d/scene.h"
-#include "korvo/engine/a3d/texture_controllers.h"
+#include "engine/a3d/scene.h"
+#include "engine/a3d/texture_controllers.h"
 #include "support/temp_dir.h"
 
 extern char** environ;

@@ -3,7 +3,7 @@
 // kerned pair, and draws each character of a string where its advances put it.
 #include "framework/graphics.h"
 #include "framework/image_font.h"
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "framework/sys_font.h"
 #include "image_font_writer.h"
 #include "support/temp_dir.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "korvo/engine/config.h"
-#include "korvo/log_capture.h"
+#include "data_access/config.h"
+#include "base/log_capture.h"
 #include "objs_from_images.h"
 #include "png_file.h"
 #include "support/temp_dir.h"

@@ -27,9 +27,9 @@
 #include "game/logic/level/level_marking_data.h"
 #include "k/io/stream.h"
 #include "k/random.h"
-#include "korvo/engine/lang_texts.h"
-#include "korvo/engine/xml_attributes_reader.h"
-#include "korvo/log_capture.h"
+#include "data_access/lang_texts.h"
+#include "data_access/xml_attributes_reader.h"
+#include "base/log_capture.h"
 #include "png_file.h"
 
 namespace {

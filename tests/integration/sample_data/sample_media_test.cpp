@@ -8,7 +8,7 @@
 #include "framework/video_fixtures.h"
 #include "support/current_folder.h"
 #include "support/env_var.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "framework/app_base.h"
-#include "framework/image.h"
-#include "framework/pak_interface.h"
+#include "imaging/images/image.h"
+#include "data_access/pak_interface.h"
 #include "framework/sound_manager.h"
 #include "framework/vp8_video_image.h"
-#include "korvo/engine/a3d/loading.h"
-#include "korvo/engine/a3d/scene.h"
-#include "korvo/engine/music_player.h"
-#include "korvo/engine/resource_manager.h"
-#include "korvo/engine/sound.h"
+#include "engine/a3d/loading.h"
+#include "engine/a3d/scene.h"
+#include "engine/music_player.h"
+#include "engine/resource_manager.h"
+#include "engine/sound.h"
 #include "platform/audio/sound_buffer.h"
 #include "platform/audio/stream.h"
 #include "video_clip_writer.h"

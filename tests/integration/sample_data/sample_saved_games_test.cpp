@@ -26,7 +26,7 @@
 #include "headless_game_creator.h"
 #include "k/io/stream.h"
 #include "k/random.h"
-#include "korvo/log_capture.h"
+#include "base/log_capture.h"
 
 namespace {
 

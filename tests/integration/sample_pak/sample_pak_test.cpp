@@ -1,7 +1,7 @@
 // The sample data reads the same from "main.pak" as from the loose folder: every file's
 // bytes, and every image decoded through the image loader.
-#include "framework/image_loader.h"
-#include "framework/pak_interface.h"
+#include "imaging/images/image_loader.h"
+#include "data_access/pak_interface.h"
 
 #include "support/current_folder.h"
 #include "support/temp_dir.h"

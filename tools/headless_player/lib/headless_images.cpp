@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "framework/memory_image.h"
+#include "imaging/images/memory_image.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "png_file.h"

@@ -5,7 +5,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
-#include "korvo/engine/xml_attributes_reader.h"
+#include "data_access/xml_attributes_reader.h"
 
 namespace korvo::game::headless {
 

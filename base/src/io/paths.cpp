@@ -1,0 +1,356 @@
+// Path texts: normalising, case-insensitive resolution, the path buffer functions and
+// text conversion.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "k/io/file.h"
+#include "io_log.h"
+#include "platform/os/file_system.h"
+#include "platform/os/paths.h"
+
+namespace korvo {
+
+namespace {
+
+namespace fs = platform::fs;
+
+bool exists(const std::string& path)
+{
+    fs::Status st;
+    return fs::status_of(path, st);
+}
+
+bool is_dir(const std::string& path)
+{
+    fs::Status st;
+    return fs::status_of(path.empty() ? "." : path, st) && st.is_directory;
+}
+
+// The entry of the folder whose name equals name without regard to ASCII case; an exact
+// match wins over a case-folded one. Empty when there is none.
+std::string find_folded(const std::string& folder, const std::string& name)
+{
+    fs::DirectoryReader dir(folder);
+    std::string found;
+    std::string entry;
+    while (dir.next(entry)) {
+        if (entry == name) {
+            found = entry;
+            break;
+        }
+        if (found.empty() && fs::equal_ignoring_case(entry, name))
+            found = entry;
+    }
+    return found;
+}
+
+} // namespace
+
+std::string normalize_path(std::string_view path)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (c == '\\')
+            c = '/';
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
+        out.push_back(c);
+    }
+    if (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+std::string resolve_path(std::string_view path)
+{
+    std::string norm = normalize_path(path);
+    if (norm.empty() || exists(norm))
+        return norm;
+    std::string result;
+    std::size_t pos = 0;
+    if (norm[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    while (pos <= norm.size()) {
+        std::size_t slash = norm.find('/', pos);
+        if (slash == std::string::npos)
+            slash = norm.size();
+        std::string part = norm.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty())
+            continue;
+        std::string folder = result;
+        std::string candidate = result.empty() || result.back() == '/' ? result + part : result + "/" + part;
+        if (part != "." && part != ".." && !exists(candidate) && is_dir(folder)) {
+            std::string folded = find_folded(folder, part);
+            if (!folded.empty())
+                candidate = result.empty() || result.back() == '/' ? result + folded : result + "/" + folded;
+        }
+        result = std::move(candidate);
+    }
+    return result;
+}
+
+bool PathBuffer::assign(std::string_view text)
+{
+    if (text.size() >= capacity) {
+        end = 0;
+        data[0] = 0;
+        return false;
+    }
+    std::memcpy(data, text.data(), text.size());
+    end = text.size();
+    data[end] = 0;
+    return true;
+}
+
+std::string current_directory()
+{
+    return fs::current_directory();
+}
+
+std::string temp_directory()
+{
+    std::string out = platform::temp_folder();
+    if (out.empty() || out.back() != '/')
+        out.push_back('/');
+    return out;
+}
+
+std::string module_path()
+{
+    return platform::executable_path();
+}
+
+bool current_directory(PathBuffer& out)
+{
+    std::string s = current_directory();
+    return !s.empty() && out.assign(s);
+}
+
+bool temp_directory(PathBuffer& out)
+{
+    return out.assign(temp_directory());
+}
+
+bool module_path(PathBuffer& out)
+{
+    std::string s = module_path();
+    return !s.empty() && out.assign(s);
+}
+
+bool short_path(std::wstring_view path, PathBuffer& out)
+{
+    std::string s = narrow(path);
+    return (path.empty() || !s.empty()) && out.assign(s);
+}
+
+std::string make_path(std::string_view folder, std::string_view name, std::string_view extension)
+{
+    std::string out(folder);
+    if (!out.empty() && out.back() != '/' && out.back() != '\\')
+        out.push_back('/');
+    out.append(name);
+    out.append(extension);
+    return out;
+}
+
+bool make_path(PathBuffer& out, std::string_view folder, std::string_view name, std::string_view extension)
+{
+    return out.assign(make_path(folder, name, extension));
+}
+
+SplitPath split_path(std::string_view path)
+{
+    SplitPath r;
+    std::size_t sep = path.find_last_of("\\/");
+    std::string_view file = path;
+    if (sep != std::string_view::npos) {
+        r.folder = path.substr(0, sep);
+        file = path.substr(sep + 1);
+    }
+    std::size_t dot = file.find_last_of('.');
+    if (dot != std::string_view::npos) {
+        r.name = file.substr(0, dot);
+        r.extension = file.substr(dot);
+    } else {
+        r.name = file;
+    }
+    return r;
+}
+
+void to_lower(std::string& text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
+std::string to_lower_copy(std::string_view text)
+{
+    std::string out(text);
+    to_lower(out);
+    return out;
+}
+
+// ---- UTF-8 <-> wide -------------------------------------------------------------------
+
+namespace {
+
+int encode_utf8(char32_t c, char* out)
+{
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return -1;
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    if (c < 0x110000) {
+        out[0] = static_cast<char>(0xF0 | (c >> 18));
+        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (c & 0x3F));
+        return 4;
+    }
+    return -1;
+}
+
+// Decodes one character; answers the bytes used or -1.
+int decode_utf8(const unsigned char* p, std::size_t n, char32_t& c)
+{
+    if (n == 0)
+        return -1;
+    unsigned char b = p[0];
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : -1;
+    if (len < 0 || static_cast<std::size_t>(len) > n)
+        return -1;
+    static const unsigned char masks[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    c = b & masks[len];
+    for (int i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return -1;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return -1;
+    return len;
+}
+
+} // namespace
+
+int to_narrow(const wchar_t* text, int length, char* target, int target_size, int code_page)
+{
+    if (code_page != code_page_ansi && code_page != code_page_utf8)
+        return -1;
+    if (length < 0) {
+        length = 0;
+        while (text[length])
+            ++length;
+    }
+    int written = 0;
+    for (int i = 0; i < length; ++i) {
+        char bytes[4];
+        int n = encode_utf8(static_cast<char32_t>(text[i]), bytes);
+        if (n < 0)
+            return -1;
+        if (target) {
+            if (written + n > target_size)
+                return -1;
+            std::memcpy(target + written, bytes, static_cast<std::size_t>(n));
+        }
+        written += n;
+    }
+    return written;
+}
+
+int to_narrow(const wchar_t* text, char* target, int target_size, int code_page)
+{
+    return to_narrow(text, -1, target, target_size, code_page);
+}
+
+int to_wide(const char* text, int length, wchar_t* target, int target_size)
+{
+    if (length < 0)
+        length = static_cast<int>(std::strlen(text));
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    std::size_t left = static_cast<std::size_t>(length);
+    int written = 0;
+    while (left > 0) {
+        char32_t c = 0;
+        int n = decode_utf8(p, left, c);
+        if (n < 0)
+            return -1;
+        if (target) {
+            if (written >= target_size)
+                return -1;
+            target[written] = static_cast<wchar_t>(c);
+        }
+        ++written;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return written;
+}
+
+std::string narrow(std::wstring_view text)
+{
+    int n = to_narrow(text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    to_narrow(text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::wstring to_wide(std::string_view text)
+{
+    int n = to_wide(text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    to_wide(text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+bool path_stays_in_root(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    if (path[0] == '/' || path[0] == '\\' || path[0] == '~')
+        return false;
+    if (path.size() >= 2 && path[1] == ':') // a drive letter
+        return false;
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0)
+                return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace korvo

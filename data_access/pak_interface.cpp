@@ -1,0 +1,660 @@
+#include "data_access/pak_interface.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "k/io/file.h"
+#include "k/log.h"
+#include "data_access/pak_format.h"
+#include "platform/os/mapped_file.h"
+
+namespace paklib {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+korvo::LogChannel log_pak("fw.pak", korvo::log_kind_warning);
+
+std::atomic<PakInterfaceBase*>& registered()
+{
+    static constinit std::atomic<PakInterfaceBase*> pak{nullptr};
+    return pak;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Whether the mode only reads ("r", "rb", "rt" in any case).
+bool is_read_mode(const char* mode)
+{
+    if (!mode)
+        return false;
+    std::string m(mode);
+    for (char& c : m)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return m == "r" || m == "rb" || m == "rt";
+}
+
+// '*' any run, '?' one character; both texts already normalised.
+bool wildcard_match(std::string_view text, std::string_view pattern)
+{
+    std::size_t t = 0, p = 0, star = std::string_view::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::FILE* open_disk(const std::string& name, const char* mode)
+{
+    // Data paths arrive with backslashes and in any case: resolve them as the file
+    // layer does. A file being created keeps the name it was given.
+    const std::string path = korvo::resolve_path(name);
+    return std::fopen(path.c_str(), mode ? mode : "rb");
+}
+
+bool disk_exists(const std::string& name)
+{
+    std::error_code ec;
+    return !name.empty() && fs::exists(korvo::resolve_path(name), ec);
+}
+
+// The folder part of a pattern with '/' separators, for the disk search.
+std::string disk_pattern(const std::string& pattern)
+{
+    std::string p = pattern;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
+} // namespace
+
+// ---- Names -----------------------------------------------------------------------------
+
+std::string normalize_name(std::string_view name)
+{
+    std::string in(name);
+    if (!in.empty() && in[0] == '/') {
+        std::string cwd = korvo::current_directory();
+        if (!cwd.empty() && cwd.back() != '/')
+            cwd += '/';
+        if (in.size() > cwd.size() && korvo::to_lower_copy(in.substr(0, cwd.size())) == korvo::to_lower_copy(cwd))
+            in.erase(0, cwd.size());
+    }
+    std::vector<std::string> parts;
+    bool leading = !in.empty() && is_separator(in[0]);
+    std::size_t i = 0;
+    while (i < in.size()) {
+        while (i < in.size() && is_separator(in[i]))
+            ++i;
+        std::size_t j = i;
+        while (j < in.size() && !is_separator(in[j]))
+            ++j;
+        if (j > i) {
+            std::string part = in.substr(i, j - i);
+            if (part == "..") {
+                if (!parts.empty() && parts.back() != "..")
+                    parts.pop_back();
+                else
+                    parts.push_back(part);
+            } else if (part != ".") {
+                parts.push_back(std::move(part));
+            }
+        }
+        i = j;
+    }
+    std::string out = leading ? "\\" : "";
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k)
+            out += '\\';
+        out += parts[k];
+    }
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string strip_extension(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return std::string(name);
+    const std::size_t sep = name.find_last_of("/\\");
+    if (sep != std::string_view::npos && sep > dot)
+        return std::string(name);
+    return std::string(name.substr(0, dot));
+}
+
+// ---- Archives --------------------------------------------------------------------------
+
+class PakArchive {
+public:
+    std::string path;
+    platform::MappedFile map;
+};
+
+struct PakFindData {
+    bool on_disk = false;
+    korvo::DirectoryIterator disk;
+    std::string last_pak_name; // key of the last pak record reported
+    std::string pattern;       // normalised
+    std::string raw_pattern;   // as the caller gave it, for the disk
+    std::set<std::string> reported_folders;
+    std::set<std::string> reported_names; // upper case, relative to the searched folder
+};
+
+PakInterface::PakInterface() : PakInterface(true) {}
+
+PakInterface::PakInterface(bool register_self)
+{
+    PakInterfaceBase* none = nullptr;
+    if (register_self)
+        registered().compare_exchange_strong(none, this);
+}
+
+PakInterface::~PakInterface()
+{
+    PakInterfaceBase* me = this;
+    registered().compare_exchange_strong(me, nullptr);
+    UnmountAll();
+}
+
+bool PakInterface::MountPakFile(const std::string& path)
+{
+    auto archive = std::make_unique<PakArchive>();
+    archive->path = path;
+    if (!archive->map.open(korvo::resolve_path(path))) {
+        log_pak.entry() << "cannot open the pak archive \"" << path << "\"" << std::endl;
+        return false;
+    }
+    std::vector<format::Entry> entries;
+    std::string error;
+    const bool valid = format::read_directory(archive->map.data(), archive->map.size(), entries, error);
+
+    std::unique_lock lock(m_mutex);
+    PakRecord self;
+    self.archive = archive.get();
+    self.stored_name = std::string(korvo::split_path(path).name) + std::string(korvo::split_path(path).extension);
+    self.start = 0;
+    self.size = static_cast<std::uint32_t>(std::min<std::size_t>(archive->map.size(), UINT32_MAX));
+    std::string self_key = self.stored_name;
+    for (char& c : self_key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    m_records[self_key] = self;
+    if (valid) {
+        for (auto& e : entries) {
+            PakRecord r;
+            r.archive = archive.get();
+            r.stored_name = e.name;
+            r.file_time = e.file_time;
+            r.start = e.start;
+            r.size = e.size;
+            m_records[normalize_name(e.name)] = std::move(r);
+        }
+    } else {
+        log_pak.entry() << "the pak archive \"" << path << "\" is damaged: " << error << std::endl;
+    }
+    m_archives.push_back(std::move(archive));
+    return valid;
+}
+
+void PakInterface::UnmountAll()
+{
+    std::unique_lock lock(m_mutex);
+    m_records.clear();
+    m_archives.clear();
+}
+
+std::size_t PakInterface::record_count() const
+{
+    std::shared_lock lock(m_mutex);
+    return m_records.size();
+}
+
+const PakRecord* PakInterface::find_record(const std::string& normal) const
+{
+    std::shared_lock lock(m_mutex);
+    auto it = m_records.find(normal);
+    return it == m_records.end() ? nullptr : &it->second;
+}
+
+const unsigned char* PakInterface::record_data(const std::string& name, std::uint32_t& size) const
+{
+    const PakRecord* r = find_record(normalize_name(name));
+    size = r ? r->size : 0;
+    return r ? r->archive->map.data() + r->start : nullptr;
+}
+
+// ---- Files -----------------------------------------------------------------------------
+
+PFILE* PakInterface::OpenFile(const std::string& name, const char* mode)
+{
+    if (is_read_mode(mode)) {
+        if (const PakRecord* r = find_record(normalize_name(name))) {
+            auto* f = new PFILE;
+            f->record = r;
+            return f;
+        }
+    }
+    std::FILE* disk = open_disk(name, mode);
+    if (!disk)
+        return nullptr;
+    auto* f = new PFILE;
+    f->disk = disk;
+    return f;
+}
+
+int PakInterface::FClose(PFILE* file)
+{
+    if (!file)
+        return EOF;
+    int result = 0;
+    if (file->disk)
+        result = std::fclose(file->disk);
+    delete file;
+    return result;
+}
+
+int PakInterface::FSeek(PFILE* file, long offset, int origin)
+{
+    if (!file)
+        return -1;
+    if (file->disk)
+        return std::fseek(file->disk, offset, origin);
+    if (!file->record)
+        return -1;
+    std::int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? file->position : file->record->size;
+    const std::int64_t target = base + offset;
+    if (target < 0 || target > file->record->size)
+        return -1;
+    file->position = static_cast<std::uint32_t>(target);
+    return 0;
+}
+
+long PakInterface::FTell(PFILE* file)
+{
+    if (!file)
+        return -1;
+    if (file->disk)
+        return std::ftell(file->disk);
+    return file->record ? static_cast<long>(file->position) : -1;
+}
+
+std::size_t PakInterface::FRead(void* buffer, std::size_t element, std::size_t count, PFILE* file)
+{
+    if (!file || element == 0 || count == 0)
+        return 0;
+    if (file->disk)
+        return std::fread(buffer, element, count, file->disk);
+    if (!file->record)
+        return 0;
+    const std::size_t left = file->record->size - file->position;
+    const std::size_t whole = std::min(count, left / element);
+    const std::size_t bytes = whole * element;
+    std::memcpy(buffer, file->record->archive->map.data() + file->record->start + file->position, bytes);
+    file->position += static_cast<std::uint32_t>(bytes);
+    return whole;
+}
+
+int PakInterface::FGetC(PFILE* file)
+{
+    if (!file)
+        return EOF;
+    if (file->disk)
+        return std::fgetc(file->disk);
+    if (!file->record || file->position >= file->record->size)
+        return EOF;
+    return file->record->archive->map.data()[file->record->start + file->position++];
+}
+
+int PakInterface::UnGetC(int c, PFILE* file)
+{
+    if (!file || c == EOF)
+        return EOF;
+    if (file->disk)
+        return std::ungetc(c, file->disk);
+    if (!file->record || file->position == 0)
+        return EOF;
+    --file->position;
+    return c;
+}
+
+char* PakInterface::FGetS(char* buffer, int size, PFILE* file)
+{
+    if (!file || !buffer || size <= 0)
+        return nullptr;
+    if (file->disk)
+        return std::fgets(buffer, size, file->disk);
+    int n = 0;
+    while (n < size - 1) {
+        const int c = FGetC(file);
+        if (c == EOF)
+            break;
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    if (n == 0)
+        return nullptr;
+    buffer[n] = '\0';
+    return buffer;
+}
+
+int PakInterface::FEof(PFILE* file)
+{
+    if (!file)
+        return 1;
+    if (file->disk)
+        return std::feof(file->disk);
+    return !file->record || file->position >= file->record->size;
+}
+
+bool PakInterface::FileExists(const std::string& name)
+{
+    return IsInPak(name) || disk_exists(name);
+}
+
+bool PakInterface::IsInPak(const std::string& name)
+{
+    return find_record(normalize_name(name)) != nullptr;
+}
+
+bool PakInterface::AnyExtensionInPak(const std::string& name)
+{
+    const std::string bare = normalize_name(strip_extension(name));
+    if (bare.empty())
+        return false;
+    std::shared_lock lock(m_mutex);
+    // Keys that begin with the bare name sort together; some of them may be other
+    // names (NAME-2.PNG sorts before NAME.PNG), so every one of them is looked at.
+    for (auto it = m_records.lower_bound(bare); it != m_records.end(); ++it) {
+        if (it->first.compare(0, bare.size(), bare) != 0)
+            break;
+        if (strip_extension(it->first) == bare)
+            return true;
+    }
+    return false;
+}
+
+// ---- Searches --------------------------------------------------------------------------
+
+bool PakInterface::find_next_in_pak(PakFindData& search, FindData& data)
+{
+    const std::string& pattern = search.pattern;
+    const std::size_t star = pattern.find('*');
+    if (star == std::string::npos)
+        return false;
+    const std::string tail = pattern.substr(star + 1);
+    const std::size_t folder_end = pattern.rfind('\\', star);
+    const std::string folder_prefix = pattern.substr(folder_end == std::string::npos ? 0 : folder_end + 1,
+                                                     star - (folder_end == std::string::npos ? 0 : folder_end + 1));
+
+    std::shared_lock lock(m_mutex);
+    auto it = m_records.begin();
+    if (!search.last_pak_name.empty()) {
+        it = m_records.find(search.last_pak_name);
+        if (it == m_records.end())
+            return false;
+        ++it;
+    }
+    for (; it != m_records.end(); ++it) {
+        const std::string& key = it->first;
+        if (key.size() < star || key.compare(0, star, pattern, 0, star) != 0)
+            continue;
+        std::string rest = key.substr(star);
+        bool folder = false;
+        const std::size_t sep = rest.find('\\');
+        if (sep != std::string::npos) {
+            std::string name = rest.substr(0, sep);
+            if (!search.reported_folders.insert(name).second)
+                continue;
+            rest = std::move(name);
+            folder = true;
+        }
+        // A tail is matched against the whole remaining name, so "*.A3D" does not
+        // report X.A3D.BAK.
+        if (!tail.empty() && tail != ".*" && !wildcard_match(rest, "*" + tail))
+            continue;
+        data = FindData{};
+        data.directory = folder;
+        data.file_time = it->second.file_time;
+        data.size = it->second.size;
+        data.name = folder_prefix + rest;
+        search.last_pak_name = key;
+        search.reported_names.insert(data.name);
+        return true;
+    }
+    return false;
+}
+
+bool PakInterface::find_on_disk(PakFindData& search, FindData& data)
+{
+    if (!search.on_disk) {
+        search.on_disk = true;
+        search.disk = korvo::DirectoryIterator(disk_pattern(search.raw_pattern));
+    } else if (!search.disk.at_end()) {
+        ++search.disk;
+    }
+    for (; !search.disk.at_end(); ++search.disk) {
+        const korvo::FileInfo& e = search.disk.entry();
+        if (e.name == "." || e.name == "..")
+            continue;
+        std::string upper = e.name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (search.reported_names.count(upper))
+            continue;
+        data = FindData{};
+        data.directory = e.is_directory();
+        data.file_time = korvo::file_write_time(e.path());
+        std::error_code ec;
+        data.size = data.directory ? 0 : static_cast<std::uint32_t>(fs::file_size(e.path(), ec));
+        data.name = e.name;
+        return true;
+    }
+    return false;
+}
+
+FindHandle PakInterface::FindFirstFile(const std::string& pattern, FindData& data)
+{
+    auto search = std::make_unique<PakFindData>();
+    search->pattern = normalize_name(pattern);
+    search->raw_pattern = pattern;
+    if (find_next_in_pak(*search, data) || find_on_disk(*search, data))
+        return search.release();
+    return nullptr;
+}
+
+bool PakInterface::FindNextFile(FindHandle handle, FindData& data)
+{
+    if (!handle)
+        return false;
+    if (!handle->on_disk && find_next_in_pak(*handle, data))
+        return true;
+    return find_on_disk(*handle, data);
+}
+
+bool PakInterface::FindClose(FindHandle handle)
+{
+    delete handle;
+    return true;
+}
+
+// ---- Registration and the free functions ----------------------------------------------
+
+PakInterfaceBase* registered_interface()
+{
+    return registered().load();
+}
+
+PakInterfaceBase* set_registered_interface(PakInterfaceBase* pak)
+{
+    return registered().exchange(pak);
+}
+
+PakInterface& default_interface()
+{
+    static PakInterface pak;
+    return pak;
+}
+
+namespace {
+// The process-wide interface exists before the application starts.
+PakInterface& disk_only()
+{
+    static PakInterface none_mounted(false);
+    return none_mounted;
+}
+
+[[maybe_unused]] const bool default_made = (default_interface(), true);
+} // namespace
+
+PFILE* p_fopen(const std::string& name, const char* mode)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->OpenFile(name, mode);
+    std::FILE* disk = open_disk(name, mode);
+    if (!disk)
+        return nullptr;
+    auto* f = new PFILE;
+    f->disk = disk;
+    return f;
+}
+
+int p_fclose(PFILE* file)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FClose(file);
+    if (!file)
+        return EOF;
+    const int r = file->disk ? std::fclose(file->disk) : EOF;
+    delete file;
+    return r;
+}
+
+int p_fseek(PFILE* file, long offset, int origin)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FSeek(file, offset, origin);
+    return file && file->disk ? std::fseek(file->disk, offset, origin) : -1;
+}
+
+long p_ftell(PFILE* file)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FTell(file);
+    return file && file->disk ? std::ftell(file->disk) : -1;
+}
+
+std::size_t p_fread(void* buffer, std::size_t element, std::size_t count, PFILE* file)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FRead(buffer, element, count, file);
+    return file && file->disk ? std::fread(buffer, element, count, file->disk) : 0;
+}
+
+int p_fgetc(PFILE* file)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FGetC(file);
+    return file && file->disk ? std::fgetc(file->disk) : EOF;
+}
+
+int p_ungetc(int c, PFILE* file)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->UnGetC(c, file);
+    return file && file->disk ? std::ungetc(c, file->disk) : EOF;
+}
+
+char* p_fgets(char* buffer, int size, PFILE* file)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FGetS(buffer, size, file);
+    return file && file->disk ? std::fgets(buffer, size, file->disk) : nullptr;
+}
+
+int p_feof(PFILE* file)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FEof(file);
+    return file && file->disk ? std::feof(file->disk) : 1;
+}
+
+bool p_FileExists(const std::string& name)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FileExists(name);
+    return disk_exists(name);
+}
+
+bool p_AnyExtensionExists(const std::string& name)
+{
+    PakInterfaceBase* pak = registered_interface();
+    return pak && pak->AnyExtensionInPak(name);
+}
+
+FindHandle p_FindFirstFile(const std::string& pattern, FindData& data)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FindFirstFile(pattern, data);
+    // Without an interface a search is a disk search alone.
+    return disk_only().FindFirstFile(pattern, data);
+}
+
+bool p_FindNextFile(FindHandle handle, FindData& data)
+{
+    if (PakInterfaceBase* pak = registered_interface())
+        return pak->FindNextFile(handle, data);
+    return disk_only().FindNextFile(handle, data);
+}
+
+bool p_FindClose(FindHandle handle)
+{
+    delete handle;
+    return true;
+}
+
+bool p_read_file(const std::string& name, std::string& bytes)
+{
+    bytes.clear();
+    if (name.empty())
+        return false;
+    PFILE* f = p_fopen(name, "rb");
+    if (!f)
+        return false;
+    bool ok = true;
+    if (f->record) {
+        bytes.resize(f->record->size);
+        ok = bytes.empty() || p_fread(bytes.data(), bytes.size(), 1, f) == 1;
+    } else {
+        char chunk[65536];
+        std::size_t got;
+        while ((got = p_fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.append(chunk, got);
+        ok = f->disk && !std::ferror(f->disk);
+    }
+    p_fclose(f);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+} // namespace paklib

@@ -1,0 +1,276 @@
+// The crash writer, the kept report and its upload.
+#include "engine/crash_upload.h"
+
+#include "framework/app_base.h"
+#include "k/crash.h"
+#include "k/io/file.h"
+#include "k/log.h"
+#include "data_access/config.h"
+#include "platform/crash/crash.h"
+#include "platform/os/message_box.h"
+#include "platform/window/system_info.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+
+namespace korvo::engine {
+namespace {
+
+LogChannel log_crash_upload("korvo.crash", log_kind_info);
+
+ConfigValueReadOnly<std::string> crash_host("web/@crash_host", "");
+
+constexpr const char* report_file = "crash_report.xml";
+constexpr const char* text_file = "crash.txt";
+constexpr const char* user_agent = "Mozilla/4.0 (compatible; korvo)";
+
+std::string in_folder(const std::string& folder, const char* name)
+{
+    return folder.empty() ? std::string(name) : (std::filesystem::path(folder) / name).string();
+}
+
+bool starts_path(std::string_view text, std::size_t at)
+{
+    if (text[at] == '~')
+        return at + 1 < text.size() && text[at + 1] == '/' && (at == 0 || std::string_view(" \t\r\n[(\"'=").find(text[at - 1]) != std::string_view::npos);
+    return text[at] == '/' && (at == 0 || std::string_view(" \t\r\n[(\"'=").find(text[at - 1]) != std::string_view::npos);
+}
+
+void add_part_head(std::string& body, std::string_view name)
+{
+    body += "--";
+    body += crash_form_boundary;
+    body += "\r\nContent-Disposition: form-data; name=\"";
+    body += name;
+    body += "\"";
+}
+
+void add_field(std::string& body, std::string_view name, std::string_view value)
+{
+    add_part_head(body, name);
+    body += "\r\n\r\n";
+    body += value;
+    body += "\r\n";
+}
+
+void add_file(std::string& body, std::string_view name, const std::string& path, std::string_view file_name)
+{
+    std::string bytes;
+    if (path.empty() || !read_file(path, bytes))
+        return;
+    add_part_head(body, name);
+    body += "; filename=\"";
+    body += file_name;
+    body += "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+    body += bytes;
+    body += "\r\n";
+}
+
+CrashReportChoice ask_with_box(const CrashReport& report, bool can_send)
+{
+    // The box may be answered by the logging responder: it carries no part of the report.
+    platform::MessageBoxRequest box;
+    box.title = "Fatal Error!";
+    box.text = "The program ended because of an error (" + report.error_title + ").";
+    if (can_send) {
+        box.text += "\n\nA report of the error, with the recording of the game, can be sent to the publisher.";
+        box.buttons = platform::MessageBoxButtons::ok_cancel;
+        box.ok_label = "Send Report";
+        box.cancel_label = "Close Now";
+        box.default_button = platform::MessageBoxAnswer::cancel;
+    } else {
+        box.ok_label = "Close Now";
+    }
+    CrashReportChoice choice;
+    choice.send = platform::show_message_box(box) == platform::MessageBoxAnswer::ok && can_send;
+    return choice;
+}
+
+bool retry_with_box(const WebPostResult&)
+{
+    platform::MessageBoxRequest box;
+    box.title = "Connection Failed";
+    box.text = "The report could not be sent.";
+    box.buttons = platform::MessageBoxButtons::retry_cancel;
+    box.default_button = platform::MessageBoxAnswer::retry;
+    return platform::show_message_box(box) == platform::MessageBoxAnswer::retry;
+}
+
+std::string g_report_folder;
+
+void crash_hook(const platform::crash::ReportedCrash& crash)
+{
+    write_crash_report(crash, g_report_folder);
+}
+
+} // namespace
+
+std::string cut_local_paths(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (!starts_path(text, at)) {
+            out += text[at++];
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && std::string_view(" \t\r\n])\"',;").find(text[end]) == std::string_view::npos)
+            ++end;
+        const std::string_view path = text.substr(at, end - at);
+        const std::size_t slash = path.find_last_of('/');
+        out += slash + 1 < path.size() ? path.substr(slash + 1) : path;
+        at = end;
+    }
+    return out;
+}
+
+std::string crash_report_body(const CrashReport& report, const std::map<std::string, std::string>& extra)
+{
+    std::string body;
+    for (const auto& [name, value] : extra)
+        add_field(body, name, value);
+    add_field(body, "prod", report.product);
+    add_field(body, "version", report.version);
+    add_field(body, "usertext", report.user_text.substr(0, max_user_text));
+    add_field(body, "errortitle", report.error_title);
+    add_field(body, "errortext", report.error_text);
+    add_file(body, "demofile", report.demo_file, "error.dmo");
+    add_file(body, "dumpfile", report.dump_file, std::filesystem::path(report.dump_file).filename().string());
+    body += "--";
+    body += crash_form_boundary;
+    body += "--\r\n";
+    return body;
+}
+
+UploadSettings crash_upload_settings()
+{
+    // The certificate file and the time-outs are the statistics' (usage_statistics.h).
+    Config& config = app_config();
+    UploadSettings settings;
+    settings.host = crash_host.get();
+    settings.ca_file = config.get_string("web/@ca_file");
+    settings.connect_timeout_ms = config.get_int("web/@connect_timeout_ms", 10000);
+    settings.total_timeout_ms = config.get_int("web/@timeout_ms", 60000);
+    return settings;
+}
+
+WebPostResult send_crash_report(const CrashReport& report, const UploadSettings& settings,
+                                const std::map<std::string, std::string>& extra)
+{
+    return web_post(settings, crash_upload_path, crash_report_body(report, extra),
+                    "multipart/form-data; boundary=" + std::string(crash_form_boundary), user_agent);
+}
+
+bool write_pending_crash_report(const std::string& folder, const CrashReport& report)
+{
+    Config config;
+    config.set_string("report/@product", report.product);
+    config.set_string("report/@version", report.version);
+    config.set_string("report/@title", report.error_title);
+    config.set_string("report/@demo", report.demo_file);
+    config.set_string("report/@dump", report.dump_file);
+    // The text first: a report file names a text that is there.
+    return write_file_atomic(in_folder(folder, text_file), report.error_text) &&
+           config.save(in_folder(folder, report_file));
+}
+
+std::optional<CrashReport> read_pending_crash_report(const std::string& folder)
+{
+    const std::string path = in_folder(folder, report_file);
+    if (!file_exists(path))
+        return std::nullopt;
+    Config config;
+    CrashReport report;
+    if (!config.load(path) || !read_file(in_folder(folder, text_file), report.error_text)) {
+        log_crash_upload.entry() << "The kept crash report cannot be read; it is dropped" << std::endl;
+        remove_pending_crash_report(folder);
+        return std::nullopt;
+    }
+    report.product = config.get_string("report/@product");
+    report.version = config.get_string("report/@version");
+    report.error_title = config.get_string("report/@title");
+    report.demo_file = config.get_string("report/@demo");
+    report.dump_file = config.get_string("report/@dump");
+    return report;
+}
+
+void remove_pending_crash_report(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::remove(in_folder(folder, report_file), ec);
+    std::filesystem::remove(in_folder(folder, text_file), ec);
+}
+
+void write_crash_report(const platform::crash::ReportedCrash& crash, const std::string& folder)
+{
+    CrashReport report;
+    if (fw::AppBase* app = fw::AppBase::instance()) {
+        report.product = app->m_product_name;
+        report.version = app->m_product_version;
+        if (app->recording()) {
+            app->demo().write(app->m_update_count, fw::DemoCommand::make(fw::DemoCommand::idle));
+            app->SaveDemoFile();
+            std::error_code ec;
+            const auto demo = std::filesystem::absolute(app->demo_file_name(), ec);
+            if (!ec && std::filesystem::exists(demo, ec))
+                report.demo_file = demo.string();
+        }
+        app->m_recording = false;
+        app->m_playing = false;
+    }
+    if (crash.dump_path && *crash.dump_path && file_exists(crash.dump_path))
+        report.dump_file = crash.dump_path;
+
+    char address[32];
+    std::snprintf(address, sizeof address, "0x%016" PRIxPTR, crash.fault_address);
+    report.error_title = std::string("Exception ") + platform::crash::signal_name(crash.signal) + " at " + address;
+    std::string text = report.error_title + " (signal " + std::to_string(crash.signal) + ")\n";
+    if (crash.reason && *crash.reason)
+        text += "Reason: " + std::string(crash.reason) + "\n";
+    text += "Product: " + report.product + " " + report.version + "\n";
+    text += "System: " + platform::os::system_version().name + "\n";
+    text += crash.call_stack ? crash.call_stack : "";
+    report.error_text = cut_local_paths(text);
+    write_pending_crash_report(folder, report);
+}
+
+void install_crash_reporting(const std::string& folder)
+{
+    g_report_folder = folder;
+    set_crash_report_hook(&crash_hook);
+    install_crash_handler();
+}
+
+CrashOffer offer_pending_crash_report(const std::string& folder, const UploadSettings& settings,
+                                      const CrashReportAsker& ask, const CrashRetryAsker& retry)
+{
+    std::optional<CrashReport> report = read_pending_crash_report(folder);
+    if (!report)
+        return CrashOffer::none;
+    const bool can_send = !web_url(settings.host, crash_upload_path).empty();
+    const CrashReportChoice choice = ask ? ask(*report, can_send) : ask_with_box(*report, can_send);
+    if (!can_send || !choice.send) {
+        remove_pending_crash_report(folder);
+        return CrashOffer::closed;
+    }
+    report->user_text = choice.user_text;
+    for (;;) {
+        const WebPostResult result = send_crash_report(*report, settings);
+        if (result.delivered && result.status == 200) {
+            log_crash_upload.entry() << "The crash report was sent" << std::endl;
+            remove_pending_crash_report(folder);
+            return CrashOffer::sent;
+        }
+        log_crash_upload.entry() << "The crash report could not be sent ("
+                                 << (result.delivered ? "status " + std::to_string(result.status) : result.error) << ")"
+                                 << std::endl;
+        if (!(retry ? retry(result) : retry_with_box(result))) {
+            remove_pending_crash_report(folder);
+            return CrashOffer::not_sent;
+        }
+    }
+}
+
+} // namespace korvo::engine

@@ -1,0 +1,210 @@
+// Memory images: lazily made bits, packing and unpacking, locks and accounting.
+#include "imaging/images/memory_image.h"
+
+#include "k/profiler.h"
+
+#include <lz4.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace fw {
+
+namespace {
+std::atomic<MemoryImageRegistry*> g_registry{nullptr};
+} // namespace
+
+MemoryImageRegistry* MemoryImageRegistry::current() { return g_registry.load(); }
+void MemoryImageRegistry::set_current(MemoryImageRegistry* registry) { g_registry.store(registry); }
+
+MemoryImage::MemoryImage() : MemoryImage(static_cast<MemoryImageRegistry*>(nullptr)) {}
+
+MemoryImage::MemoryImage(MemoryImageRegistry* app) : m_app(app ? app : MemoryImageRegistry::current())
+{
+    if (m_app)
+        m_app->add_memory_image(this);
+}
+
+MemoryImage::MemoryImage(int width, int height) : MemoryImage() { Create(width, height); }
+
+MemoryImage::MemoryImage(const MemoryImage& other)
+    : Image(other), m_purge_bits(other.m_purge_bits), m_volatile(other.m_volatile),
+      m_bits_changed(other.m_bits_changed), m_texture_flags(other.m_texture_flags),
+      m_bits_changed_count(other.m_bits_changed_count), m_app(other.m_app), m_has_trans(other.m_has_trans),
+      m_has_alpha(other.m_has_alpha)
+{
+    MemoryImage& source = const_cast<MemoryImage&>(other);
+    const bool purged = !source.m_bits && source.has_packed_bits();
+    if (source.m_bits || purged) {
+        const uint32_t* bits = source.GetBits();
+        allocate_bits(false);
+        std::memcpy(m_bits.get(), bits, (PixelCount() + 1) * sizeof(uint32_t));
+        if (purged)
+            source.PurgeBits();
+    }
+    if (m_app)
+        m_app->add_memory_image(this);
+}
+
+MemoryImage::~MemoryImage()
+{
+    if (m_app)
+        m_app->remove_memory_image(this);
+}
+
+void MemoryImage::allocate_bits(bool zero)
+{
+    const std::size_t n = PixelCount() + 1;
+    m_bits.reset(zero ? new uint32_t[n]() : new uint32_t[n]);
+    m_bits[n - 1] = guard_word;
+}
+
+bool MemoryImage::Create(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    m_bits.reset();
+    std::vector<char>().swap(m_packed);
+    m_packed_size = 0;
+    m_width = 0;
+    m_height = 0;
+    const std::uint64_t count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (count >= std::numeric_limits<std::size_t>::max() / sizeof(std::uint32_t) ||
+        count * 4 > uint64_t(std::numeric_limits<int32_t>::max()))
+        return false;
+    m_width = width;
+    m_height = height;
+    m_purge_bits = false;
+    m_has_trans = true;
+    m_has_alpha = true;
+    BitsChanged();
+    return true;
+}
+
+void MemoryImage::Clear()
+{
+    uint32_t* bits = GetBits();
+    std::fill(bits, bits + PixelCount(), 0u);
+    BitsChanged();
+}
+
+void MemoryImage::Fill(std::uint32_t argb)
+{
+    uint32_t* bits = GetBits();
+    std::fill(bits, bits + PixelCount(), argb);
+    BitsChanged();
+}
+
+std::uint32_t* MemoryImage::GetBits()
+{
+    if (!m_bits && has_packed_bits()) {
+        std::lock_guard lock(m_lock);
+        if (!m_bits) {
+            korvo::ProfileScope scope("MemoryImage::GetBits::qlz_decompressed");
+            allocate_bits(false);
+            LZ4_decompress_safe(m_packed.data(), reinterpret_cast<char*>(m_bits.get()), m_packed_size,
+                                int(PixelCount() * 4));
+        }
+    }
+    if (!m_bits)
+        allocate_bits(!m_texture_data);
+    return m_bits.get();
+}
+
+void MemoryImage::PurgeBits()
+{
+    m_purge_bits = true;
+    if (!m_bits)
+        return;
+    std::lock_guard lock(m_lock);
+    if (!has_packed_bits()) {
+        korvo::ProfileScope scope("MemoryImage::PurgeBits:qlz_compress");
+        const int n = int(PixelCount() * 4);
+        std::vector<char> packed(size_t(LZ4_compressBound(n)));
+        const int size = LZ4_compress_default(reinterpret_cast<const char*>(m_bits.get()), packed.data(), n,
+                                              int(packed.size()));
+        if (size <= 0 || size > n) {
+            m_purge_bits = false;
+            m_packed_size = 0;
+            return;
+        }
+        packed.resize(size_t(size));
+        packed.shrink_to_fit();
+        m_packed = std::move(packed);
+        m_packed_size = size;
+    }
+    m_bits.reset();
+}
+
+void MemoryImage::BitsChanged()
+{
+    if (m_bits) {
+        std::vector<char>().swap(m_packed);
+        m_packed_size = 0;
+    }
+    ++m_bits_changed_count;
+    m_bits_changed = true;
+}
+
+void MemoryImage::CommitBits()
+{
+    if (!m_bits)
+        return;
+    bool trans = false, alpha = false;
+    const uint32_t* p = m_bits.get();
+    for (std::size_t i = 0, n = PixelCount(); i < n; ++i) {
+        const uint32_t a = p[i] >> 24;
+        trans |= a != 255;
+        alpha |= a != 0 && a != 255;
+        if (alpha)
+            break;
+    }
+    m_has_trans = trans;
+    m_has_alpha = alpha;
+}
+
+void MemoryImage::do_lock(Lock& lock, const Rect& rect, int32_t)
+{
+    if (PixelCount() == 0 || rect.x < 0 || rect.y < 0 || rect.x + rect.width > m_width ||
+        rect.y + rect.height > m_height)
+        return;
+    uint32_t* bits = GetBits();
+    lock.rect = rect;
+    lock.pixels = bits + std::size_t(rect.y) * m_width + rect.x;
+    lock.pitch = m_width * 4;
+}
+
+void MemoryImage::do_unlock(Lock& lock)
+{
+    if (lock.mode == lock_read)
+        return;
+    BitsChanged();
+    CommitBits();
+}
+
+Color MemoryImage::do_get_pixel(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return Color(0, 0, 0, 0);
+    if (m_texture_data)
+        return Color::from_argb(m_texture_data->pixel(x, y));
+    return Color::from_argb(GetBits()[std::size_t(y) * m_width + x]);
+}
+
+int32_t MemoryImage::memory_size() const
+{
+    if (m_atlas)
+        return int32_t(sizeof(*this));
+    int64_t size = sizeof(*this);
+    if (m_bits)
+        size += int64_t(PixelCount()) * 4;
+    size += m_packed_size;
+    if (m_texture_data)
+        size += m_texture_data->byte_size();
+    return int32_t(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace fw

@@ -1,0 +1,58 @@
+#include "imaging/images/png_writer.h"
+
+#include "imaging/images/memory_image.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace fw {
+
+bool write_png_file(const std::string& path, MemoryImage& picture, std::string& error)
+{
+    if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0) {
+        error = "empty image";
+        return false;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(picture.GetWidth());
+    image.height = png_uint_32(picture.GetHeight());
+    // 0xAARRGGBB words are B, G, R, A bytes in memory.
+    image.format = PNG_FORMAT_BGRA;
+    const std::uint32_t* bits = picture.GetBits();
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, bits, 0, nullptr)) {
+        error = "PNG encoding failed";
+        return false;
+    }
+    std::vector<unsigned char> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, bits, 0, nullptr)) {
+        error = "PNG encoding failed";
+        return false;
+    }
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(size));
+        if (!out) {
+            error = "cannot write " + temporary;
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        error = "cannot rename to " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace fw
