@@ -6,6 +6,8 @@
 #include "sample_campaign.h"
 #include "support/current_folder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -372,6 +374,158 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
         }
     }
     EXPECT_EQ(want, made);
+}
+
+// Every level drawn the way the level screen draws it: each placed object's look at its
+// place, planes from the back, levels upwards within a plane, the image scaled into its box.
+// The sheets are left in the build folder (contact-sheets/) for people to look at. The
+// check on them: every object a task may ask for shows at least half of its pixels; the
+// scenery shares no title with a takeable object; no two different looks draw the same
+// pixels unless they share a title (the pairs).
+TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
+{
+    constexpr double least_visible_share = 0.5;
+    constexpr std::uint32_t seeds = 12;
+    auto common = read_catalogue();
+    std::map<std::string, fw::MemoryImagePtr> images;
+    auto image_of = [&](const std::string& file) -> fw::MemoryImagePtr {
+        auto [it, fresh] = images.try_emplace(file);
+        if (fresh)
+            it->second = korvo::game::lib::objs_from_images::load_png_file(std::string(images_dir) + "/" + file + ".png");
+        return it->second;
+    };
+    for (const std::string& name : sample::campaign_levels()) {
+        SCOPED_TRACE(name);
+        LoadedLevel level;
+        load_level(*common, name, level);
+        const ObjsDataManager catalogue(level.reader.data());
+        const Places places = level.marking.free_places();
+        int width = 0, height = 0;
+        for (const logic::LevelWindow& w : level.marking.windows()) {
+            width = std::max(width, w.x + w.width);
+            height = std::max(height, w.y + w.height);
+        }
+        for (logic::PlayParams& params : level.marking.play_params()) {
+            const std::string mode = logic::play_mode_to_str(params.play_mode);
+            SCOPED_TRACE(mode);
+            for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
+                korvo::srand(seed);
+                korvo::test::LogCapture log;
+                logic::GeneratedObjs made;
+                generate(params, catalogue, places, &made);
+                struct Drawn {
+                    std::shared_ptr<logic::PresentationData> look;
+                    fw::MemoryImagePtr image;
+                    fw::Rect box;
+                    const logic::Position* at;
+                };
+                std::vector<Drawn> drawn;
+                for (const logic::ObjPlaceData& record : made.objs) {
+                    auto obj = catalogue.obj_data(record.obj_name);
+                    if (!obj || obj->states.empty() || record.positions.empty())
+                        continue;
+                    auto look = catalogue.presentation_data(obj->states[0].presentation_name);
+                    ASSERT_TRUE(look) << record.obj_name.str();
+                    fw::MemoryImagePtr image = image_of(look->file_name);
+                    ASSERT_TRUE(image) << look->file_name;
+                    const logic::Position& at = record.positions.front();
+                    logic::ObjBox box = at.image_box;
+                    if (!box.image_params_inited())
+                        box.set_params({{float(image->GetWidth()), float(image->GetHeight())}, {0.5f, 0.5f}});
+                    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+                    for (const auto& c : box.corners()) {
+                        left = std::min(left, c.x), right = std::max(right, c.x);
+                        top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+                    }
+                    const auto& window = level.marking.windows().at(static_cast<std::size_t>(std::max(0, at.window)));
+                    const int x = static_cast<int>(std::lround(left + at.point.x)) + window.x;
+                    const int y = static_cast<int>(std::lround(top + at.point.y)) + window.y;
+                    drawn.push_back({look, image, {x, y, static_cast<int>(std::lround(right - left)),
+                                                    static_cast<int>(std::lround(bottom - top))}, &at});
+                }
+                std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+                    return a.at->plane != b.at->plane ? a.at->plane > b.at->plane : a.at->level() < b.at->level();
+                });
+                fw::MemoryImage sheet(width, height);
+                std::vector<int> owner(static_cast<std::size_t>(width) * height, -1);
+                std::vector<int> own_pixels(drawn.size(), 0);
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    const Drawn& d = drawn[i];
+                    fw::DrawState state;
+                    state.clip = {0, 0, width, height};
+                    sheet.StretchBlt(d.image.get(), d.box, {0, 0, d.image->GetWidth(), d.image->GetHeight()}, state, false);
+                    for (int py = 0; py < d.box.height; ++py)
+                        for (int px = 0; px < d.box.width; ++px) {
+                            const int sx = px * d.image->GetWidth() / d.box.width, sy = py * d.image->GetHeight() / d.box.height;
+                            if (fw::alpha_of(d.image->GetPixel(sx, sy)) < 128)
+                                continue;
+                            ++own_pixels[i];
+                            const int X = d.box.x + px, Y = d.box.y + py;
+                            if (X >= 0 && Y >= 0 && X < width && Y < height)
+                                owner[static_cast<std::size_t>(Y) * width + X] = static_cast<int>(i);
+                        }
+                }
+                std::vector<int> shown(drawn.size(), 0);
+                for (int o : owner)
+                    if (o >= 0)
+                        ++shown[static_cast<std::size_t>(o)];
+                std::set<std::string> takeable_titles;
+                for (const Drawn& d : drawn)
+                    if (d.look->takeable)
+                        takeable_titles.insert(d.look->title_key.str());
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    const Drawn& d = drawn[i];
+                    if (d.look->takeable) {
+                        EXPECT_GE(shown[i], least_visible_share * own_pixels[i])
+                            << "seed " << seed << ": " << d.look->file_name << " at " << d.at->point.x << ";"
+                            << d.at->point.y << " shows " << shown[i] << " of " << own_pixels[i] << " pixels";
+                    } else {
+                        EXPECT_FALSE(takeable_titles.count(d.look->title_key.str()))
+                            << "scenery " << d.look->file_name << " is titled like a wanted object";
+                    }
+                    for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+                        const Drawn& e = drawn[j];
+                        if (e.look->file_name == d.look->file_name || e.look->title_key == d.look->title_key ||
+                            e.image->GetWidth() != d.image->GetWidth() || e.image->GetHeight() != d.image->GetHeight())
+                            continue;
+                        EXPECT_FALSE(std::equal(d.image->GetBits(), d.image->GetBits() + d.image->PixelCount(),
+                                                e.image->GetBits()))
+                            << d.look->file_name << " and " << e.look->file_name << " are the same picture";
+                    }
+                }
+                if (seed == 1) {
+                    std::string file = name + "_" + mode;
+                    std::replace(file.begin(), file.end(), '/', '_');
+                    EXPECT_TRUE(korvo::game::lib::objs_from_images::save_png_file(
+                        std::string(SAMPLE_DATA_ROOT) + "/contact-sheets/" + file + ".png", sheet));
+                    EXPECT_GE(drawn.size(), 30u) << "objects in the scene";
+                }
+            }
+        }
+    }
+}
+
+// A thousand generations of a level give a thousand different levels, near enough.
+TEST_F(SampleData, GenerationsOfALevelRarelyRepeat)
+{
+    auto common = read_catalogue();
+    for (const std::string& name : sample::campaign_levels()) {
+        LoadedLevel level;
+        load_level(*common, name, level);
+        const ObjsDataManager catalogue(level.reader.data());
+        const Places places = level.marking.free_places();
+        for (logic::PlayParams& params : level.marking.play_params()) {
+            std::set<std::string> layouts;
+            for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+                korvo::srand(seed);
+                korvo::test::LogCapture log;
+                logic::GeneratedObjs made;
+                generate(params, catalogue, places, &made);
+                layouts.insert(fingerprint(made));
+            }
+            EXPECT_GE(layouts.size(), 950u) << name << " " << logic::play_mode_to_str(params.play_mode);
+        }
+    }
 }
 
 // A taken object counts for the first open group whose keys it carries, and each group
