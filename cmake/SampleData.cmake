@@ -19,6 +19,11 @@ set(work ${CMAKE_BINARY_DIR}/data-work)
 set(objects_images ${KORVO_DATA_DIR}/Gui/Objects)
 set(levels_dir ${KORVO_DATA_DIR}/Logic/levels)
 set(outputs)
+# Rasterised images are kept by the SHA-256 of their SVG and the rasteriser's arguments
+# (cmake/RasteriseSvg.cmake), so a clean build of the data copies what an earlier one drew.
+set(svg_cache ${CMAKE_BINARY_DIR}/svg-cache)
+set(rasterise ${CMAKE_COMMAND} -DRSVG=${RSVG_CONVERT} -DCACHE=${svg_cache})
+set(rasterise_script ${CMAKE_SOURCE_DIR}/cmake/RasteriseSvg.cmake)
 
 # The catalogue and the levels share one "Logic" folder; the readers find it under any
 # case. A "logic" folder left by an older build would be found first (an exact match
@@ -35,12 +40,16 @@ foreach(svg IN LISTS object_svgs)
   set(png ${objects_images}/${name}.png)
   set(icon ${objects_images}/Representations/Icons/${name}.png)
   set(part ${objects_images}/Representations/Parts/${name}.png)
-  add_custom_command(OUTPUT ${png} ${icon} ${part}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${objects_images}/Representations/Icons ${objects_images}/Representations/Parts
-    COMMAND ${RSVG_CONVERT} -o ${png} ${svg}
-    COMMAND ${RSVG_CONVERT} -w 48 -h 48 -o ${icon} ${svg}
-    COMMAND ${RSVG_CONVERT} -w 32 -h 32 -o ${part} ${svg}
-    DEPENDS ${svg} VERBATIM)
+  # Three commands, so that Ninja draws them side by side.
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${png} -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${icon} -DSIZE=48x48 -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  add_custom_command(OUTPUT ${part}
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${part} -DSIZE=32x32 -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
   list(APPEND outputs ${png} ${icon} ${part})
 endforeach()
 
@@ -70,9 +79,8 @@ foreach(dir IN LISTS scene_dirs)
       get_filename_component(name ${svg} NAME_WE)
       set(png ${work}/scenes/${scene}/${folder}/${name}.png)
       add_custom_command(OUTPUT ${png}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/scenes/${scene}/${folder}
-        COMMAND ${RSVG_CONVERT} -o ${png} ${svg}
-        DEPENDS ${svg} VERBATIM)
+        COMMAND ${rasterise} -DSVG=${svg} -DPNG=${png} -P ${rasterise_script}
+        DEPENDS ${svg} ${rasterise_script} VERBATIM)
       list(APPEND args_${scene} ${png})
       list(APPEND pngs_${scene} ${png})
     endforeach()
@@ -125,9 +133,8 @@ foreach(svg IN LISTS animation_svgs)
   get_filename_component(name ${svg} NAME_WE)
   set(png ${KORVO_DATA_DIR}/Gui/Animations/${name}.png)
   add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVO_DATA_DIR}/Gui/Animations
-    COMMAND ${RSVG_CONVERT} -o ${png} ${svg}
-    DEPENDS ${svg} VERBATIM)
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${png} -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
   list(APPEND outputs ${png})
 endforeach()
 file(GLOB animation_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/*.xml)
@@ -208,9 +215,8 @@ foreach(svg IN LISTS gui_svgs)
     set(to ${KORVO_DATA_DIR}/Gui/${first}${rest})
   endif()
   add_custom_command(OUTPUT ${to}/${name}.png
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${to}
-    COMMAND ${RSVG_CONVERT} -o ${to}/${name}.png ${svg}
-    DEPENDS ${svg} VERBATIM)
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 

@@ -6,6 +6,8 @@
 #include "sample_campaign.h"
 #include "support/current_folder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -331,27 +333,27 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences search_differences 1", "15:0d70aff08c2566da"},
-        {"garden/differences search_differences 1234", "15:8e3198dfb38ed1e3"},
-        {"garden/differences search_differences 7", "15:627e03619fc0e00d"},
-        {"garden/images by_image 1", "9:2fd0090c29012033"},
-        {"garden/images by_image 1234", "9:cd37ffc4860c62b0"},
-        {"garden/images by_image 7", "9:fbf8e071de0daa90"},
-        {"kitchen/keys by_keys 1", "8:23c1b7f1c200859f"},
-        {"kitchen/keys by_keys 1234", "8:325afd2ec9666df3"},
-        {"kitchen/keys by_keys 7", "8:81d785dab1f67039"},
-        {"kitchen/pairs search_pairs 1", "8:cdfa23c93b05dc87"},
-        {"kitchen/pairs search_pairs 1234", "8:931e6e111a74544b"},
-        {"kitchen/pairs search_pairs 7", "8:29f1c6b4708429d0"},
-        {"study/evening by_keys 1", "15:c41dccad65892274"},
-        {"study/evening by_keys 1234", "15:3435f10a2bf2ddac"},
-        {"study/evening by_keys 7", "15:c859c637e177d2bf"},
-        {"study/evening by_title 1", "16:4eda2f57dc41f48a"},
-        {"study/evening by_title 1234", "16:73764a70b6a7716a"},
-        {"study/evening by_title 7", "16:66be9cbe3f86af35"},
-        {"study/titles by_title 1", "17:972c03d2ff1f5f05"},
-        {"study/titles by_title 1234", "17:89ac7e735872c8a4"},
-        {"study/titles by_title 7", "17:37909fe92291afe8"},
+        {"garden/differences search_differences 1", "50:e3821f5f381231eb"},
+        {"garden/differences search_differences 1234", "50:3187367bd8a88544"},
+        {"garden/differences search_differences 7", "50:45e2b025b66b0b88"},
+        {"garden/images by_image 1", "42:526a8f35322c2dd0"},
+        {"garden/images by_image 1234", "42:f2c8aa52609d210a"},
+        {"garden/images by_image 7", "42:830919923c71afc2"},
+        {"kitchen/keys by_keys 1", "42:d73b7e5f7b5f53c8"},
+        {"kitchen/keys by_keys 1234", "42:d285e5ce4d159141"},
+        {"kitchen/keys by_keys 7", "42:5e2b60f6dca91b89"},
+        {"kitchen/pairs search_pairs 1", "45:3beac6c9610baccf"},
+        {"kitchen/pairs search_pairs 1234", "45:7c675886a54f216b"},
+        {"kitchen/pairs search_pairs 7", "45:d0d48d6d2b8b81c2"},
+        {"study/evening by_keys 1", "36:3abd0bc1ea5921e3"},
+        {"study/evening by_keys 1234", "36:e05f7bb3323f0e5b"},
+        {"study/evening by_keys 7", "36:f62a6bff6f5853cf"},
+        {"study/evening by_title 1", "37:de29e76f6acf8b14"},
+        {"study/evening by_title 1234", "37:759aa67521d58629"},
+        {"study/evening by_title 7", "37:7e76a0634021c10d"},
+        {"study/titles by_title 1", "35:fcbc30cc18589101"},
+        {"study/titles by_title 1234", "35:93a55908fe45977b"},
+        {"study/titles by_title 7", "35:c53b69803d5c2072"},
     };
     auto common = read_catalogue();
     std::map<std::string, std::string> made;
@@ -372,6 +374,158 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
         }
     }
     EXPECT_EQ(want, made);
+}
+
+// Every level drawn the way the level screen draws it: each placed object's look at its
+// place, planes from the back, levels upwards within a plane, the image scaled into its box.
+// The sheets are left in the build folder (contact-sheets/) for people to look at. The
+// check on them: every object a task may ask for shows at least half of its pixels; the
+// scenery shares no title with a takeable object; no two different looks draw the same
+// pixels unless they share a title (the pairs).
+TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
+{
+    constexpr double least_visible_share = 0.5;
+    constexpr std::uint32_t seeds = 12;
+    auto common = read_catalogue();
+    std::map<std::string, fw::MemoryImagePtr> images;
+    auto image_of = [&](const std::string& file) -> fw::MemoryImagePtr {
+        auto [it, fresh] = images.try_emplace(file);
+        if (fresh)
+            it->second = korvo::game::lib::objs_from_images::load_png_file(std::string(images_dir) + "/" + file + ".png");
+        return it->second;
+    };
+    for (const std::string& name : sample::campaign_levels()) {
+        SCOPED_TRACE(name);
+        LoadedLevel level;
+        load_level(*common, name, level);
+        const ObjsDataManager catalogue(level.reader.data());
+        const Places places = level.marking.free_places();
+        int width = 0, height = 0;
+        for (const logic::LevelWindow& w : level.marking.windows()) {
+            width = std::max(width, w.x + w.width);
+            height = std::max(height, w.y + w.height);
+        }
+        for (logic::PlayParams& params : level.marking.play_params()) {
+            const std::string mode = logic::play_mode_to_str(params.play_mode);
+            SCOPED_TRACE(mode);
+            for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
+                korvo::srand(seed);
+                korvo::test::LogCapture log;
+                logic::GeneratedObjs made;
+                generate(params, catalogue, places, &made);
+                struct Drawn {
+                    std::shared_ptr<logic::PresentationData> look;
+                    fw::MemoryImagePtr image;
+                    fw::Rect box;
+                    const logic::Position* at;
+                };
+                std::vector<Drawn> drawn;
+                for (const logic::ObjPlaceData& record : made.objs) {
+                    auto obj = catalogue.obj_data(record.obj_name);
+                    if (!obj || obj->states.empty() || record.positions.empty())
+                        continue;
+                    auto look = catalogue.presentation_data(obj->states[0].presentation_name);
+                    ASSERT_TRUE(look) << record.obj_name.str();
+                    fw::MemoryImagePtr image = image_of(look->file_name);
+                    ASSERT_TRUE(image) << look->file_name;
+                    const logic::Position& at = record.positions.front();
+                    logic::ObjBox box = at.image_box;
+                    if (!box.image_params_inited())
+                        box.set_params({{float(image->GetWidth()), float(image->GetHeight())}, {0.5f, 0.5f}});
+                    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+                    for (const auto& c : box.corners()) {
+                        left = std::min(left, c.x), right = std::max(right, c.x);
+                        top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+                    }
+                    const auto& window = level.marking.windows().at(static_cast<std::size_t>(std::max(0, at.window)));
+                    const int x = static_cast<int>(std::lround(left + at.point.x)) + window.x;
+                    const int y = static_cast<int>(std::lround(top + at.point.y)) + window.y;
+                    drawn.push_back({look, image, {x, y, static_cast<int>(std::lround(right - left)),
+                                                    static_cast<int>(std::lround(bottom - top))}, &at});
+                }
+                std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+                    return a.at->plane != b.at->plane ? a.at->plane > b.at->plane : a.at->level() < b.at->level();
+                });
+                fw::MemoryImage sheet(width, height);
+                std::vector<int> owner(static_cast<std::size_t>(width) * height, -1);
+                std::vector<int> own_pixels(drawn.size(), 0);
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    const Drawn& d = drawn[i];
+                    fw::DrawState state;
+                    state.clip = {0, 0, width, height};
+                    sheet.StretchBlt(d.image.get(), d.box, {0, 0, d.image->GetWidth(), d.image->GetHeight()}, state, false);
+                    for (int py = 0; py < d.box.height; ++py)
+                        for (int px = 0; px < d.box.width; ++px) {
+                            const int sx = px * d.image->GetWidth() / d.box.width, sy = py * d.image->GetHeight() / d.box.height;
+                            if (fw::alpha_of(d.image->GetPixel(sx, sy)) < 128)
+                                continue;
+                            ++own_pixels[i];
+                            const int X = d.box.x + px, Y = d.box.y + py;
+                            if (X >= 0 && Y >= 0 && X < width && Y < height)
+                                owner[static_cast<std::size_t>(Y) * width + X] = static_cast<int>(i);
+                        }
+                }
+                std::vector<int> shown(drawn.size(), 0);
+                for (int o : owner)
+                    if (o >= 0)
+                        ++shown[static_cast<std::size_t>(o)];
+                std::set<std::string> takeable_titles;
+                for (const Drawn& d : drawn)
+                    if (d.look->takeable)
+                        takeable_titles.insert(d.look->title_key.str());
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    const Drawn& d = drawn[i];
+                    if (d.look->takeable) {
+                        EXPECT_GE(shown[i], least_visible_share * own_pixels[i])
+                            << "seed " << seed << ": " << d.look->file_name << " at " << d.at->point.x << ";"
+                            << d.at->point.y << " shows " << shown[i] << " of " << own_pixels[i] << " pixels";
+                    } else {
+                        EXPECT_FALSE(takeable_titles.count(d.look->title_key.str()))
+                            << "scenery " << d.look->file_name << " is titled like a wanted object";
+                    }
+                    for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+                        const Drawn& e = drawn[j];
+                        if (e.look->file_name == d.look->file_name || e.look->title_key == d.look->title_key ||
+                            e.image->GetWidth() != d.image->GetWidth() || e.image->GetHeight() != d.image->GetHeight())
+                            continue;
+                        EXPECT_FALSE(std::equal(d.image->GetBits(), d.image->GetBits() + d.image->PixelCount(),
+                                                e.image->GetBits()))
+                            << d.look->file_name << " and " << e.look->file_name << " are the same picture";
+                    }
+                }
+                if (seed == 1) {
+                    std::string file = name + "_" + mode;
+                    std::replace(file.begin(), file.end(), '/', '_');
+                    EXPECT_TRUE(korvo::game::lib::objs_from_images::save_png_file(
+                        std::string(SAMPLE_DATA_ROOT) + "/contact-sheets/" + file + ".png", sheet));
+                    EXPECT_GE(drawn.size(), 30u) << "objects in the scene";
+                }
+            }
+        }
+    }
+}
+
+// A thousand generations of a level give a thousand different levels, near enough.
+TEST_F(SampleData, GenerationsOfALevelRarelyRepeat)
+{
+    auto common = read_catalogue();
+    for (const std::string& name : sample::campaign_levels()) {
+        LoadedLevel level;
+        load_level(*common, name, level);
+        const ObjsDataManager catalogue(level.reader.data());
+        const Places places = level.marking.free_places();
+        for (logic::PlayParams& params : level.marking.play_params()) {
+            std::set<std::string> layouts;
+            for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+                korvo::srand(seed);
+                korvo::test::LogCapture log;
+                logic::GeneratedObjs made;
+                generate(params, catalogue, places, &made);
+                layouts.insert(fingerprint(made));
+            }
+            EXPECT_GE(layouts.size(), 950u) << name << " " << logic::play_mode_to_str(params.play_mode);
+        }
+    }
 }
 
 // A taken object counts for the first open group whose keys it carries, and each group

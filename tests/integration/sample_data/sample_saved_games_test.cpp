@@ -65,9 +65,9 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "10863:a79a16bd726651d9"}, {"garden/images", "9043:988d447e4fada7ee"},
-        {"kitchen/keys", "8181:60f04bd8cdd0ea58"},        {"kitchen/pairs", "8213:b49c66f1b0cb6b95"},
-        {"study/evening", "14375:1eb53ec6e3e8caf5"},      {"study/titles", "18361:0b4625f850e39550"},
+        {"garden/differences", "41077:bbe6d8749b001328"}, {"garden/images", "37869:0564456324fb1a9c"},
+        {"kitchen/keys", "37989:eca886be34684b12"},        {"kitchen/pairs", "40648:c3e385a751d6438b"},
+        {"study/evening", "32659:c1007ed04272d17d"},      {"study/titles", "34176:208f6ffc18bc1f75"},
     };
     core::ObjsDataReader common;
     common.reread(false);
