@@ -8,6 +8,8 @@
 #include "engine/gui/screen_control.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/text_spot.h"
+#include "engine/gui/text_spot_prop.h"
+#include "engine/properties/property_registry.h"
 #include "framework/app_base.h"
 #include "framework/graphics.h"
 #include "imaging/images/image.h"
@@ -129,8 +131,21 @@ ModalScreenWithText::~ModalScreenWithText() = default;
 
 void ModalScreenWithText::make_spots()
 {
-    if (!m_text)
-        m_text = std::make_shared<engine::TextSpot>();
+    if (!m_text) {
+        engine::Control* root = nullptr;
+        try {
+            root = &control();
+        } catch (const std::exception&) {
+        }
+        if (engine::lang_property_manager()) {
+            m_text_prop = std::make_unique<engine::TextSpotProp>(root, m_screen_skin_path + "/text", std::string(),
+                                                                 engine::lang_property_manager_id,
+                                                                 engine::lang_property_manager_id);
+            m_text = m_text_prop->spot();
+        } else {
+            m_text = std::make_shared<engine::TextSpot>();
+        }
+    }
     if (!m_title)
         m_title = std::make_shared<engine::TextSpot>();
 }

@@ -20,6 +20,7 @@ class Image;
 }
 namespace korvo::engine {
 class TextSpot;
+class TextSpotProp;
 namespace a3d {
 class AnimationRender;
 }
@@ -91,6 +92,8 @@ private:
 
     std::shared_ptr<fw::Image> m_background;
     std::shared_ptr<engine::TextSpot> m_title;
+    // The text is editable in place and restyled through the language properties.
+    std::unique_ptr<engine::TextSpotProp> m_text_prop;
     std::shared_ptr<engine::TextSpot> m_text;
     std::string m_screen_skin_path;
     std::string m_screen_type_skin_path;
