@@ -69,6 +69,9 @@ struct Timed : Base {
     explicit Timed(const std::string& root) : Base(root)
     {
         this->m_command_line = {"-norecord"};
+        // Both in a window: the game's first start asks for full screen, which would
+        // make its window and device twice.
+        this->m_force_windowed = true;
         this->set_clock([this] { return clock; }, [this](int ms) { clock += std::uint64_t(ms); });
     }
     void AlreadyRunning() override {}
