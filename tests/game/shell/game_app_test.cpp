@@ -8,6 +8,7 @@
 #include "game/shell/game_screen_system.h"
 #include "game/shell/game_screens.h"
 #include "game/shell/session_controller.h"
+#include "platform/os/shell.h"
 #include "platform/window/keys.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,47 @@ TEST_F(GameFixture, the_cheat_option_opens_the_property_window)
             app->step();
         }
         EXPECT_FALSE(app->property_window_shown());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The exit promotion's link opens in the browser only when it is a web link, handed
+// over as one argument; nothing else in the file is ever run or opened.
+TEST_F(GameFixture, the_exit_link_opens_only_a_web_link)
+{
+    struct Case {
+        const char* link;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://example.org/more?game=1", true},
+        {"http://example.org", true},
+        {"file:///etc/passwd", false},
+        {"fscommand\\wgame.exe", false},
+        {"https://example.org; rm -rf ~", false},
+        {"", false},
+    };
+    struct LauncherGuard {
+        ~LauncherGuard() { platform::os::set_link_launcher(nullptr); }
+    } guard;
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> launched;
+        platform::os::set_link_launcher([&launched](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return true;
+        });
+        write("ondrel.xml", std::string("<promo link=\"") + c.link + "\"/>");
+        reset_globals();
+        start().reset();
+        if (c.opened) {
+            ASSERT_EQ(1u, launched.size()) << c.link;
+            EXPECT_EQ(c.link, launched[0].back()) << "one argument, as written";
+        } else {
+            EXPECT_TRUE(launched.empty()) << c.link;
+        }
     }
 }
 
