@@ -72,7 +72,7 @@ struct Timed : Base {
         // Both in a window: the game's first start asks for full screen, which would
         // make its window and device twice.
         this->m_force_windowed = true;
-        this->set_clock([this] { return clock; }, [this](int ms) { clock += std::uint64_t(ms); });
+        this->set_clock([c = clock] { return *c; }, [c = clock](int ms) { *c += std::uint64_t(ms); });
     }
     void AlreadyRunning() override {}
     bool logo_on_top() const
@@ -85,14 +85,15 @@ struct Timed : Base {
         if (!this->Init())
             return false;
         for (int i = 0; i < 5000 && !this->is_shutdown(); ++i) {
-            clock += 16;
+            *clock += 16;
             this->UpdateApp();
             if (logo_on_top() && this->m_draw_count > 0)
                 return true;
         }
         return false;
     }
-    std::uint64_t clock = 100000;
+    // Shared: the applications' own destructors still read it.
+    std::shared_ptr<std::uint64_t> clock = std::make_shared<std::uint64_t>(100000);
 };
 
 void BM_StartupToFirstLogoFrame(benchmark::State& state)

@@ -30,15 +30,16 @@ struct TestGame : korvo::game::GameApp {
         m_no_sound = true;
         m_force_windowed = true;
         m_command_line = {"-norecord"};
-        set_clock([this] { return clock; }, [this](int ms) { clock += std::uint64_t(ms); });
+        // The clock outlives this part of the object: the game's own destructor still steps.
+        set_clock([clock = m_clock] { return *clock; }, [clock = m_clock](int ms) { *clock += std::uint64_t(ms); });
     }
     void AlreadyRunning() override {}
     void step()
     {
-        clock += 16;
+        *m_clock += 16;
         UpdateApp();
     }
-    std::uint64_t clock = 500000;
+    std::shared_ptr<std::uint64_t> m_clock = std::make_shared<std::uint64_t>(500000);
 };
 
 struct GameFixture : ::testing::Test {
