@@ -148,6 +148,17 @@ foreach(source IN LISTS animation_sources)
   list(APPEND outputs ${a3d})
 endforeach()
 
+# The game's loading screen plays its animation from a fixed place, with its textures beside.
+set(load_a3d ${KORVO_DATA_DIR}/Gui/load_a3d)
+add_custom_command(OUTPUT ${load_a3d}/loading.a3d ${load_a3d}/spinner.png ${load_a3d}/loading_bar.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${load_a3d}
+  COMMAND $<TARGET_FILE:a3d_anim> ${KORVO_DATA_SRC}/animations/loading.xml ${load_a3d}/loading.a3d
+  COMMAND ${CMAKE_COMMAND} -E copy ${KORVO_DATA_DIR}/Gui/Animations/spinner.png ${load_a3d}/spinner.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${KORVO_DATA_DIR}/Gui/Animations/loading_bar.png ${load_a3d}/loading_bar.png
+  DEPENDS a3d_anim ${KORVO_DATA_SRC}/animations/loading.xml ${KORVO_DATA_DIR}/Gui/Animations/spinner.png
+    ${KORVO_DATA_DIR}/Gui/Animations/loading_bar.png VERBATIM)
+list(APPEND outputs ${load_a3d}/loading.a3d ${load_a3d}/spinner.png ${load_a3d}/loading_bar.png)
+
 # ---- sounds and music: note lists synthesised to Ogg Vorbis by tools/sound_synth ----------
 # Sounds go to Sounds/, the music pieces and their playlist to Music/.
 # The animations' cue sounds go beside the animations.
@@ -248,7 +259,10 @@ set(copies
   "skins/common_skin.xml:common_skin.xml"
   "skins/skin_en.xml:skin_en.xml"
   "resources.xml:resources.xml"
-  "resources_en.xml:resources_en.xml")
+  "resources_en.xml:resources_en.xml"
+  "game/properties.xml:properties.xml"
+  "game/properties_en.xml:properties_en.xml"
+  "game/publisher.xml:publisher.xml")
 foreach(copy IN LISTS copies)
   string(REPLACE ":" ";" parts ${copy})
   list(GET parts 0 from)

@@ -560,7 +560,7 @@ void App::SwitchScreenMode(bool windowed, bool accelerated, bool force)
 void App::window_proc(const platform::os::Message& message)
 {
     using platform::os::MessageType;
-    if (message.type == MessageType::close && !is_ready())
+    if (message.type == MessageType::close && (!is_ready() || !on_close_request()))
         return;
     AppBase::window_proc(message);
     if (auto* screens = dynamic_cast<ScreenSystem*>(m->screen_system.get()))
@@ -614,6 +614,8 @@ void App::handle_key(int key)
 
 // ---- the property window ----
 
+bool App::property_window_allowed() const { return cfg_cheating.get(); }
+
 void App::toggle_property_window()
 {
     if (m->property_window_shown) {
@@ -631,8 +633,8 @@ void App::toggle_property_window()
     }
     // The property window runs an external module: a developer tool, loaded only while
     // cheating is switched on, never for a player.
-    if (!cfg_cheating.get()) {
-        log_app.entry() << "the property window needs debug/@cheating" << std::endl;
+    if (!property_window_allowed()) {
+        log_app.entry() << "the property window needs cheating switched on" << std::endl;
         return;
     }
     if (!m_windowed)

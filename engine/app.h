@@ -85,6 +85,9 @@ public:
     virtual std::unique_ptr<screens::ScreenSystem> create_screen_system() = 0;
     // While false the window's close box does nothing.
     virtual bool is_ready() { return true; }
+    // Asked when the window's close box (or Alt+F4) is used while the application is
+    // ready: true closes at once, false swallows the request (the game asks first).
+    virtual bool on_close_request() { return true; }
 
     // Before Init.
     void set_config_name(std::string name);
@@ -127,6 +130,9 @@ public:
     // ---- the property window (a developer tool, only while cheating is on) ----
     bool property_window_shown() const;
     void toggle_property_window();
+    // Whether the developer may open the property window now ("debug/@cheating" by
+    // default; the game adds its cheat option).
+    virtual bool property_window_allowed() const;
     // The module's folder (the program's own folder unless a test sets another).
     void set_module_folder(std::string folder);
 

@@ -1,4 +1,5 @@
 #include "engine/gui/skin.h"
+#include "engine/gui/text_spot_prop.h"
 
 #include <cctype>
 #include <charconv>
@@ -408,6 +409,8 @@ std::wstring Skin::text_format(const std::string& key, const korvo::TextSubstitu
 
 void Skin::save_texts() const
 {
+    // A text being edited in place holds its marker: the file gets the text without it.
+    TextSpotProp::end_all_edits();
     if (auto store = text_store())
         store->save();
 }

@@ -248,17 +248,27 @@ void Session::write_statistics(io::OStream& out) const
 
 void Session::read_statistics(io::IStream& in)
 {
+    // A record takes its place only when it was read whole: a file cut short keeps the
+    // records before the cut and never turns the cut one into zeros.
     std::uint8_t version = 0;
     in.read_byte(version);
-    m->statistics.read(in);
+    GameStatistics overall;
+    overall.read(in);
+    if (in.fail())
+        return;
+    m->statistics = overall;
     m->statistics_by_name.clear();
     std::int32_t count = 0;
     if (!io::read_count(in, count, 4))
         return;
-    for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
+    for (std::int32_t i = 0; i < count; ++i) {
         std::string key;
         in >> key;
-        m->statistics_by_name[key].read(in);
+        GameStatistics record;
+        record.read(in);
+        if (in.fail())
+            return;
+        m->statistics_by_name[key] = record;
     }
 }
 

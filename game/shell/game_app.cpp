@@ -1,0 +1,445 @@
+// The game's application: construction, start-up, the close request, exit and shutdown.
+#include "game_app.h"
+
+#include "game_screen_system.h"
+#include "game_screens.h"
+#include "options.h"
+#include "session_controller.h"
+#include "stats_file.h"
+
+#include "data_access/config.h"
+#include "data_access/pak_interface.h"
+#include "data_access/user_paths.h"
+#include "data_access/xml_document.h"
+#include "engine/gui/logo_screen.h"
+#include "engine/gui/skin.h"
+#include "engine/music_player.h"
+#include "engine/properties/property_registry.h"
+#include "engine/resource_manager.h"
+#include "engine/sound.h"
+#include "engine/usage_statistics.h"
+#include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/session.h"
+#include "game/Core/objs_data_reader.h"
+#include "game/gui/cursor_manager.h"
+#include "k/io/file.h"
+#include "k/log.h"
+#include "k/ticks.h"
+#include "platform/os/paths.h"
+#include "platform/os/shell.h"
+#include "platform/window/window.h"
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+#include <thread>
+
+namespace korvo::game {
+
+namespace {
+
+korvo::LogChannel log_game_app("Pelvorn.GameApp", korvo::log_kind_info);
+korvo::LogChannel log_game_app_error("Pelvorn.GameApp", korvo::log_kind_error);
+
+engine::ConfigValueReadOnly<std::string> cfg_data_path("data/@path", "Data/");
+engine::ConfigValueReadOnly<int> cfg_width("screen/@lx", 1024);
+engine::ConfigValueReadOnly<int> cfg_height("screen/@ly", 768);
+engine::ConfigValueReadOnly<std::string> cfg_playlist("data/@music_playlist", "Data/Music/playlist.txt");
+engine::ConfigValueReadOnly<float> cfg_fadein_speed("music/@fadein_speed", 0.01f);
+engine::ConfigValueReadOnly<float> cfg_fadeout_speed("music/@fadeout_speed", 0.01f);
+engine::ConfigValueReadOnly<bool> cfg_skip_checking_playlists("debug/@skip_checking_playlists", false);
+engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
+
+constexpr const char* properties_file = "data/properties.xml";
+constexpr int startup_action = core::packet_skins_ready;
+constexpr int exit_action = 55;
+
+GameApp* the_app = nullptr;
+std::string the_data_root = "Data/";
+std::string the_publisher_folder;
+
+// A value of "node/@attribute" in a small XML file.
+bool xml_value(const engine::XmlDocument& doc, const std::string& key, std::string& out)
+{
+    const auto [node, attribute] = engine::split_config_key(key);
+    std::wstring value;
+    if (!doc.get_attribute(node, attribute, value))
+        return false;
+    out = korvo::narrow(value);
+    return true;
+}
+
+std::string product_value(const char* key)
+{
+    engine::XmlDocument doc;
+    if (!doc.load(properties_file))
+        throw std::runtime_error(std::string("Cannot open ") + properties_file);
+    std::string value;
+    soft_check(xml_value(doc, key, value), "xml_reader.exists(xml_key)");
+    return value;
+}
+
+std::string with_slash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+// ---- the close table ----
+
+CloseAnswer close_answer(const screens::Screen* present_top, const screens::Screen* coming_top,
+                         const screens::Screen* promo)
+{
+    if (dynamic_cast<const engine::DefaultLogoScreen*>(present_top))
+        return CloseAnswer::close_now;
+    if (dynamic_cast<const gui::LoadingScreen*>(coming_top))
+        return CloseAnswer::close_now;
+    if (promo && promo == coming_top)
+        return CloseAnswer::close_now;
+    if (dynamic_cast<const gui::ConfirmCloseGameScreen*>(coming_top))
+        return CloseAnswer::ignore;
+    return CloseAnswer::ask;
+}
+
+// ---- start-up files ----
+
+std::string publisher_folder()
+{
+    if (the_publisher_folder.empty()) {
+        engine::XmlDocument doc;
+        if (doc.load("Data/publisher.xml"))
+            xml_value(doc, "path/@folder", the_publisher_folder);
+    }
+    return the_publisher_folder;
+}
+
+void forget_publisher_folder() { the_publisher_folder.clear(); }
+
+bool exit_promo_image_exists()
+{
+    const engine::Skin* skin = engine::skin();
+    return skin && skin->get_image("ondrel", true) != nullptr;
+}
+
+void set_data_root(const std::string& root) { the_data_root = with_slash(root); }
+const std::string& data_root() { return the_data_root; }
+std::string data_path(const std::string& name) { return the_data_root + name; }
+GameApp* game_app() { return the_app; }
+
+// ---- construction ----
+
+GameApp::GameApp(std::string program_folder)
+    : engine::App(std::move(program_folder)), m_profiles(std::make_unique<core::ProfilesList>()),
+      m_music(std::make_unique<engine::MusicPlayer>()), m_resource_list(std::make_unique<engine::ResourceManager>()),
+      m_clock_start(ticks_now())
+{
+    m_company_name = company;
+    m_product_name = product_value("app/@ProdName");
+    m_product_version = product_value("app/@ProductVersion");
+    const std::string publisher = publisher_folder();
+    set_registry_key(m_company_name + "\\" + m_product_name);
+    std::string product_folder = m_company_name + "/" + m_product_name + "/";
+    if (!publisher.empty())
+        product_folder += publisher + "/";
+    engine::set_root_path(m_company_name + "/" + m_product_name + "/" + publisher);
+    m_save_root = with_slash(platform::app_data_folder()) + product_folder;
+    set_config_name("config");
+    note_file(properties_file);
+    m_profiles->load(m_save_root + profiles_file);
+    the_app = this;
+}
+
+GameApp::~GameApp()
+{
+    save_stats();
+    if (m_screen_system) {
+        m_screen_system->clear();
+        m_screen_system->calculate();
+    }
+    m_music->stop();
+    engine::destroy_skin();
+    engine::destroy_common_skin();
+    // The exit promotion's link: only a web link is ever opened, and never through a shell.
+    engine::XmlDocument ondrel;
+    if (file_exists("ondrel.xml") && ondrel.load("ondrel.xml") && !ondrel.nodes().empty() && ondrel.nodes().front()) {
+        const auto* link = ondrel.nodes().front()->attribute("link");
+        if (!link)
+            soft_check_failed("У xml_node (name = \"", ondrel.nodes().front()->name(),
+                              "\") нет атрибута с attr_name = \"link\"");
+        else if (!link->value().empty())
+            platform::os::open_link(korvo::narrow(link->value()));
+    }
+    engine::web_statistics().finish();
+    if (the_app == this)
+        the_app = nullptr;
+}
+
+void GameApp::note_file(const std::string& file)
+{
+    m_startup_files.push_back(file);
+    log_game_app.entry() << "start-up reads " << file << std::endl;
+}
+
+std::unique_ptr<screens::ScreenSystem> GameApp::create_screen_system()
+{
+    auto system = std::make_unique<gui::ScreenSystem>(*widget_manager(), *m_profiles, this, m_save_root);
+    m_screen_system = system.get();
+    load_stats();
+    return system;
+}
+
+void GameApp::on_started()
+{
+    engine::WebStatistics& statistics = engine::web_statistics();
+    statistics.set_publisher(publisher());
+    statistics.set_title(m_product_name);
+    statistics.set_version("1.0");
+    statistics.set_language(language());
+    statistics.start(engine::user_path("ws.dat"));
+}
+
+void GameApp::configure_skins(const std::string& language)
+{
+    engine::set_skin_file(data_path("skin_" + language + ".xml"));
+    engine::set_data_path(data_root());
+    engine::set_language(language);
+    engine::set_language_text_file(data_path(language + ".xml"));
+    engine::set_resources_file(data_path("resources.xml"));
+    engine::set_base_resolution(cfg_width.get(), cfg_height.get());
+    note_file(engine::skin_file());
+    note_file(engine::language_text_file());
+    note_file(engine::resources_file());
+    engine::create_skin(m_resource_list.get());
+    if (m_resource_list->had_error())
+        log_game_app_error.entry() << "the resource list: " << m_resource_list->error_text() << std::endl;
+    try {
+        engine::skin()->load_resources("Init");
+    } catch (const std::exception& e) {
+        log_game_app_error.entry() << "the resource group Init: " << e.what() << std::endl;
+    }
+    engine::set_common_skin_file(data_path("common_skin.xml"));
+    note_file(engine::common_skin_file());
+    engine::create_common_skin(m_resource_list.get());
+}
+
+bool GameApp::Init()
+{
+    if (!engine::App::Init())
+        return false;
+    soft_check(m_screen_system != nullptr, "m_screen_system");
+    OptionsSettings options(m_screen_system);
+    SwitchScreenMode(!options.full_screen(), options.acceleration_3d(), false);
+    set_data_root(cfg_data_path.get());
+
+    const std::string language = this->language().empty() ? std::string("en") : this->language();
+    const auto selecter = engine::PropertyManagerSelecter::instance();
+    const std::string lang_file = data_path("properties_" + language + ".xml");
+    const std::string common_file = data_path("properties.xml");
+    set_language_properties_file(lang_file);
+    set_common_properties_file(common_file);
+    for (const auto& [id, file] : {std::pair<const char*, std::string>{engine::lang_property_manager_id, lang_file},
+                                   std::pair<const char*, std::string>{engine::common_property_manager_id, common_file}}) {
+        note_file(file);
+        if (!selecter)
+            continue;
+        selecter->unregister_property_manager(id);
+        try {
+            selecter->register_property_manager(id, file);
+        } catch (const std::exception& e) {
+            log_game_app_error.entry() << "cannot read the property file " << file << ": " << e.what() << std::endl;
+        }
+    }
+    m_width = cfg_width.get();
+    m_height = cfg_height.get();
+    configure_skins(language);
+
+    if (core::Session* s = session()) {
+        // A campaign or catalogue that cannot be read leaves the menus without levels;
+        // the game still starts, with the reason in the log.
+        try {
+            s->packet_sender().send(logic::GameAction(startup_action));
+        } catch (const std::exception& e) {
+            log_game_app_error.entry() << "the campaign: " << e.what() << std::endl;
+        }
+        try {
+            s->objs_data_reader().reread(true);
+        } catch (const std::exception& e) {
+            log_game_app_error.entry() << "the object catalogue: " << e.what() << std::endl;
+        }
+    }
+    if (m_screen_system) {
+        m_screen_system->set_cursor_number(0);
+        m_screen_system->enable_custom_cursors(false);
+    }
+    engine::set_sfx_volume(options.sound_volume());
+    engine::set_music_volume(options.music_volume());
+    m_music->set_fade_speed_a(cfg_fadein_speed.get());
+    m_music->set_fade_speed_b(cfg_fadeout_speed.get());
+    play_music(cfg_playlist.get(), false);
+
+    if (const engine::Skin* skin = engine::skin())
+        m_title = korvo::narrow(skin->text("menu/window_name"));
+    if (window())
+        window()->set_title(m_title);
+    return true;
+}
+
+core::Session* GameApp::session() const
+{
+    if (!m_screen_system || !m_screen_system->session_controller())
+        return nullptr;
+    return &m_screen_system->session_controller()->session();
+}
+
+// ---- running ----
+
+bool GameApp::UpdateApp()
+{
+    const bool running = engine::App::UpdateApp();
+    m_music->update();
+    if (m_low_cpu)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    engine::web_statistics().update();
+    return running;
+}
+
+void GameApp::FrameDrawn(fw::Graphics& g)
+{
+    // The cursor goes over everything the widgets drew.
+    if (m_screen_system)
+        m_screen_system->cursor_manager().draw(g);
+}
+
+void GameApp::window_proc(const platform::os::Message& message) { engine::App::window_proc(message); }
+
+bool GameApp::property_window_allowed() const
+{
+    return cfg_cheating.get() || engine::user_config().get_bool(OptionsSettings::key_cheat, false);
+}
+
+bool GameApp::should_quit()
+{
+    if (m_exiting)
+        return true;
+    return m_screen_system && m_screen_system->started() && m_screen_system->stack_empty() &&
+           m_screen_system->changes_empty();
+}
+
+void GameApp::play_music(const std::string& playlist, bool random)
+{
+    if (!cfg_skip_checking_playlists.get() && !playlist.empty() && !paklib::p_FileExists(playlist))
+        soft_check_failed("Отсутствует плейлист: \"", playlist, "\"");
+    log_game_app.entry() << "GameApp::play_music(" << playlist << ")" << std::endl;
+    // Compared with what actually plays: a switch that failed leaves nothing playing,
+    // so the next request for the old playlist starts it again.
+    bool loaded = false;
+    if (playlist != m_playing_playlist || !m_music->is_on()) {
+        m_music->stop();
+        m_playing_playlist.clear();
+        loaded = !playlist.empty() && m_music->load_playlist(playlist);
+        if (loaded)
+            m_playing_playlist = playlist;
+    }
+    const int mode = random ? 1 : 0;
+    if (m_music->mode() != mode)
+        m_music->set_mode(mode);
+    if (loaded)
+        m_music->start();
+}
+
+void GameApp::stop_music()
+{
+    m_music->stop();
+    m_playing_playlist.clear();
+}
+
+float GameApp::time() const { return float(ticks_to_ms(ticks_now() - m_clock_start)) / 1000.0f; }
+
+// ---- the statistics file ----
+
+void GameApp::save_stats()
+{
+    if (core::Session* s = session())
+        game::save_stats(*s, m_save_root + stats_file);
+}
+
+void GameApp::load_stats()
+{
+    if (core::Session* s = session())
+        game::load_stats(*s, m_save_root + stats_file);
+}
+
+// ---- closing ----
+
+bool GameApp::on_close_request()
+{
+    if (!m_screen_system)
+        return true;
+    const auto coming = m_screen_system->future_stack();
+    const screens::Screen* coming_top = coming.empty() ? nullptr : coming.back().get();
+    if (!coming.empty())
+        soft_check(coming_top != nullptr, "screens.back()");
+    const auto promo = m_ondrel_screen.lock();
+    switch (close_answer(m_screen_system->top().get(), coming_top, promo.get())) {
+    case CloseAnswer::close_now:
+        return true;
+    case CloseAnswer::ignore:
+        return false;
+    case CloseAnswer::ask:
+        break;
+    }
+    auto confirm = gui::create_confirm_close_game_screen();
+    confirm->set_notify([this] { do_exit(true); });
+    if (m_screen_system->session_controller())
+        m_screen_system->session_controller()->push_modal(confirm);
+    return false;
+}
+
+void GameApp::do_exit(bool promo)
+{
+    if (promo && exit_promo_image_exists()) {
+        show_exit_promo();
+        return;
+    }
+    log_game_app.entry() << "GameApp::do_exit()" << std::endl;
+    m_exiting = true;
+    if (core::Session* s = session())
+        s->packet_sender().send(logic::GameAction(exit_action));
+    if (!soft_check(m_screen_system != nullptr, "m_screen_system"))
+        return;
+    OptionsSettings options(m_screen_system);
+    options.set_full_screen(!m_windowed);
+    options.apply_and_save();
+    const std::string file = user_config_file();
+    if (!engine::user_config().save(file))
+        log_game_app_error.entry() << "cannot write the options to " << file << std::endl;
+}
+
+void GameApp::show_exit_promo()
+{
+    const engine::Skin* skin = engine::skin();
+    auto image = skin ? skin->get_image("ondrel", true) : nullptr;
+    if (!soft_check(image != nullptr, "image"))
+        return;
+    soft_check(m_ondrel_screen.expired(), "m.ondrel_screen.expired()");
+    auto screen = gui::make_screen_with_image(image, [this] { do_exit(false); });
+    m_ondrel_screen = screen;
+    gui::push_screen(screen);
+}
+
+void GameApp::prepare_main_menu()
+{
+    if (!soft_check(m_screen_system != nullptr, "m_screen_system"))
+        return;
+    m_screen_system->cursor_manager().init();
+    m_screen_system->cursor_manager().set_custom_cursor(true);
+    OptionsSettings options(m_screen_system);
+    m_screen_system->enable_custom_cursors(options.custom_cursors());
+    if (core::Session* s = session(); s && s->best_results(1).empty())
+        s->load_default_best_results();
+}
+
+} // namespace korvo::game

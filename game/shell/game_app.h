@@ -1,0 +1,133 @@
+#pragma once
+// The game's application object. It names the company and the product (from
+// "data/properties.xml"), forms the per-user folders with the publisher folder of
+// "Data/publisher.xml", loads the player profiles and then starts in this order:
+// the application layer (publisher file, configurations, framework, the screen system
+// and "saves/stats.dat"), the options, the screen mode, the data root, the property
+// files and skins of the language, the resource group "Init", the common skin, the
+// start-up game action, the catalogue, the volumes, the fade speeds and the playlist.
+// The first step of the screen system shows the logo over the main menu.
+//
+//   auto app = std::make_unique<korvo::game::GameApp>();
+//   if (app->Init()) app->main_loop();
+//   app.reset();                        // statistics, profiles and options are written
+//
+// A close request asks first (a confirmation dialog) unless the logo or a loading
+// screen is up; a confirmed close writes the options back and ends the loop.
+#include "engine/app.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvo::screens {
+class Screen;
+}
+namespace korvo::engine {
+class MusicPlayer;
+class ResourceManager;
+} // namespace korvo::engine
+namespace korvo::game {
+namespace core {
+class ProfilesList;
+class Session;
+} // namespace core
+namespace gui {
+class ScreenSystem;
+}
+
+// What a close request does, by the screens at hand.
+enum class CloseAnswer { close_now, ignore, ask };
+// present_top: the top of the stack now; coming_top: the top once the queued changes
+// apply; promo: the exit promotion while it lives.
+CloseAnswer close_answer(const screens::Screen* present_top, const screens::Screen* coming_top,
+                         const screens::Screen* promo);
+
+// The publisher folder of "Data/publisher.xml" ("path/@folder"), read until found.
+std::string publisher_folder();
+void forget_publisher_folder();
+// Whether the application skin has the exit promotion's image "ondrel".
+bool exit_promo_image_exists();
+
+class GameApp : public engine::App {
+public:
+    static constexpr const char* company = "Korvo77";
+    static constexpr const char* stats_file = "saves/stats.dat";
+    static constexpr const char* profiles_file = "saves/profiles.dat";
+
+    // The program folder holds the application configuration and becomes the current
+    // folder (the executable's own folder when empty).
+    explicit GameApp(std::string program_folder = {});
+    ~GameApp() override;
+
+    bool Init() override;
+    bool UpdateApp() override;
+    void FrameDrawn(fw::Graphics& g) override;
+    void window_proc(const platform::os::Message& message) override;
+    void on_started() override;
+    bool should_quit() override;
+    std::unique_ptr<screens::ScreenSystem> create_screen_system() override;
+    bool on_close_request() override;
+    // "debug/@cheating" or the player's cheat option ("app/@cheat").
+    bool property_window_allowed() const override;
+
+    // The confirmed exit; with the promotion flag the exit promotion shows first when
+    // the skin has one.
+    void do_exit(bool promo);
+    void show_exit_promo();
+    // Run by the main menu when it becomes active.
+    void prepare_main_menu();
+
+    // Switches the background music to a playlist; the playlist that plays already is
+    // not restarted (only its order may change), an empty name stops the music.
+    void play_music(const std::string& playlist, bool random);
+    void stop_music();
+    // The playlist that actually plays (empty when none does).
+    const std::string& playing_playlist() const { return m_playing_playlist; }
+    // Seconds since the application was made; it runs on while the game pauses.
+    float time() const;
+    void set_low_cpu_mode(int mode) { m_low_cpu = mode; }
+    int low_cpu_mode() const { return m_low_cpu; }
+
+    void save_stats();
+    void load_stats();
+    // The per-user folder of this product ("…/Korvo77/<product>/<publisher>/").
+    const std::string& save_root() const { return m_save_root; }
+    bool exiting() const { return m_exiting; }
+
+    gui::ScreenSystem* game_screen_system() const { return m_screen_system; }
+    core::ProfilesList& profiles() const { return *m_profiles; }
+    core::Session* session() const;
+    engine::MusicPlayer& music() const { return *m_music; }
+    engine::ResourceManager& resource_list() const { return *m_resource_list; }
+
+    // The data files the start-up read, in order (for the log and the tests).
+    const std::vector<std::string>& startup_files() const { return m_startup_files; }
+
+private:
+    void configure_skins(const std::string& language);
+    void note_file(const std::string& file);
+
+    std::unique_ptr<core::ProfilesList> m_profiles;
+    std::unique_ptr<engine::MusicPlayer> m_music;
+    std::unique_ptr<engine::ResourceManager> m_resource_list;
+    gui::ScreenSystem* m_screen_system = nullptr;
+    std::weak_ptr<screens::Screen> m_ondrel_screen;
+    std::string m_save_root;
+    std::string m_playing_playlist;
+    std::vector<std::string> m_startup_files;
+    std::uint64_t m_clock_start = 0;
+    int m_low_cpu = 0;
+    bool m_exiting = false;
+};
+
+// The one application while it lives, else null.
+GameApp* game_app();
+// The data root ("data/@path", "Data/" by default; ends with "/") and a name below it.
+void set_data_root(const std::string& root);
+const std::string& data_root();
+std::string data_path(const std::string& name);
+
+} // namespace korvo::game

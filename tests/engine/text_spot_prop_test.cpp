@@ -1,0 +1,148 @@
+// The text spot bound to properties: the in-place editor's keys, undo and redo on the
+// stored (escaped) text, the properties a new spot creates, and saving while a text is
+// being edited.
+#include "engine/gui/text_spot_prop.h"
+
+#include "data_access/lang_texts.h"
+#include "engine/gui/text_spot.h"
+#include "engine/properties/property_tree.h"
+#include "gui_skin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using korvo::engine::TextSpotEditor;
+
+// One step of a session at the keyboard.
+struct Key {
+    enum Kind { select, deselect, character, down, end_edit } kind;
+    int code = 0;
+    bool ctrl = false;
+    bool shift = false;
+};
+Key sel() { return {Key::select}; }
+Key desel() { return {Key::deselect}; }
+Key ch(wchar_t c, bool ctrl = false) { return {Key::character, int(c), ctrl}; }
+Key down(int code, bool ctrl = false, bool shift = false) { return {Key::down, code, ctrl, shift}; }
+
+enum Code { backspace = 8, enter = 13, end = 35, home = 36, left = 37, right = 39, del = 46, v = 86, z = 90 };
+
+TEST(TextSpotEditor, edits_the_stored_text_around_its_marker)
+{
+    struct Case {
+        const char* what;
+        std::wstring start;
+        std::vector<Key> keys;
+        std::wstring text;
+        int cursor;
+    };
+    const std::wstring paste = L"xy";
+    const Case cases[] = {
+        {"selecting puts the marker at the end", L"house", {sel()}, L"house_", 5},
+        {"a character goes before the marker", L"house", {sel(), ch(L's')}, L"houses_", 6},
+        {"backspace takes it back", L"house", {sel(), ch(L's'), down(backspace)}, L"house_", 5},
+        {"home goes before the first letter", L"house", {sel(), down(home)}, L"_house", 0},
+        {"end goes back after the last", L"house", {sel(), down(home), down(end)}, L"house_", 5},
+        {"deselecting leaves the word", L"house", {sel(), ch(L's'), desel()}, L"houses", -1},
+        {"a new selection starts at the end", L"house", {sel(), down(home), desel(), sel()}, L"house_", 5},
+        {"left steps over a stored line break", L"a\\nb", {sel(), down(left), down(left)}, L"a_\\nb", 1},
+        {"backspace there deletes the letter", L"a\\nb", {sel(), down(left), down(left), down(backspace)},
+         L"_\\nb", 0},
+        {"backspace deletes a stored line break whole", L"a\\n", {sel(), down(backspace)}, L"a_", 1},
+        {"right steps over a stored line break", L"a\\nb", {sel(), down(home), down(right), down(right)},
+         L"a\\n_b", 3},
+        {"delete removes a stored line break whole", L"a\\nb", {sel(), down(home), down(right), down(del)},
+         L"a_b", 1},
+        {"right and delete stop at the end", L"ab", {sel(), down(right), down(del)}, L"ab_", 2},
+        {"left stops at the start", L"ab", {sel(), down(home), down(left)}, L"_ab", 0},
+        {"enter types a real line feed", L"ab", {sel(), down(enter)}, L"ab\n_", 3},
+        {"ctrl with a character types nothing", L"ab", {sel(), ch(L'c', true)}, L"ab_", 2},
+        {"a backspace character types nothing", L"ab", {sel(), ch(L'\b')}, L"ab_", 2},
+        {"keys do nothing before a selection", L"ab", {ch(L'c'), down(backspace), down(home)}, L"ab", -1},
+        {"paste goes before the marker", L"ab", {sel(), down(home), down(v, true)}, L"xy_ab", 2},
+        {"the first undo takes back the second character", L"ab", {sel(), ch(L'c'), ch(L'd'), down(z, true)},
+         L"abc_", 3},
+        {"the second undo the first", L"ab", {sel(), ch(L'c'), ch(L'd'), down(z, true), down(z, true)}, L"ab_", 2},
+        {"redo gives the undone step back", L"ab",
+         {sel(), ch(L'c'), ch(L'd'), down(z, true), down(z, true), down(z, true, true)}, L"abc_", 3},
+        {"two redos give both back", L"ab",
+         {sel(), ch(L'c'), ch(L'd'), down(z, true), down(z, true), down(z, true, true), down(z, true, true)},
+         L"abcd_", 4},
+        {"a new edit forgets the steps forward", L"ab",
+         {sel(), ch(L'c'), down(z, true), ch(L'e'), down(z, true, true)}, L"abe_", 3},
+        {"undo with nothing to undo", L"ab", {sel(), down(z, true)}, L"ab_", 2},
+        {"shift keys move nothing", L"ab", {sel(), down(home, false, true)}, L"ab_", 2},
+    };
+    for (const Case& c : cases) {
+        TextSpotEditor editor;
+        std::wstring text = c.start;
+        for (const Key& key : c.keys) {
+            switch (key.kind) {
+            case Key::select: editor.select(text); break;
+            case Key::deselect: editor.deselect(text); break;
+            case Key::end_edit: editor.end_edit(text); break;
+            case Key::character: editor.key_char(text, wchar_t(key.code), key.ctrl); break;
+            case Key::down: editor.key_down(text, key.code, key.ctrl, key.shift, [&] { return paste; }); break;
+            }
+        }
+        EXPECT_EQ(c.text, text) << c.what;
+        EXPECT_EQ(c.cursor, editor.cursor()) << c.what;
+    }
+}
+
+TEST(TextSpotEditor, an_empty_clipboard_changes_nothing)
+{
+    TextSpotEditor editor;
+    std::wstring text = L"ab";
+    editor.select(text);
+    EXPECT_FALSE(editor.key_down(text, v, true, false, [] { return std::wstring(); }));
+    EXPECT_EQ(L"ab_", text);
+    EXPECT_FALSE(editor.history().can_undo());
+}
+
+struct TextSpotPropFixture : ::testing::Test {
+    korvo::test::GuiSkin gui{"<menu/>", "<menu><dialog><text>house</text></dialog></menu>", ""};
+    korvo::properties::PropertyManager& lang = *korvo::engine::lang_property_manager();
+};
+
+TEST_F(TextSpotPropFixture, a_new_spot_creates_its_properties_and_shows_its_text)
+{
+    korvo::engine::TextSpotProp prop(nullptr, "menu/dialog/text", "menu/dialog/text",
+                                     korvo::engine::lang_property_manager_id, korvo::engine::lang_property_manager_id);
+    EXPECT_EQ(L"house", prop.spot()->text());
+    const korvo::properties::Properties* group = lang.properties("menu/dialog/text");
+    ASSERT_NE(nullptr, group);
+    for (const char* name : {"position", "dimensions", "font", "color", "align", "rect_alignment_hor",
+                             "rect_alignment_ver", "chars_per_time", "time_appear"})
+        EXPECT_NE(nullptr, group->property(name)) << name;
+    EXPECT_EQ("left", group->property("align")->value());
+    EXPECT_EQ("top", group->property("rect_alignment_ver")->value());
+
+    korvo::engine::TextSpotProp unknown(nullptr, "menu/other", "menu/none/text",
+                                        korvo::engine::lang_property_manager_id,
+                                        korvo::engine::lang_property_manager_id);
+    EXPECT_EQ(L"", unknown.spot()->text());
+    EXPECT_TRUE(gui.skin().text_exist("menu/none/text")) << "an unknown key gets an empty text";
+}
+
+// Saving the language texts while a text is edited stores it without the marker.
+TEST_F(TextSpotPropFixture, saving_ends_the_edit_first)
+{
+    korvo::engine::TextSpotProp prop(nullptr, "menu/dialog/text", "menu/dialog/text",
+                                     korvo::engine::lang_property_manager_id, korvo::engine::lang_property_manager_id);
+    prop.on_selected();
+    prop.on_key_char(L's', false);
+    EXPECT_EQ(L"houses_", gui.skin().text("menu/dialog/text"));
+    gui.skin().save_texts();
+    EXPECT_EQ(L"houses", gui.skin().text("menu/dialog/text"));
+    EXPECT_EQ(L"houses", prop.spot()->text());
+    EXPECT_FALSE(prop.editor().editing());
+    prop.on_selected();
+    EXPECT_EQ(L"houses_", gui.skin().text("menu/dialog/text")) << "a new selection goes on where it stood";
+}
+
+} // namespace

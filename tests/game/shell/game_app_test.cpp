@@ -1,0 +1,282 @@
+// The game's application: its start-up order and the files it reads and writes, the
+// first screens, the close request and the confirmed exit, and the music switches.
+#include "game_app_fixture.h"
+
+#include "data_access/config.h"
+#include "engine/gui/logo_screen.h"
+#include "engine/music_player.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/game_screens.h"
+#include "game/shell/session_controller.h"
+#include "platform/os/shell.h"
+#include "platform/window/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using korvo::game::CloseAnswer;
+using korvo::test::GameFixture;
+
+TEST_F(GameFixture, a_german_start_reads_the_files_of_its_language_in_order)
+{
+    write("publisher/app.xml", R"(<app language="de" publisher="korvo77"/>)");
+    auto app = start();
+    EXPECT_EQ((std::vector<std::string>{"data/properties.xml", "data/properties_de.xml", "data/properties.xml",
+                                        "data/skin_de.xml", "data/de.xml", "data/resources.xml",
+                                        "data/common_skin.xml"}),
+              app->startup_files());
+    EXPECT_EQ("Hidden", app->m_product_name);
+    EXPECT_EQ("2.5", app->m_product_version);
+    EXPECT_EQ("Hidden de", app->m_title);
+    EXPECT_EQ("data/playlist.txt", app->playing_playlist());
+    EXPECT_EQ(1024, app->m_width);
+    EXPECT_EQ(768, app->m_height);
+}
+
+TEST_F(GameFixture, a_missing_product_file_ends_the_start_with_its_name)
+{
+    std::filesystem::remove(program / "data/properties.xml");
+    try {
+        korvo::test::TestGame app(program.string());
+        FAIL() << "the game started without its product file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string("Cannot open data/properties.xml"), e.what());
+    }
+}
+
+TEST_F(GameFixture, the_first_step_shows_the_logo_over_the_main_menu)
+{
+    auto app = start();
+    korvo::game::gui::ScreenSystem* screens = app->game_screen_system();
+    ASSERT_NE(nullptr, screens);
+    EXPECT_FALSE(app->should_quit()) << "the empty stack before the first step ends nothing";
+    app->step();
+    app->step();
+    const auto& stack = screens->stack();
+    ASSERT_EQ(2u, stack.size());
+    EXPECT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(stack[0].get()));
+    EXPECT_NE(nullptr, dynamic_cast<korvo::engine::DefaultLogoScreen*>(stack[1].get()));
+    EXPECT_TRUE(screens->started());
+    EXPECT_FALSE(app->should_quit());
+}
+
+// Requests are applied at the next step, in the order they were made.
+TEST_F(GameFixture, screen_requests_wait_for_the_next_step)
+{
+    auto app = start();
+    app->step();
+    auto* screens = app->game_screen_system();
+    const std::size_t before = screens->stack().size();
+    auto dialog = korvo::game::gui::create_confirm_close_game_screen();
+    korvo::game::gui::push_modal_screen(dialog);
+    EXPECT_EQ(before, screens->stack().size());
+    app->step();
+    ASSERT_EQ(before + 1, screens->stack().size());
+    EXPECT_EQ(dialog, screens->top());
+
+    // Pushed and popped in one step: never active.
+    auto passing = korvo::game::gui::create_confirm_close_game_screen();
+    korvo::game::gui::push_screen(passing);
+    korvo::game::gui::pop_screen();
+    korvo::game::gui::pop_screen();
+    app->step();
+    EXPECT_EQ(before, screens->stack().size());
+    EXPECT_FALSE(passing->is_active());
+}
+
+TEST_F(GameFixture, the_close_table_answers_by_the_screens_at_hand)
+{
+    auto app = start();
+    korvo::engine::DefaultLogoScreen logo;
+    korvo::game::gui::LoadingScreen loading;
+    korvo::game::gui::ConfirmCloseGameScreen confirm;
+    korvo::game::gui::ScreenWithImage promo(nullptr, nullptr);
+    korvo::game::gui::ScreenWithImage other(nullptr, nullptr);
+    struct Case {
+        const char* what;
+        const korvo::screens::Screen* present;
+        const korvo::screens::Screen* coming;
+        const korvo::screens::Screen* promo;
+        CloseAnswer answer;
+    };
+    const Case cases[] = {
+        {"the logo is up", &logo, &other, nullptr, CloseAnswer::close_now},
+        {"a loading screen is coming", &other, &loading, nullptr, CloseAnswer::close_now},
+        {"the promotion is coming", &other, &promo, &promo, CloseAnswer::close_now},
+        {"the confirmation is coming already", &other, &confirm, nullptr, CloseAnswer::ignore},
+        {"a plain screen", &other, &other, nullptr, CloseAnswer::ask},
+        {"a promotion that is not on top", &other, &other, &promo, CloseAnswer::ask},
+        {"nothing on the stack", nullptr, nullptr, nullptr, CloseAnswer::ask},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.answer, korvo::game::close_answer(c.present, c.coming, c.promo)) << c.what;
+}
+
+TEST_F(GameFixture, a_confirmed_close_writes_the_options_back_and_quits)
+{
+    auto app = start();
+    app->step();
+    app->step();
+    auto* screens = app->game_screen_system();
+    // Under the logo the window closes at once.
+    EXPECT_TRUE(app->on_close_request());
+    screens->top()->close();
+    app->step();
+    ASSERT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(screens->top().get()));
+
+    EXPECT_FALSE(app->on_close_request());
+    EXPECT_FALSE(app->on_close_request()) << "a second request while the first is queued";
+    app->step();
+    auto* confirm = dynamic_cast<korvo::game::gui::ConfirmCloseGameScreen*>(screens->top().get());
+    ASSERT_NE(nullptr, confirm);
+    EXPECT_EQ(2u, screens->stack().size()) << "one confirmation only";
+    EXPECT_FALSE(app->should_quit());
+
+    confirm->confirm();
+    EXPECT_TRUE(app->exiting());
+    EXPECT_TRUE(app->should_quit());
+    // The window ran windowed: the next start comes up windowed too.
+    EXPECT_FALSE(korvo::engine::user_config().get_bool("screen/@full_screen", true));
+    EXPECT_NE(std::string::npos, read(app->user_config_file()).find("full_screen=\"false\""));
+}
+
+TEST_F(GameFixture, a_cancelled_close_goes_back_to_the_menu)
+{
+    auto app = start();
+    app->step();
+    app->step();
+    auto* screens = app->game_screen_system();
+    screens->top()->close();
+    app->step();
+    app->on_close_request();
+    app->step();
+    auto* confirm = dynamic_cast<korvo::game::gui::ConfirmCloseGameScreen*>(screens->top().get());
+    ASSERT_NE(nullptr, confirm);
+    confirm->cancel();
+    app->step();
+    EXPECT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(screens->top().get()));
+    EXPECT_FALSE(app->exiting());
+    EXPECT_FALSE(app->should_quit());
+}
+
+TEST_F(GameFixture, the_statistics_file_is_written_at_exit_and_read_at_start)
+{
+    {
+        auto app = start();
+        app->step();
+    }
+    const auto stats = save_root() / "saves" / "stats.dat";
+    ASSERT_TRUE(std::filesystem::exists(stats));
+    const std::string written = read(stats);
+    reset_globals();
+    {
+        auto app = start();
+    }
+    EXPECT_EQ(written, read(stats));
+}
+
+// The music follows what actually plays: the same playlist again restarts nothing,
+// and after a switch that failed the old playlist starts again.
+TEST_F(GameFixture, music_switches_follow_what_plays)
+{
+    auto app = start();
+    ASSERT_EQ("data/playlist.txt", app->playing_playlist());
+    ASSERT_TRUE(app->music().is_on());
+    // A restart would read the file again.
+    write("data/playlist.txt", "data/a.ogg\ndata/c.ogg\n");
+    app->play_music("data/playlist.txt", false);
+    EXPECT_EQ(1u, app->music().playlist().size()) << "the same playlist was restarted";
+    app->play_music("data/playlist.txt", true);
+    EXPECT_EQ(1, app->music().mode()) << "only the order changes";
+    EXPECT_EQ(1u, app->music().playlist().size());
+
+    app->play_music("data/missing.txt", false);
+    EXPECT_FALSE(app->music().is_on());
+    EXPECT_EQ("", app->playing_playlist());
+    app->play_music("data/playlist.txt", false);
+    EXPECT_TRUE(app->music().is_on());
+    EXPECT_EQ("data/playlist.txt", app->playing_playlist());
+    EXPECT_EQ(2u, app->music().playlist().size());
+
+    app->play_music("", false);
+    EXPECT_FALSE(app->music().is_on());
+}
+
+} // namespace
+
+namespace {
+
+// F9 is a developer's key: the player's cheat option opens the property window as the
+// developer switch does, and without either the module is not even looked for.
+TEST_F(GameFixture, the_cheat_option_opens_the_property_window)
+{
+    const auto modules = dir / "modules";
+    std::filesystem::create_directories(modules);
+    std::filesystem::copy_file(KORVO_PROPERTY_WND_TEST_MODULE, modules / "property_wnd.so");
+    for (const char* cheat : {"0", "1"}) {
+        reset_globals();
+        std::filesystem::remove_all(save_root().parent_path().parent_path());
+        auto app = start();
+        korvo::engine::user_config().set_string("app/@cheat", cheat);
+        app->set_module_folder(modules.string());
+        platform::os::Message f9;
+        f9.type = platform::os::MessageType::key_down;
+        f9.key = platform::os::vk::f1 + 8;
+        app->window()->post_message(f9);
+        app->step();
+        EXPECT_EQ(std::string(cheat) == "1", app->property_window_shown()) << "cheat " << cheat;
+        if (app->property_window_shown()) {
+            app->window()->post_message(f9);
+            app->step();
+        }
+        EXPECT_FALSE(app->property_window_shown());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The exit promotion's link opens in the browser only when it is a web link, handed
+// over as one argument; nothing else in the file is ever run or opened.
+TEST_F(GameFixture, the_exit_link_opens_only_a_web_link)
+{
+    struct Case {
+        const char* link;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://example.org/more?game=1", true},
+        {"http://example.org", true},
+        {"file:///etc/passwd", false},
+        {"fscommand\\wgame.exe", false},
+        {"https://example.org; rm -rf ~", false},
+        {"", false},
+    };
+    struct LauncherGuard {
+        ~LauncherGuard() { platform::os::set_link_launcher(nullptr); }
+    } guard;
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> launched;
+        platform::os::set_link_launcher([&launched](const std::vector<std::string>& argv) {
+            launched.push_back(argv);
+            return true;
+        });
+        write("ondrel.xml", std::string("<promo link=\"") + c.link + "\"/>");
+        reset_globals();
+        start().reset();
+        if (c.opened) {
+            ASSERT_EQ(1u, launched.size()) << c.link;
+            EXPECT_EQ(c.link, launched[0].back()) << "one argument, as written";
+        } else {
+            EXPECT_TRUE(launched.empty()) << c.link;
+        }
+    }
+}
+
+} // namespace
