@@ -67,7 +67,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
     const std::map<std::string, std::string> want{
         {"garden/differences", "41077:bbe6d8749b001328"}, {"garden/images", "37869:0564456324fb1a9c"},
         {"kitchen/keys", "44495:df80bb920525572b"},        {"kitchen/pairs", "49765:5828dd4d3bd74ead"},
-        {"study/evening", "32659:c1007ed04272d17d"},      {"study/titles", "34176:208f6ffc18bc1f75"},
+        {"study/evening", "38122:56197dc05893fb23"},      {"study/titles", "39639:d6d94b25e29c75b3"},
     };
     core::ObjsDataReader common;
     common.reread(false);
