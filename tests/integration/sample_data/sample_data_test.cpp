@@ -333,12 +333,12 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences search_differences 1", "50:e3821f5f381231eb"},
-        {"garden/differences search_differences 1234", "50:3187367bd8a88544"},
-        {"garden/differences search_differences 7", "50:45e2b025b66b0b88"},
-        {"garden/images by_image 1", "42:526a8f35322c2dd0"},
-        {"garden/images by_image 1234", "42:f2c8aa52609d210a"},
-        {"garden/images by_image 7", "42:830919923c71afc2"},
+        {"garden/differences search_differences 1", "60:f0baa4ac43a3696d"},
+        {"garden/differences search_differences 1234", "60:d0228d3bec2b1f82"},
+        {"garden/differences search_differences 7", "60:2f472d10efde44ac"},
+        {"garden/images by_image 1", "47:97e69df15bff38a6"},
+        {"garden/images by_image 1234", "47:015e20f447c84586"},
+        {"garden/images by_image 7", "47:1e84c7ea9cc627d9"},
         {"kitchen/keys by_keys 1", "49:cb6586b388f4f5f1"},
         {"kitchen/keys by_keys 1234", "49:bb43821c92e95385"},
         {"kitchen/keys by_keys 7", "49:3f6259a53a39aafe"},

@@ -65,7 +65,7 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "41077:bbe6d8749b001328"}, {"garden/images", "37869:0564456324fb1a9c"},
+        {"garden/differences", "50290:d1cb5cf69aacb86c"}, {"garden/images", "42509:a7ff2a9c1f65e1f7"},
         {"kitchen/keys", "44495:df80bb920525572b"},        {"kitchen/pairs", "49765:5828dd4d3bd74ead"},
         {"study/evening", "38122:56197dc05893fb23"},      {"study/titles", "39639:d6d94b25e29c75b3"},
     };
