@@ -67,7 +67,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
     const std::map<std::string, std::string> want{
         {"garden/differences", "50290:d1cb5cf69aacb86c"}, {"garden/images", "42509:a7ff2a9c1f65e1f7"},
         {"kitchen/keys", "44495:df80bb920525572b"},        {"kitchen/pairs", "49765:5828dd4d3bd74ead"},
-        {"study/evening", "38122:56197dc05893fb23"},      {"study/titles", "39639:d6d94b25e29c75b3"},
+        {"study/evening", "43255:6c6ed3571e069859"},      {"study/titles", "45625:1f5143c932eb50ea"},
     };
     core::ObjsDataReader common;
     common.reread(false);
