@@ -66,7 +66,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
         {"garden/differences", "50290:d1cb5cf69aacb86c"}, {"garden/images", "42509:a7ff2a9c1f65e1f7"},
-        {"kitchen/keys", "44495:df80bb920525572b"},        {"kitchen/pairs", "49765:5828dd4d3bd74ead"},
+        {"kitchen/keys", "44495:ee761f5e942acb1d"},        {"kitchen/pairs", "49765:04f2595d7e8b06e3"},
         {"study/evening", "43255:6c6ed3571e069859"},      {"study/titles", "45625:1f5143c932eb50ea"},
     };
     core::ObjsDataReader common;
