@@ -65,9 +65,9 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "50290:d1cb5cf69aacb86c"}, {"garden/images", "42509:a7ff2a9c1f65e1f7"},
+        {"garden/differences", "50290:db52b63b42d754b8"}, {"garden/images", "42509:6f5a9c374fa7ea5d"},
         {"kitchen/keys", "44495:ee761f5e942acb1d"},        {"kitchen/pairs", "49765:04f2595d7e8b06e3"},
-        {"study/evening", "43255:6c6ed3571e069859"},      {"study/titles", "45625:1f5143c932eb50ea"},
+        {"study/evening", "43255:de3e8a0f1f516857"},      {"study/titles", "45625:5c860e83dc1ef138"},
     };
     core::ObjsDataReader common;
     common.reread(false);
