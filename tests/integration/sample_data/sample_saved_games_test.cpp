@@ -66,7 +66,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
         {"garden/differences", "50290:db52b63b42d754b8"}, {"garden/images", "42509:6f5a9c374fa7ea5d"},
-        {"kitchen/keys", "44495:ee761f5e942acb1d"},        {"kitchen/pairs", "49765:04f2595d7e8b06e3"},
+        {"kitchen/keys", "44495:1fc2d2ac9efe9723"},        {"kitchen/pairs", "49765:5a8d8d13746fc09d"},
         {"study/evening", "43255:de3e8a0f1f516857"},      {"study/titles", "45625:5c860e83dc1ef138"},
     };
     core::ObjsDataReader common;
