@@ -333,12 +333,12 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences search_differences 1", "60:285c8076d19a4bef"},
-        {"garden/differences search_differences 1234", "60:554945391616d470"},
-        {"garden/differences search_differences 7", "60:b7a12ff28ab66052"},
-        {"garden/images by_image 1", "47:3a473cfe5304ff38"},
-        {"garden/images by_image 1234", "47:cbff835a966e6808"},
-        {"garden/images by_image 7", "47:417352e3f4a0f5c5"},
+        {"garden/differences search_differences 1", "66:d52e8d4054aa8d81"},
+        {"garden/differences search_differences 1234", "66:64e30bb4b5c5f0ae"},
+        {"garden/differences search_differences 7", "66:3abd9837af788fc3"},
+        {"garden/images by_image 1", "52:29b43f6d9a760f20"},
+        {"garden/images by_image 1234", "52:fd512503951b6942"},
+        {"garden/images by_image 7", "52:f20b6a143f3f00a3"},
         {"kitchen/keys by_keys 1", "49:a26402889eceb1a0"},
         {"kitchen/keys by_keys 1234", "49:3cd7347106c87358"},
         {"kitchen/keys by_keys 7", "49:98b8c1d69e9cdceb"},
