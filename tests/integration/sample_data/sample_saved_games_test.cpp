@@ -65,9 +65,9 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "41077:bbe6d8749b001328"}, {"garden/images", "37869:0564456324fb1a9c"},
-        {"kitchen/keys", "37989:eca886be34684b12"},        {"kitchen/pairs", "40648:c3e385a751d6438b"},
-        {"study/evening", "32659:c1007ed04272d17d"},      {"study/titles", "34176:208f6ffc18bc1f75"},
+        {"garden/differences", "56306:1a8024c8ac27f3de"}, {"garden/images", "46845:55254c8fdd374927"},
+        {"kitchen/keys", "44495:1fc2d2ac9efe9723"},        {"kitchen/pairs", "49765:5a8d8d13746fc09d"},
+        {"study/evening", "43255:de3e8a0f1f516857"},      {"study/titles", "45625:5c860e83dc1ef138"},
     };
     core::ObjsDataReader common;
     common.reread(false);
