@@ -72,7 +72,8 @@ void PointPathMover::build_path()
         float length = 0;
         if (step > 0)
             for (float t = keys[k - 1].time + step; t < keys[k].time; t += step) {
-                const math::Point2F sample = waypoints.value(t);
+                // Every sample lies in segment k: no search for it.
+                const math::Point2F sample = waypoints.value_in_segment(k, t);
                 length += math::length(sample - last);
                 last = sample;
             }
