@@ -214,6 +214,20 @@ std::vector<std::shared_ptr<fw::MemoryImage>> text_line_images(const std::wstrin
     return images;
 }
 
+void apply_text_params(engine::TextSpot& spot, const TextParams& params)
+{
+    spot.set_position({params.position.x, params.position.y});
+    spot.set_dimensions({params.dimensions.x, params.dimensions.y});
+    spot.set_color(params.color);
+    if (const engine::Skin* skin = engine::skin()) {
+        std::shared_ptr<fw::Font> font = skin->font_no_throw(params.font_id);
+        if (!font)
+            soft_check_failed("no font '", params.font_id, "' in the skin");
+        spot.set_font(std::move(font));
+    }
+    spot.set_line_alignment(1);
+}
+
 math::RectI lerp(const math::RectI& a, const math::RectI& b, float k)
 {
     if (!(0 <= k && k <= 1))

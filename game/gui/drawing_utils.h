@@ -4,6 +4,7 @@
 // changes the context's colour or colourising gives it back before returning (the
 // triangle outline excepted: it leaves its colour set).
 #include "engine/gui/control.h"
+#include "game/lib/value_readers.h"
 #include "imaging/images/color.h"
 #include "imaging/images/image.h"
 #include "k/math/rect.h"
@@ -58,6 +59,10 @@ std::shared_ptr<fw::MemoryImage> text_image(const std::wstring& text, std::share
 // One image per laid-out line, each moved by the line's offsets.
 std::vector<std::shared_ptr<fw::MemoryImage>> text_line_images(const std::wstring& text, std::shared_ptr<fw::Font> font,
                                                                const fw::Color& colour, int width, bool break_words);
+
+// The spot takes the layout's position, size and colour, the application skin's font of
+// its font id, and centres each line.
+void apply_text_params(engine::TextSpot& spot, const TextParams& params);
 
 // Each coordinate trunc(k * (b - a) + a); k outside 0 to 1 is logged.
 math::RectI lerp(const math::RectI& a, const math::RectI& b, float k);

@@ -16,7 +16,8 @@ const std::string* find_or_log(const engine::XmlReader& reader, std::string_view
 
 float xml_float(const engine::XmlReader& reader, std::string_view key, float default_value, bool required)
 {
-    return find_or_log(reader, key, required) ? reader.get_float(key, default_value) : default_value;
+    const std::string* text = find_or_log(reader, key, required);
+    return text ? engine::text_to_float(*text) : default_value;
 }
 
 std::string xml_string(const engine::XmlReader& reader, std::string_view key, std::string_view default_value,

@@ -5,6 +5,9 @@
 #include "base/log_capture.h"
 #include "engine/gui_skin_fixture.h"
 #include "engine/properties/property_registry.h"
+#include "engine/gui/static_text.h"
+#include "engine/gui/text_spot.h"
+#include "framework/sys_font.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,33 @@ TEST_F(Placement, FittedAtAnchorFractionsEachAxisOnItsOwn)
     korvo::test::LogCapture log;
     lib::fit_tooltip(*tip, {2000, 100}, 0, 0, box);
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: fit_box.contains(p)"));
+}
+
+TEST(TooltipWithButton, FallsBackToTheSystemFontAndWrapsAtAThirdOfTheScreen)
+{
+    korvo::test::GuiSkin gui{"<menu><tb><text color=\"10;20;30\"/></tb></menu>",
+                             "<menu><tb><text>One two three four five six seven eight nine ten eleven twelve thirteen "
+                             "fourteen fifteen sixteen seventeen eighteen nineteen twenty</text></tb></menu>",
+                             ""};
+    lib::Tooltip_Text_Button tip("menu/tb");
+    const auto& text = const_cast<engine::StaticText&>(tip.text_control());
+    ASSERT_NE(nullptr, dynamic_cast<fw::SysFont*>(const_cast<engine::StaticText&>(text).spot().font().get()))
+        << "no \"/font\" in the skin: the system font";
+    // A 1024-wide application wraps at 341 pixels: the widest line is no wider.
+    EXPECT_LE(text.dimensions().x, engine::application_width() / 3);
+    EXPECT_GT(text.dimensions().x, engine::application_width() / 3 - 100);
+    const int wrapped_height = text.dimensions().y;
+    EXPECT_GT(wrapped_height, 20) << "several lines";
+    tip.set_text_width(2000);
+    EXPECT_LT(text.dimensions().y, wrapped_height) << "wider and lower";
+    // The button lies centred below the text.
+    const auto size = tip.dimensions();
+    const auto button = tip.button().position();
+    EXPECT_EQ((size.x - tip.button().dimensions().x) / 2, button.x);
+    EXPECT_GE(button.y, text.position().y + text.dimensions().y);
+    int clicks = 0;
+    tip.set_notify([&] { ++clicks; });
+    EXPECT_EQ(0, clicks);
 }
 
 } // namespace
