@@ -3,10 +3,9 @@
 #include "data_access/config.h"
 #include "data_access/pak_interface.h"
 #include "engine/a3d/loading.h"
-#include "engine/app.h"
 #include "engine/gui/skin.h"
 #include "engine/sound.h"
-#include "resources/group_resource_manager.h"
+#include "resources/resource.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "k/profiler.h"
@@ -151,7 +150,8 @@ ImagesCache::ImagePtr ImagesCache::object_image(const std::string& relative_path
 int load_sound(const std::string& file_path, bool create_empty_wav, int check_type)
 {
     int id = no_sound;
-    if (resources::GroupResourceManager* cache = engine::grm())
+    // The application's resource cache, as the skins' media take theirs.
+    if (resources::ResourceManager* cache = resources::application_cache())
         if (auto sound = engine::sound_resource(*cache, file_path, create_empty_wav))
             id = sound->id();
     if (id == no_sound && (check_type == check_existance || create_empty_wav))
