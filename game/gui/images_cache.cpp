@@ -82,7 +82,8 @@ ImagesCache::ImagePtr ImagesCache::load_image(const std::string& path, int check
     const bool coin = is_coin(path);
     if (coin && m_coin)
         return m_coin;
-    ImagePtr image = image_of(path, false);
+    // Kept out of the skin's own cache: a level's images go with the level.
+    ImagePtr image = image_of(path, true);
     if (!image && check_type == check_existance) {
         const LogEntry entry = default_info_channel.entry();
         entry << "current_directory = \"" << current_directory() << "\")" << std::endl;
