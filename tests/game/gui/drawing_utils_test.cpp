@@ -2,6 +2,8 @@
 #include "game/gui/drawing_utils.h"
 
 #include "base/log_capture.h"
+#include "engine/fake_font.h"
+#include "engine/gui/text_spot.h"
 #include "engine/gui_skin_fixture.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
@@ -160,6 +162,32 @@ TEST(DrawingUtils, ControlsArrayCentresItsControlsAndGrows)
     korvo::test::LogCapture log;
     array.add(nullptr, {0, 0, 1, 1});
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: control"));
+}
+
+TEST(DrawingUtils, TextImagesOfTheWholeTextAndOfEachLine)
+{
+    auto font = std::make_shared<korvo::test::FakeFont>();
+    const fw::Color red(255, 0, 0, 255);
+    const auto empty = lib::text_image(L"", font, red, 100, false);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(2, empty->GetHeight()) << "an empty text is 2 pixels high";
+
+    const auto spot = lib::make_text_spot(L"AAAA BBBB", font, red, 60, false);
+    EXPECT_EQ(1, spot->line_alignment()) << "every line centred";
+    ASSERT_EQ(2, spot->line_count());
+    const auto whole = lib::text_image(L"AAAA BBBB", font, red, 60, false);
+    EXPECT_EQ(spot->dimensions().y + 2, whole->GetHeight());
+    EXPECT_EQ(spot->dimensions().x, whole->GetWidth());
+    bool painted = false;
+    for (int y = 0; y < whole->GetHeight() && !painted; ++y)
+        for (int x = 0; x < whole->GetWidth() && !painted; ++x)
+            painted = whole->GetPixel(x, y) != 0;
+    EXPECT_TRUE(painted) << "the text was drawn into the image";
+
+    const auto lines = lib::text_line_images(L"AAAA BBBB", font, red, 60, false);
+    ASSERT_EQ(2u, lines.size());
+    for (const auto& line : lines)
+        EXPECT_EQ(40, line->GetWidth()) << "one four-letter line each";
 }
 
 TEST(DrawingUtils, SavedImagesArePngWhateverTheExtension)
