@@ -3,6 +3,7 @@
 #include "framework/app_base.h"
 #include "framework/graphics.h"
 #include "imaging/images/image.h"
+#include "game/lib/cursor_type.h"
 #include "game/logic/game/game.h"
 #include "k/log.h"
 #include "k/profiler.h"
@@ -70,15 +71,7 @@ std::shared_ptr<CursorData> read_cursor(const engine::Skin& skin, const std::str
 
 } // namespace
 
-int cursor_type_from_fw_cursor(int fw_cursor)
-{
-    if (fw_cursor >= 0 && fw_cursor <= 3)
-        return fw_cursor;
-    if (fw_cursor == 11)
-        return -1;
-    soft_check_failed("false");
-    return 0;
-}
+int cursor_type_from_fw_cursor(int fw_cursor) { return cursor_layer(fw_cursor); }
 
 CursorManager::CursorManager() = default;
 

@@ -39,7 +39,7 @@ struct CursorData {
     std::string id;
     int fw_cursor = 0;
     korvo::math::Point2<int> offset{0, 0};
-    UniversalDrawer drawer;
+    lib::UniversalDrawer drawer;
 };
 
 class CursorManager {

@@ -1,6 +1,6 @@
 #include "game/gui/engine_skins.h"
 
-#include "game/Core/campaign/images_cache.h"
+#include "game/gui/images_cache.h"
 #include "engine/gui/skin.h"
 
 #include <string>
@@ -52,13 +52,17 @@ void install_engine_skins(std::shared_ptr<const engine::Skin> common, std::share
 {
     if (!common) {
         set_campaign_skin(nullptr);
-        ImagesCache::set_image_loader(nullptr);
+        lib::ImagesCache::set_image_loader(nullptr);
+        lib::ImagesCache::set_animation_loader(nullptr);
         return;
     }
+    // Media by path come from the application skin, or the common one without it.
+    std::shared_ptr<const engine::Skin> media = app ? app : common;
     set_campaign_skin(std::make_shared<EngineCampaignSkin>(common, std::move(app)));
-    ImagesCache::set_image_loader([common](const std::string& path, bool no_cache) {
-        return common->get_image(path, no_cache);
+    lib::ImagesCache::set_image_loader([media](const std::string& path, bool no_cache) {
+        return media->get_image(path, no_cache);
     });
+    lib::ImagesCache::set_animation_loader([media](const std::string& path) { return media->get_a3d_animation(path); });
 }
 
 } // namespace korvo::game::core

@@ -1,7 +1,8 @@
 #pragma once
 // The game's skin seams served by the engine's loaded skins: the campaign's settings
-// and texts from the common and application skins, and the level screens' images
-// through the common skin's image lookup (its cache and the localised path).
+// and texts from the common and application skins, and the images and scene animations
+// of the images cache through the application skin's lookups (the common skin's when
+// there is no application skin): their caches and the localised paths.
 #include "game/Core/campaign/campaign_skin.h"
 
 #include <memory>

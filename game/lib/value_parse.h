@@ -3,6 +3,7 @@
 // "; " between the numbers).
 #include "k/log.h"
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -11,9 +12,33 @@
 namespace korvo::game::lib {
 
 namespace detail {
-inline int leading_int(std::string_view text)
+// The integer at the start of the text as atoi reads it (blanks, a sign, digits), but
+// without atoi's undefined overflow: a number beyond the int range gives the nearest
+// end of the range and sets out_of_range.
+inline int leading_int(std::string_view text, bool* out_of_range = nullptr)
 {
-    return std::atoi(std::string(text).c_str());
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    bool overflow = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (!overflow)
+            value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            overflow = true;
+    }
+    if (negative)
+        value = -value;
+    if (overflow || value > INT_MAX || value < INT_MIN) {
+        if (out_of_range)
+            *out_of_range = true;
+        return negative ? INT_MIN : INT_MAX;
+    }
+    return static_cast<int>(value);
 }
 inline float leading_float(std::string_view text)
 {
@@ -43,13 +68,16 @@ inline float leading_float(std::string_view text)
 
 // x = the integer at the start; y = the integer after the first ';'. A text without
 // ';' gives y = 0 and, when required, a logged line.
+// A number beyond the int range is held at the range's end and, when required, logged
+// as an incorrect text.
 inline std::pair<int, int> vector2i_from_string(std::string_view text, bool required = true)
 {
-    std::pair<int, int> v{detail::leading_int(text), 0};
+    bool out_of_range = false;
+    std::pair<int, int> v{detail::leading_int(text, &out_of_range), 0};
     std::size_t semicolon = text.find(';');
     if (semicolon != std::string_view::npos)
-        v.second = detail::leading_int(text.substr(semicolon + 1));
-    else if (required)
+        v.second = detail::leading_int(text.substr(semicolon + 1), &out_of_range);
+    if ((semicolon == std::string_view::npos || out_of_range) && required)
         soft_check_failed("incorrect string for Vector2I: ", text);
     return v;
 }
@@ -69,7 +97,8 @@ struct IntTriple {
     int a = 0, b = 0, c = 0;
 };
 
-// Three integers separated by ';'; a missing part is 0.
+// Three integers separated by ';'; a missing part is 0, a number beyond the int range
+// is held at the range's end.
 inline IntTriple parse_int_triple(std::string_view text)
 {
     IntTriple t;
@@ -81,6 +110,24 @@ inline IntTriple parse_int_triple(std::string_view text)
     std::size_t second = text.find(';', first + 1);
     if (second != std::string_view::npos)
         t.c = detail::leading_int(text.substr(second + 1));
+    return t;
+}
+
+struct FloatTriple {
+    float a = 0, b = 0, c = 0;
+};
+
+inline FloatTriple parse_float_triple(std::string_view text)
+{
+    FloatTriple t;
+    t.a = detail::leading_float(text);
+    std::size_t first = text.find(';');
+    if (first == std::string_view::npos)
+        return t;
+    t.b = detail::leading_float(text.substr(first + 1));
+    std::size_t second = text.find(';', first + 1);
+    if (second != std::string_view::npos)
+        t.c = detail::leading_float(text.substr(second + 1));
     return t;
 }
 

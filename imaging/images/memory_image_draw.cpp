@@ -165,6 +165,19 @@ void MemoryImage::StretchBlt(Image* source, const Rect& dest, const Rect& src, c
     BitsChanged();
 }
 
+namespace {
+// The colour at barycentric weights of three ARGB colours, channel by channel, rounded.
+uint32_t mix_colours(uint32_t ca, uint32_t cb, uint32_t cc, float w0, float w1, float w2)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float v = w0 * float(ca >> shift & 255) + w1 * float(cb >> shift & 255) + w2 * float(cc >> shift & 255);
+        out |= uint32_t(std::clamp(int(v + 0.5f), 0, 255)) << shift;
+    }
+    return out;
+}
+} // namespace
+
 void MemoryImage::BltTrianglesTex(Image* source, const TriVertex (*tris)[3], int count, const DrawState& state)
 {
     const Source from(source);
@@ -180,6 +193,7 @@ void MemoryImage::BltTrianglesTex(Image* source, const TriVertex (*tris)[3], int
         const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (std::fabs(area) < 1e-12f)
             continue;
+        const bool flat = a.color == b.color && a.color == c.color;
         const int x0 = std::max(bounds.x, int(std::ceil(std::min({a.x, b.x, c.x}))));
         const int x1 = std::min(bounds.x + bounds.width - 1, int(std::ceil(std::max({a.x, b.x, c.x}))) - 1);
         const int y0 = std::max(bounds.y, int(std::ceil(std::min({a.y, b.y, c.y}))));
@@ -194,11 +208,13 @@ void MemoryImage::BltTrianglesTex(Image* source, const TriVertex (*tris)[3], int
                 const float w2 = 1.0f - w0 - w1;
                 if (w0 < 0 || w1 < 0 || w2 < 0)
                     continue;
-                uint32_t s = a.color;
+                // The vertex colours are interpolated across the triangle (Gouraud
+                // shading, the device's default); one colour needs no mixing.
+                uint32_t s = flat ? a.color : mix_colours(a.color, b.color, c.color, w0, w1, w2);
                 if (from.bits) {
                     const float u = w0 * a.u + w1 * b.u + w2 * c.u, v = w0 * a.v + w1 * b.v + w2 * c.v;
                     const uint32_t texel = from.at(int(std::floor(u * sw)), int(std::floor(v * sh)));
-                    s = modulate(texel, a.color);
+                    s = modulate(texel, s);
                 }
                 if (state.colorize)
                     s = modulate(s, state.color.ToInt());

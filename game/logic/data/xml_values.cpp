@@ -1,6 +1,7 @@
 #include "game/logic/data/xml_values.h"
 
 #include "game/lib/value_parse.h"
+#include "game/lib/value_readers.h"
 #include "k/log.h"
 
 #include <locale>
@@ -39,15 +40,13 @@ int xml_read_int(const XmlAttributesReader& reader, std::string_view key, int de
 
 float xml_read_float(const XmlAttributesReader& reader, std::string_view key, float default_value, bool required)
 {
-    const std::string* text = find_or_log(reader, key, required);
-    return text ? engine::text_to_float(*text) : default_value;
+    return lib::xml_float(reader, key, default_value, required);
 }
 
 std::string xml_read_string(const XmlAttributesReader& reader, std::string_view key,
                             std::string_view default_value, bool required)
 {
-    const std::string* text = find_or_log(reader, key, required);
-    return text ? *text : std::string(default_value);
+    return lib::xml_string(reader, key, default_value, required);
 }
 
 namespace {

@@ -31,16 +31,10 @@
 #include "k/random.h"
 #include "k/ticks.h"
 #include "data_access/config.h"
+#include "game/lib/cursor_type.h"
 
 namespace korvo::game::logic {
 namespace {
-
-constexpr const char* cursor_names[cursor_types_num] = {
-    "pointer", "hand", "dragging", "text", "candle", "match", "hint", "hint_not_avail",
-    "dyn_obj_locked", "dyn_obj_change", "dyn_obj_change_to_separate_window",
-    "dyn_obj_in_separate_window_change", "animated_obj_change", "attach", "lighting_on", "lighting_off",
-    "ghost_aiming", "ghost_kicking", "blot_eraser", "change_location_left", "change_location_right",
-    "change_location_down", "obj_items_show", "obj_items_hide"};
 
 engine::ConfigValueReadOnly<int> num_lifes("game/@num_lifes", 3);
 engine::ConfigValueReadOnly<bool> check_level_marking("debug/@check_level_marking", false);
@@ -101,7 +95,9 @@ ObjsToCreate objs_to_create(Game& game, const LevelMarkingData& marking)
     return result;
 }
 
-const char* cursor_type_name(int id) { return id >= 0 && id < cursor_types_num ? cursor_names[id] : ""; }
+// The saved records name cursors by numbers that may come from a damaged file: out of
+// range is quietly no name here, not a logged fault.
+const char* cursor_type_name(int id) { return id >= 0 && id < cursor_types_num ? game::cursor_type_name(id) : ""; }
 
 Game::Game() : m_impl(std::make_unique<Impl>(*this))
 {

@@ -48,7 +48,7 @@ class CampaignProgressData;
 class Shape;
 struct ObjsToCreate;
 
-// Cursor type names by id.
+// Cursor type names by id (the game library's table; out of range: empty, unlogged).
 const char* cursor_type_name(int id);
 inline constexpr int cursor_types_num = 24;
 

@@ -74,6 +74,21 @@ public:
             ++i;
         if (i >= m_keys.size())
             return m_keys.back().value;
+        return segment_value(i, x);
+    }
+
+    // The curve at time x between keys i - 1 and i (1 <= i < size), without the search
+    // for the segment: for callers that walk one segment in many small steps.
+    T value_in_segment(std::size_t i, float x)
+    {
+        if (!m_prepared)
+            prepare();
+        return segment_value(i, x);
+    }
+
+private:
+    T segment_value(std::size_t i, float x) const
+    {
         const Key& a = m_keys[i - 1];
         const Key& b = m_keys[i];
         float u = (x - a.time) / (b.time - a.time);
@@ -86,6 +101,7 @@ public:
         return a.value * h00 + a.out_tangent * h10 + b.value * h01 + b.in_tangent * h11;
     }
 
+public:
     void save(io::OStream& out) const override
     {
         const int n = detail::components(static_cast<const T*>(nullptr));

@@ -1,7 +1,7 @@
 // The campaign's skin values, texts and level images come from the engine's loaded
 // skins once they are installed, and go back to the defaults when they are taken away.
 #include "game/gui/engine_skins.h"
-#include "game/Core/campaign/images_cache.h"
+#include "game/gui/images_cache.h"
 #include "engine/gui/skin.h"
 #include "engine/properties/property_registry.h"
 
@@ -68,22 +68,22 @@ TEST_F(EngineSkins, CampaignValuesComeFromTheLoadedSkinsUntilTheyAreTakenAway)
     EXPECT_FLOAT_EQ(3.f, core::campaign_skin().float_value("menu/game", "score_initial", 3.f));
 }
 
-TEST_F(EngineSkins, LevelImagesLoadThroughTheCommonSkin)
+TEST_F(EngineSkins, LevelImagesLoadThroughTheInstalledSkins)
 {
     const std::string png = (dir / "coin.png").string();
     const std::string make = "convert -size 6x4 xc:red PNG32:'" + png + "' 2>/dev/null";
     ASSERT_EQ(0, std::system(make.c_str())) << "ImageMagick's convert made no test image";
     korvo::test::CurrentFolder here(dir.path());
 
-    core::ImagesCache cache;
-    EXPECT_EQ(nullptr, cache.load_image("data/none.png", false)) << "no loader before the skins are installed";
+    korvo::game::lib::ImagesCache cache;
+    EXPECT_EQ(nullptr, cache.load_image("data/none.png", 0)) << "no skin before the skins are installed";
     InstalledSkins installed(common, app);
-    core::ImagesCache loaded;
-    const auto image = loaded.load_image("coin.png", true);
+    korvo::game::lib::ImagesCache loaded;
+    const auto image = loaded.load_image("coin.png", 1);
     ASSERT_TRUE(image);
     EXPECT_EQ(6, image->GetWidth());
     EXPECT_EQ(4, image->GetHeight());
-    EXPECT_EQ(nullptr, loaded.load_image("missing.png", false));
+    EXPECT_EQ(nullptr, loaded.load_image("missing.png", 0));
 }
 
 } // namespace

@@ -1,0 +1,173 @@
+#include "game/gui/tooltips.h"
+
+#include "engine/gui/skin.h"
+#include "engine/gui/static_text.h"
+#include "engine/gui/text_button.h"
+#include "engine/properties/property_registry.h"
+#include "framework/sys_font.h"
+#include "game/lib/tooltip_fit.h"
+#include "k/log.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace korvo::game::lib {
+
+TooltipController::TooltipController(engine::Control* parent, const std::string& skin_path, const std::wstring& text)
+    : engine::Control(parent, "", engine::lang_property_manager_id),
+      m_tooltip(engine::make_text_tooltip(skin_path, text))
+{
+    set_tooltip(m_tooltip);
+}
+
+TooltipController::~TooltipController() { set_tooltip(nullptr); }
+
+struct Tooltip_Text_Button::Impl {
+    std::shared_ptr<engine::StaticText> text;
+    std::shared_ptr<fw::Font> fallback_font;
+    std::unique_ptr<engine::ImageTextPushButton> button;
+    int text_width = 0;
+    std::function<void()> notify;
+};
+
+Tooltip_Text_Button::Tooltip_Text_Button(const std::string& skin_path)
+    : engine::Tooltip(skin_path, engine::common_property_manager_id), m(std::make_unique<Impl>())
+{
+    m->button = std::make_unique<engine::ImageTextPushButton>(this, skin_path + "/button");
+    m->button->set_on_click([this] {
+        if (m->notify)
+            m->notify();
+    });
+    m->text = std::make_shared<engine::StaticText>();
+    const engine::Skin* skin = engine::skin();
+    if (skin)
+        m->text->set_text(skin->text(skin_path + "/text"));
+    std::shared_ptr<fw::Font> font;
+    try {
+        if (skin)
+            font = skin->font(skin_path + "/font");
+    } catch (const std::exception&) {
+        font = nullptr;
+    }
+    if (!font) {
+        m->fallback_font = std::make_shared<fw::SysFont>("SansSerif", 14, fw::ANSI_CHARSET, false, false, false);
+        font = m->fallback_font;
+    }
+    m->text->set_font(font);
+    if (skin)
+        m->text->set_color(skin->color(skin_path + "/text"));
+    relayout();
+}
+
+Tooltip_Text_Button::~Tooltip_Text_Button() = default;
+
+void Tooltip_Text_Button::set_text(const std::wstring& text)
+{
+    m->text->set_text(text);
+    relayout();
+}
+
+void Tooltip_Text_Button::set_text_width(int width)
+{
+    m->text_width = width;
+    relayout();
+}
+
+void Tooltip_Text_Button::set_notify(std::function<void()> notify) { m->notify = std::move(notify); }
+
+const engine::StaticText& Tooltip_Text_Button::text_control() const { return *m->text; }
+engine::Control& Tooltip_Text_Button::button() const { return *m->button; }
+
+void Tooltip_Text_Button::relayout()
+{
+    const int width = m->text_width != 0 ? m->text_width : engine::application_width() / 3;
+    m->text->set_dimensions({width, 0});
+    m->text->fit_to_text();
+    set_content(m->text);
+    const int left = int(border_left()), top = int(border_top()), right = int(border_right());
+    const int bottom = int(border_bottom());
+    m->text->set_position({left, top});
+    const math::Dimensions2<int> text = m->text->dimensions();
+    const math::Dimensions2<int> button = m->button->dimensions();
+    const int tooltip_width = left + std::max(text.x, button.x) + right;
+    set_dimensions({tooltip_width, top + text.y + 2 * bottom + button.y});
+    m->button->set_position({(tooltip_width - button.x) / 2, top + text.y + bottom});
+}
+
+namespace {
+// Text tooltips become wider and lower at a new text width.
+void set_text_width(engine::Tooltip& tooltip, int width)
+{
+    if (auto* text = dynamic_cast<engine::TextTooltip*>(&tooltip))
+        text->set_text_width(width);
+    else if (auto* with_button = dynamic_cast<Tooltip_Text_Button*>(&tooltip))
+        with_button->set_text_width(width);
+}
+} // namespace
+
+void place_in_box(engine::Tooltip& tooltip, int x, int y, int offset, const math::RectI& box)
+{
+    if (2 * tooltip.dimensions().y > box.height())
+        set_text_width(tooltip, (2 * box.height()) / 3);
+    // At most one round of flips: a flipped frame is placed as it is.
+    for (;;) {
+        const math::Dimensions2<int> size = tooltip.dimensions();
+        const bool flipped_h = tooltip.is_flipped_horizontal(), flipped_v = tooltip.is_flipped_vertical();
+        int left = flipped_h ? x - offset : x + offset - size.x;
+        int top = flipped_v ? y : y - size.y;
+        if (flipped_h || flipped_v) {
+            tooltip.set_position({left, top});
+            return;
+        }
+        bool moved_left = false;
+        if (left + size.x > box.right) {
+            left = box.right - size.x;
+            moved_left = true;
+        }
+        if (top + size.y > box.bottom) {
+            tooltip.set_position({left, box.bottom - size.y});
+            return;
+        }
+        tooltip.set_position({left, top});
+        if (moved_left)
+            return;
+        bool flipped = false;
+        if (left < box.left) {
+            tooltip.flip_horizontal();
+            flipped = true;
+        }
+        if (top < box.top) {
+            tooltip.flip_vertical();
+            flipped = true;
+        }
+        if (!flipped)
+            return;
+    }
+}
+
+void fit_tooltip(engine::Tooltip& tooltip, const math::Point2F& p, float kx, float ky, const math::RectI& box)
+{
+    const math::Dimensions2<int> size = tooltip.dimensions();
+    if (!(size.x <= box.width() && size.y <= box.height()))
+        soft_check_failed("tooltip_size.lx() <= fit_box.lx() && tooltip_size.ly() <= fit_box.ly()");
+    const math::RectF area{float(box.left), float(box.top), float(box.right), float(box.bottom)};
+    if (!area.contains(p))
+        soft_check_failed("fit_box.contains(p)");
+    const AxisFit fx = fit_axis(p.x, kx, size.x, box.left, box.right);
+    const AxisFit fy = fit_axis(p.y, ky, size.y, box.top, box.bottom);
+    tooltip.set_position({fx.position, fy.position});
+    if (fx.flipped != tooltip.is_flipped_horizontal())
+        tooltip.flip_horizontal();
+    if (fy.flipped != tooltip.is_flipped_vertical())
+        tooltip.flip_vertical();
+}
+
+void set_control_size(engine::Control& control, const math::Dimensions2<int>& size) { control.set_dimensions(size); }
+
+void set_control_rect(engine::Control& control, const math::RectI& rect)
+{
+    control.set_position({rect.left, rect.top});
+    control.set_dimensions({rect.width(), rect.height()});
+}
+
+} // namespace korvo::game::lib

@@ -1,0 +1,60 @@
+#include "game/lib/media_paths.h"
+
+#include "data_access/pak_interface.h"
+#include "k/io/file.h"
+#include "k/profiler.h"
+
+namespace korvo::game::lib {
+
+namespace {
+std::size_t file_name_start(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+} // namespace
+
+bool file_with_any_ext_exists(const std::string& path)
+{
+    ProfileScope scope("file_with_any_ext_exists()");
+    if (paklib::p_AnyExtensionExists(path))
+        return true;
+    const std::size_t dot = path.rfind('.');
+    const bool has_extension = dot != std::string::npos && dot >= file_name_start(path);
+    DirectoryIterator listing(has_extension ? path : path + ".*");
+    return !listing.at_end();
+}
+
+std::vector<std::string> play_sound_rand_files_existent(const std::string& name)
+{
+    ProfileScope scope("play_sound_rand_files_existent()");
+    std::vector<std::string> files;
+    if (file_with_any_ext_exists(name))
+        files.push_back(name);
+    for (int i = 0;; ++i) {
+        std::string variant = name + "_" + std::to_string(i);
+        if (!file_with_any_ext_exists(variant))
+            break;
+        files.push_back(std::move(variant));
+    }
+    return files;
+}
+
+std::string file_name(std::string_view path) { return std::string(path.substr(file_name_start(path))); }
+
+std::string file_extension(std::string_view path)
+{
+    const std::string_view name = path.substr(file_name_start(path));
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+}
+
+std::string file_folder(std::string_view path) { return std::string(path.substr(0, file_name_start(path))); }
+
+std::string file_stem(std::string_view path)
+{
+    const std::string_view name = path.substr(file_name_start(path));
+    return std::string(name.substr(0, name.rfind('.')));
+}
+
+} // namespace korvo::game::lib

@@ -1,0 +1,205 @@
+// The drawing helpers: what they draw, where, and that the context's colour comes back.
+#include "game/gui/drawing_utils.h"
+
+#include "base/log_capture.h"
+#include "engine/fake_font.h"
+#include "engine/gui/text_spot.h"
+#include "engine/gui_skin_fixture.h"
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace lib = korvo::game::lib;
+using korvo::math::Point2F;
+
+namespace {
+
+// A destination that keeps the lines and blits asked of it.
+class CallImage : public fw::MemoryImage {
+public:
+    CallImage() : fw::MemoryImage(64, 64) {}
+    struct Line {
+        float x1, y1, x2, y2;
+        fw::Color colour;
+    };
+    struct Blit {
+        float x, y;
+        fw::Rect source;
+        fw::Color colour;
+        bool colorize;
+    };
+    std::vector<Line> lines;
+    std::vector<Blit> blits;
+    void DrawLine(float x1, float y1, float x2, float y2, const fw::DrawState& s) override
+    {
+        lines.push_back({x1, y1, x2, y2, s.color});
+    }
+    void Blt(fw::Image*, float x, float y, const fw::Rect& source, const fw::DrawState& s, bool) override
+    {
+        blits.push_back({x, y, source, s.color, s.colorize});
+    }
+};
+
+TEST(DrawingUtils, ImagesAtAConstantAlphaAndSnapped)
+{
+    fw::MemoryImage sprite(6, 4);
+    struct Case {
+        const char* what;
+        std::function<void(fw::Graphics&)> draw;
+        float x, y;
+        fw::Rect source;
+    };
+    const fw::Rect part{1, 1, 2, 2}, whole{0, 0, 6, 4};
+    const std::vector<Case> cases = {
+        {"snapped", [&](fw::Graphics& g) { lib::draw_image_at(g, &sprite, Point2F(10.7f, 3.2f), 90, true); }, 10, 3,
+         whole},
+        {"sub-pixel", [&](fw::Graphics& g) { lib::draw_image_at(g, &sprite, Point2F(10.5f, 3.25f), 90, false); },
+         10.5f, 3.25f, whole},
+        {"integer with a part",
+         [&](fw::Graphics& g) { lib::draw_image_at(g, &sprite, korvo::math::Point2I(4, 5), 90, part); }, 4, 5, part},
+        {"float with a part, snapped",
+         [&](fw::Graphics& g) { lib::draw_image_at(g, &sprite, Point2F(-1.5f, 2.9f), 90, true, part); }, -1, 2, part},
+    };
+    for (const Case& c : cases) {
+        CallImage target;
+        fw::Graphics g(&target);
+        g.SetColor(fw::Color(9, 8, 7, 6));
+        c.draw(g);
+        ASSERT_EQ(1u, target.blits.size()) << c.what;
+        EXPECT_EQ(c.x, target.blits[0].x) << c.what;
+        EXPECT_EQ(c.y, target.blits[0].y) << c.what;
+        EXPECT_EQ(c.source, target.blits[0].source) << c.what;
+        EXPECT_EQ(fw::Color(255, 255, 255, 90), target.blits[0].colour) << c.what;
+        EXPECT_TRUE(target.blits[0].colorize) << c.what;
+        EXPECT_EQ(fw::Color(9, 8, 7, 6), g.GetColor()) << c.what;
+        EXPECT_FALSE(g.GetColorizeImages()) << c.what;
+    }
+}
+
+TEST(DrawingUtils, OutlinesEllipsesAndDarkening)
+{
+    CallImage target;
+    fw::Graphics g(&target);
+    g.SetColor(fw::Color(1, 1, 1, 1));
+    lib::draw_ellipse(g, 20, 30, 10, fw::Color(255, 0, 0, 255), 4);
+    ASSERT_EQ(4u, target.lines.size());
+    const Point2F corners[] = {{30, 30}, {20, 40}, {10, 30}, {20, 20}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(corners[i].x, target.lines[i].x1, 1e-4f) << i;
+        EXPECT_NEAR(corners[i].y, target.lines[i].y1, 1e-4f) << i;
+        EXPECT_NEAR(corners[(i + 1) % 4].x, target.lines[i].x2, 1e-4f) << i;
+        EXPECT_NEAR(corners[(i + 1) % 4].y, target.lines[i].y2, 1e-4f) << i;
+        EXPECT_EQ(fw::Color(255, 0, 0, 255), target.lines[i].colour);
+    }
+    EXPECT_EQ(fw::Color(1, 1, 1, 1), g.GetColor());
+
+    lib::draw_triangle_outline(g, {0, 0}, {5, 0}, {0, 5}, fw::Color(0, 0, 255, 255));
+    ASSERT_EQ(7u, target.lines.size());
+    EXPECT_EQ(0.f, target.lines[6].x2);
+    EXPECT_EQ(0.f, target.lines[6].y2);
+    EXPECT_EQ(fw::Color(0, 0, 255, 255), g.GetColor()) << "the outline leaves its colour set";
+
+    fw::MemoryImage canvas(8, 8);
+    canvas.Fill(0xFFFFFFFFu);
+    fw::Graphics cg(&canvas);
+    cg.SetColor(fw::Color(5, 5, 5, 5));
+    lib::darken_rect(cg, {2, 2, 4, 4}, 128);
+    EXPECT_EQ(fw::Color(5, 5, 5, 5), cg.GetColor());
+    EXPECT_EQ(0xFFFFFFFFu, canvas.GetPixel(1, 2));
+    EXPECT_EQ(0xFFFFFFFFu, canvas.GetPixel(4, 3)) << "the right edge is outside";
+    EXPECT_LT(canvas.GetPixel(2, 2) & 0xFFu, 0x90u);
+}
+
+TEST(DrawingUtils, ShadowsCopiesAndRectangles)
+{
+    fw::MemoryImage source(2, 1);
+    source.SetPixel(0, 0, fw::argb(200, 10, 20, 30));
+    source.SetPixel(1, 0, fw::argb(255, 255, 255, 255));
+    struct Case {
+        int k;
+        std::uint32_t first, second;
+    };
+    const Case cases[] = {{256, fw::argb(200, 0, 0, 0), fw::argb(255, 0, 0, 0)},
+                          {128, fw::argb(100, 0, 0, 0), fw::argb(127, 0, 0, 0)},
+                          {0, 0, 0}};
+    for (const Case& c : cases) {
+        const auto shadow = lib::make_shadow_image(source, c.k);
+        EXPECT_EQ(c.first, shadow->GetPixel(0, 0)) << c.k;
+        EXPECT_EQ(c.second, shadow->GetPixel(1, 0)) << c.k;
+    }
+    const auto copy = lib::copy_image(source);
+    EXPECT_EQ(source.GetPixel(1, 0), copy->GetPixel(1, 0));
+    EXPECT_EQ(2, copy->GetWidth());
+
+    korvo::test::LogCapture log;
+    EXPECT_EQ(korvo::math::RectI(5, 10, 15, 20), lib::lerp({0, 0, 10, 10}, {10, 20, 20, 30}, 0.5f));
+    EXPECT_EQ(korvo::math::RectI(0, 0, 10, 10), lib::lerp({0, 0, 10, 10}, {10, 20, 20, 30}, 0.f));
+    EXPECT_EQ(std::string::npos, log.text().find("EXPECT:"));
+    lib::lerp({0, 0, 10, 10}, {10, 20, 20, 30}, 1.5f);
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: 0 <= k && k <= 1"));
+}
+
+TEST(DrawingUtils, ControlsArrayCentresItsControlsAndGrows)
+{
+    korvo::test::GuiSkin gui{"<menu/>", "<menu/>", ""};
+    lib::ControlsArray array(nullptr);
+    array.set_dimensions({150, 120});
+    auto child = std::make_shared<korvo::engine::Control>();
+    child->set_dimensions({40, 20});
+    array.add(child, {100, 100, 200, 150});
+    EXPECT_EQ(korvo::math::Point2I(130, 115), child->position());
+    EXPECT_EQ(korvo::math::Dimensions2<int>(200, 150), array.dimensions());
+    auto odd = std::make_shared<korvo::engine::Control>();
+    odd->set_dimensions({41, 21});
+    array.add(odd, {0, 0, 10, 10});
+    EXPECT_EQ(korvo::math::Point2I(-15, -5), odd->position()) << "halves truncated toward zero";
+    EXPECT_EQ(korvo::math::Dimensions2<int>(200, 150), array.dimensions());
+    EXPECT_EQ(2u, array.controls().size());
+
+    korvo::test::LogCapture log;
+    array.add(nullptr, {0, 0, 1, 1});
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: control"));
+}
+
+TEST(DrawingUtils, TextImagesOfTheWholeTextAndOfEachLine)
+{
+    auto font = std::make_shared<korvo::test::FakeFont>();
+    const fw::Color red(255, 0, 0, 255);
+    const auto empty = lib::text_image(L"", font, red, 100, false);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(2, empty->GetHeight()) << "an empty text is 2 pixels high";
+
+    const auto spot = lib::make_text_spot(L"AAAA BBBB", font, red, 60, false);
+    EXPECT_EQ(1, spot->line_alignment()) << "every line centred";
+    ASSERT_EQ(2, spot->line_count());
+    const auto whole = lib::text_image(L"AAAA BBBB", font, red, 60, false);
+    EXPECT_EQ(spot->dimensions().y + 2, whole->GetHeight());
+    EXPECT_EQ(spot->dimensions().x, whole->GetWidth());
+    bool painted = false;
+    for (int y = 0; y < whole->GetHeight() && !painted; ++y)
+        for (int x = 0; x < whole->GetWidth() && !painted; ++x)
+            painted = whole->GetPixel(x, y) != 0;
+    EXPECT_TRUE(painted) << "the text was drawn into the image";
+
+    const auto lines = lib::text_line_images(L"AAAA BBBB", font, red, 60, false);
+    ASSERT_EQ(2u, lines.size());
+    for (const auto& line : lines)
+        EXPECT_EQ(40, line->GetWidth()) << "one four-letter line each";
+}
+
+TEST(DrawingUtils, SavedImagesArePngWhateverTheExtension)
+{
+    korvo::test::TempDir dir;
+    fw::MemoryImage image(3, 2);
+    image.Fill(fw::argb(128, 10, 200, 30));
+    const std::string path = (dir / "deep/er/shot.bmp").string();
+    ASSERT_TRUE(lib::save_image(path, image));
+    const std::string bytes = dir.read_file("deep/er/shot.bmp");
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(std::string("\x89PNG", 4), bytes.substr(0, 4));
+}
+
+} // namespace
