@@ -32,12 +32,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,7 @@ void BM_StartupToFirstShowcaseFrame(benchmark::State& state)
     const bool pak = state.range(0) != 0;
     const fs::path root = folder(pak);
     const fs::path here = fs::current_path();
+    double rss = 0;
     for (auto _ : state) {
         reset_globals();
         auto app = std::make_unique<Bench>(root.string());
@@ -245,10 +248,14 @@ void BM_StartupToFirstShowcaseFrame(benchmark::State& state)
             break;
         }
         state.PauseTiming();
+        rss = resident_mb();
         app.reset();
         fs::current_path(here);
         state.ResumeTiming();
     }
+    // In this process, after the start-ups before: the figure taken before the fresh
+    // processes measured it (BM_ResidentAfterStartup).
+    state.counters["resident_MB_in_process"] = rss;
     state.SetLabel(pak ? "main.pak" : "loose folder");
 }
 BENCHMARK(BM_StartupToFirstShowcaseFrame)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
