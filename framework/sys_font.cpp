@@ -89,22 +89,13 @@ int SysFont::char_width(wchar_t c) const
 
 int SysFont::char_width_kern(wchar_t c, wchar_t previous) const
 {
-    if (!is_valid())
-        return 0;
-    long advance = m_impl->face->advance(static_cast<char32_t>(c));
-    if (previous)
-        advance += m_impl->face->kerning(static_cast<char32_t>(previous), static_cast<char32_t>(c));
-    return round_26_6(advance);
+    return round_26_6(long(advance_units(c, previous)));
 }
 
 int64_t SysFont::advance_units(wchar_t c, wchar_t previous) const
 {
-    if (!is_valid())
-        return 0;
-    long advance = m_impl->face->advance(static_cast<char32_t>(c));
-    if (previous)
-        advance += m_impl->face->kerning(static_cast<char32_t>(previous), static_cast<char32_t>(c));
-    return advance;
+    const korvo::g::d3d::Face* face = m_impl->face.get();
+    return face ? face->kerned_advance(static_cast<char32_t>(previous), static_cast<char32_t>(c)) : 0;
 }
 
 int SysFont::units_to_width(int64_t units) const { return round_26_6(long(units)); }
@@ -113,13 +104,12 @@ int SysFont::string_width(std::wstring_view text) const
 {
     if (!is_valid())
         return 0;
+    const korvo::g::d3d::Face& face = *m_impl->face;
     long width = 0;
     char32_t previous = 0;
     for (wchar_t w : text) {
         const auto c = static_cast<char32_t>(w);
-        if (previous)
-            width += m_impl->face->kerning(previous, c);
-        width += m_impl->face->advance(c);
+        width += face.kerned_advance(previous, c);
         previous = c;
     }
     return round_26_6(width);

@@ -1,5 +1,7 @@
-// Image decoding per format through the framework's loader against the peer decoder
-// called directly (stb_image for PNG and JPEG, libwebp for WebP); LZ4 packing and
+// Image decoding per format through the framework's loader against the library it
+// wraps called directly into a fresh buffer of the image's size, as ours allocates one
+// per image (libpng's simplified reader, libjpeg-turbo into BGRA rows, libwebp); stb_image
+// stays beside them for the figures taken against it before. LZ4 packing and
 // unpacking of image bits against a raw copy; and the preload of a group of 200 image
 // resources with four loader threads against one.
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,7 +135,68 @@ void stb(benchmark::State& state, fw::ImageFormat format)
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 
+void libpng(benchmark::State& state)
+{
+    const std::string& bytes = encoded(fw::ImageFormat::png);
+    for (auto _ : state) {
+        png_image png;
+        std::memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+            state.SkipWithError("libpng could not read the header");
+            break;
+        }
+        png.format = PNG_FORMAT_BGRA;
+        auto pixels = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(png.width) * png.height);
+        png_image_finish_read(&png, nullptr, pixels.get(), 0, nullptr);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+void libjpeg_turbo(benchmark::State& state)
+{
+    const std::string& bytes = encoded(fw::ImageFormat::jpeg);
+    for (auto _ : state) {
+        jpeg_decompress_struct info;
+        jpeg_error_mgr error;
+        info.err = jpeg_std_error(&error);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&info);
+        auto pixels =
+            std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(info.output_width) * info.output_height);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.get() + std::size_t(info.output_scanline) * info.output_width);
+            jpeg_read_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+// As ours: the header read first, then a buffer of the image's size for each image.
 void libwebp(benchmark::State& state)
+{
+    const std::string& bytes = encoded(fw::ImageFormat::webp);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (auto _ : state) {
+        int width = 0, height = 0;
+        WebPGetInfo(data, bytes.size(), &width, &height);
+        auto pixels = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(width) * std::size_t(height));
+        WebPDecodeBGRAInto(data, bytes.size(), reinterpret_cast<std::uint8_t*>(pixels.get()),
+                           std::size_t(width) * std::size_t(height) * 4, width * 4);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+// The former WebP reference: one buffer reused by every decode.
+void libwebp_reused_buffer(benchmark::State& state)
 {
     const std::string& bytes = encoded(fw::ImageFormat::webp);
     std::vector<std::uint8_t> out(std::size_t(side) * side * 4);
@@ -145,11 +209,14 @@ void libwebp(benchmark::State& state)
 }
 
 BENCHMARK_CAPTURE(ours, png, fw::ImageFormat::png)->Unit(benchmark::kMillisecond);
+BENCHMARK(libpng)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stb, png, fw::ImageFormat::png)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ours, jpeg, fw::ImageFormat::jpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(libjpeg_turbo)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stb, jpeg, fw::ImageFormat::jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ours, webp, fw::ImageFormat::webp)->Unit(benchmark::kMillisecond);
 BENCHMARK(libwebp)->Unit(benchmark::kMillisecond);
+BENCHMARK(libwebp_reused_buffer)->Unit(benchmark::kMillisecond);
 
 // ---- LZ4 of image bits against the raw copy --------------------------------------------
 

@@ -1,6 +1,7 @@
 // One frame of the level's object lookup: a tenth of the objects move, the index is
-// refreshed and ten points are looked up. The reference computes the same boxes for
-// every object and scans them all for each point.
+// refreshed and ten points are looked up. The references scan every object's box for
+// each point; one recomputes the boxes of the objects that moved (it knows which they
+// are, as the map must find out), the other, kept for the figures before, every box.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -88,6 +89,47 @@ void BM_ObjsMapFrame(benchmark::State& state)
     state.counters["found_per_frame"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
 }
 
+// Every object's box against a point, as the brute force looks points up.
+std::size_t brute_force_find(Level& level, const std::vector<LevelObjsMap::Box>& boxes, const Point2F& p)
+{
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < level.objs.size(); ++i) {
+        MaterialObj& obj = *level.objs[i];
+        const Point2F pp = level.game.planes()[static_cast<std::size_t>(obj.position().plane)]->to_plane(p);
+        const LevelObjsMap::Box& b = boxes[i];
+        if (pp.x + 2.5f > b.x0 && pp.x - 2.5f < b.x1 && pp.y + 2.5f > b.y0 && pp.y - 2.5f < b.y1 &&
+            obj.presentation_data_curr() && obj.position().active)
+            found += shape_hit_test(*obj.shape(), p) ? 1 : 0;
+    }
+    return found;
+}
+
+std::vector<LevelObjsMap::Box> all_boxes(Level& level)
+{
+    std::vector<LevelObjsMap::Box> boxes(level.objs.size());
+    for (std::size_t i = 0; i < level.objs.size(); ++i)
+        boxes[i] = LevelObjsMap::registration_box(level.game, *level.objs[i], level.map.windows());
+    return boxes;
+}
+
+// The honest reference: only the boxes of the objects that moved are recomputed.
+void BM_BruteForceMovedBoxesFrame(benchmark::State& state)
+{
+    Level level(static_cast<int>(state.range(0)));
+    std::vector<LevelObjsMap::Box> boxes = all_boxes(level);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::size_t first_moved = level.frame % 10;
+        level.move_some();
+        for (std::size_t i = first_moved; i < level.objs.size(); i += 10)
+            boxes[i] = LevelObjsMap::registration_box(level.game, *level.objs[i], level.map.windows());
+        for (int k = 0; k < 10; ++k)
+            found += brute_force_find(level, boxes, level.random_point());
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+// The former reference: every box recomputed each frame.
 void BM_BruteForceFrame(benchmark::State& state)
 {
     Level level(static_cast<int>(state.range(0)));
@@ -97,17 +139,8 @@ void BM_BruteForceFrame(benchmark::State& state)
         level.move_some();
         for (std::size_t i = 0; i < level.objs.size(); ++i)
             boxes[i] = LevelObjsMap::registration_box(level.game, *level.objs[i], level.map.windows());
-        for (int k = 0; k < 10; ++k) {
-            const Point2F p = level.random_point();
-            for (std::size_t i = 0; i < level.objs.size(); ++i) {
-                MaterialObj& obj = *level.objs[i];
-                const Point2F pp = level.game.planes()[static_cast<std::size_t>(obj.position().plane)]->to_plane(p);
-                const LevelObjsMap::Box& b = boxes[i];
-                if (pp.x + 2.5f > b.x0 && pp.x - 2.5f < b.x1 && pp.y + 2.5f > b.y0 && pp.y - 2.5f < b.y1 &&
-                    obj.presentation_data_curr() && obj.position().active)
-                    found += shape_hit_test(*obj.shape(), p) ? 1 : 0;
-            }
-        }
+        for (int k = 0; k < 10; ++k)
+            found += brute_force_find(level, boxes, level.random_point());
         benchmark::DoNotOptimize(found);
     }
 }
@@ -147,6 +180,7 @@ BENCHMARK(BM_ObjsMapUpdateOnly)->Arg(200)->Arg(500)->Arg(1000);
 BENCHMARK(BM_ObjsMapUpdateNoneMoved)->Arg(200)->Arg(500)->Arg(1000);
 BENCHMARK(BM_BoxesOnly)->Arg(200)->Arg(500)->Arg(1000);
 BENCHMARK(BM_ObjsMapFrame)->Arg(200)->Arg(500)->Arg(1000);
+BENCHMARK(BM_BruteForceMovedBoxesFrame)->Arg(200)->Arg(500)->Arg(1000);
 BENCHMARK(BM_BruteForceFrame)->Arg(200)->Arg(500)->Arg(1000);
 
 } // namespace

@@ -1,27 +1,49 @@
 // The showcase's start-up and frame against references in the same run:
 //   - start-up to the first frame drawn of the showcase screen (logos skipped at once),
-//     from "main.pak" against the loose data folder; the resident memory after it;
+//     from "main.pak" against the loose data folder, and against the least any start-up
+//     does: an SDL window of the same size with the OpenGL context the device asks for,
+//     one frame cleared and presented, and the images loaded by then decoded from the
+//     same pak (their names resolved beforehand);
+//   - the resident memory after each of those, each measured in a fresh process of
+//     this program (one start-up, nothing before it), so that neither inherits the
+//     other's heap or libraries; the reference's holds the decoded images;
 //   - one frame of the showcase screen (its controls, animations, clip and cursor)
 //     against one frame of an empty screen on the same device.
 #include "showcase_app.h"
 
 #include "data_access/config.h"
+#include "data_access/pak_interface.h"
+#include "engine/app.h"
 #include "engine/gui/basic_screen.h"
 #include "engine/gui/screen_system.h"
 #include "data_access/user_paths.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
+#include "framework/resource_image.h"
+#include "imaging/images/image_loader.h"
+#include "resources/group_resource_manager.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -110,6 +132,108 @@ double resident_mb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The images the showcase has loaded by its first frame, as the files they resolve to
+// (an alpha image beside its colour image counts as one more file).
+struct ImageFile {
+    fw::ImageFormat format;
+    std::string name;
+};
+
+std::vector<ImageFile> loaded_image_files(Bench& app)
+{
+    std::vector<ImageFile> files;
+    korvo::resources::GroupResourceManager* grm = app.group_resource_manager();
+    if (!grm)
+        return files;
+    auto add = [&](const std::string& name) {
+        const std::string extension = fw::split_image_name(name).extension;
+        std::string lower;
+        for (char c : extension)
+            lower += char(std::tolower(static_cast<unsigned char>(c)));
+        static const std::pair<const char*, fw::ImageFormat> formats[] = {
+            {".png", fw::ImageFormat::png}, {".jpg", fw::ImageFormat::jpeg}, {".jpeg", fw::ImageFormat::jpeg},
+            {".webp", fw::ImageFormat::webp}, {".gif", fw::ImageFormat::gif}, {".tga", fw::ImageFormat::tga}};
+        for (const auto& [ext, format] : formats)
+            if (lower == ext)
+                files.push_back({format, name});
+    };
+    std::set<std::string> seen;
+    for (const std::string& group : grm->group_names())
+        if (auto g = grm->existing_group(group))
+            for (const korvo::resources::ResourceDesc& desc : g->resources())
+                if (desc.type == fw::image_type() && grm->is_loaded(desc.key) && seen.insert(desc.file).second) {
+                    const auto [image, alpha] = fw::find_image_files(desc.file, true);
+                    if (!image.empty())
+                        add(image);
+                    if (!alpha.empty())
+                        add(alpha);
+                }
+    return files;
+}
+
+struct Reference {
+    int width = 1024, height = 768;
+    std::vector<ImageFile> images;
+};
+
+// What the reference start-up opens and decodes, taken from one start-up of the showcase.
+const Reference& reference()
+{
+    static const Reference r = [] {
+        Reference out;
+        const fs::path here = fs::current_path();
+        reset_globals();
+        auto app = std::make_unique<Bench>(folder(true).string());
+        if (app->start_up()) {
+            if (app->window()) {
+                const auto size = app->window()->client_size();
+                out.width = size.x;
+                out.height = size.y;
+            }
+            out.images = loaded_image_files(*app);
+        }
+        app.reset();
+        fs::current_path(here);
+        return out;
+    }();
+    return r;
+}
+
+// The reference start-up; the decoded images are kept until `held` is dropped.
+bool reference_start_up(const Reference& r, std::vector<ImageLib::ImagePtr>& held)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window =
+        SDL_CreateWindow("reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, r.width, r.height, SDL_WINDOW_OPENGL);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    paklib::PakInterface pak(false);
+    pak.MountPakFile((folder(true) / "main.pak").string());
+    for (const ImageFile& file : r.images) {
+        std::uint32_t size = 0;
+        if (const unsigned char* bytes = pak.record_data(file.name, size))
+            held.push_back(fw::decode_image(file.format, bytes, size));
+    }
+    glViewport(0, 0, r.width, r.height);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    glFinish();
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
 void BM_StartupToFirstShowcaseFrame(benchmark::State& state)
 {
     const bool pak = state.range(0) != 0;
@@ -129,39 +253,147 @@ void BM_StartupToFirstShowcaseFrame(benchmark::State& state)
         fs::current_path(here);
         state.ResumeTiming();
     }
-    state.counters["resident_MB"] = rss;
+    // In this process, after the start-ups before: the figure taken before the fresh
+    // processes measured it (BM_ResidentAfterStartup).
+    state.counters["resident_MB_in_process"] = rss;
     state.SetLabel(pak ? "main.pak" : "loose folder");
 }
 BENCHMARK(BM_StartupToFirstShowcaseFrame)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A screen that draws nothing: the reference frame on the same device.
-struct EmptyScreen : korvo::engine::BasicScreen {};
-
-void BM_Frame(benchmark::State& state)
+void BM_ReferenceStartup(benchmark::State& state)
 {
-    const bool showcase = state.range(0) != 0;
-    reset_globals();
-    const fs::path here = fs::current_path();
-    auto app = std::make_unique<Bench>(folder(true).string());
-    if (!app->start_up()) {
-        state.SkipWithError("the showcase did not start");
-        return;
+    const Reference& r = reference();
+    std::size_t pixels = 0;
+    for (auto _ : state) {
+        std::vector<ImageLib::ImagePtr> held;
+        if (!reference_start_up(r, held)) {
+            state.SkipWithError("no OpenGL 3.3 core window");
+            break;
+        }
+        pixels = 0;
+        for (const auto& image : held)
+            pixels += image ? image->pixel_count() : 0;
     }
-    if (!showcase) {
-        app->screen_system()->push(std::make_shared<EmptyScreen>());
-        for (int i = 0; i < 10; ++i)
-            app->step();
-    }
-    const auto drawn = app->frames_drawn();
-    for (auto _ : state)
-        app->step();
-    state.counters["frames_drawn"] = double(app->frames_drawn() - drawn);
-    state.SetLabel(showcase ? "showcase screen" : "empty screen");
-    app.reset();
-    fs::current_path(here);
+    state.counters["images"] = double(r.images.size());
+    state.counters["decoded_MB"] = double(pixels) * 4 / (1024.0 * 1024.0);
+    state.SetLabel("window, GL context, one frame, images decoded");
 }
-BENCHMARK(BM_Frame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceStartup)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- Resident memory, each side in a fresh process ---------------------------------------
+
+constexpr const char* resident_variable = "KORVO_BENCH_SHOWCASE_RESIDENT";
+
+// Runs this program again to start one side up and answer its resident memory.
+double resident_in_fresh_process(const char* side)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, resident_variable, std::strlen(resident_variable)) != 0)
+            env_text.emplace_back(*e);
+    env_text.push_back(std::string(resident_variable) + "=" + side);
+    std::vector<char*> env;
+    for (std::string& e : env_text)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; !failed && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, std::size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (!failed)
+        waitpid(child, &status, 0);
+    const std::size_t at = answer.rfind("resident_MB=");
+    return failed || at == std::string::npos ? -1 : std::atof(answer.c_str() + at + 12);
+}
+
+// The reference's window size and images, handed to the fresh process in a file so
+// that it need not start the showcase to learn them.
+fs::path reference_file()
+{
+    static const fs::path file = [] {
+        const fs::path path = fs::temp_directory_path() / "korvo_bench_showcase" / "reference.txt";
+        const Reference& r = reference();
+        std::ofstream out(path);
+        out << r.width << ' ' << r.height << '\n';
+        for (const ImageFile& image : r.images)
+            out << int(image.format) << ' ' << image.name << '\n';
+        return path;
+    }();
+    return file;
+}
+
+void BM_ResidentAfterStartup(benchmark::State& state)
+{
+    static const char* const sides[] = {"pak", "loose", "reference"};
+    const char* side = sides[state.range(0)];
+    reference_file();
+    double mb = 0;
+    for (auto _ : state)
+        mb = resident_in_fresh_process(side);
+    if (mb < 0)
+        state.SkipWithError("the measuring process failed");
+    state.counters["resident_MB"] = mb;
+    state.SetLabel(side);
+}
+BENCHMARK(BM_ResidentAfterStartup)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+Reference read_reference(const fs::path& path)
+{
+    Reference r;
+    std::ifstream in(path);
+    in >> r.width >> r.height;
+    int format = 0;
+    std::string name;
+    while (in >> format && std::getline(in >> std::ws, name))
+        r.images.push_back({fw::ImageFormat(format), name});
+    return r;
+}
+
+// The side a fresh process measures: prints its resident memory after start-up, with
+// what the start-up made still held.
+int measure_resident(const std::string& side)
+{
+    if (side == "reference") {
+        std::vector<ImageLib::ImagePtr> held;
+        if (!reference_start_up(read_reference(folder(true).parent_path() / "reference.txt"), held))
+            return 1;
+        std::printf("resident_MB=%f\n", resident_mb());
+        return 0;
+    }
+    reset_globals();
+    auto app = std::make_unique<Bench>(folder(side == "pak").string());
+    if (!app->start_up())
+        return 1;
+    std::printf("resident_MB=%f\n", resident_mb());
+    std::fflush(stdout);
+    std::_Exit(0); // the measure is taken; tearing the showcase down is not
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (const char* side = std::getenv(resident_variable))
+        return measure_resident(side);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,6 +10,10 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -104,12 +108,43 @@ int ceil_26_6(FT_Pos v) { return static_cast<int>((v + 63) >> 6); }
 
 } // namespace
 
+// Advances and kerning of the characters most text is made of, kept apart from the
+// glyphs so that measuring takes no lock: each entry is filled once under the lock and
+// read by any thread after. An entry that is not filled yet holds `unknown`.
+constexpr char32_t table_chars = 256;   // advances of U+0000..U+00FF
+constexpr char32_t kerning_chars = 128; // kerning of pairs of U+0000..U+007F
+constexpr int unknown = INT32_MIN;
+constexpr std::int16_t unknown_kerning = INT16_MIN;
+
 struct Face::Impl {
     std::shared_ptr<FreeType> ft = freetype();
     FT_Face face = nullptr;
     bool embolden = false;
     bool oblique = false;
+    bool has_kerning = false;
     std::unordered_map<char32_t, GlyphBitmap> glyphs;
+    std::array<std::atomic<int>, table_chars> advances;
+    // Only for faces with kerning; values beyond 16 bits are not kept here.
+    std::unique_ptr<std::atomic<std::int16_t>[]> kernings;
+
+    void forget_metrics()
+    {
+        for (auto& a : advances)
+            a.store(unknown, std::memory_order_relaxed);
+        if (kernings)
+            for (char32_t i = 0; i < kerning_chars * kerning_chars; ++i)
+                kernings[i].store(unknown_kerning, std::memory_order_relaxed);
+    }
+
+    // Caller holds the FreeType lock.
+    int kerning(char32_t previous, char32_t c) const
+    {
+        FT_Vector delta{0, 0};
+        if (FT_Get_Kerning(face, FT_Get_Char_Index(face, previous), FT_Get_Char_Index(face, c), FT_KERNING_DEFAULT,
+                           &delta) != 0)
+            return 0;
+        return static_cast<int>(delta.x);
+    }
 
     ~Impl()
     {
@@ -176,6 +211,10 @@ Face::Face(const std::string& name, bool bold, bool italic) : m_impl(std::make_u
     m_family = match.family;
     m_impl->embolden = bold && match.weight < FC_WEIGHT_DEMIBOLD;
     m_impl->oblique = italic && match.slant == FC_SLANT_ROMAN;
+    m_impl->has_kerning = FT_HAS_KERNING(m_impl->face);
+    if (m_impl->has_kerning)
+        m_impl->kernings = std::make_unique<std::atomic<std::int16_t>[]>(kerning_chars * kerning_chars);
+    m_impl->forget_metrics();
 }
 
 Face::~Face() = default;
@@ -191,6 +230,7 @@ void Face::set_pixel_size(long em_26_6)
     // 72 dots per inch make one point one pixel.
     FT_Set_Char_Size(m_impl->face, 0, static_cast<FT_F26Dot6>(em_26_6), 72, 72);
     m_impl->glyphs.clear();
+    m_impl->forget_metrics();
     const FT_Size_Metrics& metrics = m_impl->face->size->metrics;
     m_ascent = ceil_26_6(metrics.ascender);
     m_descent = ceil_26_6(-metrics.descender);
@@ -210,23 +250,56 @@ int Face::advance(char32_t c) const
 {
     if (!valid())
         return 0;
+    if (c < table_chars) {
+        std::atomic<int>& known = m_impl->advances[c];
+        int a = known.load(std::memory_order_relaxed);
+        if (a == unknown) {
+            std::lock_guard<std::mutex> lock(m_impl->ft->mutex);
+            a = m_impl->glyph(c).advance;
+            known.store(a, std::memory_order_relaxed);
+        }
+        return a;
+    }
     std::lock_guard<std::mutex> lock(m_impl->ft->mutex);
     return m_impl->glyph(c).advance;
 }
 
 int Face::kerning(char32_t previous, char32_t c) const
 {
-    if (!valid())
+    if (!valid() || !m_impl->has_kerning)
         return 0;
+    if (previous < kerning_chars && c < kerning_chars) {
+        std::atomic<std::int16_t>& known = m_impl->kernings[previous * kerning_chars + c];
+        const std::int16_t k = known.load(std::memory_order_relaxed);
+        if (k != unknown_kerning)
+            return k;
+        std::lock_guard<std::mutex> lock(m_impl->ft->mutex);
+        const int value = m_impl->kerning(previous, c);
+        if (value > INT16_MIN && value <= INT16_MAX)
+            known.store(static_cast<std::int16_t>(value), std::memory_order_relaxed);
+        return value;
+    }
     std::lock_guard<std::mutex> lock(m_impl->ft->mutex);
-    FT_Face face = m_impl->face;
-    if (!FT_HAS_KERNING(face))
-        return 0;
-    FT_Vector delta{0, 0};
-    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, previous), FT_Get_Char_Index(face, c), FT_KERNING_DEFAULT,
-                       &delta) != 0)
-        return 0;
-    return static_cast<int>(delta.x);
+    return m_impl->kerning(previous, c);
+}
+
+int Face::kerned_advance(char32_t previous, char32_t c) const
+{
+    // Both from the tables when they hold them, else each the long way.
+    const Impl& m = *m_impl;
+    if (m.face && c < table_chars) {
+        const int a = m.advances[c].load(std::memory_order_relaxed);
+        if (a != unknown) {
+            if (!previous || !m.has_kerning)
+                return a;
+            if (previous < kerning_chars && c < kerning_chars) {
+                const std::int16_t k = m.kernings[previous * kerning_chars + c].load(std::memory_order_relaxed);
+                if (k != unknown_kerning)
+                    return a + k;
+            }
+        }
+    }
+    return previous ? advance(c) + kerning(previous, c) : advance(c);
 }
 
 } // namespace korvo::g::d3d

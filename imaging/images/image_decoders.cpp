@@ -170,10 +170,8 @@ bool read_jpeg(jpeg_decompress_struct& info, JpegError& error, const unsigned ch
                 const unsigned k = p[3];
                 out[x] = 0xFF000000u | ((p[0] * k / 255) << 16) | ((p[1] * k / 255) << 8) | (p[2] * k / 255);
             }
-        } else {
-            for (std::uint32_t x = 0; x < info.output_width; ++x)
-                out[x] |= 0xFF000000u;
         }
+        // Otherwise libjpeg-turbo writes the alpha bytes of the extended colour spaces as 0xFF.
     }
     // A file cut off inside its data decodes with libjpeg's grey for the rows it lacks.
     jpeg_finish_decompress(&info);

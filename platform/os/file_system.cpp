@@ -71,6 +71,8 @@ void fill(const struct stat& st, Status& status)
     status.writable = (st.st_mode & S_IWUSR) != 0;
     status.size = st.st_size;
     status.write_time_ns = time_ns(st.st_mtim);
+    status.device = std::uint64_t(st.st_dev);
+    status.file_id = std::uint64_t(st.st_ino);
 }
 
 } // namespace

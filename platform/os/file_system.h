@@ -41,6 +41,9 @@ struct Status {
     bool writable = false; // by its owner
     std::int64_t size = 0;
     std::int64_t write_time_ns = 0; // since 1970
+    // Which file it is: two paths name one file when both are equal.
+    std::uint64_t device = 0;
+    std::uint64_t file_id = 0;
 };
 bool status_of(const std::string& path, Status& status, bool follow_links = true);
 bool status_of(Handle handle, Status& status);

@@ -1,6 +1,7 @@
 // The file object, paths and folders.
 #include "k/io/file.h"
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -246,6 +247,46 @@ TEST(Paths, ResolveMatchesEachMissingComponentWithoutCase)
     EXPECT_TRUE(file.open(root + "/data/logic/static.xml", mode::in));
     EXPECT_TRUE(korvo::delete_file(root + "/DATA/LOGIC/STATIC.XML"));
     EXPECT_FALSE(fs::exists(exact));
+}
+
+// Folders last changed long ago have their listings kept between lookups; a change to
+// a folder, or another folder under the same relative name, must still be seen.
+TEST(Paths, ResolveSeesFoldersChangeAfterTheyWereListed)
+{
+    TempDir dir;
+    dir.write_file("Old/Logic/Static.xml", "x");
+    dir.write_file("Other/OLD/Logic/Shared.xml", "x");
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const char* folder : {"", "Old", "Old/Logic", "Other", "Other/OLD", "Other/OLD/Logic"})
+        fs::last_write_time(dir / folder, long_ago);
+    const std::string root = dir.str();
+
+    // Listed and kept: the misses and the folded match are answered from the listings.
+    EXPECT_EQ(root + "/Old/Logic/New.xml", korvo::resolve_path(root + "/old/LOGIC/New.xml"));
+    EXPECT_EQ(root + "/Old/Logic/Static.xml", korvo::resolve_path(root + "/OLD/logic/static.XML"));
+    EXPECT_EQ(root + "/New/x.xml", korvo::resolve_path(root + "/New/x.xml"));
+
+    // Files and folders made since then are found.
+    dir.write_file("Old/Logic/NEW.xml", "x");
+    dir.write_file("New/X.xml", "x");
+    EXPECT_EQ(root + "/Old/Logic/NEW.xml", korvo::resolve_path(root + "/old/LOGIC/New.xml"));
+    EXPECT_EQ(root + "/New/X.xml", korvo::resolve_path(root + "/New/x.xml"));
+    // A removed file is not matched any more.
+    fs::remove(dir / "Old/Logic/Static.xml");
+    EXPECT_EQ(root + "/Old/Logic/static.XML", korvo::resolve_path(root + "/OLD/logic/static.XML"));
+
+    // Relative names resolve against the current folder, whichever it is.
+    const fs::path here = fs::current_path();
+    struct Back {
+        fs::path to;
+        ~Back() { fs::current_path(to); }
+    } back{here};
+    fs::current_path(dir.path());
+    EXPECT_EQ("Old/Logic/NEW.xml", korvo::resolve_path("old/logic/new.XML"));
+    EXPECT_EQ("Old/Logic/Shared.xml", korvo::resolve_path("old/logic/Shared.xml"));
+    fs::current_path(dir / "Other");
+    EXPECT_EQ("OLD/Logic/Shared.xml", korvo::resolve_path("old/logic/Shared.xml"));
+    EXPECT_EQ("OLD/Logic/new.XML", korvo::resolve_path("old/logic/new.XML"));
 }
 
 TEST(Folders, CreateDirectoriesForMakesTheFoldersOfAFilePath)

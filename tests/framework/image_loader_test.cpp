@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -185,6 +186,12 @@ TEST_F(MagickFiles, DamagedFilesDecodeToNothing)
         for (std::size_t cut : {std::size_t(0), std::size_t(1), std::size_t(10), whole.size() / 4}) {
             if (c.format != fw::ImageFormat::jpeg || cut < 100) {
                 EXPECT_FALSE(fw::decode_image(c.format, whole.substr(0, cut))) << "cut at " << cut;
+            } else if (ImageLib::ImagePtr cut_image = fw::decode_image(c.format, whole.substr(0, cut))) {
+                // The rows it lacks are as opaque as the rows it has.
+                const std::uint32_t* bits = cut_image->bits.get();
+                EXPECT_TRUE(std::all_of(bits, bits + cut_image->pixel_count(),
+                                        [](std::uint32_t p) { return (p >> 24) == 0xFF; }))
+                    << "cut at " << cut;
             }
         }
         // Another format's bytes are not taken.

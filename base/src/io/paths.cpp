@@ -1,8 +1,12 @@
 // Path texts: normalising, case-insensitive resolution, the path buffer functions and
 // text conversion.
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "k/io/file.h"
 #include "io_log.h"
@@ -21,28 +25,81 @@ bool exists(const std::string& path)
     return fs::status_of(path, st);
 }
 
-bool is_dir(const std::string& path)
-{
-    fs::Status st;
-    return fs::status_of(path.empty() ? "." : path, st) && st.is_directory;
-}
-
 // The entry of the folder whose name equals name without regard to ASCII case; an exact
 // match wins over a case-folded one. Empty when there is none.
-std::string find_folded(const std::string& folder, const std::string& name)
+std::string find_folded(const std::vector<std::string>& entries, const std::string& name)
 {
-    fs::DirectoryReader dir(folder);
     std::string found;
-    std::string entry;
-    while (dir.next(entry)) {
-        if (entry == name) {
-            found = entry;
-            break;
-        }
+    for (const std::string& entry : entries) {
+        if (entry == name)
+            return entry;
         if (found.empty() && fs::equal_ignoring_case(entry, name))
             found = entry;
     }
     return found;
+}
+
+// The folder's entries; false when it could not be read.
+bool read_folder(const std::string& folder, std::vector<std::string>& entries)
+{
+    fs::DirectoryReader dir(folder.empty() ? "." : folder);
+    for (std::string entry; dir.next(entry);)
+        entries.push_back(std::move(entry));
+    return dir.is_open();
+}
+
+// Folder listings for the case-folded lookups. Data is looked up by names that mostly
+// are not on disk (every extension an image may have, in a pak's folders), and each
+// miss would read the folder it starts in again; a listing is kept while the folder
+// is the same folder with the same modification time. The time only tells a change
+// apart when it comes after the file system's clock has moved on from the time of the
+// listing, so only folders last changed a while before they were read are kept.
+class FolderListings {
+public:
+    // find_folded over the folder's entries (status is the folder's); read is false when
+    // the folder could not be listed.
+    std::string find(const std::string& folder, const fs::Status& status, const std::string& name, bool& read)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_listings.find(folder);
+            if (it != m_listings.end() && it->second.device == status.device &&
+                it->second.file_id == status.file_id && it->second.write_time_ns == status.write_time_ns) {
+                read = true;
+                return find_folded(it->second.entries, name);
+            }
+        }
+        const std::int64_t read_at = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count();
+        std::vector<std::string> entries;
+        read = read_folder(folder, entries);
+        std::string found = find_folded(entries, name);
+        if (read && status.write_time_ns < read_at - settled_ns) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_listings.size() >= max_folders)
+                m_listings.clear();
+            m_listings[folder] = Listing{status.device, status.file_id, status.write_time_ns, std::move(entries)};
+        }
+        return found;
+    }
+
+private:
+    static constexpr std::int64_t settled_ns = 2'000'000'000;
+    static constexpr std::size_t max_folders = 256;
+    struct Listing {
+        std::uint64_t device = 0, file_id = 0;
+        std::int64_t write_time_ns = 0;
+        std::vector<std::string> entries;
+    };
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Listing> m_listings;
+};
+
+FolderListings& folder_listings()
+{
+    static FolderListings listings;
+    return listings;
 }
 
 } // namespace
@@ -74,6 +131,8 @@ std::string resolve_path(std::string_view path)
         result = "/";
         pos = 1;
     }
+    // Once a component matches nothing, nothing below it exists: the rest is kept as written.
+    bool missing = false;
     while (pos <= norm.size()) {
         std::size_t slash = norm.find('/', pos);
         if (slash == std::string::npos)
@@ -82,14 +141,26 @@ std::string resolve_path(std::string_view path)
         pos = slash + 1;
         if (part.empty())
             continue;
-        std::string folder = result;
-        std::string candidate = result.empty() || result.back() == '/' ? result + part : result + "/" + part;
-        if (part != "." && part != ".." && !exists(candidate) && is_dir(folder)) {
-            std::string folded = find_folded(folder, part);
-            if (!folded.empty())
-                candidate = result.empty() || result.back() == '/' ? result + folded : result + "/" + folded;
+        const std::string& folder = result;
+        std::string name = part;
+        if (!missing && part != "." && part != "..") {
+            fs::Status st;
+            if (fs::status_of(folder.empty() ? "." : folder, st) && st.is_directory) {
+                // A component that exists as written stays as written; only a miss is folded.
+                bool listed = false;
+                std::string folded = folder_listings().find(folder, st, part, listed);
+                const auto written = [&] {
+                    return exists(folder.empty() || folder.back() == '/' ? folder + part : folder + "/" + part);
+                };
+                if (folded.empty())
+                    missing = listed || !written();
+                else if (folded != part && !written())
+                    name = std::move(folded);
+            } else {
+                missing = true;
+            }
         }
-        result = std::move(candidate);
+        result = result.empty() || result.back() == '/' ? result + name : result + "/" + name;
     }
     return result;
 }

@@ -46,6 +46,9 @@ public:
     const GlyphBitmap& glyph(char32_t c) const;
     int advance(char32_t c) const;                  // 26.6
     int kerning(char32_t previous, char32_t c) const; // 26.6
+    // advance(c) plus kerning(previous, c) (none when previous is 0): what text
+    // measuring asks for every character, without taking the lock for most text.
+    int kerned_advance(char32_t previous, char32_t c) const; // 26.6
 
     static int round_26_6(long v) { return static_cast<int>((v + 32) >> 6); }
 
