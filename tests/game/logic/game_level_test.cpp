@@ -237,6 +237,27 @@ TEST_F(GameLevelTest, SavedGameRestoresObjectsClockAndTips)
     EXPECT_EQ(0, other_creator.count(game_action_level_started)) << "a restored level does not start again";
 }
 
+// The player may click before the restored level's first frame: the objects are found.
+TEST_F(GameLevelTest, ClickBeforeTheFirstFrameAfterARestoreTakesTheObject)
+{
+    create();
+    creator.data->objs[Name("box")]->item = true;
+    add_box({100, 100});
+    game.update(0.0f);
+    io::MemStream stream;
+    game.save(stream);
+
+    TestGameCreator other_creator;
+    other_creator.data = creator.data;
+    other_creator.path = creator.path;
+    Game restored;
+    restored.create(other_creator, &stream);
+    other_creator.cursor = {100.0f, 100.0f};
+    EXPECT_EQ(1u, restored.objs_map().find(restored, {100, 100}).size());
+    EXPECT_TRUE(restored.on_click());
+    EXPECT_EQ(1, other_creator.count(game_action_take_obj));
+}
+
 // A saved game holds the bytes that saved games of this level always held (pinned by
 // their size and hash), and the game restored from them saves the same bytes again.
 TEST_F(GameLevelTest, SavedGameHoldsThePinnedBytesAndSavesThemAgainOnceRestored)
