@@ -224,6 +224,7 @@ TEST_F(GameLevelTest, SavedGameRestoresObjectsClockAndTips)
 
     TestGameCreator other_creator;
     other_creator.data = creator.data;
+    other_creator.catalogue = ObjsDataManager(creator.data);
     other_creator.path = creator.path;
     Game restored;
     restored.create(other_creator, &stream);
@@ -249,6 +250,7 @@ TEST_F(GameLevelTest, ClickBeforeTheFirstFrameAfterARestoreTakesTheObject)
 
     TestGameCreator other_creator;
     other_creator.data = creator.data;
+    other_creator.catalogue = ObjsDataManager(creator.data);
     other_creator.path = creator.path;
     Game restored;
     restored.create(other_creator, &stream);
@@ -275,6 +277,7 @@ TEST_F(GameLevelTest, SavedGameHoldsThePinnedBytesAndSavesThemAgainOnceRestored)
 
     TestGameCreator other_creator;
     other_creator.data = creator.data;
+    other_creator.catalogue = ObjsDataManager(creator.data);
     other_creator.path = creator.path;
     Game restored;
     restored.create(other_creator, &stream);
