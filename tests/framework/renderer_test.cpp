@@ -388,6 +388,46 @@ unsigned long first_vertex_of(const dx::RecordedCall& call)
     return start;
 }
 
+// A batch draws its pending vertices as what its primitive type makes of them.
+TEST(Renderer, a_batch_draws_its_pending_vertices_as_primitives_of_its_type)
+{
+    using korvo::g::d3d::_D3DTLVERTEX;
+    struct Case {
+        const char* name;
+        dx::D3DPRIMITIVETYPE type;
+        int vertices;
+        unsigned primitives;
+    };
+    const Case cases[] = {
+        {"triangle list", dx::D3DPT_TRIANGLELIST, 7, 2},
+        {"line list", dx::D3DPT_LINELIST, 7, 3},
+        {"triangle strip", dx::D3DPT_TRIANGLESTRIP, 7, 5},
+        {"triangle fan", dx::D3DPT_TRIANGLEFAN, 4, 2},
+        {"line strip", dx::D3DPT_LINESTRIP, 3, 1},
+    };
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    korvo::g::d3d::Device& device = *rr.renderer->device();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rr.renderer->present();
+        rr.log()->clear();
+        device.begin_scene();
+        {
+            korvo::g::d3d::BatchRenderer<_D3DTLVERTEX> batch;
+            batch.begin(&device, 10);
+            batch.set_primitive_type(c.type);
+            std::vector<_D3DTLVERTEX> run(std::size_t(c.vertices), _D3DTLVERTEX{1, 2, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0});
+            batch.write(run.data(), std::uint32_t(run.size()));
+            batch.end();
+        }
+        device.end_scene();
+        ASSERT_EQ(1u, rr.log()->draws.size());
+        EXPECT_EQ(c.type, rr.log()->draws[0].type);
+        EXPECT_EQ(c.primitives, rr.log()->draws[0].primitive_count);
+    }
+}
+
 TEST(Renderer, a_batch_locks_each_chunk_where_the_last_one_ended_or_starts_the_buffer_over)
 {
     using korvo::g::d3d::SpriteVertex;
