@@ -87,22 +87,35 @@ std::string user_path(std::string_view name)
     return (p.product.empty() ? p.process : p.product) + std::string(name);
 }
 
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Where the folder "data" (any case) begins in the lower-cased path: a whole path part
+// followed by a separator, looked for after the program's folder when the path lies in
+// it. npos when the path names no data folder.
+std::size_t data_folder_at(const std::string& text)
+{
+    const std::string process = lower(process_path());
+    std::size_t from = !process.empty() && text.compare(0, process.size(), process) == 0 ? process.size() : 0;
+    for (std::size_t at = text.find("data", from); at != std::string::npos; at = text.find("data", at + 1)) {
+        const bool starts_part = at == from || (at > 0 && is_separator(text[at - 1]));
+        if (starts_part && at + 4 < text.size() && is_separator(text[at + 4]))
+            return at;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
 std::string resource_local_path(std::string_view path, std::string_view language)
 {
     ProfileScope scope("resource_local_path");
-    const std::string process = lower(process_path());
     const std::string text = lower(path);
-    std::size_t m = text.find("data");
-    if (m != 0) {
-        std::size_t t = process.rfind("data");
-        if (t != std::string::npos) {
-            std::size_t after = text.find("data", t + 4);
-            m = after == std::string::npos ? 0 : after;
-        } else if (m == std::string::npos) {
-            m = 0;
-        }
-    }
-    const std::string rest = m + 4 <= text.size() ? text.substr(m + 4) : std::string();
+    const std::size_t at = data_folder_at(text);
+    if (at == std::string::npos)
+        return std::string(path);
+    const std::string rest = text.substr(at + 4);
     if (!paths().local_resource_root.empty())
         return paths().local_resource_root + rest;
     return "data/" + std::string(language) + rest;

@@ -18,13 +18,11 @@ std::string PathLocalizer::localize(const std::string& path)
 {
     if (m_root.empty())
         return path;
-    std::string result = path;
-    for (const char* prefix : {"data/", "data\\"}) {
-        const std::size_t at = result.find(prefix);
-        if (at != std::string::npos)
-            result.replace(at, 5, m_root + "/");
-    }
-    return result;
+    // Only a path inside the data folder has a language form.
+    for (const char* prefix : {"data/", "data\\"})
+        if (path.compare(0, 5, prefix) == 0)
+            return m_root + "/" + path.substr(5);
+    return path;
 }
 
 } // namespace korvo::engine

@@ -22,6 +22,11 @@ void ResourceManager::start_load(const std::string& group)
 bool ResourceManager::load_next()
 {
     ProfileScope scope("ResourceManager::load_next()");
+    // Resources fetched on demand are loaded where they are used, not by group.
+    if (load_on_demand()) {
+        m_loaded = m_total;
+        return true;
+    }
     if (load_next_resource()) {
         ++m_loaded;
         return true;

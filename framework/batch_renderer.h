@@ -119,6 +119,20 @@ public:
 
     uint16_t capacity() const { return m_capacity; }
     bool begun() const { return m_begun; }
+    // What the pending vertices are drawn as: triangle lists unless told otherwise. A
+    // batch of strips or fans holds one run at a time (write cuts runs in threes).
+    void set_primitive_type(D3DPRIMITIVETYPE type) { m_type = type; }
+    D3DPRIMITIVETYPE primitive_type() const { return m_type; }
+    // The primitives n vertices make as one run of the type.
+    static UINT primitives(D3DPRIMITIVETYPE type, uint32_t n)
+    {
+        switch (type) {
+        case D3DPT_POINTLIST: return UINT(n);
+        case D3DPT_LINELIST: return UINT(n / 2);
+        case D3DPT_TRIANGLELIST: return UINT(n / 3);
+        default: return n >= 2 ? UINT(n - 2) : 0;
+        }
+    }
 
 private:
     void put(const Vertex* vertices, uint32_t k) { std::memcpy(room(k), vertices, size_t(k) * stride); }
@@ -157,9 +171,10 @@ private:
         m_locked = true;
     }
 
-    void draw_pending() { m_device->draw_primitive(D3DPT_TRIANGLELIST, UINT(m_first), m_pending / 3); }
+    void draw_pending() { m_device->draw_primitive(m_type, UINT(m_first), primitives(m_type, m_pending)); }
 
     Device* m_device = nullptr;
+    D3DPRIMITIVETYPE m_type = D3DPT_TRIANGLELIST;
     uint16_t m_capacity = 0;
     int32_t m_first = 0;
     uint16_t m_pending = 0;

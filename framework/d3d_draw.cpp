@@ -2,6 +2,7 @@
 // pieces and textured triangles written in vertex batches.
 #include "framework/app_base.h"
 #include "framework/batch_renderer.h"
+#include "framework/polygon_clipping.h"
 #include "framework/d3d_image.h"
 #include "framework/d3d_interface.h"
 #include "framework/graphics.h"
@@ -33,81 +34,6 @@ constexpr int batch_triangles = std::is_same_v<V, SpriteVertex> ? sprite_batch_t
 _D3DTLVERTEX tl(float x, float y, uint32_t colour, float u = 0, float v = 0)
 {
     return _D3DTLVERTEX{x, y, 0.0f, 1.0f, colour, 0, u, v, 0, 0};
-}
-
-uint32_t lerp_colour(uint32_t a, uint32_t b, float t)
-{
-    if (a == b)
-        return a;
-    uint32_t out = 0;
-    for (int s = 0; s < 32; s += 8) {
-        const int pa = int(a >> s & 255), pb = int(b >> s & 255);
-        out |= uint32_t(int(float(pa) + t * float(pb - pa)) & 255) << s; // truncated toward zero
-    }
-    return out;
-}
-
-// A vertex between p and q; the specular colour stays p's.
-template <class V>
-V interpolate_vertex(const V& p, const V& q, float t)
-{
-    V r = p;
-    r.x = p.x + t * (q.x - p.x);
-    r.y = p.y + t * (q.y - p.y);
-    r.z = p.z + t * (q.z - p.z);
-    if constexpr (requires { r.rhw; })
-        r.rhw = p.rhw + t * (q.rhw - p.rhw);
-    r.tu = p.tu + t * (q.tu - p.tu);
-    r.tv = p.tv + t * (q.tv - p.tv);
-    if constexpr (requires { r.tu2; }) {
-        r.tu2 = p.tu2 + t * (q.tu2 - p.tu2);
-        r.tv2 = p.tv2 + t * (q.tv2 - p.tv2);
-    }
-    r.diffuse = lerp_colour(p.diffuse, q.diffuse, t);
-    return r;
-}
-
-// Keeps the part of a polygon on one side of u = bound or v = bound.
-template <class V>
-void clip_uv(std::vector<V>& poly, std::vector<V>& out, bool on_u, float bound, bool keep_below)
-{
-    out.clear();
-    if (poly.size() < 2) {
-        poly.clear();
-        return;
-    }
-    auto coord = [&](const V& v) { return on_u ? v.tu : v.tv; };
-    auto inside = [&](const V& v) { return keep_below ? coord(v) < bound : coord(v) >= bound; };
-    auto cut = [&](const V& p, const V& q) {
-        V r = interpolate_vertex(p, q, (bound - coord(p)) / (coord(q) - coord(p)));
-        (on_u ? r.tu : r.tv) = bound;
-        return r;
-    };
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const V& p = poly[(i + poly.size() - 1) % poly.size()];
-        const V& q = poly[i];
-        const bool pin = inside(p), qin = inside(q);
-        if (!pin && qin) {
-            out.push_back(cut(p, q));
-            out.push_back(q);
-        } else if (pin && !qin) {
-            out.push_back(cut(p, q));
-        } else if (pin && qin) {
-            out.push_back(q);
-        }
-    }
-    poly.swap(out);
-}
-
-// Keeps the part with 0 <= tu < right and 0 <= tv < bottom (the unit square,
-// or less for the last pieces, which the image fills only in part).
-template <class V>
-void clip_to_unit_square(std::vector<V>& poly, std::vector<V>& scratch, float right = 1, float bottom = 1)
-{
-    clip_uv(poly, scratch, true, 0.0f, false);
-    clip_uv(poly, scratch, false, 0.0f, false);
-    clip_uv(poly, scratch, true, right, true);
-    clip_uv(poly, scratch, false, bottom, true);
 }
 
 uint32_t modulate(uint32_t a, uint32_t b)
@@ -171,6 +97,14 @@ void D3DInterface::blend_factors(const DrawState& state, DWORD& src, DWORD& dst)
         src = D3DBLEND_ZERO;
         dst = D3DBLEND_SRCCOLOR;
     }
+}
+
+void D3DInterface::take_premultiplied_source()
+{
+    // What was drawn into a render target was already weighed by its alpha: drawn
+    // again in plain white, its colour is taken as it stands. The next draw's own
+    // states put the context's source blend back.
+    set_rs(D3DRS_SRCBLEND, D3DBLEND_ONE);
 }
 
 bool D3DInterface::needs_blend(const DrawState& state, bool full_alpha) const
@@ -238,8 +172,9 @@ void D3DInterface::draw_line(float x1, float y1, float x2, float y2, const DrawS
     if (m_device->fvf() != _D3DTLVERTEX::fvf)
         m_device->set_fvf(_D3DTLVERTEX::fvf);
     const uint32_t c = state.color.ToInt();
-    const _D3DTLVERTEX line[2] = {tl(x1, y1, c), tl(x2, y2, c)};
-    m_device->draw_primitive_up(D3DPT_LINELIST, 1, line, sizeof(_D3DTLVERTEX));
+    // The short second segment lights the end point, which a line alone leaves out.
+    const _D3DTLVERTEX line[3] = {tl(x1, y1, c), tl(x2, y2, c), tl(x2 + 0.5f, y2 + 0.5f, c)};
+    m_device->draw_primitive_up(D3DPT_LINESTRIP, 2, line, sizeof(_D3DTLVERTEX));
 }
 
 void D3DInterface::fill_poly(const float (*points)[2], int count, const DrawState& state)
@@ -248,12 +183,21 @@ void D3DInterface::fill_poly(const float (*points)[2], int count, const DrawStat
         return;
     apply_draw_state(state, false);
     flush();
-    if (m_device->fvf() != _D3DTLVERTEX::fvf)
-        m_device->set_fvf(_D3DTLVERTEX::fvf);
     const uint32_t c = state.color.ToInt();
-    std::vector<_D3DTLVERTEX> fan;
+    VertexList<_D3DTLVERTEX> fan;
+    fan.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         fan.push_back(tl(points[i][0], points[i][1], c));
+    // A context's clip cuts the polygon itself: its edges along the clip stay exact
+    // whatever the scissor does.
+    if (state.graphics) {
+        const Rect& clip = state.clip;
+        draw_clipped_polygon(ClipRect{float(clip.x), float(clip.y), float(clip.width), float(clip.height)}, fan,
+                             *m_device);
+        return;
+    }
+    if (m_device->fvf() != _D3DTLVERTEX::fvf)
+        m_device->set_fvf(_D3DTLVERTEX::fvf);
     m_device->draw_primitive_up(D3DPT_TRIANGLEFAN, UINT(count - 2), fan.data(), sizeof(_D3DTLVERTEX));
 }
 
@@ -278,7 +222,7 @@ void D3DInterface::fill_poly(const float (*points)[2], int count, const DrawStat
 }
 
 void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h, const Rect& src_in,
-                               const DrawState& state, bool mirror)
+                               const DrawState& state, bool mirror, bool smooth_position)
 {
     if (!source || src_in.empty() || w <= 0 || h <= 0)
         return;
@@ -299,12 +243,15 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
         data = static_cast<TextureData*>(memory->texture_data());
     }
     const bool scaled = std::fabs(w - float(src.width)) > 0.01f || std::fabs(h - float(src.height)) > 0.01f;
-    const DWORD filter = (state.linear && scaled) ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    const DWORD filter = (state.linear && scaled) || smooth_position ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     const Graphics* g = state.graphics;
+    const bool premultiplied = root->m_render_target && c == 0xFFFFFFFF;
     const BlitKey key{g != nullptr, m_app && m_app->m_wireframe, state.mode, g ? g->src_blend : 0,
-                      g ? g->dest_blend : 0, filter, c >= 0xFF000000u && data->m_opaque};
+                      g ? g->dest_blend : 0, filter, c >= 0xFF000000u && data->m_opaque, premultiplied};
     if (!(key == m_applied_blit && m_device->state_serial() == m_applied_blit_serial)) {
         apply_draw_state(state, true, needs_blend(state, key.full_alpha));
+        if (premultiplied)
+            take_premultiplied_source();
         set_ss(0, D3DSAMP_MINFILTER, filter);
         set_ss(0, D3DSAMP_MAGFILTER, filter);
         m_applied_blit = key;
@@ -392,7 +339,7 @@ void D3DInterface::draw_pieces(TextureData& data, std::vector<V>& vertices, Batc
     }
     static std::vector<std::vector<V>> per_piece; // kept between calls
     per_piece.assign(pieces, {});
-    std::vector<V> poly, scratch;
+    VertexList<V> poly;
     for (size_t t = 0; t + 2 < vertices.size(); t += 3) {
         const V* tri = &vertices[t];
         float min_u = float(data.m_columns), min_v = float(data.m_rows), max_u = 0, max_v = 0;
@@ -407,12 +354,14 @@ void D3DInterface::draw_pieces(TextureData& data, std::vector<V>& vertices, Batc
             for (int col = left; col < right; ++col) {
                 const float used_w = float(data.m_made_width - col * data.m_piece_width);
                 const float used_h = float(data.m_made_height - row * data.m_piece_height);
-                poly.assign(tri, tri + 3);
-                for (V& v : poly) {
+                poly.clear();
+                for (int k = 0; k < 3; ++k) {
+                    V v = tri[k];
                     v.tu -= float(col);
                     v.tv -= float(row);
+                    poly.push_back(v);
                 }
-                clip_to_unit_square(poly, scratch, std::min(1.0f, used_w / float(data.m_piece_width)),
+                clip_to_unit_square(poly, std::min(1.0f, used_w / float(data.m_piece_width)),
                                     std::min(1.0f, used_h / float(data.m_piece_height)));
                 if (poly.size() < 3)
                     continue;
@@ -479,6 +428,8 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
     TextureData* data = triangle_texture(source, place, state, full_alpha);
     if (!data)
         return;
+    if (white && source->root()->m_render_target)
+        take_premultiplied_source();
     // Grid units of the view in its root image.
     const float gx = float(place.x) / float(data->m_piece_width), gy = float(place.y) / float(data->m_piece_height);
     const float gw = float(source->GetWidth()) / float(data->m_piece_width);
@@ -604,9 +555,10 @@ void RendererDrawn<Base>::Blt(Image* source, float x, float y, const Rect& src, 
     if (!(src.width > 0 && src.height > 0 && w > 0 && h > 0 && dx < w && dy < h && dx + src.width >= 1 &&
           dy + src.height >= 1))
         return;
-    // At its own size a blit samples the nearest texel wherever it lies (the
-    // renderer filters only what it scales), so the state goes on as it is.
-    m_renderer->stretch_blt(source, x, y, float(src.width), float(src.height), src, state, mirror);
+    // At its own size on whole pixels a blit samples the nearest texel; between pixels
+    // it is filtered, so that an image moving slowly glides instead of jumping.
+    const bool between_pixels = x != std::floor(x) || y != std::floor(y);
+    m_renderer->stretch_blt(source, x, y, float(src.width), float(src.height), src, state, mirror, between_pixels);
 }
 
 template <class Base>

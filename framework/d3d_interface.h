@@ -117,8 +117,10 @@ public:
     void fill_rect(const Rect& rect, const DrawState& state);
     void draw_line(float x1, float y1, float x2, float y2, const DrawState& state);
     void fill_poly(const float (*points)[2], int count, const DrawState& state);
+    // smooth_position samples linearly even at the source's own size, for a blit that
+    // lies between pixels.
     void stretch_blt(Image* source, float x, float y, float width, float height, const Rect& src,
-                     const DrawState& state, bool mirror);
+                     const DrawState& state, bool mirror, bool smooth_position = false);
     void draw_triangles_tex(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state);
     // Object-space triangles through the context's world, view, projection and texture matrices.
     void draw_triangles_tex_3d(Image* source, const TriVertex (*triangles)[3], int count, const DrawState& state);
@@ -163,6 +165,8 @@ private:
     // until the frame ends, so a run that mixes such drawings with others stays
     // one draw.
     bool needs_blend(const DrawState& state, bool full_alpha) const;
+    // The source blend for a render target drawn in opaque white.
+    void take_premultiplied_source();
     bool m_blended_this_frame = false;
     void bind_texture(platform::d3d9::IDirect3DTexture9* texture);
     void create_direct3d_textures(MemoryImage* image, TextureData& data);
@@ -243,6 +247,7 @@ private:
         int32_t mode = 0, src_blend = 0, dest_blend = 0;
         platform::d3d9::DWORD filter = 0;
         bool full_alpha = false; // of texels and vertices
+        bool premultiplied = false; // a render target drawn in plain white
         bool operator==(const BlitKey&) const = default;
     };
     BlitKey m_applied_blit;

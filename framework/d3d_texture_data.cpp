@@ -232,18 +232,20 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
                 continue;
             }
             const int w = std::min(W - x, data.m_piece_width), h = std::min(H - y, data.m_piece_height);
-            const int filled = std::min(w, p.width) + (format == 1 && w < p.width ? 1 : 0);
-            opaque = opaque && (format == 4 || (filled >= p.width && h >= p.height));
-            for (int row = 0; row < std::min(h, p.height); ++row) {
+            const int n = std::min(w, p.width), rows = std::min(h, p.height);
+            // A piece larger than its part of the image repeats the part's last column and
+            // row once, so that filtering at the part's edge does not pull in garbage.
+            const bool pad_right = n < p.width, pad_bottom = rows < p.height;
+            const int filled = n + (pad_right ? 1 : 0), filled_rows = rows + (pad_bottom ? 1 : 0);
+            opaque = opaque && (format == 4 || (filled >= p.width && filled_rows >= p.height));
+            for (int row = 0; row < rows; ++row) {
                 uint8_t* out = static_cast<uint8_t*>(locked.pBits) + ptrdiff_t(row) * locked.Pitch;
                 const uint32_t* in = bits + size_t(y + row) * W + x;
-                const int n = std::min(w, p.width);
                 if (format != 4)
                     opaque = opaque && full_alpha(in, n);
                 if (format == 1) {
                     std::memcpy(out, in, size_t(n) * 4);
-                    // Pad the piece's spare column with the edge so filtering does not pull in garbage.
-                    if (n < p.width)
+                    if (pad_right)
                         std::memcpy(out + n * 4, in + n - 1, 4);
                 } else {
                     auto* o = reinterpret_cast<uint16_t*>(out);
@@ -253,7 +255,14 @@ void D3DInterface::create_direct3d_textures(MemoryImage* image, TextureData& dat
                                                       (c >> 4 & 15))
                                            : uint16_t((c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31));
                     }
+                    if (pad_right)
+                        o[n] = o[n - 1];
                 }
+            }
+            if (pad_bottom && rows >= 1) {
+                auto* base = static_cast<uint8_t*>(locked.pBits);
+                std::memcpy(base + ptrdiff_t(rows) * locked.Pitch, base + ptrdiff_t(rows - 1) * locked.Pitch,
+                            size_t(locked.Pitch));
             }
             CheckDXError(m_device->unlock_texture(p.texture, 0), "Texture Unlock");
         }

@@ -65,14 +65,32 @@ void Widget::RemoveAllWidgets()
         RemoveWidget(m_children.back());
 }
 
-Widget* Widget::widget_at(int x, int y)
+Widget* Widget::widget_at(int x, int y) { return widget_at(x, y, inherited_flags()); }
+
+Widget* Widget::widget_at(int x, int y, int inherited)
 {
     if (!m_visible || !Contains(x, y))
         return nullptr;
+    const int own = m_flags_mod.apply(inherited);
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
-        if (Widget* hit = (*it)->widget_at(x - (*it)->m_x, y - (*it)->m_y))
+        if (Widget* hit = (*it)->widget_at(x - (*it)->m_x, y - (*it)->m_y, own))
             return hit;
-    return m_mouse_visible ? this : nullptr;
+    return m_mouse_visible && (own & widget_flag_mouse) ? this : nullptr;
+}
+
+int Widget::inherited_flags() const
+{
+    if (m_parent)
+        return m_parent->flags();
+    return m_widget_manager ? m_widget_manager->default_flags() : all_widget_flags;
+}
+
+int Widget::flags() const { return m_flags_mod.apply(inherited_flags()); }
+
+void Widget::set_flags_mod(const FlagsMod& mod)
+{
+    m_flags_mod = mod;
+    m_dirty = true;
 }
 
 void Widget::Resize(int x, int y, int width, int height)
@@ -100,7 +118,8 @@ void Widget::SetVisible(bool visible)
 
 void Widget::MarkDirty()
 {
-    m_dirty = true;
+    if (flags() & widget_flag_mark_dirty)
+        m_dirty = true;
 }
 
 void Widget::MouseWheel(int notches)
@@ -116,38 +135,58 @@ void Widget::set_hand_cursor(bool on)
         m_widget_manager->refresh_hand_cursor();
 }
 
-void Widget::UpdateAll()
+void Widget::UpdateAll() { UpdateAll(inherited_flags()); }
+
+void Widget::UpdateAll(int inherited)
 {
     if (!m_do_update)
         return;
-    Update();
+    const int own = m_flags_mod.apply(inherited);
+    if (own & widget_flag_update)
+        Update();
     // A child may remove itself or a sibling while it updates.
     if (m_children.empty())
         return;
     const std::vector<Widget*> walk = m_children;
     for (Widget* child : walk)
         if (child->m_parent == this)
-            child->UpdateAll();
+            child->UpdateAll(own);
 }
 
-void Widget::UpdateFAll(float fraction)
+void Widget::UpdateFAll(float fraction) { UpdateFAll(fraction, inherited_flags()); }
+
+void Widget::UpdateFAll(float fraction, int inherited)
 {
     if (!m_do_update)
         return;
-    UpdateF(fraction);
+    const int own = m_flags_mod.apply(inherited);
+    if (own & widget_flag_update)
+        UpdateF(fraction);
     if (m_children.empty())
         return;
     const std::vector<Widget*> walk = m_children;
     for (Widget* child : walk)
         if (child->m_parent == this)
-            child->UpdateFAll(fraction);
+            child->UpdateFAll(fraction, own);
 }
 
-void Widget::DrawAll(Graphics* g)
+void Widget::DrawAll(Graphics* g) { DrawAll(g, inherited_flags()); }
+
+void Widget::DrawAll(Graphics* g, int inherited)
 {
     m_dirty = false;
     if (!m_visible)
         return;
+    const int own = m_flags_mod.apply(inherited);
+    if (!(own & widget_flag_draw)) {
+        // A child may add the draw flag back.
+        for (Widget* child : m_children) {
+            g->Translate(float(child->m_x), float(child->m_y));
+            child->DrawAll(g, own);
+            g->Translate(-float(child->m_x), -float(child->m_y));
+        }
+        return;
+    }
     if (!m_started) {
         m_started = true;
         on_start();
@@ -158,13 +197,13 @@ void Widget::DrawAll(Graphics* g)
                 child->on_start();
     }
     g->PushState();
-    if (m_clip)
+    if (m_clip && (own & widget_flag_clip))
         g->SetClipRect(0, 0, m_width, m_height);
     Draw(g);
     // Each child restores what it changes; only the translation is moved here.
     for (Widget* child : m_children) {
         g->Translate(float(child->m_x), float(child->m_y));
-        child->DrawAll(g);
+        child->DrawAll(g, own);
         g->Translate(-float(child->m_x), -float(child->m_y));
     }
     g->PopState();

@@ -8,6 +8,8 @@
 //
 // Mouse callbacks get widget coordinates; click codes are the framework's
 // (1 left, 2 left double click, 3 middle, -1 right, -2 right double click).
+#include "framework/widget_flags.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +36,13 @@ public:
     // The topmost visible, mouse-visible widget of this subtree at a point in this
     // widget's coordinates (this widget itself when no child takes it), or null.
     Widget* widget_at(int x, int y);
+    Widget* widget_at(int x, int y, int inherited_flags);
+
+    // The flags in force for this widget: those it inherits, through its modifier.
+    int flags() const;
+    int inherited_flags() const;
+    const FlagsMod& flags_mod() const { return m_flags_mod; }
+    void set_flags_mod(const FlagsMod& mod);
 
     // ---- geometry ----
     void Resize(int x, int y, int width, int height);
@@ -59,6 +68,9 @@ public:
     void UpdateAll();
     void UpdateFAll(float fraction);
     void DrawAll(Graphics* g);
+    // Draws as if the widget inherited these flags (a picture of a widget the manager
+    // does not draw now, say).
+    void DrawAll(Graphics* g, int inherited_flags);
     virtual void Update() {}
     virtual void UpdateF(float fraction) {}
     virtual void Draw(Graphics* g) {}
@@ -103,6 +115,10 @@ public:
 private:
     friend class WidgetManager;
     void set_manager(WidgetManager* manager);
+    void UpdateAll(int inherited_flags);
+    void UpdateFAll(float fraction, int inherited_flags);
+
+    FlagsMod m_flags_mod;
 
     Widget* m_parent = nullptr;
     WidgetManager* m_widget_manager = nullptr;

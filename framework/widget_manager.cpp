@@ -238,6 +238,11 @@ void WidgetManager::DrawWidgets(Graphics* g)
 
 // ---- input ----
 
+bool WidgetManager::takes_keys(const Widget* widget) const
+{
+    return widget && !blocked_by_modal(widget) && (widget->flags() & widget_flag_focus);
+}
+
 bool WidgetManager::blocked_by_modal(const Widget* widget) const
 {
     if (!m_modal || !widget)
@@ -251,13 +256,13 @@ bool WidgetManager::blocked_by_modal(const Widget* widget) const
 Widget* WidgetManager::pick(int x, int y) const
 {
     if (m_popup && m_popup->m_visible)
-        if (Widget* hit = m_popup->widget_at(x - m_popup->m_x, y - m_popup->m_y))
+        if (Widget* hit = m_popup->widget_at(x - m_popup->m_x, y - m_popup->m_y, m_default_flags))
             return hit;
     for (auto it = m_widgets.rbegin(); it != m_widgets.rend(); ++it) {
         Widget* top = *it;
         if (top == m_popup)
             continue;
-        if (Widget* hit = top->widget_at(x - top->m_x, y - top->m_y))
+        if (Widget* hit = top->widget_at(x - top->m_x, y - top->m_y, m_default_flags))
             return blocked_by_modal(hit) ? nullptr : hit;
         if (top == m_modal)
             return nullptr; // nothing under the modal widget takes the mouse
@@ -360,7 +365,7 @@ void WidgetManager::MouseWheel(int notches)
         target = pick(m_last_x, m_last_y);
     while (target && target->m_disabled)
         target = target->parent();
-    if (!target && !blocked_by_modal(m_focus))
+    if (!target && takes_keys(m_focus))
         target = m_focus;
     if (target)
         target->MouseWheel(notches);
@@ -388,7 +393,7 @@ void WidgetManager::KeyDown(int key)
 {
     if (key >= 0 && key < 256)
         m_keys[key] = true;
-    if (m_focus && !blocked_by_modal(m_focus))
+    if (takes_keys(m_focus))
         m_focus->KeyDown(key);
     if (m_processor)
         m_processor->on_key_down(key);
@@ -398,7 +403,7 @@ void WidgetManager::KeyUp(int key)
 {
     if (key >= 0 && key < 256)
         m_keys[key] = false;
-    if (m_focus && !blocked_by_modal(m_focus))
+    if (takes_keys(m_focus))
         m_focus->KeyUp(key);
     // Control+Tab belongs to the framework's tab handling.
     if (m_processor && !(key == platform::os::vk::tab && is_key_down(platform::os::vk::control)))
@@ -409,7 +414,7 @@ void WidgetManager::KeyChar(uint16_t character)
 {
     if (character == '\t' && is_key_down(platform::os::vk::control))
         return;
-    if (m_focus && !blocked_by_modal(m_focus))
+    if (takes_keys(m_focus))
         m_focus->KeyChar(character);
     if (m_processor)
         m_processor->on_key_char(character);

@@ -11,6 +11,7 @@
 // it lands on; the wheel goes to the widget under the mouse (the focus widget when
 // there is none) and from a widget that does not scroll up to its parents; keys go
 // to the focus widget (never one below a modal widget), then to the processor.
+#include "framework/widget_flags.h"
 #include "platform/window/window.h"
 
 #include <array>
@@ -72,6 +73,11 @@ public:
     Widget* modal_widget() const { return m_modal; }
     const std::shared_ptr<WidgetsFaderEffect>& fader() const { return m_fader; }
 
+    // The flags every top-level widget starts from, and those a widget below the modal
+    // widget has (drawn and updated, no mouse, no keyboard).
+    int default_flags() const { return m_default_flags; }
+    int modal_flags() const { return m_below_modal_flags; }
+
     void SetFocus(Widget* widget);
     Widget* focus() const { return m_focus; }
     bool is_key_down(int key) const { return key >= 0 && key < 256 && m_keys[key]; }
@@ -131,11 +137,15 @@ private:
     Widget* pick(int x, int y) const;
     void set_over(Widget* widget);
     bool blocked_by_modal(const Widget* widget) const;
+    // Whether keys may reach the widget.
+    bool takes_keys(const Widget* widget) const;
 
     std::vector<Widget*> m_widgets;
     Widget* m_popup = nullptr;
     Widget* m_modal = nullptr;
     std::shared_ptr<WidgetsFaderEffect> m_fader;
+    int m_default_flags = all_widget_flags;
+    int m_below_modal_flags = all_widget_flags & ~(widget_flag_mouse | widget_flag_focus);
     Widget* m_focus = nullptr;
     Widget* m_over = nullptr;
     Widget* m_captured = nullptr;

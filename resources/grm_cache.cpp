@@ -93,7 +93,9 @@ bool GroupResourceManager::read_cache(const std::string& path)
                 ResourceDesc desc(type, file, options);
                 group->add_resource(desc);
             }
-            // Delays recorded by add_resource above are the clock's zero; the file's win.
+            // add_resource above recorded the clock's reading; only the file's delays
+            // count, and a key without one has none.
+            group->clear_delays();
             if (gversion > 0) {
                 std::int32_t delays = 0;
                 if (!io::read_count(in, delays, min_string + 8))
@@ -106,9 +108,6 @@ bool GroupResourceManager::read_cache(const std::string& path)
                     group->set_delay(key, ms);
                 }
             }
-            if (gversion == 0)
-                for (const ResourceDesc& desc : group->resources())
-                    group->set_delay(desc.key, Group::no_delay);
         }
         return true;
     } catch (const std::exception& e) {

@@ -91,6 +91,12 @@ std::size_t Group::size() const
     return m_resources.size();
 }
 
+void Group::clear_delays()
+{
+    std::lock_guard lock(m_lock);
+    m_delays.clear();
+}
+
 void Group::set_delay(const std::string& key, std::int64_t delay)
 {
     std::lock_guard lock(m_lock);

@@ -58,6 +58,7 @@ public:
     std::map<std::string, std::int64_t> delays() const;
     std::size_t size() const;
     void set_delay(const std::string& key, std::int64_t delay);
+    void clear_delays();
 
 private:
     std::int64_t clock_ms() const;

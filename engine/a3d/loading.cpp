@@ -9,6 +9,7 @@
 #include "data_access/pak_interface.h"
 #include "k/io/file.h"
 #include "k/log.h"
+#include "k/profiler.h"
 #include "engine/a3d/scene.h"
 #include "engine/a3d/texture_controllers.h"
 #include "data_access/pak_stream.h"
@@ -196,16 +197,36 @@ void Map::attach_video_controller(bool loop)
     add_controller(controller);
 }
 
+void Material::load_textures(AnimationLoaderBase& loader, const std::string& folder, std::int32_t report_mode)
+{
+    m_diffuse_map.load_texture(loader, folder, report_mode);
+    m_alpha_map.load_texture(loader, folder, report_mode);
+}
+
+// Only the diffuse map shows a picture of its own; the alpha map stays the file's.
+bool Material::set_texture(const std::string& name, MapImagePtr image)
+{
+    return m_diffuse_map.set_texture(name, std::move(image));
+}
+
 // ---- the animation -------------------------------------------------------------------------
 
 void Animation::load_textures(AnimationLoaderBase& loader, const std::string& folder, std::int32_t report_mode)
 {
-    for (const ObjectPtr& object : m_objects) {
-        if (!object)
-            continue;
-        object->material().diffuse_map().load_texture(loader, folder, report_mode);
-        object->material().alpha_map().load_texture(loader, folder, report_mode);
-    }
+    ProfileScope scope("Animation::load_textures");
+    for (const ObjectPtr& object : m_objects)
+        if (object)
+            object->material().load_textures(loader, folder, report_mode);
+}
+
+bool Animation::set_texture(const std::string& name, const MapImagePtr& image)
+{
+    ProfileScope scope("Animation::set_texture()");
+    bool taken = false;
+    for (const ObjectPtr& object : m_objects)
+        if (object && object->material().set_texture(name, image))
+            taken = true;
+    return taken;
 }
 
 bool Animation::load(const std::string& path, std::int32_t report_mode, AnimationLoaderBase& loader)

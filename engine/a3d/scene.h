@@ -157,6 +157,10 @@ public:
     const Map& diffuse_map() const { return m_diffuse_map; }
     Map& alpha_map() { return m_alpha_map; }
     const Map& alpha_map() const { return m_alpha_map; }
+    // The diffuse map's texture, then the alpha map's.
+    void load_textures(AnimationLoaderBase& loader, const std::string& folder, std::int32_t report_mode);
+    // Puts the image on the diffuse map when its name matches; true when it took it.
+    bool set_texture(const std::string& name, MapImagePtr image);
     std::size_t memory_size() const;
 
 private:
@@ -311,6 +315,9 @@ public:
     void write_sound_cues(io::OStream& out) const;
     // Attaches every object's diffuse, then alpha map.
     void load_textures(AnimationLoaderBase& loader, const std::string& folder, std::int32_t report_mode);
+    // Shows the image on every object's diffuse map of that name (the loupe and other
+    // screens put their own pictures on named maps); true when any map took it.
+    bool set_texture(const std::string& name, const MapImagePtr& image);
 
     // ---- drawing ----
     // Draws the animation at time t placed by M (rows are vectors), each material's

@@ -36,6 +36,8 @@ BasicScreen::BasicScreen(const std::string& skin_path) : m(std::make_unique<Impl
     m->effect_control.set_position(-screen_view_offset());
     const auto design = screen_design_size();
     m->effect_control.set_dimensions({design.x, design.y});
+    // Nothing of the screen runs, draws or takes input before it is first shown.
+    m->control->widget()->set_flags_mod({0, fw::all_widget_flags});
 }
 
 BasicScreen::~BasicScreen()
@@ -121,6 +123,7 @@ void BasicScreen::start_hide(bool pop_without_effect)
 
 void BasicScreen::on_shown()
 {
+    control().widget()->set_flags_mod({fw::all_widget_flags, 0});
     if (resources::GroupResourceManager* groups = grm())
         for (const auto& name : m->needed_groups)
             if (auto group = groups->find_group(name))
@@ -134,6 +137,8 @@ void BasicScreen::on_hidden()
         end_effect(m->show_effect);
         control().set_visible(true);
     }
+    // A screen under a plain screen neither updates nor draws nor takes input.
+    control().widget()->set_flags_mod({0, fw::all_widget_flags});
 }
 
 void BasicScreen::on_calculate()
@@ -155,6 +160,20 @@ void BasicScreen::on_calculate()
 std::shared_ptr<GrmLoadingScreen> BasicScreen::create_loading_screen() { return std::make_shared<GrmLoadingScreen>(); }
 
 void BasicScreen::show_control(bool show) { control().set_visible(show); }
+
+void BasicScreen::block_mouse(bool block)
+{
+    fw::FlagsMod mod = control().widget()->flags_mod();
+    if (block) {
+        mod.add &= ~fw::widget_flag_mouse;
+        mod.remove |= fw::widget_flag_mouse;
+    } else {
+        mod.add |= fw::widget_flag_mouse;
+        mod.remove &= ~fw::widget_flag_mouse;
+    }
+    control().widget()->set_flags_mod(mod);
+    control().mark_dirty();
+}
 
 void BasicScreen::place_control()
 {
@@ -208,6 +227,8 @@ void BasicScreen::on_pop()
 
 void BasicScreen::on_activated()
 {
+    if (ScreenSystem* system = screen_system())
+        system->set_cursor_number(0);
     control().set_centered(lets_lower_run());
     if (lets_lower_run())
         place_control();

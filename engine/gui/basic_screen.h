@@ -42,6 +42,8 @@ public:
     void start_hide(bool pop_without_effect);
     void show_control(bool show);
     void hide_control() { show_control(false); }
+    // True keeps the mouse off the root control and everything on it.
+    void block_mouse(bool block);
 
     // ---- hooks (the framework binding and the root control call them) ----
     virtual void on_before_control_added() {}

@@ -453,18 +453,26 @@ void Control::on_stop()
 
 void Control::draw_to(fw::Graphics& graphics, int x, int y)
 {
+    fw::Widget& widget = *m;
+    const fw::WidgetManager* manager = widget.widget_manager();
+    const int flags = manager ? manager->modal_flags() : fw::all_widget_flags;
+    // A picture of a screen the manager does not draw now (covered, not yet shown)
+    // still shows it; what is hidden stays hidden.
+    const fw::FlagsMod saved = widget.flags_mod();
+    fw::FlagsMod drawing = saved;
+    drawing.add |= fw::widget_flag_draw;
+    drawing.remove &= ~fw::widget_flag_draw;
+    widget.set_flags_mod(drawing);
     const float tx = graphics.trans_x, ty = graphics.trans_y;
     const bool fast = graphics.GetFastStretch();
-    const bool visible = m->m_visible;
     graphics.trans_x = float(x);
     graphics.trans_y = float(y);
     start();
-    m->m_visible = true;
-    m->DrawAll(&graphics);
-    m->m_visible = visible;
+    widget.DrawAll(&graphics, flags);
     graphics.trans_x = tx;
     graphics.trans_y = ty;
     graphics.SetFastStretch(fast);
+    widget.set_flags_mod(saved);
 }
 
 void Control::set_static_text_properties(bool on) { g_static_text_properties = on; }

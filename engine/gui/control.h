@@ -140,7 +140,9 @@ public:
     bool is_started() const;
     void start();
     void stop();
-    // Draws the subtree with its top-left corner at (x, y), whatever the widget tree.
+    // Draws the subtree with its top-left corner at (x, y), whatever the widget tree:
+    // with the flags the widget manager gives widgets under a modal one and the draw
+    // flag forced on for the control. A control that is not visible is not drawn.
     void draw_to(fw::Graphics& graphics, int x, int y);
 
     // Whether static texts bind their looks to editable properties (process-wide).

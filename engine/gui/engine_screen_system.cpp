@@ -14,6 +14,7 @@
 #include "engine/gui/tooltip.h"
 #include "platform/window/window.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -32,19 +33,25 @@ struct ScreenSystem::Impl {
 
 namespace {
 
-// The tooltip of the deepest, front-most visible control under the point.
+// The tooltip of the deepest, front-most control under the point; a disabled or
+// invisible control, or one the point is not inside, yields none with its subtree.
 std::shared_ptr<Tooltip> tooltip_under(Control& control, const korvo::math::Point2<int>& point)
 {
-    if (!control.is_visible())
+    if (!control.is_visible() || !control.is_enabled() || !control.is_point_inside(point))
         return nullptr;
     const std::vector<fw::Widget*> children = control.widget()->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (Control* child = Control::owner_of(*it))
             if (auto found = tooltip_under(*child, point))
                 return found;
-    if (!control.is_point_inside(point))
-        return nullptr;
     return control.tooltip();
+}
+
+int application_height()
+{
+    if (const fw::AppBase* base = fw::AppBase::instance())
+        return base->m_height;
+    return 768;
 }
 
 } // namespace
@@ -103,7 +110,33 @@ void ScreenSystem::dispatch_event(const events::Event& event)
     m->event = saved_event;
 }
 
-void ScreenSystem::on_mouse_move(int, int) { track_mouse_hover(); }
+void ScreenSystem::on_mouse_move(int x, int y)
+{
+    check_tooltip({x, y});
+    track_mouse_hover();
+}
+
+void ScreenSystem::check_tooltip(const korvo::math::Point2<int>& point)
+{
+    std::shared_ptr<Tooltip> shown = m->tooltip.lock();
+    if (shown && !shown->is_shown()) {
+        // The framework took it down on a click: nothing is left to close.
+        m->tooltip.reset();
+        return;
+    }
+    if (shown && !shown->is_point_inside(point))
+        hide_tooltip();
+}
+
+void ScreenSystem::hide_tooltip()
+{
+    std::shared_ptr<Tooltip> shown = m->tooltip.lock();
+    if (!shown)
+        return;
+    shown->on_hide();
+    m->tooltip.reset();
+    m->widget_manager.RemovePopup();
+}
 
 void ScreenSystem::on_mouse_hover(int x, int y)
 {
@@ -120,31 +153,47 @@ void ScreenSystem::on_mouse_hover(int x, int y)
         return;
     std::shared_ptr<Tooltip> found;
     const std::vector<fw::Widget*> top_level = manager.widgets();
-    for (auto it = top_level.rbegin(); it != top_level.rend() && !found; ++it)
-        if (*it != manager.popup())
-            if (Control* control = Control::owner_of(*it))
-                found = tooltip_under(*control, point);
+    for (auto it = top_level.rbegin(); it != top_level.rend() && !found; ++it) {
+        if (*it == manager.popup())
+            continue;
+        Control* control = Control::owner_of(*it);
+        if (!control)
+            continue;
+        found = tooltip_under(*control, point);
+        // Nothing below the topmost screen shows a tooltip, not even where a modal
+        // screen's root does not reach.
+        if (dynamic_cast<ScreenControl*>(control))
+            break;
+    }
     if (!found) {
-        if (shown) {
-            shown->on_hide();
-            m->tooltip.reset();
-            manager.RemovePopup();
-        }
+        hide_tooltip();
         return;
     }
+    show_tooltip(found, point);
+}
+
+void ScreenSystem::show_tooltip(const std::shared_ptr<Tooltip>& tooltip, const korvo::math::Point2<int>& point)
+{
     // Another tooltip, or the same one for a new point, takes the place without on_hide.
-    m->tooltip = found;
-    manager.SetPopup(found->widget());
-    const auto size = found->dimensions();
-    int left = x - size.x / 2;
+    m->tooltip = tooltip;
+    m->widget_manager.SetPopup(tooltip->widget());
+    // The size it will be drawn with, so that the whole frame and its text fit.
+    tooltip->update_frame();
+    const auto size = tooltip->dimensions();
+    const int width = application_width(), height = application_height();
+    int left = point.x - size.x / 2;
     if (left < 0)
         left = 0;
-    else if (left + size.x > application_width())
-        left = application_width() - size.x;
-    int top = y - size.y + 2;
+    else if (left + size.x > width)
+        left = width - size.x;
+    int top = point.y - size.y + 2;
     if (top < 0)
         top = 0;
-    found->set_position(korvo::math::Point2<int>{left, top} - found->offset());
+    korvo::math::Point2<int> place = korvo::math::Point2<int>{left, top} - tooltip->offset();
+    // The anchor offset must not carry it out of the window either.
+    place.x = std::max(0, std::min(place.x, width - size.x));
+    place.y = std::max(0, std::min(place.y, height - size.y));
+    tooltip->set_position(place);
 }
 
 std::shared_ptr<Tooltip> ScreenSystem::shown_tooltip() const { return m->tooltip.lock(); }
@@ -209,7 +258,8 @@ bool ScreenSystem::is_windowed() const
 void ScreenSystem::set_screen_mode(bool windowed, bool accelerated)
 {
     fw::AppBase* base = fw::AppBase::instance();
-    if (base && windowed != base->m_windowed)
+    // The device answers accelerated always; a request for anything else is a change too.
+    if (base && (windowed != base->m_windowed || accelerated != is_3d_accelerated()))
         base->SwitchScreenMode(windowed, accelerated, false);
 }
 

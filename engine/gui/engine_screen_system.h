@@ -11,6 +11,7 @@
 // front-most controls hear an event first, and each later one can see whether it was
 // already consumed. Input that arrives while a screen change is queued is dropped.
 #include "engine/gui/screen_system.h"
+#include "k/math/vector2.h"
 
 #include <memory>
 
@@ -53,6 +54,11 @@ public:
     void on_mouse_hover(int x, int y);
     // The tooltip shown for the cursor, if any.
     std::shared_ptr<Tooltip> shown_tooltip() const;
+    // Makes the tooltip the pop-up, placed just above the point and inside the window.
+    void show_tooltip(const std::shared_ptr<Tooltip>& tooltip, const korvo::math::Point2<int>& point);
+    // Closes the shown tooltip (its on_hide first) once the point is no longer inside it.
+    void check_tooltip(const korvo::math::Point2<int>& point);
+    void hide_tooltip();
     // Asks the window for one hover notice.
     void track_mouse_hover();
 

@@ -53,11 +53,11 @@ void ImageSpot::on_draw(fw::Graphics& g)
         g.SetColorizeImages(true);
     }
     if (m_scale != 1.0f) {
-        // The whole image, shrunk or grown about the centre of its unscaled place. The
-        // shift is rounded down from the half, so a grown image (a negative shift) stays
-        // centred too.
-        const fw::Rect dest{x + int(std::floor((1.0f - m_scale) * float(iw) * 0.5f + 0.5f)),
-                            y + int(std::floor((1.0f - m_scale) * float(ih) * 0.5f + 0.5f)),
+        // The whole image, shrunk or grown about the centre of its unscaled place; the
+        // shift is truncated toward zero, so an odd grown image lies half a pixel right
+        // of and below the centre.
+        const fw::Rect dest{x + int((1.0f - m_scale) * float(iw) * 0.5f + 0.5f),
+                            y + int((1.0f - m_scale) * float(ih) * 0.5f + 0.5f),
                             int(float(iw) * m_scale + 0.5f), int(float(ih) * m_scale + 0.5f)};
         const fw::Rect src{0, 0, iw, ih};
         if (m_mirror)

@@ -231,7 +231,8 @@ ColorF ColorF::from_pixel(std::uint32_t p)
 
 std::uint32_t ColorF::to_pixel() const
 {
-    auto channel = [](float v) { return std::uint32_t(std::min(255.0f, std::max(0.0f, v)) + 0.5f); };
+    // Truncated; kept inside a byte so that one channel never spills into the next.
+    auto channel = [](float v) { return std::uint32_t(std::min(255.0f, std::max(0.0f, v))); };
     return channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 

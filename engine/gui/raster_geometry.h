@@ -39,7 +39,7 @@ struct ColorF {
     float r = 0, g = 0, b = 0, a = 0;
 
     static ColorF from_pixel(std::uint32_t argb);
-    // Each channel rounded to the nearest integer (channels are never negative here).
+    // Each channel truncated to an integer (channels are never negative here).
     std::uint32_t to_pixel() const;
     ColorF& operator+=(const ColorF& o);
     friend ColorF operator+(ColorF x, const ColorF& y) { return x += y; }

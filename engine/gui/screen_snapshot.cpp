@@ -22,7 +22,7 @@ std::unique_ptr<fw::MemoryImage> create_screen_image(BasicScreen& screen)
     image->Fill(0);
     fw::Graphics g(image.get());
     g.SetLinearBlend(false);
-    // draw_to shows the control for the drawing and gives it its visibility back.
+    // draw_to draws a root that is not drawn now (covered or not yet shown).
     root.draw_to(g, 0, 0);
     image->BitsChanged();
     return image;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <locale>
+#include <optional>
 #include <stdexcept>
 
 #include "data_access/xml_parser.h"
@@ -32,7 +33,8 @@ std::string& setting(int which)
 }
 enum { s_skin, s_common, s_language, s_texts, s_resources, s_language_resources, s_data };
 
-Point2<int> g_base_resolution{0, 0};
+// Unset until the application names its design size.
+std::optional<Point2<int>> g_base_resolution;
 bool g_load_on_demand = false;
 
 ConfigValueReadOnly<bool> create_path_in_language_xml("debug/@create_path_in_language_xml", false);
@@ -186,7 +188,8 @@ void set_data_path(const std::string& folder)
 }
 const std::string& data_path() { return setting(s_data); }
 void set_base_resolution(int x, int y) { g_base_resolution = {x, y}; }
-const Point2<int>* base_resolution() { return &g_base_resolution; }
+const Point2<int>* base_resolution() { return g_base_resolution ? &*g_base_resolution : nullptr; }
+void clear_base_resolution() { g_base_resolution.reset(); }
 void set_load_on_demand(bool on) { g_load_on_demand = on; }
 bool load_on_demand() { return g_load_on_demand; }
 

@@ -61,7 +61,9 @@ std::string effective_language_resources_file();
 void set_data_path(const std::string& folder); // "/" appended unless it ends with one
 const std::string& data_path();                // "data/" by default
 void set_base_resolution(int x, int y);
+// Null until set: the screens then design for the application's size.
 const korvo::math::Point2<int>* base_resolution();
+void clear_base_resolution();
 void set_load_on_demand(bool on);
 bool load_on_demand();
 

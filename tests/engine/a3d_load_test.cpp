@@ -225,6 +225,32 @@ TEST_F(A3dLoad, set_texture_matches_names_without_case_or_extension)
     EXPECT_FALSE(framed.image());
 }
 
+// A screen's own picture goes on every object's diffuse map of that name; the alpha
+// maps keep theirs, and a name no map has changes nothing.
+TEST_F(A3dLoad, an_animation_puts_a_picture_on_every_diffuse_map_of_its_name)
+{
+    auto image = plain_image(4, 0xFFFFFFFF);
+    auto kept = plain_image(2, 0xFF000000);
+    Animation animation;
+    for (const char* name : {"Loupe.png", "frame", "loupe"}) {
+        auto object = std::make_shared<Object>();
+        object->material().diffuse_map().set_name(name);
+        object->material().alpha_map().set_name("loupe");
+        object->material().alpha_map().set_image(kept);
+        animation.objects().push_back(object);
+    }
+    EXPECT_FALSE(animation.set_texture("lens", image));
+    for (const ObjectPtr& object : animation.objects())
+        EXPECT_FALSE(object->material().diffuse_map().image());
+    EXPECT_TRUE(animation.set_texture("LOUPE", image));
+    const auto& objects = animation.objects();
+    EXPECT_EQ(image, objects[0]->material().diffuse_map().image());
+    EXPECT_FALSE(objects[1]->material().diffuse_map().image());
+    EXPECT_EQ(image, objects[2]->material().diffuse_map().image());
+    for (const ObjectPtr& object : objects)
+        EXPECT_EQ(kept, object->material().alpha_map().image()) << "second maps are never touched";
+}
+
 TEST_F(A3dLoad, cue_files_of_every_version)
 {
     auto old_entry = [](korvo::io::OStream& out, float t, const std::string& name) {

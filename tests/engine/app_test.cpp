@@ -522,6 +522,8 @@ TEST(PathLocalizer, points_data_paths_at_the_first_localised_folder)
     EXPECT_EQ("data/fr/gui/a.png", fr.localize("data/gui/a.png"));
     EXPECT_EQ("Data/gui/a.png", fr.localize("Data/gui/a.png")) << "the search is exact";
     EXPECT_EQ("data/gui/a.png", it.localize("data/gui/a.png")) << "no folder: unchanged";
+    for (const char* outside : {"mods/data/gui/a.png", "gui/data\\a.png", "/home/data/a.png", "datagui/a.png"})
+        EXPECT_EQ(outside, de.localize(outside)) << "only paths that begin with the data folder move";
 }
 
 TEST(AppWindowKey, wide_sizes_have_their_own_position)

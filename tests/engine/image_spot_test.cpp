@@ -115,8 +115,8 @@ TEST(ImageSpot, draws_the_part_of_the_image_its_settings_say)
         {"centred in a larger spot", {0, 0}, {10, 8}, true, false, 1.0f, {2, 2, 6, 4}, {0, 0}},
         {"centred with odd room rounds down", {0, 0}, {9, 7}, true, false, 1.0f, {1, 1, 6, 4}, {0, 0}},
         {"half size about the centre", {2, 3}, {6, 4}, false, false, 0.5f, {4, 4, 3, 2}, {1, 1}},
-        {"double size stays centred and ignores the spot size", {4, 4}, {1, 1}, false, false, 2.0f, {1, 2, 12, 8},
-         {0, 0}},
+        {"double size shifts by the truncated half and ignores the spot size", {4, 4}, {1, 1}, false, false, 2.0f,
+         {2, 3, 12, 8}, {0, 0}},
         {"scaled and mirrored", {2, 3}, {6, 4}, false, true, 0.5f, {4, 4, 3, 2}, {4, 1}},
         {"spot without size draws nothing", {2, 3}, {0, 0}, false, false, 1.0f, {}, {0, 0}},
     };

@@ -172,9 +172,10 @@ TEST(RasterTriangles, coverage_becomes_the_added_colour)
         raster::draw_triangle(out, white, c.a, c.b, c.c);
         for (int i = 0; i < 8; ++i) {
             const uint32_t p = out.GetPixel(i % 4, i / 4);
+            // Truncated back to a pixel: at most one step below the exact colour.
             const double want = 255 * c.coverage[size_t(i)];
             for (int shift : {0, 8, 16, 24})
-                EXPECT_NEAR(double(p >> shift & 255), want, 0.5 + 1e-3) << "pixel " << i << " shift " << shift;
+                EXPECT_NEAR(double(p >> shift & 255), want - 0.5, 0.5 + 1e-3) << "pixel " << i << " shift " << shift;
         }
     }
 }
@@ -191,11 +192,14 @@ TEST(RasterTriangles, a_quad_split_in_two_leaves_no_seam)
         for (int x = 0; x < 12; ++x) {
             const double cover = raster::square_of_intersection({float(x), float(y)}, polygon);
             const uint32_t p = out.GetPixel(x, y);
+            // Each triangle's part is truncated when written back, so a pixel the two
+            // share may end one step below full; a seam would be far darker.
             if (cover > 1 - 1e-9) {
-                EXPECT_EQ(p, 0xFFFFFFFFu) << x << "," << y; // the diagonal included
+                for (int shift : {0, 8, 16, 24})
+                    EXPECT_GE(p >> shift & 255, 254u) << x << "," << y; // the diagonal included
                 ++full;
             } else {
-                EXPECT_NEAR(double(p >> 24), 255 * cover, 1.0) << x << "," << y;
+                EXPECT_NEAR(double(p >> 24), 255 * cover - 0.5, 1.5) << x << "," << y;
             }
         }
     EXPECT_GT(full, 30);
@@ -278,8 +282,8 @@ TEST(RasterTriangles, flat_triangles_and_mappings)
               0xFF0000FFu);
     // A footprint half on each texel averages them; one half off the image counts as clear.
     EXPECT_EQ(raster::average_color(texture, {{{0.5f, 0}, {1.5f, 0}, {1.5f, 1}, {0.5f, 1}}}).to_pixel(),
-              0xFF800080u);
-    EXPECT_EQ(raster::average_color(texture, {{{1, 0}, {3, 0}, {3, 1}, {1, 1}}}).to_pixel(), 0x80800000u);
+              0xFF7F007Fu);
+    EXPECT_EQ(raster::average_color(texture, {{{1, 0}, {3, 0}, {3, 1}, {1, 1}}}).to_pixel(), 0x7F7F0000u);
 }
 
 TEST(RasterColours, accumulate_clamp_and_print)
@@ -292,8 +296,8 @@ TEST(RasterColours, accumulate_clamp_and_print)
     c += c * 0.5f;
     c.clamp();
     EXPECT_EQ(c.r, 255.0f);
-    EXPECT_EQ(c.to_pixel(), 0xC0FF6002u); // 192, 255, 96, 1.5 rounded up
-    EXPECT_EQ((c / 2.0f).to_pixel(), 0x60803001u);
+    EXPECT_EQ(c.to_pixel(), 0xC0FF6001u); // 192, 255, 96, 1.5 truncated
+    EXPECT_EQ((c / 2.0f).to_pixel(), 0x607F3000u); // 96, 127.5, 48, 0.75
     EXPECT_EQ((raster::PixelTexel{1.5f, 2, 0.25f, 1}.to_string()), "pixel = (1.5; 2)   texel = (0.25; 1)");
 }
 

@@ -157,6 +157,30 @@ TEST_F(ResourceListFixture, FailuresAreRecordedAndStepLoadingRaisesThem)
     EXPECT_EQ(list.font_handle("ALIAS"), list.font_handle("LATER"));
 }
 
+// With resources fetched on demand a group's step loading counts everything as loaded
+// and loads nothing.
+TEST_F(ResourceListFixture, StepLoadingOnDemandLoadsNothing)
+{
+    struct OnDemandGuard {
+        bool previous = korvo::engine::load_on_demand();
+        ~OnDemandGuard() { korvo::engine::set_load_on_demand(previous); }
+    } guard;
+    ASSERT_TRUE(list.parse_resources_text(R"(<ResourceManifest>
+  <Resources id="Init">
+    <Image id="A" path="data/gui/a"/>
+    <Image id="MISSING" path="data/gui/missing"/>
+  </Resources>
+</ResourceManifest>)", "resources.xml"));
+    korvo::engine::set_load_on_demand(true);
+    list.start_load("Init");
+    EXPECT_TRUE(list.load_next());
+    EXPECT_EQ(list.loaded_count(), 2);
+    EXPECT_EQ(list.total_count(), 2);
+    EXPECT_TRUE(list.load_next()) << "the missing image is never tried";
+    EXPECT_FALSE(list.had_error());
+    EXPECT_FALSE(list.image_handle("A"));
+}
+
 TEST_F(ResourceListFixture, ListsThatCannotBeReadAndPathsOutsideTheData)
 {
     EXPECT_FALSE(list.parse_resources_file("data/none.xml"));

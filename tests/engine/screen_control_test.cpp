@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -236,16 +238,75 @@ TEST_F(ScreenControls, a_covered_screen_fades_to_a_grey_copy_and_looks_normal_ag
     EXPECT_FLOAT_EQ(1.f, black_and_white->fade_in_seconds());
 }
 
-TEST_F(ScreenControls, a_hidden_screen_is_still_pictured_and_stays_hidden)
+// A screen not drawn now (never shown, or covered by a plain one) is pictured as it
+// would look; a hidden one is not, and each keeps its state.
+// A control that counts its updates and presses.
+struct CountingControl : Control {
+    void on_update(float) override { ++updates; }
+    void on_select_press(int, int) override { ++presses; }
+    int updates = 0, presses = 0;
+};
+
+// A screen covered by a plain screen neither updates nor draws nor takes the mouse;
+// uncovered, it does all again. Each activated screen puts the standard pointer back.
+TEST_F(ScreenControls, a_screen_under_a_plain_screen_is_inert_until_uncovered)
 {
-    ColourScreen screen("", fw::Color(10, 20, 30));
-    screen.control().set_dimensions({3, 2});
-    screen.control().set_visible(false);
-    const auto picture = create_screen_image(screen);
-    ASSERT_EQ(3, picture->GetWidth());
-    ASSERT_EQ(2, picture->GetHeight());
-    EXPECT_EQ(0xFF0A141Eu, picture->GetPixel(2, 1));
-    EXPECT_FALSE(screen.control().is_visible());
+    fw::AppBase app;
+    auto lower = std::make_shared<ColourScreen>("", fw::Color(200, 100, 50));
+    lower->control().set_dimensions({8, 8});
+    CountingControl counting;
+    counting.set_dimensions({8, 8});
+    lower->control().add_child(&counting);
+    auto upper = std::make_shared<ColourScreen>("", fw::Color(0, 0, 0));
+    upper->control().set_dimensions({2, 2});
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool lower_runs;
+    };
+    const Step steps[] = {
+        {"shown", [&] { system.push(lower); }, true},
+        {"under a plain screen", [&] { system.push(upper); }, false},
+        {"uncovered", [&] { upper->close(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        app.set_cursor(7);
+        step.change();
+        system.calculate();
+        EXPECT_EQ(0, app.cursor()) << "the activated screen shows the standard pointer";
+        const int updates = counting.updates, presses = counting.presses;
+        widgets.UpdateFrame();
+        widgets.MouseDown(5, 5, 1);
+        widgets.MouseUp(5, 5, 1);
+        EXPECT_EQ(step.lower_runs, counting.updates > updates);
+        EXPECT_EQ(step.lower_runs, counting.presses > presses);
+        EXPECT_EQ(step.lower_runs ? 0xFFC86432u : white, draw_at(5, 5));
+    }
+}
+
+TEST_F(ScreenControls, a_screen_the_manager_does_not_draw_is_pictured_and_a_hidden_one_is_not)
+{
+    auto lower = std::make_shared<ColourScreen>("", fw::Color(10, 20, 30));
+    lower->control().set_dimensions({3, 2});
+    const auto unshown = create_screen_image(*lower);
+    ASSERT_EQ(3, unshown->GetWidth());
+    ASSERT_EQ(2, unshown->GetHeight());
+    EXPECT_EQ(0xFF0A141Eu, unshown->GetPixel(2, 1)) << "not yet shown";
+
+    system.push(lower);
+    system.calculate();
+    auto upper = std::make_shared<ColourScreen>("", fw::Color(0, 0, 0));
+    system.push(upper);
+    system.calculate();
+    ASSERT_FALSE(lower->control().widget()->flags() & fw::widget_flag_draw) << "covered by a plain screen";
+    EXPECT_EQ(0xFF0A141Eu, create_screen_image(*lower)->GetPixel(2, 1)) << "covered";
+    EXPECT_FALSE(lower->control().widget()->flags() & fw::widget_flag_draw) << "and still not drawn after";
+
+    lower->control().set_visible(false);
+    EXPECT_EQ(0u, create_screen_image(*lower)->GetPixel(2, 1)) << "hidden";
+    EXPECT_FALSE(lower->control().is_visible());
 }
 
 TEST_F(ScreenControls, the_window_picture_holds_what_the_widget_manager_draws)
@@ -256,6 +317,7 @@ TEST_F(ScreenControls, the_window_picture_holds_what_the_widget_manager_draws)
     ColourScreen screen("", fw::Color(10, 20, 30));
     screen.control().set_dimensions({4, 4});
     screen.control().start();
+    screen.control().widget()->set_flags_mod({fw::all_widget_flags, 0}); // as a shown screen's
     app.widget_manager()->AddWidget(screen.control().widget());
     const auto picture = std::dynamic_pointer_cast<fw::MemoryImage>(create_window_image());
     ASSERT_NE(nullptr, picture);
@@ -263,6 +325,74 @@ TEST_F(ScreenControls, the_window_picture_holds_what_the_widget_manager_draws)
     EXPECT_EQ(0xFF0A141Eu, picture->GetPixel(3, 3));
     EXPECT_EQ(0u, picture->GetPixel(4, 4));
     app.widget_manager()->RemoveWidget(screen.control().widget());
+}
+
+// Without a design size of the skins the screens are laid out for the application's
+// size; once the application names one, that one.
+TEST(ScreenDesignSize, falls_back_to_the_application_size_until_one_is_set)
+{
+    struct BaseResolutionGuard {
+        const korvo::math::Point2<int>* set = base_resolution();
+        korvo::math::Point2<int> kept = set ? *set : korvo::math::Point2<int>{};
+        ~BaseResolutionGuard()
+        {
+            if (set)
+                set_base_resolution(kept.x, kept.y);
+            else
+                clear_base_resolution();
+        }
+    } guard;
+    clear_base_resolution();
+    fw::AppBase app;
+    app.m_width = 800;
+    app.m_height = 600;
+    fw::WidgetManager widgets;
+    ScreenSystem system{widgets};
+    auto modal = std::make_shared<BasicScreen>();
+    modal->control().set_modal_dimming(false);
+    modal->control().set_dimensions({100, 50});
+    system.push_modal(modal);
+    system.calculate();
+    EXPECT_EQ((korvo::math::Point2<int>{800, 600}), screen_design_size());
+    EXPECT_EQ((korvo::math::Point2<int>{350, 275}), modal->control().position()) << "centred on the application";
+    set_base_resolution(1024, 768);
+    modal->place_control();
+    EXPECT_EQ((korvo::math::Point2<int>{462, 359}), modal->control().position()) << "centred on the design size";
+}
+
+// The screen mode is switched when any part of the asked mode differs from the one
+// in force (the device is always accelerated), and only then.
+TEST(ScreenSystemMode, switches_when_either_half_of_the_mode_differs)
+{
+    struct ModeRecordingApp : fw::AppBase {
+        void SwitchScreenMode(bool windowed, bool accelerated, bool force) override
+        {
+            switches.push_back({windowed, accelerated, force});
+        }
+        std::vector<std::array<bool, 3>> switches;
+    };
+    struct Case {
+        const char* name;
+        bool windowed, accelerated, switched;
+    };
+    const Case cases[] = {
+        {"the mode in force", true, true, false},
+        {"not accelerated", true, false, true},
+        {"full screen", false, true, true},
+        {"both", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModeRecordingApp app;
+        app.m_windowed = true;
+        fw::WidgetManager widgets;
+        ScreenSystem system{widgets};
+        system.set_screen_mode(c.windowed, c.accelerated);
+        ASSERT_EQ(c.switched ? 1u : 0u, app.switches.size());
+        if (c.switched) {
+            EXPECT_EQ((std::array<bool, 3>{c.windowed, c.accelerated, false}), app.switches[0]);
+        }
+    }
 }
 
 TEST(ScreenSystemCursor, hiding_twice_keeps_the_number_shown_before_and_showing_gives_it_back)

@@ -372,6 +372,9 @@ TEST_F(TooltipHover, shows_the_tooltip_above_the_cursor_and_keeps_it_on_the_scre
         {"at the right edge", {width - 10, 300}, {0, 0}, {width - 100, 262}},
         {"at the top", {200, 10}, {0, 0}, {150, 0}},
         {"less its offset", {200, 300}, {5, 7}, {145, 255}},
+        {"at the left edge, its offset kept inside", {10, 300}, {5, 7}, {0, 255}},
+        {"at the right edge, its offset kept inside", {width - 10, 300}, {-5, 0}, {width - 100, 262}},
+        {"at the top, its offset kept inside", {200, 10}, {0, 5}, {150, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,14 +397,22 @@ TEST_F(TooltipHover, keeps_it_while_the_cursor_is_inside_replaces_it_and_takes_i
     ASSERT_TRUE(left_tip->is_shown());
     rest_at(180, 280); // inside the tooltip (150..250, 262..302): it stays where it was
     EXPECT_EQ((Point2<int>{150, 262}), left_tip->position());
-    rest_at(200, 500); // the same control's tooltip for a new point, no take-down
-    EXPECT_EQ((Point2<int>{150, 462}), left_tip->position());
     EXPECT_EQ(0, left_tip->hides);
 
-    rest_at(600, 300); // another control's tooltip replaces it without on_hide
+    // A move out of the tooltip takes it down at once, before any hover.
+    post(platform::os::MessageType::mouse_move, 200, 500);
+    step();
+    EXPECT_FALSE(left_tip->is_shown());
+    EXPECT_EQ(1, left_tip->hides);
+    EXPECT_EQ(nullptr, system().shown_tooltip());
+    rest_at(200, 500); // the same control's tooltip for the new point
+    EXPECT_EQ((Point2<int>{150, 462}), left_tip->position());
+
+    // A hover elsewhere without a move in between replaces it without on_hide.
+    app->widget_manager()->MouseHover(600, 300);
     EXPECT_TRUE(right_tip->is_shown());
     EXPECT_FALSE(left_tip->is_shown());
-    EXPECT_EQ(0, left_tip->hides);
+    EXPECT_EQ(1, left_tip->hides);
 
     rest_at(600, 740);
     EXPECT_FALSE(right_tip->is_shown());
@@ -411,14 +422,42 @@ TEST_F(TooltipHover, keeps_it_while_the_cursor_is_inside_replaces_it_and_takes_i
     rest_at(610, 745); // nothing shown, nothing to take down
     EXPECT_EQ(1, right_tip->hides);
 
-    // A click outside takes the pop-up down; the next rest forgets it quietly.
+    // A click outside takes the pop-up down (here without a move first); the next
+    // move forgets it quietly.
     rest_at(200, 300);
-    post(platform::os::MessageType::button_down, 390, 700);
-    post(platform::os::MessageType::button_up, 390, 700);
-    step();
+    widgets().MouseDown(390, 700, 1);
+    widgets().MouseUp(390, 700, 1);
     EXPECT_FALSE(left_tip->is_shown());
     rest_at(600, 740);
-    EXPECT_EQ(0, left_tip->hides);
+    EXPECT_EQ(1, left_tip->hides);
+}
+
+// A disabled control shows no tooltip, and neither do its children; nothing below
+// the topmost screen shows one, even where a modal screen's root does not reach.
+TEST_F(TooltipHover, disabled_controls_and_screens_under_the_top_one_show_none)
+{
+    left_half.set_enabled(false);
+    rest_at(200, 300);
+    EXPECT_FALSE(left_tip->is_shown()) << "disabled";
+    left_half.set_enabled(true);
+    rest_at(200, 310);
+    EXPECT_TRUE(left_tip->is_shown()) << "enabled again";
+    rest_at(450, 740);
+    ASSERT_FALSE(left_tip->is_shown());
+
+    auto modal = std::make_shared<BasicScreen>();
+    modal->control().set_modal_dimming(false);
+    modal->control().set_dimensions({100, 100});
+    app->screen_system()->push_modal(modal);
+    step();
+    ASSERT_EQ(modal, app->screen_system()->top());
+    rest_at(200, 300); // far from the modal root in the middle of the screen
+    EXPECT_FALSE(left_tip->is_shown()) << "under a modal screen";
+    EXPECT_EQ(nullptr, system().shown_tooltip());
+    modal->close();
+    step();
+    rest_at(200, 320);
+    EXPECT_TRUE(left_tip->is_shown()) << "the modal screen gone";
 }
 
 TEST_F(TooltipHover, a_pointer_that_rests_gets_its_tooltip_after_the_default_hover_time)

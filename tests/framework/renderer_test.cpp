@@ -195,6 +195,146 @@ TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_cha
     EXPECT_EQ(0u, rr.renderer->image_count()) << "a destroyed image leaves the renderer's set";
 }
 
+// A texture larger than its part of the image repeats the part's last column and last
+// row, in every format, so that a scaled image shows no seam at the part's edge.
+TEST(Renderer, texture_pieces_repeat_their_last_column_and_row_into_the_padding)
+{
+    dx::RecordingConfig config = dx::RecordingConfig::typical();
+    config.adapters[0].caps.TextureCaps |= dx::D3DPTEXTURECAPS_POW2;
+    RecordingRenderer rr(1024, 768, config);
+    ASSERT_TRUE(rr.ok);
+    struct Case {
+        const char* name;
+        std::uint32_t alpha;
+        int flags;
+        int format;
+    };
+    const Case cases[] = {
+        {"opaque, 16-bit without alpha", 0xFF000000u, 0, 4},
+        {"opaque, 16-bit with alpha preferred", 0xFF000000u, 4 | 8, 2},
+        {"with alpha, 32-bit", 0x80000000u, 0, 1},
+        {"with alpha, 16-bit", 0x80000000u, 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = std::make_shared<fw::MemoryImage>(100, 100);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                image->SetPixel(x, y, c.alpha | std::uint32_t(x * 2) << 16 | std::uint32_t(y * 2) << 8 | 0x40);
+        image->SetHasAlpha(c.alpha != 0xFF000000u);
+        image->SetHasTransparency(c.alpha != 0xFF000000u);
+        image->m_texture_flags = c.flags;
+        image->BitsChanged();
+        {
+            fw::Graphics g(rr.renderer->screen_image());
+            g.DrawImage(image.get(), Rect{0, 0, 200, 200}, Rect{0, 0, 100, 100});
+        }
+        auto* data = static_cast<fw::TextureData*>(image->texture_data());
+        ASSERT_NE(nullptr, data);
+        ASSERT_EQ(c.format, data->m_pixel_format);
+        ASSERT_EQ(1u, data->m_pieces.size());
+        ASSERT_EQ(128, data->m_pieces[0].width);
+        ASSERT_EQ(128, data->m_pieces[0].height);
+        dx::D3DLOCKED_RECT locked{};
+        ASSERT_EQ(dx::D3D_OK, data->m_pieces[0].texture->LockRect(0, &locked, nullptr, dx::D3DLOCK_READONLY));
+        const int bytes = c.format == 1 ? 4 : 2;
+        auto texel = [&](int x, int y) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, static_cast<const std::uint8_t*>(locked.pBits) + std::ptrdiff_t(y) * locked.Pitch + x * bytes,
+                        std::size_t(bytes));
+            return v;
+        };
+        int column_misses = 0, row_misses = 0;
+        for (int i = 0; i < 100; ++i) {
+            column_misses += texel(100, i) != texel(99, i);
+            row_misses += texel(i, 100) != texel(i, 99);
+        }
+        EXPECT_EQ(0, column_misses) << "the column after the image";
+        EXPECT_EQ(0, row_misses) << "the row below the image";
+        EXPECT_EQ(texel(99, 99), texel(100, 100)) << "the corner";
+        EXPECT_NE(texel(0, 0), texel(99, 99)) << "the image's own texels differ";
+        data->m_pieces[0].texture->UnlockRect(0);
+        rr.renderer->present();
+    }
+}
+
+// A line ends in a short second segment from its end point half a pixel on, so that
+// the device, which leaves out a segment's last pixel, lights the end point.
+TEST(Renderer, a_line_goes_out_as_a_strip_through_its_end_point)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    rr.log()->clear();
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.Translate(1, 2);
+        g.SetColor(fw::Color(255, 0, 0));
+        g.DrawLine(10, 20, 30, 25);
+    }
+    ASSERT_EQ(1u, rr.log()->draws.size());
+    const dx::RecordedDraw& d = rr.log()->draws[0];
+    EXPECT_EQ(dx::D3DPT_LINESTRIP, d.type);
+    EXPECT_EQ(2u, d.primitive_count);
+    ASSERT_EQ(3 * sizeof(korvo::g::d3d::_D3DTLVERTEX), d.vertices.size());
+    const float want[3][2] = {{11, 22}, {31, 27}, {31.5f, 27.5f}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        korvo::g::d3d::_D3DTLVERTEX v;
+        std::memcpy(&v, d.vertices.data() + i * sizeof v, sizeof v);
+        EXPECT_EQ(want[i][0], v.x) << i;
+        EXPECT_EQ(want[i][1], v.y) << i;
+        EXPECT_EQ(0xFFFF0000u, v.diffuse) << i;
+    }
+    rr.renderer->present();
+}
+
+// A polygon filled in a clipped context is cut to the clip and drawn as one fan; one
+// outside the clip draws nothing.
+TEST(Renderer, a_polygon_in_a_clipped_context_is_cut_to_the_clip)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    struct Case {
+        const char* name;
+        float left, top, size;
+        std::size_t fans, vertices;
+    };
+    const Case cases[] = {
+        {"inside the clip", 20, 20, 10, 1, 4},
+        {"across the clip's right edge", 45, 20, 10, 1, 4},
+        {"across the clip's corner", 45, 45, 10, 1, 4},
+        {"outside the clip", 60, 60, 10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rr.log()->clear();
+        {
+            fw::Graphics g(rr.renderer->screen_image());
+            g.SetClipRect(10, 10, 40, 40);
+            const float quad[4][2] = {
+                {c.left, c.top}, {c.left + c.size, c.top}, {c.left + c.size, c.top + c.size}, {c.left, c.top + c.size}};
+            g.FillPolygon(quad, 4);
+        }
+        std::vector<const dx::RecordedDraw*> fans;
+        for (const dx::RecordedDraw& d : rr.log()->draws)
+            if (d.type == dx::D3DPT_TRIANGLEFAN)
+                fans.push_back(&d);
+        ASSERT_EQ(c.fans, fans.size());
+        if (fans.empty())
+            continue;
+        ASSERT_EQ(c.vertices * sizeof(korvo::g::d3d::_D3DTLVERTEX), fans[0]->vertices.size());
+        EXPECT_EQ(c.vertices - 2, fans[0]->primitive_count);
+        for (std::size_t i = 0; i < c.vertices; ++i) {
+            korvo::g::d3d::_D3DTLVERTEX v;
+            std::memcpy(&v, fans[0]->vertices.data() + i * sizeof v, sizeof v);
+            EXPECT_GE(v.x, 10.0f);
+            EXPECT_LE(v.x, 50.0f);
+            EXPECT_GE(v.y, 10.0f);
+            EXPECT_LE(v.y, 50.0f);
+        }
+        rr.renderer->present();
+    }
+}
+
 TEST(Renderer, a_display_without_refresh_rate_counts_as_60_hz)
 {
     dx::RecordingConfig config = dx::RecordingConfig::typical();
@@ -246,6 +386,46 @@ unsigned long first_vertex_of(const dx::RecordedCall& call)
     unsigned long type = 0, start = 0;
     std::sscanf(call.args.c_str(), "%lu, %lu", &type, &start);
     return start;
+}
+
+// A batch draws its pending vertices as what its primitive type makes of them.
+TEST(Renderer, a_batch_draws_its_pending_vertices_as_primitives_of_its_type)
+{
+    using korvo::g::d3d::_D3DTLVERTEX;
+    struct Case {
+        const char* name;
+        dx::D3DPRIMITIVETYPE type;
+        int vertices;
+        unsigned primitives;
+    };
+    const Case cases[] = {
+        {"triangle list", dx::D3DPT_TRIANGLELIST, 7, 2},
+        {"line list", dx::D3DPT_LINELIST, 7, 3},
+        {"triangle strip", dx::D3DPT_TRIANGLESTRIP, 7, 5},
+        {"triangle fan", dx::D3DPT_TRIANGLEFAN, 4, 2},
+        {"line strip", dx::D3DPT_LINESTRIP, 3, 1},
+    };
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    korvo::g::d3d::Device& device = *rr.renderer->device();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rr.renderer->present();
+        rr.log()->clear();
+        device.begin_scene();
+        {
+            korvo::g::d3d::BatchRenderer<_D3DTLVERTEX> batch;
+            batch.begin(&device, 10);
+            batch.set_primitive_type(c.type);
+            std::vector<_D3DTLVERTEX> run(std::size_t(c.vertices), _D3DTLVERTEX{1, 2, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 0});
+            batch.write(run.data(), std::uint32_t(run.size()));
+            batch.end();
+        }
+        device.end_scene();
+        ASSERT_EQ(1u, rr.log()->draws.size());
+        EXPECT_EQ(c.type, rr.log()->draws[0].type);
+        EXPECT_EQ(c.primitives, rr.log()->draws[0].primitive_count);
+    }
 }
 
 TEST(Renderer, a_batch_locks_each_chunk_where_the_last_one_ended_or_starts_the_buffer_over)
@@ -824,14 +1004,15 @@ TEST(Renderer, context_states_follow_every_change_between_draws)
     }
 }
 
-// Each blit of a frame, one after the other, samples smoothly only where it is
-// scaled and smoothing is on, whatever the blit before it set.
+// Each blit of a frame, one after the other, samples smoothly where it is scaled and
+// smoothing is on, or where it lies between pixels, whatever the blit before it set.
 TEST(Renderer, every_blit_of_a_frame_filters_by_its_own_scale)
 {
     struct Step {
         const char* name;
         bool stretched, smooth;
         dx::DWORD filter;
+        float x = 0.0f, y = 0.0f;
     };
     static const Step steps[] = {
         {"plain", false, true, dx::D3DTEXF_POINT},
@@ -840,6 +1021,9 @@ TEST(Renderer, every_blit_of_a_frame_filters_by_its_own_scale)
         {"plain after stretched", false, true, dx::D3DTEXF_POINT},
         {"stretched without smoothing", true, false, dx::D3DTEXF_POINT},
         {"stretched with smoothing", true, true, dx::D3DTEXF_LINEAR},
+        {"plain between pixels across", false, true, dx::D3DTEXF_LINEAR, 10.5f, 0.0f},
+        {"plain on whole pixels after it", false, true, dx::D3DTEXF_POINT, 11.0f, 3.0f},
+        {"plain between pixels down", false, false, dx::D3DTEXF_LINEAR, 0.0f, 3.25f},
     };
     RecordingRenderer rr;
     ASSERT_TRUE(rr.ok);
@@ -851,7 +1035,7 @@ TEST(Renderer, every_blit_of_a_frame_filters_by_its_own_scale)
         if (step.stretched)
             g.DrawImage(image.get(), Rect{0, 0, 40, 40}, Rect{0, 0, 16, 16});
         else
-            g.DrawImage(image.get(), 0, 0);
+            g.DrawImage(image.get(), step.x, step.y);
         const korvo::g::d3d::Device& d = *rr.renderer->device();
         EXPECT_EQ(step.filter, d.sampler_state(0, dx::D3DSAMP_MINFILTER));
         EXPECT_EQ(step.filter, d.sampler_state(0, dx::D3DSAMP_MAGFILTER));

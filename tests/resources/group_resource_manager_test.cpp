@@ -277,7 +277,7 @@ TEST_F(GrmFile, SavedGroupsReadBackAndWeighThePreload)
 
 TEST_F(GrmFile, OldNewerAndDamagedFilesKeepWhatWasRead)
 {
-    auto file = [&](std::int32_t version, std::int32_t group_version, bool truncate) {
+    auto file = [&](std::int32_t version, std::int32_t group_version, bool truncate, bool delay_entry = true) {
         korvo::io::MemStream out;
         out.set_flags(out.flags() | korvo::io::Stream::no_header);
         out.write_pod(version);
@@ -297,9 +297,11 @@ TEST_F(GrmFile, OldNewerAndDamagedFilesKeepWhatWasRead)
             out.write_string("x");
             out.write_string("");
             if (group_version > 0) {
-                out.write_pod(std::int32_t(1));
-                out.write_string("test_f?_x_o?_");
-                out.write_pod(std::int64_t(42));
+                out.write_pod(std::int32_t(delay_entry ? 1 : 0));
+                if (delay_entry) {
+                    out.write_string("test_f?_x_o?_");
+                    out.write_pod(std::int64_t(42));
+                }
             }
         }
         std::string bytes = out.str();
@@ -314,6 +316,7 @@ TEST_F(GrmFile, OldNewerAndDamagedFilesKeepWhatWasRead)
     const Case cases[] = {
         {"version 0, no stamp", file(0, 1, false), {"first", "second"}, 42},
         {"groups of version 0", file(1, 0, false), {"first", "second"}, Group::no_delay},
+        {"a key without a delay entry", file(1, 1, false, false), {"first", "second"}, Group::no_delay},
         {"newer file", file(2, 1, false), {}, 0},
         {"newer group", file(1, 2, false), {}, 0},
         {"truncated", file(1, 1, true), {"first", "second"}, 42},

@@ -257,6 +257,8 @@ void Game::attach_restored()
         m_mode_search_differences->attach(*this);
     if (m_mode_search_pairs)
         m_mode_search_pairs->attach(*this);
+    // A click may come before the first update: the lookups answer for the restored level.
+    m_impl->objs_map.update(*this);
     send_action(GameAction(game_action_level_objs_created, std::make_shared<GameActionData>()));
 }
 

@@ -224,6 +224,7 @@ TEST_F(GameLevelTest, SavedGameRestoresObjectsClockAndTips)
 
     TestGameCreator other_creator;
     other_creator.data = creator.data;
+    other_creator.catalogue = ObjsDataManager(creator.data);
     other_creator.path = creator.path;
     Game restored;
     restored.create(other_creator, &stream);
@@ -235,6 +236,28 @@ TEST_F(GameLevelTest, SavedGameRestoresObjectsClockAndTips)
         EXPECT_EQ(&restored, obj->game());
     EXPECT_EQ(1, other_creator.count(game_action_level_objs_created));
     EXPECT_EQ(0, other_creator.count(game_action_level_started)) << "a restored level does not start again";
+}
+
+// The player may click before the restored level's first frame: the objects are found.
+TEST_F(GameLevelTest, ClickBeforeTheFirstFrameAfterARestoreTakesTheObject)
+{
+    create();
+    creator.data->objs[Name("box")]->item = true;
+    add_box({100, 100});
+    game.update(0.0f);
+    io::MemStream stream;
+    game.save(stream);
+
+    TestGameCreator other_creator;
+    other_creator.data = creator.data;
+    other_creator.catalogue = ObjsDataManager(creator.data);
+    other_creator.path = creator.path;
+    Game restored;
+    restored.create(other_creator, &stream);
+    other_creator.cursor = {100.0f, 100.0f};
+    EXPECT_EQ(1u, restored.objs_map().find(restored, {100, 100}).size());
+    EXPECT_TRUE(restored.on_click());
+    EXPECT_EQ(1, other_creator.count(game_action_take_obj));
 }
 
 // A saved game holds the bytes that saved games of this level always held (pinned by
@@ -254,6 +277,7 @@ TEST_F(GameLevelTest, SavedGameHoldsThePinnedBytesAndSavesThemAgainOnceRestored)
 
     TestGameCreator other_creator;
     other_creator.data = creator.data;
+    other_creator.catalogue = ObjsDataManager(creator.data);
     other_creator.path = creator.path;
     Game restored;
     restored.create(other_creator, &stream);
