@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
 KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsKeys);
@@ -121,31 +122,34 @@ void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& gr
                                 const ObjsPool& group_pool, const ObjsPool& fresh_pool, Places& m, Places& chosen,
                                 TasksListGroups& task_list)
 {
-    std::map<std::string, std::vector<int>> fits;
+    // Which kinds fit some empty place is asked once per key set on the empty places;
+    // the places a drawn kind fits are listed only when it is drawn.
     FitMemo memo(catalogue);
     const std::vector<int> place_keys = memo.keys_ids(m);
-    for (const auto& [name, obj] : group_pool) {
-        std::vector<int>* places_of = nullptr; // made at the first fitting place
-        for (std::size_t p = 0; p < m.size(); ++p) {
-            if (m[p].obj_name().empty() && memo.fits(*obj, place_keys[p])) {
-                if (!places_of)
-                    places_of = &fits[name];
-                places_of->push_back(static_cast<int>(p));
-            }
-        }
+    std::vector<int> empty_keys;
+    for (std::size_t p = 0; p < m.size(); ++p)
+        if (m[p].obj_name().empty() && std::find(empty_keys.begin(), empty_keys.end(), place_keys[p]) == empty_keys.end())
+            empty_keys.push_back(place_keys[p]);
+    std::unordered_set<const void*> fits; // names of the kinds that may still find a place
+    for (const auto& entry : group_pool) {
+        const ObjData& obj = *entry.second;
+        if (std::any_of(empty_keys.begin(), empty_keys.end(), [&](int id) { return memo.fits(obj, id); }))
+            fits.insert(obj.name.handle());
     }
     std::set<int> used;
     const std::size_t empty_count = static_cast<std::size_t>(count_empty_places(m));
 
     auto candidates_from = [&](const ObjsPool& pool) {
         ObjDataList list;
-        for (const auto& [name, obj] : pool)
-            if (fits.count(name))
-                list.push_back(obj);
+        for (const auto& entry : pool)
+            if (fits.count(entry.second->name.handle()))
+                list.push_back(entry.second);
         return list;
     };
     ObjDataList list = candidates_from(fresh_pool);
 
+    std::vector<std::uint8_t> fits_keys;
+    std::vector<int> free_places;
     while (n > 0 && !fits.empty() && used.size() != empty_count) {
         if (list.empty())
             list = candidates_from(group_pool);
@@ -153,14 +157,16 @@ void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& gr
             break;
         const std::size_t i = static_cast<std::size_t>(korvo::rand()) % list.size();
         const ObjDataPtr obj = list[i];
-        auto entry = fits.find(obj->name.str());
-        std::vector<int> free_places;
+        auto entry = fits.find(obj->name.handle());
+        free_places.clear();
         if (entry != fits.end()) {
-            std::vector<int>& places_of = entry->second;
-            places_of.erase(std::remove_if(places_of.begin(), places_of.end(),
-                                           [&](int p) { return used.count(p) != 0; }),
-                            places_of.end());
-            free_places = places_of;
+            fits_keys.assign(static_cast<std::size_t>(memo.keys_count()), 0);
+            for (int id : empty_keys)
+                fits_keys[static_cast<std::size_t>(id)] = memo.fits(*obj, id) ? 1 : 0;
+            for (std::size_t p = 0; p < m.size(); ++p)
+                if (m[p].obj_name().empty() && fits_keys[static_cast<std::size_t>(place_keys[p])] != 0 &&
+                    used.count(static_cast<int>(p)) == 0)
+                    free_places.push_back(static_cast<int>(p));
         }
         if (free_places.empty()) {
             if (entry != fits.end())

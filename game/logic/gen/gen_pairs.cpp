@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -325,9 +326,59 @@ private:
     std::unordered_map<const void*, long long> m_marked; // working places per marked kind name
 };
 
-void erase_title(const ObjsDataManager& catalogue, CandidateMap& map, const std::string& title)
+// The catalogue's kinds by the title keys of their presentations, in catalogue order,
+// made in one pass: the titles mode asks for a title's kinds twice per pair, and a
+// search of the whole catalogue each time would make it grow with kinds times pairs.
+// A kind counts for a title as obj_data_has_title_key says: through its first
+// presentation with that title.
+class TitleIndex {
+public:
+    explicit TitleIndex(const ObjsDataManager& catalogue)
+    {
+        if (!catalogue.data())
+            return;
+        const auto& presentations = catalogue.data()->presentations;
+        std::vector<Name> names;
+        std::vector<std::string_view> seen;
+        for (const auto& [name, kind] : catalogue.data()->objs) {
+            if (!kind)
+                continue;
+            kind->collect_presentations_names(names);
+            seen.clear();
+            for (Name id : names) {
+                auto it = presentations.find(id);
+                if (it == presentations.end() || !it->second)
+                    continue;
+                const std::string_view title = it->second->title_key.view();
+                if (std::find(seen.begin(), seen.end(), title) != seen.end())
+                    continue;
+                seen.push_back(title);
+                if (!it->second->id.empty())
+                    m_kinds[title].push_back(kind);
+            }
+        }
+    }
+
+    // objs_data_by_title_key(title, false, without_items)
+    ObjDataList kinds(std::string_view title, bool without_items) const
+    {
+        ObjDataList result;
+        auto it = m_kinds.find(title);
+        if (it == m_kinds.end())
+            return result;
+        for (const ObjDataPtr& kind : it->second)
+            if (!without_items || !kind->item)
+                result.push_back(kind);
+        return result;
+    }
+
+private:
+    std::unordered_map<std::string_view, ObjDataList> m_kinds; // views of pooled texts
+};
+
+void erase_title(const TitleIndex& titles, CandidateMap& map, const std::string& title)
 {
-    for (const ObjDataPtr& obj : catalogue.objs_data_by_title_key(title, false, false))
+    for (const ObjDataPtr& obj : titles.kinds(title, false))
         map.erase(obj->name.str());
 }
 
@@ -356,16 +407,17 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             map[obj->name.str()] = Entry{obj, first_presentation_data(catalogue, *obj)};
     PairBuilder builder(catalogue, working, chosen, *list);
 
+    const TitleIndex titles(task_mode == pairs_task_mode_titles ? catalogue : ObjsDataManager());
     if (task_mode == pairs_task_mode_titles) {
         for (const std::string& key : drawn) {
             if (working.empty())
                 break;
             std::vector<Entry> entries;
-            for (const ObjDataPtr& obj : catalogue.objs_data_by_title_key(key, false, true))
+            for (const ObjDataPtr& obj : titles.kinds(key, true))
                 entries.push_back(Entry{obj, first_presentation_data(catalogue, *obj)});
             const std::vector<Group> groups = group_entries(entries, task_mode);
             if (builder.add_pair(groups, builder.fitting_keys(groups)))
-                erase_title(catalogue, map, list->titles().back());
+                erase_title(titles, map, list->titles().back());
             else
                 soft_check_failed("Could not add pair with title_key = " + key);
         }
@@ -387,7 +439,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
         if (!builder.add_pair(groups, fitting))
             break;
         if (task_mode == pairs_task_mode_titles) {
-            erase_title(catalogue, map, list->titles().back());
+            erase_title(titles, map, list->titles().back());
             groups_stale = true;
         }
     }
