@@ -136,17 +136,21 @@ void BM_CatalogueReread(benchmark::State& state)
 BENCHMARK(BM_CatalogueReread)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // What start-up pays: a new reader reads the files once, with nothing kept from an
-// earlier reading but the names the process has pooled already.
+// earlier reading but the names the process has pooled already. Letting the catalogue
+// go is not timed: the game does that on the way out.
 void BM_CatalogueFirstRead(benchmark::State& state)
 {
     const Catalogue& files = catalogue(static_cast<int>(state.range(0)));
     std::size_t kinds = 0;
     for (auto _ : state) {
-        korvo::game::core::ObjsDataReader reader;
-        reader.set_folders(files.folder(), files.folder());
-        reader.reread(false);
-        kinds = reader.data()->objs.size();
+        auto reader = std::make_unique<korvo::game::core::ObjsDataReader>();
+        reader->set_folders(files.folder(), files.folder());
+        reader->reread(false);
+        kinds = reader->data()->objs.size();
         benchmark::DoNotOptimize(kinds);
+        state.PauseTiming();
+        reader.reset();
+        state.ResumeTiming();
     }
     state.counters["kinds"] = static_cast<double>(kinds);
     count_kinds(state);

@@ -4,6 +4,7 @@
 #include "k/io/file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace korvo::game::logic {
@@ -50,18 +51,61 @@ std::vector<int> FitMemo::keys_ids(const Places& places)
     return ids;
 }
 
+namespace {
+std::size_t slot_of(const void* p, std::size_t mask)
+{
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+} // namespace
+
 FitMemo::Kind& FitMemo::kind(const ObjData& obj)
 {
-    auto [it, added] = m_kinds.try_emplace(&obj);
-    if (added && m_catalogue.data()) {
+    if (!m_slots.empty()) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = slot_of(&obj, mask);; i = (i + 1) & mask) {
+            const std::uint32_t entry = m_slots[i];
+            if (entry == 0)
+                break;
+            if (m_slot_objs[i] == &obj)
+                return m_kinds[entry - 1];
+        }
+    }
+    return add_kind(obj);
+}
+
+FitMemo::Kind& FitMemo::add_kind(const ObjData& obj)
+{
+    if ((m_kinds.size() + 1) * 2 > m_slots.size()) {
+        const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
+        std::vector<std::uint32_t> slots(size, 0);
+        std::vector<const ObjData*> objs(size, nullptr);
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i] == 0)
+                continue;
+            std::size_t j = slot_of(m_slot_objs[i], size - 1);
+            while (slots[j] != 0)
+                j = (j + 1) & (size - 1);
+            slots[j] = m_slots[i];
+            objs[j] = m_slot_objs[i];
+        }
+        m_slots = std::move(slots);
+        m_slot_objs = std::move(objs);
+    }
+    std::size_t i = slot_of(&obj, m_slots.size() - 1);
+    while (m_slots[i] != 0)
+        i = (i + 1) & (m_slots.size() - 1);
+    Kind& added = m_kinds.emplace_back();
+    m_slots[i] = static_cast<std::uint32_t>(m_kinds.size());
+    m_slot_objs[i] = &obj;
+    if (m_catalogue.data()) {
         const auto& presentations = m_catalogue.data()->presentations;
         for (Name id : obj.presentations_names()) {
             auto found = presentations.find(id);
             if (found != presentations.end() && found->second)
-                it->second.looks.push_back(found->second.get());
+                added.looks.push_back(found->second.get());
         }
     }
-    return it->second;
+    return added;
 }
 
 bool FitMemo::fits(const ObjData& obj, int keys_id)
@@ -191,14 +235,32 @@ int count_empty_places(const Places& places)
                                           [](const Place& p) { return p.obj_name().empty(); }));
 }
 
+namespace {
+// The catalogue lists kinds in the byte order of their names, the pool's own order,
+// so every entry goes in at the end without a search.
+void add_to_pool(const ObjsDataManager& catalogue, ObjsPool& pool, const ObjDataPtr& obj, bool takeable_only)
+{
+    if (!obj || (takeable_only && !obj_data_has_takeable_presentation(catalogue, *obj)))
+        return;
+    pool.emplace_hint(pool.end(), obj->name.str(), obj);
+}
+} // namespace
+
 ObjsPool objs_pool_by_keys(const ObjsDataManager& catalogue, const Keys& keys, bool takeable_only)
 {
     ObjsPool pool;
-    for (const ObjDataPtr& obj : catalogue.objs_data_by_keys(keys, true, true)) {
-        if (!obj || (takeable_only && !obj_data_has_takeable_presentation(catalogue, *obj)))
-            continue;
-        pool.emplace(obj->name.str(), obj);
-    }
+    for (const ObjDataPtr& obj : catalogue.objs_data_by_keys(keys, true, true))
+        add_to_pool(catalogue, pool, obj, takeable_only);
+    return pool;
+}
+
+ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
+{
+    ObjsPool pool;
+    const int id = memo.keys_id(keys);
+    for (const ObjDataPtr& obj : memo.catalogue().all_objs_data(true, true))
+        if (obj && memo.fits(*obj, id))
+            add_to_pool(memo.catalogue(), pool, obj, takeable_only);
     return pool;
 }
 
@@ -212,6 +274,12 @@ void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, cons
     std::erase_if(pool, [&](const ObjsPool::value_type& entry) {
         return entry.second && obj_data_has_keys(catalogue, *entry.second, keys);
     });
+}
+
+void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys)
+{
+    const int id = memo.keys_id(keys);
+    std::erase_if(pool, [&](const ObjsPool::value_type& entry) { return entry.second && memo.fits(*entry.second, id); });
 }
 
 std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,

@@ -104,12 +104,17 @@ private:
         std::vector<std::uint8_t> known;            // per keys id: 0 not yet known, 1 fits, 2 does not
     };
     Kind& kind(const ObjData& obj);
+    Kind& add_kind(const ObjData& obj);
 
     const ObjsDataManager& m_catalogue;
     std::map<Keys::Set, int> m_ids;
     std::vector<const Keys*> m_keys; // by id; the keys stay alive in m_sets
     std::vector<std::unique_ptr<Keys>> m_sets;
-    std::unordered_map<const ObjData*, Kind> m_kinds;
+    // Asked for every kind against every key set: an open-addressed table from the kind
+    // to its entry in m_kinds (slots hold index + 1, 0 is free), at most half full.
+    std::vector<Kind> m_kinds;
+    std::vector<const ObjData*> m_slot_objs;
+    std::vector<std::uint32_t> m_slots;
 };
 
 // A list of kinds that generation draws from, with, for every key set asked about, a
@@ -158,6 +163,9 @@ ObjsPool objs_pool_by_keys(const ObjsDataManager& catalogue, const Keys& keys, b
 ObjsPool objs_pool(const ObjsDataManager& catalogue, bool takeable_only);
 // Removes every object with a presentation carrying all the keys.
 void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, const Keys& keys);
+// The same two through a generation's memo, for a generator that asks about many key sets.
+ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only);
+void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys);
 
 // Draws a candidate, then one of the places it fits (a place's current object is not
 // looked at) and writes the candidate's name into that place; a candidate that fits

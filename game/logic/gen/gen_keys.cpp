@@ -118,18 +118,18 @@ Place task_copy(const Place& place, Name obj_name)
 // object of fresh_pool once before any object of group_pool a second time. It stops
 // only when n are placed or no object of the group fits a free place any more, so a
 // group gets min(n, empty places some object of the group fits) objects, whatever it draws.
-void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& group, long long n,
-                                const ObjsPool& group_pool, const ObjsPool& fresh_pool, Places& m, Places& chosen,
-                                TasksListGroups& task_list)
+void place_missing_objects(FitMemo& memo, const KeysGroup& group, long long n, const ObjsPool& group_pool,
+                           const ObjsPool& fresh_pool, Places& m, Places& chosen, TasksListGroups& task_list)
 {
     // Which kinds fit some empty place is asked once per key set on the empty places;
     // the places a drawn kind fits are listed only when it is drawn.
-    FitMemo memo(catalogue);
     const std::vector<int> place_keys = memo.keys_ids(m);
     std::vector<int> empty_keys;
-    for (std::size_t p = 0; p < m.size(); ++p)
-        if (m[p].obj_name().empty() && std::find(empty_keys.begin(), empty_keys.end(), place_keys[p]) == empty_keys.end())
+    for (std::size_t p = 0; p < m.size(); ++p) {
+        const bool known = std::find(empty_keys.begin(), empty_keys.end(), place_keys[p]) != empty_keys.end();
+        if (m[p].obj_name().empty() && !known)
             empty_keys.push_back(place_keys[p]);
+    }
     std::unordered_set<const void*> fits; // names of the kinds that may still find a place
     for (const auto& entry : group_pool) {
         const ObjData& obj = *entry.second;
@@ -199,11 +199,12 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     Places chosen;
 
     ObjsPool fill_pool = objs_pool(catalogue, false);
+    FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
 
     // One buffer for the whole run: repeated generation does not reallocate it.
     static thread_local std::vector<int> marked;
     for (const KeysGroup& group : groups) {
-        const ObjsPool group_pool = objs_pool_by_keys(catalogue, group.keys, false);
+        const ObjsPool group_pool = objs_pool_by_keys(memo, group.keys, false);
         ObjsPool fresh_pool = group_pool;
         long long left = group_need(group);
 
@@ -228,8 +229,8 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
             --left;
         }
         if (left > 0)
-            place_missing_objects(catalogue, group, left, group_pool, fresh_pool, m, chosen, *task_list);
-        erase_objs_with_keys(catalogue, fill_pool, group.keys);
+            place_missing_objects(memo, group, left, group_pool, fresh_pool, m, chosen, *task_list);
+        erase_objs_with_keys(memo, fill_pool, group.keys);
     }
 
     // Scenery: what the marking already put on the places stays as it is.
@@ -246,7 +247,6 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     ObjDataList fill_list;
     for (const auto& entry : fill_pool)
         fill_list.push_back(entry.second);
-    FitMemo memo(catalogue);
     std::vector<int> keys = memo.keys_ids(m); // beside m, entry by entry
     while (!fill_list.empty() && !m.empty() &&
            static_cast<double>(random_filling_percentage) / 100.0 >

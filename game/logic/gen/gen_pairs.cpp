@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -182,35 +183,54 @@ public:
             count_place(p, 1);
     }
 
-    // A group's key sets: those of the working places that one of its randomable
-    // entries fits. Worked out once per list of groups.
-    std::vector<std::vector<int>> fitting_keys(const std::vector<Group>& groups)
+    // What add_pair asks of a list of groups, worked out once per list: each group's
+    // key sets (those of the working places that one of its randomable entries fits)
+    // and its count of marked places, kept up to date as pairs take marked places.
+    struct GroupCounts {
+        std::vector<std::vector<int>> fitting;
+        std::vector<long long> marked;
+        // For each marked kind, the groups that hold it (each once).
+        std::unordered_map<const void*, std::vector<std::size_t>> groups_of;
+    };
+    GroupCounts group_counts(const std::vector<Group>& groups)
     {
-        std::vector<std::vector<int>> result(groups.size());
-        for (std::size_t g = 0; g < groups.size(); ++g)
+        GroupCounts counts;
+        counts.fitting.resize(groups.size());
+        counts.marked.resize(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
             for (int k = 0; k < static_cast<int>(m_empty.size()); ++k)
                 for (const Entry& entry : groups[g])
                     if (entry.obj->randomable && m_memo.fits(*entry.obj, k)) {
-                        result[g].push_back(k);
+                        counts.fitting[g].push_back(k);
                         break;
                     }
-        return result;
+            counts.marked[g] = marked_count(groups[g]);
+            for (const Entry& entry : groups[g]) {
+                const void* name = entry.obj->name.handle();
+                if (!m_marked.count(name))
+                    continue;
+                std::vector<std::size_t>& holders = counts.groups_of[name];
+                if (holders.empty() || holders.back() != g)
+                    holders.push_back(g);
+            }
+        }
+        return counts;
     }
 
     // Places one pair (its title goes to the task list); false when no group can.
     // Groups whose objects the marking holds twice are used first; else any group
     // whose marked and fitting empty places are two or more.
-    bool add_pair(const std::vector<Group>& groups, const std::vector<std::vector<int>>& fitting)
+    bool add_pair(const std::vector<Group>& groups, GroupCounts& counts)
     {
         std::vector<std::size_t> options;
         for (std::size_t g = 0; g < groups.size(); ++g)
-            if (marked_count(groups[g]) > 1)
+            if (counts.marked[g] > 1)
                 options.push_back(g);
         const bool with_empty = options.empty();
         if (with_empty) {
             for (std::size_t g = 0; g < groups.size(); ++g) {
-                long long count = marked_count(groups[g]);
-                for (int k : fitting[g])
+                long long count = counts.marked[g];
+                for (int k : counts.fitting[g])
                     count += m_empty[static_cast<std::size_t>(k)];
                 if (count > 1)
                     options.push_back(g);
@@ -232,7 +252,12 @@ public:
             const Item& item = option.items[which];
             const Entry& entry = item.entries[static_cast<std::size_t>(korvo::rand()) % item.entries.size()];
             const std::size_t p = static_cast<std::size_t>(item.place);
+            const Name marked = m_working[p].obj_name();
             count_place(p, -1);
+            if (!marked.empty())
+                if (auto holders = counts.groups_of.find(marked.handle()); holders != counts.groups_of.end())
+                    for (std::size_t g : holders->second)
+                        counts.marked[g] = marked_count(groups[g]);
             Place& place = m_working[p];
             place.m_obj_creation_data.obj_name = entry.obj->name;
             place.everpresent = true;
@@ -416,7 +441,8 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             for (const ObjDataPtr& obj : titles.kinds(key, true))
                 entries.push_back(Entry{obj, first_presentation_data(catalogue, *obj)});
             const std::vector<Group> groups = group_entries(entries, task_mode);
-            if (builder.add_pair(groups, builder.fitting_keys(groups)))
+            auto counts = builder.group_counts(groups);
+            if (builder.add_pair(groups, counts))
                 erase_title(titles, map, list->titles().back());
             else
                 soft_check_failed("Could not add pair with title_key = " + key);
@@ -425,7 +451,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
     // The grouping compares every two candidates; it changes only when a title leaves
     // the candidates, so the count mode groups once for all its pairs.
     std::vector<Group> groups;
-    std::vector<std::vector<int>> fitting;
+    std::optional<PairBuilder::GroupCounts> counts;
     bool groups_stale = true;
     while (working.size() > 1 && static_cast<std::int32_t>(list->titles().size()) < wanted) {
         if (groups_stale) {
@@ -433,10 +459,10 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             for (const auto& entry : map)
                 entries.push_back(entry.second);
             groups = group_entries(entries, task_mode);
-            fitting = builder.fitting_keys(groups);
+            counts = builder.group_counts(groups);
             groups_stale = false;
         }
-        if (!builder.add_pair(groups, fitting))
+        if (!builder.add_pair(groups, *counts))
             break;
         if (task_mode == pairs_task_mode_titles) {
             erase_title(titles, map, list->titles().back());
