@@ -229,6 +229,15 @@ void FittingKinds::erase_unordered(std::size_t index)
             tree.pop_back(); // the last position is empty now, so its node adds nothing
 }
 
+bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key)
+{
+    // The first look with the title decides, as the catalogue's own search does.
+    for (const PresentationData* look : memo.looks(obj))
+        if (look->title_key.view() == title_key)
+            return !look->id.empty();
+    return false;
+}
+
 int count_empty_places(const Places& places)
 {
     return static_cast<int>(std::count_if(places.begin(), places.end(),

@@ -97,6 +97,9 @@ public:
     bool fits(const ObjData& obj, int keys_id);
     bool fits(const ObjData& obj, const Place& place) { return fits(obj, keys_id(place.keys)); }
     const ObjsDataManager& catalogue() const { return m_catalogue; }
+    // The kind's presentations that the catalogue has, in the kind's order (valid until
+    // the memo meets another kind).
+    const std::vector<const PresentationData*>& looks(const ObjData& obj) { return kind(obj).looks; }
 
 private:
     struct Kind {
@@ -150,6 +153,9 @@ private:
     std::unordered_map<const void*, std::size_t> m_positions; // by name handle
     std::vector<Counts> m_counts;                              // by keys id; empty until asked for
 };
+
+// obj_data_has_title_key through the memo's looks.
+bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key);
 
 int count_empty_places(const Places& places);
 
