@@ -1,6 +1,6 @@
-// Re-reading the object catalogue (1,000, 2,000 and 8,000 kinds in the five files)
-// against a bare pugixml parse of the same files, measured in the same run; the items
-// rate is kinds per second, flat when the reading grows linearly.
+// Reading the object catalogue for the first time and again (1,000, 2,000 and 8,000
+// kinds in the five files) against a bare pugixml parse of the same files, measured in
+// the same run; the items rate is kinds per second, flat when the reading grows linearly.
 #include "game/Core/objs_data_reader.h"
 #include "data_access/xml_attributes_reader.h"
 #include "platform/os/system.h"
@@ -134,6 +134,28 @@ void BM_CatalogueReread(benchmark::State& state)
     count_kinds(state);
 }
 BENCHMARK(BM_CatalogueReread)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// What start-up pays: a new reader reads the files once, with nothing kept from an
+// earlier reading but the names the process has pooled already. Letting the catalogue
+// go is not timed: the game does that on the way out.
+void BM_CatalogueFirstRead(benchmark::State& state)
+{
+    const Catalogue& files = catalogue(static_cast<int>(state.range(0)));
+    std::size_t kinds = 0;
+    for (auto _ : state) {
+        auto reader = std::make_unique<korvo::game::core::ObjsDataReader>();
+        reader->set_folders(files.folder(), files.folder());
+        reader->reread(false);
+        kinds = reader->data()->objs.size();
+        benchmark::DoNotOptimize(kinds);
+        state.PauseTiming();
+        reader.reset();
+        state.ResumeTiming();
+    }
+    state.counters["kinds"] = static_cast<double>(kinds);
+    count_kinds(state);
+}
+BENCHMARK(BM_CatalogueFirstRead)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // The reference: parsing the same files with pugixml and nothing else.
 void BM_PugixmlParseOnly(benchmark::State& state)

@@ -1,6 +1,6 @@
 // One new game's level generation per play mode, on a synthetic catalogue of a thousand
-// kinds and a marking of two hundred places, and of two thousand kinds and four hundred
-// places, with twenty task elements, against the work every generator starts with,
+// kinds and a marking of two hundred places, doubling both up to eight thousand kinds and
+// sixteen hundred places, with twenty task elements, against the work every generator starts with,
 // measured in the same run: a copy of the marking, a copy of the catalogue into a name
 // pool and one plain pass over the places.
 //
@@ -476,12 +476,12 @@ void BM_PlacesPass(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Args({1000, 200})->Args({2000, 400});
+    b->Args({1000, 200})->Args({2000, 400})->Args({4000, 800})->Args({8000, 1600});
 }
 void modes_and_sizes(benchmark::internal::Benchmark* b)
 {
     for (int id = 0; id < mode_count; ++id)
-        b->Args({id, 1000, 200})->Args({id, 2000, 400});
+        b->Args({id, 1000, 200})->Args({id, 2000, 400})->Args({id, 4000, 800})->Args({id, 8000, 1600});
 }
 
 BENCHMARK(BM_CopyMarking)->Apply(sizes)->Unit(benchmark::kMicrosecond);

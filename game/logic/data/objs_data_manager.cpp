@@ -3,6 +3,8 @@
 #include "k/log.h"
 #include "k/profiler.h"
 
+#include <algorithm>
+
 namespace korvo::game::logic {
 
 namespace {
@@ -152,10 +154,10 @@ const Keys& presentation_keys(const ObjsDataManager& m, Name id)
 
 bool obj_data_has_presentation(const ObjData& kind, Name id)
 {
-    for (Name name : kind.presentations_names())
-        if (name == id)
-            return true;
-    return false;
+    // Asked for every kind of the catalogue in a row: the list is not made anew each time.
+    thread_local std::vector<Name> names;
+    kind.collect_presentations_names(names);
+    return std::find(names.begin(), names.end(), id) != names.end();
 }
 
 bool obj_has_presentation(const ObjsDataManager& m, Name obj_name, Name id)

@@ -59,22 +59,22 @@ bool NecessaryObjectsDifferences::check_marking(const ObjsDataManager& catalogue
 namespace {
 
 // Puts a random pool object that fits on a random free place; places that no pool
-// object fits are used up on the way. False when the pool or the free places run out.
-bool fill_random_place(FitMemo& memo, ObjsPool& pool, Places& places, std::vector<int>& free_indices)
+// object fits are used up on the way. The pool is in name order and a placed object
+// leaves its slot empty. False when the pool or the free places run out.
+bool fill_random_place(FitMemo& memo, FittingKinds& pool, std::size_t& pool_left, Places& places,
+                       std::vector<int>& free_indices)
 {
-    while (!pool.empty() && !free_indices.empty()) {
+    while (pool_left > 0 && !free_indices.empty()) {
         const std::size_t slot = static_cast<std::size_t>(korvo::rand()) % free_indices.size();
         Place& place = places[static_cast<std::size_t>(free_indices[slot])];
         lib::erase_unordered(free_indices, slot);
-        std::vector<ObjsPool::iterator> fitting;
         const int keys = memo.keys_id(place.keys);
-        for (auto it = pool.begin(); it != pool.end(); ++it)
-            if (it->second && memo.fits(*it->second, keys))
-                fitting.push_back(it);
-        if (!fitting.empty()) {
-            auto chosen = fitting[static_cast<std::size_t>(korvo::rand()) % fitting.size()];
-            place.m_obj_creation_data.obj_name = chosen->second->name;
-            pool.erase(chosen);
+        const std::size_t count = pool.count(keys);
+        if (count > 0) {
+            const Name chosen = pool.nth(keys, static_cast<std::size_t>(korvo::rand()) % count)->name;
+            place.m_obj_creation_data.obj_name = chosen;
+            pool.clear(static_cast<std::size_t>(pool.position(chosen)));
+            --pool_left;
             return true;
         }
     }
@@ -102,9 +102,15 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
     }
     const std::size_t total = working.size();
     FitMemo memo(catalogue);
+    ObjDataList pool_kinds;
+    pool_kinds.reserve(pool.size());
+    for (const auto& entry : pool)
+        pool_kinds.push_back(entry.second);
+    std::size_t pool_left = pool_kinds.size();
+    FittingKinds fitting(memo, std::move(pool_kinds));
     while (total > 0 && static_cast<double>(random_filling_percentage) / 100.0 >
                             static_cast<double>(filled) / static_cast<double>(total)) {
-        if (!fill_random_place(memo, pool, working, free_indices))
+        if (!fill_random_place(memo, fitting, pool_left, working, free_indices))
             break;
         ++filled;
     }

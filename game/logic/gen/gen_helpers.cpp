@@ -4,6 +4,7 @@
 #include "k/io/file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace korvo::game::logic {
@@ -50,15 +51,191 @@ std::vector<int> FitMemo::keys_ids(const Places& places)
     return ids;
 }
 
+namespace {
+std::size_t slot_of(const void* p, std::size_t mask)
+{
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+} // namespace
+
+FitMemo::Kind& FitMemo::kind(const ObjData& obj)
+{
+    if (!m_slots.empty()) {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = slot_of(&obj, mask);; i = (i + 1) & mask) {
+            const std::uint32_t entry = m_slots[i];
+            if (entry == 0)
+                break;
+            if (m_slot_objs[i] == &obj)
+                return m_kinds[entry - 1];
+        }
+    }
+    return add_kind(obj);
+}
+
+FitMemo::Kind& FitMemo::add_kind(const ObjData& obj)
+{
+    if ((m_kinds.size() + 1) * 2 > m_slots.size()) {
+        const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
+        std::vector<std::uint32_t> slots(size, 0);
+        std::vector<const ObjData*> objs(size, nullptr);
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i] == 0)
+                continue;
+            std::size_t j = slot_of(m_slot_objs[i], size - 1);
+            while (slots[j] != 0)
+                j = (j + 1) & (size - 1);
+            slots[j] = m_slots[i];
+            objs[j] = m_slot_objs[i];
+        }
+        m_slots = std::move(slots);
+        m_slot_objs = std::move(objs);
+    }
+    std::size_t i = slot_of(&obj, m_slots.size() - 1);
+    while (m_slots[i] != 0)
+        i = (i + 1) & (m_slots.size() - 1);
+    Kind& added = m_kinds.emplace_back();
+    m_slots[i] = static_cast<std::uint32_t>(m_kinds.size());
+    m_slot_objs[i] = &obj;
+    if (m_catalogue.data()) {
+        const auto& presentations = m_catalogue.data()->presentations;
+        for (Name id : obj.presentations_names()) {
+            auto found = presentations.find(id);
+            if (found != presentations.end() && found->second)
+                added.looks.push_back(found->second.get());
+        }
+    }
+    return added;
+}
+
 bool FitMemo::fits(const ObjData& obj, int keys_id)
 {
-    std::vector<std::uint8_t>& known = m_fits[&obj];
+    Kind& entry = kind(obj);
     const std::size_t id = static_cast<std::size_t>(keys_id);
-    if (known.size() <= id)
-        known.resize(m_keys.size(), 0);
-    if (known[id] == 0)
-        known[id] = obj_data_has_keys(m_catalogue, obj, *m_keys[id]) ? 1 : 2;
-    return known[id] == 1;
+    if (entry.known.size() <= id)
+        entry.known.resize(m_keys.size(), 0);
+    if (entry.known[id] == 0) {
+        const Keys& wanted = *m_keys[id];
+        const bool any = std::any_of(entry.looks.begin(), entry.looks.end(),
+                                     [&](const PresentationData* look) { return look->keys.matches(wanted); });
+        entry.known[id] = any ? 1 : 2;
+    }
+    return entry.known[id] == 1;
+}
+
+FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds) : m_memo(memo), m_kinds(std::move(kinds))
+{
+    m_positions.reserve(m_kinds.size());
+    for (std::size_t i = 0; i < m_kinds.size(); ++i)
+        if (m_kinds[i])
+            m_positions.emplace(m_kinds[i]->name.handle(), i);
+}
+
+FittingKinds::Counts& FittingKinds::counts(int keys_id)
+{
+    const std::size_t id = static_cast<std::size_t>(keys_id);
+    if (m_counts.size() <= id)
+        m_counts.resize(id + 1);
+    Counts& tree = m_counts[id];
+    if (tree.empty()) {
+        // Built in one pass: each node adds itself to its parent once.
+        tree.assign(m_kinds.size() + 1, 0);
+        for (std::size_t i = 0; i < m_kinds.size(); ++i)
+            tree[i + 1] = m_kinds[i] && m_memo.fits(*m_kinds[i], keys_id) ? 1 : 0;
+        for (std::size_t i = 1; i < tree.size(); ++i) {
+            const std::size_t parent = i + (i & (~i + 1));
+            if (parent < tree.size())
+                tree[parent] += tree[i];
+        }
+    }
+    return tree;
+}
+
+void FittingKinds::add(Counts& tree, std::size_t index, int delta)
+{
+    for (std::size_t i = index + 1; i < tree.size(); i += i & (~i + 1))
+        tree[i] += delta;
+}
+
+std::size_t FittingKinds::count(int keys_id)
+{
+    const Counts& tree = counts(keys_id);
+    long long total = 0;
+    for (std::size_t i = m_kinds.size(); i > 0; i -= i & (~i + 1))
+        total += tree[i];
+    return static_cast<std::size_t>(total);
+}
+
+const ObjDataPtr& FittingKinds::nth(int keys_id, std::size_t n)
+{
+    const Counts& tree = counts(keys_id);
+    std::size_t step = 1;
+    while (step * 2 <= m_kinds.size())
+        step *= 2;
+    std::size_t at = 0; // the entries before position at hold n fitting ones at most
+    long long rest = static_cast<long long>(n);
+    for (; step > 0; step /= 2) {
+        if (at + step <= m_kinds.size() && tree[at + step] <= rest) {
+            at += step;
+            rest -= tree[at];
+        }
+    }
+    return m_kinds[at];
+}
+
+std::ptrdiff_t FittingKinds::position(Name name) const
+{
+    auto it = m_positions.find(name.handle());
+    return it == m_positions.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+}
+
+void FittingKinds::set_entry(std::size_t index, ObjDataPtr kind)
+{
+    ObjDataPtr& slot = m_kinds[index];
+    for (std::size_t id = 0; id < m_counts.size(); ++id) {
+        Counts& tree = m_counts[id];
+        if (tree.empty())
+            continue;
+        const int before = slot && m_memo.fits(*slot, static_cast<int>(id)) ? 1 : 0;
+        const int after = kind && m_memo.fits(*kind, static_cast<int>(id)) ? 1 : 0;
+        if (before != after)
+            add(tree, index, after - before);
+    }
+    if (slot)
+        m_positions.erase(slot->name.handle());
+    slot = std::move(kind);
+    if (slot)
+        m_positions[slot->name.handle()] = index;
+}
+
+void FittingKinds::clear(std::size_t index)
+{
+    if (index < m_kinds.size())
+        set_entry(index, nullptr);
+}
+
+void FittingKinds::erase_unordered(std::size_t index)
+{
+    if (index >= m_kinds.size())
+        return;
+    const std::size_t last = m_kinds.size() - 1;
+    ObjDataPtr moved = m_kinds[last];
+    set_entry(last, nullptr);
+    if (index != last)
+        set_entry(index, std::move(moved));
+    m_kinds.pop_back();
+    for (Counts& tree : m_counts)
+        if (!tree.empty())
+            tree.pop_back(); // the last position is empty now, so its node adds nothing
+}
+
+bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key)
+{
+    // The first look with the title decides, as the catalogue's own search does.
+    for (const PresentationData* look : memo.looks(obj))
+        if (look->title_key.view() == title_key)
+            return !look->id.empty();
+    return false;
 }
 
 int count_empty_places(const Places& places)
@@ -67,14 +244,32 @@ int count_empty_places(const Places& places)
                                           [](const Place& p) { return p.obj_name().empty(); }));
 }
 
+namespace {
+// The catalogue lists kinds in the byte order of their names, the pool's own order,
+// so every entry goes in at the end without a search.
+void add_to_pool(const ObjsDataManager& catalogue, ObjsPool& pool, const ObjDataPtr& obj, bool takeable_only)
+{
+    if (!obj || (takeable_only && !obj_data_has_takeable_presentation(catalogue, *obj)))
+        return;
+    pool.emplace_hint(pool.end(), obj->name.str(), obj);
+}
+} // namespace
+
 ObjsPool objs_pool_by_keys(const ObjsDataManager& catalogue, const Keys& keys, bool takeable_only)
 {
     ObjsPool pool;
-    for (const ObjDataPtr& obj : catalogue.objs_data_by_keys(keys, true, true)) {
-        if (!obj || (takeable_only && !obj_data_has_takeable_presentation(catalogue, *obj)))
-            continue;
-        pool.emplace(obj->name.str(), obj);
-    }
+    for (const ObjDataPtr& obj : catalogue.objs_data_by_keys(keys, true, true))
+        add_to_pool(catalogue, pool, obj, takeable_only);
+    return pool;
+}
+
+ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
+{
+    ObjsPool pool;
+    const int id = memo.keys_id(keys);
+    for (const ObjDataPtr& obj : memo.catalogue().all_objs_data(true, true))
+        if (obj && memo.fits(*obj, id))
+            add_to_pool(memo.catalogue(), pool, obj, takeable_only);
     return pool;
 }
 
@@ -90,6 +285,12 @@ void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, cons
     });
 }
 
+void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys)
+{
+    const int id = memo.keys_id(keys);
+    std::erase_if(pool, [&](const ObjsPool::value_type& entry) { return entry.second && memo.fits(*entry.second, id); });
+}
+
 std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,
                                               Places& places)
 {
@@ -99,15 +300,26 @@ std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, 
 
 std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, ObjDataList& candidates, Places& places)
 {
-    const std::vector<int> ids = memo.keys_ids(places);
+    return pick_random_obj_and_place(memo, memo.keys_ids(places), candidates, places);
+}
+
+std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, const std::vector<int>& ids, ObjDataList& candidates,
+                                              Places& places)
+{
+    if (!soft_check(ids.size() == places.size(), "ids.size() == places.size()"))
+        return {-1, -1};
     std::vector<int> fitting;
+    std::vector<std::uint8_t> fits_keys; // the candidate's answer per keys id, asked once per id
     while (!candidates.empty() && !places.empty()) {
         const int a = korvo::rand() % static_cast<int>(candidates.size());
         const ObjDataPtr& candidate = candidates[static_cast<std::size_t>(a)];
         fitting.clear();
         if (candidate) {
+            fits_keys.resize(static_cast<std::size_t>(memo.keys_count()));
+            for (int id = 0; id < memo.keys_count(); ++id)
+                fits_keys[static_cast<std::size_t>(id)] = memo.fits(*candidate, id) ? 1 : 0;
             for (std::size_t i = 0; i < places.size(); ++i)
-                if (memo.fits(*candidate, ids[i]))
+                if (fits_keys[static_cast<std::size_t>(ids[i])] != 0)
                     fitting.push_back(static_cast<int>(i));
         }
         if (!fitting.empty()) {
@@ -124,15 +336,25 @@ std::optional<PlacedCandidate> place_random_candidate(const ObjsDataManager& cat
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies)
 {
-    const auto [p, a] = pick_random_obj_and_place(catalogue, candidates, places);
+    FitMemo memo(catalogue);
+    std::vector<int> ids = memo.keys_ids(places);
+    return place_random_candidate(memo, ids, objs, candidates, places, copies);
+}
+
+std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, std::vector<int>& ids,
+                                                      std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
+                                                      Places& places, int copies)
+{
+    const auto [p, a] = pick_random_obj_and_place(memo, ids, candidates, places);
     if (p < 0 || static_cast<std::size_t>(p) >= places.size())
         return std::nullopt;
     const Place& place = places[static_cast<std::size_t>(p)];
-    soft_check(catalogue.exist(place.obj_name()), "objs_data_manager.exist(place.obj_name())");
+    soft_check(memo.catalogue().exist(place.obj_name()), "objs_data_manager.exist(place.obj_name())");
     for (int c = 0; c < copies; ++c)
         objs.emplace_back(place.obj_name(), place, c);
     PlacedCandidate result{candidates[static_cast<std::size_t>(a)], place};
     lib::erase_unordered(places, static_cast<std::size_t>(p));
+    lib::erase_unordered(ids, static_cast<std::size_t>(p));
     lib::erase_unordered(candidates, static_cast<std::size_t>(a));
     return result;
 }

@@ -80,8 +80,9 @@ using ObjsPool = std::map<std::string, ObjDataPtr>;
 bool obj_fits_place(const ObjsDataManager& catalogue, const ObjData& obj, const Place& place);
 
 // obj_fits_place for the many tests of one generation: the answer for a kind and a
-// set of place keys is worked out once, whatever place carries the set. The catalogue
-// must not change while the memo is in use.
+// set of place keys is worked out once, whatever place carries the set, and a kind's
+// presentations are looked up in the catalogue once, not for every set asked about.
+// The catalogue must not change while the memo is in use.
 class FitMemo {
 public:
     explicit FitMemo(const ObjsDataManager& catalogue) : m_catalogue(catalogue) {}
@@ -91,17 +92,70 @@ public:
     // A small number for the key set: equal sets get the same number.
     int keys_id(const Keys& keys);
     std::vector<int> keys_ids(const Places& places);
+    // How many key sets have a number so far (the numbers are 0 .. count - 1).
+    int keys_count() const { return static_cast<int>(m_keys.size()); }
     bool fits(const ObjData& obj, int keys_id);
     bool fits(const ObjData& obj, const Place& place) { return fits(obj, keys_id(place.keys)); }
+    const ObjsDataManager& catalogue() const { return m_catalogue; }
+    // The kind's presentations that the catalogue has, in the kind's order (valid until
+    // the memo meets another kind).
+    const std::vector<const PresentationData*>& looks(const ObjData& obj) { return kind(obj).looks; }
 
 private:
+    struct Kind {
+        std::vector<const PresentationData*> looks; // its presentations the catalogue has
+        std::vector<std::uint8_t> known;            // per keys id: 0 not yet known, 1 fits, 2 does not
+    };
+    Kind& kind(const ObjData& obj);
+    Kind& add_kind(const ObjData& obj);
+
     const ObjsDataManager& m_catalogue;
     std::map<Keys::Set, int> m_ids;
     std::vector<const Keys*> m_keys; // by id; the keys stay alive in m_sets
     std::vector<std::unique_ptr<Keys>> m_sets;
-    // Per kind, per keys id: 0 not yet known, 1 fits, 2 does not.
-    std::unordered_map<const ObjData*, std::vector<std::uint8_t>> m_fits;
+    // Asked for every kind against every key set: an open-addressed table from the kind
+    // to its entry in m_kinds (slots hold index + 1, 0 is free), at most half full.
+    std::vector<Kind> m_kinds;
+    std::vector<const ObjData*> m_slot_objs;
+    std::vector<std::uint32_t> m_slots;
 };
+
+// A list of kinds that generation draws from, with, for every key set asked about, a
+// count of the fitting entries by position: the n-th fitting entry in list order is
+// found without a pass over the list, so filling every place costs a pass per key
+// set, not per place. Entries leave the list either as lib::erase_unordered does (the
+// last entry takes the freed slot) or by leaving their slot empty.
+class FittingKinds {
+public:
+    FittingKinds(FitMemo& memo, ObjDataList kinds);
+
+    // Slots in the list, empty ones included.
+    std::size_t size() const { return m_kinds.size(); }
+    // Fitting entries that are still in the list.
+    std::size_t count(int keys_id);
+    // The n-th of them (0-based, n < count(keys_id)) in list order.
+    const ObjDataPtr& nth(int keys_id, std::size_t n);
+    // The entry's slot, or -1; names are unique in the list.
+    std::ptrdiff_t position(Name name) const;
+    // The last entry moves into the slot and the list shrinks by one.
+    void erase_unordered(std::size_t index);
+    // The slot stays, empty.
+    void clear(std::size_t index);
+
+private:
+    using Counts = std::vector<int>; // a Fenwick tree over the positions, 1-based
+    Counts& counts(int keys_id);
+    void add(Counts& tree, std::size_t index, int delta);
+    void set_entry(std::size_t index, ObjDataPtr kind);
+
+    FitMemo& m_memo;
+    ObjDataList m_kinds;
+    std::unordered_map<const void*, std::size_t> m_positions; // by name handle
+    std::vector<Counts> m_counts;                              // by keys id; empty until asked for
+};
+
+// obj_data_has_title_key through the memo's looks.
+bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key);
 
 int count_empty_places(const Places& places);
 
@@ -115,6 +169,9 @@ ObjsPool objs_pool_by_keys(const ObjsDataManager& catalogue, const Keys& keys, b
 ObjsPool objs_pool(const ObjsDataManager& catalogue, bool takeable_only);
 // Removes every object with a presentation carrying all the keys.
 void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, const Keys& keys);
+// The same two through a generation's memo, for a generator that asks about many key sets.
+ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only);
+void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys);
 
 // Draws a candidate, then one of the places it fits (a place's current object is not
 // looked at) and writes the candidate's name into that place; a candidate that fits
@@ -123,6 +180,10 @@ void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, cons
 std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,
                                               Places& places);
 std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, ObjDataList& candidates, Places& places);
+// The same for a caller that keeps the places' keys ids (memo.keys_ids) beside them,
+// so that repeated picks do not look every place's keys up again.
+std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, const std::vector<int>& ids, ObjDataList& candidates,
+                                              Places& places);
 
 struct PlacedCandidate {
     ObjDataPtr obj;
@@ -132,6 +193,10 @@ struct PlacedCandidate {
 // window of the record) appended to objs; the chosen place and candidate are removed
 // from their lists (unordered). Nothing when no candidate fits any place.
 std::optional<PlacedCandidate> place_random_candidate(const ObjsDataManager& catalogue,
+                                                      std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
+                                                      Places& places, int copies);
+// The same with the places' keys ids kept beside them (the chosen place's id leaves too).
+std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, std::vector<int>& ids,
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies);
 ObjDataPtr place_random_candidate_obj(const ObjsDataManager& catalogue, std::vector<ObjPlaceData>& objs,

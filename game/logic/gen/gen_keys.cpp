@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
 KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsKeys);
@@ -117,35 +118,38 @@ Place task_copy(const Place& place, Name obj_name)
 // object of fresh_pool once before any object of group_pool a second time. It stops
 // only when n are placed or no object of the group fits a free place any more, so a
 // group gets min(n, empty places some object of the group fits) objects, whatever it draws.
-void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& group, long long n,
-                                const ObjsPool& group_pool, const ObjsPool& fresh_pool, Places& m, Places& chosen,
-                                TasksListGroups& task_list)
+void place_missing_objects(FitMemo& memo, const KeysGroup& group, long long n, const ObjsPool& group_pool,
+                           const ObjsPool& fresh_pool, Places& m, Places& chosen, TasksListGroups& task_list)
 {
-    std::map<std::string, std::vector<int>> fits;
-    FitMemo memo(catalogue);
+    // Which kinds fit some empty place is asked once per key set on the empty places;
+    // the places a drawn kind fits are listed only when it is drawn.
     const std::vector<int> place_keys = memo.keys_ids(m);
-    for (const auto& [name, obj] : group_pool) {
-        std::vector<int>* places_of = nullptr; // made at the first fitting place
-        for (std::size_t p = 0; p < m.size(); ++p) {
-            if (m[p].obj_name().empty() && memo.fits(*obj, place_keys[p])) {
-                if (!places_of)
-                    places_of = &fits[name];
-                places_of->push_back(static_cast<int>(p));
-            }
-        }
+    std::vector<int> empty_keys;
+    for (std::size_t p = 0; p < m.size(); ++p) {
+        const bool known = std::find(empty_keys.begin(), empty_keys.end(), place_keys[p]) != empty_keys.end();
+        if (m[p].obj_name().empty() && !known)
+            empty_keys.push_back(place_keys[p]);
+    }
+    std::unordered_set<const void*> fits; // names of the kinds that may still find a place
+    for (const auto& entry : group_pool) {
+        const ObjData& obj = *entry.second;
+        if (std::any_of(empty_keys.begin(), empty_keys.end(), [&](int id) { return memo.fits(obj, id); }))
+            fits.insert(obj.name.handle());
     }
     std::set<int> used;
     const std::size_t empty_count = static_cast<std::size_t>(count_empty_places(m));
 
     auto candidates_from = [&](const ObjsPool& pool) {
         ObjDataList list;
-        for (const auto& [name, obj] : pool)
-            if (fits.count(name))
-                list.push_back(obj);
+        for (const auto& entry : pool)
+            if (fits.count(entry.second->name.handle()))
+                list.push_back(entry.second);
         return list;
     };
     ObjDataList list = candidates_from(fresh_pool);
 
+    std::vector<std::uint8_t> fits_keys;
+    std::vector<int> free_places;
     while (n > 0 && !fits.empty() && used.size() != empty_count) {
         if (list.empty())
             list = candidates_from(group_pool);
@@ -153,14 +157,16 @@ void place_missing_objects(const ObjsDataManager& catalogue, const KeysGroup& gr
             break;
         const std::size_t i = static_cast<std::size_t>(korvo::rand()) % list.size();
         const ObjDataPtr obj = list[i];
-        auto entry = fits.find(obj->name.str());
-        std::vector<int> free_places;
+        auto entry = fits.find(obj->name.handle());
+        free_places.clear();
         if (entry != fits.end()) {
-            std::vector<int>& places_of = entry->second;
-            places_of.erase(std::remove_if(places_of.begin(), places_of.end(),
-                                           [&](int p) { return used.count(p) != 0; }),
-                            places_of.end());
-            free_places = places_of;
+            fits_keys.assign(static_cast<std::size_t>(memo.keys_count()), 0);
+            for (int id : empty_keys)
+                fits_keys[static_cast<std::size_t>(id)] = memo.fits(*obj, id) ? 1 : 0;
+            for (std::size_t p = 0; p < m.size(); ++p)
+                if (m[p].obj_name().empty() && fits_keys[static_cast<std::size_t>(place_keys[p])] != 0 &&
+                    used.count(static_cast<int>(p)) == 0)
+                    free_places.push_back(static_cast<int>(p));
         }
         if (free_places.empty()) {
             if (entry != fits.end())
@@ -193,11 +199,12 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     Places chosen;
 
     ObjsPool fill_pool = objs_pool(catalogue, false);
+    FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
 
     // One buffer for the whole run: repeated generation does not reallocate it.
     static thread_local std::vector<int> marked;
     for (const KeysGroup& group : groups) {
-        const ObjsPool group_pool = objs_pool_by_keys(catalogue, group.keys, false);
+        const ObjsPool group_pool = objs_pool_by_keys(memo, group.keys, false);
         ObjsPool fresh_pool = group_pool;
         long long left = group_need(group);
 
@@ -222,8 +229,8 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
             --left;
         }
         if (left > 0)
-            place_missing_objects(catalogue, group, left, group_pool, fresh_pool, m, chosen, *task_list);
-        erase_objs_with_keys(catalogue, fill_pool, group.keys);
+            place_missing_objects(memo, group, left, group_pool, fresh_pool, m, chosen, *task_list);
+        erase_objs_with_keys(memo, fill_pool, group.keys);
     }
 
     // Scenery: what the marking already put on the places stays as it is.
@@ -240,15 +247,16 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     ObjDataList fill_list;
     for (const auto& entry : fill_pool)
         fill_list.push_back(entry.second);
-    FitMemo memo(catalogue);
+    std::vector<int> keys = memo.keys_ids(m); // beside m, entry by entry
     while (!fill_list.empty() && !m.empty() &&
            static_cast<double>(random_filling_percentage) / 100.0 >
                static_cast<double>(total - m.size()) / static_cast<double>(total)) {
-        const auto [p, a] = pick_random_obj_and_place(memo, fill_list, m);
+        const auto [p, a] = pick_random_obj_and_place(memo, keys, fill_list, m);
         if (p < 0 || static_cast<std::size_t>(p) >= m.size())
             break;
         chosen.push_back(m[static_cast<std::size_t>(p)]);
         remove_place(m, static_cast<std::size_t>(p));
+        lib::erase_unordered(keys, static_cast<std::size_t>(p));
         lib::erase_unordered(fill_list, static_cast<std::size_t>(a));
     }
 

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -181,35 +183,54 @@ public:
             count_place(p, 1);
     }
 
-    // A group's key sets: those of the working places that one of its randomable
-    // entries fits. Worked out once per list of groups.
-    std::vector<std::vector<int>> fitting_keys(const std::vector<Group>& groups)
+    // What add_pair asks of a list of groups, worked out once per list: each group's
+    // key sets (those of the working places that one of its randomable entries fits)
+    // and its count of marked places, kept up to date as pairs take marked places.
+    struct GroupCounts {
+        std::vector<std::vector<int>> fitting;
+        std::vector<long long> marked;
+        // For each marked kind, the groups that hold it (each once).
+        std::unordered_map<const void*, std::vector<std::size_t>> groups_of;
+    };
+    GroupCounts group_counts(const std::vector<Group>& groups)
     {
-        std::vector<std::vector<int>> result(groups.size());
-        for (std::size_t g = 0; g < groups.size(); ++g)
+        GroupCounts counts;
+        counts.fitting.resize(groups.size());
+        counts.marked.resize(groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
             for (int k = 0; k < static_cast<int>(m_empty.size()); ++k)
                 for (const Entry& entry : groups[g])
                     if (entry.obj->randomable && m_memo.fits(*entry.obj, k)) {
-                        result[g].push_back(k);
+                        counts.fitting[g].push_back(k);
                         break;
                     }
-        return result;
+            counts.marked[g] = marked_count(groups[g]);
+            for (const Entry& entry : groups[g]) {
+                const void* name = entry.obj->name.handle();
+                if (!m_marked.count(name))
+                    continue;
+                std::vector<std::size_t>& holders = counts.groups_of[name];
+                if (holders.empty() || holders.back() != g)
+                    holders.push_back(g);
+            }
+        }
+        return counts;
     }
 
     // Places one pair (its title goes to the task list); false when no group can.
     // Groups whose objects the marking holds twice are used first; else any group
     // whose marked and fitting empty places are two or more.
-    bool add_pair(const std::vector<Group>& groups, const std::vector<std::vector<int>>& fitting)
+    bool add_pair(const std::vector<Group>& groups, GroupCounts& counts)
     {
         std::vector<std::size_t> options;
         for (std::size_t g = 0; g < groups.size(); ++g)
-            if (marked_count(groups[g]) > 1)
+            if (counts.marked[g] > 1)
                 options.push_back(g);
         const bool with_empty = options.empty();
         if (with_empty) {
             for (std::size_t g = 0; g < groups.size(); ++g) {
-                long long count = marked_count(groups[g]);
-                for (int k : fitting[g])
+                long long count = counts.marked[g];
+                for (int k : counts.fitting[g])
                     count += m_empty[static_cast<std::size_t>(k)];
                 if (count > 1)
                     options.push_back(g);
@@ -231,7 +252,12 @@ public:
             const Item& item = option.items[which];
             const Entry& entry = item.entries[static_cast<std::size_t>(korvo::rand()) % item.entries.size()];
             const std::size_t p = static_cast<std::size_t>(item.place);
+            const Name marked = m_working[p].obj_name();
             count_place(p, -1);
+            if (!marked.empty())
+                if (auto holders = counts.groups_of.find(marked.handle()); holders != counts.groups_of.end())
+                    for (std::size_t g : holders->second)
+                        counts.marked[g] = marked_count(groups[g]);
             Place& place = m_working[p];
             place.m_obj_creation_data.obj_name = entry.obj->name;
             place.everpresent = true;
@@ -325,9 +351,59 @@ private:
     std::unordered_map<const void*, long long> m_marked; // working places per marked kind name
 };
 
-void erase_title(const ObjsDataManager& catalogue, CandidateMap& map, const std::string& title)
+// The catalogue's kinds by the title keys of their presentations, in catalogue order,
+// made in one pass: the titles mode asks for a title's kinds twice per pair, and a
+// search of the whole catalogue each time would make it grow with kinds times pairs.
+// A kind counts for a title as obj_data_has_title_key says: through its first
+// presentation with that title.
+class TitleIndex {
+public:
+    explicit TitleIndex(const ObjsDataManager& catalogue)
+    {
+        if (!catalogue.data())
+            return;
+        const auto& presentations = catalogue.data()->presentations;
+        std::vector<Name> names;
+        std::vector<std::string_view> seen;
+        for (const auto& [name, kind] : catalogue.data()->objs) {
+            if (!kind)
+                continue;
+            kind->collect_presentations_names(names);
+            seen.clear();
+            for (Name id : names) {
+                auto it = presentations.find(id);
+                if (it == presentations.end() || !it->second)
+                    continue;
+                const std::string_view title = it->second->title_key.view();
+                if (std::find(seen.begin(), seen.end(), title) != seen.end())
+                    continue;
+                seen.push_back(title);
+                if (!it->second->id.empty())
+                    m_kinds[title].push_back(kind);
+            }
+        }
+    }
+
+    // objs_data_by_title_key(title, false, without_items)
+    ObjDataList kinds(std::string_view title, bool without_items) const
+    {
+        ObjDataList result;
+        auto it = m_kinds.find(title);
+        if (it == m_kinds.end())
+            return result;
+        for (const ObjDataPtr& kind : it->second)
+            if (!without_items || !kind->item)
+                result.push_back(kind);
+        return result;
+    }
+
+private:
+    std::unordered_map<std::string_view, ObjDataList> m_kinds; // views of pooled texts
+};
+
+void erase_title(const TitleIndex& titles, CandidateMap& map, const std::string& title)
 {
-    for (const ObjDataPtr& obj : catalogue.objs_data_by_title_key(title, false, false))
+    for (const ObjDataPtr& obj : titles.kinds(title, false))
         map.erase(obj->name.str());
 }
 
@@ -356,16 +432,18 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             map[obj->name.str()] = Entry{obj, first_presentation_data(catalogue, *obj)};
     PairBuilder builder(catalogue, working, chosen, *list);
 
+    const TitleIndex titles(task_mode == pairs_task_mode_titles ? catalogue : ObjsDataManager());
     if (task_mode == pairs_task_mode_titles) {
         for (const std::string& key : drawn) {
             if (working.empty())
                 break;
             std::vector<Entry> entries;
-            for (const ObjDataPtr& obj : catalogue.objs_data_by_title_key(key, false, true))
+            for (const ObjDataPtr& obj : titles.kinds(key, true))
                 entries.push_back(Entry{obj, first_presentation_data(catalogue, *obj)});
             const std::vector<Group> groups = group_entries(entries, task_mode);
-            if (builder.add_pair(groups, builder.fitting_keys(groups)))
-                erase_title(catalogue, map, list->titles().back());
+            auto counts = builder.group_counts(groups);
+            if (builder.add_pair(groups, counts))
+                erase_title(titles, map, list->titles().back());
             else
                 soft_check_failed("Could not add pair with title_key = " + key);
         }
@@ -373,7 +451,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
     // The grouping compares every two candidates; it changes only when a title leaves
     // the candidates, so the count mode groups once for all its pairs.
     std::vector<Group> groups;
-    std::vector<std::vector<int>> fitting;
+    std::optional<PairBuilder::GroupCounts> counts;
     bool groups_stale = true;
     while (working.size() > 1 && static_cast<std::int32_t>(list->titles().size()) < wanted) {
         if (groups_stale) {
@@ -381,13 +459,13 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             for (const auto& entry : map)
                 entries.push_back(entry.second);
             groups = group_entries(entries, task_mode);
-            fitting = builder.fitting_keys(groups);
+            counts = builder.group_counts(groups);
             groups_stale = false;
         }
-        if (!builder.add_pair(groups, fitting))
+        if (!builder.add_pair(groups, *counts))
             break;
         if (task_mode == pairs_task_mode_titles) {
-            erase_title(catalogue, map, list->titles().back());
+            erase_title(titles, map, list->titles().back());
             groups_stale = true;
         }
     }
@@ -411,12 +489,14 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
         for (const auto& entry : map)
             fill.push_back(entry.second.obj);
         FitMemo memo(catalogue);
+        std::vector<int> keys = memo.keys_ids(working); // beside working, entry by entry
         while (!fill.empty() && !working.empty() && below_filling()) {
-            const auto [p, a] = pick_random_obj_and_place(memo, fill, working);
+            const auto [p, a] = pick_random_obj_and_place(memo, keys, fill, working);
             if (p < 0 || static_cast<std::size_t>(p) >= working.size())
                 break;
             chosen.push_back(working[static_cast<std::size_t>(p)]);
             lib::erase_unordered(working, static_cast<std::size_t>(p));
+            lib::erase_unordered(keys, static_cast<std::size_t>(p));
             lib::erase_unordered(fill, static_cast<std::size_t>(a));
         }
     }

@@ -105,9 +105,9 @@ void NecessaryObjectsTitles::apply_to_marking(const ObjsDataManager& catalogue, 
 // ---- generation ---------------------------------------------------------------------
 
 bool select_objs_for_task_element(const ObjsDataManager& catalogue, PlacesManager& places, TaskElementBase& element,
-                                  ObjDataList* fillers)
+                                  ObjDataList* fillers, FitMemo* memo)
 {
-    const PlacesSelections selections = get_places_selections(catalogue, places, element, fillers);
+    const PlacesSelections selections = get_places_selections(catalogue, places, element, fillers, memo);
     if (selections.empty())
         return false;
     const PlacesSelection& selection =
@@ -151,13 +151,14 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
     soft_check(places_.size() == place_objs_taken.num_elements(), "places_.size() == place_objs_taken.num_elements()");
 
     ObjDataList fillers = catalogue.all_objs_data(true, true);
+    FitMemo memo(catalogue);
 
     const std::size_t need = check_level_complete_ability() ? task_elements.size() : task_list_elements_need();
     const TaskElementsSelection selection = choose_task_elements(task_elements, static_cast<int>(need));
 
     for (std::size_t i = 0; i < selection.task_elements.size(); ++i) {
         const TaskElementPtr& element = selection.task_elements[i];
-        if (element && select_objs_for_task_element(catalogue, places, *element, &fillers)) {
+        if (element && select_objs_for_task_element(catalogue, places, *element, &fillers, &memo)) {
             if (selection.from_task_list.get(i))
                 task_list->add_element(element);
             continue;
@@ -171,6 +172,12 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         break;
     }
 
+    // From here on the fillers only lose the kinds that are placed.
+    FittingKinds fitting(memo, std::move(fillers));
+    auto erase_filler = [&fitting](Name name) {
+        if (const std::ptrdiff_t at = fitting.position(name); at >= 0)
+            fitting.erase_unordered(static_cast<std::size_t>(at));
+    };
     for (int index : places.used_indices()) {
         const Place& place = places[static_cast<std::size_t>(index)];
         if (place_objs_taken.get(static_cast<std::size_t>(index)))
@@ -178,7 +185,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         if (!soft_check(!place.obj_name().empty(), "!place.obj_name().empty()"))
             continue;
         out.objs.push_back(place.m_obj_creation_data);
-        erase_fillers_named(fillers, place.obj_name());
+        erase_filler(place.obj_name());
     }
 
     if (selection.from_task_list.count(true) < need)
@@ -223,7 +230,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         const Place& place = rest[p];
         if (soft_check(!place.obj_name().empty(), "!places[place_index].obj_name().empty()")) {
             out.objs.push_back(place.m_obj_creation_data);
-            erase_fillers_named(fillers, place.obj_name());
+            erase_filler(place.obj_name());
         }
         take_out_of_rest(p);
     }
@@ -239,8 +246,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
     const double fill_percentage =
         static_cast<double>(not_everpresent_objects_percentage) * random_filling_percentage / 100.0;
     const std::vector<int> filled = chosen_positions(candidates, lib::share_of(candidates.size(), fill_percentage), always);
-    FitMemo memo(catalogue);
-    if (!filled.empty() && fillers.empty())
+    if (!filled.empty() && fitting.size() == 0)
         soft_check_failed("Ошибка при заполнении пустых точек:\nнет объектов для автозаполнения пустых точек");
     for (auto it = filled.rbegin(); it != filled.rend(); ++it) {
         const std::size_t p = static_cast<std::size_t>(*it);
@@ -248,22 +254,19 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         if (!soft_check(place.obj_name().empty(), "place.obj_name().empty()")) {
             // Keeps its object.
         } else {
-            ObjDataList fitting;
             const int keys = memo.keys_id(place.keys);
-            for (const ObjDataPtr& filler : fillers)
-                if (filler && memo.fits(*filler, keys))
-                    fitting.push_back(filler);
-            if (fitting.empty())
+            const std::size_t count = fitting.count(keys);
+            if (count == 0)
                 soft_check_failed("Нет подходящих объектов для заполнения пустой точки с id = " +
                                   std::to_string(place.id));
             else
                 place.m_obj_creation_data.obj_name =
-                    fitting[static_cast<std::size_t>(korvo::rand()) % fitting.size()]->name;
+                    fitting.nth(keys, static_cast<std::size_t>(korvo::rand()) % count)->name;
         }
         if (!soft_check(!place.obj_name().empty(), "!place.obj_name().empty()"))
             continue;
         out.objs.push_back(place.m_obj_creation_data);
-        erase_fillers_named(fillers, place.obj_name());
+        erase_filler(place.obj_name());
         take_out_of_rest(p);
     }
 

@@ -71,16 +71,21 @@ public:
 
 class TaskElementObjByTitleInfo : public TaskElementTakeObjs {
 public:
-    TaskElementObjByTitleInfo(const TaskElementObjByTitle& element, const ObjsDataManager& catalogue)
-        : m_title_key(element.title_key), m_catalogue(catalogue)
+    TaskElementObjByTitleInfo(const TaskElementObjByTitle& element, const ObjsDataManager& catalogue, FitMemo* memo)
+        : m_title_key(element.title_key), m_catalogue(catalogue), m_memo(memo)
     {
     }
     int objs_needed() const override { return 1; }
-    bool matches(const ObjData& kind) const override { return obj_data_has_title_key(m_catalogue, kind, m_title_key); }
+    bool matches(const ObjData& kind) const override
+    {
+        return m_memo ? obj_has_title_key(*m_memo, kind, m_title_key)
+                      : obj_data_has_title_key(m_catalogue, kind, m_title_key);
+    }
 
 private:
     std::string m_title_key;
     const ObjsDataManager& m_catalogue;
+    FitMemo* m_memo;
 };
 
 class TaskElementObjByImageInfo : public TaskElementTakeObjs {
@@ -258,12 +263,12 @@ int first_place_named(const PlacesManager& places, Name name)
 } // namespace
 
 PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
-                                       const TaskElementBase& element, ObjDataList* fillers)
+                                       const TaskElementBase& element, ObjDataList* fillers, FitMemo* memo)
 {
     switch (element.type) {
     case task_element_obj_by_title:
         if (const auto* e = dynamic_cast<const TaskElementObjByTitle*>(&element))
-            return find_objects(catalogue, places, TaskElementObjByTitleInfo(*e, catalogue), fillers);
+            return find_objects(catalogue, places, TaskElementObjByTitleInfo(*e, catalogue, memo), fillers);
         break;
     case task_element_obj_by_image:
         if (const auto* e = dynamic_cast<const TaskElementObjByImage*>(&element))

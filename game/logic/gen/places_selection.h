@@ -55,9 +55,11 @@ using PlacesSelections = std::vector<PlacesSelection>;
 
 // The alternatives for one element; empty when it cannot be served. fillers may be
 // null (the marking check passes none); otherwise it loses the kinds that would also
-// answer the element or that the element uses.
+// answer the element or that the element uses. A generation passes its memo, so that
+// every kind's presentations are looked up once for all its elements.
 PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
-                                       const TaskElementBase& element, ObjDataList* fillers);
+                                       const TaskElementBase& element, ObjDataList* fillers,
+                                       FitMemo* memo = nullptr);
 
 struct CompoundPlaces {
     bool found = false;

@@ -110,11 +110,84 @@ TEST_F(GenHelpers, PoolsHoldRandomableNonItemObjectsThatFit)
     for (const Case& c : cases)
         EXPECT_EQ(c.want, names(c.pool)) << c.what;
 
-    ObjsPool pool = objs_pool(catalogue, false);
+    FitMemo memo(catalogue);
+    const Case through_memo[] = {
+        {"red", objs_pool_by_keys(memo, red, false), {"ball", "brick", "cup"}},
+        {"round takeable", objs_pool_by_keys(memo, round, true), {"ball", "cup"}},
+        {"no keys", objs_pool_by_keys(memo, Keys(), false), {"ball", "brick", "cup", "glass"}},
+    };
+    for (const Case& c : through_memo)
+        EXPECT_EQ(c.want, names(c.pool)) << c.what << " through the memo";
+
     Keys soft;
     soft.add("soft");
+    ObjsPool pool = objs_pool(catalogue, false);
     erase_objs_with_keys(catalogue, pool, soft);
     EXPECT_EQ((std::vector<std::string>{"brick", "cup", "glass"}), names(pool));
+    pool = objs_pool(catalogue, false);
+    erase_objs_with_keys(memo, pool, soft);
+    EXPECT_EQ((std::vector<std::string>{"brick", "cup", "glass"}), names(pool)) << "through the memo";
+}
+
+// The counted list answers as a pass over a plain copy would, after every removal of
+// either kind, for key sets asked about from the start and for one first asked about
+// after several removals (its counts are made from the list as it is then).
+TEST_F(GenHelpers, FittingKindsFindTheNthFittingEntryAsAPassWould)
+{
+    for (int i = 0; i < 40; ++i)
+        add("extra_" + std::to_string(i), i % 3 == 0 ? std::set<std::string>{"red"}
+                                          : i % 3 == 1 ? std::set<std::string>{"round", "red"}
+                                                       : std::set<std::string>{"soft"});
+    ObjDataList plain = catalogue.all_objs_data(false, false);
+    plain.insert(plain.begin() + 5, nullptr);
+    FitMemo memo(catalogue);
+    FittingKinds counted(memo, plain);
+    std::vector<Keys> sets(5);
+    sets[1].add("red");
+    sets[2].add("round");
+    sets[3].add("red");
+    sets[3].add("round");
+    sets[4].add("soft");
+    const int late = 4; // first asked about once this many entries are gone
+    std::vector<int> ids;
+    for (const Keys& keys : sets)
+        ids.push_back(memo.keys_id(keys));
+
+    unsigned state = 12345;
+    auto next = [&state](std::size_t n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<std::size_t>((state >> 8) % n);
+    };
+    for (int step = 0; !plain.empty(); ++step) {
+        for (std::size_t s = 0; s < sets.size(); ++s) {
+            if (static_cast<int>(s) == late && step < 10)
+                continue;
+            std::vector<ObjDataPtr> fitting;
+            for (const ObjDataPtr& kind : plain)
+                if (kind && memo.fits(*kind, ids[s]))
+                    fitting.push_back(kind);
+            ASSERT_EQ(fitting.size(), counted.count(ids[s])) << "set " << s << ", step " << step;
+            for (std::size_t n = 0; n < fitting.size(); ++n)
+                ASSERT_EQ(fitting[n], counted.nth(ids[s], n)) << "set " << s << ", step " << step << ", n " << n;
+        }
+        ASSERT_EQ(plain.size(), counted.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (plain[i]) {
+                ASSERT_EQ(static_cast<std::ptrdiff_t>(i), counted.position(plain[i]->name)) << plain[i]->name.str();
+            }
+        }
+        const std::size_t at = next(plain.size());
+        if (step % 3 == 2 && plain[at]) {
+            const Name gone = plain[at]->name;
+            plain[at] = nullptr;
+            counted.clear(at);
+            EXPECT_EQ(-1, counted.position(gone)) << "an emptied slot is not found by name";
+        } else {
+            korvo::game::lib::erase_unordered(plain, at);
+            counted.erase_unordered(at);
+        }
+    }
+    EXPECT_EQ(0u, counted.count(ids[0]));
 }
 
 TEST_F(GenHelpers, CountsAndChoicesLookOnlyAtEmptyPlaces)
