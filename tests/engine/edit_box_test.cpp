@@ -224,6 +224,27 @@ TEST_F(EditBoxInput, the_mouse_places_the_caret_drags_a_selection_and_double_cli
     EXPECT_EQ("слово другое", text());
 }
 
+TEST_F(EditBoxInput, a_click_puts_the_caret_at_the_nearest_place_between_characters)
+{
+    focus_and_type("abcdef");
+    const int half = korvo::test::FixedFont::advance / 2;
+    const struct {
+        int x;
+        int cursor;
+    } clicks[] = {
+        {x_before(0) - 1, 0}, {x_before(0), 0},        {x_before(3), 3},        {x_before(3) - 1, 3},
+        {x_before(3) + 1, 3},  {x_before(3) + half - 1, 3}, {x_before(3) + half + 1, 4},
+        // The middle of a character is as near to the place before it as to the one after
+        // it: the caret goes before it.
+        {x_before(3) + half, 3}, {x_before(6), 6},     {x_before(6) + 30, 6},
+    };
+    for (const auto& c : clicks) {
+        click(c.x, 60);
+        step();
+        EXPECT_EQ(c.cursor, box->cursor()) << "click at " << c.x - x_before(0) << " pixels into the text";
+    }
+}
+
 TEST_F(EditBoxInput, change_is_reported_once_per_update_and_enter_gives_the_whole_text)
 {
     int changes = 0;
