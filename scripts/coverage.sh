@@ -20,11 +20,13 @@ cmake --build --preset coverage -j "${KORVO_BUILD_JOBS:-$(nproc)}" "${targets[@]
 find "$build" -name '*.gcda' -delete
 ctest --preset coverage "$@" || echo "coverage: some tests failed; the figures cover the run as it went" >&2
 
+# CMake's compiler probes are built with the flags too but are no part of the tree.
+find "$build/CMakeFiles" -name '*CompilerId*.gcno' -delete
 # Tests, benchmarks and fuzz targets are what measures, not what is measured.
 gcovr --root . --object-directory "$build" \
   --exclude 'tests/' --exclude 'bench/' --exclude 'fuzz/' \
   --exclude-unreachable-branches --exclude-throw-branches \
-  --gcov-exclude '.*CompilerId.*' --gcov-ignore-parse-errors -j "$(nproc)" \
+  --gcov-ignore-parse-errors -j "$(nproc)" \
   --json-summary "$build/coverage.json" >/dev/null
 
 python3 - "$build/coverage.json" "$build" <<'PY'
