@@ -3,6 +3,7 @@
 
 #include "framework/app_base.h"
 #include "k/crash.h"
+#include "k/crypt/md5.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "data_access/config.h"
@@ -23,6 +24,8 @@ ConfigValueReadOnly<std::string> crash_host("web/@crash_host", "");
 
 constexpr const char* report_file = "crash_report.xml";
 constexpr const char* text_file = "crash.txt";
+// The next text, written before the record that names its digest (see write_pending_crash_report).
+constexpr const char* next_text_file = "crash.txt.next";
 constexpr const char* user_agent = "Mozilla/4.0 (compatible; korvo)";
 
 std::string in_folder(const std::string& folder, const char* name)
@@ -54,10 +57,22 @@ void add_field(std::string& body, std::string_view name, std::string_view value)
     body += "\r\n";
 }
 
+// Whether path is a regular file (not a link, a device or a pipe) of at most
+// max_crash_attachment bytes.
+bool attachable(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status))
+        return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return !ec && size <= max_crash_attachment;
+}
+
 void add_file(std::string& body, std::string_view name, const std::string& path, std::string_view file_name)
 {
     std::string bytes;
-    if (path.empty() || !read_file(path, bytes))
+    if (path.empty() || !attachable(path) || !read_file(path, bytes) || bytes.size() > max_crash_attachment)
         return;
     add_part_head(body, name);
     body += "; filename=\"";
@@ -65,6 +80,57 @@ void add_file(std::string& body, std::string_view name, const std::string& path,
     body += "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
     body += bytes;
     body += "\r\n";
+}
+
+bool inside_folder(const std::string& folder, const std::string& path)
+{
+    std::error_code ec;
+    const auto base = std::filesystem::weakly_canonical(std::filesystem::absolute(folder.empty() ? "." : folder, ec), ec);
+    if (ec)
+        return false;
+    const auto parent = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec).parent_path(), ec);
+    return !ec && parent == base;
+}
+
+// A file the kept report names, when it may be attached: directly in the report's folder
+// and a regular file of bounded size; empty otherwise. A record is outside data (anything
+// may have written it), and whatever it names would be read and sent.
+std::string kept_attachment(const std::string& folder, const std::string& path)
+{
+    if (path.empty())
+        return {};
+    if (inside_folder(folder, path) && attachable(path))
+        return path;
+    log_crash_upload.entry() << "A file the kept crash report names is not attached: it is not a file of the report's "
+                                "folder or is too large"
+                             << std::endl;
+    return {};
+}
+
+// The file at path, copied into the report's folder under name unless it is there already;
+// empty when there is none or it cannot be copied.
+std::string copied_into(const std::string& folder, const std::string& path, const std::string& name)
+{
+    if (path.empty() || !attachable(path))
+        return {};
+    if (inside_folder(folder, path))
+        return path;
+    const std::string copy = in_folder(folder, name.c_str());
+    std::string bytes;
+    if (!read_file(path, bytes) || !write_file_atomic(copy, bytes))
+        return {};
+    return std::filesystem::absolute(copy).string();
+}
+
+// The report's text: the one whose digest the record names (an older record without a
+// digest takes the text as it is).
+bool read_report_text(const std::string& folder, const std::string& md5, std::string& text)
+{
+    for (const char* name : {text_file, next_text_file}) {
+        if (read_file(in_folder(folder, name), text) && (md5.empty() || crypt::Md5::hex_digest(text) == md5))
+            return true;
+    }
+    return false;
 }
 
 CrashReportChoice ask_with_box(const CrashReport& report, bool can_send)
@@ -171,9 +237,16 @@ bool write_pending_crash_report(const std::string& folder, const CrashReport& re
     config.set_string("report/@title", report.error_title);
     config.set_string("report/@demo", report.demo_file);
     config.set_string("report/@dump", report.dump_file);
-    // The text first: a report file names a text that is there.
-    return write_file_atomic(in_folder(folder, text_file), report.error_text) &&
-           config.save(in_folder(folder, report_file));
+    config.set_string("report/@text_md5", crypt::Md5::hex_digest(report.error_text));
+    // The record, written whole in one rename, decides which report is kept: before it the
+    // old record and its text stand; after it the new record names the new text by its
+    // digest, found in the next-text file until that has replaced the text.
+    if (!write_file_atomic(in_folder(folder, next_text_file), report.error_text) ||
+        !config.save(in_folder(folder, report_file)))
+        return false;
+    std::error_code ec;
+    std::filesystem::rename(in_folder(folder, next_text_file), in_folder(folder, text_file), ec);
+    return !ec;
 }
 
 std::optional<CrashReport> read_pending_crash_report(const std::string& folder)
@@ -183,7 +256,7 @@ std::optional<CrashReport> read_pending_crash_report(const std::string& folder)
         return std::nullopt;
     Config config;
     CrashReport report;
-    if (!config.load(path) || !read_file(in_folder(folder, text_file), report.error_text)) {
+    if (!config.load(path) || !read_report_text(folder, config.get_string("report/@text_md5"), report.error_text)) {
         log_crash_upload.entry() << "The kept crash report cannot be read; it is dropped" << std::endl;
         remove_pending_crash_report(folder);
         return std::nullopt;
@@ -191,8 +264,8 @@ std::optional<CrashReport> read_pending_crash_report(const std::string& folder)
     report.product = config.get_string("report/@product");
     report.version = config.get_string("report/@version");
     report.error_title = config.get_string("report/@title");
-    report.demo_file = config.get_string("report/@demo");
-    report.dump_file = config.get_string("report/@dump");
+    report.demo_file = kept_attachment(folder, config.get_string("report/@demo"));
+    report.dump_file = kept_attachment(folder, config.get_string("report/@dump"));
     return report;
 }
 
@@ -201,6 +274,7 @@ void remove_pending_crash_report(const std::string& folder)
     std::error_code ec;
     std::filesystem::remove(in_folder(folder, report_file), ec);
     std::filesystem::remove(in_folder(folder, text_file), ec);
+    std::filesystem::remove(in_folder(folder, next_text_file), ec);
 }
 
 void write_crash_report(const platform::crash::ReportedCrash& crash, const std::string& folder)
@@ -222,6 +296,9 @@ void write_crash_report(const platform::crash::ReportedCrash& crash, const std::
     }
     if (crash.dump_path && *crash.dump_path && file_exists(crash.dump_path))
         report.dump_file = crash.dump_path;
+    // Only files in the report's folder are ever attached (read_pending_crash_report).
+    report.demo_file = copied_into(folder, report.demo_file, "error.dmo");
+    report.dump_file = copied_into(folder, report.dump_file, std::filesystem::path(report.dump_file).filename().string());
 
     char address[32];
     std::snprintf(address, sizeof address, "0x%016" PRIxPTR, crash.fault_address);

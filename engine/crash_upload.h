@@ -11,6 +11,7 @@
 //   korvo::engine::offer_pending_crash_report(folder, korvo::engine::crash_upload_settings());
 #include "engine/web_post.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -39,13 +40,16 @@ struct CrashReport {
 inline constexpr std::string_view crash_form_boundary = "---------------------------7d3e1f30eec";
 inline constexpr const char* crash_upload_path = "/dumps/dump.php";
 inline constexpr std::size_t max_user_text = 8191;
+// The largest recording or dump a report attaches.
+inline constexpr std::uintmax_t max_crash_attachment = 16u << 20;
 
 // Absolute paths (and "~/" ones) in a text become their last component.
 std::string cut_local_paths(std::string_view text);
 
 // The form body: the extra fields in name order, prod, version, usertext, errortitle,
 // errortext, then the recording as "demofile" (named error.dmo) and the dump as
-// "dumpfile" (named by its file name only) when their files can be read.
+// "dumpfile" (named by its file name only) when they are regular files of at most
+// max_crash_attachment bytes.
 std::string crash_report_body(const CrashReport& report, const std::map<std::string, std::string>& extra = {});
 
 // The crash service's settings: "web/@crash_host" (empty: reports are never offered for
@@ -54,7 +58,10 @@ UploadSettings crash_upload_settings();
 WebPostResult send_crash_report(const CrashReport& report, const UploadSettings& settings,
                                 const std::map<std::string, std::string>& extra = {});
 
-// The report kept for the next start. Writing goes through a temporary file.
+// The report kept for the next start: its record and its text are replaced as one (a
+// failure or a kill leaves the old pair or the new one). The recording and the dump it
+// names are attached only when they are files of the folder (the crash writer copies
+// them there).
 bool write_pending_crash_report(const std::string& folder, const CrashReport& report);
 std::optional<CrashReport> read_pending_crash_report(const std::string& folder);
 void remove_pending_crash_report(const std::string& folder);

@@ -150,26 +150,38 @@ std::pair<int, int> EditWidget::word_at(int index) const
 bool EditWidget::insert_text(std::wstring_view text)
 {
     const auto [first, last] = selection();
-    std::wstring result = m_string;
-    result.erase(std::size_t(first), std::size_t(last - first));
-    bool changed = first != last;
-    int at = first;
-    for (wchar_t c : text) {
-        if (is_control_character(c))
-            continue;
-        if (m_listener && !m_listener->AllowChar(m_id, c))
-            continue;
-        std::wstring candidate = result;
-        candidate.insert(std::size_t(at), 1, c);
-        if (!fits(candidate))
-            break;
-        result = std::move(candidate);
-        ++at;
-        changed = true;
+    std::wstring run;
+    run.reserve(text.size());
+    for (wchar_t c : text)
+        if (!is_control_character(c) && (!m_listener || m_listener->AllowChar(m_id, c)))
+            run.push_back(c);
+    const std::wstring_view before = std::wstring_view(m_string).substr(0, std::size_t(first));
+    const std::wstring_view after = std::wstring_view(m_string).substr(std::size_t(last));
+    const auto with_run = [&](std::size_t count) {
+        std::wstring result;
+        result.reserve(before.size() + count + after.size());
+        result.append(before).append(run, 0, count).append(after);
+        return result;
+    };
+    // The longest head of the run that still fits, found by halving (a text that does not
+    // fit never fits with more characters), so a long paste is measured a few times
+    // instead of once per character.
+    std::size_t kept = run.size();
+    if (kept > 0 && !fits(with_run(kept))) {
+        std::size_t low = 0, high = kept - 1;
+        while (low < high) {
+            const std::size_t middle = low + (high - low + 1) / 2;
+            if (fits(with_run(middle)))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        kept = low;
     }
-    if (!changed)
+    if (kept == 0 && first == last)
         return false;
-    m_string = std::move(result);
+    m_string = with_run(kept);
+    const int at = first + int(kept);
     m_anchor = at;
     set_cursor(at);
     return true;

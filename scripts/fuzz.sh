@@ -32,7 +32,7 @@ for t in "${targets[@]}"; do
 done
 
 run_target() {
-  local t="$1" seconds="$2" build=build/fuzz
+  local t="$1" seconds="$2" build=build/fuzz symbolizer="$KORVO_FUZZ_SYMBOLIZER"
   local exe="$build/fuzz/fuzz_$t"
   local corpus="$build/corpus/$t" seeds="$build/seeds/$t" crashes="$build/crashes/$t" log="$build/logs/$t.log"
   mkdir -p "$corpus" "$crashes" "$build/logs"
@@ -40,7 +40,7 @@ run_target() {
   KORVO_FUZZ_WRITE_SEEDS="$seeds" "$exe" >/dev/null 2>&1 || mkdir -p "$seeds"
   local dirs=("$corpus" "$seeds")
   [ -d "fuzz/regressions/$t" ] && dirs+=("fuzz/regressions/$t")
-  ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer || true)}" \
+  ASAN_SYMBOLIZER_PATH="$symbolizer" \
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}" \
   "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -fork="${KORVO_FUZZ_JOBS:-1}" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
@@ -50,6 +50,15 @@ run_target() {
   found=$(find "$crashes" -type f | wc -l)
   echo "fuzz: $t ${seconds}s: ${last:-no figures (see $log)}; crash inputs kept: $found"
 }
+# The symbolizer matching the fuzz preset's clang (llvm-19 installs it as llvm-symbolizer-19,
+# with the unsuffixed name only under /usr/lib/llvm-19/bin).
+KORVO_FUZZ_SYMBOLIZER="${ASAN_SYMBOLIZER_PATH:-}"
+for candidate in llvm-symbolizer-19 /usr/lib/llvm-19/bin/llvm-symbolizer llvm-symbolizer; do
+  [ -n "$KORVO_FUZZ_SYMBOLIZER" ] && break
+  KORVO_FUZZ_SYMBOLIZER="$(command -v "$candidate" || true)"
+done
+[ -n "$KORVO_FUZZ_SYMBOLIZER" ] || echo "fuzz: no llvm-symbolizer found; stacks in the logs stay bare addresses" >&2
+export KORVO_FUZZ_SYMBOLIZER
 export -f run_target
 
 printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_target "$1" "$2"' _ {} "$seconds"

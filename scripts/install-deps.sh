@@ -12,15 +12,16 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   liblz4-dev libboost-dev libboost-graph-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  librsvg2-bin
+  librsvg2-bin gcovr
   libpixman-1-dev libstb-dev imagemagick webp
   vpx-tools ffmpeg vorbis-tools
 )
 
 # "install-deps.sh fuzz" also installs what the fuzz preset needs (scripts/fuzz.sh calls it);
-# the normal build and CI do without it.
+# the normal build and CI do without it. llvm-19 brings the symbolizer that turns the
+# sanitizers' stacks in the fuzz logs into function names and lines.
 if [ "${1:-}" = "fuzz" ]; then
-  packages+=(clang-19 libclang-rt-19-dev)
+  packages+=(clang-19 libclang-rt-19-dev llvm-19)
 fi
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

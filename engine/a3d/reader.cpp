@@ -366,6 +366,9 @@ void convert_legacy_sprite(Object& object, g::DiscreteTransformationController& 
         for (std::size_t i = 0; i < n; ++i)
             w_switch->add_key(p_keys[i].time, static_cast<std::int32_t>(i));
         w_switch->set_texture_count(static_cast<std::int32_t>(frames.size()));
+        // The controller takes its range from its switcher when the animation is read
+        // again, so the switcher keeps the same range or the copy written plays another.
+        w_switch->set_times(d.begin(), d.end());
     }
     m1.frames() = std::move(frames);
     if (x)

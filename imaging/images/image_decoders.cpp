@@ -335,7 +335,11 @@ ImageLib::ImagePtr decode_tga(const unsigned char* data, std::size_t size)
     // A run packet of one byte header and one pixel stands for at most 128 pixels.
     if (!size_fits(width, height, size, rle ? 64 : 1))
         return nullptr;
+    // The image ID comes between the header and the pixels; one longer than the file leaves
+    // no pixels to read.
     std::size_t position = 18 + id_length;
+    if (position > size)
+        return nullptr;
     std::vector<std::uint32_t> palette;
     if (map_type == 1) {
         if (map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)

@@ -300,12 +300,12 @@ TEST(A3dFile, LegacySpriteBecomesFramesOfItsTrack)
     t.set_scale_value(math::Vector3F(1.f, -2.f, 1.f));
     b.transformation(t);
     g::DiscreteTransformationController d;
-    d.set_position(track_of<g::DiscreteVector3Track>(g::DiscreteKey<math::Vector3F>{{30.f, 40.f, 0.f}, 0.f},
+    d.set_position(track_of<g::DiscreteVector3Track>(g::DiscreteKey<math::Vector3F>{{30.f, 40.f, 0.f}, 0.25f},
                                                      g::DiscreteKey<math::Vector3F>{{35.f, 40.f, 0.f}, 1.f}));
-    d.set_scale(track_of<g::DiscreteVector3Track>(g::DiscreteKey<math::Vector3F>{{1.f, 1.f, 1.f}, 0.f},
+    d.set_scale(track_of<g::DiscreteVector3Track>(g::DiscreteKey<math::Vector3F>{{1.f, 1.f, 1.f}, 0.25f},
                                                   g::DiscreteKey<math::Vector3F>{{2.f, 1.f, 1.f}, 1.f}));
     d.set_loop_mode(0);
-    d.set_begin(0.f);
+    d.set_begin(0.25f);
     d.set_end(1.f);
     b.discrete(d).byte(1);
     b.ref(std::shared_ptr<VisibilityController>());
@@ -332,6 +332,15 @@ TEST(A3dFile, LegacySpriteBecomesFramesOfItsTrack)
     EXPECT_EQ(1, frames->animation()->frame_at(1.5f));
     EXPECT_EQ(math::Vector3F(1.f, -2.f, 2.f), o.transformation().scale_value());
     EXPECT_NEAR(std::sqrt(0.5f), o.transformation().rotation_value().x, 1e-7f);
+    // The converted sprite plays over the legacy track's range, and so does the copy written.
+    Animation again;
+    ASSERT_TRUE(read_bytes(file_bytes(a), again));
+    for (const Animation* animation : {&a, &again}) {
+        auto controller = first_controller<TextureAnimationController>(animation->objects()[0]->material().diffuse_map());
+        ASSERT_TRUE(controller);
+        EXPECT_EQ(0.25f, controller->begin());
+        EXPECT_EQ(1.f, controller->end());
+    }
 }
 
 TEST(A3dFile, OldClassNamesLoadAsTheCurrentClasses)

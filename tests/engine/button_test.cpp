@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,48 @@ TEST_F(Buttons, a_press_on_a_button_pressed_by_the_program_lets_it_go)
     EXPECT_EQ((std::vector<std::string>{"selected", "click", "activated", "hover on", "deselected"}), journal);
     release(30, 30);
     EXPECT_EQ(5u, journal.size()) << "a release of an unpressed button does nothing";
+}
+
+TEST_F(Buttons, a_release_lets_a_pressed_button_go_once_with_its_sound_and_look)
+{
+    const struct {
+        bool pressed;
+        bool hovered;
+        std::vector<std::string> heard; // by the release
+        const char* look;
+    } cases[] = {
+        {true, false, {"deselected"}, "normal"},
+        {true, true, {"deselected"}, "active"},
+        {false, false, {}, "normal"},
+        {false, true, {}, "active"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pressed ? "pressed" : "not pressed") + (c.hovered ? ", hovered" : ""));
+        std::vector<std::string> journal;
+        ImagePushButton button;
+        place(button);
+        const std::map<std::string, std::shared_ptr<fw::Image>> looks = {
+            {"normal", solid_image(40, 20, 0xFF101010u)},
+            {"active", solid_image(40, 20, 0xFF202020u)},
+            {"selected", solid_image(40, 20, 0xFF303030u)}};
+        button.set_normal_image(looks.at("normal"));
+        button.set_active_image(looks.at("active"));
+        button.set_selected_image(looks.at("selected"));
+        listen(button, journal);
+        move(c.hovered ? 30 : 200, c.hovered ? 30 : 200);
+        if (c.pressed) {
+            button.set_pressed(true);
+            ASSERT_EQ(looks.at("selected"), button.current_image());
+        }
+        journal.clear();
+        button.release();
+        EXPECT_FALSE(button.is_pressed());
+        EXPECT_EQ(c.heard, journal);
+        EXPECT_EQ(looks.at(c.look), button.current_image());
+        journal.clear();
+        button.release();
+        EXPECT_TRUE(journal.empty()) << "a second release does nothing";
+    }
 }
 
 TEST_F(Buttons, a_hovered_button_differs_from_a_normal_one_exactly_inside_its_image)

@@ -217,4 +217,64 @@ TEST(ControlEffect, hiding_waits_for_the_effect_and_a_hide_turns_a_running_show_
         EXPECT_EQ(std::string::npos, line.find("update")) << line;
 }
 
+// An effect that runs until told to finish and lets its controls draw or not.
+struct GateEffect : ControlEffect {
+    explicit GateEffect(bool drawn, bool finished) : drawn(drawn), finished(finished) {}
+    void apply(fw::Graphics&) override {}
+    void update(float) override {}
+    bool is_drawn() const override { return drawn; }
+    bool is_updated() const override { return true; }
+    bool is_finished() const override { return finished; }
+    void set_direction(bool) override {}
+    void start() override {}
+    bool drawn, finished;
+};
+
+struct Drawn : Control {
+    void on_draw(fw::Graphics&) override { ++draws; }
+    int draws = 0;
+};
+
+TEST(ControlEffect, a_control_draws_only_when_the_nearest_running_effect_above_it_draws)
+{
+    enum Gate { none, drawing, hidden, finished };
+    const char* const names[] = {"no effect", "a drawing effect", "a hiding effect", "a finished effect"};
+    const struct {
+        Gate grandparent, parent;
+        bool child_draws;
+    } cases[] = {
+        {none, none, true},         {none, drawing, true},       {none, hidden, false},
+        {none, finished, true},     {drawing, none, true},       {hidden, none, false},
+        {finished, none, true},     {hidden, drawing, true},     {drawing, hidden, false},
+        {hidden, hidden, false},    {hidden, finished, false},   {finished, hidden, false},
+        {drawing, drawing, true},   {finished, finished, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("grandparent with ") + names[c.grandparent] + ", parent with " + names[c.parent]);
+        fw::WidgetManager widgets;
+        Drawn grandparent, parent, child;
+        for (Control* control : {static_cast<Control*>(&grandparent), static_cast<Control*>(&parent),
+                                 static_cast<Control*>(&child)})
+            control->set_dimensions({10, 10});
+        grandparent.add_child(&parent);
+        parent.add_child(&child);
+        widgets.AddWidget(grandparent.widget());
+        const auto gate = [](Control& control, Gate kind) {
+            if (kind == none)
+                return;
+            control.set_visible(false);
+            control.set_effect(std::make_shared<GateEffect>(kind != hidden, kind == finished));
+            control.set_visible(true); // a running effect starts showing; a finished one shows at once
+        };
+        gate(grandparent, c.grandparent);
+        gate(parent, c.parent);
+        const auto running = [](Gate kind) { return kind == drawing || kind == hidden; };
+        ASSERT_EQ(running(c.parent) || running(c.grandparent), child.is_effect_running());
+        fw::MemoryImage target(16, 16);
+        fw::Graphics g(&target);
+        widgets.DrawWidgets(&g);
+        EXPECT_EQ(c.child_draws ? 1 : 0, child.draws);
+    }
+}
+
 } // namespace

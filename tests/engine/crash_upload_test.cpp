@@ -185,6 +185,92 @@ TEST(CrashUpload, AKeptReportReadsBackAndIsSentOnlyWhenThePlayerSaysSo)
     }
 }
 
+TEST(CrashUpload, AKeptReportAttachesOnlyRegularFilesOfBoundedSizeInItsFolder)
+{
+    TempDir user, elsewhere;
+    user.write_file("run.dmo", "demo");
+    elsewhere.write_file("private.txt", "the player's own file");
+    user.write_file("huge.dmp", std::string(korvo::engine::max_crash_attachment + 1, 'x'));
+    std::filesystem::create_symlink(elsewhere / "private.txt", user / "link.dmp");
+    std::filesystem::create_directories(user / "inner");
+    user.write_file("inner/game.dmp", "dump");
+    const struct {
+        std::string named;
+        bool attached;
+    } cases[] = {
+        {(user / "run.dmo").string(), true},
+        {(user / "." / "run.dmo").string(), true},
+        {(elsewhere / "private.txt").string(), false},
+        {(user / ".." / elsewhere.path().filename() / "private.txt").string(), false},
+        {"/dev/zero", false},
+        {(user / "link.dmp").string(), false},
+        {(user / "huge.dmp").string(), false},
+        {(user / "inner" / "game.dmp").string(), false},
+        {(user / "inner").string(), false},
+    };
+    for (const auto& c : cases) {
+        CrashReport report;
+        report.error_text = "text";
+        report.demo_file = c.named;
+        report.dump_file = c.named;
+        ASSERT_TRUE(korvo::engine::write_pending_crash_report(user.str(), report));
+        korvo::test::LogCapture log;
+        const auto kept = korvo::engine::read_pending_crash_report(user.str());
+        ASSERT_TRUE(kept) << c.named;
+        EXPECT_EQ(c.attached ? c.named : "", kept->demo_file) << c.named;
+        EXPECT_EQ(c.attached ? c.named : "", kept->dump_file) << c.named;
+        bool closed = false;
+        EXPECT_EQ(c.attached ? 7u : 5u, parts_of(korvo::engine::crash_report_body(*kept), closed).size()) << c.named;
+    }
+    // The form itself never reads a device or a file past the bound, whatever it is given.
+    for (const std::string& named : {std::string("/dev/zero"), (user / "huge.dmp").string()}) {
+        CrashReport report;
+        report.dump_file = named;
+        bool closed = false;
+        EXPECT_EQ(5u, parts_of(korvo::engine::crash_report_body(report), closed).size()) << named;
+    }
+}
+
+TEST(CrashUpload, AKeptReportsRecordAndTextAreReplacedAsOne)
+{
+    CrashReport old_report, new_report;
+    old_report.error_title = "old";
+    old_report.error_text = "the old text";
+    new_report.error_title = "new";
+    new_report.error_text = "the new text";
+    // The folder as a kill leaves it at each step of replacing the old report by the new:
+    // which record, which text and which next text are on the disk.
+    const struct {
+        const char* step;
+        const CrashReport* record;
+        const char* text;
+        const char* next_text;
+        const CrashReport* read;
+    } cases[] = {
+        {"the next text half written", &old_report, "the old text", "the new", &old_report},
+        {"the next text written", &old_report, "the old text", "the new text", &old_report},
+        {"the record replaced", &new_report, "the old text", "the new text", &new_report},
+        {"the text replaced", &new_report, "the new text", nullptr, &new_report},
+        {"a text that is neither", &new_report, "the old text", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        TempDir user;
+        ASSERT_TRUE(korvo::engine::write_pending_crash_report(user.str(), *c.record));
+        user.write_file("crash.txt", c.text);
+        if (c.next_text)
+            user.write_file("crash.txt.next", c.next_text);
+        korvo::test::LogCapture log;
+        const auto kept = korvo::engine::read_pending_crash_report(user.str());
+        if (!c.read) {
+            EXPECT_FALSE(kept) << c.step;
+            continue;
+        }
+        ASSERT_TRUE(kept) << c.step;
+        EXPECT_EQ(c.read->error_title, kept->error_title) << c.step;
+        EXPECT_EQ(c.read->error_text, kept->error_text) << c.step;
+    }
+}
+
 TEST(CrashUpload, TheDefaultBoxesOfferSendingWithoutShowingTheReportAndAFailedSendAsksToRetry)
 {
     ResponderGuard guard;
@@ -266,8 +352,10 @@ TEST(CrashUpload, ACrashKeepsAReportWithTheDumpAndTheSavedRecordingOfTheRun)
     EXPECT_EQ(0u, report->error_title.find("Exception SIGSEGV at 0x"));
     EXPECT_NE(std::string::npos, report->error_text.find("crash_by_bad_write")) << report->error_text;
     EXPECT_EQ(std::string::npos, report->error_text.find(dir.str())) << "no local folders in the report";
-    EXPECT_EQ((dir / "game.dmp").string(), report->dump_file);
-    EXPECT_EQ((dir / "fwapp.dmo").string(), report->demo_file);
+    // Both are copied into the report's folder, the only folder a report attaches from.
+    EXPECT_EQ((std::filesystem::path(user) / "game.dmp").string(), report->dump_file);
+    EXPECT_EQ((std::filesystem::path(user) / "error.dmo").string(), report->demo_file);
+    EXPECT_EQ(dir.read_file("game.dmp"), dir.read_file("user/game.dmp"));
 
     fw::DemoRecording saved;
     std::string error;

@@ -167,6 +167,34 @@ TEST_F(EditBoxInput, limits_and_the_character_filter_hold_for_typing_and_pasting
     EXPECT_EQ("01234", text()) << "a text set from code is cut to the limits too";
 }
 
+TEST_F(EditBoxInput, a_long_paste_is_measured_a_few_times_not_once_per_character)
+{
+    // Counts the characters the box has measured.
+    struct CountingFont : korvo::test::FixedFont {
+        int string_width(std::wstring_view text) const override
+        {
+            measured += text.size();
+            return FixedFont::string_width(text);
+        }
+        mutable std::size_t measured = 0;
+    };
+    auto counting = std::make_shared<CountingFont>();
+    resources.add_font("new_player/plain/font", counting);
+    EditBox plain(&root, "new_player/plain");
+    const std::size_t limit = 1000, pasted = 3000;
+    plain.set_max_width(int(limit) * korvo::test::FixedFont::advance);
+    click(x_before(0), 110);
+    step();
+    platform::os::set_clipboard_text(std::string(pasted, 'x'));
+    counting->measured = 0;
+    chord({vk::control}, 'V');
+    step();
+    EXPECT_EQ(limit, plain.text().size());
+    EXPECT_EQ(int(limit), plain.cursor());
+    // Once per character would measure about limit * limit / 2 characters.
+    EXPECT_LT(counting->measured, 40 * pasted);
+}
+
 TEST_F(EditBoxInput, the_mouse_places_the_caret_drags_a_selection_and_double_clicks_a_word)
 {
     focus_and_type("слово другое");
@@ -194,6 +222,27 @@ TEST_F(EditBoxInput, the_mouse_places_the_caret_drags_a_selection_and_double_cli
     type("x");
     step();
     EXPECT_EQ("слово другое", text());
+}
+
+TEST_F(EditBoxInput, a_click_puts_the_caret_at_the_nearest_place_between_characters)
+{
+    focus_and_type("abcdef");
+    const int half = korvo::test::FixedFont::advance / 2;
+    const struct {
+        int x;
+        int cursor;
+    } clicks[] = {
+        {x_before(0) - 1, 0}, {x_before(0), 0},        {x_before(3), 3},        {x_before(3) - 1, 3},
+        {x_before(3) + 1, 3},  {x_before(3) + half - 1, 3}, {x_before(3) + half + 1, 4},
+        // The middle of a character is as near to the place before it as to the one after
+        // it: the caret goes before it.
+        {x_before(3) + half, 3}, {x_before(6), 6},     {x_before(6) + 30, 6},
+    };
+    for (const auto& c : clicks) {
+        click(c.x, 60);
+        step();
+        EXPECT_EQ(c.cursor, box->cursor()) << "click at " << c.x - x_before(0) << " pixels into the text";
+    }
 }
 
 TEST_F(EditBoxInput, change_is_reported_once_per_update_and_enter_gives_the_whole_text)

@@ -7,6 +7,7 @@
 
 #include "engine/gui_widget_fixture.h"
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -228,6 +229,43 @@ TEST_F(ListBoxInput, the_thumb_drags_and_shows_its_looks_and_the_arrows_move_one
     for (int i = 0; i < 20; ++i)
         step();
     EXPECT_EQ(held, first_shown());
+}
+
+TEST_F(ListBoxInput, the_thumb_looks_follow_the_mouse_over_its_edges_and_a_leave)
+{
+    fill(20);
+    ScrollBar* bar = list->scroll_bar();
+    ASSERT_NE(nullptr, bar);
+    const int top = bar->GetThumbPosition();
+    fw::MemoryImage picture(300, 300);
+    fw::Graphics g(&picture);
+    enum Look { normal, active, selected };
+    // Each step from the look the step before left; a change of look asks for a redraw.
+    const struct {
+        const char* what;
+        std::function<void(ScrollBar&)> act;
+        int look;
+        bool redraw;
+    } steps[] = {
+        {"the thumb's top left", [&](ScrollBar& b) { b.MouseMove(0, top); }, active, true},
+        {"its bottom right", [&](ScrollBar& b) { b.MouseMove(15, top + 19); }, active, false},
+        {"right of it", [&](ScrollBar& b) { b.MouseMove(16, top); }, normal, true},
+        {"back on it", [&](ScrollBar& b) { b.MouseMove(8, top + 10); }, active, true},
+        {"left of it", [&](ScrollBar& b) { b.MouseMove(-1, top); }, normal, true},
+        {"above it", [&](ScrollBar& b) { b.MouseMove(8, top - 1); }, normal, false},
+        {"below it", [&](ScrollBar& b) { b.MouseMove(8, top + 20); }, normal, false},
+        {"on it again", [&](ScrollBar& b) { b.MouseMove(8, top); }, active, true},
+        {"the mouse leaves", [&](ScrollBar& b) { b.MouseLeave(); }, normal, true},
+        {"left again", [&](ScrollBar& b) { b.MouseLeave(); }, normal, false},
+        {"an update with no drag", [&](ScrollBar& b) { b.Update(); }, normal, false},
+    };
+    for (const auto& step : steps) {
+        bar->DrawAll(&g);
+        ASSERT_FALSE(bar->is_dirty());
+        step.act(*bar);
+        EXPECT_EQ(bar->thumb_image(step.look), bar->current_thumb()) << step.what;
+        EXPECT_EQ(step.redraw, bar->is_dirty()) << step.what;
+    }
 }
 
 TEST_F(ListBoxInput, a_bar_moves_between_lists_and_skins_without_looks_draw_the_framework_pieces)

@@ -73,4 +73,40 @@ TEST(PakStream, DataFilesAndObjectStreamsComeFromThePakOrTheDisk)
     EXPECT_EQ(reader.get_int("v/@x", 0), 1);
 }
 
+TEST(PakStream, SeeksMoveWithinAnOpenFileAndFailWithoutOne)
+{
+    korvo::test::TempDir dir;
+    paklib::PakInterface pak(false);
+    paklib::RegisteredInterfaceGuard guard(&pak);
+    std::string error;
+    dir.write_file("disk.dat", "0123456789");
+    ASSERT_TRUE(paklib::tools::write_pak((dir / "main.pak").string(), {{"data/ten.dat", "abcdefghij", 0}}, error))
+        << error;
+    ASSERT_TRUE(pak.MountPakFile((dir / "main.pak").string()));
+    const auto failed = korvo::engine::PakIFStreamBuf::pos_type(korvo::engine::PakIFStreamBuf::off_type(-1));
+
+    korvo::engine::PakIFStreamBuf never_opened;
+    EXPECT_EQ(failed, never_opened.pubseekoff(0, std::ios_base::beg));
+    EXPECT_EQ(failed, never_opened.pubseekpos(3));
+    EXPECT_EQ(-1, never_opened.remaining());
+
+    for (const std::string& name : {std::string("data/ten.dat"), (dir / "disk.dat").string()}) {
+        korvo::engine::PakIFStreamBuf buf;
+        ASSERT_TRUE(buf.open(name)) << name;
+        const struct {
+            long offset;
+            std::ios_base::seekdir from;
+            long position;
+        } seeks[] = {{4, std::ios_base::beg, 4}, {2, std::ios_base::cur, 6}, {-3, std::ios_base::end, 7}, {0, std::ios_base::cur, 7}};
+        for (const auto& seek : seeks)
+            EXPECT_EQ(korvo::engine::PakIFStreamBuf::pos_type(seek.position), buf.pubseekoff(seek.offset, seek.from))
+                << name << " to " << seek.position;
+        EXPECT_EQ(3, buf.remaining()) << name;
+        EXPECT_EQ(korvo::engine::PakIFStreamBuf::pos_type(2), buf.pubseekpos(2)) << name;
+        buf.close();
+        EXPECT_EQ(failed, buf.pubseekoff(0, std::ios_base::beg)) << name << ": closed";
+        EXPECT_EQ(failed, buf.pubseekpos(1)) << name << ": closed";
+    }
+}
+
 } // namespace

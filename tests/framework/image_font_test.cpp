@@ -93,6 +93,67 @@ TEST(ImageFont, descriptor_errors)
     }
 }
 
+TEST(ImageFont, every_command_names_a_parameter_of_the_wrong_type_or_number)
+{
+    const char* const type = "Invalid Paramater Type";
+    const char* const number = "Invalid Number of Parameters";
+    struct Case {
+        const char* command;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Define 1 \"x\"", type},
+        {"Define \"a\" 1", type},
+        {"Define \"a\"", number},
+        {"SetDefaultPointSize \"x\"", type},
+        {"CreateLayer 1", type},
+        {"CreateLayer", number},
+        {"CreateLayerFrom \"M\" 1", type},
+        {"CreateLayerFrom \"M\" \"none\"", type},
+        {"CreateLayerFrom \"M\"", number},
+        {"LayerSetAscent", number},
+        {"LayerSetAscent 1 2", type},
+        {"LayerSetAscent \"none\" 2", type},
+        {"LayerSetAscent L \"x\"", type},
+        {"LayerSetAscent L", number},
+        {"LayerSetAscentPadding L \"x\"", type},
+        {"LayerSetLineSpacingOffset L \"x\"", type},
+        {"LayerSetPointSize L \"x\"", type},
+        {"LayerSetDefaultHeight L \"x\"", type},
+        {"LayerSetSpacing L \"x\"", type},
+        {"LayerSetBaseOrder L \"x\"", type},
+        {"LayerSetDrawMode L \"x\"", type},
+        {"LayerSetDrawMode L 1 2", number},
+        {"LayerSetImage L 1", type},
+        {"LayerSetImage L", number},
+        {"LayerSetOffset L \"x\" 1", type},
+        {"LayerSetOffset L 1 \"x\"", type},
+        {"LayerSetOffset L 1", number},
+        {"LayerPointRange L 1 \"x\"", type},
+        {"LayerSetColorMult L [1 2 3]", type},
+        {"LayerSetColorAdd L \"x\"", type},
+        {"LayerSetColorAdd L [1 2 3 4] 5", number},
+        {"LayerRequireTags L \"x\"", type},
+        {"LayerExcludeTags L [1]", type},
+        {"LayerExcludeTags L", number},
+        {"LayerSetCharWidths L \"A\" [1]", type},
+        {"LayerSetCharWidths L [\"A\"] \"x\"", type},
+        {"LayerSetCharWidths L [\"A\"] [\"x\"]", type},
+        {"LayerSetCharWidths L [\"A\"]", number},
+        {"LayerSetCharOrders L [1] [1]", type},
+        {"LayerSetCharOffsets L [\"A\"] [1]", type},
+        {"LayerSetKerningPairs L [\"A\"] [1]", type},
+        {"LayerSetKerningPairs L [\"AV\"] [\"x\"]", type},
+        {"LayerSetImage L \"sheet.png\"\nLayerSetImageMap L [\"A\"] [[0 0 1]]", type},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Fixture f;
+        EXPECT_FALSE(f.data->load_text(std::string("CreateLayer L\n") + c.command + "\n", "fonts/"));
+        EXPECT_EQ(c.error, f.data->error());
+    }
+}
+
 int inked(const fw::MemoryImage& image)
 {
     int n = 0;

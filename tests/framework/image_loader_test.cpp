@@ -209,6 +209,14 @@ TEST(ImageDecoders, DeclaredSizesMustFitTheFile)
     tga[14] = char(16000 & 255), tga[15] = char(16000 >> 8);
     tga[16] = 32;
     EXPECT_FALSE(fw::decode_image(fw::ImageFormat::tga, tga));
+    // A 1 × 1 TGA whose image ID is said to run past the end of the file, its pixel included.
+    std::string long_id(18, '\0');
+    long_id[0] = char(200);
+    long_id[2] = 2;
+    long_id[12] = 1, long_id[14] = 1;
+    long_id[16] = 32;
+    long_id.append(4, '\x7f');
+    EXPECT_FALSE(fw::decode_image(fw::ImageFormat::tga, long_id));
     // A GIF logical screen of 65535 × 65535 from a dozen bytes.
     const std::string gif = std::string("GIF89a") + "\xff\xff\xff\xff" + std::string("\x00\x00\x00", 3) + ";";
     EXPECT_FALSE(fw::decode_image(fw::ImageFormat::gif, gif));

@@ -1004,6 +1004,48 @@ TEST(Renderer, context_states_follow_every_change_between_draws)
     }
 }
 
+TEST(Renderer, a_draw_without_a_context_after_a_clipped_one_sets_the_default_states)
+{
+    using korvo::g::d3d::Device;
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    auto image = picture(32, 32);
+    fw::Graphics g(rr.renderer->screen_image());
+    g.SetClipRect(10, 20, 30, 40);
+    g.set_two_sided(false);
+    g.alpha_test = true;
+    g.alpha_ref = 0x80;
+    g.alpha_func = dx::D3DCMP_GREATEREQUAL;
+    g.color_op = dx::D3DTOP_ADD;
+    g.alpha_op = dx::D3DTOP_SELECTARG1;
+    g.src_blend = dx::D3DBLEND_ONE;
+    g.DrawImage(image.get(), 12, 22);
+    Device& d = *rr.renderer->device();
+    ASSERT_EQ(dx::DWORD(dx::TRUE), d.render_state(dx::D3DRS_SCISSORTESTENABLE));
+    ASSERT_EQ(dx::DWORD(dx::TRUE), d.render_state(dx::D3DRS_ALPHATESTENABLE));
+
+    fw::DrawState plain;
+    plain.clip = fw::Rect{0, 0, 1024, 768};
+    rr.renderer->screen_image()->FillRect(fw::Rect{0, 0, 4, 4}, plain);
+    const struct {
+        const char* state;
+        dx::DWORD value, expected;
+    } states[] = {
+        {"scissor test", d.render_state(dx::D3DRS_SCISSORTESTENABLE), dx::FALSE},
+        {"culling", d.render_state(dx::D3DRS_CULLMODE), dx::D3DCULL_NONE},
+        {"alpha test", d.render_state(dx::D3DRS_ALPHATESTENABLE), dx::FALSE},
+        {"fog", d.render_state(dx::D3DRS_FOGENABLE), dx::FALSE},
+        {"source blend", d.render_state(dx::D3DRS_SRCBLEND), dx::D3DBLEND_SRCALPHA},
+        {"destination blend", d.render_state(dx::D3DRS_DESTBLEND), dx::D3DBLEND_INVSRCALPHA},
+        {"stage 1 colour", d.texture_stage_state(1, dx::D3DTSS_COLOROP), dx::D3DTOP_DISABLE},
+        {"address u", d.sampler_state(0, dx::D3DSAMP_ADDRESSU), dx::D3DTADDRESS_CLAMP},
+        {"address v", d.sampler_state(0, dx::D3DSAMP_ADDRESSV), dx::D3DTADDRESS_CLAMP},
+    };
+    for (const auto& st : states)
+        EXPECT_EQ(st.expected, st.value) << st.state;
+    rr.renderer->present();
+}
+
 // Each blit of a frame, one after the other, samples smoothly where it is scaled and
 // smoothing is on, or where it lies between pixels, whatever the blit before it set.
 TEST(Renderer, every_blit_of_a_frame_filters_by_its_own_scale)

@@ -338,6 +338,58 @@ TEST_F(GrmFile, OldNewerAndDamagedFilesKeepWhatWasRead)
     }
 }
 
+TEST_F(GrmFile, AFileCutAnywhereIsRefusedAndKeepsTheGroupsReadBeforeTheCut)
+{
+    // Two load times and three groups; where each time's record and each group's name ends.
+    korvo::io::MemStream out;
+    out.set_flags(out.flags() | korvo::io::Stream::no_header);
+    out.write_pod(std::int32_t(1));
+    out.write_pod(std::int32_t(0));
+    out.write_pod(std::int32_t(2));
+    std::vector<std::pair<std::string, std::size_t>> times_end, groups_end;
+    for (const char* key : {"test_f?_x_o?_", "test_f?_y_o?_"}) {
+        out.write_string(key);
+        out.write_pod(std::int64_t(250));
+        times_end.emplace_back(key, out.str().size());
+    }
+    out.write_pod(std::int32_t(3));
+    // A count that the rest of the file cannot hold (each group takes at least 16 bytes)
+    // is refused before its first group.
+    const std::size_t groups_fit = out.str().size() + 3 * 16;
+    for (const char* name : {"first", "second", "third"}) {
+        out.write_string(name);
+        out.write_pod(std::int32_t(1));
+        out.write_string(name);
+        groups_end.emplace_back(name, out.str().size());
+        out.write_pod(std::int32_t(1));
+        out.write_pod(std::int32_t(0));
+        out.write_string("test");
+        out.write_string("x");
+        out.write_string("");
+        out.write_pod(std::int32_t(1));
+        out.write_string("test_f?_x_o?_");
+        out.write_pod(std::int64_t(42));
+    }
+    const std::string whole = out.str();
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+        dir.write_file("cut.dat", whole.substr(0, n));
+        GroupResourceManager grm;
+        grm.set_thread_count(0);
+        grm.start(path("none.dat"), "", 0);
+        EXPECT_EQ(n == whole.size(), grm.read_cache(path("cut.dat"))) << n;
+        std::vector<std::string> groups, expected_groups;
+        for (auto& name : grm.group_names())
+            if (name != "" && name != "#not_load#")
+                groups.push_back(name);
+        for (const auto& [name, end] : groups_end)
+            if (n >= end && n >= groups_fit)
+                expected_groups.push_back(name);
+        EXPECT_EQ(expected_groups, groups) << n;
+        for (const auto& [key, end] : times_end)
+            EXPECT_EQ(n >= end, grm.recorded_load_time(key) == 250) << key << " at " << n;
+    }
+}
+
 TEST_F(GrmFile, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
     dir.write_file("grm.dat", "old");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "k/io/file.h"
 #include "k/io/stream.h"
 #include "engine/a3d/scene.h"
 #include "engine/a3d/texture_controllers.h"
@@ -30,6 +31,32 @@ float number(const pugi::xml_node& node, const char* name, float fallback)
     if (end == text || *end != '\0' || !std::isfinite(v))
         throw SourceError(std::string("<") + node.name() + "> " + name + "=\"" + text + "\" is not a number");
     return v;
+}
+
+// A whole number within [low, high]; a fraction or a value past the range is refused
+// rather than converted (a float past the integers' range has no defined conversion).
+std::int32_t whole_number(const pugi::xml_node& node, const char* name, std::int32_t fallback, std::int32_t low,
+                          std::int32_t high)
+{
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        return fallback;
+    const float v = number(node, name, 0.f);
+    if (!(v >= float(low) && v <= float(high)) || v != std::trunc(v))
+        throw SourceError(std::string("<") + node.name() + "> " + name + "=\"" + a.value() + "\" is not a whole number from " +
+                          std::to_string(low) + " to " + std::to_string(high));
+    return static_cast<std::int32_t>(v);
+}
+
+// Image names are looked up below the animation's folder; the engine ignores any other,
+// so the tool refuses them where they are written.
+std::string image_name(const pugi::xml_node& node, const char* attribute)
+{
+    std::string name = node.attribute(attribute).as_string();
+    if (!name.empty() && !korvo::path_stays_in_root(name))
+        throw SourceError("<" + std::string(node.name()) + "> " + attribute + "=\"" + name +
+                          "\" leaves the animation's folder (an absolute path, a drive, \"~\" or \"..\")");
+    return name;
 }
 
 std::int32_t loop_mode(const pugi::xml_node& node)
@@ -95,7 +122,8 @@ ObjectPtr read_object(const pugi::xml_node& node)
     auto object = std::make_shared<Object>();
     object->set_name(node.attribute("name").as_string());
     object->set_kind(Object::static_mesh);
-    object->set_z_order(static_cast<std::int32_t>(number(node, "z_order", 0.f)));
+    // A float holds every whole number only up to 2^24; z-orders are far smaller.
+    object->set_z_order(whole_number(node, "z_order", 0, -(1 << 24), 1 << 24));
     object->set_visibility(number(node, "visibility", 1.f));
     float w = number(node, "width", 0.f), h = number(node, "height", 0.f);
     if (!(w > 0.f) || !(h > 0.f))
@@ -110,13 +138,10 @@ ObjectPtr read_object(const pugi::xml_node& node)
     Material& material = object->material();
     material.set_alpha(number(node, "alpha", 1.f));
     material.set_color(Color{255, 255, 255, 255});
-    std::int32_t mode = static_cast<std::int32_t>(number(node, "draw_mode", 0.f));
-    if (mode < 0 || mode > 2)
-        throw SourceError("<object> draw_mode is 0, 1 or 2");
-    material.set_draw_mode(mode);
+    material.set_draw_mode(whole_number(node, "draw_mode", 0, 0, 2));
     material.set_two_sided(true);
     Map& map = material.diffuse_map();
-    map.set_name(node.attribute("texture").as_string());
+    map.set_name(image_name(node, "texture"));
     if (map.name().empty())
         throw SourceError("<object> needs a texture");
     map.set_wrap(false, false);
@@ -142,7 +167,7 @@ ObjectPtr read_object(const pugi::xml_node& node)
     if (pugi::xml_node frames = node.child("frames")) {
         for (pugi::xml_node f : frames.children("frame")) {
             TextureFrame frame;
-            frame.name = f.attribute("name").as_string();
+            frame.name = image_name(f, "name");
             if (frame.name.empty())
                 throw SourceError("<frame> needs a name");
             frame.rect[2] = frame.rect[3] = 1.f;

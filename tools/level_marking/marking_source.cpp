@@ -1,6 +1,8 @@
 #include "marking_source.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -32,9 +34,12 @@ struct Reader {
             return fallback;
         const std::string t = text(n, name);
         char* end = nullptr;
+        errno = 0;
         long v = std::strtol(t.c_str(), &end, 10);
         if (t.empty() || *end != '\0')
             fail(n, std::string("\"") + name + "\" is not an integer: " + t);
+        if (errno == ERANGE || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            fail(n, std::string("\"") + name + "\" is past the 32-bit integers: " + t);
         return static_cast<int>(v);
     }
     float number(const Node& n, const char* name, float fallback)
@@ -230,6 +235,11 @@ bool read_document(engine::XmlDocument& doc, LevelMarkingData& out, std::string&
         } else {
             r.fail(*child, "unknown element");
         }
+    }
+    // The next place id must fit beside the highest one.
+    if (highest == std::numeric_limits<std::int32_t>::max()) {
+        r.fail(*root, "place id " + std::to_string(highest) + " leaves no next place id");
+        highest = std::numeric_limits<std::int32_t>::max() - 1;
     }
     const std::int32_t next = r.integer(*root, "next_place_id", highest + 1);
     if (next <= highest)

@@ -3,7 +3,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <sstream>
@@ -57,11 +59,30 @@ bool add_places(const std::string& in, const std::string& out, const Maker& make
         error = in + ": no <marking> element";
         return false;
     }
+    // The marking tool reads place ids as 32-bit numbers; ids past them (or past any
+    // integer, as a source's text may hold) cannot be given or counted on from.
+    constexpr long long highest_id = std::numeric_limits<std::int32_t>::max();
     long long next_id = 0;
-    for (pugi::xml_node place : marking.children("place"))
-        next_id = std::max(next_id, place.attribute("id").as_llong(-1) + 1);
-    if (pugi::xml_attribute given = marking.attribute("next_place_id"))
+    for (pugi::xml_node place : marking.children("place")) {
+        const long long id = place.attribute("id").as_llong(-1);
+        if (id > highest_id) {
+            error = in + ": place id " + place.attribute("id").value() + " is past " + std::to_string(highest_id);
+            return false;
+        }
+        next_id = std::max(next_id, id + 1);
+    }
+    if (pugi::xml_attribute given = marking.attribute("next_place_id")) {
+        if (given.as_llong(0) > highest_id + 1) {
+            error = in + ": next_place_id " + given.value() + " is past " + std::to_string(highest_id + 1);
+            return false;
+        }
         next_id = std::max(next_id, given.as_llong(0));
+    }
+    if (static_cast<long long>(maker.placements().size()) > highest_id + 1 - next_id) {
+        error = in + ": no room for " + std::to_string(maker.placements().size()) + " place ids from " +
+                std::to_string(next_id) + " (the last is " + std::to_string(highest_id) + ")";
+        return false;
+    }
 
     std::map<std::tuple<int, int, int>, int> levels_used; // per group: objects placed so far
     for (const Placement& placement : maker.placements()) {

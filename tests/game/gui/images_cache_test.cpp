@@ -131,6 +131,11 @@ TEST(CampaignUserPaths, LocalisedDataPathsAndPathParts)
     const Case cases[] = {
         {"data/gui/cursor.png", "en", "data/en/gui/cursor.png"},
         {"Data/Logic/Levels/campaign.xml", "ru", "data/ru/logic/levels/campaign.xml"},
+        {"gui\\Data\\x.png", "en", "data/en\\x.png"},
+        {"Gui/Cursor.png", "en", "Gui/Cursor.png"},
+        {"gui/metadata/x.png", "en", "gui/metadata/x.png"},
+        {"database.png", "en", "database.png"},
+        {"", "en", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, korvo::engine::resource_local_path(c.path, c.language)) << c.path;

@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "data_access/config.h"
 #include "base/log_capture.h"
 #include "objs_from_images.h"
+#include "places_source.h"
 #include "png_file.h"
 #include "support/temp_dir.h"
 
@@ -260,6 +262,43 @@ TEST_F(ObjsFromImages, ShadowForAPlaceAndUnreadableImages)
     EXPECT_TRUE(maker.presentations_data().empty()) << "the state has no image";
     EXPECT_EQ(1u, maker.objs_data().size()) << "the object is made all the same";
     EXPECT_NE(std::string::npos, log.text().find("Could not load image: " + broken)) << log.text();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjsFromImages, PlaceIdsStayWithinTheMarkingsIntegers)
+{
+    const Maker maker("lvl", {put_at("cup.png", 10, 10), put_at("plate.png", 100, 10)});
+    ASSERT_EQ(2u, maker.placements().size());
+    struct Case {
+        const char* source;
+        const char* first_id; // of the added places; null when the source is refused
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {R"(<marking><place id="4"/></marking>)", "5"},
+             {R"(<marking next_place_id="2147483646"><place id="3"/></marking>)", "2147483646"},
+             {R"(<marking next_place_id="2147483647"><place id="3"/></marking>)", nullptr},
+             {R"(<marking><place id="2147483646"/></marking>)", nullptr},
+             {R"(<marking><place id="9223372036854775807"/></marking>)", nullptr},
+             {R"(<marking next_place_id="9223372036854775807"/>)", nullptr},
+         }) {
+        const fs::path in = m_dir / "marking.xml", out = m_dir / "placed.xml";
+        std::ofstream(in) << c.source;
+        fs::remove(out);
+        std::string error;
+        const bool placed = add_places(in.string(), out.string(), maker, nullptr, error);
+        EXPECT_EQ(c.first_id != nullptr, placed) << c.source << ": " << error;
+        if (!placed) {
+            EXPECT_FALSE(error.empty()) << c.source;
+            EXPECT_FALSE(fs::exists(out)) << c.source;
+            continue;
+        }
+        std::ifstream written(out);
+        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        EXPECT_NE(std::string::npos, text.find(std::string("id=\"") + c.first_id + "\" obj_name")) << text;
+    }
 }
 
 } // namespace
