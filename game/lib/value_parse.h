@@ -93,42 +93,37 @@ inline std::pair<float, float> vector2f_from_string(std::string_view text, bool 
     return v;
 }
 
-struct IntTriple {
-    int a = 0, b = 0, c = 0;
+template <class T>
+struct Triple {
+    T a = 0, b = 0, c = 0;
 };
+using IntTriple = Triple<int>;
+using FloatTriple = Triple<float>;
+
+namespace detail {
+inline void leading_value(std::string_view text, int& out) { out = leading_int(text); }
+inline void leading_value(std::string_view text, float& out) { out = leading_float(text); }
+
+// Three numbers separated by ';'; a missing part is 0.
+template <class T>
+Triple<T> parse_triple(std::string_view text)
+{
+    Triple<T> t;
+    leading_value(text, t.a);
+    std::size_t first = text.find(';');
+    if (first == std::string_view::npos)
+        return t;
+    leading_value(text.substr(first + 1), t.b);
+    std::size_t second = text.find(';', first + 1);
+    if (second != std::string_view::npos)
+        leading_value(text.substr(second + 1), t.c);
+    return t;
+}
+} // namespace detail
 
 // Three integers separated by ';'; a missing part is 0, a number beyond the int range
 // is held at the range's end.
-inline IntTriple parse_int_triple(std::string_view text)
-{
-    IntTriple t;
-    t.a = detail::leading_int(text);
-    std::size_t first = text.find(';');
-    if (first == std::string_view::npos)
-        return t;
-    t.b = detail::leading_int(text.substr(first + 1));
-    std::size_t second = text.find(';', first + 1);
-    if (second != std::string_view::npos)
-        t.c = detail::leading_int(text.substr(second + 1));
-    return t;
-}
-
-struct FloatTriple {
-    float a = 0, b = 0, c = 0;
-};
-
-inline FloatTriple parse_float_triple(std::string_view text)
-{
-    FloatTriple t;
-    t.a = detail::leading_float(text);
-    std::size_t first = text.find(';');
-    if (first == std::string_view::npos)
-        return t;
-    t.b = detail::leading_float(text.substr(first + 1));
-    std::size_t second = text.find(';', first + 1);
-    if (second != std::string_view::npos)
-        t.c = detail::leading_float(text.substr(second + 1));
-    return t;
-}
+inline IntTriple parse_int_triple(std::string_view text) { return detail::parse_triple<int>(text); }
+inline FloatTriple parse_float_triple(std::string_view text) { return detail::parse_triple<float>(text); }
 
 } // namespace korvo::game::lib
