@@ -15,23 +15,12 @@ namespace korvo::game::lib {
 
 namespace {
 
-// Puts the context's colour and colourising back when it goes.
-class ColorKept {
-public:
-    explicit ColorKept(fw::Graphics& g) : m_g(g), m_color(g.GetColor()), m_colorize(g.GetColorizeImages()) {}
-    ~ColorKept()
-    {
-        m_g.SetColor(m_color);
-        m_g.SetColorizeImages(m_colorize);
-    }
-    ColorKept(const ColorKept&) = delete;
-    ColorKept& operator=(const ColorKept&) = delete;
-
-private:
-    fw::Graphics& m_g;
-    fw::Color m_color;
-    bool m_colorize;
-};
+// The pixel at (x, y) through the lock, or from the image itself when the lock gives no bits.
+std::uint32_t locked_pixel(fw::Image& image, const fw::Image::Lock& lock, int x, int y)
+{
+    return lock.pixels ? lock.pixels[std::size_t(y) * std::size_t(lock.pitch / 4) + std::size_t(x)]
+                       : image.do_get_pixel(x, y).ToInt();
+}
 
 fw::Rect whole_image(const fw::Image* image)
 {
@@ -98,6 +87,14 @@ void draw_triangle_outline(fw::Graphics& g, const math::Point2F& p0, const math:
     g.DrawLine(p2.x, p2.y, p0.x, p0.y);
 }
 
+ColorKept::ColorKept(fw::Graphics& g) : m_g(g), m_color(g.GetColor()), m_colorize(g.GetColorizeImages()) {}
+
+ColorKept::~ColorKept()
+{
+    m_g.SetColor(m_color);
+    m_g.SetColorizeImages(m_colorize);
+}
+
 void darken_rect(fw::Graphics& g, const math::RectI& rect, int alpha)
 {
     ColorKept kept(g);
@@ -141,9 +138,7 @@ std::shared_ptr<fw::MemoryImage> make_shadow_image(fw::Image& image, int k)
     std::uint32_t* out = shadow->GetBits();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const std::uint32_t source =
-                lock.pixels ? lock.pixels[std::size_t(y) * std::size_t(lock.pitch / 4) + std::size_t(x)]
-                            : image.do_get_pixel(x, y).ToInt();
+            const std::uint32_t source = locked_pixel(image, lock, x, y);
             const unsigned alpha = (unsigned(k) * fw::alpha_of(source)) >> 8;
             out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = fw::argb(std::min(alpha, 255u), 0, 0, 0);
         }
@@ -244,9 +239,7 @@ bool save_image(const std::string& path, fw::Image& image)
         std::uint32_t* out = copy.GetBits();
         for (int y = 0; y < image.GetHeight(); ++y)
             for (int x = 0; x < image.GetWidth(); ++x)
-                out[std::size_t(y) * std::size_t(image.GetWidth()) + std::size_t(x)] =
-                    lock.pixels ? lock.pixels[std::size_t(y) * std::size_t(lock.pitch / 4) + std::size_t(x)]
-                                : image.do_get_pixel(x, y).ToInt();
+                out[std::size_t(y) * std::size_t(image.GetWidth()) + std::size_t(x)] = locked_pixel(image, lock, x, y);
     }
     copy.BitsChanged();
     create_directories_for(path);

@@ -25,6 +25,20 @@ class TextSpot;
 
 namespace korvo::game::lib {
 
+// Puts the context's colour and colourising back when it goes.
+class ColorKept {
+public:
+    explicit ColorKept(fw::Graphics& g);
+    ~ColorKept();
+    ColorKept(const ColorKept&) = delete;
+    ColorKept& operator=(const ColorKept&) = delete;
+
+private:
+    fw::Graphics& m_g;
+    fw::Color m_color;
+    bool m_colorize;
+};
+
 // Drawn with the constant alpha (white colour, colourised); snap truncates a float
 // position to whole pixels. Without a source rectangle: the whole image.
 void draw_image_at(fw::Graphics& g, fw::Image* image, const math::Point2I& at, int alpha, const fw::Rect& source);

@@ -1,4 +1,5 @@
 #include "game/gui/images_cache.h"
+#include "game/gui/media_skin.h"
 
 #include "data_access/config.h"
 #include "data_access/pak_interface.h"
@@ -29,36 +30,22 @@ ImagesCache::AnimationLoader& animation_loader()
     return loader;
 }
 
-const engine::Skin* current_skin()
-{
-    if (const engine::Skin* app = engine::skin())
-        return app;
-    return engine::common_skin();
-}
-
 ImagesCache::ImagePtr image_of(const std::string& path, bool no_cache)
 {
     if (image_loader())
         return image_loader()(path, no_cache);
-    const engine::Skin* skin = current_skin();
+    const engine::Skin* skin = media_skin();
     return skin ? skin->get_image(path, no_cache) : nullptr;
 }
 
 ImagesCache::AnimationPtr animation_of(const std::string& path)
 {
-    try {
+    return load_animation_logged(path, [&]() -> ImagesCache::AnimationPtr {
         if (animation_loader())
             return animation_loader()(path);
-        const engine::Skin* skin = current_skin();
+        const engine::Skin* skin = media_skin();
         return skin ? skin->get_a3d_animation(path) : nullptr;
-    } catch (const std::exception& e) {
-        soft_check_failed("cannot load the animation '", path, "': ", e.what());
-        return nullptr;
-    } catch (...) {
-        // The resource cache also raises texts and other non-exceptions.
-        soft_check_failed("cannot load the animation '", path, "'");
-        return nullptr;
-    }
+    });
 }
 
 const std::string& objects_images_folder()

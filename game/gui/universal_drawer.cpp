@@ -9,6 +9,7 @@
 #include "framework/resource_image.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
+#include "game/gui/media_skin.h"
 #include "imaging/images/image.h"
 #include "k/log.h"
 #include "k/profiler.h"
@@ -19,13 +20,6 @@
 namespace korvo::game::lib {
 
 namespace {
-
-const engine::Skin* media_skin()
-{
-    if (const engine::Skin* app = engine::skin())
-        return app;
-    return engine::common_skin();
-}
 
 std::shared_ptr<fw::Image> load_image(const std::string& path, ImagesCache* cache)
 {
@@ -40,7 +34,7 @@ std::shared_ptr<engine::a3d::Animation> load_animation(const std::string& path, 
 {
     if (cache)
         return cache->load_a3d(path, no_check);
-    try {
+    return load_animation_logged(path, [&]() -> std::shared_ptr<engine::a3d::Animation> {
         if (const engine::Skin* skin = media_skin())
             if (auto animation = skin->get_a3d_animation(path))
                 return animation;
@@ -48,14 +42,7 @@ std::shared_ptr<engine::a3d::Animation> load_animation(const std::string& path, 
         if (!paklib::p_FileExists(file))
             return nullptr;
         return engine::a3d::load_animation(file, engine::a3d::report_log);
-    } catch (const std::exception& e) {
-        soft_check_failed("cannot load the animation '", path, "': ", e.what());
-        return nullptr;
-    } catch (...) {
-        // The resource cache also raises texts and other non-exceptions.
-        soft_check_failed("cannot load the animation '", path, "'");
-        return nullptr;
-    }
+    });
 }
 
 } // namespace
@@ -203,18 +190,14 @@ void UniversalDrawer::draw(fw::Graphics& g) const
         const int32_t old_mode = g.GetDrawMode();
         if (m_force_draw_mode >= 0)
             g.SetDrawMode(m_force_draw_mode);
-        const bool tint = m_color != fw::Color::White;
-        const fw::Color old_color = g.GetColor();
-        const bool old_colorize = g.GetColorizeImages();
-        if (tint) {
-            g.SetColor(m_color);
-            g.SetColorizeImages(true);
-        }
-        // The context takes float positions: whole ones land on pixels exactly.
-        g.DrawImage(m_image.get(), m_pos.x, m_pos.y);
-        if (tint) {
-            g.SetColor(old_color);
-            g.SetColorizeImages(old_colorize);
+        {
+            ColorKept kept(g);
+            if (m_color != fw::Color::White) {
+                g.SetColor(m_color);
+                g.SetColorizeImages(true);
+            }
+            // The context takes float positions: whole ones land on pixels exactly.
+            g.DrawImage(m_image.get(), m_pos.x, m_pos.y);
         }
         g.SetDrawMode(old_mode);
     }
