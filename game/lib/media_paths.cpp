@@ -1,6 +1,7 @@
 #include "game/lib/media_paths.h"
 
 #include "data_access/pak_interface.h"
+#include "data_access/user_paths.h"
 #include "k/io/file.h"
 #include "k/profiler.h"
 
@@ -40,21 +41,18 @@ std::vector<std::string> play_sound_rand_files_existent(const std::string& name)
     return files;
 }
 
-std::string file_name(std::string_view path) { return std::string(path.substr(file_name_start(path))); }
+// The splits are the data layer's own, under the names the game's code uses.
+std::string file_name(std::string_view path) { return engine::path_file(path); }
 
 std::string file_extension(std::string_view path)
 {
-    const std::string_view name = path.substr(file_name_start(path));
+    const std::string name = engine::path_file(path);
     const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+    return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-std::string file_folder(std::string_view path) { return std::string(path.substr(0, file_name_start(path))); }
+std::string file_folder(std::string_view path) { return engine::path_dir(path); }
 
-std::string file_stem(std::string_view path)
-{
-    const std::string_view name = path.substr(file_name_start(path));
-    return std::string(name.substr(0, name.rfind('.')));
-}
+std::string file_stem(std::string_view path) { return engine::path_stem(path); }
 
 } // namespace korvo::game::lib
