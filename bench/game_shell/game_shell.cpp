@@ -22,6 +22,8 @@
 #include <pugixml.hpp>
 
 #include <cstdlib>
+#include "sample_program.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -34,31 +36,12 @@ namespace fs = std::filesystem;
 
 fs::path sample_folder()
 {
-    static const bool env = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        return true;
-    }();
-    (void)env;
-    const fs::path base = fs::temp_directory_path() / "korvo_bench_game_shell";
-    const fs::path dir = base / "program";
-    if (!fs::exists(dir)) {
-        fs::create_directories(dir);
-        fs::create_directories(base / "home");
-        fs::create_directory_symlink(fs::path(SAMPLE_DATA_ROOT) / "fsdata", dir / "fsdata");
-        fs::create_directory_symlink(fs::path(SAMPLE_DATA_ROOT) / "data", dir / "data");
-    }
-    setenv("XDG_DATA_HOME", (base / "home").c_str(), 1);
-    return dir;
+    return korvo::bench::sample_program_folder("korvo_bench_game_shell", "program", SAMPLE_DATA_ROOT, false);
 }
 
 void reset_globals()
 {
-    korvo::engine::reset_paths_for_test();
-    korvo::engine::set_root_path("");
-    korvo::engine::reset_paths_for_test();
-    korvo::engine::app_config().clear();
-    korvo::engine::user_config().clear();
+    korvo::bench::reset_engine_globals();
     korvo::game::forget_publisher_folder();
 }
 

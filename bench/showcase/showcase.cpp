@@ -36,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "sample_program.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -94,35 +96,10 @@ struct Bench : korvo::showcase::ShowcaseApp {
 
 fs::path folder(bool pak)
 {
-    static const bool env = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        return true;
-    }();
-    (void)env;
-    const fs::path base = fs::temp_directory_path() / "korvo_bench_showcase";
-    const fs::path dir = base / (pak ? "pak" : "loose");
-    if (!fs::exists(dir)) {
-        fs::create_directories(dir);
-        fs::create_directories(base / "home");
-        fs::create_directory_symlink(fs::path(SAMPLE_DATA_ROOT) / "fsdata", dir / "fsdata");
-        if (pak)
-            fs::create_symlink(fs::path(SAMPLE_DATA_ROOT) / "main.pak", dir / "main.pak");
-        else
-            fs::create_directory_symlink(fs::path(SAMPLE_DATA_ROOT) / "data", dir / "data");
-    }
-    setenv("XDG_DATA_HOME", (base / "home").c_str(), 1);
-    return dir;
+    return korvo::bench::sample_program_folder("korvo_bench_showcase", pak ? "pak" : "loose", SAMPLE_DATA_ROOT, pak);
 }
 
-void reset_globals()
-{
-    korvo::engine::reset_paths_for_test();
-    korvo::engine::set_root_path("");
-    korvo::engine::reset_paths_for_test();
-    korvo::engine::app_config().clear();
-    korvo::engine::user_config().clear();
-}
+void reset_globals() { korvo::bench::reset_engine_globals(); }
 
 double resident_mb()
 {

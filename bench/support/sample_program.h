@@ -1,0 +1,57 @@
+#pragma once
+// Where the start-up benchmarks run a program: a folder of its own in the temporary
+// folder that links the build's sample data (the pak or the loose folder), with a
+// per-user data folder beside it, headless video and sound, and the engine's global
+// paths and settings reset between runs.
+#include "data_access/config.h"
+#include "data_access/user_paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace korvo::bench {
+
+// bench names the benchmark's temporary folder, program the program's folder in it.
+inline std::filesystem::path sample_program_folder(const std::string& bench, const std::string& program,
+                                                   const std::filesystem::path& sample_root, bool pak)
+{
+    namespace fs = std::filesystem;
+    static const bool env = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return true;
+    }();
+    (void)env;
+    const fs::path base = fs::temp_directory_path() / bench;
+    const fs::path dir = base / program;
+    fs::create_directories(dir);
+    fs::create_directories(base / "home");
+    // Linked afresh each time: a folder left by another build tree points elsewhere.
+    const auto link = [&](const char* name, bool folder) {
+        fs::remove(dir / name);
+        if (folder)
+            fs::create_directory_symlink(sample_root / name, dir / name);
+        else
+            fs::create_symlink(sample_root / name, dir / name);
+    };
+    link("fsdata", true);
+    if (pak)
+        link("main.pak", false);
+    else
+        link("data", true);
+    setenv("XDG_DATA_HOME", (base / "home").c_str(), 1);
+    return dir;
+}
+
+// The engine's global paths and both configurations, as a fresh process has them.
+inline void reset_engine_globals()
+{
+    engine::reset_paths_for_test();
+    engine::set_root_path("");
+    engine::reset_paths_for_test();
+    engine::app_config().clear();
+    engine::user_config().clear();
+}
+
+} // namespace korvo::bench
