@@ -13,7 +13,7 @@ packages=(
   liblz4-dev libboost-dev libboost-graph-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin gcovr
-  libpixman-1-dev libstb-dev imagemagick webp
+  libpixman-1-dev libstb-dev imagemagick webp libopencv-imgproc-dev
   vpx-tools ffmpeg vorbis-tools
 )
 
