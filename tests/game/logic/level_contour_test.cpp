@@ -2,6 +2,7 @@
 
 #include "game/logic/level/contour.h"
 #include "data_access/xml_attributes_reader.h"
+#include "game/fixtures/visible_alpha_scope.h"
 
 namespace korvo::game::logic {
 namespace {
@@ -20,7 +21,7 @@ unsigned alpha_at(const fw::MemoryImage& img, int x, int y) { return fw::alpha_o
 
 TEST(LevelContour, TransparentRectangleGivesAnEmptyEnlargedImage)
 {
-    set_visible_pixel_alpha(128);
+    korvo::test::VisibleAlphaScope alpha(128);
     fw::MemoryImage img(8, 6);
     for (bool smooth : {false, true}) {
         auto out = create_contour(&img, ContourRect{1, 1, 7, 5}, 0, red, 3, 255, 0, smooth);
@@ -37,7 +38,7 @@ TEST(LevelContour, TransparentRectangleGivesAnEmptyEnlargedImage)
 
 TEST(LevelContour, PlainBandFallsOffWithDistance)
 {
-    set_visible_pixel_alpha(128);
+    korvo::test::VisibleAlphaScope alpha(128);
     fw::MemoryImage img = image_with_pixels(1, 1, {{0, 0}});
     auto out = create_contour(&img, ContourRect{0, 0, 1, 1}, 0, red, 3, 255, 0, false);
     ASSERT_TRUE(out);
@@ -57,7 +58,7 @@ TEST(LevelContour, PlainBandFallsOffWithDistance)
 
 TEST(LevelContour, AlphasClampIntoTheirRangeEitherWay)
 {
-    set_visible_pixel_alpha(128);
+    korvo::test::VisibleAlphaScope alpha(128);
     fw::MemoryImage img = image_with_pixels(1, 1, {{0, 0}});
     for (auto [a0, a1] : {std::pair{200, 100}, std::pair{100, 200}}) {
         auto out = create_contour(&img, ContourRect{0, 0, 1, 1}, 0, red, 3, a0, a1, false);
@@ -119,7 +120,7 @@ TEST(LevelContour, AlphaFactorAndVisibility)
     EXPECT_FLOAT_EQ(127.5f, pixel_alpha_orig(img, 0, 0, 1));
 
     // A threshold above 255 is clamped: only the opaque pixel is visible.
-    set_visible_pixel_alpha(200);
+    korvo::test::VisibleAlphaScope alpha(200);
     auto out = create_contour(&img, ContourRect{0, 0, 2, 1}, 1, red, 1, 255, 255, false);
     ASSERT_TRUE(out);
     EXPECT_EQ(0u, out->GetPixel(1, 1)) << "the opaque pixel";

@@ -2,7 +2,7 @@
 // lengths and points along them, and where the stars go.
 #include "game/scene/stars/contour_paths.h"
 
-#include "game/logic/level/contour.h"
+#include "game/fixtures/visible_alpha_scope.h"
 #include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +21,7 @@ using korvo::game::gui::place_along_contours;
 using korvo::math::Point2F;
 using korvo::math::Point2I;
 
-// The visible-pixel alpha for the test's scope; unset again after it.
-struct VisibleAlphaScope {
-    explicit VisibleAlphaScope(float alpha) { korvo::game::logic::set_visible_pixel_alpha(alpha); }
-    ~VisibleAlphaScope() { korvo::game::logic::set_visible_pixel_alpha(-1.f); }
-};
+using korvo::test::VisibleAlphaScope;
 
 // '#' an opaque pixel, '+' alpha 100, anything else transparent.
 fw::MemoryImage mask(const std::vector<std::string>& rows)
