@@ -1,0 +1,532 @@
+#include "game/menu/campaign_manager.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "data_access/config.h"
+#include "engine/gui/change_screen_effect.h"
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_progress.h"
+#include "game/Core/campaign/level_actions.h"
+#include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/results.h"
+#include "game/Core/campaign/session.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/screen_data.h"
+#include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
+#include "k/log.h"
+
+namespace korvo::game {
+namespace {
+
+using core::LevelActionDescriptor;
+
+engine::ConfigValueReadOnly<bool> cfg_skip_dialogs("debug/@skip_dialogs", false);
+engine::ConfigValueReadOnly<bool> cfg_play_all_game_actions("debug/@play_all_game_actions", false);
+engine::ConfigValueReadOnly<bool> cfg_skip_level_game_actions("debug/@skip_level_game_actions", false);
+engine::ConfigValueReadOnly<std::string> cfg_start_level_id("debug/@start_level_id", "");
+
+// The whole-game score of the progress.
+constexpr std::int32_t score_kind_game = 2;
+
+const char* const change_effect_check = "screen_system().change_screen_effect()";
+
+} // namespace
+
+int level_action_skip_rank(std::int32_t action_type)
+{
+    switch (action_type) {
+    case LevelActionDescriptor::dialog: return 2;
+    case LevelActionDescriptor::scenario_action: return 1;
+    case LevelActionDescriptor::mini_game: return 5;
+    case LevelActionDescriptor::game: return 5;
+    case LevelActionDescriptor::comics: return 3;
+    case LevelActionDescriptor::animation_a3d: return 4;
+    default: soft_check_failed("false"); return 0;
+    }
+}
+
+struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Impl> {
+    explicit Impl(gui::SessionControllerBase& c) : controller(c) {}
+
+    gui::SessionControllerBase& controller;
+    logic::GamePacketClient packets;
+    std::function<void()> level_finished_notify;
+    std::function<void()> dialog_text_notify;
+    gui::ScreensBackgroundCreator creator;
+    StrDup current_level;
+    bool waiting_for_effect = false;
+    int skip_level = 0;
+
+    core::Session& session() { return controller.session(); }
+
+    core::CampaignProgressBase* progress()
+    {
+        const core::CampaignPlayerPtr player = session().current_player();
+        if (!player || !player->campaign_progress()) {
+            soft_check_failed("player");
+            return nullptr;
+        }
+        return player->campaign_progress().get();
+    }
+
+    engine::ChangeScreenEffect* change_effect()
+    {
+        auto* system = dynamic_cast<engine::ScreenSystem*>(&controller.screen_system());
+        return system ? system->change_screen_effect().get() : nullptr;
+    }
+
+    // Takes run_next_action back from the screen-change effect.
+    void stop_waiting_for_effect()
+    {
+        if (!waiting_for_effect)
+            return;
+        if (engine::ChangeScreenEffect* effect = change_effect())
+            effect->set_finish_callback({});
+        else
+            soft_check_failed(change_effect_check);
+        waiting_for_effect = false;
+    }
+
+    void start_level(StrDup level_id)
+    {
+        if (level_id.empty())
+            return;
+        if (level_id == current_level) {
+            creator.reset_usings();
+        } else {
+            creator.cancel_all();
+            current_level = level_id;
+        }
+        start_known_level(level_id);
+    }
+
+    void start_known_level(StrDup level_id)
+    {
+        core::CampaignProgressBase* p = progress();
+        if (!p)
+            return;
+        skip_level = 0;
+        p->set_level_curr(level_id);
+        run_next_action();
+    }
+
+    void run_next_action()
+    {
+        stop_waiting_for_effect();
+        core::CampaignProgressBase* p = progress();
+        if (!p)
+            return;
+        const StrDup level = p->level_id_curr();
+        const core::LevelActions& actions = p->campaign().level_actions(level);
+        const std::int32_t index = p->level_action_curr_index(level);
+        if (index < 0 || static_cast<std::size_t>(index) >= actions.size()) {
+            level_played_through(*p, level);
+            return;
+        }
+        const core::LevelActionDescriptor& action = actions[static_cast<std::size_t>(index)];
+        p->level_action_hook(level, index);
+        const core::LevelActionID id(level, index);
+        default_info_channel.entry() << "level_action start, type = " << action.type << std::endl;
+        if (level_action_skip_rank(action.type) <= skip_level) {
+            // Skipped by the player: completed without its screen. A scenario action's
+            // quest record would still go to the progress; the story screens keep none yet.
+            on_action_done(true);
+            return;
+        }
+        if (action.type != LevelActionDescriptor::game)
+            preload_following_actions(id);
+        if (suppressed(action.type)) {
+            on_action_done(true);
+            return;
+        }
+        run(action, id);
+    }
+
+    static bool suppressed(std::int32_t type)
+    {
+        switch (type) {
+        case LevelActionDescriptor::dialog: return cfg_skip_dialogs.get() || cfg_play_all_game_actions.get();
+        case LevelActionDescriptor::scenario_action:
+        case LevelActionDescriptor::mini_game:
+        case LevelActionDescriptor::comics: return cfg_play_all_game_actions.get();
+        case LevelActionDescriptor::game: return cfg_skip_level_game_actions.get();
+        default: return false;
+        }
+    }
+
+    void level_played_through(core::CampaignProgressBase& p, StrDup level)
+    {
+        p.leave_level_curr(level);
+        if (p.levels_active().empty()) {
+            if (exit_promo_image_exists())
+                if (GameApp* app = game_app())
+                    app->show_exit_promo();
+            return;
+        }
+        if (level_finished_notify)
+            level_finished_notify();
+        const auto* groups = dynamic_cast<const core::campaign::CampaignLevelsGroupInterface*>(&p.campaign());
+        if (!groups)
+            return; // the player picks the next level on the map
+        const StrDup next = next_unfinished_of_group(p, *groups, level);
+        if (next.empty())
+            return;
+        if (next != current_level) {
+            creator.cancel_all();
+            current_level = next;
+        } else {
+            creator.reset_usings();
+        }
+        start_known_level(next);
+    }
+
+    static StrDup next_unfinished_of_group(core::CampaignProgressBase& p,
+                                           const core::campaign::CampaignLevelsGroupInterface& groups, StrDup level)
+    {
+        const std::vector<StrDup> members = groups.group_level_ids(groups.group_id(level));
+        const auto at = std::find(members.begin(), members.end(), level);
+        auto unfinished = [&](StrDup id) { return !p.level_info(id).complete; };
+        if (at != members.end()) {
+            const auto after = std::find_if(at + 1, members.end(), unfinished);
+            if (after != members.end())
+                return *after;
+        }
+        const auto first = std::find_if(members.begin(), members.end(), unfinished);
+        return first != members.end() ? *first : StrDup();
+    }
+
+    void on_action_done(bool complete)
+    {
+        core::CampaignProgressBase* p = progress();
+        if (!p)
+            return;
+        session().remove_saved_game(p->level_id_curr());
+        if (complete)
+            p->complete_level_action(p->level_id_curr(), p->level_action_curr_index(p->level_id_curr()));
+        if (p->level_id_curr().empty())
+            return;
+        if (engine::ChangeScreenEffect* effect = change_effect(); effect && effect->is_enabled()) {
+            if (effect->in_progress() && effect->state() != engine::ChangeScreenEffect::state_screen_changing)
+                soft_check_failed("!screen_system().change_screen_effect()->in_progress() || "
+                                  "screen_system().change_screen_effect()->state() == "
+                                  "ChangeScreenEffect::state_screen_changing");
+            if (!effect->in_progress() && effect->should_start()) {
+                // The next action's screen comes once the covering phase is over.
+                std::weak_ptr<Impl> self = weak_from_this();
+                effect->set_finish_callback([self] {
+                    if (auto impl = self.lock())
+                        impl->run_next_action();
+                });
+                waiting_for_effect = true;
+                return;
+            }
+        }
+        run_next_action();
+    }
+
+    // ---- running the actions ----
+
+    template <class Data>
+    static const Data* payload(const core::LevelActionDescriptor& action, const char* check)
+    {
+        const auto* data = dynamic_cast<const Data*>(action.data.get());
+        if (!data)
+            soft_check_failed(check);
+        return data;
+    }
+
+    void run(const core::LevelActionDescriptor& action, const core::LevelActionID& id)
+    {
+        switch (action.type) {
+        case LevelActionDescriptor::dialog:
+            if (const auto* data = payload<core::LevelActionData_Dialog>(
+                    action, "dynamic_cast<const LevelActionData_Dialog*>(level_action.data.get())"))
+                run_dialog(*data);
+            break;
+        case LevelActionDescriptor::scenario_action:
+            if (payload<core::LevelActionData_ScenarioAction>(
+                    action, "dynamic_cast<const LevelActionData_ScenarioAction*>(level_action.data.get())"))
+                soft_check_failed("dialog"); // no story dialogs are loaded: the action stays current
+            break;
+        case LevelActionDescriptor::mini_game:
+            if (const auto* data = payload<core::LevelActionData_MiniGame>(
+                    action, "dynamic_cast<const LevelActionData_MiniGame*>(level_action.data.get())"))
+                run_mini_game(*data);
+            break;
+        case LevelActionDescriptor::game:
+            if (const auto* data = payload<core::LevelActionData_Game>(
+                    action, "dynamic_cast<const LevelActionData_Game*>(level_action.data.get())"))
+                run_game(*data, id);
+            break;
+        case LevelActionDescriptor::comics:
+            if (payload<core::LevelActionData_Comics>(
+                    action, "dynamic_cast<const LevelActionData_Comics*>(level_action.data.get())"))
+                soft_check_failed("screen"); // no comics screen is made: the action stays current
+            break;
+        case LevelActionDescriptor::animation_a3d:
+            if (const auto* data = payload<core::LevelActionData_animation_a3d>(
+                    action, "dynamic_cast<const LevelActionData_animation_a3d*>(level_action.data.get())"))
+                run_animation(*data);
+            break;
+        default: break;
+        }
+    }
+
+    gui::ScreenSystem* game_screens() const { return gui::screen_system(); }
+
+    std::shared_ptr<gui::GameScreenData> make_game_screen_data(const core::LevelActionID& id, const std::string& fname)
+    {
+        auto level = std::make_shared<gui::LevelPath>(gui::LevelPath{id, core::level_file_path(fname), fname});
+        auto data = std::make_shared<gui::GameScreenData>(std::move(level));
+        std::weak_ptr<Impl> self = weak_from_this();
+        data->set_level_complete_notify([self] {
+            if (auto impl = self.lock())
+                impl->on_game_level_complete();
+        });
+        data->set_level_failed_notify([self] {
+            if (auto impl = self.lock())
+                impl->on_game_level_failed();
+        });
+        data->set_leave_notify([self] {
+            if (auto impl = self.lock())
+                impl->on_game_level_continue();
+        });
+        data->set_back_to_campaign_notify([self] {
+            if (auto impl = self.lock())
+                impl->back_to_campaign(true);
+        });
+        return data;
+    }
+
+    void run_game(const core::LevelActionData_Game& game, const core::LevelActionID& id)
+    {
+        const auto data = make_game_screen_data(id, game.fname);
+        if (creator.loading_state(data) == 0)
+            creator.start_screen_creation(data);
+        push_built(data, false);
+    }
+
+    void run_dialog(const core::LevelActionData_Dialog& dialog)
+    {
+        // The dialog screen ends its action through on_dialog_done; while no maker builds
+        // story dialogs the factory answers none (logged) and the action stays current.
+        push_built(std::make_shared<gui::DialogScreenData>(game_screens(), "menu/quest_dialog", dialog.id,
+                                                           static_cast<unsigned char>(0)),
+                   true);
+    }
+
+    void run_mini_game(const core::LevelActionData_MiniGame&)
+    {
+        soft_check_failed("screen"); // no mini-game screen data is made yet: the action stays current
+    }
+
+    void run_animation(const core::LevelActionData_animation_a3d& animation)
+    {
+        push_built(std::make_shared<gui::AnimationScreenData>(game_screens(), animation.id), false);
+    }
+
+    // The screen of the data, pushed; none is logged ("screen") and the action stays current.
+    void push_built(const gui::ScreenDataPtr& data, bool modal)
+    {
+        const gui::ScreenPtr screen = creator.create_screen(data);
+        if (!screen)
+            return;
+        if (modal)
+            controller.push_modal(screen);
+        else
+            controller.push(screen);
+    }
+
+    // ---- preloading ----
+
+    void preload_following_actions(const core::LevelActionID& source)
+    {
+        core::CampaignProgressBase* p = progress();
+        if (!p)
+            return;
+        const core::LevelActions& actions = p->campaign().level_actions(source.level_id());
+        const auto index = static_cast<std::size_t>(source.level_action_index());
+        if (source.level_action_index() < 0 || index >= actions.size()) {
+            soft_check_failed("level_action_src_id.level_action_index() < level.actions.size()");
+            return;
+        }
+        const int rank = level_action_skip_rank(actions[index].type);
+        std::size_t preloaded = actions.size();
+        if (rank != 5)
+            for (std::size_t i = index + 1; i < actions.size(); ++i)
+                if (level_action_skip_rank(actions[i].type) > rank) {
+                    preload_action(actions, core::LevelActionID(source.level_id(), static_cast<std::int32_t>(i)));
+                    preloaded = i;
+                    break;
+                }
+        if (index + 1 < actions.size() && index + 1 != preloaded)
+            preload_action(actions, core::LevelActionID(source.level_id(), static_cast<std::int32_t>(index + 1)));
+    }
+
+    void preload_action(const core::LevelActions& actions, const core::LevelActionID& id)
+    {
+        const auto index = static_cast<std::size_t>(id.level_action_index());
+        if (index >= actions.size()) {
+            soft_check_failed("level_action_id.level_action_index() < level.actions.size()");
+            return;
+        }
+        const core::LevelActionDescriptor& action = actions[index];
+        switch (action.type) {
+        case LevelActionDescriptor::dialog:
+            if (const auto* d = dynamic_cast<const core::LevelActionData_Dialog*>(action.data.get()))
+                creator.start_screen_creation(std::make_shared<gui::DialogScreenData>(
+                    game_screens(), "menu/quest_dialog", d->id, static_cast<unsigned char>(0)));
+            else
+                soft_check_failed("data");
+            break;
+        case LevelActionDescriptor::game:
+            if (const auto* g = dynamic_cast<const core::LevelActionData_Game*>(action.data.get()))
+                creator.start_screen_creation(make_game_screen_data(id, g->fname));
+            else
+                soft_check_failed("data");
+            break;
+        case LevelActionDescriptor::animation_a3d:
+            if (const auto* a = dynamic_cast<const core::LevelActionData_animation_a3d*>(action.data.get()))
+                creator.start_screen_creation(std::make_shared<gui::AnimationScreenData>(game_screens(), a->id));
+            else
+                soft_check_failed("data");
+            break;
+        default: break; // mini-game data is made when it runs; scenario actions and comics are not preloaded
+        }
+    }
+
+    // ---- the screens' notifies ----
+
+    void on_dialog_done(bool background_pushed, bool skipped)
+    {
+        skip_level = skipped ? std::max(skip_level, 2) : 0;
+        if (background_pushed)
+            controller.pop();
+        on_action_done(true);
+    }
+
+    void on_game_level_complete()
+    {
+        core::CampaignProgressBase* p = progress();
+        if (!p)
+            return;
+        const StrDup level = p->level_id_curr();
+        p->complete_level_action(level, p->level_action_curr_index(level));
+        session().remove_saved_game(level);
+        packets.send_packet(logic::GameAction(logic::game_action_level_restart));
+    }
+
+    void on_game_level_failed()
+    {
+        core::CampaignProgressBase* p = progress();
+        if (!p)
+            return;
+        session().remove_saved_game(p->level_id_curr());
+    }
+
+    void on_game_level_continue()
+    {
+        skip_level = 0;
+        on_action_done(false);
+    }
+
+    void back_to_campaign(bool pop)
+    {
+        core::CampaignProgressBase* p = progress();
+        if (!p)
+            return;
+        p->leave_level_curr(p->level_id_curr());
+        if (pop)
+            controller.pop();
+    }
+
+    void on_level_action_completed()
+    {
+        core::CampaignProgressBase* p = progress();
+        const core::ProfilePtr profile = session().current_profile();
+        if (!p || !profile)
+            return;
+        session().add_game_score(
+            core::ResultEntry(profile->name(), std::make_shared<core::GameScoreResult>(p->score(score_kind_game))));
+    }
+
+    void on_game_level_started(const logic::GameAction& action)
+    {
+        const auto* data = action.data<logic::GameActionData_Value<core::LevelActionID>>();
+        if (!data) {
+            soft_check_failed("data");
+            return;
+        }
+        preload_following_actions(data->value);
+    }
+
+    // Completes every playable level before the wanted one, as if it had been played.
+    void fast_forward_to(const std::string& wanted)
+    {
+        core::CampaignProgressBase* p = progress();
+        if (!p)
+            return;
+        for (;;) {
+            const std::vector<StrDup> active = p->levels_active();
+            if (active.empty()) {
+                soft_check_failed("Could not start level = \"", wanted, "\". Возможно уровень был пройден");
+                return;
+            }
+            for (StrDup level : active) {
+                if (level.view() == wanted)
+                    return;
+                p->set_level_curr(level);
+                const std::size_t count = p->campaign().level_actions(level).size();
+                for (std::int32_t i = p->level_action_curr_index(level); i >= 0 && static_cast<std::size_t>(i) < count;
+                     i = p->level_action_curr_index(level)) {
+                    p->level_action_hook(level, i);
+                    p->complete_level_action(level, i);
+                    if (p->level_action_curr_index(level) <= i)
+                        break; // the progress did not advance: do not spin on it
+                }
+            }
+        }
+    }
+};
+
+CampaignManager::CampaignManager(gui::SessionControllerBase& controller) : m(std::make_shared<Impl>(controller))
+{
+    m->packets.set_sender(&controller.session().packet_sender());
+    std::weak_ptr<Impl> self = m;
+    m->packets.subscribe(core::packet_campaign_finished, [self](const logic::GameAction&) {
+        if (auto impl = self.lock())
+            impl->on_level_action_completed();
+    });
+    m->packets.subscribe(logic::game_action_level_action_started, [self](const logic::GameAction& action) {
+        if (auto impl = self.lock())
+            impl->on_game_level_started(action);
+    });
+    if (!cfg_start_level_id.get().empty())
+        m->fast_forward_to(cfg_start_level_id.get());
+}
+
+CampaignManager::~CampaignManager()
+{
+    m->stop_waiting_for_effect();
+    m->creator.cancel_all();
+    m->packets.clear();
+}
+
+void CampaignManager::start_level(StrDup level_id) { m->start_level(level_id); }
+void CampaignManager::set_level_finished_notify(std::function<void()> notify)
+{
+    m->level_finished_notify = std::move(notify);
+}
+void CampaignManager::set_dialog_text_notify(std::function<void()> notify) { m->dialog_text_notify = std::move(notify); }
+core::CampaignProgressBase* CampaignManager::campaign_progress() const { return m->progress(); }
+gui::ScreensBackgroundCreator& CampaignManager::background_creator() { return m->creator; }
+int CampaignManager::skip_level() const { return m->skip_level; }
+
+} // namespace korvo::game
