@@ -57,9 +57,21 @@ SingleSessionController::SingleSessionController(screens::ScreenSystem& system, 
 
 SingleSessionController::~SingleSessionController() = default;
 
+namespace {
+MainMenuMaker& main_menu_maker()
+{
+    static MainMenuMaker maker;
+    return maker;
+}
+} // namespace
+
+void set_main_menu_maker(MainMenuMaker maker) { main_menu_maker() = std::move(maker); }
+
 void SingleSessionController::start()
 {
-    push(std::make_shared<MainMenuScreen>());
+    const MainMenuMaker& maker = main_menu_maker();
+    std::shared_ptr<screens::Screen> menu = maker ? maker() : nullptr;
+    push(menu ? menu : std::make_shared<MainMenuScreen>());
     push(std::make_shared<engine::DefaultLogoScreen>());
     if (auto* game_screens = dynamic_cast<ScreenSystem*>(&m->system))
         game_screens->cursor_manager().init();

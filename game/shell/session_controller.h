@@ -7,6 +7,7 @@
 //
 //   korvo::game::gui::push_screen(std::make_shared<OptionsScreen>(...));
 //   korvo::game::gui::pop_screen();
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,11 @@ public:
     // Pushes the main menu and the logo screen above it, and initialises the cursors.
     void start() override;
 };
+
+// The main menu the session starts with: the shell's least menu unless the program
+// installs the menu of a layer above (an empty maker puts the shell's back).
+using MainMenuMaker = std::function<std::shared_ptr<screens::Screen>()>;
+void set_main_menu_maker(MainMenuMaker maker);
 
 // The requests of code that has no controller at hand: they act on the controller of
 // the game's screen system (logged, and nothing done, when there is none).

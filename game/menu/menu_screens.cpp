@@ -1,0 +1,218 @@
+#include "game/menu/menu_screens.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "data_access/config.h"
+#include "engine/gui/edit_box.h"
+#include "engine/gui/screen_control.h"
+#include "engine/gui/text_button.h"
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_progress.h"
+#include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/session.h"
+#include "game/menu/campaign_manager.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/session_controller.h"
+#include "k/log.h"
+#include "k/io/file.h"
+
+namespace korvo::game::menu {
+namespace {
+
+engine::ConfigValueReadOnly<std::string> cfg_start_game_action("debug/@start_game_action", "");
+engine::ConfigValueReadOnly<std::string> cfg_start_level_id("debug/@start_level_id", "");
+engine::ConfigValueReadOnly<bool> cfg_play_all_game_actions("debug/@play_all_game_actions", false);
+
+bool g_debug_start_done = false;
+
+korvo::LogChannel log_menu("Game.Menu", korvo::log_kind_error);
+
+core::Session* current_session()
+{
+    gui::SessionControllerBase* controller = gui::session_controller();
+    return controller ? &controller->session() : nullptr;
+}
+
+bool debug_start_wanted()
+{
+    return !cfg_start_game_action.get().empty() || !cfg_start_level_id.get().empty() ||
+           cfg_play_all_game_actions.get();
+}
+
+std::wstring trimmed(const std::wstring& text)
+{
+    const auto first = std::find_if_not(text.begin(), text.end(), [](wchar_t c) { return std::iswspace(c); });
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), [](wchar_t c) { return std::iswspace(c); }).base();
+    return first < last ? std::wstring(first, last) : std::wstring();
+}
+
+} // namespace
+
+// ---- MainMenuScreen ----
+
+MainMenuScreen::MainMenuScreen() = default;
+MainMenuScreen::~MainMenuScreen() = default;
+
+bool MainMenuScreen::debug_start_done() { return g_debug_start_done; }
+void MainMenuScreen::reset_debug_start_for_tests() { g_debug_start_done = false; }
+
+void MainMenuScreen::on_resources_ready()
+{
+    gui::MainMenuScreen::on_resources_ready();
+    m_play = std::make_unique<engine::ImageTextPushButton>(&control(), play_node);
+    m_play->set_on_click([this] { play(); });
+}
+
+void MainMenuScreen::on_activated()
+{
+    gui::MainMenuScreen::on_activated();
+    check_player();
+}
+
+void MainMenuScreen::check_player()
+{
+    core::Session* session = current_session();
+    if (!session || session->has_current_profile())
+        return;
+    core::ProfilesList& profiles = session->profiles();
+    if (profiles.size() == 0) {
+        gui::push_modal_screen(std::make_shared<NewPlayerScreen>());
+        return;
+    }
+    // The last player, else the first: there is no player-selection screen yet.
+    core::ProfilePtr profile = profiles.find(session->last_logged_profile_name());
+    if (!profile)
+        profile = profiles.at(0);
+    session->set_current_profile(profile);
+}
+
+void MainMenuScreen::on_calculate()
+{
+    gui::MainMenuScreen::on_calculate();
+    if (!g_debug_start_done && debug_start_wanted() && is_top())
+        run_debug_start();
+}
+
+void MainMenuScreen::run_debug_start()
+{
+    core::Session* session = current_session();
+    if (!session || !session->has_current_profile())
+        return;
+    g_debug_start_done = true;
+    session->remove_player_saves();
+    if (const core::CampaignPlayerPtr player = session->current_player())
+        player->new_campaign(session->campaign());
+    gui::push_screen(std::make_shared<CampaignScreen>());
+}
+
+void MainMenuScreen::play()
+{
+    core::Session* session = current_session();
+    if (!session || !session->has_current_profile()) {
+        check_player();
+        return;
+    }
+    if (!is_top())
+        return;
+    gui::push_screen(std::make_shared<CampaignScreen>());
+}
+
+// ---- NewPlayerScreen ----
+
+NewPlayerScreen::NewPlayerScreen() : gui::BasicModalScreen(node) {}
+NewPlayerScreen::~NewPlayerScreen() = default;
+
+void NewPlayerScreen::on_resources_ready()
+{
+    gui::BasicModalScreen::on_resources_ready();
+    m_name = std::make_unique<engine::EditBox>(control().widget(), std::string(node) + "/name");
+    m_name->set_max_chars(24);
+    m_name->set_on_enter([this](const std::wstring&) { accept(); });
+    m_name->set_text(m_typed);
+    m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), std::string(node) + "/ok");
+    m_ok->set_on_click([this] { accept(); });
+}
+
+void NewPlayerScreen::set_name(const std::wstring& name)
+{
+    m_typed = name;
+    if (m_name)
+        m_name->set_text(name);
+}
+
+bool NewPlayerScreen::accept()
+{
+    if (m_done)
+        return false; // a second OK in the same frame makes no second player
+    const std::wstring name = trimmed(m_name ? m_name->text() : m_typed);
+    core::Session* session = current_session();
+    if (name.empty() || !session)
+        return false;
+    const std::string narrow = korvo::narrow(name);
+    core::ProfilesList& profiles = session->profiles();
+    core::ProfilePtr profile = profiles.find(narrow);
+    if (!profile) {
+        profile = std::make_shared<core::Profile>(narrow);
+        profiles.add(profile);
+    }
+    session->set_current_profile(profile);
+    if (!profiles.save())
+        log_menu.entry() << "the player profiles could not be saved" << std::endl;
+    m_done = true;
+    gui::pop_screen();
+    return true;
+}
+
+// ---- CampaignScreen ----
+
+CampaignScreen::CampaignScreen() : gui::BasicScreen(node)
+{
+    if (gui::SessionControllerBase* controller = gui::session_controller())
+        m_runner = std::make_unique<CampaignManager>(*controller);
+}
+
+CampaignScreen::~CampaignScreen() = default;
+
+void CampaignScreen::on_escape()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    gui::pop_screen();
+}
+
+void CampaignScreen::on_calculate()
+{
+    gui::BasicScreen::on_calculate();
+    if (m_leaving || !m_runner || !is_top())
+        return;
+    core::CampaignProgressBase* progress = m_runner->campaign_progress();
+    if (!progress) {
+        on_escape();
+        return;
+    }
+    // A level is being played: its screens are above this one, or queued.
+    if (!progress->level_id_curr().empty())
+        return;
+    const std::vector<StrDup> open = progress->levels_active();
+    if (open.empty()) {
+        on_escape();
+        return;
+    }
+    m_runner->start_level(open.front());
+    // A level whose current action cannot be shown leaves it current; the player goes
+    // back to the menu rather than watch the same level refuse to start every frame.
+    if (!progress->level_id_curr().empty() && gui::screen_system() &&
+        gui::screen_system()->changes_empty())
+        on_escape();
+}
+
+void install_menu_screens()
+{
+    gui::set_main_menu_maker([] { return std::make_shared<MainMenuScreen>(); });
+}
+
+} // namespace korvo::game::menu

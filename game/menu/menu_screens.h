@@ -1,0 +1,91 @@
+#pragma once
+// The screens outside a level that the game starts with: the main menu (the shell's
+// with a Play button and the player check), the new-player screen, and the campaign
+// screen that plays the campaign's levels one after another through the level-action
+// runner and goes back to the menu when no level is left.
+//
+// With "debug/@play_all_game_actions" (or "debug/@start_level_id", or
+// "debug/@start_game_action") set, the menu starts the campaign by itself once per
+// process, after removing the player's saves.
+#include <memory>
+#include <string>
+
+#include "game/shell/game_screens.h"
+
+namespace korvo::engine {
+class EditBox;
+class ImageTextPushButton;
+} // namespace korvo::engine
+
+namespace korvo::game {
+class CampaignManager;
+}
+
+namespace korvo::game::menu {
+
+class MainMenuScreen : public gui::MainMenuScreen {
+public:
+    static constexpr const char* play_node = "menu/main_menu/play";
+    MainMenuScreen();
+    ~MainMenuScreen() override;
+    void on_resources_ready() override;
+    void on_forward() override { play(); }
+    // Opens the campaign screen for the logged-in player.
+    void play();
+    // Whether the one debug start of the process has run.
+    static bool debug_start_done();
+    static void reset_debug_start_for_tests();
+
+protected:
+    void on_activated() override;
+    void on_calculate() override;
+
+private:
+    // Logs in the last player, or asks for a new one when there is none.
+    void check_player();
+    void run_debug_start();
+
+    std::unique_ptr<engine::ImageTextPushButton> m_play;
+};
+
+// A name and OK: the new player is made, logged in and saved. It cannot be cancelled.
+class NewPlayerScreen : public gui::BasicModalScreen {
+public:
+    static constexpr const char* node = "menu/new_player";
+    NewPlayerScreen();
+    ~NewPlayerScreen() override;
+    void on_resources_ready() override;
+    void on_forward() override { accept(); }
+    // A name of spaces only is not taken; true when the player was made.
+    bool accept();
+    void set_name(const std::wstring& name);
+
+private:
+    std::unique_ptr<engine::EditBox> m_name;
+    std::unique_ptr<engine::ImageTextPushButton> m_ok;
+    std::wstring m_typed;
+    bool m_done = false;
+};
+
+// Starts the first open level whenever it is the top screen with no level being played,
+// and pops itself when the campaign has no open level left.
+class CampaignScreen : public gui::BasicScreen {
+public:
+    static constexpr const char* node = "menu/campaign_screen";
+    CampaignScreen();
+    ~CampaignScreen() override;
+    CampaignManager& runner() { return *m_runner; }
+    void on_escape() override;
+
+protected:
+    void on_calculate() override;
+
+private:
+    std::unique_ptr<CampaignManager> m_runner;
+    bool m_leaving = false;
+};
+
+// What the program installs: the menu layer's main menu as the session's first screen.
+void install_menu_screens();
+
+} // namespace korvo::game::menu

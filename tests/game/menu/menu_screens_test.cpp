@@ -1,0 +1,114 @@
+// The menu layer's first screens: the main menu asks for a player when there is none
+// and logs the last one in otherwise, the new-player screen makes the player once, and
+// the debug start opens the campaign screen once per process.
+#include "game/menu/menu_screens.h"
+
+#include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/session.h"
+#include "game/shell/game_app_fixture.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/session_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+namespace gui = korvo::game::gui;
+namespace menu = korvo::game::menu;
+
+// The menu layer's main menu for the test's scope, the shell's after it; the process's
+// debug start is forgotten on both sides.
+struct MenuScreensScope {
+    MenuScreensScope()
+    {
+        menu::install_menu_screens();
+        menu::MainMenuScreen::reset_debug_start_for_tests();
+    }
+    ~MenuScreensScope()
+    {
+        gui::set_main_menu_maker({});
+        menu::MainMenuScreen::reset_debug_start_for_tests();
+    }
+};
+
+struct MenuFixture : korvo::test::GameFixture {
+    MenuScreensScope scope;
+
+    // Starts the game and takes the logo away, so that the menu becomes the top screen.
+    std::unique_ptr<korvo::test::TestGame> start_past_logo()
+    {
+        auto app = start();
+        app->step();
+        app->step();
+        gui::pop_screen();
+        app->step();
+        app->step();
+        return app;
+    }
+    template <class Screen>
+    static Screen* top_as(korvo::test::TestGame& app)
+    {
+        return dynamic_cast<Screen*>(app.game_screen_system()->top().get());
+    }
+};
+
+TEST_F(MenuFixture, WithoutPlayersTheMenuAsksForOneAndTheNewPlayerIsLoggedInOnce)
+{
+    auto app = start_past_logo();
+    auto* ask = top_as<menu::NewPlayerScreen>(*app);
+    ASSERT_NE(nullptr, ask) << "no player yet: the new-player screen is on top";
+    EXPECT_FALSE(ask->accept()) << "an empty name is not taken";
+    ask->set_name(L"  Ann ");
+    EXPECT_TRUE(ask->accept());
+    EXPECT_FALSE(ask->accept()) << "a second OK makes no second player";
+    app->step();
+    EXPECT_NE(nullptr, top_as<menu::MainMenuScreen>(*app));
+    korvo::game::core::Session& session = gui::session_controller()->session();
+    ASSERT_TRUE(session.has_current_profile());
+    EXPECT_EQ(session.current_profile()->name(), "Ann");
+    EXPECT_EQ(session.profiles().size(), 1u);
+}
+
+TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAsking)
+{
+    {
+        auto first = start_past_logo();
+        auto* ask = top_as<menu::NewPlayerScreen>(*first);
+        ASSERT_NE(nullptr, ask);
+        ask->set_name(L"Bo");
+        ASSERT_TRUE(ask->accept());
+        first->step();
+    }
+    auto app = start_past_logo();
+    EXPECT_NE(nullptr, top_as<menu::MainMenuScreen>(*app)) << "nothing asked";
+    korvo::game::core::Session& session = gui::session_controller()->session();
+    ASSERT_TRUE(session.has_current_profile());
+    EXPECT_EQ(session.current_profile()->name(), "Bo");
+}
+
+TEST_F(MenuFixture, TheDebugStartOpensTheCampaignOncePerProcess)
+{
+    write("config/config.cfg.xml",
+          R"(<root><data path="data/" music_playlist="data/playlist.txt"/><debug play_all_game_actions="true"/></root>)");
+    auto app = start_past_logo();
+    auto* ask = top_as<menu::NewPlayerScreen>(*app);
+    ASSERT_NE(nullptr, ask);
+    EXPECT_FALSE(menu::MainMenuScreen::debug_start_done()) << "nobody to play for yet";
+    ask->set_name(L"Cy");
+    ASSERT_TRUE(ask->accept());
+    app->step();
+    app->step();
+    EXPECT_TRUE(menu::MainMenuScreen::debug_start_done());
+    // The test's data has no campaign: the campaign screen finds no open level and goes.
+    for (int i = 0; i < 4; ++i)
+        app->step();
+    EXPECT_NE(nullptr, top_as<menu::MainMenuScreen>(*app));
+    const std::size_t depth = app->game_screen_system()->stack().size();
+    for (int i = 0; i < 4; ++i)
+        app->step();
+    EXPECT_EQ(app->game_screen_system()->stack().size(), depth) << "not started a second time";
+}
+
+} // namespace
