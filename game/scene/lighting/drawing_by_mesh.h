@@ -52,10 +52,13 @@ public:
     std::uint32_t sample(int target, const fw::MemoryImage& image, const math::Point2I& pos) const;
 
 private:
+    static constexpr int never_used = -2147483647 - 1;
     struct VerticesImageData {
         std::shared_ptr<fw::MemoryImage> image;
         int first_column = 0, first_row = 0;
-        std::array<int, 2> used_at{-1, -1};
+        // Never a mesh's version: a mesh that was never drawn into still has version -1,
+        // and an entry marked -1 for it would never be purged.
+        std::array<int, 2> used_at{never_used, never_used};
     };
     struct Mesh {
         lib::ImageRegularTriangles triangles;
