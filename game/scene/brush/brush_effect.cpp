@@ -16,6 +16,15 @@ namespace {
 
 constexpr int parts_across = 10;
 
+// A brush position as an image pixel: truncated, far values held where they cannot
+// overflow the stroke's arithmetic, and a position that is not a number at 0.
+inline int to_pixel(float v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(v, -1.0e6f, 1.0e6f));
+}
+
 inline std::uint32_t with_alpha(std::uint32_t p, std::uint32_t a) { return (p & 0x00FFFFFFu) | (a << 24); }
 
 // Calls fn(x, y, a) for every examined pixel of the stroke inside width × height whose
@@ -24,6 +33,9 @@ template <class Fn>
 void stamp(const math::Point2I& p, const math::Point2I& q, float r, const lib::SoftEdgeParams& brush, int width,
            int height, Fn&& fn)
 {
+    if (!(r >= 0))
+        return;
+    r = std::min(r, 1.0e6f);
     auto visit = [&](int x, int y, float h) {
         if (unsigned(x) >= unsigned(width) || unsigned(y) >= unsigned(height))
             return;
@@ -44,16 +56,21 @@ void stamp(const math::Point2I& p, const math::Point2I& q, float r, const lib::S
         }
         return std::fabs(dy * vx - dx * vy) / std::sqrt(d2);
     };
+    // Only rows and columns inside the target are walked: a stroke from far outside
+    // costs what its part inside costs.
+    auto first_in = [](long v) { return int(std::max(v, -1L)); };
+    auto last_in = [](long v, int size) { return int(std::min(v, long(size))); };
     if (p.y == q.y) {
-        const int c = int(r);
-        const int xa = std::min(p.x, q.x), xb = std::max(p.x, q.x);
-        for (int y = p.y - c - 1; y <= p.y + c + 1; ++y)
-            for (int x = xa - c - 1; x <= xb + c + 1; ++x) {
+        const long c = long(r);
+        const long xa = std::min(p.x, q.x), xb = std::max(p.x, q.x);
+        const int x_first = first_in(xa - c - 1), x_last = last_in(xb + c + 1, width);
+        for (int y = first_in(p.y - c - 1); y <= last_in(p.y + c + 1, height); ++y)
+            for (int x = x_first; x <= x_last; ++x) {
                 float h;
                 if (xa <= x && x <= xb) {
                     h = float(std::abs(y - p.y));
                 } else {
-                    const int ex = x < xa ? xa : xb;
+                    const long ex = x < xa ? xa : xb;
                     const float ddx = float(x - ex), ddy = float(y - p.y);
                     h = std::sqrt(ddx * ddx + ddy * ddy);
                 }
@@ -72,14 +89,42 @@ void stamp(const math::Point2I& p, const math::Point2I& q, float r, const lib::S
     const float m = std::fabs(r * len / fdy);
     const int w = int(2 * m + 0.5f);
     const float left0 = float(upper.x) - m - r * k;
-    for (int j = 0, y = ymin - big_r; y <= ymax + big_r; ++j, ++y) {
-        int left = int(left0 + float(j) * k);
-        int right = left + w;
-        left = std::max(left, xmin - big_r);
-        right = std::min(right, xmax + big_r);
-        for (int x = left; x <= right; ++x)
-            visit(x, y, distance(x, y));
+    const long y_begin = long(ymin) - big_r;
+    for (long y = std::max(y_begin, -1L); y <= std::min(long(ymax) + big_r, long(height)); ++y) {
+        const long j = y - y_begin;
+        long left = long(left0 + float(j) * k);
+        long right = left + w;
+        left = std::max({left, long(xmin) - big_r, -1L});
+        right = std::min({right, long(xmax) + big_r, long(width)});
+        for (int x = int(left); x <= int(right); ++x)
+            visit(x, int(y), distance(x, int(y)));
     }
+}
+
+// The brush record (version 2: size, alpha_max, smooth_len; version 1 lacks the soft
+// edge, version 0 the alpha too). Read here rather than through the game library's record
+// operators: that unit also defines a Movement that clashes at link time with the level
+// logic's class of the same name, so linking it into the scene breaks the program.
+bool read_brush_record(io::IStream& in, lib::SoftEdgeParams& p)
+{
+    std::uint8_t version = 0;
+    if (!in.read_pod(version) || version > 2 || !in.read_pod(p.size))
+        return false;
+    p.alpha_max = 255.0f;
+    p.smooth_len = p.size / 2;
+    if (version >= 1 && !in.read_pod(p.alpha_max))
+        return false;
+    if (version >= 2 && !in.read_pod(p.smooth_len))
+        return false;
+    return true;
+}
+
+void write_brush_record(io::OStream& out, const lib::SoftEdgeParams& p)
+{
+    out.write_pod(std::uint8_t(2));
+    out.write_pod(p.size);
+    out.write_pod(p.alpha_max);
+    out.write_pod(p.smooth_len);
 }
 
 } // namespace
@@ -105,7 +150,7 @@ int brush_profile_alpha(float h, float radius, float smooth_len, float alpha_max
         const float t = (h - (radius - smooth_len)) / smooth_len;
         value = alpha_max * (1 - t * t);
     }
-    const int a = int(value);
+    const int a = value == value ? int(std::clamp(value, -1.0f, 256.0f)) : 0;
     if (!(0 <= a && a <= 255))
         soft_check_failed("0 <= brush_alpha_ && brush_alpha_ <= 255");
     return std::clamp(a, 0, 255);
@@ -119,8 +164,7 @@ bool read_brush_data(io::IStream& in, BrushData& data)
         return false;
     data.image_width = w;
     data.image_height = h;
-    in >> data.brush;
-    if (!in.good())
+    if (!read_brush_record(in, data.brush))
         return false;
     data.path.load(in);
     return in.good();
@@ -131,7 +175,7 @@ void write_brush_data(io::OStream& out, const BrushData& data)
     out.write_pod(std::uint8_t(0));
     out.write_pod(std::int32_t(data.image_width));
     out.write_pod(std::int32_t(data.image_height));
-    out << data.brush;
+    write_brush_record(out, data.brush);
     data.path.save(out);
 }
 
@@ -297,6 +341,7 @@ void BrushEffect::start(int direction, float run_duration)
     // No time to play in: the run ends at once instead of stepping by an infinite rate.
     if (!(run_duration > 0) || !std::isfinite(run_duration)) {
         m_finished_at_once = true;
+        m_run_duration = 0;
         if (m_image_orig)
             set_end_alpha();
     }
@@ -310,7 +355,7 @@ void BrushEffect::update(float dt)
     const auto old_pos = m_interpolators.values();
     m_interpolators.update(dt * rate);
     const auto new_pos = m_interpolators.values();
-    apply_stroke({int(old_pos.x), int(old_pos.y)}, {int(new_pos.x), int(new_pos.y)});
+    apply_stroke({to_pixel(old_pos.x), to_pixel(old_pos.y)}, {to_pixel(new_pos.x), to_pixel(new_pos.y)});
 }
 
 void BrushEffect::start_manual(const math::Point2F& position, const lib::SoftEdgeParams& brush, int direction)
@@ -335,7 +380,7 @@ void BrushEffect::update_manual(float dt, const math::Point2F& position)
         return;
     m_manual_time += dt;
     m_path.positions.push_back({m_manual_time, position});
-    apply_stroke({int(m_last_point.x), int(m_last_point.y)}, {int(position.x), int(position.y)});
+    apply_stroke({to_pixel(m_last_point.x), to_pixel(m_last_point.y)}, {to_pixel(position.x), to_pixel(position.y)});
     m_last_point = position;
 }
 
