@@ -1,5 +1,6 @@
 #include "game/scene/brush/brush_effect.h"
 
+#include "game/gui/brush_mask.h"
 #include "data_access/pak_stream.h"
 #include "imaging/images/memory_image.h"
 #include "k/io/file.h"
@@ -286,11 +287,8 @@ void BrushEffect::set_starting_alpha()
             return;
         if (m_direction == reveal)
             set_image_alpha(*m_image_curr, 0);
-        else if (m_image_curr->PixelCount() == m_image_orig->PixelCount())
-            // The colours never change, so the whole pixels of the source are its alpha.
-            std::memcpy(m_image_curr->GetBits(), m_image_orig->GetBits(), m_image_orig->PixelCount() * 4);
         else
-            soft_check_failed("image.size_overall() == image_size(mask)");
+            korvo::copy_image_alpha(*m_image_curr, *m_image_orig);
         break;
     case image_type_from_parts:
         if (m_direction == reveal) {
