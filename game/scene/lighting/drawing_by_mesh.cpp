@@ -28,7 +28,9 @@ void DrawingByMesh::build(const math::RectI& rect, const math::Point2I& step)
         const unsigned rows = unsigned(std::max(2, rect.height() / sy + 1));
         for (Mesh& mesh : m_meshes) {
             mesh.triangles.init({float(rect.width()), float(rect.height())}, columns, rows);
-            mesh.triangles.set_origin({float(rect.left), float(rect.top)});
+            // Half a pixel up and left: the device's pixel centres then lie strictly inside
+            // the grid, so its top row is darkened too and not left to the edge rule.
+            mesh.triangles.set_origin({float(rect.left) - 0.5f, float(rect.top) - 0.5f});
             mesh.vertices_image = std::make_shared<fw::MemoryImage>(int(columns), int(rows));
             mesh.vertices_image->Fill(0xFFFFFFFFu);
             mesh.version = mesh.drawn_version = m_frame - 1;

@@ -200,7 +200,7 @@ TEST(DarkeningMesh, AnImageIsSampledOncePerPlacementAndOnlyChangedVerticesRefres
     fw::MemoryImage screen(100, 100);
     fw::Graphics g(&screen);
     mesh.draw(g, 0);
-    EXPECT_EQ(mesh.refreshed_last_draw(), 16u) << "the 4 × 4 vertices under the spot";
+    EXPECT_EQ(mesh.refreshed_last_draw(), 9u) << "the 3 × 3 vertices under the spot (the grid sits half a pixel up and left)";
     mesh.draw(g, 0);
     EXPECT_EQ(mesh.refreshed_last_draw(), 0u);
     EXPECT_EQ(mesh.cache_size(), 1u) << "the latest composition still uses it";
