@@ -1,0 +1,87 @@
+// A scene animation holds back the end of the level only until it has played for the
+// level's minimum time, counted across its loops: a loop shorter than the minimum must
+// not hold the level for ever.
+#include "game/scene/presentations/presentation_drawer_a3d.h"
+
+#include "a3d_source.h"
+#include "game/scene/game_interface.h"
+#include "game/gui/images_cache.h"
+#include "game/logic/data/presentation_data.h"
+#include "engine/a3d/animation_render.h"
+#include "engine/a3d/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace gui = korvo::game::gui;
+namespace a3d = korvo::engine::a3d;
+
+std::shared_ptr<a3d::Animation> two_second_animation(bool looping)
+{
+    const std::string xml = std::string(R"(<animation><object name="q" texture="t" width="16" height="16")")
+                            + (looping ? R"( loop="repeat">)" : ">") +
+                            R"(<position time="0" x="0" y="0"/><position time="2" x="10" y="0"/></object></animation>)";
+    std::string error;
+    auto animation = korvo::tools::animation_from_source(xml, error);
+    EXPECT_TRUE(animation) << error;
+    return animation;
+}
+
+struct ServedAnimation {
+    explicit ServedAnimation(bool looping) : animation(two_second_animation(looping))
+    {
+        korvo::game::lib::ImagesCache::set_animation_loader([this](const std::string&) { return animation; });
+    }
+    ~ServedAnimation() { korvo::game::lib::ImagesCache::set_animation_loader(nullptr); }
+    std::shared_ptr<a3d::Animation> animation;
+};
+
+struct LevelWithMinimum : gui::GameInterfaceDummy {
+    float level_marking_value() const override { return 5; }
+};
+
+TEST(PresentationA3D, AnAnimationHoldsTheLevelUntilItEndsOrHasPlayedTheMinimumAcrossItsLoops)
+{
+    struct Step {
+        float until;
+        bool holds;
+    };
+    struct Case {
+        const char* name;
+        bool looping;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"a loop shorter than the minimum", true, {{1, true}, {3, true}, {4.9f, true}, {5.1f, false}, {13, false}}},
+        {"a single run shorter than the minimum", false, {{1, true}, {1.9f, true}, {2.1f, false}, {6, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServedAnimation served(c.looping);
+        ASSERT_TRUE(served.animation);
+        auto data = std::make_shared<korvo::game::logic::PresentationData>();
+        data->file_name = "lamp";
+        data->out_type = korvo::game::logic::presentation_data::out_animation_3d;
+        gui::PresentationDrawerA3D drawer;
+        drawer.presentation_data = data;
+        LevelWithMinimum level;
+        float now = 0;
+        for (const Step& step : c.steps) {
+            while (now < step.until - 1e-4f) {
+                drawer.on_update(level, 0.1f, nullptr);
+                now += 0.1f;
+            }
+            ASSERT_TRUE(drawer.animation());
+            EXPECT_EQ(drawer.holds_level_end(), step.holds) << "after " << now << " s";
+        }
+        drawer.on_activated();
+        EXPECT_TRUE(drawer.holds_level_end()) << "shown again, it plays again";
+    }
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+// The wave brings a screen in over its fade time in bands of at least one row, and both
+// push effects darken the screens below to half black, not to black.
+#include "game/scene/brush/push_effects.h"
+
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+namespace gui = korvo::game::gui;
+
+TEST(WavePushEffect, EndsAfterItsFadeTimeInBandsOfAtLeastOneRow)
+{
+    struct Case {
+        const char* name;
+        int segment_height;
+        int bands;
+    };
+    for (const Case c : {Case{"bands of 4 with a short last one", 4, 3}, Case{"no height", 0, 10},
+                         Case{"negative height", -3, 10}}) {
+        SCOPED_TRACE(c.name);
+        gui::WaveParams params;
+        params.fade_time = 0.5f;
+        params.segment_height = c.segment_height;
+        params.wave_speed = 3;
+        params.wave_amplitude_max = 20;
+        params.wave_stretching = 0.1f;
+        gui::WavePushScreenEffect wave(nullptr, params);
+        wave.start();
+        wave.set_picture(std::make_unique<fw::MemoryImage>(16, 10));
+        int steps = 0;
+        while (wave.is_running() && steps < 1000) {
+            wave.update(0.05f);
+            ++steps;
+        }
+        EXPECT_NEAR(steps, 10, 1);
+        fw::MemoryImage screen(64, 64);
+        fw::Graphics g(&screen);
+        wave.draw(g);
+        EXPECT_EQ(wave.bands_drawn(), c.bands);
+        EXPECT_FLOAT_EQ(wave.progress(), 1);
+    }
+}
+
+TEST(WavePushEffect, NoFadeTimeShowsTheScreenAtOnce)
+{
+    gui::WaveParams params;
+    params.fade_time = 0;
+    gui::WavePushScreenEffect wave(nullptr, params);
+    wave.start();
+    wave.update(0.01f);
+    EXPECT_FALSE(wave.is_running());
+}
+
+TEST(PushEffects, TheScreensBelowDarkenToHalfBlack)
+{
+    struct Case {
+        float progress;
+        int alpha;
+    };
+    for (const Case c : {Case{0, 0}, Case{0.5f, 64}, Case{1, 128}, Case{2, 128}, Case{std::nanf(""), 128}})
+        EXPECT_EQ(gui::push_darkening_alpha(c.progress), c.alpha) << c.progress;
+}
+
+} // namespace
