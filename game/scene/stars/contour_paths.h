@@ -56,7 +56,8 @@ ContourPaths build_contour_paths(const fw::MemoryImage& image, float k);
 // The distances along each polyline at which stars go, for at most about star_limit
 // stars over all polylines (one more per polyline), never closer than min_interval: a
 // star at each polyline's first point and then every interval, none at or beyond its
-// end; polylines of length 0 get none. The callback gets (polyline index, point).
+// end; polylines of length 0 get none. The callback gets (polyline index, distance along
+// it); point_at gives the point.
 template <class MakeStar>
 void place_along_contours(const ContourPaths& paths, int star_limit, float min_interval, MakeStar&& make_star)
 {
@@ -71,7 +72,7 @@ void place_along_contours(const ContourPaths& paths, int star_limit, float min_i
             continue;
         float distance = 0.f;
         do {
-            make_star(i, paths.point_at(i, distance));
+            make_star(i, distance);
             distance += interval;
         } while (distance < length);
     }

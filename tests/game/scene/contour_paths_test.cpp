@@ -155,11 +155,11 @@ TEST(ContourPaths, StarsGoEveryIntervalFromEachOutlinesStartAndNoneOnLonePixels)
     };
     for (const SpacingCase& c : cases) {
         std::vector<std::size_t> counts(paths.count(), 0);
-        place_along_contours(paths, c.limit, c.min_interval, [&](std::size_t i, Point2F) { ++counts[i]; });
+        place_along_contours(paths, c.limit, c.min_interval, [&](std::size_t i, float) { ++counts[i]; });
         EXPECT_EQ(counts, c.stars_per_polyline) << c.name;
     }
     int calls = 0;
-    place_along_contours(ContourPaths{}, 5, 0.f, [&](std::size_t, Point2F) { ++calls; });
+    place_along_contours(ContourPaths{}, 5, 0.f, [&](std::size_t, float) { ++calls; });
     EXPECT_EQ(calls, 0) << "no outlines and a zero interval make no stars and do not hang";
 }
 

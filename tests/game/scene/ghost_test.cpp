@@ -4,7 +4,7 @@
 
 #include "game/logic/objects/game_action.h"
 #include "imaging/images/memory_image.h"
-#include "k/random.h"
+#include "scene_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,6 @@ struct FakeOwner : korvo::game::gui::GhostOwner {
     void send_packet(const korvo::game::logic::GameAction& action) override { sent.push_back(action.id()); }
     float now = 0.f;
     std::vector<int> sent;
-};
-
-// The process's generator seeded for the test, and back to its state after it.
-struct RandomScope {
-    explicit RandomScope(std::uint32_t seed) : saved(korvo::Random::global().state()) { korvo::srand(seed); }
-    ~RandomScope() { korvo::Random::global().set_state(saved); }
-    std::uint32_t saved;
 };
 
 std::shared_ptr<fw::MemoryImage> picture(int width, int height)
@@ -55,7 +48,7 @@ bool inside(const Point2F& p, float left, float top, float right, float bottom)
 
 TEST(Ghost, WandersInsideItsAreaKeepingThePictureInside)
 {
-    RandomScope seed(7);
+    korvo::test::SeededRandom seed(7);
     FakeOwner owner;
     Ghost ghost(owner, 1.f);
     ghost.set_motion(200.f, 0.f, 0.f, 5);
@@ -77,7 +70,7 @@ TEST(Ghost, WandersInsideItsAreaKeepingThePictureInside)
 
 TEST(Ghost, RestsBetweenPathsUntilSpedUpAndRestsAgainWhenTheSpeedUpEnds)
 {
-    RandomScope seed(3);
+    korvo::test::SeededRandom seed(3);
     FakeOwner owner;
     Ghost ghost(owner, 1.f);
     ghost.set_motion(1000.f, 5.f, 5.f, 2);
@@ -102,7 +95,7 @@ TEST(Ghost, RestsBetweenPathsUntilSpedUpAndRestsAgainWhenTheSpeedUpEnds)
 
 TEST(Ghost, ANewPictureStartsAtTheOldOnesSizeAndAnnouncesFullSizeOnce)
 {
-    RandomScope seed(11);
+    korvo::test::SeededRandom seed(11);
     FakeOwner owner;
     Ghost ghost(owner, 2.f);
     ghost.set_motion(100.f, 0.f, 0.f, 3);
@@ -155,7 +148,7 @@ TEST(Ghost, FadingEndsAtExactlyZeroAndAGhostWithoutPictureIsFinished)
 
 TEST(Ghost, AnAreaNarrowerThanThePictureKeepsItOnTheMiddleLine)
 {
-    RandomScope seed(5);
+    korvo::test::SeededRandom seed(5);
     FakeOwner owner;
     Ghost ghost(owner, 1.f);
     ghost.set_motion(300.f, 0.f, 0.f, 4);
