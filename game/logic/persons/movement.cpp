@@ -5,9 +5,9 @@
 
 #include "k/io/stream.h"
 
-namespace korvo::game::lib {
+namespace korvo::game::logic {
 
-void Movement::start(float from, float to, const MovementParams& params)
+void PersonMovement::start(float from, float to, const MovementParams& params)
 {
     const float direction = to >= from ? 1.0f : -1.0f;
     m_value = from;
@@ -19,7 +19,7 @@ void Movement::start(float from, float to, const MovementParams& params)
     m_complete = from == to;
 }
 
-void Movement::update(float dt)
+void PersonMovement::update(float dt)
 {
     if (m_complete || !(dt > 0.0f))
         return;
@@ -49,14 +49,14 @@ void Movement::update(float dt)
     }
 }
 
-void Movement::save(io::OStream& out) const
+void PersonMovement::save(io::OStream& out) const
 {
     io::write_version(out, 0);
     out << m_value << m_to << m_speed << m_accel << m_back_accel << m_speed_max;
     out.write_pod(static_cast<std::uint8_t>(m_complete ? 1 : 0));
 }
 
-void Movement::load(io::IStream& in)
+void PersonMovement::load(io::IStream& in)
 {
     io::read_version(in, 0, "Movement");
     in >> m_value >> m_to >> m_speed >> m_accel >> m_back_accel >> m_speed_max;
@@ -65,4 +65,4 @@ void Movement::load(io::IStream& in)
     m_complete = complete != 0;
 }
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::logic

@@ -2,13 +2,13 @@
 // A one-dimensional accelerated movement: a value that slides from one number to
 // another, accelerating up to a top speed and braking so that it stops exactly on the
 // target. Sliding images (persons, carried objects) read its value as their progress.
+// The screens' own movement (game/lib/movement.h) follows moving targets; this one keeps
+// the record persons are saved with.
 #include "game/logic/persons/person_support.h"
 
-namespace korvo::game::lib {
+namespace korvo::game::logic {
 
-using MovementParams = logic::MovementParams;
-
-class Movement {
+class PersonMovement {
 public:
     // Value = from, speed 0, accelerations signed for the direction towards to;
     // complete at once when from equals to.
@@ -38,4 +38,4 @@ private:
     bool m_complete = true;
 };
 
-} // namespace korvo::game::lib
+} // namespace korvo::game::logic

@@ -73,7 +73,7 @@ public:
     const math::Point2F& position() const { return m_position; }
     const math::Point2I& start_position() const { return m_start_position; }
     const math::Point2I& target_position() const { return m_target_position; }
-    const lib::Movement& movement() const { return m_movement; }
+    const PersonMovement& movement() const { return m_movement; }
     const std::shared_ptr<TaskList>& task_list_orig() const { return m_task_list_orig; }
     const std::string& title_key_orig() const { return m_title_key_orig; }
     bool finished() const { return m_finished; }
@@ -103,7 +103,7 @@ private:
     math::Point2F m_position{};
     math::Point2I m_start_position{};
     math::Point2I m_target_position{};
-    lib::Movement m_movement;
+    PersonMovement m_movement;
     std::shared_ptr<TaskList> m_task_list_orig;
     std::string m_title_key_orig;
     bool m_task_given = false;

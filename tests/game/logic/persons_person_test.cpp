@@ -431,7 +431,7 @@ TEST(MovementTest, EndsExactlyOnTheTargetWithinTheSpeedLimit)
 {
     struct Case {
         float from, to;
-        lib::MovementParams params;
+        MovementParams params;
     };
     const Case cases[] = {
         {0.0f, 1.0f, {400.0f, 2.0f, 400.0f}},
@@ -440,7 +440,7 @@ TEST(MovementTest, EndsExactlyOnTheTargetWithinTheSpeedLimit)
         {0.0f, 1.0f, {3.0f, 1.0f, 0.0f}},
     };
     for (const Case& c : cases) {
-        lib::Movement m;
+        logic::PersonMovement m;
         m.start(c.from, c.to, c.params);
         ASSERT_FALSE(m.complete());
         int steps = 0;
@@ -457,12 +457,12 @@ TEST(MovementTest, EndsExactlyOnTheTargetWithinTheSpeedLimit)
 
 TEST(MovementTest, DegenerateMovementsFinishAtOnce)
 {
-    lib::Movement same;
+    logic::PersonMovement same;
     same.start(0.5f, 0.5f, {1.0f, 1.0f, 1.0f});
     EXPECT_TRUE(same.complete());
 
-    for (const lib::MovementParams& p : {lib::MovementParams{0.0f, 1.0f, 1.0f}, lib::MovementParams{1.0f, 0.0f, 1.0f}}) {
-        lib::Movement m;
+    for (const MovementParams& p : {MovementParams{0.0f, 1.0f, 1.0f}, MovementParams{1.0f, 0.0f, 1.0f}}) {
+        logic::PersonMovement m;
         m.start(0.0f, 1.0f, p);
         m.update(0.01f);
         EXPECT_TRUE(m.complete()) << "accel " << p.accel_abs << " speed " << p.speed_max_abs;
