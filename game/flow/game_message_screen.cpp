@@ -7,7 +7,7 @@
 #include "engine/gui/skin.h"
 #include "engine/sound.h"
 #include "framework/graphics.h"
-#include "game/shell/game_app.h"
+#include "framework/app_base.h"
 #include "imaging/images/image.h"
 #include "k/io/file.h"
 #include "k/log.h"
@@ -21,10 +21,12 @@ namespace {
 const std::string root = GameMessageScreen::node;
 constexpr const char* missing_text = "!!!ADD_TEXT!!!";
 
+// Seconds of the application loop's own clock, the one its steps advance (and that
+// a test drives), so the guard counts the time the player saw the message.
 float app_time()
 {
-    const GameApp* app = game_app();
-    return app ? app->time() : 0.0f;
+    const fw::AppBase* app = fw::AppBase::instance();
+    return app ? float(double(app->now_ms()) / 1000.0) : 0.0f;
 }
 
 } // namespace

@@ -21,7 +21,17 @@ constexpr const char* sound_scaling = "data/sound/game/ScalingGameScreen/scaling
 constexpr const char* sound_complete = "data/sound/game/ScalingGameScreen/complete";
 
 // The shrinking takes about two seconds: it speeds up, then brakes into the box.
-constexpr lib::MovementParams scale_movement_params{2.0f, 1.0f, 2.0f};
+lib::MovementParams scale_movement_params() { return {2.0f, 1.0f, 2.0f}; }
+
+// The HUD slide's parameters: each value of the node, 100 when missing.
+lib::MovementParams skin_movement_params(const engine::Skin& skin, const std::string& node)
+{
+    lib::MovementParams params;
+    params.accel_abs = skin.float_value(node, "accel_abs", 100.0f);
+    params.speed_max_abs = skin.float_value(node, "speed_max_abs", 100.0f);
+    params.back_accel_abs = skin.float_value(node, "back_accel_abs", 100.0f);
+    return params;
+}
 
 void play_once(const char* sound) { engine::play_sound_file(sound, false, false); }
 
@@ -74,7 +84,7 @@ ScalingGameScreen::ScalingGameScreen(ScalingPictures pictures, std::function<voi
     if (m_interface_image) {
         lib::MovementParams params;
         if (const engine::Skin* common = engine::common_skin())
-            params.load(*common, root + "/interface/movement");
+            params = skin_movement_params(*common, root + "/interface/movement");
         m_interface_movement.start(0.0f, -float(m_interface_image->GetWidth()), params);
     }
 
@@ -161,7 +171,7 @@ void ScalingGameScreen::on_calculate()
 void ScalingGameScreen::start_scaling()
 {
     m_state = state_scaling;
-    m_scale_movement.start(0.0f, 1.0f, scale_movement_params);
+    m_scale_movement.start(0.0f, 1.0f, scale_movement_params());
     m_frame = ScalingFrame();
     play_once(sound_scaling);
 }
