@@ -11,6 +11,8 @@
 #include "imaging/images/image.h"
 #include "k/log.h"
 
+#include <cmath>
+
 namespace korvo::game::gui {
 
 namespace {
@@ -69,6 +71,15 @@ ScalingFrame scaling_frame(int picture_width, int picture_height, const ScalingB
     frame.top_left = {frame.spot.x + gw * (1.0f - frame.scale) * 0.5f,
                       frame.spot.y + gh * (1.0f - frame.scale) * 0.5f};
     return frame;
+}
+
+void draw_scaling_frame(fw::Graphics& graphics, fw::Image& picture, const ScalingFrame& frame)
+{
+    const int gw = picture.GetWidth(), gh = picture.GetHeight();
+    const int left = int(std::lround(frame.top_left.x)), top = int(std::lround(frame.top_left.y));
+    const int right = int(std::lround(frame.top_left.x + float(gw) * frame.scale));
+    const int bottom = int(std::lround(frame.top_left.y + float(gh) * frame.scale));
+    graphics.DrawImage(&picture, fw::Rect{left, top, right - left, bottom - top}, fw::Rect{0, 0, gw, gh});
 }
 
 ScalingGameScreen::ScalingGameScreen(ScalingPictures pictures, std::function<void()> completion_notify)
@@ -226,10 +237,7 @@ void ScalingGameScreen::on_screen_control_draw(fw::Graphics& graphics)
     if (!m_game_image)
         return;
     if (m_state == state_scaling) {
-        const float gw = float(m_game_image->GetWidth()), gh = float(m_game_image->GetHeight());
-        graphics.DrawImageTransformed(m_game_image.get(), fw::Rect{0, 0, m_game_image->GetWidth(), m_game_image->GetHeight()},
-                                      m_frame.scale, m_frame.scale, 0.0, m_frame.spot.x + gw * 0.5f,
-                                      m_frame.spot.y + gh * 0.5f);
+        draw_scaling_frame(graphics, *m_game_image, m_frame);
         return;
     }
     m_text_1->draw(graphics);

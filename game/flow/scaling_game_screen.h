@@ -52,6 +52,10 @@ struct ScalingBox {
     int height() const { return bottom - top; }
 };
 ScalingFrame scaling_frame(int picture_width, int picture_height, const ScalingBox& box, float progress);
+// Draws the picture as the frame places it. The scale has no turn, so a stretch into
+// the frame's rectangle (corners rounded to whole pixels) draws it: as fast as any
+// stretched draw, where a general transform costs about three times as much.
+void draw_scaling_frame(fw::Graphics& graphics, fw::Image& picture, const ScalingFrame& frame);
 
 class ScalingGameScreen : public BasicScreen {
 public:
