@@ -9,6 +9,8 @@
 #include "game/flow/records_screens.h"
 #include "game/flow/scaling_game_screen.h"
 #include "game/flow/table_layout.h"
+#include "game/flow/tip_button.h"
+#include "game/logic/game/game.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/shell/game_screen_system.h"
@@ -489,6 +491,51 @@ TEST_F(ScalingFixture, by_click_the_level_ends_only_on_the_click_at_the_end)
     EXPECT_EQ(1, notified);
     app->step();
     EXPECT_FALSE(on_stack(screen.get()));
+}
+
+// A press on the tip button uses the tip, unless the tip is not charged and buying is on:
+// then it offers to buy one. Without buying the charge changes nothing. (One skin per
+// test: the skin's values are kept for the process's property tree.)
+struct TipButtonFixture : FlowFixture {
+    struct Press {
+        float charge;
+        bool offers;
+    };
+    void check(const char* tip_buy, bool need, std::initializer_list<Press> presses)
+    {
+        write("data/common_skin.xml",
+              std::string("<menu><game") + (tip_buy ? std::string(" tip_buy=\"") + tip_buy + "\"" : "") + "/></menu>");
+        start_game();
+        EXPECT_EQ(need, GameTipButton::tip_buy_need());
+        for (const Press& p : presses) {
+            korvo::game::logic::Game game;
+            game.set_tip_progress(p.charge);
+            korvo::engine::Control hud;
+            int used = 0;
+            GameTipButton button(&hud, "menu/game/interface/tip", [&game] { return &game; });
+            button.set_on_press([&] { ++used; });
+            button.on_press();
+            app->step();
+            EXPECT_EQ(p.offers, count_on_stack<TipBuyScreen>() == 1) << p.charge;
+            EXPECT_EQ(p.offers ? 0 : 1, used) << p.charge;
+            if (p.offers) {
+                screens->top()->close();
+                app->step();
+            }
+        }
+    }
+};
+
+TEST_F(TipButtonFixture, without_tip_buying_every_press_uses_the_tip)
+{
+    check(nullptr, false, {{0.5f, false}, {1.0f, false}});
+}
+
+TEST_F(TipButtonFixture, with_tip_buying_off_every_press_uses_the_tip) { check("false", false, {{0.2f, false}}); }
+
+TEST_F(TipButtonFixture, with_tip_buying_on_an_uncharged_tip_is_offered_for_sale)
+{
+    check("true", true, {{0.2f, true}, {0.999f, true}, {1.0f, false}});
 }
 
 } // namespace
