@@ -10,6 +10,8 @@
 #include "game/flow/scaling_game_screen.h"
 #include "game/flow/table_layout.h"
 #include "game/flow/tip_button.h"
+#include "game/Core/campaign/results.h"
+#include "game/Core/campaign/session.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
@@ -491,6 +493,81 @@ TEST_F(ScalingFixture, by_click_the_level_ends_only_on_the_click_at_the_end)
     EXPECT_EQ(1, notified);
     app->step();
     EXPECT_FALSE(on_stack(screen.get()));
+}
+
+// Ten best of twelve, highest first, equal scores in the order they were stored; each
+// row steps by its column's offset.
+TEST_F(FlowFixture, the_level_records_show_the_ten_best_in_their_columns)
+{
+    write("data/skin_en.xml", "<menu><LevelRecordsScreen><name position=\"300,200\" offset=\"0,30\"/>"
+                              "<score position=\"640,200\" offset=\"5,30\"/></LevelRecordsScreen></menu>");
+    start_game();
+    korvo::game::core::Session& session = session_controller()->session();
+    const korvo::StrDup level("2/3");
+    const int scores[] = {50, 120, -7, 300, 120, 10, 20, 30, 40, 60, 70, 5};
+    int n = 0;
+    for (int score : scores)
+        session.results_manager().add(std::make_shared<korvo::game::core::ScoreLevelResult>(
+            korvo::StrDup(("p" + std::to_string(n++)).c_str()), level, score));
+    session.results_manager().add(
+        std::make_shared<korvo::game::core::ScoreLevelResult>(korvo::StrDup("other"), korvo::StrDup("2/4"), 999));
+
+    auto records = create_level_records_screen(level);
+    const auto rows = records->rows();
+    ASSERT_EQ(10u, rows.size());
+    const wchar_t* expected[][2] = {{L"p3", L"300"}, {L"p1", L"120"}, {L"p4", L"120"}, {L"p10", L"70"},
+                                    {L"p9", L"60"},  {L"p0", L"50"},  {L"p8", L"40"},  {L"p7", L"30"},
+                                    {L"p6", L"20"},  {L"p5", L"10"}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(expected[i][0], rows[i].name) << i;
+        EXPECT_EQ(expected[i][1], rows[i].score) << i;
+    }
+    EXPECT_EQ(300, records->name_position(2).x);
+    EXPECT_EQ(260, records->name_position(2).y);
+    EXPECT_EQ(650, records->score_position(2).x);
+    EXPECT_EQ(260, records->score_position(2).y);
+}
+
+TEST_F(FlowFixture, an_empty_best_results_table_disables_clearing)
+{
+    start_game();
+    korvo::game::core::Session& session = session_controller()->session();
+    session.clear_results();
+    auto best = create_best_results_screen(&session);
+    EXPECT_TRUE(best->rows().empty());
+    EXPECT_FALSE(best->clear_enabled());
+}
+
+// Clearing asks first; once confirmed the table holds the campaign skin's defaults only
+// (none in this headless game) and is shown afresh when the results screen is back on top.
+TEST_F(FlowFixture, clearing_the_best_results_goes_back_to_the_defaults)
+{
+    start_game();
+    korvo::game::core::Session& session = session_controller()->session();
+    session.clear_results();
+    for (int score : {900, 30})
+        session.add_game_score({"Ann", std::make_shared<korvo::game::core::GameScoreResult>(score)});
+    auto best = create_best_results_screen(&session);
+    push_screen(best);
+    app->step();
+    ASSERT_EQ(2u, best->rows().size());
+    EXPECT_EQ(L"900", best->rows()[0].score);
+    EXPECT_TRUE(best->clear_enabled());
+
+    best->click("clear");
+    app->step();
+    ASSERT_NE(nullptr, dynamic_cast<ConfirmRemoveResultsScreen*>(screens->top().get()));
+    press(key_escape);
+    EXPECT_EQ(best, screens->top());
+    EXPECT_EQ(2u, best->rows().size()) << "cancelled: nothing cleared";
+
+    best->click("clear");
+    app->step();
+    press(key_enter);
+    EXPECT_EQ(best, screens->top());
+    EXPECT_EQ(session.best_results(table_rows_max).size(), best->rows().size());
+    for (const auto& row : best->rows())
+        EXPECT_NE(L"Ann", row.name);
 }
 
 // A press on the tip button uses the tip, unless the tip is not charged and buying is on:
