@@ -56,6 +56,17 @@ void BM_StretchedDraw(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ScalingFrame)->Arg(0)->Arg(50)->Arg(100);
-BENCHMARK(BM_StretchedDraw)->Arg(0)->Arg(50)->Arg(100);
-BENCHMARK_MAIN();
+// Each pair runs side by side, after a warm-up of the reference, so that neither side
+// pays alone for a cold cache or a clock that has not risen yet.
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("warm_up", BM_StretchedDraw)->Arg(0);
+    for (int progress : {0, 50, 100}) {
+        benchmark::RegisterBenchmark("BM_ScalingFrame", BM_ScalingFrame)->Arg(progress);
+        benchmark::RegisterBenchmark("BM_StretchedDraw", BM_StretchedDraw)->Arg(progress);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
