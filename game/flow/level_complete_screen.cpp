@@ -82,6 +82,18 @@ std::wstring LevelCompleteScreen::top_rank_text() const
     return skin && key ? skin->text(*key) : std::wstring();
 }
 
+LevelCompleteScreen::RowPoints LevelCompleteScreen::bonus_row_points(int row)
+{
+    const engine::Skin* skin = engine::skin();
+    if (!skin)
+        return {};
+    const std::string table = root + "/table_bonuses";
+    const math::Dimensions2<int> interval = skin->dimensions(table + "/strings_interval");
+    const math::Point2<int> step{interval.x, interval.y};
+    return {table_row_point(skin->position(table + "/column0"), step, row),
+            table_row_point(skin->position(table + "/column1"), step, row)};
+}
+
 void LevelCompleteScreen::on_records()
 {
     if (!no_change_queued(*this))
@@ -122,17 +134,10 @@ void LevelCompleteScreen::on_screen_control_draw(fw::Graphics& graphics)
     const std::string table = root + "/table_bonuses";
     draw_label(graphics, table + "/title", table + "/title", table + "/title");
     graphics.SetFont(skin->font_by_node(table));
-    if (!m_bonus_rows.empty()) {
-        const math::Dimensions2<int> interval = skin->dimensions(table + "/strings_interval");
-        const math::Point2<int> step{interval.x, interval.y};
-        const math::Point2<int> text_first = skin->position(table + "/column0");
-        const math::Point2<int> value_first = skin->position(table + "/column1");
-        for (int i = 0; i < int(m_bonus_rows.size()); ++i) {
-            const math::Point2<int> text_at = table_row_point(text_first, step, i);
-            const math::Point2<int> value_at = table_row_point(value_first, step, i);
-            graphics.DrawString(m_bonus_rows[std::size_t(i)].text, text_at.x, text_at.y);
-            graphics.DrawString(std::to_wstring(m_bonus_rows[std::size_t(i)].value), value_at.x, value_at.y);
-        }
+    for (int i = 0; i < int(m_bonus_rows.size()); ++i) {
+        const RowPoints at = bonus_row_points(i);
+        graphics.DrawString(m_bonus_rows[std::size_t(i)].text, at.text.x, at.text.y);
+        graphics.DrawString(std::to_wstring(m_bonus_rows[std::size_t(i)].value), at.value.x, at.value.y);
     }
 
     if (m_result_known) {

@@ -13,6 +13,7 @@
 //   push_modal_screen(screen);
 #include "flow_dialogs.h"
 
+#include "k/math/vector2.h"
 #include "k/str_dup.h"
 
 #include <functional>
@@ -54,6 +55,12 @@ public:
     bool result_known() const { return m_result_known; }
     // The rank text shown now (empty when none).
     std::wstring top_rank_text() const;
+    // Where row i's text and value are drawn: the columns' positions plus i times the
+    // skin's "strings_interval".
+    struct RowPoints {
+        math::Point2<int> text, value;
+    };
+    static RowPoints bonus_row_points(int row);
 
 private:
     void draw_label(fw::Graphics& graphics, const std::string& font_node, const std::string& text_node,

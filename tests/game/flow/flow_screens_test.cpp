@@ -303,6 +303,41 @@ TEST_F(FlowFixture, a_confirmed_restart_from_the_results_removes_both_screens_an
     EXPECT_EQ(depth, screens->stack().size());
 }
 
+// The skin's interval steps every row in x as well as in y: a vertical table and a
+// horizontal one from the same columns.
+struct BonusRowsFixture : FlowFixture {
+    void layout(const char* interval)
+    {
+        write("data/skin_en.xml", std::string("<menu><LevelCompleteScreen><table_bonuses>"
+                                              "<column0 position=\"40,108\"/><column1 position=\"320,108\"/>"
+                                              "<strings_interval dimensions=\"") +
+                                      interval + "\"/></table_bonuses></LevelCompleteScreen></menu>");
+        start_game();
+    }
+    void expect_row(int row, int text_x, int text_y, int value_x, int value_y)
+    {
+        const auto at = LevelCompleteScreen::bonus_row_points(row);
+        EXPECT_EQ(text_x, at.text.x) << row;
+        EXPECT_EQ(text_y, at.text.y) << row;
+        EXPECT_EQ(value_x, at.value.x) << row;
+        EXPECT_EQ(value_y, at.value.y) << row;
+    }
+};
+
+TEST_F(BonusRowsFixture, an_interval_down_makes_a_vertical_table)
+{
+    layout("0,30");
+    expect_row(0, 40, 108, 320, 108);
+    expect_row(2, 40, 168, 320, 168);
+}
+
+TEST_F(BonusRowsFixture, an_interval_across_makes_a_horizontal_table)
+{
+    layout("200,0");
+    expect_row(1, 240, 108, 520, 108);
+    expect_row(2, 440, 108, 720, 108);
+}
+
 TEST(TopRank, only_places_one_to_ten_have_a_text)
 {
     const struct {
