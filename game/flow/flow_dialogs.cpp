@@ -1,0 +1,291 @@
+// The small modal screens over a level.
+#include "flow_dialogs.h"
+
+#include "any_key_control.h"
+
+#include "engine/gui/screen_control.h"
+#include "engine/gui/skin.h"
+#include "engine/gui/text_button.h"
+#include "game/Core/campaign/campaign_progress.h"
+#include "game/Core/campaign/session.h"
+#include "game/logic/game/game.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/session_controller.h"
+#include "k/log.h"
+#include "k/substitute.h"
+
+namespace korvo::game::gui {
+
+namespace {
+
+// The score kind of the current level in the player's progress.
+constexpr std::int32_t score_kind_level = 0;
+// The score event of a bought tip: the level's score and both running totals lose it.
+constexpr std::int32_t score_event_tip_bought = 6;
+
+void set_low_cpu(bool on)
+{
+    if (GameApp* app = game_app())
+        app->set_low_cpu_mode(on ? 1 : 0);
+}
+
+} // namespace
+
+// ---- FlowDialogScreen ----
+
+FlowDialogScreen::FlowDialogScreen(const std::string& skin_path) : ModalScreenWithText(skin_path) {}
+
+FlowDialogScreen::~FlowDialogScreen() = default;
+
+engine::ImageTextPushButton& FlowDialogScreen::add_button(const std::string& name, std::function<void()> on_click)
+{
+    Button entry{name, std::make_unique<engine::ImageTextPushButton>(&control(), dialog_skin_path() + "/" + name),
+                 std::move(on_click)};
+    engine::ImageTextPushButton& button = *entry.control;
+    const std::size_t index = m_buttons.size();
+    button.set_on_click([this, index] {
+        if (m_buttons[index].on_click)
+            m_buttons[index].on_click();
+    });
+    m_buttons.push_back(std::move(entry));
+    return button;
+}
+
+engine::ImageTextPushButton* FlowDialogScreen::button(const std::string& name) const
+{
+    for (const Button& entry : m_buttons)
+        if (entry.name == name)
+            return entry.control.get();
+    return nullptr;
+}
+
+void FlowDialogScreen::click(const std::string& name)
+{
+    for (const Button& entry : m_buttons)
+        if (entry.name == name && entry.control->is_enabled() && entry.on_click)
+            entry.on_click();
+}
+
+bool FlowDialogScreen::take_answer()
+{
+    if (m_answered)
+        return false;
+    m_answered = true;
+    return true;
+}
+
+// ---- GameBreakScreen ----
+
+GameBreakScreen::GameBreakScreen() : FlowDialogScreen(node)
+{
+    add_button("continue", [this] { on_button(id_continue); });
+    add_button("options", [this] { on_button(id_options); });
+    add_button("exit", [this] { on_button(id_exit); });
+}
+
+// No test of being on top: the base hides the dialog (and so its buttons) while it is
+// covered, and the raiser's notify pops it before it acts.
+void GameBreakScreen::on_button(ButtonId id)
+{
+    if (m_notify)
+        m_notify(id);
+}
+
+std::shared_ptr<GameBreakScreen> create_game_break_screen() { return std::make_shared<GameBreakScreen>(); }
+
+// ---- MissionFailedScreen ----
+
+MissionFailedScreen::MissionFailedScreen() : FlowDialogScreen(node)
+{
+    add_button("restart", [this] { on_button(id_restart); });
+}
+
+void MissionFailedScreen::on_button(ButtonId id)
+{
+    if (m_notify)
+        m_notify(id);
+}
+
+std::shared_ptr<MissionFailedScreen> create_mission_failed_screen()
+{
+    return std::make_shared<MissionFailedScreen>();
+}
+
+// ---- GamePauseScreen ----
+
+GamePauseScreen::GamePauseScreen() : FlowDialogScreen(node), m_any_key(std::make_unique<AnyKeyControl>(&control()))
+{
+    m_any_key->cover_parent();
+    m_any_key->set_notify([this] { on_any_key(); });
+}
+
+GamePauseScreen::~GamePauseScreen() = default;
+
+void GamePauseScreen::on_resources_ready()
+{
+    FlowDialogScreen::on_resources_ready();
+    // The background may have given the root its size only now.
+    m_any_key->cover_parent();
+}
+
+void GamePauseScreen::on_any_key()
+{
+    if (is_top())
+        m_close_requested = true;
+}
+
+void GamePauseScreen::on_calculate()
+{
+    FlowDialogScreen::on_calculate();
+    if (!m_close_requested || !take_answer())
+        return;
+    close();
+    if (m_notify)
+        m_notify();
+}
+
+void GamePauseScreen::on_show_effect_finished()
+{
+    if (is_active())
+        set_low_cpu(true);
+}
+
+void GamePauseScreen::on_deactivated()
+{
+    FlowDialogScreen::on_deactivated();
+    set_low_cpu(false);
+}
+
+std::shared_ptr<GamePauseScreen> create_game_pause_screen() { return std::make_shared<GamePauseScreen>(); }
+
+// ---- ConfirmLevelRestartScreen ----
+
+ConfirmLevelRestartScreen::ConfirmLevelRestartScreen(LevelRestarter* desktop)
+    : FlowDialogScreen(node), m_desktop(desktop)
+{
+    add_button("ok", [this] { on_forward(); });
+    add_button("cancel", [this] { on_escape(); });
+}
+
+void ConfirmLevelRestartScreen::on_forward()
+{
+    if (!take_answer())
+        return;
+    // The notify may let go of this dialog's raiser: keep what runs after it.
+    const std::function<void()> notify = m_notify;
+    LevelRestarter* desktop = m_desktop;
+    close();
+    if (notify)
+        notify();
+    if (soft_check(desktop != nullptr, "m_desktop"))
+        desktop->restart_level();
+}
+
+void ConfirmLevelRestartScreen::on_escape()
+{
+    if (take_answer())
+        close();
+}
+
+std::shared_ptr<ConfirmLevelRestartScreen> create_confirm_level_restart_screen(LevelRestarter* desktop)
+{
+    return std::make_shared<ConfirmLevelRestartScreen>(desktop);
+}
+
+// ---- ConfirmTakeObjScreen ----
+
+ConfirmTakeObjScreen::ConfirmTakeObjScreen(logic::GamePacketSender* sender) : FlowDialogScreen(node), m_sender(sender)
+{
+    add_button("ok", [this] { on_forward(); });
+    add_button("cancel", [this] { on_escape(); });
+}
+
+void ConfirmTakeObjScreen::answer(bool take)
+{
+    if (!take_answer())
+        return;
+    logic::GamePacketSender* sender = m_sender;
+    if (!sender)
+        if (SessionControllerBase* controller = session_controller())
+            sender = &controller->session().packet_sender();
+    if (soft_check(sender != nullptr, "packet_sender()"))
+        sender->send_packet(logic::GameAction(logic::game_action_confirm_take_answer,
+                                              std::make_shared<logic::GameActionData_Bool>(take)));
+    close();
+}
+
+std::shared_ptr<ConfirmTakeObjScreen> create_confirm_take_obj_screen(logic::GamePacketSender* sender)
+{
+    return std::make_shared<ConfirmTakeObjScreen>(sender);
+}
+
+// ---- TipBuyScreen ----
+
+TipBuyScreen::TipBuyScreen(logic::Game& game, core::CampaignProgressBase* progress)
+    : FlowDialogScreen(node), m_game(game), m_progress(progress), m_price(game.tip_price_curr())
+{
+    add_button("ok", [this] { on_forward(); });
+    add_button("cancel", [this] { on_escape(); });
+    if (const engine::Skin* skin = engine::skin()) {
+        TextSubstitutions subs;
+        subs.set(L"%cost%", m_price);
+        set_text(skin->text_format(std::string(node) + "/@text", subs));
+    }
+    button("ok")->set_enabled(level_score() >= m_price);
+}
+
+void TipBuyScreen::on_resources_ready()
+{
+    FlowDialogScreen::on_resources_ready();
+    button("ok")->set_enabled(level_score() >= m_price);
+}
+
+int TipBuyScreen::level_score() const
+{
+    return soft_check(m_progress != nullptr, "m_campaign_player") ? m_progress->score(score_kind_level) : 0;
+}
+
+void TipBuyScreen::on_forward()
+{
+    if (!take_answer())
+        return;
+    const int price = m_game.tip_price_curr();
+    if (m_progress && level_score() >= price) {
+        m_progress->dec_score(price, score_event_tip_bought);
+        m_game.add_tip_progress(1.0f);
+    }
+    close();
+}
+
+void TipBuyScreen::on_escape()
+{
+    if (take_answer())
+        close();
+}
+
+// ---- ShifterNeedShuffleScreen ----
+
+ShifterNeedShuffleScreen::ShifterNeedShuffleScreen() : FlowDialogScreen(node)
+{
+    add_button("ok", [this] { on_forward(); });
+}
+
+void ShifterNeedShuffleScreen::on_forward()
+{
+    if (!take_answer())
+        return;
+    const std::function<void()> notify = m_notify;
+    close();
+    if (notify)
+        notify();
+}
+
+std::shared_ptr<ShifterNeedShuffleScreen> create_shifter_need_shuffle_screen()
+{
+    return std::make_shared<ShifterNeedShuffleScreen>();
+}
+
+} // namespace korvo::game::gui
