@@ -10,9 +10,7 @@
 //
 // The pictures are taken by the level's screen before this screen is made and handed
 // over as data: this screen knows nothing of the level.
-// The level logic's accelerated movement: the one of the two copies named lib::Movement
-// in the tree that can be linked together with the logic (see the note in the .cpp).
-#include "game/logic/persons/movement.h"
+#include "game/lib/movement.h"
 #include "game/shell/game_screens.h"
 
 #include "k/math/vector2.h"
