@@ -45,4 +45,13 @@ void register_flow_screens(const FlowScreenRegistrar& registrar)
     });
 }
 
+void install_flow_screens()
+{
+    register_flow_screens([](const std::string& name, FlowScreenMaker maker) {
+        register_named_screen(name, [maker](const ScreenRequest& request) {
+            return maker(FlowScreenRequest{request.on_button, request.text});
+        });
+    });
+}
+
 } // namespace korvo::game::gui

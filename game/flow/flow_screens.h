@@ -1,18 +1,14 @@
 #pragma once
-// The screens around a level as the screen factory asks for them by name. The shell's
-// factory cannot see this layer, so the program hands this registration a function
-// that files each maker under its name (the factory's own registration):
+// The screens around a level as the screen factory asks for them by name. The program
+// files them with the shell's factory once at start-up (install_flow_screens); a test
+// may hand register_flow_screens a registrar of its own.
 //
-//   register_flow_screens([](const std::string& name, FlowScreenMaker maker) {
-//       register_named_screen(name, [maker](const ScreenRequest& r) {
-//           return maker({r.on_button, r.text});
-//       });
-//   });
-//
-// Every maker reports the pressed button through on_button with the shared ids below.
+// Every maker reports the pressed button through on_button with the factory's ids.
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "game/shell/screen_factory.h"
 
 namespace korvo::screens {
 class Screen;
@@ -21,9 +17,9 @@ class Screen;
 namespace korvo::game::gui {
 
 enum FlowButton : int {
-    flow_button_continue = 0, // also: yes, restart, OK
-    flow_button_options = 1,
-    flow_button_exit = 2,     // also: no, cancel
+    flow_button_continue = named_button_continue, // also: yes, restart, OK
+    flow_button_options = named_button_options,
+    flow_button_exit = named_button_exit,         // also: no, cancel
 };
 
 struct FlowScreenRequest {
@@ -39,5 +35,7 @@ using FlowScreenRegistrar = std::function<void(const std::string& name, FlowScre
 // confirmation and the message need the level itself and are made directly
 // (create_confirm_level_restart_screen, create_game_message_screen).
 void register_flow_screens(const FlowScreenRegistrar& registrar);
+// The same with the shell's factory (register_named_screen).
+void install_flow_screens();
 
 } // namespace korvo::game::gui
