@@ -23,4 +23,17 @@ std::vector<int> random_sample(int n, int k, Random& random)
     return taken;
 }
 
+math::Point2F random_offscreen_point(float width, float height)
+{
+    const math::Point2F corners[4] = {{-width / 2.f, -height / 2.f},
+                                      {1024.f + width / 2.f, -height / 2.f},
+                                      {1024.f + width / 2.f, 768.f + height / 2.f},
+                                      {-width / 2.f, 768.f + height / 2.f}};
+    const int side = korvo::rand() % 3;
+    const math::Point2F from = corners[side], to = corners[side + 1];
+    const float length = math::length(to - from);
+    const float along = static_cast<float>(korvo::rand()) / static_cast<float>(Random::max) * length;
+    return length > 0.f ? from + (to - from) * (along / length) : from;
+}
+
 } // namespace korvo::game

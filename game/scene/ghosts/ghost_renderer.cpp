@@ -47,7 +47,7 @@ void play(const char* sound) { engine::play_sound_file(sound, false, false); }
 int GhostRenderer::bar_slide() { return g_bar_slide; }
 void GhostRenderer::reset_bar_slide() { g_bar_slide = bar_slide_start; }
 
-GhostRenderer::GhostRenderer(GameInterface& desktop, GhostRendererHost& host, std::shared_ptr<Ghost> ghost)
+GhostRenderer::GhostRenderer(GameInterface& desktop, SceneDesktop& host, std::shared_ptr<Ghost> ghost)
     : BasicGameRenderer(desktop, foreground_plane, levels_drawing::ghost), m_host(host), m_ghost(std::move(ghost))
 {
     const math::RectI area = m_host.free_rect();

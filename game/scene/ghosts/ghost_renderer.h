@@ -8,25 +8,11 @@
 
 #include "game/gui/images_cache.h"
 #include "game/scene/ghosts/ghost.h"
+#include "game/scene/scene_desktop.h"
 #include "game/scene/renderers.h"
 #include "k/math/rect.h"
 
 namespace korvo::game::gui {
-
-// What the big ghost needs of the level's desktop beside the ghost's own clock.
-class GhostRendererHost : public GhostOwner {
-public:
-    // The part of the window the scene shows.
-    virtual math::RectI free_rect() const = 0;
-    // A hit was made now.
-    virtual void note_ghost_hit() = 0;
-    // The current player's play time grows by dt.
-    virtual void add_player_play_time(float dt) = 0;
-    // Clicks on the level's objects are off while any big ghost lives: each ghost blocks
-    // once and unblocks once, and the host counts them.
-    virtual void block_clicks_on_objs() = 0;
-    virtual void unblock_clicks_on_objs() = 0;
-};
 
 class GhostRenderer : public BasicGameRenderer {
 public:
@@ -35,7 +21,7 @@ public:
     static constexpr const char* bar_background_path = "data/Gui/Images/ghost_life_background";
     static constexpr const char* skin_node = "menu/game/interface/fouls/ghost_big";
 
-    GhostRenderer(GameInterface& desktop, GhostRendererHost& host, std::shared_ptr<Ghost> ghost);
+    GhostRenderer(GameInterface& desktop, SceneDesktop& host, std::shared_ptr<Ghost> ghost);
     ~GhostRenderer() override;
 
     bool expired() const override { return m_ghost->finished(); }
@@ -57,7 +43,7 @@ public:
     static void reset_bar_slide();
 
 private:
-    GhostRendererHost& m_host;
+    SceneDesktop& m_host;
     std::shared_ptr<Ghost> m_ghost;
     float m_life = 1.f;
     float m_speed_factor = 1.f;

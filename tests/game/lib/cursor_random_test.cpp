@@ -102,4 +102,20 @@ TEST(TooltipFit, OneAxis)
     EXPECT_EQ(1, count_of(log.text(), "EXPECT: tooltip_size <= fit_size"));
 }
 
+TEST(RandomOffscreenPoint, LiesJustOutsideTheScreenOnTheTopRightOrBottomEdge)
+{
+    lib::test::SeededGlobalRandom seed(12);
+    std::set<int> sides;
+    for (int i = 0; i < 300; ++i) {
+        const korvo::math::Point2F p = korvo::game::random_offscreen_point(40.f, 20.f);
+        const bool top = p.y == -10.f && p.x >= -20.f && p.x <= 1044.f;
+        const bool right = p.x == 1044.f && p.y >= -10.f && p.y <= 778.f;
+        const bool bottom = p.y == 778.f && p.x >= -20.f && p.x <= 1044.f;
+        ASSERT_TRUE(top || right || bottom) << p.x << "," << p.y;
+        EXPECT_FALSE(p.x == -20.f && p.y > -10.f && p.y < 778.f) << "never on the left side";
+        sides.insert(top ? 0 : right ? 1 : 2);
+    }
+    EXPECT_EQ(sides.size(), 3u);
+}
+
 } // namespace

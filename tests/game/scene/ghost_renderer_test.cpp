@@ -17,11 +17,13 @@ namespace {
 namespace gui = korvo::game::gui;
 using korvo::math::Point2F;
 
-struct Host : gui::GhostRendererHost {
+struct Host : gui::SceneDesktop {
     float game_time() const override { return now; }
     float step_seconds() const override { return 0.01f; }
     void send_packet(const korvo::game::logic::GameAction&) override {}
     korvo::math::RectI free_rect() const override { return {0, 0, 800, 600}; }
+    korvo::math::Point2I cursor_pos() const override { return {0, 0}; }
+    std::optional<korvo::math::RectI> tip_button_rect() const override { return std::nullopt; }
     void note_ghost_hit() override { ++hits; }
     void add_player_play_time(float dt) override { play_time += dt; }
     void block_clicks_on_objs() override { ++blocked; }
