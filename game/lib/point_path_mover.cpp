@@ -4,6 +4,27 @@
 
 namespace korvo::game::lib {
 
+void add_arc_length_keys(g::CubicInterpolator<math::Vector2F>& waypoints, float step,
+                         g::CubicInterpolator<math::Vector2F>& path)
+{
+    const auto keys = waypoints.keys();
+    float key_time = 0;
+    for (std::size_t k = 1; k < keys.size(); ++k) {
+        math::Point2F last = keys[k - 1].value;
+        float length = 0;
+        if (step > 0)
+            for (float t = keys[k - 1].time + step; t < keys[k].time; t += step) {
+                // Every sample lies in segment k: no search for it.
+                const math::Point2F sample = waypoints.value_in_segment(k, t);
+                length += math::length(sample - last);
+                last = sample;
+            }
+        length += math::length(keys[k].value - last);
+        key_time += length;
+        path.add_key(keys[k].value, key_time);
+    }
+}
+
 PointPathMover::PointPathMover(float sampling_step, Random* random)
     : m_random(random ? *random : Random::global()), m_sampling_step(sampling_step)
 {
@@ -65,22 +86,7 @@ void PointPathMover::build_path()
     const float step = std::max(time / 100000.0f, m_sampling_step * m_speed * 0.25f);
     // The keys' times become the lengths of the curved segments between them.
     m_path.add_key(m_position, 0);
-    const auto keys = waypoints.keys();
-    float key_time = 0;
-    for (std::size_t k = 1; k < keys.size(); ++k) {
-        math::Point2F last = keys[k - 1].value;
-        float length = 0;
-        if (step > 0)
-            for (float t = keys[k - 1].time + step; t < keys[k].time; t += step) {
-                // Every sample lies in segment k: no search for it.
-                const math::Point2F sample = waypoints.value_in_segment(k, t);
-                length += math::length(sample - last);
-                last = sample;
-            }
-        length += math::length(keys[k].value - last);
-        key_time += length;
-        m_path.add_key(keys[k].value, key_time);
-    }
+    add_arc_length_keys(waypoints, step, m_path);
 }
 
 void PointPathMover::update(float dt)

@@ -9,6 +9,12 @@
 
 namespace korvo::game::lib {
 
+// Adds to `path` the waypoints after the first, timed by the length of the curve through
+// them (sampled every `step` of the waypoints' own time), so that a speed along `path`
+// is in pixels per second along the curve. `path` already holds the first point at 0.
+void add_arc_length_keys(g::CubicInterpolator<math::Vector2F>& waypoints, float step,
+                         g::CubicInterpolator<math::Vector2F>& path);
+
 class PointPathMover {
 public:
     // The sampling step is a time in seconds (the logic step's length): it sets how

@@ -1,6 +1,7 @@
 #include "game/menu/campaign_manager.h"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -281,27 +282,25 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
 
     gui::ScreenSystem* game_screens() const { return gui::screen_system(); }
 
+    // A notify that reaches the runner while it lives and does nothing after: the screens
+    // it opened may outlive it.
+    template <class Call>
+    std::function<void()> while_alive(Call call)
+    {
+        return [self = weak_from_this(), call] {
+            if (auto impl = self.lock())
+                std::invoke(call, *impl);
+        };
+    }
+
     std::shared_ptr<gui::GameScreenData> make_game_screen_data(const core::LevelActionID& id, const std::string& fname)
     {
         auto level = std::make_shared<gui::LevelPath>(gui::LevelPath{id, core::level_file_path(fname), fname});
         auto data = std::make_shared<gui::GameScreenData>(std::move(level));
-        std::weak_ptr<Impl> self = weak_from_this();
-        data->set_level_complete_notify([self] {
-            if (auto impl = self.lock())
-                impl->on_game_level_complete();
-        });
-        data->set_level_failed_notify([self] {
-            if (auto impl = self.lock())
-                impl->on_game_level_failed();
-        });
-        data->set_leave_notify([self] {
-            if (auto impl = self.lock())
-                impl->on_game_level_continue();
-        });
-        data->set_back_to_campaign_notify([self] {
-            if (auto impl = self.lock())
-                impl->back_to_campaign(true);
-        });
+        data->set_level_complete_notify(while_alive(&Impl::on_game_level_complete));
+        data->set_level_failed_notify(while_alive(&Impl::on_game_level_failed));
+        data->set_leave_notify(while_alive(&Impl::on_game_level_continue));
+        data->set_back_to_campaign_notify(while_alive([](Impl& impl) { impl.back_to_campaign(true); }));
         return data;
     }
 

@@ -174,26 +174,12 @@ void Ghost::make_path()
         previous = next;
     }
     m_path.add_key(m_position, 0.f);
-    const auto& keys = waypoints.keys();
-    if (keys.size() < 2)
+    if (waypoints.size() < 2)
         return;
-    const float step = std::max(m_owner.step_seconds(), (keys.back().time - keys.front().time) / 100000.f);
+    const float step = std::max(m_owner.step_seconds(), (waypoints.keys().back().time - waypoints.keys().front().time) / 100000.f);
     // The same points, timed by the length of the curve between them, so that the speed
     // is in pixels per second along it.
-    float key_time = 0.f;
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        math::Point2F last = keys[i - 1].value;
-        float length = 0.f;
-        if (step > 0.f)
-            for (float t = keys[i - 1].time + step; t < keys[i].time; t += step) {
-                const math::Point2F sample = waypoints.value_in_segment(i, t);
-                length += math::length(sample - last);
-                last = sample;
-            }
-        length += math::length(keys[i].value - last);
-        key_time += length;
-        m_path.add_key(keys[i].value, key_time);
-    }
+    lib::add_arc_length_keys(waypoints, step, m_path);
 }
 
 bool Ghost::resting() const { return m_rest_start <= m_owner.game_time(); }

@@ -87,6 +87,17 @@ struct CampaignFixture : ::testing::Test {
     }
 
     core::Session& session() { return controller->session(); }
+    // Plays the first level's two games through, so that the others open.
+    void finish_first_level()
+    {
+        CampaignManager runner(*controller);
+        runner.start_level(StrDup("0;0"));
+        for (int game = 0; game < 2; ++game) {
+            const auto level = levels_built.back();
+            level->level_complete_notify()();
+            level->leave_notify()();
+        }
+    }
     core::CampaignProgressBase& progress() { return *session().current_player()->campaign_progress(); }
     std::size_t screens_queued() const { return system.future_stack().size(); }
 };
@@ -165,15 +176,7 @@ TEST_F(CampaignFixture, AFailedMissionKeepsTheActionAndAnEmptyIdStartsNothing)
 
 TEST_F(CampaignFixture, AScreenNobodyBuildsIsLoggedAndItsActionStaysCurrent)
 {
-    // Finish the first level so that the one with the animation opens.
-    {
-        CampaignManager runner(*controller);
-        runner.start_level(StrDup("0;0"));
-        for (std::size_t i = 0; i < 2; ++i) {
-            levels_built[i]->level_complete_notify()();
-            levels_built[i]->leave_notify()();
-        }
-    }
+    finish_first_level();
     CampaignManager runner(*controller);
     korvo::test::LogCapture log;
     const StrDup level("0;2");
@@ -189,14 +192,7 @@ TEST_F(CampaignFixture, AScreenNobodyBuildsIsLoggedAndItsActionStaysCurrent)
 
 TEST_F(CampaignFixture, StartingAnotherLevelDropsWhatWasAnnouncedForTheLastOne)
 {
-    {
-        CampaignManager runner(*controller);
-        runner.start_level(StrDup("0;0"));
-        for (std::size_t i = 0; i < 2; ++i) {
-            levels_built[i]->level_complete_notify()();
-            levels_built[i]->leave_notify()();
-        }
-    }
+    finish_first_level();
     CampaignManager runner(*controller);
     runner.start_level(StrDup("0;2"));
     ASSERT_EQ(runner.background_creator().entries().size(), 1u);
