@@ -9,6 +9,10 @@
 #include "k/math/rect.h"
 #include "k/math/vector2.h"
 
+namespace korvo::game {
+class CursorManager;
+}
+
 namespace korvo::game::gui {
 
 class SceneDesktop : public GhostOwner {
@@ -27,6 +31,10 @@ public:
     // once and unblocks once, and the desktop counts them.
     virtual void block_clicks_on_objs() = 0;
     virtual void unblock_clicks_on_objs() = 0;
+    // The screen system's cursors, or null.
+    virtual CursorManager* cursor_manager() const = 0;
+    // Moves the mouse pointer to a scene point.
+    virtual void set_mouse_pos(const math::Point2F& scene_point) = 0;
 };
 
 } // namespace korvo::game::gui

@@ -33,6 +33,8 @@ struct Desktop : gui::GameInterfaceDummy, gui::SceneDesktop {
     void send_packet(const logic::GameAction&) override {}
     korvo::math::RectI free_rect() const override { return {0, 0, 1024, 768}; }
     korvo::math::Point2I cursor_pos() const override { return cursor; }
+    korvo::game::CursorManager* cursor_manager() const override { return nullptr; }
+    void set_mouse_pos(const korvo::math::Point2F&) override {}
     std::optional<korvo::math::RectI> tip_button_rect() const override { return korvo::math::RectI{900, 700, 940, 740}; }
     void note_ghost_hit() override {}
     void add_player_play_time(float) override {}

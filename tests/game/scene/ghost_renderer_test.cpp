@@ -23,6 +23,8 @@ struct Host : gui::SceneDesktop {
     void send_packet(const korvo::game::logic::GameAction&) override {}
     korvo::math::RectI free_rect() const override { return {0, 0, 800, 600}; }
     korvo::math::Point2I cursor_pos() const override { return {0, 0}; }
+    korvo::game::CursorManager* cursor_manager() const override { return nullptr; }
+    void set_mouse_pos(const korvo::math::Point2F&) override {}
     std::optional<korvo::math::RectI> tip_button_rect() const override { return std::nullopt; }
     void note_ghost_hit() override { ++hits; }
     void add_player_play_time(float dt) override { play_time += dt; }

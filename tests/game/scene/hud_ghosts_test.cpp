@@ -6,6 +6,7 @@
 #include "engine/properties/property_registry.h"
 #include "game/logic/objects/game_action.h"
 #include "scene_test_support.h"
+#include "skin_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +22,6 @@ struct Clock : gui::GhostOwner {
     void send_packet(const korvo::game::logic::GameAction&) override {}
 };
 
-// The application skin of a file of the test's own, and the previous one back after it.
-struct SkinFile {
-    explicit SkinFile(const std::string& xml) : previous(engine::skin_file())
-    {
-        dir.write_file("skin.xml", xml);
-        selecter->register_property_manager(engine::lang_property_manager_id, "");
-        engine::set_skin_file((dir / "skin.xml").string());
-        engine::create_skin();
-    }
-    ~SkinFile()
-    {
-        engine::destroy_skin();
-        engine::set_skin_file(previous);
-    }
-    std::string previous;
-    korvo::test::TempDir dir;
-    std::shared_ptr<engine::PropertyManagerSelecter> selecter = std::make_shared<engine::PropertyManagerSelecter>();
-    engine::PropertyManagerSelecterGuard guard{selecter};
-};
-
 const char* const fouls_skin = R"(<menu><game><interface>
   <fouls position="10,20" dimensions="200,100" p0="10;20" p1="210;20" p2="210;120">
     <ghost speed_average="40" scale_time="1" wait_time_min="1" wait_time_max="2" num_rows="1" time_animation="1"/>
@@ -49,7 +30,7 @@ const char* const fouls_skin = R"(<menu><game><interface>
 
 TEST(HudGhosts, OnePerFoulLeftAndATakenOneIsNotPutBack)
 {
-    SkinFile skin(fouls_skin);
+    korvo::test::SkinFileScope skin(korvo::test::SkinFileScope::application, fouls_skin);
     korvo::test::SeededRandom seed(3);
     Clock clock;
     gui::HudGhosts crowd(clock);
@@ -67,7 +48,7 @@ TEST(HudGhosts, OnePerFoulLeftAndATakenOneIsNotPutBack)
 
 TEST(HudGhosts, TheyHurryWithTheBadClickLevel)
 {
-    SkinFile skin(fouls_skin);
+    korvo::test::SkinFileScope skin(korvo::test::SkinFileScope::application, fouls_skin);
     Clock clock;
     gui::HudGhosts crowd(clock);
     crowd.update(0.01f, 2, 0.5f);
@@ -80,7 +61,7 @@ TEST(HudGhosts, TheyHurryWithTheBadClickLevel)
 
 TEST(HudGhosts, WithoutTheGhostsSpeedTheCrowdIsOff)
 {
-    SkinFile skin("<menu><game><interface><fouls position=\"1,2\" dimensions=\"3,4\"/></interface></game></menu>");
+    korvo::test::SkinFileScope skin(korvo::test::SkinFileScope::application, "<menu><game><interface><fouls position=\"1,2\" dimensions=\"3,4\"/></interface></game></menu>");
     Clock clock;
     gui::HudGhosts crowd(clock);
     EXPECT_FALSE(crowd.enabled());

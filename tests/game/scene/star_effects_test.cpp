@@ -13,6 +13,7 @@
 #include "game/scene/stars/spot_renderer.h"
 #include "imaging/images/memory_image.h"
 #include "scene_test_support.h"
+#include "skin_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -138,28 +139,9 @@ TEST(OpenObjStars, ContourStarsNeverFlyDownwards)
     EXPECT_EQ(inside, 4);
 }
 
-struct CommonSkinFile {
-    explicit CommonSkinFile(const std::string& xml) : previous(engine::common_skin_file())
-    {
-        dir.write_file("common_skin.xml", xml);
-        selecter->register_property_manager(engine::common_property_manager_id, "");
-        engine::set_common_skin_file((dir / "common_skin.xml").string());
-        engine::create_common_skin();
-    }
-    ~CommonSkinFile()
-    {
-        engine::destroy_common_skin();
-        engine::set_common_skin_file(previous);
-    }
-    std::string previous;
-    korvo::test::TempDir dir;
-    std::shared_ptr<engine::PropertyManagerSelecter> selecter = std::make_shared<engine::PropertyManagerSelecter>();
-    engine::PropertyManagerSelecterGuard guard{selecter};
-};
-
 TEST(Explosion, StarsGrowWithTheScaleAndTheLevelWaitsForThem)
 {
-    CommonSkinFile skin(R"(<menu><coin><explosion star_fname="star.png" num_rows="2" play_time="1.5" stars_num="12"
+    korvo::test::SkinFileScope skin(korvo::test::SkinFileScope::common, R"(<menu><coin><explosion star_fname="star.png" num_rows="2" play_time="1.5" stars_num="12"
         star_speed_interval="10;20" star_accel_interval="0;0" scaling_speed="1" scaling_accel="0"/></coin></menu>)");
     korvo::test::ServedImages images;
     images.add("star.png", 8, 16, 0xFFFFFFFFu);
@@ -190,7 +172,7 @@ TEST(Explosion, StarsGrowWithTheScaleAndTheLevelWaitsForThem)
 
 TEST(Explosion, AMissingStarPictureMakesNoStars)
 {
-    CommonSkinFile skin(R"(<menu><coin><explosion star_fname="none.png" num_rows="2" play_time="1" stars_num="5"
+    korvo::test::SkinFileScope skin(korvo::test::SkinFileScope::common, R"(<menu><coin><explosion star_fname="none.png" num_rows="2" play_time="1" stars_num="5"
         star_speed_interval="1;2" star_accel_interval="0;0" scaling_speed="-1" scaling_accel="0"/></coin></menu>)");
     korvo::test::ServedImages images;
     Desktop desktop;

@@ -1,0 +1,118 @@
+#pragma once
+// Two of the penalties a foul brings: blots over the scene that the player rubs away
+// with the cursor before objects can be clicked again (the partly rubbed blot is saved
+// with the game), and the cursor carried off along a random path for a few seconds,
+// fading out and back in.
+#include <memory>
+#include <string>
+
+#include "game/lib/movement.h"
+#include "game/lib/point_path_mover.h"
+#include "game/scene/brush/brush_effect.h"
+#include "k/math/vector2.h"
+
+namespace fw {
+class Graphics;
+class MemoryImage;
+} // namespace fw
+namespace korvo::io {
+class IStream;
+class OStream;
+} // namespace korvo::io
+namespace korvo::game::lib {
+class ImagesCache;
+}
+
+namespace korvo::game::gui {
+
+class SceneDesktop;
+
+class FoulBlot {
+public:
+    static constexpr const char* skin_path = "menu/game/fouls/FoulBlot";
+    static constexpr const char* blot_images = "data/Gui/Game/Fouls/FoulBlot/blot_";
+    static constexpr std::uint8_t record_version = 0;
+
+    // Reads the eraser and the thresholds from the common skin.
+    void init(SceneDesktop& desktop, lib::ImagesCache& images);
+    // One more blot foul: blots over the scene, rubbed away with the cursor.
+    void start();
+    void update(float dt);
+    void draw(fw::Graphics& g);
+    void restore_cursor();
+    void reset_count() { m_count = 0; }
+    // The counts into the stream, the blot as rubbed so far beside the saved game.
+    void save(io::OStream& out, const std::string& game_save_path);
+    void load(io::IStream& in, const std::string& game_save_path);
+
+    bool erasing() const { return m_brush.state() != BrushEffect::idle; }
+    int count() const { return m_count; }
+    int visible() const { return m_visible; }
+    int initial() const { return m_initial; }
+    const math::Point2I& blot_position() const { return m_blot_position; }
+    const std::shared_ptr<fw::MemoryImage>& blot_image() const { return m_blot; }
+    // The blot beside a saved game: its folder, its stem and "_foul_blot.png".
+    static std::string blot_file(const std::string& game_save_path);
+    // Blot count and scale of the count-th blot foul.
+    int blots_for(int count) const;
+    float scale_for(int count) const;
+
+private:
+    void begin_erasing();
+    void end_erasing();
+    math::Point2I cursor_on_blot() const;
+    int visible_near(const math::Point2I& from, const math::Point2I& to) const;
+
+    SceneDesktop* m_desktop = nullptr;
+    lib::ImagesCache* m_images = nullptr;
+    int m_visible_pixel_alpha = 100;
+    float m_erased_part_need = 1.f;
+    lib::SoftEdgeParams m_brush_params;
+    math::Point2I m_last_point{0, 0};
+    std::string m_saved_cursor;
+    int m_count = 0;
+    std::shared_ptr<fw::MemoryImage> m_blot;
+    math::Point2I m_blot_position{0, 0};
+    BrushEffect m_brush;
+    int m_visible = 0;
+    int m_initial = 0;
+    bool m_clicks_blocked = false;
+};
+
+class FoulCursorTakeAway {
+public:
+    static constexpr const char* skin_path = "menu/game/fouls/FoulCursorTakeAway";
+    struct Params {
+        float time = 5.f;
+        float radius = 50.f;
+        int points_num = 32;
+        float speed = 100.f;
+        float appearance_alpha_dst = 255.f, appearance_alpha_speed = 255.f;
+        float disappearance_alpha_dst = 0.f, disappearance_alpha_speed = 255.f;
+        // The common skin's values, the defaults where it has none.
+        void load();
+    };
+
+    void init(SceneDesktop& desktop, const Params& params);
+    void start();
+    void update(float dt);
+    void stop();
+    void reset_count() { m_count = 0; }
+    bool active() const { return m_active; }
+    int count() const { return m_count; }
+
+private:
+    struct Fade {
+        float alpha = 255.f, target = 255.f, speed = 255.f;
+    };
+
+    SceneDesktop* m_desktop = nullptr;
+    Params m_params;
+    float m_finish_time = 0.f;
+    bool m_active = false;
+    int m_count = 0;
+    std::unique_ptr<lib::PointPathMover> m_mover;
+    Fade m_out, m_in;
+};
+
+} // namespace korvo::game::gui

@@ -1,0 +1,154 @@
+// The blot and cursor take-away fouls: how many blots and how large per foul, a blot
+// rubbed away with the cursor that gives the clicks back, a blot as large as the scene,
+// the saved blot resumed, and the cursor carried off and faded back in.
+#include "game/scene/fouls/fouls.h"
+
+#include "game/gui/images_cache.h"
+#include "game/logic/objects/game_action.h"
+#include "game/scene/scene_desktop.h"
+#include "imaging/images/memory_image.h"
+#include "k/io/stream.h"
+#include "scene_test_support.h"
+#include "skin_files.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace gui = korvo::game::gui;
+using korvo::test::SkinFileScope;
+
+struct Desktop : gui::SceneDesktop {
+    float game_time() const override { return now; }
+    float step_seconds() const override { return 0.01f; }
+    void send_packet(const korvo::game::logic::GameAction&) override {}
+    korvo::math::RectI free_rect() const override { return area; }
+    korvo::math::Point2I cursor_pos() const override { return cursor; }
+    std::optional<korvo::math::RectI> tip_button_rect() const override { return std::nullopt; }
+    void note_ghost_hit() override {}
+    void add_player_play_time(float) override {}
+    void block_clicks_on_objs() override { ++blocked; }
+    void unblock_clicks_on_objs() override { --blocked; }
+    korvo::game::CursorManager* cursor_manager() const override { return nullptr; }
+    void set_mouse_pos(const korvo::math::Point2F& p) override { mouse = p; }
+
+    float now = 0.f;
+    korvo::math::RectI area{0, 0, 40, 30};
+    korvo::math::Point2I cursor{0, 0};
+    int blocked = 0;
+    korvo::math::Point2F mouse{0.f, 0.f};
+};
+
+const char* const blot_skin = R"(<menu><game><fouls>
+  <FoulBlot visible_pixel_alpha="100"><BrushParams size="200" alpha_max="255" smooth_len="1"/></FoulBlot>
+</fouls></game></menu>)";
+
+TEST(FoulBlot, BlotsGrowInNumberThenInSize)
+{
+    gui::FoulBlot blot;
+    const std::vector<std::pair<int, float>> per_foul = {{1, 0.25f}, {2, 0.25f}, {3, 0.25f},
+                                                         {3, 0.5f},  {3, 0.75f}, {3, 1.f}, {3, 1.f}};
+    for (std::size_t i = 0; i < per_foul.size(); ++i) {
+        EXPECT_EQ(blot.blots_for(int(i) + 1), per_foul[i].first) << "foul " << i + 1;
+        EXPECT_FLOAT_EQ(blot.scale_for(int(i) + 1), per_foul[i].second) << "foul " << i + 1;
+    }
+}
+
+struct BlotFixture : ::testing::Test {
+    SkinFileScope skin{SkinFileScope::common, blot_skin};
+    korvo::test::ServedImages images;
+    korvo::test::SeededRandom seed{8};
+    korvo::game::lib::ImagesCache cache;
+    Desktop desktop;
+    gui::FoulBlot blot;
+    BlotFixture()
+    {
+        images.add(std::string(gui::FoulBlot::blot_images) + "0", 16, 16, 0xFF202020u);
+        blot.init(desktop, cache);
+    }
+};
+
+TEST_F(BlotFixture, RubbingTheBlotAwayGivesTheClicksBack)
+{
+    blot.start();
+    ASSERT_TRUE(blot.erasing());
+    EXPECT_EQ(desktop.blocked, 1);
+    EXPECT_EQ(blot.initial(), 16) << "one blot of 16 x 16 at a quarter";
+    desktop.cursor = {20, 15};
+    for (int i = 0; i < 5 && blot.erasing(); ++i)
+        blot.update(0.05f);
+    EXPECT_FALSE(blot.erasing()) << "a wide brush over the scene rubs it all away";
+    EXPECT_EQ(desktop.blocked, 0);
+    EXPECT_FALSE(blot.blot_image());
+}
+
+TEST_F(BlotFixture, ABlotAsLargeAsTheSceneStillFindsAPlace)
+{
+    desktop.area = {0, 0, 16, 16};
+    for (int i = 0; i < 6; ++i)
+        blot.start(); // the sixth: three blots of full size, each as large as the scene
+    EXPECT_EQ(blot.count(), 6);
+    EXPECT_EQ(blot.initial(), 256);
+    EXPECT_EQ(blot.blot_position(), (korvo::math::Point2I{0, 0}));
+}
+
+TEST_F(BlotFixture, ASavedBlotComesBackBesideItsGameAndIsRubbedOnFromThere)
+{
+    korvo::test::TempDir dir;
+    const std::string save = (dir / "player" / "study.sav").string();
+    std::filesystem::create_directories(dir / "player");
+    desktop.area = {5, 7, 45, 37};
+    blot.start();
+    blot.start();
+    korvo::io::MemStream out;
+    blot.save(out, save);
+    EXPECT_TRUE(std::filesystem::exists(dir / "player" / "study_foul_blot.png"));
+
+    gui::FoulBlot restored;
+    Desktop other;
+    other.cursor = {2000, 2000}; // far from the blot: this update rubs nothing
+    restored.init(other, cache);
+    korvo::io::MemStream in(out.str());
+    restored.load(in, save);
+    EXPECT_EQ(restored.count(), 2);
+    EXPECT_EQ(restored.visible(), blot.visible());
+    EXPECT_EQ(restored.blot_position(), (korvo::math::Point2I{5, 7}));
+    ASSERT_TRUE(restored.blot_image());
+    EXPECT_FALSE(restored.erasing());
+    restored.update(0.01f);
+    EXPECT_TRUE(restored.erasing()) << "the first update resumes the rubbing";
+    EXPECT_EQ(other.blocked, 1);
+}
+
+TEST(FoulCursorTakeAway, CarriesTheCursorNearWhereItWasAndGivesItBack)
+{
+    korvo::test::SeededRandom seed(5);
+    Desktop desktop;
+    desktop.cursor = {300, 200};
+    gui::FoulCursorTakeAway foul;
+    gui::FoulCursorTakeAway::Params params;
+    params.time = 1.f;
+    foul.init(desktop, params);
+    foul.start();
+    EXPECT_TRUE(foul.active());
+    EXPECT_EQ(desktop.blocked, 1);
+    for (int i = 0; i < 100; ++i) {
+        desktop.now += 0.01f;
+        foul.update(0.01f);
+        ASSERT_LE(std::abs(desktop.mouse.x - 300.f), 50.f + 1e-3f);
+        ASSERT_LE(std::abs(desktop.mouse.y - 200.f), 50.f + 1e-3f);
+    }
+    EXPECT_TRUE(foul.active()) << "fading back in";
+    for (int i = 0; i < 120 && foul.active(); ++i) {
+        desktop.now += 0.01f;
+        foul.update(0.01f);
+    }
+    EXPECT_FALSE(foul.active());
+    EXPECT_EQ(desktop.blocked, 0);
+    EXPECT_EQ(foul.count(), 1);
+}
+
+} // namespace
