@@ -266,6 +266,41 @@ void clip_and_append(const MeshVertex (&tri)[3], std::vector<fw::TriVertex>& out
     }
 }
 
+// Writes the nearest texel into every pixel the triangle covers. The texels are copied,
+// not blended: the destination starts transparent, and blending a texel of alpha a onto
+// it would leave alpha a * a and darken its colour, so a half-transparent edge of the
+// object would come out fainter than the file. Pixels are sampled at their corner, as
+// the software and device triangle drawers do, so a warp and a plain draw agree.
+void copy_triangle(std::uint32_t* bits, int dw, int dh, const std::uint32_t* texels, int tw, int th,
+                   const fw::TriVertex& a, const fw::TriVertex& b, const fw::TriVertex& c)
+{
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (std::fabs(area) < 1e-12f)
+        return;
+    const int x0 = std::max(0, int(std::ceil(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(dw - 1, int(std::ceil(std::max({a.x, b.x, c.x}))) - 1);
+    const int y0 = std::max(0, int(std::ceil(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(dh - 1, int(std::ceil(std::max({a.y, b.y, c.y}))) - 1);
+    const float inv = 1.f / area;
+    for (int y = y0; y <= y1; ++y) {
+        // A hair off the corner, so that a pixel on an edge two triangles share is
+        // written by one of them only.
+        const float py = float(y) + 1.3e-4f;
+        for (int x = x0; x <= x1; ++x) {
+            const float px = float(x) + 1.0e-4f;
+            const float w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) * inv;
+            const float w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) * inv;
+            const float w2 = 1.f - w0 - w1;
+            if (w0 < 0 || w1 < 0 || w2 < 0)
+                continue;
+            const float u = w0 * a.u + w1 * b.u + w2 * c.u, v = w0 * a.v + w1 * b.v + w2 * c.v;
+            const int tx = std::clamp(int(std::floor(u * float(tw))), 0, tw - 1);
+            const int ty = std::clamp(int(std::floor(v * float(th))), 0, th - 1);
+            bits[std::size_t(y) * std::size_t(dw) + std::size_t(x)] = texels[std::size_t(ty) * std::size_t(tw) + std::size_t(tx)];
+        }
+    }
+}
+
 } // namespace
 
 void PerspectiveMesh::draw(fw::MemoryImage& destination) const
@@ -304,12 +339,13 @@ void PerspectiveMesh::draw(fw::MemoryImage& destination) const
         clip_and_append(t0, triangles);
         clip_and_append(t1, triangles);
     }
-    if (triangles.empty())
-        return;
-    fw::DrawState state;
-    state.clip = fw::Rect{0, 0, destination.GetWidth(), destination.GetHeight()};
-    destination.BltTrianglesTex(m_texture.get(), reinterpret_cast<const fw::TriVertex(*)[3]>(triangles.data()),
-                                int(triangles.size() / 3), state);
+    std::uint32_t* bits = destination.GetBits();
+    const std::uint32_t* texels = m_texture->GetBits();
+    const int dw = destination.GetWidth(), dh = destination.GetHeight();
+    const int tw = m_texture->GetWidth(), th = m_texture->GetHeight();
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+        copy_triangle(bits, dw, dh, texels, tw, th, triangles[i], triangles[i + 1], triangles[i + 2]);
+    destination.BitsChanged();
 }
 
 // ---- adjustments ----
