@@ -282,21 +282,25 @@ void copy_triangle(std::uint32_t* bits, int dw, int dh, const std::uint32_t* tex
     const int y0 = std::max(0, int(std::ceil(std::min({a.y, b.y, c.y}))));
     const int y1 = std::min(dh - 1, int(std::ceil(std::max({a.y, b.y, c.y}))) - 1);
     const float inv = 1.f / area;
+    // The weights and the texture coordinates are linear across the triangle: stepped
+    // along each row instead of worked out per pixel.
+    const float dw0 = -(c.y - b.y) * inv, dw1 = -(a.y - c.y) * inv;
+    const float du = dw0 * (a.u - c.u) + dw1 * (b.u - c.u), dv = dw0 * (a.v - c.v) + dw1 * (b.v - c.v);
+    const float fw = float(tw), fh = float(th);
     for (int y = y0; y <= y1; ++y) {
         // A hair off the corner, so that a pixel on an edge two triangles share is
         // written by one of them only.
-        const float py = float(y) + 1.3e-4f;
-        for (int x = x0; x <= x1; ++x) {
-            const float px = float(x) + 1.0e-4f;
-            const float w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) * inv;
-            const float w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) * inv;
-            const float w2 = 1.f - w0 - w1;
-            if (w0 < 0 || w1 < 0 || w2 < 0)
+        const float py = float(y) + 1.3e-4f, px = float(x0) + 1.0e-4f;
+        float w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) * inv;
+        float w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) * inv;
+        float u = w0 * a.u + w1 * b.u + (1.f - w0 - w1) * c.u, v = w0 * a.v + w1 * b.v + (1.f - w0 - w1) * c.v;
+        std::uint32_t* row = bits + std::size_t(y) * std::size_t(dw);
+        for (int x = x0; x <= x1; ++x, w0 += dw0, w1 += dw1, u += du, v += dv) {
+            if (w0 < 0 || w1 < 0 || w0 + w1 > 1.f)
                 continue;
-            const float u = w0 * a.u + w1 * b.u + w2 * c.u, v = w0 * a.v + w1 * b.v + w2 * c.v;
-            const int tx = std::clamp(int(std::floor(u * float(tw))), 0, tw - 1);
-            const int ty = std::clamp(int(std::floor(v * float(th))), 0, th - 1);
-            bits[std::size_t(y) * std::size_t(dw) + std::size_t(x)] = texels[std::size_t(ty) * std::size_t(tw) + std::size_t(tx)];
+            const int tx = std::clamp(int(std::floor(u * fw)), 0, tw - 1);
+            const int ty = std::clamp(int(std::floor(v * fh)), 0, th - 1);
+            row[x] = texels[std::size_t(ty) * std::size_t(tw) + std::size_t(tx)];
         }
     }
 }
