@@ -134,7 +134,13 @@ public:
     logic::Game* game() const override { return const_cast<logic::Game*>(&logic_game); }
     lib::ImagesCache* images_cache() const override { return nullptr; }
     logic::GamePacketSender* packet_sender() const override { return sender.get(); }
-    std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj&) const override { return {}; }
+    std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
+    {
+        for (const auto& r : shown)
+            if (r->obj().lock().get() == &obj)
+                return r;
+        return {};
+    }
     void add_renderer(std::shared_ptr<gui::BasicGameRenderer> r) override { added.push_back(std::move(r)); }
     std::shared_ptr<fw::Image> shadow_image(StrDup name) override
     {
@@ -148,6 +154,8 @@ public:
     logic::Game logic_game;
     float time = 0.f;
     std::vector<std::shared_ptr<gui::BasicGameRenderer>> added;
+    // The renderers find_renderer looks through.
+    std::vector<std::shared_ptr<gui::BasicGameRenderer>> shown;
     std::map<std::string, std::shared_ptr<fw::Image>> shadows;
 };
 
