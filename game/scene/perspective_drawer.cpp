@@ -105,29 +105,29 @@ bool quad_is_rectangle(const MeshQuad& q)
 PerspectiveMesh::PerspectiveMesh(std::shared_ptr<fw::MemoryImage> texture, const MeshQuad& quad_total, float angle)
     : m_texture(std::move(texture)), m_total(quad_total), m_angle(angle)
 {
-    add_piece(m_total);
+    add_tile(m_total);
     // A rectangle maps affinely: its two triangles are exact.
     if (!quad_is_rectangle(m_total))
         subdivide();
 }
 
-void PerspectiveMesh::add_piece(const MeshQuad& piece)
+void PerspectiveMesh::add_tile(const MeshQuad& tile)
 {
-    m_order.emplace(longest_edge_length(piece), m_storage.size());
-    m_storage.push_back(piece);
+    m_order.emplace(longest_edge_length(tile), m_storage.size());
+    m_storage.push_back(tile);
 }
 
 void PerspectiveMesh::subdivide()
 {
     m_steps = 0;
-    while (m_order.size() < max_pieces && m_steps < max_steps) {
-        // The largest piece; of equal ones the last added (the set orders by serial).
+    while (m_order.size() < max_tiles && m_steps < max_steps) {
+        // The largest tile; of equal ones the last added (the set orders by serial).
         auto largest = std::prev(m_order.end());
         if (largest->first <= target_edge)
             break;
-        const MeshQuad piece = m_storage[largest->second];
+        const MeshQuad tile = m_storage[largest->second];
         m_order.erase(largest);
-        split(piece);
+        split(tile);
     }
 }
 
@@ -194,11 +194,11 @@ void PerspectiveMesh::split(const MeshQuad& p)
             cut = cut_through(quad_centre(part(cut, k)), t);
         }
     }
-    add_piece(part(cut, 0));
-    add_piece(part(cut, 1));
+    add_tile(part(cut, 0));
+    add_tile(part(cut, 1));
 }
 
-std::vector<MeshQuad> PerspectiveMesh::pieces() const
+std::vector<MeshQuad> PerspectiveMesh::tiles() const
 {
     std::vector<MeshQuad> out;
     out.reserve(m_order.size());

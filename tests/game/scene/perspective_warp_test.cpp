@@ -1,6 +1,6 @@
 // The image prepared for an image presentation: the file itself for its own rectangle,
 // a warped image for a rotated or free quad box (checked against pixman's exact
-// projective transform), the mesh's pieces, and the paths that failed to load.
+// projective transform), the mesh's tiles, and the paths that failed to load.
 #include "game/scene/perspective_drawer.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST(PerspectiveWarp, MatchesPixmansProjectiveTransform)
         const auto ours = gui::warp_image(texture, quad_of(c.quad), 0.f);
         const auto theirs = pixman_warp(*texture, c.quad, ours->GetWidth(), ours->GetHeight(), {0, 0});
         const Comparison result = compare(*ours, *theirs);
-        // The mesh is piecewise affine and pixman's matrix is fixed-point: either may land
+        // The mesh is tilewise affine and pixman's matrix is fixed-point: either may land
         // on the neighbouring texel near a texel boundary (each does so for some 7% of the
         // pixels of these quads against the exact mapping), never further.
         EXPECT_LE(result.worst_texel_error, 1) << c.what;
@@ -124,7 +124,7 @@ TEST(PerspectiveWarp, SamplesWhereTheExactMappingDoes)
     EXPECT_LT(double(off) / compared, 0.1);
 }
 
-TEST(PerspectiveWarp, PiecesStayNearTheTargetEdgeAndTheCap)
+TEST(PerspectiveWarp, TilesStayNearTheTargetEdgeAndTheCap)
 {
     const auto texture = checker_gradient(64, 64);
     struct Case {
@@ -133,16 +133,16 @@ TEST(PerspectiveWarp, PiecesStayNearTheTargetEdgeAndTheCap)
         std::size_t at_most;
     };
     const Case cases[] = {
-        {"a rectangle needs no pieces but itself", {Point2F(0, 0), Point2F(300, 0), Point2F(300, 200), Point2F(0, 200)}, 1},
+        {"a rectangle needs no tiles but itself", {Point2F(0, 0), Point2F(300, 0), Point2F(300, 200), Point2F(0, 200)}, 1},
         {"a trapezoid", {Point2F(40, 0), Point2F(160, 0), Point2F(200, 120), Point2F(0, 120)}, 512},
         {"a large quad reaches the cap", {Point2F(0, 0), Point2F(2000, 100), Point2F(1900, 1500), Point2F(50, 1400)}, 512},
     };
     for (const Case& c : cases) {
         const gui::PerspectiveMesh mesh(texture, quad_of(c.quad), 0.f);
-        const auto pieces = mesh.pieces();
-        EXPECT_LE(pieces.size(), c.at_most) << c.what;
-        if (pieces.size() < gui::PerspectiveMesh::max_pieces && pieces.size() > 1)
-            for (const gui::MeshQuad& p : pieces)
+        const auto tiles = mesh.tiles();
+        EXPECT_LE(tiles.size(), c.at_most) << c.what;
+        if (tiles.size() < gui::PerspectiveMesh::max_tiles && tiles.size() > 1)
+            for (const gui::MeshQuad& p : tiles)
                 for (int e = 0; e < 4; ++e)
                     EXPECT_LE(gui::quad_edge_length(p, e), gui::PerspectiveMesh::target_edge + 1e-3f) << c.what;
     }
@@ -153,7 +153,7 @@ TEST(PerspectiveWarp, AParallelogramIsCutAtEqualStepsOfTheTexture)
     const auto texture = checker_gradient(64, 64);
     const Quad q{Point2F(30, 0), Point2F(130, 0), Point2F(100, 80), Point2F(0, 80)};
     const gui::PerspectiveMesh mesh(texture, quad_of(q), 0.f);
-    for (const gui::MeshQuad& p : mesh.pieces())
+    for (const gui::MeshQuad& p : mesh.tiles())
         for (const gui::MeshVertex& v : p) {
             // In a parallelogram the texture follows the position affinely.
             const float u = (v.x - 30.f + 30.f * v.y / 80.f) / 100.f, w = v.y / 80.f;
