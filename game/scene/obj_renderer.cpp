@@ -8,6 +8,7 @@
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/plane.h"
+#include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/scene/game_interface.h"
@@ -175,8 +176,19 @@ void ObjRenderer::draw(fw::Graphics& g)
             m_appearance->draw(g, scene_pos(m_drawer));
         return;
     }
-    bool outline = debug_draw_contours();
-    m_drawer.draw(g, m_obj_interface, outline);
+    m_drawer.draw(g, m_obj_interface, outlined(*obj));
+}
+
+bool ObjRenderer::outlined(const logic::MaterialObj& obj) const
+{
+    if (debug_draw_contours())
+        return true;
+    // The pair search outlines the object the player chose first of a pair.
+    const logic::Game* game = desktop().game();
+    if (!game || game->play_mode() != logic::Game::search_pairs)
+        return false;
+    const auto* pairs = dynamic_cast<const logic::ModeSearchPairs*>(game->mode_search_pairs().get());
+    return pairs && pairs->selected().get() == &obj;
 }
 
 void ObjRenderer::draw_shadow(fw::Graphics& g)

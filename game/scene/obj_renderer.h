@@ -100,6 +100,7 @@ public:
 
 private:
     void check_level() const;
+    bool outlined(const logic::MaterialObj& obj) const;
     void on_obj_click(const logic::GameAction& action);
     void step_tip();
 

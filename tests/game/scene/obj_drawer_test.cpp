@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "base/log_capture.h"
+#include "framework/graphics.h"
 #include "game/scene/obj_shape.h"
 #include "game/scene/presentation_drawer.h"
 #include "scene_fixture.h"
@@ -26,6 +27,8 @@ protected:
     {
         drawer.set_presentation(logic::Name(presentation), at, box, logic::PresentationStats(), 0.f, nullptr);
     }
+
+    std::shared_ptr<gui::PresentationDrawer> drawer_of_current() const { return drawer.presentation_drawer_curr(); }
 
     ObjectImages images;
     SceneDesktop desktop;
@@ -243,6 +246,32 @@ TEST_F(ObjDrawerTest, TheShadowIsRebuiltOnlyWhenItsNameOrParametersChange)
     const std::size_t at = text.find(missing);
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(text.find(missing, at + 1), std::string::npos) << "logged again at the next update";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjDrawerTest, TheOutlineSurroundsTheVisiblePixels)
+{
+    VisibleThreshold threshold(128u);
+    images.images["box.png"] = image_of(12, 12, [](int x, int y) {
+        return x >= 4 && x < 8 && y >= 4 && y < 8 ? 0xFF000000u : 0u;
+    });
+    desktop.add_presentation("box", "box.png");
+    set("box", box_for(12, 12, 0, 0), {20, 20});
+    const auto drawer = drawer_of_current();
+    fw::MemoryImage target(60, 60);
+    target.Fill(0xFF000000u);
+    {
+        fw::Graphics g(&target);
+        drawer->draw_contour(g, {20, 20});
+    }
+    // The block covers scene pixels 24 to 27; the outline lies around it.
+    auto lit = [&](int x, int y) { return (target.GetPixel(x, y) & 0xFFFFFFu) != 0; };
+    EXPECT_TRUE(lit(23, 25)) << "just left of the block";
+    EXPECT_TRUE(lit(28, 25)) << "just right of the block";
+    EXPECT_FALSE(lit(40, 40)) << "far away";
 }
 
 } // namespace
