@@ -3,8 +3,14 @@
 // transform of the same image into an image of the same size; and the renderers'
 // drawing order (plane descending, level ascending, stable) beside std::stable_sort of
 // the same entries, for a level's 150 to 1,200 renderers, shuffled and as the previous
-// frame left them (in order but for a few moved renderers).
+// frame left them (in order but for a few moved renderers); and a frame of 150 to 1,200
+// object renderers (update, order, shadow and draw) beside the same images blitted
+// directly at the same places.
+#include "framework/graphics.h"
+#include "game/scene/obj_renderer.h"
 #include "game/scene/perspective_drawer.h"
+#include "game/scene/presentation_drawer_image.h"
+#include "tests/game/scene/scene_fixture.h"
 #include "game/scene/renderers.h"
 #include "imaging/images/memory_image.h"
 #include "tests/game/scene/pixman_warp.h"
@@ -99,6 +105,69 @@ void sizes(benchmark::internal::Benchmark* b)
             b->Args({n, shuffled});
 }
 
+// A level of n 32 x 32 objects in a 1024 x 768 scene, their renderers made and updated once.
+struct Level {
+    explicit Level(int n)
+    {
+        images.images["obj.png"] = korvo::test::image_of(32, 32, [](int x, int y) {
+            return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 256 ? 0xFF4080C0u : 0u;
+        });
+        desktop.add_presentation("obj", "obj.png", {16, 16});
+        std::mt19937 random(5);
+        for (int i = 0; i < n; ++i) {
+            auto obj = desktop.add_static("kind", "obj", Point2F(float(random() % 990), float(random() % 740)), int(i % 50));
+            obj->edit_position().image_box = korvo::test::box_for(32, 32, 16, 16);
+            renderers.push_back(std::make_shared<gui::ObjRenderer>(desktop, obj));
+            renderers.back()->update(0.f);
+        }
+    }
+    korvo::test::ObjectImages images;
+    korvo::test::SceneDesktop desktop;
+    std::vector<std::shared_ptr<gui::ObjRenderer>> renderers;
+};
+
+void frame_renderers(benchmark::State& state)
+{
+    Level level(int(state.range(0)));
+    fw::MemoryImage target(1024, 768);
+    std::vector<gui::DrawEntry> entries;
+    for (auto _ : state) {
+        entries.clear();
+        for (const auto& r : level.renderers) {
+            r->update(0.016f);
+            entries.push_back({r->plane, r->level, r.get()});
+        }
+        gui::order_for_drawing(entries);
+        fw::Graphics g(&target);
+        for (const gui::DrawEntry& e : entries) {
+            e.renderer->draw_shadow(g);
+            e.renderer->draw(g);
+        }
+        benchmark::DoNotOptimize(target.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void frame_blits(benchmark::State& state)
+{
+    Level level(int(state.range(0)));
+    fw::MemoryImage target(1024, 768);
+    std::vector<std::pair<fw::Image*, Point2F>> blits;
+    for (const auto& r : level.renderers) {
+        const auto drawer = std::dynamic_pointer_cast<gui::PresentationDrawerImage>(r->drawer().presentation_drawer_curr());
+        blits.push_back({drawer->image_cache()->image.get(), drawer->image_position(r->drawer().position())});
+    }
+    for (auto _ : state) {
+        fw::Graphics g(&target);
+        for (const auto& [image, at] : blits)
+            g.DrawImage(image, at.x, at.y);
+        benchmark::DoNotOptimize(target.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(frame_renderers)->Arg(150)->Arg(600)->Arg(1200);
+BENCHMARK(frame_blits)->Arg(150)->Arg(600)->Arg(1200);
 BENCHMARK(warp_ours);
 BENCHMARK(warp_pixman);
 BENCHMARK(order<gui::order_for_drawing>)->Apply(sizes);
