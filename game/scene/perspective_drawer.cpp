@@ -356,8 +356,46 @@ void PerspectiveMesh::draw(fw::MemoryImage& destination) const
 
 bool adjustments_identity(const logic::ObjBox& box, bool with_mirrors)
 {
-    return box.alpha_factor == 0.f && !(with_mirrors && (box.mirror_x || box.mirror_y));
+    return box.hue_shift == 0.f && box.contrast == 0.f && box.brightness == 0.f && box.saturation == 0.f &&
+           box.alpha_factor == 0.f && !box.colourise && !(with_mirrors && (box.mirror_x || box.mirror_y));
 }
+
+namespace {
+
+// The hue turn as a mix of the three channels: 0 leaves them, 2/3 turns red to green.
+struct HueMix {
+    explicit HueMix(float hue)
+    {
+        const float h = hue < 0 ? hue + 2.f : hue;
+        const float l = 3.f - 1.5f * h;
+        if (l <= 1.f) {
+            kind = 0;
+            o = 1.f - l;
+            t = l;
+        } else if (l <= 2.f) {
+            kind = 1;
+            o = l - 1.f;
+            t = 1.f - o;
+        } else {
+            kind = 2;
+            o = l - 2.f;
+            t = 1.f - o;
+        }
+    }
+    void apply(float& r, float& g, float& b) const
+    {
+        const float r0 = r, g0 = g, b0 = b;
+        switch (kind) {
+        case 0: r = o * r0 + t * g0; g = o * g0 + t * b0; b = t * r0 + o * b0; break;
+        case 1: r = t * g0 + o * b0; g = o * r0 + t * b0; b = t * r0 + o * g0; break;
+        default: r = o * r0 + t * b0; g = t * r0 + o * g0; b = t * g0 + o * b0; break;
+        }
+    }
+    int kind;
+    float o, t;
+};
+
+} // namespace
 
 std::shared_ptr<fw::Image> adjusted_image(const std::shared_ptr<fw::Image>& image, const logic::ObjBox& box,
                                           bool with_mirrors)
@@ -371,16 +409,53 @@ std::shared_ptr<fw::Image> adjusted_image(const std::shared_ptr<fw::Image>& imag
     auto out = std::make_shared<fw::MemoryImage>(w, h);
     const std::uint32_t* from = source->GetBits();
     std::uint32_t* to = out->GetBits();
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    float grey_mean = 0.f;
+    if (box.contrast != 0.f && n) {
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            sum += double((from[i] >> 16 & 255) + (from[i] >> 8 & 255) + (from[i] & 255)) / 3.0;
+        grey_mean = float(sum / double(n));
+    }
+    const HueMix hue(box.hue_shift);
     const bool mx = with_mirrors && box.mirror_x, my = with_mirrors && box.mirror_y;
-    const float k = 1.f + box.alpha_factor;
+    auto clamp255 = [](float v) { return std::clamp(v, 0.f, 255.f); };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            std::uint32_t p = from[std::size_t(my ? h - 1 - y : y) * w + (mx ? w - 1 - x : x)];
-            if (box.alpha_factor != 0.f) {
-                const float a = std::clamp(float(p >> 24) * k, 0.f, 255.f);
-                p = (std::uint32_t(a) << 24) | (p & 0x00FFFFFFu);
+            const std::uint32_t p = from[std::size_t(my ? h - 1 - y : y) * std::size_t(w) + std::size_t(mx ? w - 1 - x : x)];
+            float a = float(p >> 24), r = float(p >> 16 & 255), g = float(p >> 8 & 255), b = float(p & 255);
+            if (box.colourise) {
+                const float e = (r + g + b) / 3.f;
+                float* c[3] = {&r, &g, &b};
+                for (int i = 0; i < 3; ++i) {
+                    const float tint = float(box.tint[std::size_t(i)]);
+                    if (e < 127.5f) {
+                        *c[i] = tint * e / 127.5f;
+                    } else {
+                        const float s = (e - 127.5f) / 127.5f;
+                        *c[i] = tint * (1.f - s) + 255.f * s;
+                    }
+                }
+            } else {
+                hue.apply(r, g, b);
             }
-            to[std::size_t(y) * w + x] = p;
+            r = std::min(255.f, r + box.brightness * 255.f);
+            g = std::min(255.f, g + box.brightness * 255.f);
+            b = std::min(255.f, b + box.brightness * 255.f);
+            if (box.contrast != 0.f) {
+                r = clamp255(r + box.contrast * (r - grey_mean));
+                g = clamp255(g + box.contrast * (g - grey_mean));
+                b = clamp255(b + box.contrast * (b - grey_mean));
+            }
+            const float mean = (r + g + b) / 3.f;
+            r = clamp255((r - mean) * (box.saturation + 1.f) + mean);
+            g = clamp255((g - mean) * (box.saturation + 1.f) + mean);
+            b = clamp255((b - mean) * (box.saturation + 1.f) + mean);
+            a = clamp255(a * (box.alpha_factor + 1.f));
+            // Negative brightness can take a channel below 0 before the saturation step.
+            const auto byte = [](float v) { return std::uint32_t(std::max(0.f, v)); };
+            to[std::size_t(y) * std::size_t(w) + std::size_t(x)] =
+                byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
         }
     out->BitsChanged();
     out->CommitBits();

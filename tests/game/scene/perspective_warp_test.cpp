@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "base/log_capture.h"
@@ -248,6 +249,48 @@ TEST_F(ImageCache, AnAnimationKeepsItsFramesUnwarped)
     EXPECT_EQ(cache->animation_orig_data->frame_count(), 2);
     EXPECT_EQ(cache->image, images.images["vase"]);
     EXPECT_NE(log.text().find("res->params_out.is_rectangle()"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImageAdjustments, ColourAdjustmentsChangeEachPixelAsTheBoxSays)
+{
+    using korvo::test::image_of;
+    struct Case {
+        const char* what;
+        std::function<void(logic::ObjBox&)> set;
+        std::uint32_t in, out;
+    };
+    const Case cases[] = {
+        {"hue 2/3 turns red to green", [](logic::ObjBox& b) { b.hue_shift = 2.f / 3; }, 0xFFFF0000u, 0xFF00FF00u},
+        {"hue -4/3 is the same turn", [](logic::ObjBox& b) { b.hue_shift = -4.f / 3; }, 0xFFFF0000u, 0xFF00FF00u},
+        {"brightness adds to every channel, up to 255", [](logic::ObjBox& b) { b.brightness = 0.5f; }, 0xFF10C020u,
+         0xFF8FFF9Fu},
+        {"the alpha factor scales alpha only", [](logic::ObjBox& b) { b.alpha_factor = -0.5f; }, 0xFF406080u, 0x7F406080u},
+        {"saturation -1 leaves the grey", [](logic::ObjBox& b) { b.saturation = -1.f; }, 0xFF306090u, 0xFF606060u},
+        {"colourising a light grey mixes the tint toward white",
+         [](logic::ObjBox& b) {
+             b.colourise = true;
+             b.tint = {255, 0, 0};
+         },
+         0xFFBFBFBFu, 0xFFFF7F7Fu},
+    };
+    for (const Case& c : cases) {
+        logic::ObjBox box;
+        c.set(box);
+        const auto in = image_of(1, 1, [&](int, int) { return c.in; });
+        const auto out = gui::adjusted_image(in, box, true);
+        ASSERT_NE(out, in) << c.what;
+        const std::uint32_t got = out->as_memory_image()->GetPixel(0, 0);
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_NEAR(int(got >> shift & 255), int(c.out >> shift & 255), 1) << c.what << std::hex << " got " << got;
+    }
+    const auto plain = image_of(1, 1, [](int, int) { return 0xFF123456u; });
+    logic::ObjBox mirrored;
+    mirrored.mirror_x = true;
+    EXPECT_EQ(gui::adjusted_image(plain, mirrored, false), plain) << "mirrors that do not count change nothing";
 }
 
 } // namespace
