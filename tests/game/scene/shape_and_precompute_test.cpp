@@ -100,6 +100,23 @@ TEST_F(SceneShapes, OnlyImageAndA3dPresentationsArePreparedAhead)
     }
 }
 
+TEST_F(SceneShapes, PositionsWithEqualParametersShareOneRecord)
+{
+    const logic::PresentationData& cup = *desktop.data->presentations[logic::Name("cup")];
+    gui::presentation_drawer::PrecomputeTable table;
+    const logic::ObjBox plain = box_for(8, 8, 0, 0);
+    logic::ObjBox turned = plain;
+    ASSERT_TRUE(turned.set_angle(0.5f));
+    const auto first = table.record_for(cup, plain);
+    EXPECT_EQ(table.record_for(cup, plain), first);
+    const auto other = table.record_for(cup, turned);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(images.loads.begin()->second, 2) << "one image made per distinct pair";
+    EXPECT_EQ(table.find(cup.id, turned), other);
+    EXPECT_FALSE(table.find(logic::Name("plate"), plain));
+}
+
 TEST_F(SceneShapes, APreparedDrawerIsUsedWithoutPreparingAgain)
 {
     auto obj = add_cup();
