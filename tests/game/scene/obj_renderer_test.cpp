@@ -224,3 +224,38 @@ TEST(ObjContours, TipStarTimingDefaultsWithoutASkin)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjRendererTest, TheShadowsJunctionPointLandsOnTheObjectsPoint)
+{
+    auto shadow = std::make_shared<logic::ShadowData>();
+    shadow->junction_point = {2, 1};
+    desktop.data->shadows[logic::Name("cup_shadow")] = shadow;
+    // A dark left column marks which way the shadow is turned.
+    desktop.shadows["cup_shadow"] = image_of(10, 4, [](int x, int) { return x == 0 ? 0xFF000000u : 0xFF808080u; });
+    struct Case {
+        const char* what;
+        bool mirror;
+        int left, dark_x;
+    };
+    const Case cases[] = {{"plain", false, 48, 48}, {"mirrored: the junction mirrors too", true, 42, 51}};
+    for (const Case& c : cases) {
+        auto obj = add_cup();
+        obj->edit_position().set_name("cup_shadow");
+        obj->edit_position().shadow_box.mirror_x = c.mirror;
+        gui::ObjRenderer renderer(desktop, obj);
+        renderer.update(0.f);
+        fw::MemoryImage target(100, 100);
+        target.Fill(0xFFFFFFFFu);
+        {
+            fw::Graphics g(&target);
+            renderer.draw_shadow(g);
+        }
+        EXPECT_EQ(target.GetPixel(c.left - 1, 60), 0xFFFFFFFFu) << c.what;
+        EXPECT_NE(target.GetPixel(c.left, 60), 0xFFFFFFFFu) << c.what;
+        EXPECT_EQ(target.GetPixel(c.dark_x, 60) & 0xFFFFFFu, 0u) << c.what;
+    }
+}
+
+} // namespace
