@@ -9,10 +9,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "k/random.h"
+
 #include "base/log_capture.h"
 #include "framework/graphics.h"
 #include "game/scene/obj_shape.h"
 #include "game/scene/presentation_drawer.h"
+#include "game/scene/presentation_drawer_image.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -272,6 +275,49 @@ TEST_F(ObjDrawerTest, TheOutlineSurroundsTheVisiblePixels)
     EXPECT_TRUE(lit(23, 25)) << "just left of the block";
     EXPECT_TRUE(lit(28, 25)) << "just right of the block";
     EXPECT_FALSE(lit(40, 40)) << "far away";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjDrawerTest, ALoopedAnimationWithAPauseRestartsWithinItsInterval)
+{
+    images.images["blink.png"] = image_of(4, 8, [](int, int) { return 0xFFFFFFFFu; });
+    auto blink = desktop.add_presentation("blink", "blink.png");
+    blink->num_rows = 2;
+    blink->play_time = 0.2f;
+    blink->animation_looped = true;
+    blink->animation_cycles_interval = {2.f, 5.f};
+    struct SeedGuard {
+        std::uint32_t kept = korvo::Random::global().state();
+        ~SeedGuard() { korvo::Random::global().set_state(kept); }
+    } seed;
+    korvo::srand(3);
+    auto step = [&] {
+        desktop.time += 0.05f;
+        drawer.set_presentation(logic::Name("blink"), {100, 100}, box_for(4, 4, 0, 0), {}, 0.05f, nullptr);
+    };
+    set("blink", box_for(4, 4, 0, 0));
+    const auto current = std::dynamic_pointer_cast<gui::PresentationDrawerImage>(drawer_of_current());
+    ASSERT_TRUE(current && current->is_animation());
+    std::vector<float> stops, starts;
+    bool playing = current->animation_drawer().is_playing();
+    for (int i = 0; i < 600; ++i) {
+        step();
+        const bool now = current->animation_drawer().is_playing();
+        if (playing && !now)
+            stops.push_back(desktop.time);
+        if (!playing && now)
+            starts.push_back(desktop.time);
+        playing = now;
+    }
+    ASSERT_GE(starts.size(), 3u) << "it restarted";
+    for (std::size_t i = 0; i < starts.size() && i < stops.size(); ++i) {
+        const float pause = starts[i] - stops[i];
+        EXPECT_GE(pause, 2.f - 0.06f) << i;
+        EXPECT_LE(pause, 5.f + 0.06f) << i;
+    }
 }
 
 } // namespace
