@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data_access/config.h"
+#include "engine/gui/skin.h"
 #include "framework/graphics.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
@@ -28,6 +29,27 @@ bool debug_draw_contours()
 {
     static engine::ConfigValueReadOnly<bool> value("debug/@draw_contours", false);
     return value.get();
+}
+
+bool debug_draw_titles_keys()
+{
+    static engine::ConfigValueReadOnly<bool> value("debug/@draw_titles_keys", false);
+    return value.get();
+}
+
+// The presentation's title key over the object, for checking the catalogue's titles.
+void draw_title_key(fw::Graphics& g, const logic::PresentationData& presentation, const math::Point2F& at)
+{
+    const engine::Skin* skin = engine::skin();
+    std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
+    if (!font)
+        return;
+    g.PushState();
+    g.SetColor(fw::Color(255, 255, 255, 255));
+    g.SetFont(font);
+    const std::string key = presentation.title_key.str();
+    g.DrawString(std::wstring(key.begin(), key.end()), int(at.x), int(at.y));
+    g.PopState();
 }
 
 ObjRenderer::TipStarsFactory& tip_stars_factory()
@@ -177,6 +199,9 @@ void ObjRenderer::draw(fw::Graphics& g)
         return;
     }
     m_drawer.draw(g, m_obj_interface, outlined(*obj));
+    if (debug_draw_titles_keys())
+        if (const auto presentation = obj->presentation_data_curr())
+            draw_title_key(g, *presentation, scene_point_of(desktop().game(), obj->position()));
 }
 
 bool ObjRenderer::outlined(const logic::MaterialObj& obj) const
