@@ -225,6 +225,19 @@ void GameApp::configure_skins(const std::string& language)
     engine::create_common_skin(m_resource_list.get());
 }
 
+void GameApp::PreDisplayHook()
+{
+    engine::App::PreDisplayHook();
+    // The options read before the screens exist; Init reads them again with the screens.
+    const OptionsSettings options(nullptr);
+    bool windowed = !options.full_screen();
+    if (m_force_fullscreen)
+        windowed = false;
+    if (m_force_windowed)
+        windowed = true;
+    m_windowed = windowed;
+}
+
 bool GameApp::Init()
 {
     if (!engine::App::Init())

@@ -72,6 +72,9 @@ public:
     bool on_close_request() override;
     // "debug/@cheating" or the player's cheat option ("app/@cheat").
     bool property_window_allowed() const override;
+    // The player's screen mode is chosen before the window is first made, so a
+    // full-screen start makes its window and device once.
+    void PreDisplayHook() override;
 
     // The confirmed exit; with the promotion flag the exit promotion shows first when
     // the skin has one.

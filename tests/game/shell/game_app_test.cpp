@@ -65,6 +65,33 @@ TEST_F(GameFixture, the_first_step_shows_the_logo_over_the_main_menu)
     EXPECT_FALSE(app->should_quit());
 }
 
+// The player's screen mode is known before the first window: a full-screen start
+// does not make a window and then make it again.
+TEST_F(GameFixture, the_first_window_already_has_the_players_screen_mode)
+{
+    struct CountingGame : korvo::test::TestGame {
+        using TestGame::TestGame;
+        bool MakeWindow() override
+        {
+            ++windows;
+            return TestGame::MakeWindow();
+        }
+        int windows = 0;
+    };
+    for (const char* full_screen : {"true", "false"}) {
+        SCOPED_TRACE(full_screen);
+        reset_globals();
+        std::filesystem::remove_all(dir / "home");
+        write("config/config.cfg.xml", std::string(R"(<root><data path="data/"/><user_config_defaults full_screen=")") +
+                                           full_screen + R"("/></root>)");
+        CountingGame app(program.string());
+        app.m_force_windowed = false;
+        ASSERT_TRUE(app.Init());
+        EXPECT_EQ(1, app.windows);
+        EXPECT_EQ(std::string(full_screen) == "false", app.m_windowed);
+    }
+}
+
 // Requests are applied at the next step, in the order they were made.
 TEST_F(GameFixture, screen_requests_wait_for_the_next_step)
 {
