@@ -162,14 +162,22 @@ RectanglePropertyHolder::RectanglePropertyHolder(const std::string& group_name, 
                                                  Dimensions2<int> dimensions)
     : RectanglePropertyHolderBase(group_name, common)
 {
-    init(position, dimensions);
+    init(position, dimensions, LeastSize::fifty);
 }
 
 RectanglePropertyHolder::RectanglePropertyHolder(const std::string& group_name, const std::string& manager_id,
                                                  Point2<int> position, Dimensions2<int> dimensions)
     : RectanglePropertyHolderBase(group_name, manager_id)
 {
-    init(position, dimensions);
+    init(position, dimensions, LeastSize::fifty);
+}
+
+RectanglePropertyHolder::RectanglePropertyHolder(const std::string& group_name, const std::string& manager_id,
+                                                 Point2<int> position, Dimensions2<int> dimensions,
+                                                 LeastSize least_size)
+    : RectanglePropertyHolderBase(group_name, manager_id)
+{
+    init(position, dimensions, least_size);
 }
 
 RectanglePropertyHolder::~RectanglePropertyHolder()
@@ -178,12 +186,14 @@ RectanglePropertyHolder::~RectanglePropertyHolder()
         overlay->remove_holder(this);
 }
 
-void RectanglePropertyHolder::init(Point2<int> position, Dimensions2<int> dimensions)
+void RectanglePropertyHolder::init(Point2<int> position, Dimensions2<int> dimensions, LeastSize least_size)
 {
-    if (dimensions.x < 1)
-        dimensions.x = 50;
-    if (dimensions.y < 1)
-        dimensions.y = 50;
+    if (least_size == LeastSize::fifty) {
+        if (dimensions.x < 1)
+            dimensions.x = 50;
+        if (dimensions.y < 1)
+            dimensions.y = 50;
+    }
     get_point_property(*this, "position", position);
     get_dimensions_property(*this, "dimensions", dimensions);
     // Registered last: a read that throws leaves no registration behind.
@@ -223,10 +233,6 @@ namespace {
 using korvo::properties::make_updater;
 
 Point2<int> plus(Point2<int> a, Point2<int> b) { return {a.x + b.x, a.y + b.y}; }
-Dimensions2<int> at_least_one(Dimensions2<int> size)
-{
-    return {size.x < 1 ? 50 : size.x, size.y < 1 ? 50 : size.y};
-}
 } // namespace
 
 PropertySpotHolder::PropertySpotHolder(BasicSpot* spot, Control* owner, const std::string& group_name,
@@ -251,7 +257,7 @@ Point2<int> PropertySpotHolder::origin()
 bool PropertySpotHolder::is_editable() { return !m_owner || m_owner->is_on_top_screen(); }
 
 PropertyControlHolder::PropertyControlHolder(Control* control, const std::string& group_name, bool common)
-    : RectanglePropertyHolder(group_name, common, control->position(), at_least_one(control->dimensions())),
+    : RectanglePropertyHolder(group_name, common, control->position(), control->dimensions()),
       m_control(control)
 {
     bind();
@@ -259,7 +265,7 @@ PropertyControlHolder::PropertyControlHolder(Control* control, const std::string
 
 PropertyControlHolder::PropertyControlHolder(Control* control, const std::string& group_name,
                                              const std::string& manager_id)
-    : RectanglePropertyHolder(group_name, manager_id, control->position(), at_least_one(control->dimensions())),
+    : RectanglePropertyHolder(group_name, manager_id, control->position(), control->dimensions(), LeastSize::as_given),
       m_control(control)
 {
     bind();

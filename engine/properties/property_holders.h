@@ -106,6 +106,9 @@ public:
                             korvo::math::Dimensions2<int> dimensions = {50, 50});
     ~RectanglePropertyHolder() override;
 
+    // Whether a size below 1 becomes 50 when the group has no "dimensions" yet.
+    enum class LeastSize { fifty, as_given };
+
     korvo::math::Point2<int> position() override;
     korvo::math::Dimensions2<int> dimensions() override;
     // Writes the pair; the bound updaters move what the holder places.
@@ -115,8 +118,13 @@ public:
     korvo::math::Point2<int> origin() override { return position(); }
     bool is_editable() override { return true; }
 
+protected:
+    RectanglePropertyHolder(const std::string& group_name, const std::string& manager_id,
+                            korvo::math::Point2<int> position, korvo::math::Dimensions2<int> dimensions,
+                            LeastSize least_size);
+
 private:
-    void init(korvo::math::Point2<int> position, korvo::math::Dimensions2<int> dimensions);
+    void init(korvo::math::Point2<int> position, korvo::math::Dimensions2<int> dimensions, LeastSize least_size);
 };
 
 // A spot inside its owner control. The spot takes the stored place (and, unless
@@ -139,6 +147,8 @@ private:
 class PropertyControlHolder : public RectanglePropertyHolder {
 public:
     PropertyControlHolder(Control* control, const std::string& group_name, bool common);
+    // Every control's own binding: a size of 0 stays 0, so that a control sized by
+    // its content (a button without a size in its skin) keeps doing so.
     PropertyControlHolder(Control* control, const std::string& group_name, const std::string& manager_id);
     korvo::math::Point2<int> origin() override;
     // While the control is visible and on the top screen.

@@ -334,6 +334,21 @@ TEST(PropertyHolders, ControlAndSpotHoldersPlaceWhatTheyHoldByTheirKind)
         EXPECT_EQ((is_spot ? P{105, 207} : P{5, 7}), holder->origin());
         EXPECT_FALSE(holder->is_editable()) << "nothing is picked off the top screen";
     }
+
+    // A control sized by its content has no size until it draws: its own binding keeps
+    // that, while a holder made on the common flag gives it the least size.
+    for (const bool own_binding : {true, false}) {
+        SCOPED_TRACE(own_binding ? "own binding" : "common flag");
+        const std::string group = own_binding ? "menu/sized_by_content" : "menu/least_size";
+        Control control;
+        std::unique_ptr<PropertyControlHolder> holder =
+            own_binding ? std::make_unique<PropertyControlHolder>(&control, group, std::string(common_property_manager_id))
+                        : std::make_unique<PropertyControlHolder>(&control, group, true);
+        const P size = own_binding ? P{0, 0} : P{50, 50};
+        EXPECT_EQ(size, control.dimensions());
+        EXPECT_EQ(korvo::properties::pair_to_string(size.x, size.y),
+                  holder->properties()->property("dimensions")->value());
+    }
 }
 
 } // namespace
