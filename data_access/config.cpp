@@ -300,9 +300,17 @@ const ConfigAttribute* Config::find_attribute(std::string_view key) const
     auto it = find_node(node);
     if (it == m_nodes.end())
         return nullptr;
-    for (const auto& attribute : it->second)
-        if (attribute.first == name)
+    // Names of one node mostly differ in their first or last letter ("v0" .. "v9",
+    // "sound_volume" and "music_volume"): those settle most of them without a call.
+    for (const auto& attribute : it->second) {
+        const std::string& candidate = attribute.first;
+        if (candidate.size() != name.size())
+            continue;
+        if (!name.empty() && (candidate.front() != name.front() || candidate.back() != name.back()))
+            continue;
+        if (candidate == name)
             return &attribute.second;
+    }
     return nullptr;
 }
 
