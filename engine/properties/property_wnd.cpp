@@ -93,7 +93,7 @@ void PropertyWndCallback::set_property_value(Property* property, const std::stri
 void PropertyWndCallback::copy_properties(const char* source_path, const char* target_path)
 {
     const std::string source = text_of(source_path), target = text_of(target_path);
-    PropertyManager* lang = PropertyManagerSelecter::instance() ? lang_property_manager() : nullptr;
+    PropertyManager* lang = lang_property_manager();
     // Collected first: making the target groups below adds to m_groups.
     std::vector<Properties*> collected;
     PropertyManager* other = nullptr;
