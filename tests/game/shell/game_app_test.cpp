@@ -10,6 +10,7 @@
 #include "game/shell/session_controller.h"
 #include "platform/os/shell.h"
 #include "platform/window/keys.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,19 @@ TEST_F(GameFixture, the_first_window_already_has_the_players_screen_mode)
         ASSERT_TRUE(app.Init());
         EXPECT_EQ(1, app.windows);
         EXPECT_EQ(std::string(full_screen) == "false", app.m_windowed);
+    }
+}
+
+TEST_F(GameFixture, the_window_carries_the_icon_of_the_data_when_there_is_one)
+{
+    for (const bool with_icon : {false, true}) {
+        SCOPED_TRACE(with_icon ? "with an icon" : "without an icon");
+        reset_globals();
+        if (with_icon)
+            write("data/Gui/Icon/icon.tga", korvo::test::solid_tga(4, 4, 0xFF2040FFu));
+        auto app = start();
+        ASSERT_NE(nullptr, app->window());
+        EXPECT_EQ(with_icon, app->window()->has_icon());
     }
 }
 
