@@ -114,27 +114,56 @@ void write_node(std::string& out, const SaveNode& node, int depth)
     out += ">\r\n";
 }
 
-// section: the element names from the root joined by '/' ("" above the root). Answers
-// false when elements deeper than the framework tokenizer's limit were left out: the
-// walk recurses, and a broken file must not run the call stack out.
-bool read_element(const pugi::xml_node& parent, const std::string& section, Config::Nodes& nodes,
-                  std::size_t depth = 0)
+// The walk over a parsed document: the node path of the element at hand, extended in
+// place for each child and cut back after it (the root element's name is not part of
+// the paths below it), and the node the last attributes went to.
+struct ReadState {
+    Config::Nodes& nodes;
+    std::string path;
+    Config::Nodes::iterator last{};
+    bool has_last = false;
+
+    Config::Attributes& node(std::string_view node_path)
+    {
+        // Elements of one name often follow each other: their node is the last one.
+        if (!has_last || last->first != node_path) {
+            last = nodes.find(node_path);
+            if (last == nodes.end()) {
+                last = nodes.emplace(std::string(node_path), Config::Attributes()).first;
+                // A node mostly holds a handful of settings: grown once, not four times.
+                last->second.reserve(8);
+            }
+            has_last = true;
+        }
+        return last->second;
+    }
+};
+
+// top: the parent is the document. Answers false when elements deeper than the
+// framework tokenizer's limit were left out: the walk recurses, and a broken file must
+// not run the call stack out.
+bool read_element(const pugi::xml_node& parent, bool top, ReadState& state, std::size_t depth = 0)
 {
     if (depth >= fw::XMLParser::max_depth)
         return false;
     bool whole = true;
+    std::string& path = state.path;
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        std::string path = section.empty() ? std::string(child.name()) : section + '/' + child.name();
-        if (child.first_attribute()) {
-            // The root element's name is not part of a node path below it.
-            std::string node_path = section.empty() ? path : path.substr(path.find('/') + 1);
-            Config::Attributes& list = nodes[node_path];
-            for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
+        const std::size_t parent_length = path.size();
+        if (!top) {
+            if (!path.empty())
+                path += '/';
+            path += child.name();
+        }
+        if (pugi::xml_attribute first = child.first_attribute()) {
+            Config::Attributes& list = state.node(top ? std::string_view(child.name()) : std::string_view(path));
+            for (pugi::xml_attribute a = first; a; a = a.next_attribute())
                 list.emplace_back(a.name(), ConfigAttribute(a.value()));
         }
-        whole = read_element(child, path, nodes, depth + 1) && whole;
+        whole = read_element(child, false, state, depth + 1) && whole;
+        path.resize(parent_length);
     }
     return whole;
 }
@@ -252,15 +281,36 @@ bool Config::sync_values()
     return wrote;
 }
 
+Config::Nodes::iterator Config::find_node(std::string_view node) const
+{
+    auto& nodes = const_cast<Nodes&>(m_nodes);
+    if (m_last_node.valid && m_last_node.node->first == node)
+        return m_last_node.node;
+    auto it = nodes.find(node);
+    if (it != nodes.end()) {
+        m_last_node.node = it;
+        m_last_node.valid = true;
+    }
+    return it;
+}
+
 const ConfigAttribute* Config::find_attribute(std::string_view key) const
 {
     auto [node, name] = split_config_key(key);
-    auto it = m_nodes.find(std::string(node));
+    auto it = find_node(node);
     if (it == m_nodes.end())
         return nullptr;
-    for (const auto& attribute : it->second)
-        if (attribute.first == name)
+    // Names of one node mostly differ in their first or last letter ("v0" .. "v9",
+    // "sound_volume" and "music_volume"): those settle most of them without a call.
+    for (const auto& attribute : it->second) {
+        const std::string& candidate = attribute.first;
+        if (candidate.size() != name.size())
+            continue;
+        if (!name.empty() && (candidate.front() != name.front() || candidate.back() != name.back()))
+            continue;
+        if (candidate == name)
             return &attribute.second;
+    }
     return nullptr;
 }
 
@@ -272,12 +322,15 @@ ConfigAttribute* Config::find_attribute(std::string_view key)
 void Config::add_value(std::string_view key, std::string text)
 {
     auto [node, name] = split_config_key(key);
-    m_nodes[std::string(node)].emplace_back(std::string(name), ConfigAttribute(std::move(text)));
+    auto it = find_node(node);
+    if (it == m_nodes.end())
+        it = m_nodes.emplace(std::string(node), Attributes()).first;
+    it->second.emplace_back(std::string(name), ConfigAttribute(std::move(text)));
 }
 
 bool Config::load(const std::string& file_name)
 {
-    m_nodes.clear();
+    clear();
     std::string bytes;
     if (!read_data_file(file_name, bytes))
         return false;
@@ -286,10 +339,11 @@ bool Config::load(const std::string& file_name)
 
 bool Config::load_from_text(std::string_view xml)
 {
-    m_nodes.clear();
+    clear();
     pugi::xml_document document;
     document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!read_element(document, std::string(), m_nodes))
+    ReadState state{m_nodes, std::string()};
+    if (!read_element(document, true, state))
         log_config.entry() << "configuration nested deeper than " << fw::XMLParser::max_depth
                            << " elements: the deeper ones are left out" << std::endl;
     return true;

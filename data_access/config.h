@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include <functional>
 #include <map>
 
 namespace korvo::engine {
@@ -62,7 +63,8 @@ class Config {
 public:
     using Attribute = std::pair<std::string, ConfigAttribute>;
     using Attributes = std::vector<Attribute>;
-    using Nodes = std::map<std::string, Attributes>;
+    // Looked up by views of the keys, without copying them.
+    using Nodes = std::map<std::string, Attributes, std::less<>>;
 
     void register_value(BasicConfigValue* value) { m_values.push_back(value); }
     void unregister_value(BasicConfigValue* value);
@@ -100,14 +102,37 @@ public:
     void set_string(std::string_view key, std::string_view value);
 
     const Nodes& nodes() const { return m_nodes; }
-    void clear() { m_nodes.clear(); }
+    void clear()
+    {
+        m_nodes.clear();
+        forget_last_lookup();
+    }
 
 private:
     template <class T>
     void set_typed(std::string_view key, const T& value);
 
+    Nodes::iterator find_node(std::string_view node) const;
+    void forget_last_lookup() const { m_last_node.valid = false; }
+
     std::vector<BasicConfigValue*> m_values;
     Nodes m_nodes;
+    // Values of one node are declared together and sync in registration order: the
+    // next lookup mostly wants the node of the last one. Nodes are never erased but
+    // all at once.
+    // A copy of a document starts without it: the iterator belongs to the source.
+    struct LastNode {
+        Nodes::iterator node;
+        bool valid = false;
+        LastNode() = default;
+        LastNode(const LastNode&) {}
+        LastNode& operator=(const LastNode&)
+        {
+            valid = false;
+            return *this;
+        }
+    };
+    mutable LastNode m_last_node;
 };
 
 // The application configuration (every configuration value registers with it) and
@@ -140,11 +165,14 @@ public:
     {
         Config& config = app_config();
         bool wrote = false;
-        if (!config.value_exist(m_key)) {
+        // One lookup for a key the document has; every value syncs at start-up.
+        const ConfigAttribute* attribute = config.find_attribute(m_key);
+        if (!attribute) {
             detail::config_set<T>(config, m_key, m_default);
             wrote = true;
+            attribute = config.find_attribute(m_key);
         }
-        m_value = detail::config_get<T>(config, m_key);
+        m_value = static_cast<T>(*attribute);
         m_synced = true;
         return wrote;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Where the start-up benchmarks run a program: a folder of its own in the temporary
-// folder that links the build's sample data (the pak or the loose folder), with a
+// folder that links the build's sample data (the pak, or the loose folder's files but
+// for its property files, which are copied because the program writes them), with a
 // per-user data folder beside it, headless video and sound, and the engine's global
 // paths and settings reset between runs.
 #include "data_access/config.h"
@@ -36,10 +37,23 @@ inline std::filesystem::path sample_program_folder(const std::string& bench, con
             fs::create_symlink(sample_root / name, dir / name);
     };
     link("fsdata", true);
-    if (pak)
+    if (pak) {
         link("main.pak", false);
-    else
-        link("data", true);
+    } else {
+        // The program writes its property files back at exit: those are copies, so the
+        // build's sample data stays as the tools made it; everything else is linked.
+        fs::remove_all(dir / "data");
+        fs::create_directory(dir / "data");
+        for (const auto& entry : fs::directory_iterator(sample_root / "data")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("properties", 0) == 0 && entry.path().extension() == ".xml")
+                fs::copy_file(entry.path(), dir / "data" / name);
+            else if (entry.is_directory())
+                fs::create_directory_symlink(entry.path(), dir / "data" / name);
+            else
+                fs::create_symlink(entry.path(), dir / "data" / name);
+        }
+    }
     setenv("XDG_DATA_HOME", (base / "home").c_str(), 1);
     return dir;
 }

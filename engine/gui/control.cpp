@@ -180,9 +180,6 @@ void Control::bind_properties()
 {
     if (m->skin_path.empty())
         return;
-    auto holder = std::make_unique<EnginePropertyHolder>(m->skin_path, m->property_manager_id);
-    m->property_holder = std::move(holder);
-    using korvo::properties::make_updater;
     // The skin of the control's manager writes what its file gives into the property
     // tree first, so a size or place that only the skin file holds reaches the control.
     const Skin* values = m->property_manager_id == lang_property_manager_id     ? skin()
@@ -192,10 +189,8 @@ void Control::bind_properties()
         values->position(m->skin_path);
         values->dimensions(m->skin_path);
     }
-    get_point_property(*m->property_holder, "position", position(),
-                       make_updater<Point2<int>>([this](const Point2<int>& p) { set_position(p); }));
-    get_dimensions_property(*m->property_holder, "dimensions", dimensions(),
-                            make_updater<Dimensions2<int>>([this](const Dimensions2<int>& d) { set_dimensions(d); }));
+    // The holder binds the control's place and size and shows it to the layout overlay.
+    m->property_holder = std::make_unique<PropertyControlHolder>(this, m->skin_path, m->property_manager_id);
 }
 
 // ---- geometry ----

@@ -233,28 +233,6 @@ bool TextSpotEditor::key_down(std::wstring& text, int key, bool ctrl, bool shift
 
 namespace {
 
-// The spot's rectangle for the overlay: inside its control, moved with it.
-class SpotHolder : public RectanglePropertyHolder {
-public:
-    SpotHolder(const std::string& skin_path, const std::string& manager_id, Control* parent, TextSpot& spot)
-        : RectanglePropertyHolder(skin_path, manager_id), m_parent(parent), m_spot(spot)
-    {
-    }
-    korvo::math::Point2<int> origin() override
-    {
-        const auto at = position();
-        if (!m_parent)
-            return at;
-        const auto base = m_parent->absolute_position();
-        return {base.x + at.x, base.y + at.y};
-    }
-    bool is_editable() override { return !m_parent || m_parent->is_visible(); }
-
-private:
-    Control* m_parent;
-    TextSpot& m_spot;
-};
-
 // Hands the overlay's keys and selection to its text spot.
 class TextSpotPropEventListener : public EngineVisualHoldersEventListener {
 public:
@@ -273,10 +251,11 @@ private:
 struct TextSpotProp::Holders {
     Holders(const std::string& skin_path, const std::string& spot_id, const std::string& style_id, Control* parent,
             TextSpot& spot)
-        : spot_holder(skin_path, spot_id, parent, spot), style(skin_path, style_id)
+        : spot_holder(&spot, parent, skin_path, false, spot_id), style(skin_path, style_id)
     {
     }
-    SpotHolder spot_holder;
+    // Binds the spot's place and size itself.
+    PropertySpotHolder spot_holder;
     EnginePropertyHolder style;
     int chars_per_time = 0;
     float time_appear = 0;
@@ -291,12 +270,6 @@ TextSpotProp::TextSpotProp(Control* parent, const std::string& skin_path, const 
     m_holders = std::make_unique<Holders>(skin_path, spot_manager_id, style_manager_id, parent, *m_spot);
     namespace p = korvo::properties;
     TextSpot& spot = *m_spot;
-    using Point = korvo::math::Point2<int>;
-    using Size = korvo::math::Dimensions2<int>;
-    spot.set_position(get_point_property(m_holders->spot_holder, "position", {0, 0},
-                                         p::make_updater<Point>([&spot](const Point& at) { spot.set_position(at); })));
-    spot.set_dimensions(get_dimensions_property(m_holders->spot_holder, "dimensions", {50, 50},
-                                                p::make_updater<Size>([&spot](const Size& s) { spot.set_dimensions(s); })));
     EnginePropertyHolder& style = m_holders->style;
     set_font(style.value("font", "", p::make_updater<std::string>([this](const std::string& n) { set_font(n); })));
     spot.set_color(get_color_property(style, "color", fw::Color(0, 0, 0, 255),
@@ -336,7 +309,7 @@ TextSpotProp::~TextSpotProp()
     edit([this](std::wstring& text) { return m_editor.end_edit(text); });
 }
 
-RectanglePropertyHolder& TextSpotProp::spot_holder() const { return m_holders->spot_holder; }
+PropertySpotHolder& TextSpotProp::spot_holder() const { return m_holders->spot_holder; }
 EnginePropertyHolder& TextSpotProp::style_holder() const { return m_holders->style; }
 
 void TextSpotProp::set_font(const std::string& name)

@@ -25,7 +25,7 @@ namespace korvo::engine {
 
 class Control;
 class LanguageText;
-class RectanglePropertyHolder;
+class PropertySpotHolder;
 class EnginePropertyHolder;
 class TextSpot;
 
@@ -82,7 +82,7 @@ public:
     void set_text_path(const std::string& key);
     const std::string& text_path() const { return m_key; }
     const std::shared_ptr<TextSpot>& spot() const { return m_spot; }
-    RectanglePropertyHolder& spot_holder() const;
+    PropertySpotHolder& spot_holder() const;
     EnginePropertyHolder& style_holder() const;
     void refresh_text();
 

@@ -1,5 +1,7 @@
 #include "engine/properties/property_holders.h"
 
+#include "engine/gui/basic_spot.h"
+#include "engine/gui/control.h"
 #include "engine/properties/visual_holders.h"
 
 #include <cctype>
@@ -158,16 +160,24 @@ fw::Color get_color_property(PropertyHolder& holder, const std::string& name, co
 
 RectanglePropertyHolder::RectanglePropertyHolder(const std::string& group_name, bool common, Point2<int> position,
                                                  Dimensions2<int> dimensions)
-    : EnginePropertyHolder(group_name, common)
+    : RectanglePropertyHolderBase(group_name, common)
 {
-    init(position, dimensions);
+    init(position, dimensions, LeastSize::fifty);
 }
 
 RectanglePropertyHolder::RectanglePropertyHolder(const std::string& group_name, const std::string& manager_id,
                                                  Point2<int> position, Dimensions2<int> dimensions)
-    : EnginePropertyHolder(group_name, manager_id)
+    : RectanglePropertyHolderBase(group_name, manager_id)
 {
-    init(position, dimensions);
+    init(position, dimensions, LeastSize::fifty);
+}
+
+RectanglePropertyHolder::RectanglePropertyHolder(const std::string& group_name, const std::string& manager_id,
+                                                 Point2<int> position, Dimensions2<int> dimensions,
+                                                 LeastSize least_size)
+    : RectanglePropertyHolderBase(group_name, manager_id)
+{
+    init(position, dimensions, least_size);
 }
 
 RectanglePropertyHolder::~RectanglePropertyHolder()
@@ -176,12 +186,14 @@ RectanglePropertyHolder::~RectanglePropertyHolder()
         overlay->remove_holder(this);
 }
 
-void RectanglePropertyHolder::init(Point2<int> position, Dimensions2<int> dimensions)
+void RectanglePropertyHolder::init(Point2<int> position, Dimensions2<int> dimensions, LeastSize least_size)
 {
-    if (dimensions.x < 1)
-        dimensions.x = 50;
-    if (dimensions.y < 1)
-        dimensions.y = 50;
+    if (least_size == LeastSize::fifty) {
+        if (dimensions.x < 1)
+            dimensions.x = 50;
+        if (dimensions.y < 1)
+            dimensions.y = 50;
+    }
     get_point_property(*this, "position", position);
     get_dimensions_property(*this, "dimensions", dimensions);
     // Registered last: a read that throws leaves no registration behind.
@@ -213,6 +225,82 @@ void RectanglePropertyHolder::set_dimensions(const Dimensions2<int>& size)
     if (properties())
         if (auto* p = properties()->property("dimensions"))
             p->set_value(korvo::properties::pair_to_string(size.x, size.y));
+}
+
+// ---- the spot and control holders ----
+
+namespace {
+using korvo::properties::make_updater;
+
+Point2<int> plus(Point2<int> a, Point2<int> b) { return {a.x + b.x, a.y + b.y}; }
+} // namespace
+
+PropertySpotHolder::PropertySpotHolder(BasicSpot* spot, Control* owner, const std::string& group_name,
+                                       bool position_only, const std::string& manager_id)
+    : RectanglePropertyHolder(group_name, manager_id), m_spot(spot), m_owner(owner)
+{
+    if (!spot)
+        return;
+    get_point_property(*this, "position", spot->position(),
+                       make_updater<Point2<int>>([spot](const Point2<int>& p) { spot->set_position(p); }));
+    if (!position_only)
+        get_dimensions_property(*this, "dimensions", spot->dimensions(),
+                                make_updater<Dimensions2<int>>([spot](const Dimensions2<int>& d) { spot->set_dimensions(d); }));
+}
+
+Point2<int> PropertySpotHolder::origin()
+{
+    const Point2<int> at = m_spot ? m_spot->position() : position();
+    return m_owner ? plus(m_owner->absolute_position(), at) : at;
+}
+
+bool PropertySpotHolder::is_editable() { return !m_owner || m_owner->is_on_top_screen(); }
+
+PropertyControlHolder::PropertyControlHolder(Control* control, const std::string& group_name, bool common)
+    : RectanglePropertyHolder(group_name, common, control->position(), control->dimensions()),
+      m_control(control)
+{
+    bind();
+}
+
+PropertyControlHolder::PropertyControlHolder(Control* control, const std::string& group_name,
+                                             const std::string& manager_id)
+    : RectanglePropertyHolder(group_name, manager_id, control->position(), control->dimensions(), LeastSize::as_given),
+      m_control(control)
+{
+    bind();
+}
+
+void PropertyControlHolder::bind()
+{
+    Control* c = m_control;
+    get_point_property(*this, "position", c->position(),
+                       make_updater<Point2<int>>([c](const Point2<int>& p) { c->set_position(p); }));
+    get_dimensions_property(*this, "dimensions", c->dimensions(),
+                            make_updater<Dimensions2<int>>([c](const Dimensions2<int>& d) { c->set_dimensions(d); }));
+}
+
+Point2<int> PropertyControlHolder::origin() { return m_control->absolute_position(); }
+
+bool PropertyControlHolder::is_editable() { return m_control->is_visible() && m_control->is_on_top_screen(); }
+
+ControlPropertyHolder::ControlPropertyHolder(Control* control, const std::string& group_name,
+                                             const std::string& manager_id)
+    : RectanglePropertyHolder(group_name, manager_id), m_control(control)
+{
+    get_point_property(*this, "position", control->position(),
+                       make_updater<Point2<int>>([control](const Point2<int>& p) { control->set_position(p); }));
+    get_dimensions_property(*this, "dimensions", control->dimensions(),
+                            make_updater<Dimensions2<int>>([control](const Dimensions2<int>& d) { control->set_dimensions(d); }));
+}
+
+Dimensions2<int> ControlPropertyHolder::dimensions() { return m_control->dimensions(); }
+
+Point2<int> ControlPropertyHolder::origin() { return m_control->absolute_position(); }
+
+bool ControlPropertyHolder::is_editable()
+{
+    return m_control->is_editable() && m_control->is_visible() && m_control->is_on_top_screen();
 }
 
 } // namespace korvo::engine

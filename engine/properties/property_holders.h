@@ -77,11 +77,26 @@ fw::Color get_color_property(korvo::properties::PropertyHolder& holder, const st
                              const fw::Color& default_value,
                              const korvo::properties::PropertyValueUpdaterPtr& updater = {});
 
-// One rectangle on screen: a "position" and a "dimensions" property, both made when
-// the holder is made (dimensions below 1 become 50). While it lives the holder is
-// registered with the layout-editing overlay, when there is one, which draws it at
-// origin() and lets it be picked while is_editable().
-class RectanglePropertyHolder : public EnginePropertyHolder {
+class BasicSpot;
+class Control;
+
+// One rectangle on screen as the layout-editing overlay sees it: where it lies
+// (origin), its place and size in its parent, and whether it may be picked now.
+class RectanglePropertyHolderBase : public EnginePropertyHolder {
+public:
+    using EnginePropertyHolder::EnginePropertyHolder;
+    virtual korvo::math::Point2<int> position() = 0;
+    virtual korvo::math::Dimensions2<int> dimensions() = 0;
+    virtual void set_position(const korvo::math::Point2<int>& point) = 0;
+    virtual void set_dimensions(const korvo::math::Dimensions2<int>& size) = 0;
+    virtual korvo::math::Point2<int> origin() = 0;
+    virtual bool is_editable() = 0;
+};
+
+// A "position" and a "dimensions" property, both made when the holder is made
+// (dimensions below 1 become 50). While it lives the holder is registered with the
+// layout-editing overlay, when there is one.
+class RectanglePropertyHolder : public RectanglePropertyHolderBase {
 public:
     RectanglePropertyHolder(const std::string& group_name, bool common,
                             korvo::math::Point2<int> position = {0, 0},
@@ -91,17 +106,73 @@ public:
                             korvo::math::Dimensions2<int> dimensions = {50, 50});
     ~RectanglePropertyHolder() override;
 
-    virtual korvo::math::Point2<int> position();
-    virtual korvo::math::Dimensions2<int> dimensions();
-    virtual void set_position(const korvo::math::Point2<int>& point);
-    virtual void set_dimensions(const korvo::math::Dimensions2<int>& size);
+    // Whether a size below 1 becomes 50 when the group has no "dimensions" yet.
+    enum class LeastSize { fifty, as_given };
+
+    korvo::math::Point2<int> position() override;
+    korvo::math::Dimensions2<int> dimensions() override;
+    // Writes the pair; the bound updaters move what the holder places.
+    void set_position(const korvo::math::Point2<int>& point) override;
+    void set_dimensions(const korvo::math::Dimensions2<int>& size) override;
     // Where the rectangle lies on screen (its position here).
-    virtual korvo::math::Point2<int> origin() { return position(); }
-    // Whether the overlay may pick the rectangle now.
-    virtual bool is_editable() { return true; }
+    korvo::math::Point2<int> origin() override { return position(); }
+    bool is_editable() override { return true; }
+
+protected:
+    RectanglePropertyHolder(const std::string& group_name, const std::string& manager_id,
+                            korvo::math::Point2<int> position, korvo::math::Dimensions2<int> dimensions,
+                            LeastSize least_size);
 
 private:
-    void init(korvo::math::Point2<int> position, korvo::math::Dimensions2<int> dimensions);
+    void init(korvo::math::Point2<int> position, korvo::math::Dimensions2<int> dimensions, LeastSize least_size);
+};
+
+// A spot inside its owner control. The spot takes the stored place (and, unless
+// position-only, size) at once: a group without them moves it to (0, 0), 50 x 50.
+class PropertySpotHolder : public RectanglePropertyHolder {
+public:
+    PropertySpotHolder(BasicSpot* spot, Control* owner, const std::string& group_name, bool position_only,
+                       const std::string& manager_id);
+    korvo::math::Point2<int> origin() override;
+    // While its control is on the top screen.
+    bool is_editable() override;
+    BasicSpot* spot() const { return m_spot; }
+
+private:
+    BasicSpot* m_spot;
+    Control* m_owner;
+};
+
+// A control's place and size; a control without stored values keeps its own.
+class PropertyControlHolder : public RectanglePropertyHolder {
+public:
+    PropertyControlHolder(Control* control, const std::string& group_name, bool common);
+    // Every control's own binding: a size of 0 stays 0, so that a control sized by
+    // its content (a button without a size in its skin) keeps doing so.
+    PropertyControlHolder(Control* control, const std::string& group_name, const std::string& manager_id);
+    korvo::math::Point2<int> origin() override;
+    // While the control is visible and on the top screen.
+    bool is_editable() override;
+    Control* control() const { return m_control; }
+
+private:
+    void bind();
+    Control* m_control;
+};
+
+// A control laid out wholly by its group: without stored values it moves to (0, 0)
+// and takes 50 x 50. Its size is the control's own; it may be picked when the control
+// allows editing and is visible on the top screen.
+class ControlPropertyHolder : public RectanglePropertyHolder {
+public:
+    ControlPropertyHolder(Control* control, const std::string& group_name, const std::string& manager_id);
+    korvo::math::Dimensions2<int> dimensions() override;
+    korvo::math::Point2<int> origin() override;
+    bool is_editable() override;
+    Control* control() const { return m_control; }
+
+private:
+    Control* m_control;
 };
 
 } // namespace korvo::engine

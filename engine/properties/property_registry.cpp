@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/properties/property_wnd.h"
 #include "k/profiler.h"
 
 namespace korvo::engine {
@@ -42,6 +43,8 @@ void PropertyManagerSelecter::register_property_manager(const std::string& id, c
     m_entries[id] = manager;
     m_files[file_name] = id;
     m_managers.push_back(manager);
+    if (PropertyWnd* wnd = PropertyWnd::existing())
+        wnd->on_manager_registered(*manager);
 }
 
 void PropertyManagerSelecter::unregister_property_manager(const std::string& id)
@@ -49,6 +52,8 @@ void PropertyManagerSelecter::unregister_property_manager(const std::string& id)
     ProfileScope scope("PropertyManagerSelecter::unregister_property_manager");
     auto it = m_entries.find(id);
     if (it != m_entries.end()) {
+        if (PropertyWnd* wnd = PropertyWnd::existing())
+            wnd->on_manager_unregistered(*it->second);
         for (auto m = m_managers.begin(); m != m_managers.end(); ++m)
             if (*m == it->second) {
                 m_managers.erase(m);
@@ -82,6 +87,15 @@ PropertyManager* PropertyManagerSelecter::find(const std::string& id) const
         return empty_property_manager();
     auto it = m_entries.find(id);
     return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+std::vector<PropertyManager*> PropertyManagerSelecter::list_managers() const
+{
+    std::vector<PropertyManager*> managers;
+    for (const auto& [id, manager] : m_entries)
+        if (manager)
+            managers.push_back(manager.get());
+    return managers;
 }
 
 std::string PropertyManagerSelecter::id_of_file(const std::string& file_name) const

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/properties/engine_property_manager.h"
 
@@ -30,6 +31,8 @@ public:
     korvo::properties::PropertyManager* find(const std::string& id) const;
     std::string id_of_file(const std::string& file_name) const;
     const std::list<std::shared_ptr<EnginePropertyManager>>& managers() const { return m_managers; }
+    // Every registered manager in the order of their ids.
+    std::vector<korvo::properties::PropertyManager*> list_managers() const;
 
     static std::shared_ptr<PropertyManagerSelecter> instance();
     static void set_instance(std::shared_ptr<PropertyManagerSelecter> selecter);

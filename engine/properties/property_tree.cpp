@@ -179,6 +179,12 @@ void PropertyManager::register_holder(PropertyHolder* holder)
     tell([&](PropertyManagerEvents& l) { l.on_holder_added(*holder); });
 }
 
+std::vector<PropertyHolder*> PropertyManager::holders() const
+{
+    std::lock_guard lock(m_holder_lock);
+    return {m_holders.begin(), m_holders.end()};
+}
+
 void PropertyManager::unregister_holder(PropertyHolder* holder)
 {
     {

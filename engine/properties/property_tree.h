@@ -122,6 +122,8 @@ public:
     void remove_listener(PropertyManagerEvents* listener) { m_listeners.erase(listener); }
     void register_holder(PropertyHolder* holder);
     void unregister_holder(PropertyHolder* holder);
+    // The live holders (a copy taken under the holder lock).
+    std::vector<PropertyHolder*> holders() const;
 
     bool is_modified() const { return m_modified; }
     void set_modified() { m_modified = true; }

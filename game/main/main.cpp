@@ -5,6 +5,8 @@
 // else the executable's own folder. With --frames the program ends after N steps
 // (headless runs and the start-up benchmark).
 //
+// The program logs nothing unless a ".log.ini" beside it opens channels.
+//
 // At exit the publisher's shortcuts beside the program ("play.url", "Homepage.url")
 // are opened when they hold a web link; no program is ever started.
 #include "game/shell/game_app.h"
@@ -17,6 +19,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/shell.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -79,6 +82,10 @@ void open_publisher_files()
 
 int main(int argc, char** argv)
 {
+    // A player's run writes no log at all: every channel, soft check and trace line is
+    // dropped from here on. A developer opens channels again with a ".log.ini" beside
+    // the program, whose gate section ("!") is read at the first entry.
+    korvo::set_log_levels(korvo::log_kind_error | korvo::log_kind_warning | korvo::log_kind_info, INT_MIN + 1);
     std::string folder;
     long steps = -1;
     for (int i = 1; i < argc; ++i) {

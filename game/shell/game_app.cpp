@@ -22,6 +22,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/Core/objs_data_reader.h"
 #include "game/gui/cursor_manager.h"
+#include "imaging/images/image_loader.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "k/ticks.h"
@@ -223,6 +224,45 @@ void GameApp::configure_skins(const std::string& language)
     engine::set_common_skin_file(data_path("common_skin.xml"));
     note_file(engine::common_skin_file());
     engine::create_common_skin(m_resource_list.get());
+}
+
+bool GameApp::MakeWindow()
+{
+    if (!engine::App::MakeWindow())
+        return false;
+    apply_window_icon();
+    return true;
+}
+
+void GameApp::apply_window_icon()
+{
+    if (!m_icon_read) {
+        m_icon_read = true;
+        // The data root is set after the first window: its setting is read here.
+        if (ImageLib::ImagePtr image = fw::load_image_file(cfg_data_path.get() + icon_name, true);
+            image && image->width > 0 && image->height > 0) {
+            m_icon.assign(image->bits.get(), image->bits.get() + image->pixel_count());
+            m_icon_width = image->width;
+            m_icon_height = image->height;
+        } else {
+            log_game_app.entry() << "no window icon " << cfg_data_path.get() << icon_name << std::endl;
+        }
+    }
+    if (platform::os::Window* w = window(); w && !m_icon.empty())
+        w->set_icon(m_icon.data(), m_icon_width, m_icon_height);
+}
+
+void GameApp::PreDisplayHook()
+{
+    engine::App::PreDisplayHook();
+    // The options read before the screens exist; Init reads them again with the screens.
+    const OptionsSettings options(nullptr);
+    bool windowed = !options.full_screen();
+    if (m_force_fullscreen)
+        windowed = false;
+    if (m_force_windowed)
+        windowed = true;
+    m_windowed = windowed;
 }
 
 bool GameApp::Init()

@@ -72,6 +72,12 @@ public:
     bool on_close_request() override;
     // "debug/@cheating" or the player's cheat option ("app/@cheat").
     bool property_window_allowed() const override;
+    // The player's screen mode is chosen before the window is first made, so a
+    // full-screen start makes its window and device once.
+    void PreDisplayHook() override;
+    // Every window the game makes carries its icon, "Gui/Icon/icon" below the data root.
+    bool MakeWindow() override;
+    static constexpr const char* icon_name = "Gui/Icon/icon";
 
     // The confirmed exit; with the promotion flag the exit promotion shows first when
     // the skin has one.
@@ -108,6 +114,7 @@ public:
 
 private:
     void configure_skins(const std::string& language);
+    void apply_window_icon();
     void note_file(const std::string& file);
 
     std::unique_ptr<core::ProfilesList> m_profiles;
@@ -121,6 +128,10 @@ private:
     std::uint64_t m_clock_start = 0;
     int m_low_cpu = 0;
     bool m_exiting = false;
+    // Read once, at the first window; empty when the data has no icon.
+    std::vector<std::uint32_t> m_icon;
+    int m_icon_width = 0, m_icon_height = 0;
+    bool m_icon_read = false;
 };
 
 // The one application while it lives, else null.

@@ -7,6 +7,8 @@
 #include "engine/a3d/animation_render.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/skin.h"
+#include "engine/gui/engine_screen_system.h"
+#include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
 #include "engine/gui/text_spot_prop.h"
 #include "engine/properties/property_registry.h"
@@ -251,6 +253,45 @@ void ModalScreenWithText::on_screen_control_draw(fw::Graphics& graphics)
         m_title->draw(graphics);
     if (m_text)
         m_text->draw(graphics);
+}
+
+// ---- ScreenWithTextAndButtons ----
+
+ScreenWithTextAndButtons::ScreenWithTextAndButtons(const std::string& skin_path)
+    : ModalScreenWithText(skin_path), m_buttons_skin_path(skin_path)
+{
+}
+
+// The buttons are children of the root control, which the base releases last.
+ScreenWithTextAndButtons::~ScreenWithTextAndButtons() { m_buttons.clear(); }
+
+void ScreenWithTextAndButtons::add_button(const std::string& name, std::function<void()> notify,
+                                          bool close_on_click)
+{
+    const std::size_t index = m_buttons.size();
+    auto button = std::make_shared<engine::ImageTextPushButton>(&control(), m_buttons_skin_path + "/" + name);
+    button->set_on_click([this, index] { on_button_click(index); });
+    m_buttons.push_back({std::move(button), std::move(notify), close_on_click});
+}
+
+void ScreenWithTextAndButtons::on_button_click(std::size_t index)
+{
+    if (index >= m_buttons.size())
+        return;
+    // Copied: the notify may add buttons or end the dialog.
+    const std::function<void()> notify = m_buttons[index].notify;
+    if (m_buttons[index].close_on_click) {
+        const auto* system = screen_system();
+        soft_check(is_top() && system && system->changes_empty(), "is_top() && !system().has_pending_actions()");
+        close();
+    }
+    if (notify)
+        notify();
+}
+
+engine::ImageTextPushButton* ScreenWithTextAndButtons::button(std::size_t index) const
+{
+    return index < m_buttons.size() ? m_buttons[index].button.get() : nullptr;
 }
 
 // ---- ConfirmCloseGameScreen ----

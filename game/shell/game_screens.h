@@ -14,11 +14,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fw {
 class Image;
 }
 namespace korvo::engine {
+class ImageTextPushButton;
 class TextSpot;
 class TextSpotProp;
 namespace a3d {
@@ -97,6 +99,30 @@ private:
     std::shared_ptr<engine::TextSpot> m_text;
     std::string m_screen_skin_path;
     std::string m_screen_type_skin_path;
+};
+
+// A dialog with a row of named buttons, each laid out by the skin node of the
+// dialog's path + "/" + its name. A button that closes the dialog asks for the close
+// first and then runs its notify.
+class ScreenWithTextAndButtons : public ModalScreenWithText {
+public:
+    explicit ScreenWithTextAndButtons(const std::string& skin_path);
+    ~ScreenWithTextAndButtons() override;
+
+    void add_button(const std::string& name, std::function<void()> notify, bool close_on_click);
+    // What a click on the button of that index does; an index out of range does nothing.
+    void on_button_click(std::size_t index);
+    std::size_t button_count() const { return m_buttons.size(); }
+    engine::ImageTextPushButton* button(std::size_t index) const;
+
+private:
+    struct ButtonEntry {
+        std::shared_ptr<engine::ImageTextPushButton> button;
+        std::function<void()> notify;
+        bool close_on_click = false;
+    };
+    std::string m_buttons_skin_path;
+    std::vector<ButtonEntry> m_buttons;
 };
 
 // "Do you really want to quit?": Enter confirms, Esc cancels; either closes the dialog.

@@ -148,6 +148,7 @@ int click_code(const Message& message)
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
+    bool has_icon = false;
     uint32_t id = 0;
     std::deque<Message> queue;
 
@@ -604,6 +605,23 @@ bool Window::is_fullscreen() const
 }
 
 void Window::set_title(const std::string& title) { SDL_SetWindowTitle(m_impl->window, title.c_str()); }
+
+bool Window::set_icon(const std::uint32_t* argb, int width, int height)
+{
+    if (!m_impl->window || !argb || width <= 0 || height <= 0)
+        return false;
+    // SDL only reads the pixels while it copies them into the window's icon.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return false;
+    SDL_SetWindowIcon(m_impl->window, surface);
+    SDL_FreeSurface(surface);
+    m_impl->has_icon = true;
+    return true;
+}
+
+bool Window::has_icon() const { return m_impl->has_icon; }
 
 void Window::show(bool activate)
 {

@@ -152,6 +152,10 @@ public:
     bool set_fullscreen(bool fullscreen);
     bool is_fullscreen() const;
     void set_title(const std::string& title);
+    // The window's icon from width x height ARGB words (alpha in the top byte); false
+    // when the size is not positive or the system refuses it.
+    bool set_icon(const std::uint32_t* argb, int width, int height);
+    bool has_icon() const;
     void show(bool activate = true);
     void hide();
     void minimize();

@@ -322,7 +322,7 @@ TEST_F(AppLoop, the_property_window_is_only_for_cheating_developers)
         app->step();
         EXPECT_FALSE(app->property_window_shown()) << cheating;
         const std::vector<std::string> expected =
-            cheating ? std::vector<std::string>{"show", "hide"} : std::vector<std::string>{};
+            cheating ? std::vector<std::string>{"set_callback", "show", "hide"} : std::vector<std::string>{};
         EXPECT_EQ(expected, calls) << "cheating " << cheating;
     }
 }

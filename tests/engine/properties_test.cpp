@@ -1,3 +1,5 @@
+#include "engine/gui/control.h"
+#include "engine/gui/text_spot.h"
 #include "engine/properties/engine_property_manager.h"
 #include "engine/properties/property_holders.h"
 #include "engine/properties/property_registry.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -261,6 +264,91 @@ TEST(PropertyHolders, RectanglesStoreBothPropertiesAndMoveWhatIsBound)
     r.set_position({5, 7});
     EXPECT_EQ(moved, (korvo::math::Point2<int>{5, 7}));
     EXPECT_EQ(r.position(), (korvo::math::Point2<int>{5, 7}));
+}
+
+// What each kind of rectangle holder does to the control or spot it places, with and
+// without values stored in its group.
+TEST(PropertyHolders, ControlAndSpotHoldersPlaceWhatTheyHoldByTheirKind)
+{
+    using P = korvo::math::Point2<int>;
+    using namespace korvo::engine;
+    auto selecter = std::make_shared<PropertyManagerSelecter>();
+    PropertyManagerSelecterGuard guard(selecter);
+    selecter->register_property_manager(common_property_manager_id, "");
+    selecter->register_property_manager(lang_property_manager_id, "");
+
+    enum Kind { control_keeping_its_place, control_laid_out_by_group, spot, spot_position_only };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool stored; // the group holds position 1; 2 and dimensions 3; 4
+        P position, size;
+    };
+    const Case cases[] = {
+        {"a control keeps its place", control_keeping_its_place, false, {7, 8}, {20, 10}},
+        {"a control takes the stored place", control_keeping_its_place, true, {1, 2}, {3, 4}},
+        {"a control laid out by its group goes to the corner", control_laid_out_by_group, false, {0, 0}, {50, 50}},
+        {"a control laid out by its group", control_laid_out_by_group, true, {1, 2}, {3, 4}},
+        {"a spot goes to the corner", spot, false, {0, 0}, {50, 50}},
+        {"a spot takes the stored place", spot, true, {1, 2}, {3, 4}},
+        {"a spot bound by position only keeps its size", spot_position_only, true, {1, 2}, {20, 10}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string group = "menu/holder" + std::to_string(n++);
+        if (c.stored) {
+            PropertyHolder values(*common_property_manager(), group);
+            values.value("position", "1; 2");
+            values.value("dimensions", "3; 4");
+        }
+        Control owner;
+        owner.set_position({100, 200});
+        Control control;
+        control.set_position({7, 8});
+        control.set_dimensions({20, 10});
+        TextSpot text;
+        text.set_position({7, 8});
+        text.set_dimensions({20, 10});
+        std::unique_ptr<RectanglePropertyHolder> holder;
+        switch (c.kind) {
+        case control_keeping_its_place: holder = std::make_unique<PropertyControlHolder>(&control, group, true); break;
+        case control_laid_out_by_group:
+            holder = std::make_unique<ControlPropertyHolder>(&control, group, common_property_manager_id);
+            break;
+        case spot: holder = std::make_unique<PropertySpotHolder>(&text, &owner, group, false, common_property_manager_id); break;
+        case spot_position_only:
+            holder = std::make_unique<PropertySpotHolder>(&text, &owner, group, true, common_property_manager_id);
+            break;
+        }
+        const bool is_spot = c.kind == spot || c.kind == spot_position_only;
+        auto placed = [&] { return is_spot ? text.position() : control.position(); };
+        auto sized = [&] { return is_spot ? text.dimensions() : control.dimensions(); };
+        EXPECT_EQ(c.position, placed());
+        EXPECT_EQ(c.size, sized());
+        EXPECT_EQ(korvo::properties::pair_to_string(c.position.x, c.position.y),
+                  holder->properties()->property("position")->value());
+
+        holder->set_position({5, 7});
+        EXPECT_EQ((P{5, 7}), placed()) << "the overlay's moves reach what is bound";
+        EXPECT_EQ((is_spot ? P{105, 207} : P{5, 7}), holder->origin());
+        EXPECT_FALSE(holder->is_editable()) << "nothing is picked off the top screen";
+    }
+
+    // A control sized by its content has no size until it draws: its own binding keeps
+    // that, while a holder made on the common flag gives it the least size.
+    for (const bool own_binding : {true, false}) {
+        SCOPED_TRACE(own_binding ? "own binding" : "common flag");
+        const std::string group = own_binding ? "menu/sized_by_content" : "menu/least_size";
+        Control control;
+        std::unique_ptr<PropertyControlHolder> holder =
+            own_binding ? std::make_unique<PropertyControlHolder>(&control, group, std::string(common_property_manager_id))
+                        : std::make_unique<PropertyControlHolder>(&control, group, true);
+        const P size = own_binding ? P{0, 0} : P{50, 50};
+        EXPECT_EQ(size, control.dimensions());
+        EXPECT_EQ(korvo::properties::pair_to_string(size.x, size.y),
+                  holder->properties()->property("dimensions")->value());
+    }
 }
 
 } // namespace

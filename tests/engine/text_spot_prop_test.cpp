@@ -5,7 +5,13 @@
 
 #include "data_access/lang_texts.h"
 #include "engine/gui/text_spot.h"
+#include "data_access/config.h"
+#include "engine/properties/property_holders.h"
 #include "engine/properties/property_tree.h"
+#include "engine/properties/property_wnd.h"
+#include "engine/properties/visual_holders.h"
+#include "framework/widget.h"
+#include "recording_property_wnd.h"
 #include "gui_skin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +149,66 @@ TEST_F(TextSpotPropFixture, saving_ends_the_edit_first)
     EXPECT_FALSE(prop.editor().editing());
     prop.on_selected();
     EXPECT_EQ(L"houses_", gui.skin().text("menu/dialog/text")) << "a new selection goes on where it stood";
+}
+
+// The overlay hands a selected text spot its keys with the Ctrl state it tracks: a
+// right-click selects the spot's group, typing edits the stored text, Ctrl+Z (the
+// character and the key) takes a step back, a right-click beside it ends the edit.
+TEST_F(TextSpotPropFixture, the_overlay_passes_its_keys_to_the_selected_text)
+{
+    using namespace korvo::engine;
+    struct EditingAllowed {
+        EditingAllowed() { set(true); }
+        ~EditingAllowed() { set(false); }
+        static void set(bool on)
+        {
+            app_config().set_bool("debug/@can_edit_text", on);
+            app_config().sync_values();
+        }
+    } allowed;
+    EngineVisualHoldersManager overlay;
+    struct OverlayGuard {
+        explicit OverlayGuard(EngineVisualHoldersManager* m) { EngineVisualHoldersManager::set_instance(m); }
+        ~OverlayGuard() { EngineVisualHoldersManager::set_instance(nullptr); }
+    } overlay_guard(&overlay);
+    static korvo::test::RecordingPropertyWnd* window = nullptr;
+    korvo::test::RecordingPropertyWnd recording;
+    window = &recording;
+    struct HostGuard {
+        ~HostGuard()
+        {
+            PropertyWnd::destroy_instance();
+            window = nullptr;
+        }
+    } host_guard;
+    PropertyWnd::instance().set_module_entry([]() -> korvo::prop_wnd::PropertyWndInterface* { return window; });
+
+    TextSpotProp prop(nullptr, "menu/dialog/text", "menu/dialog/text", lang_property_manager_id,
+                      lang_property_manager_id);
+    prop.spot_holder().set_position({0, 0});
+    prop.spot_holder().set_dimensions({100, 20});
+    fw::Widget& input = *overlay.widget();
+    constexpr int right_button = -1, ctrl = 17, z = 90, backspace = 8;
+    input.MouseDown(10, 10, right_button);
+    EXPECT_EQ(L"house_", gui.skin().text("menu/dialog/text"));
+    input.KeyChar(u'!');
+    input.KeyChar(u'?');
+    input.KeyDown(backspace);
+    EXPECT_EQ(L"house!_", gui.skin().text("menu/dialog/text"));
+    // Ctrl+Z comes as the key (which the text takes) and as character 26 (which moves
+    // no holder here and types nothing).
+    input.KeyDown(ctrl);
+    input.KeyDown(z);
+    input.KeyChar(26);
+    input.KeyUp(z);
+    input.KeyUp(ctrl);
+    EXPECT_EQ(L"house!?_", gui.skin().text("menu/dialog/text")) << "the step before the backspace";
+    input.KeyChar(u'x');
+    EXPECT_EQ(L"house!?x_", gui.skin().text("menu/dialog/text")) << "Ctrl is up again";
+
+    input.MouseDown(500, 500, right_button);
+    EXPECT_EQ(L"house!?x", gui.skin().text("menu/dialog/text"));
+    EXPECT_EQ(L"house!?x", prop.spot()->text());
 }
 
 } // namespace

@@ -7,12 +7,18 @@
 #include "imaging/images/memory_image.h"
 #include "framework/widget.h"
 #include "gui_app_fixture.h"
+#include "engine/gui/basic_screen.h"
+#include "engine/gui/control.h"
 #include "engine/gui/input_processor.h"
+#include "engine/gui/screen_control.h"
+#include "engine/gui/screen_system.h"
+#include "engine/gui/text_spot.h"
 #include "engine/properties/property_holders.h"
 #include "engine/properties/property_registry.h"
 #include "engine/properties/property_tree.h"
 #include "engine/properties/property_wnd.h"
 #include "engine/properties/visual_holders.h"
+#include "recording_property_wnd.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
 #include "support/current_folder.h"
@@ -21,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,33 +47,7 @@ using Offsets = std::vector<Point>;
 namespace vk = platform::os::vk;
 constexpr int letter_h = vk::letter_a + ('H' - 'A');
 
-// A property window of the test's own: it keeps the selection it is told.
-struct FakeWindow : korvo::prop_wnd::PropertyWndInterface {
-    std::vector<Properties*> selected;
-    std::vector<std::string> calls;
-    void popup_at(const std::vector<Properties*>& groups, int, int) override
-    {
-        calls.push_back("popup " + groups.front()->name());
-    }
-    const std::vector<Properties*>* selection() override { return &selected; }
-    void select(const std::vector<Properties*>& groups) override
-    {
-        calls.push_back("select " + groups.front()->name());
-        selected = groups;
-    }
-    void add_to_selection(const std::vector<Properties*>& groups) override
-    {
-        calls.push_back("add " + groups.front()->name());
-        selected.insert(selected.end(), groups.begin(), groups.end());
-    }
-    void clear_selection() override
-    {
-        calls.push_back("clear");
-        selected.clear();
-    }
-    void show() override {}
-    void hide() override {}
-};
+using FakeWindow = korvo::test::RecordingPropertyWnd;
 
 FakeWindow* g_window = nullptr;
 korvo::prop_wnd::PropertyWndInterface* fake_entry() { return g_window; }
@@ -338,6 +319,63 @@ TEST_F(Overlay, a_drag_moves_the_position_by_what_the_holder_moved_and_undo_and_
     }
 }
 
+// ---- controls and spots ----
+
+TEST_F(Overlay, controls_and_spots_of_the_top_screen_are_picked_and_dragging_moves_them)
+{
+    start();
+    auto screen = std::make_shared<BasicScreen>();
+    screen->control().set_dimensions({1024, 768});
+    Control panel("menu/panel", common_property_manager_id);
+    screen->control().add_child(&panel);
+    auto& panel_holder = dynamic_cast<RectanglePropertyHolder&>(*panel.property_holder());
+    panel_holder.set_position({300, 200}); // the file outlives each application
+    panel_holder.set_dimensions({200, 100});
+    ASSERT_EQ((Point{300, 200}), panel.position()) << "the holder binds the control";
+    TextSpot spot;
+    PropertySpotHolder spot_holder(&spot, &panel, "menu/panel/label", false, common_property_manager_id);
+    spot_holder.set_position({10, 20});
+    spot_holder.set_dimensions({40, 30});
+    const auto& registered = overlay().holders();
+    ASSERT_NE(registered.end(), std::find(registered.begin(), registered.end(), &panel_holder));
+
+    // Nothing is picked before the screen is on top.
+    EXPECT_EQ(nullptr, overlay().holder_at(305, 205));
+    app->screen_system()->push(screen);
+    step();
+    show();
+    struct Case {
+        Point at;
+        RectanglePropertyHolder* picked;
+    };
+    for (const Case& c : {Case{{305, 205}, &panel_holder}, Case{{315, 225}, &spot_holder}, Case{{499, 299}, &panel_holder},
+                          Case{{500, 300}, nullptr}}) {
+        SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
+        EXPECT_EQ(c.picked, overlay().holder_at(c.at.x, c.at.y));
+    }
+
+    // Dragging the spot moves it inside its control; dragging the control moves both.
+    auto drag = [this](Point from, Point to) {
+        press(from.x, from.y);
+        step();
+        move(to.x, to.y);
+        step();
+        release(to.x, to.y);
+        step();
+    };
+    drag({315, 225}, {325, 230});
+    EXPECT_EQ((Point{20, 25}), spot.position());
+    drag({305, 205}, {355, 215});
+    EXPECT_EQ((Point{350, 210}), panel.position());
+    EXPECT_EQ((Point{370, 235}), spot_holder.origin());
+
+    panel.set_visible(false);
+    EXPECT_EQ(nullptr, overlay().holder_at(355, 215)) << "a hidden control cannot be picked";
+    overlay().hide();
+    app->screen_system()->pop();
+    step();
+}
+
 // ---- the wheel over overlapping holders ----
 
 TEST_F(Overlay, the_wheel_cycles_overlapping_holders_and_skips_those_that_cannot_be_picked)
@@ -483,6 +521,7 @@ TEST_F(SelectedOverlay, right_clicks_change_the_selection_and_tell_the_listeners
     // The language half of a's group is selected with it.
     ASSERT_NE(nullptr, lang_property_manager());
     Properties* twin = lang_property_manager()->create_properties("menu/a");
+    window.calls.clear();
     right_click(20, 20);
     EXPECT_EQ((std::vector<std::string>{"select menu/a", "popup menu/a"}), window.calls);
     EXPECT_EQ((std::vector<Properties*>{a.properties(), twin}), window.selected);

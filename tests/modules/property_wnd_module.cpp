@@ -8,17 +8,29 @@
 
 namespace {
 
+using Groups = std::vector<korvo::properties::Properties*>;
+
 struct JournalWnd : korvo::prop_wnd::PropertyWndInterface {
-    void popup_at(const std::vector<korvo::properties::Properties*>&, int, int) override { calls.push_back("popup_at"); }
-    const std::vector<korvo::properties::Properties*>* selection() override { return nullptr; }
-    void select(const std::vector<korvo::properties::Properties*>&) override { calls.push_back("select"); }
-    void add_to_selection(const std::vector<korvo::properties::Properties*>&) override
+    void set_callback(korvo::prop_wnd::PropertyWndCallback* callback) override
     {
-        calls.push_back("add_to_selection");
+        calls.push_back(callback ? "set_callback" : "clear_callback");
     }
+    void popup_at(const Groups&, int, int) override { calls.push_back("popup_at"); }
+    const Groups* selection() override { return nullptr; }
+    void select(const Groups&) override { calls.push_back("select"); }
+    void add_to_selection(const Groups&) override { calls.push_back("add_to_selection"); }
     void clear_selection() override { calls.push_back("clear_selection"); }
     void show() override { calls.push_back("show"); }
     void hide() override { calls.push_back("hide"); }
+    // The trees' notices come in numbers; the journal keeps to the requests.
+    void on_property_value_changed(korvo::properties::Property*) override {}
+    void on_properties_added(korvo::properties::Properties*) override {}
+    void on_properties_removed(korvo::properties::Properties*) override {}
+    void on_holder_added(korvo::properties::PropertyHolder*) override {}
+    void on_holder_removed(korvo::properties::PropertyHolder*) override {}
+    void on_manager_registered(korvo::properties::PropertyManager*) override {}
+    void on_manager_unregistered(korvo::properties::PropertyManager*) override {}
+    void set_text(const std::string& text) override { calls.push_back("set_text " + text); }
     std::vector<std::string> calls;
 };
 

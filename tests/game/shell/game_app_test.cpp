@@ -10,6 +10,7 @@
 #include "game/shell/session_controller.h"
 #include "platform/os/shell.h"
 #include "platform/window/keys.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,46 @@ TEST_F(GameFixture, the_first_step_shows_the_logo_over_the_main_menu)
     EXPECT_NE(nullptr, dynamic_cast<korvo::engine::DefaultLogoScreen*>(stack[1].get()));
     EXPECT_TRUE(screens->started());
     EXPECT_FALSE(app->should_quit());
+}
+
+// The player's screen mode is known before the first window: a full-screen start
+// does not make a window and then make it again.
+TEST_F(GameFixture, the_first_window_already_has_the_players_screen_mode)
+{
+    struct CountingGame : korvo::test::TestGame {
+        using TestGame::TestGame;
+        bool MakeWindow() override
+        {
+            ++windows;
+            return TestGame::MakeWindow();
+        }
+        int windows = 0;
+    };
+    for (const char* full_screen : {"true", "false"}) {
+        SCOPED_TRACE(full_screen);
+        reset_globals();
+        std::filesystem::remove_all(dir / "home");
+        write("config/config.cfg.xml", std::string(R"(<root><data path="data/"/><user_config_defaults full_screen=")") +
+                                           full_screen + R"("/></root>)");
+        CountingGame app(program.string());
+        app.m_force_windowed = false;
+        ASSERT_TRUE(app.Init());
+        EXPECT_EQ(1, app.windows);
+        EXPECT_EQ(std::string(full_screen) == "false", app.m_windowed);
+    }
+}
+
+TEST_F(GameFixture, the_window_carries_the_icon_of_the_data_when_there_is_one)
+{
+    for (const bool with_icon : {false, true}) {
+        SCOPED_TRACE(with_icon ? "with an icon" : "without an icon");
+        reset_globals();
+        if (with_icon)
+            write("data/Gui/Icon/icon.tga", korvo::test::solid_tga(4, 4, 0xFF2040FFu));
+        auto app = start();
+        ASSERT_NE(nullptr, app->window());
+        EXPECT_EQ(with_icon, app->window()->has_icon());
+    }
 }
 
 // Requests are applied at the next step, in the order they were made.
