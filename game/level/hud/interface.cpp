@@ -442,6 +442,7 @@ bool Interface::is_task_list_active() const { return m->active(); }
 TaskListInterface& Interface::task_list_interface() { return m->task_list; }
 BonusTaskInterface& Interface::bonus_task_interface() { return m->bonus_task; }
 engine::ImageTextPushButton& Interface::campaign_button() { return *m->campaign_button; }
+const std::vector<engine::Control*>& Interface::controls() const { return m->controls; }
 GameTipButton* Interface::tip_button() { return m->tip_button.get(); }
 
 HudRect Interface::tip_button_rect() const
@@ -453,6 +454,8 @@ HudRect Interface::tip_button_rect() const
 
 HudRect Interface::bonus_task_rect() const { return m->bonus_task.rect(); }
 bool Interface::bonus_task_visible() const { return m->bonus_task.state() == BonusTaskInterface::state_shown; }
+const std::wstring& Interface::clock_text() const { return m->time_spot.text(); }
+const std::wstring& Interface::score_text() const { return m->score_spot.text(); }
 HudRect Interface::score_rect() const { return rect_of(m->score_spot.position(), m->score_spot.dimensions()); }
 HudRect Interface::time_rect() const { return rect_of(m->time_spot.position(), m->time_spot.dimensions()); }
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fw {
 class Graphics;
@@ -131,12 +132,18 @@ public:
     TaskListInterface& task_list_interface();
     BonusTaskInterface& bonus_task_interface();
     engine::ImageTextPushButton& campaign_button();
+    // The buttons in the order menu, campaign, restart, close the opened object, the
+    // element's dialog, and the tip button when there is one.
+    const std::vector<engine::Control*>& controls() const;
     // None when the skin places no tip button.
     GameTipButton* tip_button();
     // All zero without a tip button.
     HudRect tip_button_rect() const;
     HudRect bonus_task_rect() const;
     bool bonus_task_visible() const;
+    // What the clock and the score show since the last drawing pass.
+    const std::wstring& clock_text() const;
+    const std::wstring& score_text() const;
     HudRect score_rect() const;
     HudRect time_rect() const;
     // The origin to the origin plus the panel image's size; an empty rectangle at the
