@@ -12,7 +12,6 @@
 #include "engine/gui/text_spot.h"
 #include "framework/graphics.h"
 #include "game/gui/images_cache.h"
-#include "game/lib/image_pixels.h"
 #include "game/logic/level/contour.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
@@ -431,7 +430,8 @@ bool Interface::contains_point(const math::Point2<int>& point) const
     const int y = point.y - m->origin.y;
     if (x < 0 || y < 0 || x >= m->background->GetWidth() || y >= m->background->GetHeight())
         return false;
-    return lib::pixel_value(*m->background, unsigned(x), unsigned(y), lib::pixel_alpha) >= visible_alpha_threshold();
+    // The image answers its own pixel, wherever it keeps it (memory or texture).
+    return m->background->do_get_pixel(x, y).m_alpha >= visible_alpha_threshold();
 }
 
 int Interface::hovered() const { return m->hovered; }
