@@ -1,6 +1,5 @@
 #include "game/level/hud/interface.h"
 
-#include "game/level/hud/game_tip_button.h"
 #include "game/level/hud/hud_panels.h"
 
 #include "engine/a3d/animation_render.h"
@@ -68,6 +67,7 @@ struct Interface::Impl_ {
     void subscribe();
 
     bool active() const;
+    bool tip_available() const;
     void update_controls();
     void draw_time(fw::Graphics& graphics, float dt);
     void draw_score(fw::Graphics& graphics);
@@ -97,7 +97,7 @@ struct Interface::Impl_ {
     std::unique_ptr<engine::ImageTextPushButton> restart_button;
     std::unique_ptr<engine::ImageTextPushButton> close_dyn_obj_button;
     std::unique_ptr<engine::ImageTextPushButton> task_element_dialog_button;
-    std::unique_ptr<GameTipButton> tip_button;
+    std::unique_ptr<engine::ImageTextPushButton> tip_button;
 
     engine::AnimationSpot tip_progress;
     engine::a3d::AnimationRender tip_progress_a3d;
@@ -148,7 +148,7 @@ void Interface::Impl_::make_buttons()
     task_element_dialog_button = make("/task_element_dialog");
     const engine::Skin* common = engine::common_skin();
     if (common && common->value_exist(skin_path + "/tip", "position"))
-        tip_button = std::make_unique<GameTipButton>(parent, skin_path + "/tip", host.game());
+        tip_button = make("/tip");
 
     controls = {menu_button.get(), campaign_button.get(), restart_button.get(), close_dyn_obj_button.get(),
                 task_element_dialog_button.get()};
@@ -159,7 +159,7 @@ void Interface::Impl_::make_buttons()
     campaign_button->set_on_click([this] { owner.back_to_campaign(); });
     restart_button->set_on_click([this] { on_restart(); });
     if (tip_button)
-        tip_button->set_press_handler([this] { on_tip(); });
+        tip_button->set_on_click([this] { on_tip(); });
     close_dyn_obj_button->set_on_click([this] { on_close(); });
     close_dyn_obj_button->hide();
     task_element_dialog_button->set_on_click([this] { on_dialog(); });
@@ -235,8 +235,7 @@ void Interface::Impl_::subscribe()
         const Point at = host.cursor_pos();
         bonus_task.on_select_press(at);
         task_list.on_select_press(at);
-        if (tip_button && tip_button->is_point_inside(at) && !host.game().tip_charged() &&
-            !tip_button->tip_available())
+        if (tip_button && tip_button->is_point_inside(at) && !host.game().tip_charged() && !tip_available())
             host.show_tip_not_available();
     });
     packets.subscribe(logic::game_action_context_press, [this](const logic::GameAction&) {
@@ -253,6 +252,12 @@ void Interface::Impl_::subscribe()
     });
 }
 
+bool Interface::Impl_::tip_available() const
+{
+    const engine::Skin* common = engine::common_skin();
+    return host.game().tip_charged() || (common && common->boolean("menu/game", "tip_buy", false));
+}
+
 bool Interface::Impl_::active() const
 {
     return shown && host.control().is_enabled() && host.game().mode() != logic::Game::editor &&
@@ -263,7 +268,7 @@ void Interface::Impl_::update_controls()
 {
     for_each_control([](engine::Control& c) { c.set_enabled(true); });
     if (tip_button)
-        tip_button->set_enabled(tip_button->tip_available());
+        tip_button->set_enabled(tip_available());
     if (host.ghost_foul_alive()) {
         for_each_control([](engine::Control& c) { c.set_enabled(false); });
         menu_button->set_enabled(true);
@@ -461,7 +466,8 @@ TaskListInterface& Interface::task_list_interface() { return m->task_list; }
 BonusTaskInterface& Interface::bonus_task_interface() { return m->bonus_task; }
 engine::ImageTextPushButton& Interface::campaign_button() { return *m->campaign_button; }
 const std::vector<engine::Control*>& Interface::controls() const { return m->controls; }
-GameTipButton* Interface::tip_button() { return m->tip_button.get(); }
+engine::ImageTextPushButton* Interface::tip_button() { return m->tip_button.get(); }
+bool Interface::tip_available() const { return m->tip_available(); }
 
 HudRect Interface::tip_button_rect() const
 {

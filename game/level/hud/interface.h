@@ -37,7 +37,6 @@ class GamePacketSender;
 
 namespace korvo::game::gui {
 
-class GameTipButton;
 class TaskListInterface;
 class BonusTaskInterface;
 
@@ -135,8 +134,11 @@ public:
     // The buttons in the order menu, campaign, restart, close the opened object, the
     // element's dialog, and the tip button when there is one.
     const std::vector<engine::Control*>& controls() const;
-    // None when the skin places no tip button.
-    GameTipButton* tip_button();
+    // None when the common skin places no tip button.
+    engine::ImageTextPushButton* tip_button();
+    // A tip can be had: it is charged, or the game sells tips (the common skin's
+    // "tip_buy" of "menu/game").
+    bool tip_available() const;
     // All zero without a tip button.
     HudRect tip_button_rect() const;
     HudRect bonus_task_rect() const;

@@ -4,8 +4,8 @@
 
 #include "engine/button_fixture.h"
 #include "base/log_capture.h"
+#include "engine/gui/text_button.h"
 #include "game/gui/images_cache.h"
-#include "game/level/hud/game_tip_button.h"
 #include "game/logic/level/contour.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
