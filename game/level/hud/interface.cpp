@@ -19,6 +19,7 @@
 #include "game/logic/tasklist/task_list.h"
 #include "game/logic/tasks/task_element.h"
 #include "imaging/images/image.h"
+#include "imaging/images/memory_image.h"
 #include "k/log.h"
 #include "k/substitute.h"
 
@@ -524,6 +525,42 @@ void Interface::set_on_menu_notify(std::function<void()> notify) { m->on_menu_no
 void Interface::set_on_back_to_campaign_notify(std::function<void()> notify)
 {
     m->on_back_to_campaign_notify = std::move(notify);
+}
+
+namespace {
+
+std::string box_text(const HudRect& r)
+{
+    return std::to_string(r.left) + "; " + std::to_string(r.top) + "; " + std::to_string(r.right) + "; " +
+           std::to_string(r.bottom);
+}
+
+bool lies_inside(const HudRect& inner, const HudRect& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+} // namespace
+
+std::shared_ptr<fw::MemoryImage> Interface::render_to_image()
+{
+    const HudRect extent = background_rect();
+    if (!m->background || extent.right <= 0 || extent.bottom <= 0)
+        return nullptr;
+    auto image = std::make_shared<fw::MemoryImage>(extent.right, extent.bottom);
+    image->Fill(0x00000000u);
+    fw::Graphics graphics(image.get());
+    draw(graphics, 0.0f);
+    const HudRect image_box{0, 0, extent.right, extent.bottom};
+    for (engine::Control* control : m->controls) {
+        const HudRect box = rect_of(control->position(), control->dimensions());
+        if (!lies_inside(box, image_box))
+            soft_check_failed("Control (skin_path = \"", control->skin_path(), "\" box = \"", box_text(box),
+                              "\") не помещается на целевую картинку (box = \"", box_text(image_box), "\")");
+        control->draw_to(graphics, box.left, box.top);
+    }
+    return image;
 }
 
 std::wstring Interface::time_text(float seconds)

@@ -25,6 +25,7 @@
 namespace fw {
 class Graphics;
 class Image;
+class MemoryImage;
 } // namespace fw
 namespace korvo::engine {
 class Control;
@@ -155,6 +156,12 @@ public:
     // The image the level set-up loaded for the upper panel, drawn at the origin above
     // the scene (none when it is missing).
     std::shared_ptr<fw::Image> upper_image() const;
+
+    // The HUD as the player sees it, drawn into a new image from the screen's corner to
+    // the panel's far corner: the drawing pass without time, then the buttons at their
+    // places on the screen (a button outside the image is logged and clipped). None
+    // without a panel image.
+    std::shared_ptr<fw::MemoryImage> render_to_image();
 
     // The campaign button's action; false when it could not act.
     bool back_to_campaign();

@@ -10,6 +10,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/logic/tasklist/mission.h"
+#include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ protected:
                   "<campaign dimensions=\"20;20\" position=\"30;0\" text_path=\"map\"/>"
                   "<restart dimensions=\"20;20\" position=\"60;0\" text_path=\"again\"/>"
                   "<close_dyn_obj dimensions=\"20;20\"/>"
-                  "<task_element_dialog dimensions=\"20;20\" position=\"90;0\"/>"
+                  "<task_element_dialog dimensions=\"20;20\" position=\"80;0\"/>"
                   "<score position=\"500;700\"/><time position=\"800;700\"/></interface></game></menu>",
                   "<menu><game><interface><score>Score: %value%</score></interface></game>"
                   "<buttons><map>Map<tooltip>Back to the map</tooltip></map><again>Again</again></buttons></menu>");
@@ -236,6 +237,39 @@ TEST_F(Hud, its_buttons_follow_the_level_state)
     host.the_game.set_editor_mode(logic::Game::editor);
     draw(*hud, 0.f);
     EXPECT_EQ("-----", enabled()) << "nothing of the HUD in the editor";
+}
+
+TEST_F(Hud, renders_itself_into_an_image_up_to_the_panels_far_corner)
+{
+    panel({255, 255, 255, 255});
+    auto hud = make_hud();
+    korvo::test::LogCapture log;
+    const auto image = hud->render_to_image();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(104, image->GetWidth());
+    EXPECT_EQ(602, image->GetHeight());
+    EXPECT_EQ(0xFF808080u, image->GetPixel(101, 601)) << "the panel at the HUD's origin";
+    EXPECT_EQ(0u, image->GetPixel(50, 300) >> 24) << "nothing where the HUD has nothing";
+    EXPECT_EQ(std::string::npos, log.text().find("не помещается")) << "every button lies inside";
+}
+
+TEST_F(Hud, a_button_outside_the_rendered_image_is_reported)
+{
+    panel({255, 255, 255, 255});
+    make_skin("<menu><game><interface position=\"0;0\" background=\"hud/panel\">"
+              "<menu dimensions=\"20;20\" position=\"200;0\"/></interface></game></menu>");
+    auto hud = make_hud();
+    korvo::test::LogCapture log;
+    ASSERT_NE(nullptr, hud->render_to_image());
+    EXPECT_NE(std::string::npos,
+              log.text().find("Control (skin_path = \"menu/game/interface/menu\" box = \"200; 0; 220; 20\") "
+                              "не помещается на целевую картинку (box = \"0; 0; 4; 2\")"));
+}
+
+TEST_F(Hud, renders_no_image_without_a_panel)
+{
+    auto hud = make_hud();
+    EXPECT_EQ(nullptr, hud->render_to_image());
 }
 
 TEST_F(Hud, goes_back_to_the_campaign_only_when_it_may_and_saves_first)
