@@ -278,10 +278,12 @@ void Interface::Impl_::update_controls()
         for_each_control([](engine::Control& c) { c.set_enabled(false); });
     // Any subscriber may forbid going back to the campaign (the campaign screen does
     // while the level is its only way on).
-    auto may_go_back = std::make_shared<logic::GameActionData_Value<bool>>(true);
-    packets.send_packet(logic::GameAction(logic::game_action_dyn_obj_window_shown, may_go_back));
-    if (!may_go_back->value)
-        campaign_button->set_enabled(false);
+    if (packets.linked()) {
+        auto may_go_back = std::make_shared<logic::GameActionData_Value<bool>>(true);
+        packets.send_packet(logic::GameAction(logic::game_action_dyn_obj_window_shown, may_go_back));
+        if (!may_go_back->value)
+            campaign_button->set_enabled(false);
+    }
     if (current_element_dialog().empty())
         task_element_dialog_button->set_enabled(false);
 }
