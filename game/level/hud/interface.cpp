@@ -11,7 +11,9 @@
 #include "engine/gui/text_spot.h"
 #include "engine/gui/tooltip.h"
 #include "framework/graphics.h"
+#include "data_access/config.h"
 #include "game/gui/images_cache.h"
+#include "game/lib/value_readers.h"
 #include "game/logic/level/contour.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
@@ -40,7 +42,11 @@ const char* const upper_image_path = "data/Gui/backgrounds/interface1";
 const char* const differences_frame_path = "data/Gui/backgrounds/frame";
 const char* const opened_obj_frame_path = "data/gui/backgrounds/dyn_obj_frame";
 // The fastest the clock runs, in seconds per second, while it catches up a jump.
-const float clock_speed_max = 5.0f;
+float clock_speed_max()
+{
+    static engine::ConfigValueReadOnly<float> value("game_interface/@clock_speed_max", 5.0f);
+    return value.get();
+}
 
 engine::Skin* app_skin() { return engine::skin(); }
 
@@ -64,6 +70,7 @@ struct Interface::Impl_ {
     void make_buttons();
     void set_button_tooltips();
     void read_skin();
+    void read_coins_area();
     void load_tip_progress();
     void subscribe();
 
@@ -116,6 +123,7 @@ struct Interface::Impl_ {
     TaskListInterface task_list;
     BonusTaskInterface bonus_task;
 
+    CoinsArea coins;
     Point origin;
     std::shared_ptr<fw::Image> background;
     std::shared_ptr<fw::Image> frame;
@@ -134,6 +142,7 @@ Interface::Impl_::Impl_(Interface& o, InterfaceHost& h, logic::GamePacketSender*
     set_button_tooltips();
     subscribe();
     read_skin();
+    read_coins_area();
 }
 
 void Interface::Impl_::make_buttons()
@@ -195,6 +204,20 @@ void Interface::Impl_::read_skin()
         spot->set_position(skin->position(skin_path + node));
         spot->set_centered(true);
     }
+}
+
+// The coins' parallelogram from its three corners p0, p1 and p2 of the common skin; the
+// fourth is p0 + p2 - p1. A level whose skin names none has no coins area.
+void Interface::Impl_::read_coins_area()
+{
+    const engine::Skin* common = engine::common_skin();
+    const std::string node = skin_path + "/rectangle_for_coins";
+    if (!common || !common->value_exist(node, "p0"))
+        return;
+    const math::Point2<float> p0 = lib::skin_vector2f(*common, node, "p0");
+    const math::Point2<float> p1 = lib::skin_vector2f(*common, node, "p1");
+    const math::Point2<float> p2 = lib::skin_vector2f(*common, node, "p2");
+    coins = {false, p0, p1, p2, p0 + p2 - p1};
 }
 
 void Interface::Impl_::load_tip_progress()
@@ -291,7 +314,7 @@ void Interface::Impl_::update_controls()
 void Interface::Impl_::draw_time(fw::Graphics& graphics, float dt)
 {
     const float actual = host.play_time();
-    const float step = dt * clock_speed_max;
+    const float step = dt * clock_speed_max();
     if (shown_time < 0.0f || actual <= shown_time + step)
         shown_time = actual;
     else
@@ -494,6 +517,7 @@ HudRect Interface::background_rect() const
 }
 
 math::Point2<int> Interface::origin() const { return m->origin; }
+const CoinsArea& Interface::coins_area() const { return m->coins; }
 std::shared_ptr<fw::Image> Interface::upper_image() const { return m->upper; }
 
 bool Interface::back_to_campaign()

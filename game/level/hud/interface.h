@@ -50,6 +50,14 @@ struct HudRect {
     friend bool operator==(const HudRect&, const HudRect&) = default;
 };
 
+// The parallelogram the coins fly into: a, b and c are the skin's three corners and
+// d = a + c - b, so that its edges run from a to b and from a to d. Empty until the
+// skin gives one.
+struct CoinsArea {
+    bool empty = true;
+    math::Point2<float> a, b, c, d;
+};
+
 // What the HUD asks of the level that shows it, so that it does not know the desktop:
 // the level's desktop implements it (tests implement it with a plain control and a
 // game assembled by hand).
@@ -153,6 +161,7 @@ public:
     // origin without an image.
     HudRect background_rect() const;
     math::Point2<int> origin() const;
+    const CoinsArea& coins_area() const;
     // The image the level set-up loaded for the upper panel, drawn at the origin above
     // the scene (none when it is missing).
     std::shared_ptr<fw::Image> upper_image() const;

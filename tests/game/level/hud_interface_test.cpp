@@ -369,6 +369,19 @@ TEST_F(HudTip, a_press_on_the_tip_button_without_a_tip_says_there_is_none)
     check("false", {{0.5f, {640, 710}, 1, false}, {1.0f, {640, 710}, 0, true}, {0.5f, {600, 710}, 0, false}});
 }
 
+TEST_F(Hud, the_coins_area_is_the_parallelogram_of_the_skins_three_corners)
+{
+    EXPECT_TRUE(make_hud()->coins_area().empty) << "no corners in the skin";
+    CommonSkin common(dir, "<menu><game><interface><rectangle_for_coins p0=\"10;100\" p1=\"10;20\" "
+                           "p2=\"200;30\"/></interface></game></menu>");
+    const auto area = make_hud()->coins_area();
+    EXPECT_FALSE(area.empty);
+    EXPECT_EQ((Point2<float>{10, 100}), area.a);
+    EXPECT_EQ((Point2<float>{10, 20}), area.b);
+    EXPECT_EQ((Point2<float>{200, 30}), area.c);
+    EXPECT_EQ((Point2<float>{200, 110}), area.d);
+}
+
 TEST_F(HudTip, tips_for_sale_keep_the_button_usable_while_it_charges)
 {
     check("true", {{0.5f, {640, 710}, 0, true}});
