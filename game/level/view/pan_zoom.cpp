@@ -159,7 +159,12 @@ PanZoomControl::PanZoomControl(engine::Control* parent)
     set_dimensions({int(size.x), int(size.y)});
 }
 
-engine::EventResult PanZoomControl::on_pre_event(const engine::events::Event&) { return engine::EventResult(false); }
+// The capture pass hands the event pass only to the controls that ask for it: this one
+// asks for every pointer event, and then leaves each unconsumed.
+engine::EventResult PanZoomControl::on_pre_event(const engine::events::Event& event)
+{
+    return engine::EventResult(dynamic_cast<const engine::CursorEvent*>(&event) != nullptr);
+}
 
 engine::EventResult PanZoomControl::on_event(const engine::events::Event& event)
 {

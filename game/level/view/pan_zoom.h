@@ -72,7 +72,8 @@ private:
     float m_deceleration = 0.0f;
 };
 
-// With a mouse the second pointer is the left button pressed while Control is held.
+// With a mouse the second pointer is the left button pressed while Control is held. It
+// asks the capture pass for every pointer event and consumes none.
 class PanZoomControl : public engine::Control {
 public:
     // As wide as the application and 80 pixels less high, at the parent's origin.
