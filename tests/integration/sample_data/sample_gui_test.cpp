@@ -261,3 +261,27 @@ TEST_F(SampleGui, TheSkinsFilesAndTheLogosLoad)
 }
 
 } // namespace
+
+// The level HUD's layout: its panel image is there and has both visible and clear
+// pixels (clicks above the bar reach the scene), the tip's charge strip loads, the
+// score text has its placeholder, the counters' fonts and the buttons' captions exist,
+// and the common skin places the tip button.
+TEST_F(SampleGui, TheHudsPanelStripTextsAndFontsAreThere)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    const std::string hud = "menu/game/interface";
+    const auto panel = pixels(skin.get_image(skin.string(hud, "background", "")));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(1024, panel->GetWidth());
+    EXPECT_EQ(768, skin.position(hud).y + panel->GetHeight()) << "the panel ends at the screen's bottom";
+    EXPECT_EQ(0u, panel->GetPixel(10, 5) >> 24) << "clear above the bar";
+    EXPECT_EQ(255u, panel->GetPixel(10, 80) >> 24) << "solid in the bar";
+    EXPECT_TRUE(skin.get_image("data\\Gui\\Buttons\\tip-progress"));
+    EXPECT_NE(std::wstring::npos, skin.text(hud + "/score").find(L"%value%"));
+    for (const char* node : {"/score/font", "/time/font"})
+        EXPECT_TRUE(skin.font_by_node(hud + node)) << node;
+    for (const char* button : {"/menu", "/campaign", "/restart", "/close_dyn_obj", "/task_element_dialog", "/tip"})
+        EXPECT_TRUE(skin.text_exist("menu/buttons/" + skin.string(hud + button, "text_path", ""))) << button;
+    EXPECT_TRUE(engine::common_skin()->value_exist(hud + "/tip", "position"));
+}
