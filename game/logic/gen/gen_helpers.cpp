@@ -123,6 +123,48 @@ bool FitMemo::fits(const ObjData& obj, int keys_id)
     return entry.known[id] == 1;
 }
 
+PositionCounts::PositionCounts(const std::vector<std::uint8_t>& marked) : m_tree(marked.size() + 1, 0)
+{
+    for (std::size_t i = 0; i < marked.size(); ++i)
+        m_tree[i + 1] = marked[i] != 0 ? 1 : 0;
+    for (std::size_t i = 1; i < m_tree.size(); ++i) {
+        const std::size_t parent = i + (i & (~i + 1));
+        if (parent < m_tree.size())
+            m_tree[parent] += m_tree[i];
+    }
+}
+
+void PositionCounts::add(std::size_t index, int delta)
+{
+    for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
+        m_tree[i] += delta;
+}
+
+std::size_t PositionCounts::total() const
+{
+    long long total = 0;
+    for (std::size_t i = size(); i > 0; i -= i & (~i + 1))
+        total += m_tree[i];
+    return static_cast<std::size_t>(total);
+}
+
+std::size_t PositionCounts::nth(std::size_t n) const
+{
+    const std::size_t positions = size();
+    std::size_t step = 1;
+    while (step * 2 <= positions)
+        step *= 2;
+    std::size_t at = 0; // the positions before at hold n marked ones at most
+    long long rest = static_cast<long long>(n);
+    for (; step > 0; step /= 2) {
+        if (at + step <= positions && m_tree[at + step] <= rest) {
+            at += step;
+            rest -= m_tree[at];
+        }
+    }
+    return at;
+}
+
 FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds) : m_memo(memo), m_kinds(std::move(kinds))
 {
     m_positions.reserve(m_kinds.size());
@@ -131,56 +173,29 @@ FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds) : m_memo(memo), m_k
             m_positions.emplace(m_kinds[i]->name.handle(), i);
 }
 
-FittingKinds::Counts& FittingKinds::counts(int keys_id)
+PositionCounts& FittingKinds::counts(int keys_id)
 {
     const std::size_t id = static_cast<std::size_t>(keys_id);
     if (m_counts.size() <= id)
         m_counts.resize(id + 1);
-    Counts& tree = m_counts[id];
-    if (tree.empty()) {
-        // Built in one pass: each node adds itself to its parent once.
-        tree.assign(m_kinds.size() + 1, 0);
+    PositionCounts& tree = m_counts[id];
+    if (!tree.built()) {
+        std::vector<std::uint8_t> fitting(m_kinds.size(), 0);
         for (std::size_t i = 0; i < m_kinds.size(); ++i)
-            tree[i + 1] = m_kinds[i] && m_memo.fits(*m_kinds[i], keys_id) ? 1 : 0;
-        for (std::size_t i = 1; i < tree.size(); ++i) {
-            const std::size_t parent = i + (i & (~i + 1));
-            if (parent < tree.size())
-                tree[parent] += tree[i];
-        }
+            fitting[i] = m_kinds[i] && m_memo.fits(*m_kinds[i], keys_id) ? 1 : 0;
+        tree = PositionCounts(fitting);
     }
     return tree;
 }
 
-void FittingKinds::add(Counts& tree, std::size_t index, int delta)
-{
-    for (std::size_t i = index + 1; i < tree.size(); i += i & (~i + 1))
-        tree[i] += delta;
-}
-
 std::size_t FittingKinds::count(int keys_id)
 {
-    const Counts& tree = counts(keys_id);
-    long long total = 0;
-    for (std::size_t i = m_kinds.size(); i > 0; i -= i & (~i + 1))
-        total += tree[i];
-    return static_cast<std::size_t>(total);
+    return counts(keys_id).total();
 }
 
 const ObjDataPtr& FittingKinds::nth(int keys_id, std::size_t n)
 {
-    const Counts& tree = counts(keys_id);
-    std::size_t step = 1;
-    while (step * 2 <= m_kinds.size())
-        step *= 2;
-    std::size_t at = 0; // the entries before position at hold n fitting ones at most
-    long long rest = static_cast<long long>(n);
-    for (; step > 0; step /= 2) {
-        if (at + step <= m_kinds.size() && tree[at + step] <= rest) {
-            at += step;
-            rest -= tree[at];
-        }
-    }
-    return m_kinds[at];
+    return m_kinds[counts(keys_id).nth(n)];
 }
 
 std::ptrdiff_t FittingKinds::position(Name name) const
@@ -193,13 +208,13 @@ void FittingKinds::set_entry(std::size_t index, ObjDataPtr kind)
 {
     ObjDataPtr& slot = m_kinds[index];
     for (std::size_t id = 0; id < m_counts.size(); ++id) {
-        Counts& tree = m_counts[id];
-        if (tree.empty())
+        PositionCounts& tree = m_counts[id];
+        if (!tree.built())
             continue;
         const int before = slot && m_memo.fits(*slot, static_cast<int>(id)) ? 1 : 0;
         const int after = kind && m_memo.fits(*kind, static_cast<int>(id)) ? 1 : 0;
         if (before != after)
-            add(tree, index, after - before);
+            tree.add(index, after - before);
     }
     if (slot)
         m_positions.erase(slot->name.handle());
@@ -224,9 +239,54 @@ void FittingKinds::erase_unordered(std::size_t index)
     if (index != last)
         set_entry(index, std::move(moved));
     m_kinds.pop_back();
-    for (Counts& tree : m_counts)
-        if (!tree.empty())
-            tree.pop_back(); // the last position is empty now, so its node adds nothing
+    for (PositionCounts& tree : m_counts)
+        if (tree.built())
+            tree.pop_back(); // the last position is empty now
+}
+
+FittingPlaces::FittingPlaces(FitMemo& memo, const Places& places) : m_memo(memo), m_ids(memo.keys_ids(places))
+{
+    m_asked.assign(static_cast<std::size_t>(memo.keys_count()), 0);
+    for (int id : m_ids)
+        m_asked[static_cast<std::size_t>(id)] = 1;
+}
+
+PositionCounts& FittingPlaces::counts(const ObjData& kind)
+{
+    auto [known, added] = m_answer_of.try_emplace(&kind, 0);
+    if (!added)
+        return m_counts[known->second];
+    std::vector<std::uint8_t> answer(m_asked.size(), 0);
+    for (std::size_t id = 0; id < m_asked.size(); ++id)
+        answer[id] = m_asked[id] != 0 && m_memo.fits(kind, static_cast<int>(id)) ? 1 : 0;
+    auto [index, fresh] = m_answer_index.try_emplace(answer, m_answers.size());
+    if (fresh) {
+        std::vector<std::uint8_t> fitting(m_ids.size(), 0);
+        for (std::size_t p = 0; p < m_ids.size(); ++p)
+            fitting[p] = answer[static_cast<std::size_t>(m_ids[p])];
+        m_counts.emplace_back(fitting);
+        m_answers.push_back(std::move(answer));
+    }
+    known->second = index->second;
+    return m_counts[index->second];
+}
+
+void FittingPlaces::erase_unordered(std::size_t index)
+{
+    if (index >= m_ids.size())
+        return;
+    const std::size_t last = m_ids.size() - 1;
+    const std::size_t moved = static_cast<std::size_t>(m_ids[last]);
+    const std::size_t left = static_cast<std::size_t>(m_ids[index]);
+    for (std::size_t a = 0; a < m_answers.size(); ++a) {
+        const int moved_fits = m_answers[a][moved];
+        PositionCounts& tree = m_counts[a];
+        tree.add(last, -moved_fits);
+        if (index != last)
+            tree.add(index, moved_fits - m_answers[a][left]);
+        tree.pop_back();
+    }
+    lib::erase_unordered(m_ids, index);
 }
 
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key)
@@ -300,32 +360,22 @@ std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, 
 
 std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, ObjDataList& candidates, Places& places)
 {
-    return pick_random_obj_and_place(memo, memo.keys_ids(places), candidates, places);
+    FittingPlaces fitting(memo, places);
+    return pick_random_obj_and_place(fitting, candidates, places);
 }
 
-std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, const std::vector<int>& ids, ObjDataList& candidates,
-                                              Places& places)
+std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, ObjDataList& candidates, Places& places)
 {
-    if (!soft_check(ids.size() == places.size(), "ids.size() == places.size()"))
+    if (!soft_check(fitting.size() == places.size(), "fitting.size() == places.size()"))
         return {-1, -1};
-    std::vector<int> fitting;
-    std::vector<std::uint8_t> fits_keys; // the candidate's answer per keys id, asked once per id
     while (!candidates.empty() && !places.empty()) {
         const int a = korvo::rand() % static_cast<int>(candidates.size());
         const ObjDataPtr& candidate = candidates[static_cast<std::size_t>(a)];
-        fitting.clear();
-        if (candidate) {
-            fits_keys.resize(static_cast<std::size_t>(memo.keys_count()));
-            for (int id = 0; id < memo.keys_count(); ++id)
-                fits_keys[static_cast<std::size_t>(id)] = memo.fits(*candidate, id) ? 1 : 0;
-            for (std::size_t i = 0; i < places.size(); ++i)
-                if (fits_keys[static_cast<std::size_t>(ids[i])] != 0)
-                    fitting.push_back(static_cast<int>(i));
-        }
-        if (!fitting.empty()) {
-            const int p = fitting[static_cast<std::size_t>(korvo::rand()) % fitting.size()];
-            places[static_cast<std::size_t>(p)].m_obj_creation_data.obj_name = candidate->name;
-            return {p, a};
+        const std::size_t count = candidate ? fitting.count(*candidate) : 0;
+        if (count > 0) {
+            const std::size_t p = fitting.nth(*candidate, static_cast<std::size_t>(korvo::rand()) % count);
+            places[p].m_obj_creation_data.obj_name = candidate->name;
+            return {static_cast<int>(p), a};
         }
         lib::erase_unordered(candidates, static_cast<std::size_t>(a));
     }
@@ -337,15 +387,15 @@ std::optional<PlacedCandidate> place_random_candidate(const ObjsDataManager& cat
                                                       Places& places, int copies)
 {
     FitMemo memo(catalogue);
-    std::vector<int> ids = memo.keys_ids(places);
-    return place_random_candidate(memo, ids, objs, candidates, places, copies);
+    FittingPlaces fitting(memo, places);
+    return place_random_candidate(memo, fitting, objs, candidates, places, copies);
 }
 
-std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, std::vector<int>& ids,
+std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, FittingPlaces& fitting,
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies)
 {
-    const auto [p, a] = pick_random_obj_and_place(memo, ids, candidates, places);
+    const auto [p, a] = pick_random_obj_and_place(fitting, candidates, places);
     if (p < 0 || static_cast<std::size_t>(p) >= places.size())
         return std::nullopt;
     const Place& place = places[static_cast<std::size_t>(p)];
@@ -354,7 +404,7 @@ std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, std::vector
         objs.emplace_back(place.obj_name(), place, c);
     PlacedCandidate result{candidates[static_cast<std::size_t>(a)], place};
     lib::erase_unordered(places, static_cast<std::size_t>(p));
-    lib::erase_unordered(ids, static_cast<std::size_t>(p));
+    fitting.erase_unordered(static_cast<std::size_t>(p));
     lib::erase_unordered(candidates, static_cast<std::size_t>(a));
     return result;
 }

@@ -120,6 +120,29 @@ private:
     std::vector<std::uint32_t> m_slots;
 };
 
+// Counts of marked positions in a list that changes one slot at a time (a Fenwick
+// tree): the marked total and the n-th marked position each cost a walk of log n
+// steps instead of a pass over the list.
+class PositionCounts {
+public:
+    PositionCounts() = default;
+    // Built in one pass: each node adds itself to its parent once.
+    explicit PositionCounts(const std::vector<std::uint8_t>& marked);
+
+    // False until built; a tree over no positions is built too.
+    bool built() const { return !m_tree.empty(); }
+    std::size_t size() const { return m_tree.empty() ? 0 : m_tree.size() - 1; }
+    void add(std::size_t index, int delta);
+    std::size_t total() const;
+    // The n-th marked position (0-based, n < total()).
+    std::size_t nth(std::size_t n) const;
+    // Drops the last position, which must hold no mark (its node adds nothing then).
+    void pop_back() { m_tree.pop_back(); }
+
+private:
+    std::vector<int> m_tree; // 1-based
+};
+
 // A list of kinds that generation draws from, with, for every key set asked about, a
 // count of the fitting entries by position: the n-th fitting entry in list order is
 // found without a pass over the list, so filling every place costs a pass per key
@@ -143,15 +166,43 @@ public:
     void clear(std::size_t index);
 
 private:
-    using Counts = std::vector<int>; // a Fenwick tree over the positions, 1-based
-    Counts& counts(int keys_id);
-    void add(Counts& tree, std::size_t index, int delta);
+    PositionCounts& counts(int keys_id);
     void set_entry(std::size_t index, ObjDataPtr kind);
 
     FitMemo& m_memo;
     ObjDataList m_kinds;
     std::unordered_map<const void*, std::size_t> m_positions; // by name handle
-    std::vector<Counts> m_counts;                              // by keys id; empty until asked for
+    std::vector<PositionCounts> m_counts;                      // by keys id; unbuilt until asked for
+};
+
+// The other side of FittingKinds: a list of places kept beside the caller's own, with,
+// for every kind asked about, a count of the places it fits by position. Kinds that
+// fit the same of the places' key sets share one count, so a draw among the places a
+// kind fits costs a walk of log n steps, not a pass over the places. Places leave as
+// lib::erase_unordered does, through erase_unordered here and on the caller's list.
+class FittingPlaces {
+public:
+    FittingPlaces(FitMemo& memo, const Places& places);
+
+    std::size_t size() const { return m_ids.size(); }
+    // The places the kind fits.
+    std::size_t count(const ObjData& kind) { return counts(kind).total(); }
+    // The n-th of them (0-based, n < count(kind)) in list order.
+    std::size_t nth(const ObjData& kind, std::size_t n) { return counts(kind).nth(n); }
+    void erase_unordered(std::size_t index);
+
+private:
+    PositionCounts& counts(const ObjData& kind);
+
+    FitMemo& m_memo;
+    std::vector<int> m_ids;             // keys id of each place
+    std::vector<std::uint8_t> m_asked;  // by keys id: some place carries it
+    // What a kind fits, by keys id (0 for ids no place carries), one entry per
+    // distinct answer, with its count of fitting places.
+    std::vector<std::vector<std::uint8_t>> m_answers;
+    std::vector<PositionCounts> m_counts;
+    std::map<std::vector<std::uint8_t>, std::size_t> m_answer_index;
+    std::unordered_map<const ObjData*, std::size_t> m_answer_of; // kind -> its answer
 };
 
 // obj_data_has_title_key through the memo's looks.
@@ -180,10 +231,9 @@ void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys);
 std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,
                                               Places& places);
 std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, ObjDataList& candidates, Places& places);
-// The same for a caller that keeps the places' keys ids (memo.keys_ids) beside them,
-// so that repeated picks do not look every place's keys up again.
-std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, const std::vector<int>& ids, ObjDataList& candidates,
-                                              Places& places);
+// The same for a caller that keeps the places' fitting counts beside them, so that
+// repeated picks neither look every place's keys up again nor pass over the places.
+std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, ObjDataList& candidates, Places& places);
 
 struct PlacedCandidate {
     ObjDataPtr obj;
@@ -195,8 +245,8 @@ struct PlacedCandidate {
 std::optional<PlacedCandidate> place_random_candidate(const ObjsDataManager& catalogue,
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies);
-// The same with the places' keys ids kept beside them (the chosen place's id leaves too).
-std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, std::vector<int>& ids,
+// The same with the places' fitting counts kept beside them (the chosen place leaves them too).
+std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, FittingPlaces& fitting,
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies);
 ObjDataPtr place_random_candidate_obj(const ObjsDataManager& catalogue, std::vector<ObjPlaceData>& objs,

@@ -217,7 +217,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
     for (const auto& entry : pool)
         candidates.push_back(entry.second);
     FitMemo memo(catalogue);
-    std::vector<int> keys = memo.keys_ids(working); // beside working, entry by entry
+    FittingPlaces fitting(memo, working); // beside working, entry by entry
     bool stopped_early = false;
     while (!candidates.empty()) {
         if (working.empty() || static_cast<long long>(task_list->images().size()) >= wanted) {
@@ -225,7 +225,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
             break;
         }
         const std::size_t before = objs.size();
-        auto placed = place_random_candidate(memo, keys, objs, candidates, working, 1);
+        auto placed = place_random_candidate(memo, fitting, objs, candidates, working, 1);
         if (!placed)
             break;
         in_task.resize(objs.size(), true);
@@ -239,7 +239,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
         while (!working.empty() && !candidates.empty() &&
                static_cast<double>(random_filling_percentage) / 100.0 >
                    static_cast<double>(initial - working.size()) / static_cast<double>(initial)) {
-            if (!place_random_candidate(memo, keys, objs, candidates, working, 1))
+            if (!place_random_candidate(memo, fitting, objs, candidates, working, 1))
                 break;
             in_task.resize(objs.size(), false);
         }

@@ -489,14 +489,14 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
         for (const auto& entry : map)
             fill.push_back(entry.second.obj);
         FitMemo memo(catalogue);
-        std::vector<int> keys = memo.keys_ids(working); // beside working, entry by entry
+        FittingPlaces fitting(memo, working); // beside working, entry by entry
         while (!fill.empty() && !working.empty() && below_filling()) {
-            const auto [p, a] = pick_random_obj_and_place(memo, keys, fill, working);
+            const auto [p, a] = pick_random_obj_and_place(fitting, fill, working);
             if (p < 0 || static_cast<std::size_t>(p) >= working.size())
                 break;
             chosen.push_back(working[static_cast<std::size_t>(p)]);
             lib::erase_unordered(working, static_cast<std::size_t>(p));
-            lib::erase_unordered(keys, static_cast<std::size_t>(p));
+            fitting.erase_unordered(static_cast<std::size_t>(p));
             lib::erase_unordered(fill, static_cast<std::size_t>(a));
         }
     }
