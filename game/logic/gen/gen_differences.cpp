@@ -89,7 +89,8 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
 {
     Places working = places;
     result.objs.clear();
-    ObjsPool pool = objs_pool(catalogue, false);
+    FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
+    ObjsPool pool = objs_pool(memo, false);
     std::vector<int> free_indices;
     std::size_t filled = 0;
     for (std::size_t i = 0; i < working.size(); ++i) {
@@ -101,7 +102,6 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
         }
     }
     const std::size_t total = working.size();
-    FitMemo memo(catalogue);
     ObjDataList pool_kinds;
     pool_kinds.reserve(pool.size());
     for (const auto& entry : pool)

@@ -289,6 +289,12 @@ void FittingPlaces::erase_unordered(std::size_t index)
     lib::erase_unordered(m_ids, index);
 }
 
+bool FitMemo::takeable(const ObjData& obj)
+{
+    const std::vector<const PresentationData*>& found = looks(obj);
+    return std::any_of(found.begin(), found.end(), [](const PresentationData* look) { return look->takeable; });
+}
+
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key)
 {
     // The first look with the title decides, as the catalogue's own search does.
@@ -326,11 +332,24 @@ ObjsPool objs_pool_by_keys(const ObjsDataManager& catalogue, const Keys& keys, b
 ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
 {
     ObjsPool pool;
+    const ObjsDataManager::DataPtr& data = memo.catalogue().data();
+    if (!data)
+        return pool;
     const int id = memo.keys_id(keys);
-    for (const ObjDataPtr& obj : memo.catalogue().all_objs_data(true, true))
-        if (obj && memo.fits(*obj, id))
-            add_to_pool(memo.catalogue(), pool, obj, takeable_only);
+    // The catalogue's own walk for randomable non-items, without a list of them made first.
+    for (const auto& [name, obj] : data->objs) {
+        if (!obj || !obj->randomable || obj->item || !memo.fits(*obj, id))
+            continue;
+        if (takeable_only && !memo.takeable(*obj))
+            continue;
+        pool.emplace_hint(pool.end(), obj->name.str(), obj);
+    }
     return pool;
+}
+
+ObjsPool objs_pool(FitMemo& memo, bool takeable_only)
+{
+    return objs_pool_by_keys(memo, Keys(), takeable_only);
 }
 
 ObjsPool objs_pool(const ObjsDataManager& catalogue, bool takeable_only)

@@ -100,6 +100,8 @@ public:
     // The kind's presentations that the catalogue has, in the kind's order (valid until
     // the memo meets another kind).
     const std::vector<const PresentationData*>& looks(const ObjData& obj) { return kind(obj).looks; }
+    // One of those looks can be taken (obj_data_has_takeable_presentation).
+    bool takeable(const ObjData& obj);
 
 private:
     struct Kind {
@@ -222,6 +224,7 @@ ObjsPool objs_pool(const ObjsDataManager& catalogue, bool takeable_only);
 void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, const Keys& keys);
 // The same two through a generation's memo, for a generator that asks about many key sets.
 ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only);
+ObjsPool objs_pool(FitMemo& memo, bool takeable_only);
 void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys);
 
 // Draws a candidate, then one of the places it fits (a place's current object is not

@@ -169,7 +169,8 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
     std::vector<bool> in_task;
     auto task_list = std::make_shared<TasksListImages>();
     task_list->set_output_group_0_size(output_group);
-    ObjsPool pool = objs_pool(catalogue, false);
+    FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
+    ObjsPool pool = objs_pool(memo, false);
     const std::size_t initial = working.size();
 
     for (const Name& presentation : drawn) {
@@ -216,7 +217,6 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
     ObjDataList candidates;
     for (const auto& entry : pool)
         candidates.push_back(entry.second);
-    FitMemo memo(catalogue);
     FittingPlaces fitting(memo, working); // beside working, entry by entry
     bool stopped_early = false;
     while (!candidates.empty()) {

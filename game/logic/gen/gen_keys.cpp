@@ -198,8 +198,8 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     result.task_list = task_list;
     Places chosen;
 
-    ObjsPool fill_pool = objs_pool(catalogue, false);
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
+    ObjsPool fill_pool = objs_pool(memo, false);
 
     // One buffer for the whole run: repeated generation does not reallocate it.
     static thread_local std::vector<int> marked;

@@ -275,6 +275,9 @@ public:
         return true;
     }
 
+    // The builder's memo, for the filling after the pairs.
+    FitMemo& memo() { return m_memo; }
+
 private:
     // The group's places in working order: marked ones holding one of its entries and,
     // with_empty, empty ones that some randomable entry fits (the last marked one is
@@ -488,8 +491,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
         ObjDataList fill;
         for (const auto& entry : map)
             fill.push_back(entry.second.obj);
-        FitMemo memo(catalogue);
-        FittingPlaces fitting(memo, working); // beside working, entry by entry
+        FittingPlaces fitting(builder.memo(), working); // beside working, entry by entry
         while (!fill.empty() && !working.empty() && below_filling()) {
             const auto [p, a] = pick_random_obj_and_place(fitting, fill, working);
             if (p < 0 || static_cast<std::size_t>(p) >= working.size())
