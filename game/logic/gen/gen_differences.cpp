@@ -43,7 +43,7 @@ bool NecessaryObjectsDifferences::check_marking(const ObjsDataManager& catalogue
         if (place.obj_name().empty()) {
             free_places.push_back(place);
         } else {
-            pool.erase(place.obj_name().str());
+            pool.erase(place.obj_name());
             ++existing;
         }
     }
@@ -97,7 +97,7 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
         if (working[i].obj_name().empty()) {
             free_indices.push_back(static_cast<int>(i));
         } else {
-            pool.erase(working[i].obj_name().str());
+            pool.erase(working[i].obj_name());
             ++filled;
         }
     }

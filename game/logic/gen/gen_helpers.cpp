@@ -317,7 +317,7 @@ void add_to_pool(const ObjsDataManager& catalogue, ObjsPool& pool, const ObjData
 {
     if (!obj || (takeable_only && !obj_data_has_takeable_presentation(catalogue, *obj)))
         return;
-    pool.emplace_hint(pool.end(), obj->name.str(), obj);
+    pool.emplace_hint(pool.end(), obj->name, obj);
 }
 } // namespace
 
@@ -342,7 +342,7 @@ ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
             continue;
         if (takeable_only && !memo.takeable(*obj))
             continue;
-        pool.emplace_hint(pool.end(), obj->name.str(), obj);
+        pool.emplace_hint(pool.end(), obj->name, obj);
     }
     return pool;
 }

@@ -72,8 +72,8 @@ namespace korvo::game::logic {
 
 using ObjDataPtr = ObjsDataManager::ObjDataPtr;
 using ObjDataList = ObjsDataManager::ObjDataList;
-// Catalogue objects by name, in name order.
-using ObjsPool = std::map<std::string, ObjDataPtr>;
+// Catalogue objects by name, in the byte order of the names (the catalogue's own).
+using ObjsPool = std::map<Name, ObjDataPtr, lib::StrDupLess>;
 
 // An object fits a place when one of its existing presentations carries every key of
 // the place (so an object without presentations fits nothing).

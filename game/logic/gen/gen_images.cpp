@@ -109,10 +109,10 @@ bool NecessaryObjectsImages::check_marking(const ObjsDataManager& catalogue, con
         });
         if (shown != names.end()) {
             for (const ObjDataPtr& obj : catalogue.objs_data_by_presentation(*shown, false, false))
-                pool.erase(obj->name.str());
+                pool.erase(obj->name);
             names.erase(shown);
         } else {
-            pool.erase(place.obj_name().str());
+            pool.erase(place.obj_name());
         }
     }
     std::vector<ObjDataList> mandatory;
@@ -210,7 +210,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
         }
         objs.emplace_back(working[i].obj_name(), working[i], 0);
         in_task.push_back(false);
-        pool.erase(working[i].obj_name().str());
+        pool.erase(working[i].obj_name());
         lib::erase_unordered(working, i);
     }
 

@@ -223,8 +223,8 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
             copy.everpresent = true;
             chosen.push_back(std::move(copy));
             task_list->add_group_keys(group.title_key, group.keys);
-            fill_pool.erase(name.str());
-            fresh_pool.erase(name.str());
+            fill_pool.erase(name);
+            fresh_pool.erase(name);
             remove_place(m, p);
             --left;
         }
@@ -239,7 +239,7 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
             ++p;
             continue;
         }
-        fill_pool.erase(m[p].obj_name().str());
+        fill_pool.erase(m[p].obj_name());
         chosen.push_back(m[p]);
         remove_place(m, p);
     }

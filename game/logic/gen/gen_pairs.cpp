@@ -110,7 +110,7 @@ struct Entry {
     std::shared_ptr<PresentationData> look;
 };
 using Group = std::vector<Entry>;
-using CandidateMap = std::map<std::string, Entry>;
+using CandidateMap = std::map<Name, Entry, lib::StrDupLess>; // the catalogue's order
 
 struct Item {
     int place = -1;
@@ -407,7 +407,7 @@ private:
 void erase_title(const TitleIndex& titles, CandidateMap& map, const std::string& title)
 {
     for (const ObjDataPtr& obj : titles.kinds(title, false))
-        map.erase(obj->name.str());
+        map.erase(obj->name);
 }
 
 } // namespace
@@ -432,7 +432,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
     CandidateMap map;
     for (const ObjDataPtr& obj : catalogue.all_objs_data(false, false))
         if (obj)
-            map[obj->name.str()] = Entry{obj, first_presentation_data(catalogue, *obj)};
+            map.emplace_hint(map.end(), obj->name, Entry{obj, first_presentation_data(catalogue, *obj)});
     PairBuilder builder(catalogue, working, chosen, *list);
 
     const TitleIndex titles(task_mode == pairs_task_mode_titles ? catalogue : ObjsDataManager());
@@ -479,7 +479,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             continue;
         }
         chosen.push_back(working[p]);
-        map.erase(working[p].obj_name().str());
+        map.erase(working[p].obj_name());
         lib::erase_unordered(working, p);
     }
 

@@ -53,7 +53,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& [name, o] : pool)
-            out.push_back(name);
+            out.push_back(name.str());
         return out;
     }
     static std::vector<int> ids(const Places& places)
