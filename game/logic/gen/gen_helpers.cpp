@@ -58,7 +58,7 @@ std::size_t slot_of(const void* p, std::size_t mask)
 }
 } // namespace
 
-FitMemo::Kind& FitMemo::kind(const ObjData& obj)
+std::size_t FitMemo::kind(const ObjData& obj)
 {
     if (!m_slots.empty()) {
         const std::size_t mask = m_slots.size() - 1;
@@ -67,16 +67,20 @@ FitMemo::Kind& FitMemo::kind(const ObjData& obj)
             if (entry == 0)
                 break;
             if (m_slot_objs[i] == &obj)
-                return m_kinds[entry - 1];
+                return entry - 1;
         }
     }
     return add_kind(obj);
 }
 
-FitMemo::Kind& FitMemo::add_kind(const ObjData& obj)
+std::size_t FitMemo::add_kind(const ObjData& obj)
 {
     if ((m_kinds.size() + 1) * 2 > m_slots.size()) {
-        const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
+        // Sized for the whole catalogue at once, which a generation meets.
+        std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
+        if (m_slots.empty() && m_catalogue.data())
+            while (size < m_catalogue.data()->objs.size() * 2 + 2)
+                size *= 2;
         std::vector<std::uint32_t> slots(size, 0);
         std::vector<const ObjData*> objs(size, nullptr);
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
@@ -90,6 +94,8 @@ FitMemo::Kind& FitMemo::add_kind(const ObjData& obj)
         }
         m_slots = std::move(slots);
         m_slot_objs = std::move(objs);
+        m_kinds.reserve(size / 2);
+        m_answers.reserve(size / 2 * std::max<std::size_t>(m_row, 1));
     }
     std::size_t i = slot_of(&obj, m_slots.size() - 1);
     while (m_slots[i] != 0)
@@ -97,30 +103,53 @@ FitMemo::Kind& FitMemo::add_kind(const ObjData& obj)
     Kind& added = m_kinds.emplace_back();
     m_slots[i] = static_cast<std::uint32_t>(m_kinds.size());
     m_slot_objs[i] = &obj;
+    m_answers.resize(m_kinds.size() * m_row, 0);
+    added.looks_begin = static_cast<std::uint32_t>(m_looks.size());
     if (m_catalogue.data()) {
         const auto& presentations = m_catalogue.data()->presentations;
-        for (Name id : obj.presentations_names()) {
+        obj.collect_presentations_names(m_names);
+        for (Name id : m_names) {
             auto found = presentations.find(id);
             if (found != presentations.end() && found->second)
-                added.looks.push_back(found->second.get());
+                m_looks.push_back(found->second.get());
         }
     }
-    return added;
+    added.looks_count = static_cast<std::uint32_t>(m_looks.size() - added.looks_begin);
+    return m_kinds.size() - 1;
+}
+
+void FitMemo::widen_answers(std::size_t keys_id)
+{
+    const std::size_t row = std::max<std::size_t>({keys_id + 1, m_keys.size(), m_row * 2, 8});
+    std::vector<std::uint8_t> wider(m_kinds.size() * row, 0);
+    for (std::size_t k = 0; k < m_kinds.size(); ++k)
+        std::copy_n(m_answers.begin() + static_cast<std::ptrdiff_t>(k * m_row), m_row,
+                    wider.begin() + static_cast<std::ptrdiff_t>(k * row));
+    m_answers = std::move(wider);
+    m_row = row;
+}
+
+std::span<const PresentationData* const> FitMemo::looks(const ObjData& obj)
+{
+    const Kind& entry = m_kinds[kind(obj)];
+    return {m_looks.data() + entry.looks_begin, entry.looks_count};
 }
 
 bool FitMemo::fits(const ObjData& obj, int keys_id)
 {
-    Kind& entry = kind(obj);
+    const std::size_t k = kind(obj);
     const std::size_t id = static_cast<std::size_t>(keys_id);
-    if (entry.known.size() <= id)
-        entry.known.resize(m_keys.size(), 0);
-    if (entry.known[id] == 0) {
+    if (id >= m_row)
+        widen_answers(id);
+    std::uint8_t& answer = m_answers[k * m_row + id];
+    if (answer == 0) {
         const Keys& wanted = *m_keys[id];
-        const bool any = std::any_of(entry.looks.begin(), entry.looks.end(),
+        const std::span<const PresentationData* const> found = looks(obj);
+        const bool any = std::any_of(found.begin(), found.end(),
                                      [&](const PresentationData* look) { return look->keys.matches(wanted); });
-        entry.known[id] = any ? 1 : 2;
+        answer = any ? 1 : 2;
     }
-    return entry.known[id] == 1;
+    return answer == 1;
 }
 
 PositionCounts::PositionCounts(const std::vector<std::uint8_t>& marked) : m_tree(marked.size() + 1, 0)
@@ -291,7 +320,7 @@ void FittingPlaces::erase_unordered(std::size_t index)
 
 bool FitMemo::takeable(const ObjData& obj)
 {
-    const std::vector<const PresentationData*>& found = looks(obj);
+    const std::span<const PresentationData* const> found = looks(obj);
     return std::any_of(found.begin(), found.end(), [](const PresentationData* look) { return look->takeable; });
 }
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -99,17 +100,22 @@ public:
     const ObjsDataManager& catalogue() const { return m_catalogue; }
     // The kind's presentations that the catalogue has, in the kind's order (valid until
     // the memo meets another kind).
-    const std::vector<const PresentationData*>& looks(const ObjData& obj) { return kind(obj).looks; }
+    std::span<const PresentationData* const> looks(const ObjData& obj);
     // One of those looks can be taken (obj_data_has_takeable_presentation).
     bool takeable(const ObjData& obj);
 
 private:
+    // A generation meets every kind of the catalogue, so the memo keeps no record of
+    // its own per kind: every kind's looks lie in one list and its answers in one table
+    // (a row per kind, a column per key set), which costs no allocation per kind.
     struct Kind {
-        std::vector<const PresentationData*> looks; // its presentations the catalogue has
-        std::vector<std::uint8_t> known;            // per keys id: 0 not yet known, 1 fits, 2 does not
+        std::uint32_t looks_begin = 0;
+        std::uint32_t looks_count = 0;
     };
-    Kind& kind(const ObjData& obj);
-    Kind& add_kind(const ObjData& obj);
+    std::size_t kind(const ObjData& obj);
+    std::size_t add_kind(const ObjData& obj);
+    // Widens every row of the answers to hold the key set id.
+    void widen_answers(std::size_t keys_id);
 
     const ObjsDataManager& m_catalogue;
     std::map<Keys::Set, int> m_ids;
@@ -118,6 +124,10 @@ private:
     // Asked for every kind against every key set: an open-addressed table from the kind
     // to its entry in m_kinds (slots hold index + 1, 0 is free), at most half full.
     std::vector<Kind> m_kinds;
+    std::vector<const PresentationData*> m_looks;
+    std::vector<std::uint8_t> m_answers; // m_kinds x m_row: 0 not yet known, 1 fits, 2 does not
+    std::size_t m_row = 0;
+    std::vector<Name> m_names; // a kind's presentation names, one buffer for every kind
     std::vector<const ObjData*> m_slot_objs;
     std::vector<std::uint32_t> m_slots;
 };
