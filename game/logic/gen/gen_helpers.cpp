@@ -76,11 +76,7 @@ std::size_t FitMemo::kind(const ObjData& obj)
 std::size_t FitMemo::add_kind(const ObjData& obj)
 {
     if ((m_kinds.size() + 1) * 2 > m_slots.size()) {
-        // Sized for the whole catalogue at once, which a generation meets.
-        std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
-        if (m_slots.empty() && m_catalogue.data())
-            while (size < m_catalogue.data()->objs.size() * 2 + 2)
-                size *= 2;
+        const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
         std::vector<std::uint32_t> slots(size, 0);
         std::vector<const ObjData*> objs(size, nullptr);
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
@@ -474,12 +470,17 @@ void erase_candidates_with_presentation(const ObjsDataManager& catalogue, ObjDat
 PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjDataList& candidates,
                                  const Places& places)
 {
+    FitMemo memo(catalogue);
+    return choose_place_and_obj(memo, candidates, places);
+}
+
+PlaceAndObj choose_place_and_obj(FitMemo& memo, const ObjDataList& candidates, const Places& places)
+{
     struct Entry {
         int place_index;
         std::vector<const ObjData*> fitting;
     };
     std::vector<Entry> entries;
-    FitMemo memo(catalogue);
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (!places[i].obj_name().empty())
             continue;

@@ -277,6 +277,8 @@ struct PlaceAndObj {
 // fitting candidate for it. The places are not changed.
 PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjDataList& candidates,
                                  const Places& places);
+// The same through a generation's memo.
+PlaceAndObj choose_place_and_obj(FitMemo& memo, const ObjDataList& candidates, const Places& places);
 // The same with every non-item object (randomable or not) that has the presentation.
 PlaceAndObj choose_place_and_obj_for_presentation(const ObjsDataManager& catalogue, const Places& places,
                                                   Name presentation);

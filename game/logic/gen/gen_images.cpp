@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsImages);
@@ -143,15 +144,42 @@ ObjDrawingImageParams image_of(Name presentation, const Place& place)
     return image;
 }
 
-void erase_with_presentation(const ObjsDataManager& catalogue, ObjsPool& pool, Name presentation)
-{
-    for (auto it = pool.begin(); it != pool.end();) {
-        if (it->second && obj_data_has_presentation(*it->second, presentation))
-            it = pool.erase(it);
-        else
-            ++it;
+// The catalogue's non-item kinds by the presentations they show, in catalogue order,
+// made in one pass: every drawn picture asks for its kinds, and a search of the whole
+// catalogue per picture would make generation grow with kinds times pictures.
+class KindsByPresentation {
+public:
+    explicit KindsByPresentation(const ObjsDataManager& catalogue)
+    {
+        if (!catalogue.data())
+            return;
+        std::vector<Name> names;
+        for (const auto& [name, kind] : catalogue.data()->objs) {
+            if (!kind || kind->item)
+                continue;
+            kind->collect_presentations_names(names); // each name once
+            for (Name id : names)
+                m_kinds[id.handle()].push_back(kind);
+        }
     }
-    (void)catalogue;
+
+    // objs_data_by_presentation(presentation, false, true)
+    const ObjDataList& kinds(Name presentation) const
+    {
+        static const ObjDataList none;
+        auto it = m_kinds.find(presentation.handle());
+        return it == m_kinds.end() ? none : it->second;
+    }
+
+private:
+    std::unordered_map<const void*, ObjDataList> m_kinds; // by presentation name handle
+};
+
+// The pool holds randomable non-items only, all of them among the presentation's kinds.
+void erase_with_presentation(const KindsByPresentation& index, ObjsPool& pool, Name presentation)
+{
+    for (const ObjDataPtr& kind : index.kinds(presentation))
+        pool.erase(kind->name);
 }
 
 } // namespace
@@ -171,6 +199,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
     task_list->set_output_group_0_size(output_group);
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
     ObjsPool pool = objs_pool(memo, false);
+    const KindsByPresentation by_presentation(catalogue);
     const std::size_t initial = working.size();
 
     for (const Name& presentation : drawn) {
@@ -186,7 +215,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
             index = showing[static_cast<std::size_t>(korvo::rand()) % showing.size()];
             obj_name = working[static_cast<std::size_t>(index)].obj_name();
         } else {
-            const PlaceAndObj chosen = choose_place_and_obj_for_presentation(catalogue, working, presentation);
+            const PlaceAndObj chosen = choose_place_and_obj(memo, by_presentation.kinds(presentation), working);
             if (chosen.found) {
                 index = chosen.place_index;
                 obj_name = chosen.obj_name;
@@ -198,7 +227,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
         task_list->add_image(image_of(presentation, place));
         objs.emplace_back(obj_name, place, 0);
         in_task.push_back(true);
-        erase_with_presentation(catalogue, pool, presentation);
+        erase_with_presentation(by_presentation, pool, presentation);
         lib::erase_unordered(working, static_cast<std::size_t>(index));
     }
 
