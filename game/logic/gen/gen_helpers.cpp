@@ -131,21 +131,38 @@ std::span<const PresentationData* const> FitMemo::looks(const ObjData& obj)
     return {m_looks.data() + entry.looks_begin, entry.looks_count};
 }
 
+std::uint8_t FitMemo::answer(std::size_t k, std::size_t id)
+{
+    std::uint8_t& answer = m_answers[k * m_row + id];
+    if (answer == 0) {
+        const Keys& wanted = *m_keys[id];
+        const Kind& entry = m_kinds[k];
+        const PresentationData* const* first = m_looks.data() + entry.looks_begin;
+        const bool any = std::any_of(first, first + entry.looks_count,
+                                     [&](const PresentationData* look) { return look->keys.matches(wanted); });
+        answer = any ? 1 : 2;
+    }
+    return answer;
+}
+
 bool FitMemo::fits(const ObjData& obj, int keys_id)
 {
     const std::size_t k = kind(obj);
     const std::size_t id = static_cast<std::size_t>(keys_id);
     if (id >= m_row)
         widen_answers(id);
-    std::uint8_t& answer = m_answers[k * m_row + id];
-    if (answer == 0) {
-        const Keys& wanted = *m_keys[id];
-        const std::span<const PresentationData* const> found = looks(obj);
-        const bool any = std::any_of(found.begin(), found.end(),
-                                     [&](const PresentationData* look) { return look->keys.matches(wanted); });
-        answer = any ? 1 : 2;
-    }
-    return answer == 1;
+    return answer(k, id) == 1;
+}
+
+std::span<const std::uint8_t> FitMemo::answers(const ObjData& obj, int count)
+{
+    const std::size_t k = kind(obj);
+    const std::size_t ids = static_cast<std::size_t>(std::max(count, 0));
+    if (ids > m_row)
+        widen_answers(ids - 1);
+    for (std::size_t id = 0; id < ids; ++id)
+        answer(k, id);
+    return {m_answers.data() + k * m_row, ids};
 }
 
 PositionCounts::PositionCounts(const std::vector<std::uint8_t>& marked) : m_tree(marked.size() + 1, 0)

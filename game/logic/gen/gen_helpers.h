@@ -97,6 +97,9 @@ public:
     int keys_count() const { return static_cast<int>(m_keys.size()); }
     bool fits(const ObjData& obj, int keys_id);
     bool fits(const ObjData& obj, const Place& place) { return fits(obj, keys_id(place.keys)); }
+    // fits for the key sets 0 .. count - 1 at once, 1 where the kind fits, 2 where it
+    // does not (valid until the memo meets another kind or key set).
+    std::span<const std::uint8_t> answers(const ObjData& obj, int count);
     const ObjsDataManager& catalogue() const { return m_catalogue; }
     // The kind's presentations that the catalogue has, in the kind's order (valid until
     // the memo meets another kind).
@@ -114,6 +117,8 @@ private:
     };
     std::size_t kind(const ObjData& obj);
     std::size_t add_kind(const ObjData& obj);
+    // The kind's answer for the key set, worked out when not yet known.
+    std::uint8_t answer(std::size_t kind_index, std::size_t keys_id);
     // Widens every row of the answers to hold the key set id.
     void widen_answers(std::size_t keys_id);
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -187,7 +188,9 @@ public:
     // key sets (those of the working places that one of its randomable entries fits)
     // and its count of marked places, kept up to date as pairs take marked places.
     struct GroupCounts {
-        std::vector<std::vector<int>> fitting;
+        // Group g's key sets are fitting[fitting_begin[g] .. fitting_begin[g + 1]).
+        std::vector<int> fitting;
+        std::vector<std::size_t> fitting_begin;
         std::vector<long long> marked;
         // For each marked kind, the groups that hold it (each once).
         std::unordered_map<const void*, std::vector<std::size_t>> groups_of;
@@ -195,15 +198,24 @@ public:
     GroupCounts group_counts(const std::vector<Group>& groups)
     {
         GroupCounts counts;
-        counts.fitting.resize(groups.size());
+        counts.fitting_begin.reserve(groups.size() + 1);
         counts.marked.resize(groups.size());
+        const int keys = static_cast<int>(m_empty.size());
+        std::vector<std::uint8_t> fitting(m_empty.size());
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            for (int k = 0; k < static_cast<int>(m_empty.size()); ++k)
-                for (const Entry& entry : groups[g])
-                    if (entry.obj->randomable && m_memo.fits(*entry.obj, k)) {
-                        counts.fitting[g].push_back(k);
-                        break;
-                    }
+            // A key set counts once when some randomable entry fits it, in ascending order.
+            std::fill(fitting.begin(), fitting.end(), 0);
+            for (const Entry& entry : groups[g]) {
+                if (!entry.obj->randomable)
+                    continue;
+                const std::span<const std::uint8_t> answers = m_memo.answers(*entry.obj, keys);
+                for (int k = 0; k < keys; ++k)
+                    fitting[static_cast<std::size_t>(k)] |= answers[static_cast<std::size_t>(k)] == 1 ? 1 : 0;
+            }
+            counts.fitting_begin.push_back(counts.fitting.size());
+            for (int k = 0; k < keys; ++k)
+                if (fitting[static_cast<std::size_t>(k)] != 0)
+                    counts.fitting.push_back(k);
             counts.marked[g] = marked_count(groups[g]);
             for (const Entry& entry : groups[g]) {
                 const void* name = entry.obj->name.handle();
@@ -214,6 +226,7 @@ public:
                     holders.push_back(g);
             }
         }
+        counts.fitting_begin.push_back(counts.fitting.size());
         return counts;
     }
 
@@ -230,8 +243,8 @@ public:
         if (with_empty) {
             for (std::size_t g = 0; g < groups.size(); ++g) {
                 long long count = counts.marked[g];
-                for (int k : counts.fitting[g])
-                    count += m_empty[static_cast<std::size_t>(k)];
+                for (std::size_t f = counts.fitting_begin[g]; f < counts.fitting_begin[g + 1]; ++f)
+                    count += m_empty[static_cast<std::size_t>(counts.fitting[f])];
                 if (count > 1)
                     options.push_back(g);
             }
