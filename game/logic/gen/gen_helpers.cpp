@@ -337,6 +337,14 @@ bool FitMemo::takeable(const ObjData& obj)
     return std::any_of(found.begin(), found.end(), [](const PresentationData* look) { return look->takeable; });
 }
 
+bool obj_has_title_key(FitMemo& memo, const ObjData& obj, Name title_key)
+{
+    for (const PresentationData* look : memo.looks(obj))
+        if (look->title_key == title_key)
+            return !look->id.empty();
+    return false;
+}
+
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key)
 {
     // The first look with the title decides, as the catalogue's own search does.

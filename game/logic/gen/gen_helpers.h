@@ -224,6 +224,8 @@ private:
 
 // obj_data_has_title_key through the memo's looks.
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key);
+// The same for a pooled title, compared by its handle.
+bool obj_has_title_key(FitMemo& memo, const ObjData& obj, Name title_key);
 
 int count_empty_places(const Places& places);
 
