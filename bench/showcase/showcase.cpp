@@ -40,6 +40,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -107,6 +108,41 @@ double resident_mb()
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Where the resident memory lies, written to stderr when KORVO_BENCH_SHOWCASE_MAPS is
+// set: the resident kilobytes of /proc/self/smaps summed by what is mapped (a library,
+// the heap, anonymous memory, a device), largest first, so that the gap between the
+// showcase and the reference can be told apart by its owners.
+void print_resident_owners()
+{
+    if (!std::getenv("KORVO_BENCH_SHOWCASE_MAPS"))
+        return;
+    std::ifstream smaps("/proc/self/smaps");
+    std::map<std::string, long> by_owner;
+    std::string owner;
+    for (std::string line; std::getline(smaps, line);) {
+        const std::size_t colon = line.find(':');
+        const bool header = colon == std::string::npos || line.find('-') < colon;
+        if (header) {
+            // address perms offset device inode [path]
+            std::size_t field = 0, at = 0;
+            while (field < 5 && at != std::string::npos) {
+                at = line.find_first_not_of(' ', line.find(' ', at));
+                ++field;
+            }
+            owner = at == std::string::npos ? "[anonymous]" : line.substr(at);
+        } else if (line.compare(0, 4, "Rss:") == 0) {
+            by_owner[owner] += std::atol(line.c_str() + 4);
+        }
+    }
+    std::vector<std::pair<long, std::string>> sorted;
+    for (const auto& [name, kb] : by_owner)
+        sorted.emplace_back(kb, name);
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (const auto& [kb, name] : sorted)
+        if (kb >= 256)
+            std::fprintf(stderr, "%8ld kB  %s\n", kb, name.c_str());
 }
 
 // The images the showcase has loaded by its first frame, as the files they resolve to
@@ -350,6 +386,7 @@ int measure_resident(const std::string& side)
         if (!reference_start_up(read_reference(folder(true).parent_path() / "reference.txt"), held))
             return 1;
         std::printf("resident_MB=%f\n", resident_mb());
+        print_resident_owners();
         return 0;
     }
     reset_globals();
@@ -358,6 +395,7 @@ int measure_resident(const std::string& side)
         return 1;
     std::printf("resident_MB=%f\n", resident_mb());
     std::fflush(stdout);
+    print_resident_owners();
     std::_Exit(0); // the measure is taken; tearing the showcase down is not
 }
 

@@ -289,6 +289,33 @@ TEST(Paths, ResolveSeesFoldersChangeAfterTheyWereListed)
     EXPECT_EQ("OLD/Logic/new.XML", korvo::resolve_path("old/logic/new.XML"));
 }
 
+// A listing may be kept soon after the folder last changed when the file system keeps
+// times finer than seconds, later when it keeps whole seconds; kept or not, a file made
+// after the listing must be found.
+TEST(Paths, ResolveSeesFilesMadeAfterAFolderWasListedWhateverItsAge)
+{
+    using namespace std::chrono_literals;
+    const auto now = std::chrono::time_point_cast<std::chrono::seconds>(fs::file_time_type::clock::now());
+    const struct {
+        const char* what;
+        fs::file_time_type changed;
+    } cases[] = {
+        {"a fraction of a second, half a second ago", now - 500ms + 123456789ns},
+        {"a fraction of a second, a minute ago", now - 60s + 123456789ns},
+        {"whole seconds, a second ago", now - 1s},
+        {"whole seconds, a day ago", now - 24h},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write_file("Data/Old.xml", "x");
+        fs::last_write_time(dir / "Data", c.changed);
+        const std::string root = dir.str();
+        EXPECT_EQ(root + "/Data/new.xml", korvo::resolve_path(root + "/data/new.xml")) << c.what;
+        dir.write_file("Data/NEW.xml", "x");
+        EXPECT_EQ(root + "/Data/NEW.xml", korvo::resolve_path(root + "/data/new.xml")) << c.what;
+    }
+}
+
 TEST(Folders, CreateDirectoriesForMakesTheFoldersOfAFilePath)
 {
     TempDir dir;

@@ -53,7 +53,10 @@ bool read_folder(const std::string& folder, std::vector<std::string>& entries)
 // miss would read the folder it starts in again; a listing is kept while the folder
 // is the same folder with the same modification time. The time only tells a change
 // apart when it comes after the file system's clock has moved on from the time of the
-// listing, so only folders last changed a while before they were read are kept.
+// listing, so only folders last changed a while before they were read are kept: two
+// seconds on a file system that keeps whole seconds (FAT keeps even ones), a few of
+// the kernel's clock ticks on one that keeps finer times, whose times are mostly not
+// whole seconds (a whole second there only makes the wait the longer one).
 class FolderListings {
 public:
     // find_folded over the folder's entries (status is the folder's); read is false when
@@ -75,7 +78,7 @@ public:
         std::vector<std::string> entries;
         read = read_folder(folder, entries);
         std::string found = find_folded(entries, name);
-        if (read && status.write_time_ns < read_at - settled_ns) {
+        if (read && status.write_time_ns < read_at - settled_ns(status.write_time_ns)) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_listings.size() >= max_folders)
                 m_listings.clear();
@@ -85,7 +88,12 @@ public:
     }
 
 private:
-    static constexpr std::int64_t settled_ns = 2'000'000'000;
+    static constexpr std::int64_t whole_seconds_settled_ns = 2'000'000'000;
+    static constexpr std::int64_t fine_settled_ns = 100'000'000;
+    static std::int64_t settled_ns(std::int64_t write_time_ns)
+    {
+        return write_time_ns % 1'000'000'000 != 0 ? fine_settled_ns : whole_seconds_settled_ns;
+    }
     static constexpr std::size_t max_folders = 256;
     struct Listing {
         std::uint64_t device = 0, file_id = 0;

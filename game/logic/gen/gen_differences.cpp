@@ -43,7 +43,7 @@ bool NecessaryObjectsDifferences::check_marking(const ObjsDataManager& catalogue
         if (place.obj_name().empty()) {
             free_places.push_back(place);
         } else {
-            pool.erase(place.obj_name().str());
+            pool.erase(place.obj_name());
             ++existing;
         }
     }
@@ -89,19 +89,19 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
 {
     Places working = places;
     result.objs.clear();
-    ObjsPool pool = objs_pool(catalogue, false);
+    FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
+    ObjsPool pool = objs_pool(memo, false);
     std::vector<int> free_indices;
     std::size_t filled = 0;
     for (std::size_t i = 0; i < working.size(); ++i) {
         if (working[i].obj_name().empty()) {
             free_indices.push_back(static_cast<int>(i));
         } else {
-            pool.erase(working[i].obj_name().str());
+            pool.erase(working[i].obj_name());
             ++filled;
         }
     }
     const std::size_t total = working.size();
-    FitMemo memo(catalogue);
     ObjDataList pool_kinds;
     pool_kinds.reserve(pool.size());
     for (const auto& entry : pool)

@@ -58,7 +58,7 @@ std::size_t slot_of(const void* p, std::size_t mask)
 }
 } // namespace
 
-FitMemo::Kind& FitMemo::kind(const ObjData& obj)
+std::size_t FitMemo::kind(const ObjData& obj)
 {
     if (!m_slots.empty()) {
         const std::size_t mask = m_slots.size() - 1;
@@ -67,13 +67,13 @@ FitMemo::Kind& FitMemo::kind(const ObjData& obj)
             if (entry == 0)
                 break;
             if (m_slot_objs[i] == &obj)
-                return m_kinds[entry - 1];
+                return entry - 1;
         }
     }
     return add_kind(obj);
 }
 
-FitMemo::Kind& FitMemo::add_kind(const ObjData& obj)
+std::size_t FitMemo::add_kind(const ObjData& obj)
 {
     if ((m_kinds.size() + 1) * 2 > m_slots.size()) {
         const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
@@ -90,6 +90,8 @@ FitMemo::Kind& FitMemo::add_kind(const ObjData& obj)
         }
         m_slots = std::move(slots);
         m_slot_objs = std::move(objs);
+        m_kinds.reserve(size / 2);
+        m_answers.reserve(size / 2 * std::max<std::size_t>(m_row, 1));
     }
     std::size_t i = slot_of(&obj, m_slots.size() - 1);
     while (m_slots[i] != 0)
@@ -97,30 +99,112 @@ FitMemo::Kind& FitMemo::add_kind(const ObjData& obj)
     Kind& added = m_kinds.emplace_back();
     m_slots[i] = static_cast<std::uint32_t>(m_kinds.size());
     m_slot_objs[i] = &obj;
+    m_answers.resize(m_kinds.size() * m_row, 0);
+    added.looks_begin = static_cast<std::uint32_t>(m_looks.size());
     if (m_catalogue.data()) {
         const auto& presentations = m_catalogue.data()->presentations;
-        for (Name id : obj.presentations_names()) {
+        obj.collect_presentations_names(m_names);
+        for (Name id : m_names) {
             auto found = presentations.find(id);
             if (found != presentations.end() && found->second)
-                added.looks.push_back(found->second.get());
+                m_looks.push_back(found->second.get());
         }
     }
-    return added;
+    added.looks_count = static_cast<std::uint32_t>(m_looks.size() - added.looks_begin);
+    return m_kinds.size() - 1;
+}
+
+void FitMemo::widen_answers(std::size_t keys_id)
+{
+    const std::size_t row = std::max<std::size_t>({keys_id + 1, m_keys.size(), m_row * 2, 8});
+    std::vector<std::uint8_t> wider(m_kinds.size() * row, 0);
+    for (std::size_t k = 0; k < m_kinds.size(); ++k)
+        std::copy_n(m_answers.begin() + static_cast<std::ptrdiff_t>(k * m_row), m_row,
+                    wider.begin() + static_cast<std::ptrdiff_t>(k * row));
+    m_answers = std::move(wider);
+    m_row = row;
+}
+
+std::span<const PresentationData* const> FitMemo::looks(const ObjData& obj)
+{
+    const Kind& entry = m_kinds[kind(obj)];
+    return {m_looks.data() + entry.looks_begin, entry.looks_count};
+}
+
+std::uint8_t FitMemo::answer(std::size_t k, std::size_t id)
+{
+    std::uint8_t& answer = m_answers[k * m_row + id];
+    if (answer == 0) {
+        const Keys& wanted = *m_keys[id];
+        const Kind& entry = m_kinds[k];
+        const PresentationData* const* first = m_looks.data() + entry.looks_begin;
+        const bool any = std::any_of(first, first + entry.looks_count,
+                                     [&](const PresentationData* look) { return look->keys.matches(wanted); });
+        answer = any ? 1 : 2;
+    }
+    return answer;
 }
 
 bool FitMemo::fits(const ObjData& obj, int keys_id)
 {
-    Kind& entry = kind(obj);
+    const std::size_t k = kind(obj);
     const std::size_t id = static_cast<std::size_t>(keys_id);
-    if (entry.known.size() <= id)
-        entry.known.resize(m_keys.size(), 0);
-    if (entry.known[id] == 0) {
-        const Keys& wanted = *m_keys[id];
-        const bool any = std::any_of(entry.looks.begin(), entry.looks.end(),
-                                     [&](const PresentationData* look) { return look->keys.matches(wanted); });
-        entry.known[id] = any ? 1 : 2;
+    if (id >= m_row)
+        widen_answers(id);
+    return answer(k, id) == 1;
+}
+
+std::span<const std::uint8_t> FitMemo::answers(const ObjData& obj, int count)
+{
+    const std::size_t k = kind(obj);
+    const std::size_t ids = static_cast<std::size_t>(std::max(count, 0));
+    if (ids > m_row)
+        widen_answers(ids - 1);
+    for (std::size_t id = 0; id < ids; ++id)
+        answer(k, id);
+    return {m_answers.data() + k * m_row, ids};
+}
+
+PositionCounts::PositionCounts(const std::vector<std::uint8_t>& marked) : m_tree(marked.size() + 1, 0)
+{
+    for (std::size_t i = 0; i < marked.size(); ++i)
+        m_tree[i + 1] = marked[i] != 0 ? 1 : 0;
+    for (std::size_t i = 1; i < m_tree.size(); ++i) {
+        const std::size_t parent = i + (i & (~i + 1));
+        if (parent < m_tree.size())
+            m_tree[parent] += m_tree[i];
     }
-    return entry.known[id] == 1;
+}
+
+void PositionCounts::add(std::size_t index, int delta)
+{
+    for (std::size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
+        m_tree[i] += delta;
+}
+
+std::size_t PositionCounts::total() const
+{
+    long long total = 0;
+    for (std::size_t i = size(); i > 0; i -= i & (~i + 1))
+        total += m_tree[i];
+    return static_cast<std::size_t>(total);
+}
+
+std::size_t PositionCounts::nth(std::size_t n) const
+{
+    const std::size_t positions = size();
+    std::size_t step = 1;
+    while (step * 2 <= positions)
+        step *= 2;
+    std::size_t at = 0; // the positions before at hold n marked ones at most
+    long long rest = static_cast<long long>(n);
+    for (; step > 0; step /= 2) {
+        if (at + step <= positions && m_tree[at + step] <= rest) {
+            at += step;
+            rest -= m_tree[at];
+        }
+    }
+    return at;
 }
 
 FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds) : m_memo(memo), m_kinds(std::move(kinds))
@@ -131,56 +215,29 @@ FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds) : m_memo(memo), m_k
             m_positions.emplace(m_kinds[i]->name.handle(), i);
 }
 
-FittingKinds::Counts& FittingKinds::counts(int keys_id)
+PositionCounts& FittingKinds::counts(int keys_id)
 {
     const std::size_t id = static_cast<std::size_t>(keys_id);
     if (m_counts.size() <= id)
         m_counts.resize(id + 1);
-    Counts& tree = m_counts[id];
-    if (tree.empty()) {
-        // Built in one pass: each node adds itself to its parent once.
-        tree.assign(m_kinds.size() + 1, 0);
+    PositionCounts& tree = m_counts[id];
+    if (!tree.built()) {
+        std::vector<std::uint8_t> fitting(m_kinds.size(), 0);
         for (std::size_t i = 0; i < m_kinds.size(); ++i)
-            tree[i + 1] = m_kinds[i] && m_memo.fits(*m_kinds[i], keys_id) ? 1 : 0;
-        for (std::size_t i = 1; i < tree.size(); ++i) {
-            const std::size_t parent = i + (i & (~i + 1));
-            if (parent < tree.size())
-                tree[parent] += tree[i];
-        }
+            fitting[i] = m_kinds[i] && m_memo.fits(*m_kinds[i], keys_id) ? 1 : 0;
+        tree = PositionCounts(fitting);
     }
     return tree;
 }
 
-void FittingKinds::add(Counts& tree, std::size_t index, int delta)
-{
-    for (std::size_t i = index + 1; i < tree.size(); i += i & (~i + 1))
-        tree[i] += delta;
-}
-
 std::size_t FittingKinds::count(int keys_id)
 {
-    const Counts& tree = counts(keys_id);
-    long long total = 0;
-    for (std::size_t i = m_kinds.size(); i > 0; i -= i & (~i + 1))
-        total += tree[i];
-    return static_cast<std::size_t>(total);
+    return counts(keys_id).total();
 }
 
 const ObjDataPtr& FittingKinds::nth(int keys_id, std::size_t n)
 {
-    const Counts& tree = counts(keys_id);
-    std::size_t step = 1;
-    while (step * 2 <= m_kinds.size())
-        step *= 2;
-    std::size_t at = 0; // the entries before position at hold n fitting ones at most
-    long long rest = static_cast<long long>(n);
-    for (; step > 0; step /= 2) {
-        if (at + step <= m_kinds.size() && tree[at + step] <= rest) {
-            at += step;
-            rest -= tree[at];
-        }
-    }
-    return m_kinds[at];
+    return m_kinds[counts(keys_id).nth(n)];
 }
 
 std::ptrdiff_t FittingKinds::position(Name name) const
@@ -193,13 +250,13 @@ void FittingKinds::set_entry(std::size_t index, ObjDataPtr kind)
 {
     ObjDataPtr& slot = m_kinds[index];
     for (std::size_t id = 0; id < m_counts.size(); ++id) {
-        Counts& tree = m_counts[id];
-        if (tree.empty())
+        PositionCounts& tree = m_counts[id];
+        if (!tree.built())
             continue;
         const int before = slot && m_memo.fits(*slot, static_cast<int>(id)) ? 1 : 0;
         const int after = kind && m_memo.fits(*kind, static_cast<int>(id)) ? 1 : 0;
         if (before != after)
-            add(tree, index, after - before);
+            tree.add(index, after - before);
     }
     if (slot)
         m_positions.erase(slot->name.handle());
@@ -224,9 +281,68 @@ void FittingKinds::erase_unordered(std::size_t index)
     if (index != last)
         set_entry(index, std::move(moved));
     m_kinds.pop_back();
-    for (Counts& tree : m_counts)
-        if (!tree.empty())
-            tree.pop_back(); // the last position is empty now, so its node adds nothing
+    for (PositionCounts& tree : m_counts)
+        if (tree.built())
+            tree.pop_back(); // the last position is empty now
+}
+
+FittingPlaces::FittingPlaces(FitMemo& memo, const Places& places) : m_memo(memo), m_ids(memo.keys_ids(places))
+{
+    m_asked.assign(static_cast<std::size_t>(memo.keys_count()), 0);
+    for (int id : m_ids)
+        m_asked[static_cast<std::size_t>(id)] = 1;
+}
+
+PositionCounts& FittingPlaces::counts(const ObjData& kind)
+{
+    auto [known, added] = m_answer_of.try_emplace(&kind, 0);
+    if (!added)
+        return m_counts[known->second];
+    std::vector<std::uint8_t> answer(m_asked.size(), 0);
+    for (std::size_t id = 0; id < m_asked.size(); ++id)
+        answer[id] = m_asked[id] != 0 && m_memo.fits(kind, static_cast<int>(id)) ? 1 : 0;
+    auto [index, fresh] = m_answer_index.try_emplace(answer, m_answers.size());
+    if (fresh) {
+        std::vector<std::uint8_t> fitting(m_ids.size(), 0);
+        for (std::size_t p = 0; p < m_ids.size(); ++p)
+            fitting[p] = answer[static_cast<std::size_t>(m_ids[p])];
+        m_counts.emplace_back(fitting);
+        m_answers.push_back(std::move(answer));
+    }
+    known->second = index->second;
+    return m_counts[index->second];
+}
+
+void FittingPlaces::erase_unordered(std::size_t index)
+{
+    if (index >= m_ids.size())
+        return;
+    const std::size_t last = m_ids.size() - 1;
+    const std::size_t moved = static_cast<std::size_t>(m_ids[last]);
+    const std::size_t left = static_cast<std::size_t>(m_ids[index]);
+    for (std::size_t a = 0; a < m_answers.size(); ++a) {
+        const int moved_fits = m_answers[a][moved];
+        PositionCounts& tree = m_counts[a];
+        tree.add(last, -moved_fits);
+        if (index != last)
+            tree.add(index, moved_fits - m_answers[a][left]);
+        tree.pop_back();
+    }
+    lib::erase_unordered(m_ids, index);
+}
+
+bool FitMemo::takeable(const ObjData& obj)
+{
+    const std::span<const PresentationData* const> found = looks(obj);
+    return std::any_of(found.begin(), found.end(), [](const PresentationData* look) { return look->takeable; });
+}
+
+bool obj_has_title_key(FitMemo& memo, const ObjData& obj, Name title_key)
+{
+    for (const PresentationData* look : memo.looks(obj))
+        if (look->title_key == title_key)
+            return !look->id.empty();
+    return false;
 }
 
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key)
@@ -251,7 +367,7 @@ void add_to_pool(const ObjsDataManager& catalogue, ObjsPool& pool, const ObjData
 {
     if (!obj || (takeable_only && !obj_data_has_takeable_presentation(catalogue, *obj)))
         return;
-    pool.emplace_hint(pool.end(), obj->name.str(), obj);
+    pool.emplace_hint(pool.end(), obj->name, obj);
 }
 } // namespace
 
@@ -266,11 +382,24 @@ ObjsPool objs_pool_by_keys(const ObjsDataManager& catalogue, const Keys& keys, b
 ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
 {
     ObjsPool pool;
+    const ObjsDataManager::DataPtr& data = memo.catalogue().data();
+    if (!data)
+        return pool;
     const int id = memo.keys_id(keys);
-    for (const ObjDataPtr& obj : memo.catalogue().all_objs_data(true, true))
-        if (obj && memo.fits(*obj, id))
-            add_to_pool(memo.catalogue(), pool, obj, takeable_only);
+    // The catalogue's own walk for randomable non-items, without a list of them made first.
+    for (const auto& [name, obj] : data->objs) {
+        if (!obj || !obj->randomable || obj->item || !memo.fits(*obj, id))
+            continue;
+        if (takeable_only && !memo.takeable(*obj))
+            continue;
+        pool.emplace_hint(pool.end(), obj->name, obj);
+    }
     return pool;
+}
+
+ObjsPool objs_pool(FitMemo& memo, bool takeable_only)
+{
+    return objs_pool_by_keys(memo, Keys(), takeable_only);
 }
 
 ObjsPool objs_pool(const ObjsDataManager& catalogue, bool takeable_only)
@@ -300,32 +429,22 @@ std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, 
 
 std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, ObjDataList& candidates, Places& places)
 {
-    return pick_random_obj_and_place(memo, memo.keys_ids(places), candidates, places);
+    FittingPlaces fitting(memo, places);
+    return pick_random_obj_and_place(fitting, candidates, places);
 }
 
-std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, const std::vector<int>& ids, ObjDataList& candidates,
-                                              Places& places)
+std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, ObjDataList& candidates, Places& places)
 {
-    if (!soft_check(ids.size() == places.size(), "ids.size() == places.size()"))
+    if (!soft_check(fitting.size() == places.size(), "fitting.size() == places.size()"))
         return {-1, -1};
-    std::vector<int> fitting;
-    std::vector<std::uint8_t> fits_keys; // the candidate's answer per keys id, asked once per id
     while (!candidates.empty() && !places.empty()) {
         const int a = korvo::rand() % static_cast<int>(candidates.size());
         const ObjDataPtr& candidate = candidates[static_cast<std::size_t>(a)];
-        fitting.clear();
-        if (candidate) {
-            fits_keys.resize(static_cast<std::size_t>(memo.keys_count()));
-            for (int id = 0; id < memo.keys_count(); ++id)
-                fits_keys[static_cast<std::size_t>(id)] = memo.fits(*candidate, id) ? 1 : 0;
-            for (std::size_t i = 0; i < places.size(); ++i)
-                if (fits_keys[static_cast<std::size_t>(ids[i])] != 0)
-                    fitting.push_back(static_cast<int>(i));
-        }
-        if (!fitting.empty()) {
-            const int p = fitting[static_cast<std::size_t>(korvo::rand()) % fitting.size()];
-            places[static_cast<std::size_t>(p)].m_obj_creation_data.obj_name = candidate->name;
-            return {p, a};
+        const std::size_t count = candidate ? fitting.count(*candidate) : 0;
+        if (count > 0) {
+            const std::size_t p = fitting.nth(*candidate, static_cast<std::size_t>(korvo::rand()) % count);
+            places[p].m_obj_creation_data.obj_name = candidate->name;
+            return {static_cast<int>(p), a};
         }
         lib::erase_unordered(candidates, static_cast<std::size_t>(a));
     }
@@ -337,15 +456,15 @@ std::optional<PlacedCandidate> place_random_candidate(const ObjsDataManager& cat
                                                       Places& places, int copies)
 {
     FitMemo memo(catalogue);
-    std::vector<int> ids = memo.keys_ids(places);
-    return place_random_candidate(memo, ids, objs, candidates, places, copies);
+    FittingPlaces fitting(memo, places);
+    return place_random_candidate(memo, fitting, objs, candidates, places, copies);
 }
 
-std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, std::vector<int>& ids,
+std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, FittingPlaces& fitting,
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies)
 {
-    const auto [p, a] = pick_random_obj_and_place(memo, ids, candidates, places);
+    const auto [p, a] = pick_random_obj_and_place(fitting, candidates, places);
     if (p < 0 || static_cast<std::size_t>(p) >= places.size())
         return std::nullopt;
     const Place& place = places[static_cast<std::size_t>(p)];
@@ -354,7 +473,7 @@ std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, std::vector
         objs.emplace_back(place.obj_name(), place, c);
     PlacedCandidate result{candidates[static_cast<std::size_t>(a)], place};
     lib::erase_unordered(places, static_cast<std::size_t>(p));
-    lib::erase_unordered(ids, static_cast<std::size_t>(p));
+    fitting.erase_unordered(static_cast<std::size_t>(p));
     lib::erase_unordered(candidates, static_cast<std::size_t>(a));
     return result;
 }
@@ -376,12 +495,17 @@ void erase_candidates_with_presentation(const ObjsDataManager& catalogue, ObjDat
 PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjDataList& candidates,
                                  const Places& places)
 {
+    FitMemo memo(catalogue);
+    return choose_place_and_obj(memo, candidates, places);
+}
+
+PlaceAndObj choose_place_and_obj(FitMemo& memo, const ObjDataList& candidates, const Places& places)
+{
     struct Entry {
         int place_index;
         std::vector<const ObjData*> fitting;
     };
     std::vector<Entry> entries;
-    FitMemo memo(catalogue);
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (!places[i].obj_name().empty())
             continue;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -72,8 +73,8 @@ namespace korvo::game::logic {
 
 using ObjDataPtr = ObjsDataManager::ObjDataPtr;
 using ObjDataList = ObjsDataManager::ObjDataList;
-// Catalogue objects by name, in name order.
-using ObjsPool = std::map<std::string, ObjDataPtr>;
+// Catalogue objects by name, in the byte order of the names (the catalogue's own).
+using ObjsPool = std::map<Name, ObjDataPtr, lib::StrDupLess>;
 
 // An object fits a place when one of its existing presentations carries every key of
 // the place (so an object without presentations fits nothing).
@@ -96,18 +97,30 @@ public:
     int keys_count() const { return static_cast<int>(m_keys.size()); }
     bool fits(const ObjData& obj, int keys_id);
     bool fits(const ObjData& obj, const Place& place) { return fits(obj, keys_id(place.keys)); }
+    // fits for the key sets 0 .. count - 1 at once, 1 where the kind fits, 2 where it
+    // does not (valid until the memo meets another kind or key set).
+    std::span<const std::uint8_t> answers(const ObjData& obj, int count);
     const ObjsDataManager& catalogue() const { return m_catalogue; }
     // The kind's presentations that the catalogue has, in the kind's order (valid until
     // the memo meets another kind).
-    const std::vector<const PresentationData*>& looks(const ObjData& obj) { return kind(obj).looks; }
+    std::span<const PresentationData* const> looks(const ObjData& obj);
+    // One of those looks can be taken (obj_data_has_takeable_presentation).
+    bool takeable(const ObjData& obj);
 
 private:
+    // A generation meets every kind of the catalogue, so the memo keeps no record of
+    // its own per kind: every kind's looks lie in one list and its answers in one table
+    // (a row per kind, a column per key set), which costs no allocation per kind.
     struct Kind {
-        std::vector<const PresentationData*> looks; // its presentations the catalogue has
-        std::vector<std::uint8_t> known;            // per keys id: 0 not yet known, 1 fits, 2 does not
+        std::uint32_t looks_begin = 0;
+        std::uint32_t looks_count = 0;
     };
-    Kind& kind(const ObjData& obj);
-    Kind& add_kind(const ObjData& obj);
+    std::size_t kind(const ObjData& obj);
+    std::size_t add_kind(const ObjData& obj);
+    // The kind's answer for the key set, worked out when not yet known.
+    std::uint8_t answer(std::size_t kind_index, std::size_t keys_id);
+    // Widens every row of the answers to hold the key set id.
+    void widen_answers(std::size_t keys_id);
 
     const ObjsDataManager& m_catalogue;
     std::map<Keys::Set, int> m_ids;
@@ -116,8 +129,35 @@ private:
     // Asked for every kind against every key set: an open-addressed table from the kind
     // to its entry in m_kinds (slots hold index + 1, 0 is free), at most half full.
     std::vector<Kind> m_kinds;
+    std::vector<const PresentationData*> m_looks;
+    std::vector<std::uint8_t> m_answers; // m_kinds x m_row: 0 not yet known, 1 fits, 2 does not
+    std::size_t m_row = 0;
+    std::vector<Name> m_names; // a kind's presentation names, one buffer for every kind
     std::vector<const ObjData*> m_slot_objs;
     std::vector<std::uint32_t> m_slots;
+};
+
+// Counts of marked positions in a list that changes one slot at a time (a Fenwick
+// tree): the marked total and the n-th marked position each cost a walk of log n
+// steps instead of a pass over the list.
+class PositionCounts {
+public:
+    PositionCounts() = default;
+    // Built in one pass: each node adds itself to its parent once.
+    explicit PositionCounts(const std::vector<std::uint8_t>& marked);
+
+    // False until built; a tree over no positions is built too.
+    bool built() const { return !m_tree.empty(); }
+    std::size_t size() const { return m_tree.empty() ? 0 : m_tree.size() - 1; }
+    void add(std::size_t index, int delta);
+    std::size_t total() const;
+    // The n-th marked position (0-based, n < total()).
+    std::size_t nth(std::size_t n) const;
+    // Drops the last position, which must hold no mark (its node adds nothing then).
+    void pop_back() { m_tree.pop_back(); }
+
+private:
+    std::vector<int> m_tree; // 1-based
 };
 
 // A list of kinds that generation draws from, with, for every key set asked about, a
@@ -143,19 +183,49 @@ public:
     void clear(std::size_t index);
 
 private:
-    using Counts = std::vector<int>; // a Fenwick tree over the positions, 1-based
-    Counts& counts(int keys_id);
-    void add(Counts& tree, std::size_t index, int delta);
+    PositionCounts& counts(int keys_id);
     void set_entry(std::size_t index, ObjDataPtr kind);
 
     FitMemo& m_memo;
     ObjDataList m_kinds;
     std::unordered_map<const void*, std::size_t> m_positions; // by name handle
-    std::vector<Counts> m_counts;                              // by keys id; empty until asked for
+    std::vector<PositionCounts> m_counts;                      // by keys id; unbuilt until asked for
+};
+
+// The other side of FittingKinds: a list of places kept beside the caller's own, with,
+// for every kind asked about, a count of the places it fits by position. Kinds that
+// fit the same of the places' key sets share one count, so a draw among the places a
+// kind fits costs a walk of log n steps, not a pass over the places. Places leave as
+// lib::erase_unordered does, through erase_unordered here and on the caller's list.
+class FittingPlaces {
+public:
+    FittingPlaces(FitMemo& memo, const Places& places);
+
+    std::size_t size() const { return m_ids.size(); }
+    // The places the kind fits.
+    std::size_t count(const ObjData& kind) { return counts(kind).total(); }
+    // The n-th of them (0-based, n < count(kind)) in list order.
+    std::size_t nth(const ObjData& kind, std::size_t n) { return counts(kind).nth(n); }
+    void erase_unordered(std::size_t index);
+
+private:
+    PositionCounts& counts(const ObjData& kind);
+
+    FitMemo& m_memo;
+    std::vector<int> m_ids;             // keys id of each place
+    std::vector<std::uint8_t> m_asked;  // by keys id: some place carries it
+    // What a kind fits, by keys id (0 for ids no place carries), one entry per
+    // distinct answer, with its count of fitting places.
+    std::vector<std::vector<std::uint8_t>> m_answers;
+    std::vector<PositionCounts> m_counts;
+    std::map<std::vector<std::uint8_t>, std::size_t> m_answer_index;
+    std::unordered_map<const ObjData*, std::size_t> m_answer_of; // kind -> its answer
 };
 
 // obj_data_has_title_key through the memo's looks.
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, std::string_view title_key);
+// The same for a pooled title, compared by its handle.
+bool obj_has_title_key(FitMemo& memo, const ObjData& obj, Name title_key);
 
 int count_empty_places(const Places& places);
 
@@ -171,6 +241,7 @@ ObjsPool objs_pool(const ObjsDataManager& catalogue, bool takeable_only);
 void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, const Keys& keys);
 // The same two through a generation's memo, for a generator that asks about many key sets.
 ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only);
+ObjsPool objs_pool(FitMemo& memo, bool takeable_only);
 void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys);
 
 // Draws a candidate, then one of the places it fits (a place's current object is not
@@ -180,10 +251,9 @@ void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys);
 std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,
                                               Places& places);
 std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, ObjDataList& candidates, Places& places);
-// The same for a caller that keeps the places' keys ids (memo.keys_ids) beside them,
-// so that repeated picks do not look every place's keys up again.
-std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, const std::vector<int>& ids, ObjDataList& candidates,
-                                              Places& places);
+// The same for a caller that keeps the places' fitting counts beside them, so that
+// repeated picks neither look every place's keys up again nor pass over the places.
+std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, ObjDataList& candidates, Places& places);
 
 struct PlacedCandidate {
     ObjDataPtr obj;
@@ -195,8 +265,8 @@ struct PlacedCandidate {
 std::optional<PlacedCandidate> place_random_candidate(const ObjsDataManager& catalogue,
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies);
-// The same with the places' keys ids kept beside them (the chosen place's id leaves too).
-std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, std::vector<int>& ids,
+// The same with the places' fitting counts kept beside them (the chosen place leaves them too).
+std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, FittingPlaces& fitting,
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies);
 ObjDataPtr place_random_candidate_obj(const ObjsDataManager& catalogue, std::vector<ObjPlaceData>& objs,
@@ -214,6 +284,8 @@ struct PlaceAndObj {
 // fitting candidate for it. The places are not changed.
 PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjDataList& candidates,
                                  const Places& places);
+// The same through a generation's memo.
+PlaceAndObj choose_place_and_obj(FitMemo& memo, const ObjDataList& candidates, const Places& places);
 // The same with every non-item object (randomable or not) that has the presentation.
 PlaceAndObj choose_place_and_obj_for_presentation(const ObjsDataManager& catalogue, const Places& places,
                                                   Name presentation);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsImages);
@@ -109,10 +110,10 @@ bool NecessaryObjectsImages::check_marking(const ObjsDataManager& catalogue, con
         });
         if (shown != names.end()) {
             for (const ObjDataPtr& obj : catalogue.objs_data_by_presentation(*shown, false, false))
-                pool.erase(obj->name.str());
+                pool.erase(obj->name);
             names.erase(shown);
         } else {
-            pool.erase(place.obj_name().str());
+            pool.erase(place.obj_name());
         }
     }
     std::vector<ObjDataList> mandatory;
@@ -143,15 +144,42 @@ ObjDrawingImageParams image_of(Name presentation, const Place& place)
     return image;
 }
 
-void erase_with_presentation(const ObjsDataManager& catalogue, ObjsPool& pool, Name presentation)
-{
-    for (auto it = pool.begin(); it != pool.end();) {
-        if (it->second && obj_data_has_presentation(*it->second, presentation))
-            it = pool.erase(it);
-        else
-            ++it;
+// The catalogue's non-item kinds by the presentations they show, in catalogue order,
+// made in one pass: every drawn picture asks for its kinds, and a search of the whole
+// catalogue per picture would make generation grow with kinds times pictures.
+class KindsByPresentation {
+public:
+    explicit KindsByPresentation(const ObjsDataManager& catalogue)
+    {
+        if (!catalogue.data())
+            return;
+        std::vector<Name> names;
+        for (const auto& [name, kind] : catalogue.data()->objs) {
+            if (!kind || kind->item)
+                continue;
+            kind->collect_presentations_names(names); // each name once
+            for (Name id : names)
+                m_kinds[id.handle()].push_back(kind);
+        }
     }
-    (void)catalogue;
+
+    // objs_data_by_presentation(presentation, false, true)
+    const ObjDataList& kinds(Name presentation) const
+    {
+        static const ObjDataList none;
+        auto it = m_kinds.find(presentation.handle());
+        return it == m_kinds.end() ? none : it->second;
+    }
+
+private:
+    std::unordered_map<const void*, ObjDataList> m_kinds; // by presentation name handle
+};
+
+// The pool holds randomable non-items only, all of them among the presentation's kinds.
+void erase_with_presentation(const KindsByPresentation& index, ObjsPool& pool, Name presentation)
+{
+    for (const ObjDataPtr& kind : index.kinds(presentation))
+        pool.erase(kind->name);
 }
 
 } // namespace
@@ -169,7 +197,9 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
     std::vector<bool> in_task;
     auto task_list = std::make_shared<TasksListImages>();
     task_list->set_output_group_0_size(output_group);
-    ObjsPool pool = objs_pool(catalogue, false);
+    FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
+    ObjsPool pool = objs_pool(memo, false);
+    const KindsByPresentation by_presentation(catalogue);
     const std::size_t initial = working.size();
 
     for (const Name& presentation : drawn) {
@@ -185,7 +215,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
             index = showing[static_cast<std::size_t>(korvo::rand()) % showing.size()];
             obj_name = working[static_cast<std::size_t>(index)].obj_name();
         } else {
-            const PlaceAndObj chosen = choose_place_and_obj_for_presentation(catalogue, working, presentation);
+            const PlaceAndObj chosen = choose_place_and_obj(memo, by_presentation.kinds(presentation), working);
             if (chosen.found) {
                 index = chosen.place_index;
                 obj_name = chosen.obj_name;
@@ -197,7 +227,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
         task_list->add_image(image_of(presentation, place));
         objs.emplace_back(obj_name, place, 0);
         in_task.push_back(true);
-        erase_with_presentation(catalogue, pool, presentation);
+        erase_with_presentation(by_presentation, pool, presentation);
         lib::erase_unordered(working, static_cast<std::size_t>(index));
     }
 
@@ -209,15 +239,14 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
         }
         objs.emplace_back(working[i].obj_name(), working[i], 0);
         in_task.push_back(false);
-        pool.erase(working[i].obj_name().str());
+        pool.erase(working[i].obj_name());
         lib::erase_unordered(working, i);
     }
 
     ObjDataList candidates;
     for (const auto& entry : pool)
         candidates.push_back(entry.second);
-    FitMemo memo(catalogue);
-    std::vector<int> keys = memo.keys_ids(working); // beside working, entry by entry
+    FittingPlaces fitting(memo, working); // beside working, entry by entry
     bool stopped_early = false;
     while (!candidates.empty()) {
         if (working.empty() || static_cast<long long>(task_list->images().size()) >= wanted) {
@@ -225,7 +254,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
             break;
         }
         const std::size_t before = objs.size();
-        auto placed = place_random_candidate(memo, keys, objs, candidates, working, 1);
+        auto placed = place_random_candidate(memo, fitting, objs, candidates, working, 1);
         if (!placed)
             break;
         in_task.resize(objs.size(), true);
@@ -239,7 +268,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
         while (!working.empty() && !candidates.empty() &&
                static_cast<double>(random_filling_percentage) / 100.0 >
                    static_cast<double>(initial - working.size()) / static_cast<double>(initial)) {
-            if (!place_random_candidate(memo, keys, objs, candidates, working, 1))
+            if (!place_random_candidate(memo, fitting, objs, candidates, working, 1))
                 break;
             in_task.resize(objs.size(), false);
         }

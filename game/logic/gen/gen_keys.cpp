@@ -198,8 +198,8 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     result.task_list = task_list;
     Places chosen;
 
-    ObjsPool fill_pool = objs_pool(catalogue, false);
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
+    ObjsPool fill_pool = objs_pool(memo, false);
 
     // One buffer for the whole run: repeated generation does not reallocate it.
     static thread_local std::vector<int> marked;
@@ -223,8 +223,8 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
             copy.everpresent = true;
             chosen.push_back(std::move(copy));
             task_list->add_group_keys(group.title_key, group.keys);
-            fill_pool.erase(name.str());
-            fresh_pool.erase(name.str());
+            fill_pool.erase(name);
+            fresh_pool.erase(name);
             remove_place(m, p);
             --left;
         }
@@ -239,7 +239,7 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
             ++p;
             continue;
         }
-        fill_pool.erase(m[p].obj_name().str());
+        fill_pool.erase(m[p].obj_name());
         chosen.push_back(m[p]);
         remove_place(m, p);
     }
@@ -247,16 +247,16 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     ObjDataList fill_list;
     for (const auto& entry : fill_pool)
         fill_list.push_back(entry.second);
-    std::vector<int> keys = memo.keys_ids(m); // beside m, entry by entry
+    FittingPlaces fitting(memo, m); // beside m, entry by entry
     while (!fill_list.empty() && !m.empty() &&
            static_cast<double>(random_filling_percentage) / 100.0 >
                static_cast<double>(total - m.size()) / static_cast<double>(total)) {
-        const auto [p, a] = pick_random_obj_and_place(memo, keys, fill_list, m);
+        const auto [p, a] = pick_random_obj_and_place(fitting, fill_list, m);
         if (p < 0 || static_cast<std::size_t>(p) >= m.size())
             break;
         chosen.push_back(m[static_cast<std::size_t>(p)]);
         remove_place(m, static_cast<std::size_t>(p));
-        lib::erase_unordered(keys, static_cast<std::size_t>(p));
+        fitting.erase_unordered(static_cast<std::size_t>(p));
         lib::erase_unordered(fill_list, static_cast<std::size_t>(a));
     }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -110,7 +111,7 @@ struct Entry {
     std::shared_ptr<PresentationData> look;
 };
 using Group = std::vector<Entry>;
-using CandidateMap = std::map<std::string, Entry>;
+using CandidateMap = std::map<Name, Entry, lib::StrDupLess>; // the catalogue's order
 
 struct Item {
     int place = -1;
@@ -187,7 +188,9 @@ public:
     // key sets (those of the working places that one of its randomable entries fits)
     // and its count of marked places, kept up to date as pairs take marked places.
     struct GroupCounts {
-        std::vector<std::vector<int>> fitting;
+        // Group g's key sets are fitting[fitting_begin[g] .. fitting_begin[g + 1]).
+        std::vector<int> fitting;
+        std::vector<std::size_t> fitting_begin;
         std::vector<long long> marked;
         // For each marked kind, the groups that hold it (each once).
         std::unordered_map<const void*, std::vector<std::size_t>> groups_of;
@@ -195,15 +198,24 @@ public:
     GroupCounts group_counts(const std::vector<Group>& groups)
     {
         GroupCounts counts;
-        counts.fitting.resize(groups.size());
+        counts.fitting_begin.reserve(groups.size() + 1);
         counts.marked.resize(groups.size());
+        const int keys = static_cast<int>(m_empty.size());
+        std::vector<std::uint8_t> fitting(m_empty.size());
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            for (int k = 0; k < static_cast<int>(m_empty.size()); ++k)
-                for (const Entry& entry : groups[g])
-                    if (entry.obj->randomable && m_memo.fits(*entry.obj, k)) {
-                        counts.fitting[g].push_back(k);
-                        break;
-                    }
+            // A key set counts once when some randomable entry fits it, in ascending order.
+            std::fill(fitting.begin(), fitting.end(), 0);
+            for (const Entry& entry : groups[g]) {
+                if (!entry.obj->randomable)
+                    continue;
+                const std::span<const std::uint8_t> answers = m_memo.answers(*entry.obj, keys);
+                for (int k = 0; k < keys; ++k)
+                    fitting[static_cast<std::size_t>(k)] |= answers[static_cast<std::size_t>(k)] == 1 ? 1 : 0;
+            }
+            counts.fitting_begin.push_back(counts.fitting.size());
+            for (int k = 0; k < keys; ++k)
+                if (fitting[static_cast<std::size_t>(k)] != 0)
+                    counts.fitting.push_back(k);
             counts.marked[g] = marked_count(groups[g]);
             for (const Entry& entry : groups[g]) {
                 const void* name = entry.obj->name.handle();
@@ -214,6 +226,7 @@ public:
                     holders.push_back(g);
             }
         }
+        counts.fitting_begin.push_back(counts.fitting.size());
         return counts;
     }
 
@@ -230,8 +243,8 @@ public:
         if (with_empty) {
             for (std::size_t g = 0; g < groups.size(); ++g) {
                 long long count = counts.marked[g];
-                for (int k : counts.fitting[g])
-                    count += m_empty[static_cast<std::size_t>(k)];
+                for (std::size_t f = counts.fitting_begin[g]; f < counts.fitting_begin[g + 1]; ++f)
+                    count += m_empty[static_cast<std::size_t>(counts.fitting[f])];
                 if (count > 1)
                     options.push_back(g);
             }
@@ -274,6 +287,9 @@ public:
         }
         return true;
     }
+
+    // The builder's memo, for the filling after the pairs.
+    FitMemo& memo() { return m_memo; }
 
 private:
     // The group's places in working order: marked ones holding one of its entries and,
@@ -404,7 +420,7 @@ private:
 void erase_title(const TitleIndex& titles, CandidateMap& map, const std::string& title)
 {
     for (const ObjDataPtr& obj : titles.kinds(title, false))
-        map.erase(obj->name.str());
+        map.erase(obj->name);
 }
 
 } // namespace
@@ -429,7 +445,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
     CandidateMap map;
     for (const ObjDataPtr& obj : catalogue.all_objs_data(false, false))
         if (obj)
-            map[obj->name.str()] = Entry{obj, first_presentation_data(catalogue, *obj)};
+            map.emplace_hint(map.end(), obj->name, Entry{obj, first_presentation_data(catalogue, *obj)});
     PairBuilder builder(catalogue, working, chosen, *list);
 
     const TitleIndex titles(task_mode == pairs_task_mode_titles ? catalogue : ObjsDataManager());
@@ -476,7 +492,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             continue;
         }
         chosen.push_back(working[p]);
-        map.erase(working[p].obj_name().str());
+        map.erase(working[p].obj_name());
         lib::erase_unordered(working, p);
     }
 
@@ -488,15 +504,14 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
         ObjDataList fill;
         for (const auto& entry : map)
             fill.push_back(entry.second.obj);
-        FitMemo memo(catalogue);
-        std::vector<int> keys = memo.keys_ids(working); // beside working, entry by entry
+        FittingPlaces fitting(builder.memo(), working); // beside working, entry by entry
         while (!fill.empty() && !working.empty() && below_filling()) {
-            const auto [p, a] = pick_random_obj_and_place(memo, keys, fill, working);
+            const auto [p, a] = pick_random_obj_and_place(fitting, fill, working);
             if (p < 0 || static_cast<std::size_t>(p) >= working.size())
                 break;
             chosen.push_back(working[static_cast<std::size_t>(p)]);
             lib::erase_unordered(working, static_cast<std::size_t>(p));
-            lib::erase_unordered(keys, static_cast<std::size_t>(p));
+            fitting.erase_unordered(static_cast<std::size_t>(p));
             lib::erase_unordered(fill, static_cast<std::size_t>(a));
         }
     }

@@ -74,16 +74,22 @@ public:
     TaskElementObjByTitleInfo(const TaskElementObjByTitle& element, const ObjsDataManager& catalogue, FitMemo* memo)
         : m_title_key(element.title_key), m_catalogue(catalogue), m_memo(memo)
     {
+        // Asked of every filler kind: the pooled name is compared, not the text. A title
+        // never pooled is carried by no presentation, nor is one with a zero byte.
+        m_title_pooled = m_title_key.find('\0') == std::string::npos && Name::find(m_title_key, m_title);
     }
     int objs_needed() const override { return 1; }
     bool matches(const ObjData& kind) const override
     {
-        return m_memo ? obj_has_title_key(*m_memo, kind, m_title_key)
-                      : obj_data_has_title_key(m_catalogue, kind, m_title_key);
+        if (m_memo)
+            return m_title_pooled && obj_has_title_key(*m_memo, kind, m_title);
+        return obj_data_has_title_key(m_catalogue, kind, m_title_key);
     }
 
 private:
     std::string m_title_key;
+    Name m_title;
+    bool m_title_pooled = false;
     const ObjsDataManager& m_catalogue;
     FitMemo* m_memo;
 };

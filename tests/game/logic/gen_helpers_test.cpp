@@ -53,7 +53,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& [name, o] : pool)
-            out.push_back(name);
+            out.push_back(name.str());
         return out;
     }
     static std::vector<int> ids(const Places& places)
@@ -188,6 +188,48 @@ TEST_F(GenHelpers, FittingKindsFindTheNthFittingEntryAsAPassWould)
         }
     }
     EXPECT_EQ(0u, counted.count(ids[0]));
+}
+
+// The places a kind fits, counted by position, must be those a pass over the places
+// finds, in order, while places leave as erase_unordered moves them; kinds that fit the
+// same key sets share their counts, and a kind first asked about late gets counts made
+// from the places as they are then.
+TEST_F(GenHelpers, FittingPlacesFindTheNthFittingPlaceAsAPassWould)
+{
+    const std::set<std::string> key_sets[] = {{}, {"red"}, {"round"}, {"red", "round"}, {"soft"}, {"square"}};
+    Places plain;
+    for (int i = 0; i < 60; ++i)
+        plain.push_back(place(i, key_sets[static_cast<std::size_t>(i * 7 % 6)]));
+    FitMemo memo(catalogue);
+    FittingPlaces counted(memo, plain);
+    const char* const early[] = {"cup", "ball", "brick", "glass", "statue", "ghost"};
+    const char* const late = "coin"; // first asked about once places are gone
+
+    unsigned state = 777;
+    auto next = [&state](std::size_t n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<std::size_t>((state >> 8) % n);
+    };
+    for (int step = 0; !plain.empty(); ++step) {
+        std::vector<const char*> asked(std::begin(early), std::end(early));
+        if (step >= 20)
+            asked.push_back(late);
+        for (const char* name : asked) {
+            const ObjData& kind = *obj(name);
+            std::vector<std::size_t> fitting;
+            for (std::size_t p = 0; p < plain.size(); ++p)
+                if (obj_fits_place(catalogue, kind, plain[p]))
+                    fitting.push_back(p);
+            ASSERT_EQ(fitting.size(), counted.count(kind)) << name << ", step " << step;
+            for (std::size_t n = 0; n < fitting.size(); ++n)
+                ASSERT_EQ(fitting[n], counted.nth(kind, n)) << name << ", step " << step << ", n " << n;
+        }
+        ASSERT_EQ(plain.size(), counted.size());
+        const std::size_t at = next(plain.size());
+        korvo::game::lib::erase_unordered(plain, at);
+        counted.erase_unordered(at);
+    }
+    EXPECT_EQ(0u, counted.count(*obj("cup")));
 }
 
 TEST_F(GenHelpers, CountsAndChoicesLookOnlyAtEmptyPlaces)

@@ -575,7 +575,7 @@ TEST_F(SampleData, NoLevelByPicturesCanPlaceALookAlikeBesideAWantedObject)
             // kind standing on a marked place.
             std::set<std::string> placeable;
             for (const auto& entry : logic::objs_pool(catalogue, false))
-                placeable.insert(entry.first);
+                placeable.insert(entry.first.str());
             for (const logic::Place& place : level.marking.places())
                 if (!place.obj_name().empty())
                     placeable.insert(place.obj_name().str());
