@@ -115,13 +115,13 @@ public:
     void context_press();
     void context_release();
     const std::string& cursor_id() const { return m_cursor_id; }
-    void set_input(engine::Input* input) { m_input = input; }
+    void set_input(const engine::Input* input) { m_input = input; }
 
     // For the games.
     float total_time() const { return m_total_time; }
     bool select_down() const { return m_select_down; }
     bool context_down() const { return m_context_down; }
-    engine::Input* input() const { return m_input; }
+    const engine::Input* input() const { return m_input; }
     // The cursor of a kind (-1: the default one), or by its name.
     void set_cursor(int cursor_type);
     void set_cursor(const std::string& cursor_name) { m_cursor_id = cursor_name; }
@@ -143,7 +143,7 @@ protected:
 
 private:
     std::unique_ptr<ImagesCache> m_images_cache;
-    engine::Input* m_input = nullptr;
+    const engine::Input* m_input = nullptr;
     float m_total_time = 0;
     std::int32_t m_pause_counter = 0;
     std::string m_cursor_id;

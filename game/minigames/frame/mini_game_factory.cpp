@@ -5,6 +5,9 @@
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "k/log.h"
 
+#include <map>
+#include <utility>
+
 namespace korvo::game::lib {
 
 namespace {
@@ -15,10 +18,43 @@ void log_incorrect_type(int type)
         soft_check_failed("Incorrect mini-game type");
 }
 
+struct Makers {
+    MiniGameTypeRegistration::GameMaker game;
+    MiniGameTypeRegistration::SettingsMaker settings;
+};
+
+std::map<int, Makers>& registered_makers()
+{
+    static std::map<int, Makers> makers;
+    return makers;
+}
+
+const Makers* registered(int type)
+{
+    auto it = registered_makers().find(type);
+    return it != registered_makers().end() && it->second.game ? &it->second : nullptr;
+}
+
 } // namespace
+
+MiniGameTypeRegistration::MiniGameTypeRegistration(int type, GameMaker game, SettingsMaker settings) : m_type(type)
+{
+    Makers& makers = registered_makers()[type];
+    m_previous_game = std::exchange(makers.game, std::move(game));
+    m_previous_settings = std::exchange(makers.settings, std::move(settings));
+}
+
+MiniGameTypeRegistration::~MiniGameTypeRegistration()
+{
+    Makers& makers = registered_makers()[m_type];
+    makers.game = std::move(m_previous_game);
+    makers.settings = std::move(m_previous_settings);
+}
 
 std::unique_ptr<MiniGameBase> create_mini_game(int type)
 {
+    if (const Makers* makers = registered(type))
+        return makers->game();
     switch (type) {
     case mini_game_painter:
         return std::make_unique<mini_game_painter::MiniGamePainter>();
@@ -31,6 +67,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
 
 std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
 {
+    if (const Makers* makers = registered(type))
+        return makers->settings ? makers->settings() : nullptr;
     switch (type) {
     case mini_game_painter:
         return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
