@@ -36,7 +36,15 @@ public:
     const std::vector<std::int32_t>& labels() const { return m_labels; }
 
 private:
-    void cut_piece(int x, int y, std::int32_t number);
+    // A region found by the fill, before the pieces are numbered.
+    struct Region {
+        std::uint32_t colour;
+        int left, top, right, bottom;
+        int first_x, first_y; // its topmost pixel in its leftmost column
+    };
+    void fill_region(int x, int y, std::int32_t id);
+    void number_pieces();
+    void copy_pieces();
 
     std::shared_ptr<fw::MemoryImage> m_image;
     std::shared_ptr<fw::MemoryImage> m_mask;
@@ -45,6 +53,7 @@ private:
     std::vector<Piece> m_pieces;
     std::vector<std::int32_t> m_labels;
     std::vector<math::Point2I> m_stack;
+    std::vector<Region> m_regions;
 };
 
 } // namespace korvo::game::lib
