@@ -18,7 +18,7 @@ void fuzz_seeds(korvo::fuzz::Seeds& seeds)
                           "</mini_games>");
     seeds.add("painter", "<mini_games><painter_0 graphics_dir='data/Gui/MiniGames/painter'/></mini_games>");
     seeds.add("huge", "<mini_games><x board_rows_cols='2147483647;-5' cell_size='0;0' time_up='-1'/></mini_games>");
-    seeds.add_tree(korvo::fuzz::source_dir() / "data-src" / "logic", {".xml"});
+    seeds.add_file(korvo::fuzz::source_dir() / "data-src" / "levels" / "mini_games.xml");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
