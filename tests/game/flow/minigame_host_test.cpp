@@ -16,6 +16,8 @@
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
 #include "game/shell/game_app_fixture.h"
+#include "platform/window/window.h"
+#include "engine/gui/screen_control.h"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +349,53 @@ TEST_F(MiniGameHostFixture, HelpIsAnnounced)
     auto screen = open(fake_type, "fake_0");
     screen->on_help_button();
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_help], 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MiniGameHostFixture, SpacePausesOnceAndNothingReachesAWonGame)
+{
+    int pause_screens = 0;
+    std::function<void(int)> answer;
+    gui::NamedScreenRegistration pause{gui::screen_game_pause, [&](const gui::ScreenRequest& request) {
+                                           ++pause_screens;
+                                           answer = request.on_button;
+                                           return gui::create_confirm_close_game_screen();
+                                       }};
+    start_game();
+    auto screen = open(fake_type, "fake_0");
+    auto post = [&](const platform::os::Message& m) { app->window()->post_message(m); };
+    using platform::os::MessageType;
+    post(korvo::test::key_message(MessageType::key_down, ' ', false));
+    post(korvo::test::key_message(MessageType::key_up, ' ', false));
+    steps(2);
+    EXPECT_EQ(pause_screens, 1);
+    EXPECT_TRUE(screen->mini_game()->paused());
+    ASSERT_TRUE(answer);
+    answer(gui::named_button_continue);
+    steps(2);
+    EXPECT_FALSE(screen->mini_game()->paused());
+
+    // A click on the screen reaches the game; once it is won, neither clicks nor Space do.
+    const auto at = screen->control().absolute_position();
+    post(korvo::test::mouse_message(MessageType::mouse_move, at.x + 300, at.y + 300));
+    post(korvo::test::button_message(MessageType::button_down, platform::os::MouseButton::left, 1, at.x + 300,
+                                     at.y + 300));
+    post(korvo::test::button_message(MessageType::button_up, platform::os::MouseButton::left, 0, at.x + 300,
+                                     at.y + 300));
+    steps(2);
+    EXPECT_EQ(record.presses, 1);
+    record.won = true;
+    steps(2);
+    ASSERT_TRUE(screen->completed());
+    post(korvo::test::button_message(MessageType::button_down, platform::os::MouseButton::left, 1, at.x + 300,
+                                     at.y + 300));
+    post(korvo::test::key_message(MessageType::key_down, ' ', false));
+    steps(2);
+    EXPECT_EQ(pause_screens, 1);
+    EXPECT_EQ(record.presses, 1);
 }
 
 } // namespace
