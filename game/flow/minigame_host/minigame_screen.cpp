@@ -14,6 +14,7 @@
 #include "game/gui/images_cache.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
+#include "game/minigames/frame/input_controls.h"
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/frame/mini_game_factory.h"
 #include "game/shell/game_app.h"
@@ -117,15 +118,7 @@ public:
 
 engine::EventResult MiniGameScreen::Impl_::InputControl::on_pre_event(const engine::events::Event& event)
 {
-    using namespace engine;
-    const bool input = dynamic_cast<const PositionEvent*>(&event) || dynamic_cast<const SelectPressEvent*>(&event) ||
-                       dynamic_cast<const SelectReleaseEvent*>(&event) ||
-                       dynamic_cast<const ContextPressEvent*>(&event) ||
-                       dynamic_cast<const ContextReleaseEvent*>(&event) || dynamic_cast<const WheelEvent*>(&event) ||
-                       dynamic_cast<const MiddlePressEvent*>(&event) ||
-                       dynamic_cast<const MiddleReleaseEvent*>(&event) || dynamic_cast<const CharEvent*>(&event) ||
-                       dynamic_cast<const KeyPressEvent*>(&event) || dynamic_cast<const KeyReleaseEvent*>(&event);
-    return EventResult(input);
+    return engine::EventResult(is_input_event(event));
 }
 
 engine::EventResult MiniGameScreen::Impl_::InputControl::on_event(const engine::events::Event& event)
