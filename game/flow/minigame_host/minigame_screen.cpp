@@ -5,6 +5,7 @@
 #include "engine/gui/events.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/skin.h"
+#include "engine/gui/text_button.h"
 #include "engine/sound.h"
 #include "framework/graphics.h"
 #include "game/Core/campaign/session.h"
@@ -58,6 +59,17 @@ float skin_float(const engine::Skin* skin, const std::string& node, const char* 
 // The game's screen system (the screen's own accessor names its engine base).
 ScreenSystem* game_screens() { return screen_system(); }
 
+// Time in a mini-game counts as the campaign player's play time.
+void add_play_time(float dt)
+{
+    SessionControllerBase* controller = session_controller();
+    if (!controller)
+        return;
+    if (const auto player = controller->session().current_player())
+        if (const auto& progress = player->campaign_progress())
+            progress->add_play_time(dt);
+}
+
 float application_time()
 {
     const GameApp* app = game_app();
@@ -102,6 +114,7 @@ public:
     std::unique_ptr<lib::MiniGameBase> mini_game;
     std::shared_ptr<lib::MiniGameSettingsBase> settings;
     std::unique_ptr<InputControl> input_control;
+    std::unique_ptr<engine::ImageTextPushButton> close_button, help_button, skip_button;
     lib::ImagesCache images_cache;
     std::shared_ptr<fw::Image> background_image;
     std::shared_ptr<fw::Image> screen_frame;
@@ -204,6 +217,8 @@ void MiniGameScreen::Impl_::step(float dt)
     }
     if (!completed)
         completed = mini_game->complete();
+    if (!completed)
+        add_play_time(dt);
     if (!completed) {
         const ScreenSystem* system = game_screens();
         const bool focus = !system || system->has_focus();
@@ -218,8 +233,15 @@ void MiniGameScreen::Impl_::step(float dt)
         }
     }
     mini_game->update(dt);
-    if (!completed && !skip_ready && mini_game->total_time() >= readiness_time)
+    if (!completed && !skip_ready && mini_game->total_time() >= readiness_time) {
         skip_ready = true;
+        if (skip_button)
+            skip_button->set_visible(true);
+    }
+    if (completed)
+        for (auto* button : {close_button.get(), help_button.get(), skip_button.get()})
+            if (button)
+                button->disable();
     if (completed && !cfg_disable_auto_complete.get() && screen.is_top())
         on_complete();
     update_cursor();
@@ -325,6 +347,16 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
     set_playlist_shuffle(true);
     m = std::make_unique<Impl_>(*this, data);
     m->input_control = std::make_unique<Impl_::InputControl>(&control(), *m);
+    const std::string root = mini_game_screen_skin;
+    m->close_button = std::make_unique<engine::ImageTextPushButton>(&control(), root + "/close");
+    m->help_button = std::make_unique<engine::ImageTextPushButton>(&control(), root + "/help_button");
+    m->skip_button =
+        std::make_unique<engine::ImageTextPushButton>(&control(), screen_skin_path() + "/mini_game_skip/button");
+    m->close_button->set_on_click([this] { on_close_button(); });
+    m->help_button->set_on_click([this] { on_help_button(); });
+    m->skip_button->set_on_click([this] { on_skip_button(); });
+    // Offered only once the player has played the readiness time.
+    m->skip_button->hide();
     m->do_load_resources();
 }
 
@@ -344,6 +376,9 @@ bool MiniGameScreen::completed() const { return m->completed; }
 bool MiniGameScreen::complete_handled() const { return m->complete_handled; }
 bool MiniGameScreen::skip_ready() const { return m->skip_ready; }
 float MiniGameScreen::readiness_time() const { return m->readiness_time; }
+engine::ImageTextPushButton& MiniGameScreen::close_button() const { return *m->close_button; }
+engine::ImageTextPushButton& MiniGameScreen::help_button() const { return *m->help_button; }
+engine::ImageTextPushButton& MiniGameScreen::skip_button() const { return *m->skip_button; }
 
 void MiniGameScreen::on_close_button()
 {
@@ -445,17 +480,19 @@ void MiniGameCompleteScreen::answer()
 
 // ---- registration ----
 
+ScreenMaker minigame_screen_maker()
+{
+    return [](const ScreenDataPtr& data) -> ScreenPtr {
+        const auto* mini = dynamic_cast<const MiniGameBasicScreenData*>(data.get());
+        if (!soft_check(mini != nullptr, "game_data"))
+            return nullptr;
+        return std::make_shared<MiniGameScreen>(*mini);
+    };
+}
+
 void register_minigame_screens()
 {
-    static const bool registered = [] {
-        register_screen_maker(screen_data_mini_game, [](const ScreenDataPtr& data) -> ScreenPtr {
-            const auto* mini = dynamic_cast<const MiniGameBasicScreenData*>(data.get());
-            if (!soft_check(mini != nullptr, "game_data"))
-                return nullptr;
-            return std::make_shared<MiniGameScreen>(*mini);
-        });
-        return true;
-    }();
+    static const bool registered = (register_screen_maker(screen_data_mini_game, minigame_screen_maker()), true);
     (void)registered;
 }
 

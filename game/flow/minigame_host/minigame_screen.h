@@ -17,6 +17,9 @@
 #include <memory>
 #include <string>
 
+namespace korvo::engine {
+class ImageTextPushButton;
+}
 namespace korvo::game::lib {
 class MiniGameBase;
 class MiniGameSettingsBase;
@@ -25,6 +28,7 @@ class MiniGameSettingsBase;
 namespace korvo::game::gui {
 
 class MiniGameBasicScreenData;
+class ScreenDataBasic;
 
 class MiniGameScreen : public BasicScreen {
 public:
@@ -49,6 +53,9 @@ public:
     // Whether the skip button is offered: the readiness time has passed unpaused.
     bool skip_ready() const;
     float readiness_time() const;
+    engine::ImageTextPushButton& close_button() const;
+    engine::ImageTextPushButton& help_button() const;
+    engine::ImageTextPushButton& skip_button() const;
 
     // The buttons' actions.
     void on_close_button();
@@ -89,8 +96,11 @@ private:
     bool m_answered = false;
 };
 
-// Makes the mini-game screens from their screen data through the screen factory
-// (start-up code; the answer of the first call holds for the program).
+// The maker of mini-game screens from their screen data (data of another class is
+// logged, "game_data", and gets no screen).
+std::function<std::shared_ptr<screens::Screen>(const std::shared_ptr<ScreenDataBasic>&)> minigame_screen_maker();
+// Registers that maker with the screen factory for the program's lifetime (start-up code;
+// a second call changes nothing).
 void register_minigame_screens();
 
 } // namespace korvo::game::gui

@@ -18,6 +18,7 @@
 #include "game/shell/game_app_fixture.h"
 #include "platform/window/window.h"
 #include "engine/gui/screen_control.h"
+#include "engine/gui/text_button.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,7 @@ TEST_F(MiniGameHostFixture, SkipOnlyOnceReadyAndThenAsAWin)
     EXPECT_FLOAT_EQ(screen->readiness_time(), 0.5f);
     screen->on_skip_button();
     EXPECT_FALSE(screen->completed());
+    EXPECT_FALSE(screen->skip_button().is_visible());
     // Time under another screen does not count toward the readiness.
     gui::push_modal_screen(gui::create_confirm_close_game_screen());
     steps(40);
@@ -262,9 +264,12 @@ TEST_F(MiniGameHostFixture, SkipOnlyOnceReadyAndThenAsAWin)
     gui::pop_screen();
     steps(40);
     ASSERT_TRUE(screen->skip_ready());
+    EXPECT_TRUE(screen->skip_button().is_visible());
     screen->on_skip_button();
     steps(1);
     EXPECT_TRUE(screen->complete_handled());
+    for (auto* button : {&screen->close_button(), &screen->help_button(), &screen->skip_button()})
+        EXPECT_FALSE(button->is_enabled());
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_complete], 1);
 }
 
@@ -396,6 +401,21 @@ TEST_F(MiniGameHostFixture, SpacePausesOnceAndNothingReachesAWonGame)
     steps(2);
     EXPECT_EQ(pause_screens, 1);
     EXPECT_EQ(record.presses, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MiniGameHostFixture, TheFactoryMakesTheScreenFromItsData)
+{
+    start_game();
+    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, gui::minigame_screen_maker()};
+    auto screen = gui::screens_background_creator().create_screen(gui::make_mini_game_screen_data(fake_type, "fake_0"));
+    auto* mini = dynamic_cast<gui::MiniGameScreen*>(screen.get());
+    ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(mini->mini_game_type(), fake_type);
+    EXPECT_EQ(mini->screen_skin_path(), "menu/FakeScreen");
 }
 
 } // namespace
