@@ -419,3 +419,36 @@ TEST_F(MiniGameHostFixture, TheFactoryMakesTheScreenFromItsData)
 }
 
 } // namespace
+
+namespace {
+
+// The delay runs on the application's clock, so the tests take a delay that has surely
+// passed (a negative one: the clock counts whole milliseconds) and one that surely has not.
+struct CompletionTexts : MiniGameHostFixture {
+    // The complete notifies a won game's screen ran after two clicks.
+    int completes_after_clicks(const std::string& delay)
+    {
+        write("data/common_skin.xml", "<menu><MiniGameScreen mini_game_complete_screen_enabled='false' "
+                                      "close_screen_by_click_after_completion_delay='" + delay + "'/></menu>");
+        start_game();
+        auto screen = open(fake_type, "fake_0");
+        int completes = 0;
+        screen->set_complete_notify([&] { ++completes; });
+        screen->on_select(); // before the win: nothing
+        record.won = true;
+        steps(1);
+        EXPECT_TRUE(screen->complete_handled());
+        EXPECT_EQ(screens().top(), screen); // no complete screen over it
+        screen->on_select();
+        screen->on_select();
+        steps(1);
+        EXPECT_EQ(screen->is_in_system(), completes == 0);
+        return completes;
+    }
+};
+
+TEST_F(CompletionTexts, AClickAfterTheDelayClosesOnce) { EXPECT_EQ(completes_after_clicks("-1"), 1); }
+
+TEST_F(CompletionTexts, AClickBeforeTheDelayDoesNothing) { EXPECT_EQ(completes_after_clicks("100000"), 0); }
+
+} // namespace
