@@ -62,6 +62,14 @@ TEST(ImageCutterByMask, PiecesInTheOrderOfTheirLeftmostColumn)
          {"r.", ".r"},
          {{{0, 0}, 1, 1, red}, {{0, 1}, 1, 1, black}, {{1, 0}, 1, 1, black}, {{1, 1}, 1, 1, red}}},
         {"a column owned from above", {"rg", "gg"}, {{{0, 0}, 1, 1, red}, {{0, 0}, 2, 2, green}}},
+        // Rows would meet green before red; the columns meet red first.
+        {"numbered by columns, not rows",
+         {".g", "r."},
+         {{{0, 0}, 1, 1, black}, {{0, 1}, 1, 1, red}, {{1, 0}, 1, 1, green}, {{1, 1}, 1, 1, black}}},
+        // The left piece reaches furthest up only right of its leftmost column.
+        {"the topmost pixel of the leftmost column",
+         {"gr", "rr", "gg"},
+         {{{0, 0}, 1, 1, green}, {{0, 0}, 2, 2, red}, {{0, 2}, 2, 1, green}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
