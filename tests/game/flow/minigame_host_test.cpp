@@ -452,3 +452,19 @@ TEST_F(CompletionTexts, AClickAfterTheDelayClosesOnce) { EXPECT_EQ(completes_aft
 TEST_F(CompletionTexts, AClickBeforeTheDelayDoesNothing) { EXPECT_EQ(completes_after_clicks("100000"), 0); }
 
 } // namespace
+
+namespace {
+
+TEST_F(MiniGameHostFixture, AScreenAboveReleasesTheHeldButtons)
+{
+    start_game();
+    auto screen = open(fake_type, "fake_0");
+    screen->mini_game()->select_press();
+    screen->mini_game()->context_press();
+    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    steps(2);
+    EXPECT_FALSE(screen->mini_game()->select_down());
+    EXPECT_FALSE(screen->mini_game()->context_down());
+}
+
+} // namespace
