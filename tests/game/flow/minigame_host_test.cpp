@@ -8,6 +8,7 @@
 #include "base/log_capture.h"
 #include "data_access/xml_attributes_reader.h"
 #include "game/Core/campaign/session.h"
+#include "game/gui/cursor_manager.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/minigames/frame/mini_game.h"
@@ -33,6 +34,7 @@ struct FakeRecord {
     int destroyed = 0;
     int presses = 0;
     bool won = false;
+    std::string cursor; // asked for in every update
     std::string loaded_entry;
 };
 
@@ -57,7 +59,11 @@ public:
     bool complete() override { return m_record.won; }
 
 protected:
-    void on_update(float) override {}
+    void on_update(float) override
+    {
+        if (!m_record.cursor.empty())
+            set_cursor(m_record.cursor);
+    }
     void on_select_press() override { ++m_record.presses; }
     void on_select_release() override {}
     void on_context_press() override {}
@@ -465,6 +471,33 @@ TEST_F(MiniGameHostFixture, AScreenAboveReleasesTheHeldButtons)
     steps(2);
     EXPECT_FALSE(screen->mini_game()->select_down());
     EXPECT_FALSE(screen->mini_game()->context_down());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MiniGameHostFixture, TheGamesCursorShowsOnlyWhileItPlays)
+{
+    write("data/gui/cursors/pointer.tga", korvo::test::solid_tga(2, 2, 0xFFFF0000u));
+    write("data/gui/cursors/hand.tga", korvo::test::solid_tga(2, 2, 0xFF0000FFu));
+    write("data/common_skin.xml", "<menu><cursors><cursor_0 id='pointer' fw_cursor='0' image_fname='pointer'/>"
+                                  "<cursor_1 id='hand' fw_cursor='1' image_fname='hand'/></cursors></menu>");
+    start_game();
+    auto screen = open(fake_type, "fake_0");
+    auto& cursors = screens().cursor_manager();
+    record.cursor = "hand";
+    steps(1);
+    EXPECT_EQ(cursors.current_id(), "hand");
+    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    steps(2);
+    EXPECT_EQ(cursors.current_id(), "pointer");
+    gui::pop_screen();
+    steps(2);
+    EXPECT_EQ(cursors.current_id(), "hand");
+    record.won = true;
+    steps(1);
+    EXPECT_EQ(cursors.current_id(), "pointer");
 }
 
 } // namespace
