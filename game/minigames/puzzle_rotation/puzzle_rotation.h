@@ -32,7 +32,7 @@ public:
     int rows = 0, columns = 0;
     math::Vector2I cell_size{0, 0};
     float time_up = 0, time_down = 0;
-    game::logic::MovementParams rotation;
+    game::lib::MovementParams rotation;
 };
 
 class PuzzleRotation;
