@@ -48,26 +48,6 @@ bool read_brush(const engine::XmlReader& reader, lib::SoftEdgeParams& brush)
 
 } // namespace
 
-engine::EventResult InputControl::on_event(const engine::events::Event& event)
-{
-    if (const auto* key = dynamic_cast<const engine::KeyPressEvent*>(&event)) {
-        if (on_key_press)
-            on_key_press(key->key());
-        return engine::EventResult(true);
-    }
-    if (dynamic_cast<const engine::SelectPressEvent*>(&event)) {
-        if (on_select_press)
-            on_select_press();
-        return engine::EventResult(true);
-    }
-    if (dynamic_cast<const engine::SelectReleaseEvent*>(&event)) {
-        if (on_select_release)
-            on_select_release();
-        return engine::EventResult(true);
-    }
-    return engine::EventResult(false);
-}
-
 BrushEffectEditorCore::BrushEffectEditorCore(const std::string& properties_path, std::string brush_file)
     : m_brush_file(std::move(brush_file))
 {

@@ -8,12 +8,11 @@
 // Keys: R starts recording (as a select press does), S stops (as a release does), P
 // replays, F2 saves, F3 loads.
 #include "game/scene/brush/brush_effect.h"
+#include "game/scene/brush/input_control.h"
 #include "game/shell/game_screens.h"
 #include "game/lib/movement.h"
-#include "engine/gui/control.h"
 #include "k/math/vector2.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,17 +21,6 @@ struct BrushMask;
 }
 
 namespace korvo::game::gui {
-
-// The least input control: an invisible child that hands key presses and select presses
-// and releases to its owner.
-class InputControl : public engine::Control {
-public:
-    std::function<void(int key)> on_key_press;
-    std::function<void()> on_select_press;
-    std::function<void()> on_select_release;
-
-    engine::EventResult on_event(const engine::events::Event& event) override;
-};
 
 // The editor without its screen: canvas, recording brush, effect and the key actions.
 class BrushEffectEditorCore {
