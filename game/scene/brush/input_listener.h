@@ -1,5 +1,5 @@
 #pragma once
-// The least input control: an invisible child of a screen's or desktop's control that
+// The least input control (a listener): an invisible child of a screen's or desktop's control that
 // hands key presses and select presses and releases to its owner.
 #include "engine/gui/control.h"
 
@@ -7,7 +7,7 @@
 
 namespace korvo::game::gui {
 
-class InputControl : public engine::Control {
+class InputListener : public engine::Control {
 public:
     std::function<void(int key)> on_key_press;
     std::function<void()> on_select_press;

@@ -1,11 +1,11 @@
-#include "game/scene/brush/input_control.h"
+#include "game/scene/brush/input_listener.h"
 
 #include "engine/gui/events.h"
 
 namespace korvo::game::gui {
 
 // The events go on to the controls around: the owner only listens.
-engine::EventResult InputControl::on_event(const engine::events::Event& event)
+engine::EventResult InputListener::on_event(const engine::events::Event& event)
 {
     if (const auto* key = dynamic_cast<const engine::KeyPressEvent*>(&event)) {
         if (on_key_press)
