@@ -69,6 +69,8 @@ public:
     virtual void add_renderer(std::shared_ptr<BasicGameRenderer> renderer) = 0;
     // The shadow image of a catalogue shadow, loaded once per name; null when missing.
     virtual std::shared_ptr<fw::Image> shadow_image(StrDup shadow_name) = 0;
+    // False while tooltips are held back (an object is being moved).
+    virtual bool tooltips_enabled() const { return true; }
 };
 
 // Answers with nothing: no Game, no editor, time 0, no drawers, no renderers.

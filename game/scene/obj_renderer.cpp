@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "data_access/config.h"
+#include "engine/gui/skin.h"
 #include "framework/graphics.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/plane.h"
+#include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/scene/game_interface.h"
@@ -29,6 +31,27 @@ bool debug_draw_contours()
     return value.get();
 }
 
+bool debug_draw_titles_keys()
+{
+    static engine::ConfigValueReadOnly<bool> value("debug/@draw_titles_keys", false);
+    return value.get();
+}
+
+// The presentation's title key over the object, for checking the catalogue's titles.
+void draw_title_key(fw::Graphics& g, const logic::PresentationData& presentation, const math::Point2F& at)
+{
+    const engine::Skin* skin = engine::skin();
+    std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
+    if (!font)
+        return;
+    g.PushState();
+    g.SetColor(fw::Color(255, 255, 255, 255));
+    g.SetFont(font);
+    const std::string key = presentation.title_key.str();
+    g.DrawString(std::wstring(key.begin(), key.end()), int(at.x), int(at.y));
+    g.PopState();
+}
+
 ObjRenderer::TipStarsFactory& tip_stars_factory()
 {
     static ObjRenderer::TipStarsFactory factory;
@@ -46,6 +69,14 @@ math::Point2F scene_point_of(const logic::Game* game, const logic::Position& pos
         if (logic::PlanePtr plane = logic::plane_at(game->planes(), std::size_t(position.plane)))
             p = plane->to_level(p);
     return p + game->window_origin(position.window);
+}
+
+std::shared_ptr<logic::Shape> obj_shape_for(const GameInterface& desktop, const logic::MaterialObj& obj)
+{
+    const auto renderer = std::dynamic_pointer_cast<ObjRenderer>(desktop.find_renderer(obj));
+    if (!soft_check(bool(renderer), "obj_renderer"))
+        return std::make_shared<EmptyShape>();
+    return renderer->create_shape();
 }
 
 StrDup obj_shadow_name(const logic::MaterialObj& obj)
@@ -167,8 +198,22 @@ void ObjRenderer::draw(fw::Graphics& g)
             m_appearance->draw(g, scene_pos(m_drawer));
         return;
     }
-    bool outline = debug_draw_contours();
-    m_drawer.draw(g, m_obj_interface, outline);
+    m_drawer.draw(g, m_obj_interface, outlined(*obj));
+    if (debug_draw_titles_keys())
+        if (const auto presentation = obj->presentation_data_curr())
+            draw_title_key(g, *presentation, scene_point_of(desktop().game(), obj->position()));
+}
+
+bool ObjRenderer::outlined(const logic::MaterialObj& obj) const
+{
+    if (debug_draw_contours())
+        return true;
+    // The pair search outlines the object the player chose first of a pair.
+    const logic::Game* game = desktop().game();
+    if (!game || game->play_mode() != logic::Game::search_pairs)
+        return false;
+    const auto* pairs = dynamic_cast<const logic::ModeSearchPairs*>(game->mode_search_pairs().get());
+    return pairs && pairs->selected().get() == &obj;
 }
 
 void ObjRenderer::draw_shadow(fw::Graphics& g)
@@ -182,10 +227,16 @@ void ObjRenderer::draw_shadow(fw::Graphics& g)
         return;
     if (!soft_check(bool(m_drawer.shadow_image()), "m.drawer.shadow_image()"))
         return;
-    // The shadow's junction point lands on the object's scene point.
+    // The shadow's junction point lands on the object's scene point; a mirrored shadow
+    // mirrors its junction point with it.
     math::Point2F at = scene_point_of(desktop().game(), obj->position());
-    if (const auto data = manager->shadow_data(shadow))
-        at -= math::Point2F(data->junction_point.x, data->junction_point.y);
+    if (const auto data = manager->shadow_data(shadow)) {
+        const fw::MemoryImage& image = *m_drawer.shadow_image();
+        const logic::ObjBox& box = obj->position().shadow_box;
+        const float ax = box.mirror_x ? float(image.GetWidth()) - data->junction_point.x : data->junction_point.x;
+        const float ay = box.mirror_y ? float(image.GetHeight()) - data->junction_point.y : data->junction_point.y;
+        at -= math::Point2F(ax, ay);
+    }
     m_drawer.draw_shadow(g, at);
 }
 

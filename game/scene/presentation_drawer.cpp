@@ -41,6 +41,37 @@ std::shared_ptr<PrecomputeData> make_presentation_precompute_data(const logic::P
     return made;
 }
 
+std::shared_ptr<PrecomputeData> PrecomputeTable::record_for(const logic::PresentationData& presentation,
+                                                             const logic::ObjBox& drawing_params)
+{
+    std::vector<Entry>& entries = m_records[presentation.id];
+    for (const Entry& e : entries)
+        if (e.params == drawing_params)
+            return e.record;
+    // Kinds that prepare nothing are remembered too, so they are not asked again.
+    entries.push_back({drawing_params, make_presentation_precompute_data(presentation, drawing_params)});
+    return entries.back().record;
+}
+
+std::shared_ptr<PrecomputeData> PrecomputeTable::find(StrDup presentation_id, const logic::ObjBox& drawing_params) const
+{
+    const auto it = m_records.find(presentation_id);
+    if (it == m_records.end())
+        return {};
+    for (const Entry& e : it->second)
+        if (e.params == drawing_params)
+            return e.record;
+    return {};
+}
+
+std::size_t PrecomputeTable::size() const
+{
+    std::size_t n = 0;
+    for (const auto& [id, entries] : m_records)
+        n += entries.size();
+    return n;
+}
+
 } // namespace presentation_drawer
 
 void PresentationDrawer::set_precompute_data(const presentation_drawer::PrecomputeData& data_basic)

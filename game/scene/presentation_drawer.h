@@ -8,7 +8,9 @@
 // The precompute data are made while the level screen's data load, once per distinct
 // (presentation, drawing parameters) pair, so that decoding and warping happen before play.
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "game/gui/images_cache.h"
 #include "game/logic/level/obj_box.h"
@@ -58,6 +60,26 @@ public:
 // Image presentations get an image record, a3d ones an animation record, the others none.
 std::shared_ptr<PrecomputeData> make_presentation_precompute_data(const logic::PresentationData& presentation,
                                                                   const logic::ObjBox& drawing_params);
+
+// The records of a level's marking: one per distinct (presentation, drawing parameters)
+// pair, so that positions with equal parameters share the decoded and warped image.
+class PrecomputeTable {
+public:
+    // The record for the pair, made on first request; empty for kinds that prepare nothing.
+    std::shared_ptr<PrecomputeData> record_for(const logic::PresentationData& presentation,
+                                               const logic::ObjBox& drawing_params);
+    // The record made for the pair, or empty.
+    std::shared_ptr<PrecomputeData> find(StrDup presentation_id, const logic::ObjBox& drawing_params) const;
+    std::size_t size() const;
+    void clear() { m_records.clear(); }
+
+private:
+    struct Entry {
+        logic::ObjBox params;
+        std::shared_ptr<PrecomputeData> record;
+    };
+    std::map<StrDup, std::vector<Entry>> m_records;
+};
 
 } // namespace presentation_drawer
 

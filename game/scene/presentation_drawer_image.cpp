@@ -14,6 +14,7 @@
 #include "game/scene/obj_drawer.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
+#include "k/random.h"
 
 namespace korvo::game::gui {
 
@@ -21,9 +22,11 @@ namespace {
 
 korvo::LogChannel log_presentation_drawer("Game.PresentationDrawer", korvo::log_kind_info);
 
+// The game's own generator (0..32767): the C library's rand() of this platform has a
+// far larger range, and a pause drawn with it would never end.
 float random_between(float low, float high)
 {
-    const float r = float(std::rand()) / 32767.f;
+    const float r = float(korvo::rand()) / float(korvo::Random::max);
     return low + r * (high - low);
 }
 

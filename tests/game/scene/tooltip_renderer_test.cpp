@@ -1,0 +1,117 @@
+// The logic's tooltips in the scene: a tooltip without text never shows, a click closes
+// one unless it is the click that asked for it, the logic can close it through the
+// interface it gets back, and the logic hears once that it has gone.
+#include "game/scene/tooltip_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "base/log_capture.h"
+#include "framework/graphics.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/tooltips.h"
+#include "scene_fixture.h"
+
+namespace {
+
+using namespace korvo::test;
+
+gui::TooltipPicture picture()
+{
+    return {image_of(20, 10, [](int, int) { return 0xFF20A040u; }), {30, 40}};
+}
+
+struct Expiry {
+    int told = 0;
+    std::shared_ptr<logic::TooltipManagerInterface> owner =
+        std::make_shared<logic::TooltipManagerInterface>([this] { ++told; });
+};
+
+void click(SceneDesktop& desktop)
+{
+    desktop.sender->send_packet(logic::GameAction(logic::game_action_select_press));
+}
+
+TEST(TooltipRenderer, ShowsOnTheForegroundUntilAClickThatIsNotItsOwn)
+{
+    SceneDesktop desktop;
+    Expiry expiry;
+    logic::GameActionCreateTooltip request;
+    request.owner = expiry.owner;
+    desktop.time = 3.f;
+    gui::TooltipRenderer tooltip(desktop, request, picture());
+    EXPECT_EQ(tooltip.plane, gui::foreground_plane);
+    EXPECT_EQ(tooltip.level, gui::levels_drawing::tooltip);
+    EXPECT_FALSE(tooltip.visible_while_paused());
+    EXPECT_FALSE(request.tooltip_interface.expired()) << "the logic gets its interface";
+
+    click(desktop);
+    tooltip.update(0.1f);
+    EXPECT_FALSE(tooltip.expired()) << "the click that made it";
+    fw::MemoryImage target(80, 80);
+    target.Clear();
+    {
+        fw::Graphics g(&target);
+        tooltip.draw(g);
+    }
+    EXPECT_EQ(target.GetPixel(30, 40), 0xFF20A040u);
+    EXPECT_EQ(target.GetPixel(29, 40), 0u);
+
+    desktop.time = 3.5f;
+    click(desktop);
+    tooltip.update(0.1f);
+    EXPECT_TRUE(tooltip.expired());
+    EXPECT_TRUE(tooltip.expired());
+    EXPECT_EQ(expiry.told, 1) << "told once";
+}
+
+TEST(TooltipRenderer, TheLogicClosesItAndItsLifeEnds)
+{
+    SceneDesktop desktop;
+    struct Case {
+        const char* what;
+        bool hide;
+        float wait;
+        bool expired;
+    };
+    const Case cases[] = {
+        {"hidden by the logic", true, 0.1f, true},
+        {"still within its life", false, 5.f, false},
+        {"past its life of 10 seconds", false, 10.5f, true},
+    };
+    for (const Case& c : cases) {
+        logic::GameActionCreateTooltip request;
+        gui::TooltipRenderer tooltip(desktop, request, picture());
+        tooltip.update(0.f); // the appearance, at once without skin values
+        if (c.hide)
+            request.tooltip_interface.lock()->hide_tooltip_handler();
+        for (float t = 0; t < c.wait; t += 0.5f)
+            tooltip.update(0.5f);
+        tooltip.update(0.f);
+        EXPECT_EQ(tooltip.expired(), c.expired) << c.what;
+    }
+}
+
+TEST(TooltipRenderer, ARequestWithoutTextShowsNothing)
+{
+    SceneDesktop desktop;
+    logic::GameActionCreateTooltip request;
+    korvo::test::LogCapture log;
+    EXPECT_TRUE(gui::tooltip_text(request).empty());
+    EXPECT_NE(log.text().find("!data.text_skin_path.empty() ^ !data.obj_title_key.empty()"), std::string::npos);
+    EXPECT_FALSE(gui::render_tooltip(request, {0, 0, 800, 600}).image);
+    gui::TooltipRenderer tooltip(desktop, request, {});
+    EXPECT_TRUE(tooltip.expired());
+}
+
+TEST(TooltipRenderer, TheLogicsHideAfterTheRendererWentDoesNothing)
+{
+    SceneDesktop desktop;
+    logic::GameActionCreateTooltip request;
+    auto tooltip = std::make_unique<gui::TooltipRenderer>(desktop, request, picture());
+    const auto handle = request.tooltip_interface.lock();
+    tooltip.reset();
+    handle->hide_tooltip_handler(); // must not reach the destroyed renderer
+    EXPECT_EQ(gui::TooltipRenderer::living(), 0);
+}
+
+} // namespace
