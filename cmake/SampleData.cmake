@@ -231,6 +231,24 @@ foreach(svg IN LISTS gui_svgs)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 
+# data-src/minigames/<Game>/Elements/*.svg go to Gui/<Game>/Elements/ (first letter raised):
+# the mini-games' pieces, one image per piece and state.
+file(GLOB minigame_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/minigames/*/Elements/*.svg)
+foreach(svg IN LISTS minigame_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  get_filename_component(game ${svg} DIRECTORY)
+  get_filename_component(game ${game} DIRECTORY)
+  get_filename_component(game ${game} NAME)
+  string(SUBSTRING ${game} 0 1 first)
+  string(SUBSTRING ${game} 1 -1 rest)
+  string(TOUPPER ${first} first)
+  set(to ${KORVO_DATA_DIR}/Gui/${first}${rest}/Elements)
+  add_custom_command(OUTPUT ${to}/${name}.png
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${to}/${name}.png)
+endforeach()
+
 # ---- image fonts: made by tools/image_font from installed faces (fonts-dejavu-core) ------
 # Each source holds the face name on its first line and the point size on its second.
 file(GLOB font_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/fonts/*.txt)
@@ -255,6 +273,7 @@ set(copies
   "catalogue/shadows.xml:Logic/Objects/shadows.xml"
   "catalogue/light_sources.xml:Logic/Objects/light_sources.xml"
   "levels/campaign.xml:Logic/levels/campaign.xml"
+  "levels/mini_games.xml:Logic/levels/mini_games.xml"
   "lang/en.xml:en.xml"
   "skins/common_skin.xml:common_skin.xml"
   "skins/skin_en.xml:skin_en.xml"

@@ -1,0 +1,64 @@
+// The mini-games' settings from a registry text: every entry read as each built game's
+// settings stays within its bounds, and a puzzle-rotation game made from it can be
+// played, drawn into nothing and asked whether it is won.
+#include <string>
+#include <string_view>
+
+#include "data_access/xml_attributes_reader.h"
+#include "fuzz/support/fuzz_support.h"
+#include "game/minigames/frame/mini_game.h"
+#include "game/minigames/painter/mini_game_painter.h"
+#include "game/minigames/puzzle_rotation/puzzle_rotation.h"
+
+void fuzz_seeds(korvo::fuzz::Seeds& seeds)
+{
+    seeds.add("rotation", "<mini_games><puzzle_rotation_0 screen_skin_name='PuzzleRotation' graphics_dir='g' "
+                          "board_pos='10;20' board_rows_cols='3;4' cell_size='50;50' time_up='0.2' time_down='0'>"
+                          "<rotation accel_abs='10' speed_max_abs='5' back_accel_abs='10'/></puzzle_rotation_0>"
+                          "</mini_games>");
+    seeds.add("painter", "<mini_games><painter_0 graphics_dir='data/Gui/MiniGames/painter'/></mini_games>");
+    seeds.add("huge", "<mini_games><x board_rows_cols='2147483647;-5' cell_size='0;0' time_up='-1'/></mini_games>");
+    seeds.add_file(korvo::fuzz::source_dir() / "data-src" / "levels" / "mini_games.xml");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace korvo;
+    fuzz::init_once();
+    engine::XmlReader reader;
+    reader.load_from_text(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string entry;
+    for (const auto& [key, value] : reader.values()) {
+        const std::size_t slash = key.find('/');
+        if (slash != std::string::npos) {
+            entry = key.substr(0, slash);
+            break;
+        }
+    }
+    mini_game_painter::MiniGamePainterSettings painter;
+    painter.load(reader, entry);
+
+    auto settings = std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
+    settings->load(reader, entry);
+    const int side_max = puzzle_rotation::PuzzleRotationSettings::grid_side_max;
+    fuzz::check(settings->rows >= 0 && settings->rows <= side_max, "rows beyond their bounds");
+    fuzz::check(settings->columns >= 0 && settings->columns <= side_max, "columns beyond their bounds");
+    int x = 0;
+    settings->set_host_hooks([&x] { return math::Vector2I{x, x / 2}; }, [] {}, [] {});
+    puzzle_rotation::PuzzleRotation game;
+    game.create(settings, nullptr);
+    fuzz::check(game.elements().size() == std::size_t(settings->rows) * std::size_t(settings->columns),
+                "a board of another size than its settings");
+    for (int frame = 0; frame < 40; ++frame) {
+        x = frame * 37 % 700;
+        if (frame % 3 == 0)
+            game.select_press();
+        if (frame % 5 == 0)
+            game.context_press();
+        game.update(frame % 7 == 0 ? 0.0f : 0.05f);
+        for (const auto& element : game.elements())
+            fuzz::check(element->rotation() >= 0 && element->rotation() < 4, "a rotation outside 0 to 3");
+    }
+    (void)game.complete();
+    return 0;
+}

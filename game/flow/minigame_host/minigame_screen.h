@@ -1,0 +1,106 @@
+#pragma once
+// The mini-game screen hosts every mini-game. Built from its screen data (type and id),
+// it makes the game and a fresh settings object, gives the settings the host's hooks,
+// loads them from the registry and creates the game; then, each step, it polls the win
+// test, keeps at most one pause of its own (another screen on top, the window's focus
+// lost, Space), updates the game, shows the cursor the game asks for, and once the game
+// is won (or skipped, or forced by a developer key) announces it, shows the complete
+// screen and reports back to its opener through the complete notify. The close button
+// (Esc) leaves the game unfinished through the close notify.
+//
+//   auto screen = std::make_shared<MiniGameScreen>(*make_mini_game_screen_data("painter", "painter_0"));
+//   screen->set_complete_notify([&] { level.on_mini_game(true); });
+//   push_modal_screen(screen);
+#include "game/shell/game_screens.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korvo::engine {
+class ImageTextPushButton;
+}
+namespace korvo::game::lib {
+class MiniGameBase;
+class MiniGameSettingsBase;
+} // namespace korvo::game::lib
+
+namespace korvo::game::gui {
+
+class MiniGameBasicScreenData;
+class ScreenDataBasic;
+
+class MiniGameScreen : public BasicScreen {
+public:
+    using Notify = std::function<void()>;
+    // The seconds of unpaused play after which the skip button shows, when the skin's
+    // "mini_game_skip" node gives none.
+    static constexpr float default_readiness_time = 60.0f;
+
+    // A type outside the games (the count of types) raises "Incorrect mini-game type".
+    explicit MiniGameScreen(const MiniGameBasicScreenData& data);
+    ~MiniGameScreen() override;
+
+    void set_complete_notify(Notify notify);
+    void set_close_notify(Notify notify);
+    void set_remove_notify(Notify notify);
+
+    lib::MiniGameBase* mini_game() const;
+    int mini_game_type() const;
+    const MiniGameBasicScreenData& data() const;
+    bool completed() const;
+    bool complete_handled() const;
+    // Whether the skip button is offered: the readiness time has passed unpaused.
+    bool skip_ready() const;
+    float readiness_time() const;
+    engine::ImageTextPushButton& close_button() const;
+    engine::ImageTextPushButton& help_button() const;
+    engine::ImageTextPushButton& skip_button() const;
+
+    // The buttons' actions.
+    void on_close_button();
+    void on_help_button();
+    // Completes the game without its win test once the skip is ready.
+    void on_skip_button();
+    // The complete screen's continue: it and this screen go, then the complete notify.
+    void on_complete_screen_closed();
+
+    void on_resources_ready() override;
+    void on_screen_control_draw(fw::Graphics& graphics) override;
+    void on_escape() override { on_close_button(); }
+    void on_select() override;
+    void on_control_removed() override;
+
+protected:
+    void on_calculate() override;
+    void on_deactivated() override;
+
+private:
+    class Impl_;
+    std::unique_ptr<Impl_> m;
+};
+
+// The complete screen: a titled text from the language node of the completion text,
+// closed by a click, Enter or Esc, which run its notify.
+class MiniGameCompleteScreen : public ModalScreenWithText {
+public:
+    static constexpr const char* node = "menu/MiniGameCompleteScreen";
+    explicit MiniGameCompleteScreen(std::function<void()> notify);
+    void on_select() override { answer(); }
+    void on_forward() override { answer(); }
+    void on_escape() override { answer(); }
+
+private:
+    void answer();
+    std::function<void()> m_notify;
+    bool m_answered = false;
+};
+
+// The maker of mini-game screens from their screen data (data of another class is
+// logged, "game_data", and gets no screen).
+std::function<std::shared_ptr<screens::Screen>(const std::shared_ptr<ScreenDataBasic>&)> minigame_screen_maker();
+// Registers that maker with the screen factory for the program's lifetime (start-up code;
+// a second call changes nothing).
+void register_minigame_screens();
+
+} // namespace korvo::game::gui

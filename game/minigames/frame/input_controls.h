@@ -1,0 +1,58 @@
+#pragma once
+// Two invisible controls that let a screen or an owner react to raw input without a
+// button. InputControl watches the input that reaches its parent and hands key presses
+// and button presses and releases that no other control consumed to its handlers; it
+// never consumes anything, so the controls beside it see every event as usual.
+// DummyAnyKeyScreenControl closes a message: a click anywhere or Space runs its notify
+// and is consumed; other keys are claimed but left alone.
+#include "engine/gui/control.h"
+#include "k/math/vector2.h"
+
+#include <functional>
+#include <memory>
+
+namespace korvo::game::gui {
+
+class InputControl : public engine::Control {
+public:
+    using KeyHandler = std::function<void(int key)>;
+    using Handler = std::function<void()>;
+
+    InputControl();
+    ~InputControl() override;
+
+    void attach_to(engine::Control& parent) { parent.add_child(this); }
+    void set_on_key_press(KeyHandler handler);
+    void set_on_select_press(Handler handler);
+    void set_on_select_release(Handler handler);
+
+    engine::EventResult on_pre_event(const engine::events::Event& event) override;
+    engine::EventResult on_event(const engine::events::Event& event) override;
+
+private:
+    struct Handlers;
+    std::unique_ptr<Handlers> m_handlers;
+};
+
+class DummyAnyKeyScreenControl : public engine::Control {
+public:
+    explicit DummyAnyKeyScreenControl(engine::Control& parent);
+    ~DummyAnyKeyScreenControl() override;
+
+    void set_notify(std::function<void()> notify) { m_notify = std::move(notify); }
+
+    engine::EventResult on_pre_event(const engine::events::Event& event) override;
+    engine::EventResult on_event(const engine::events::Event& event) override;
+
+private:
+    std::function<void()> m_notify;
+};
+
+// Whether the event is one of the input events (cursor, buttons, wheel, characters and
+// keys) that a control watching all input claims in the capture pass.
+bool is_input_event(const engine::events::Event& event);
+
+// The screen system's cursor in the window's client area ((0, 0) without one).
+math::Point2I app_cursor_position();
+
+} // namespace korvo::game::gui

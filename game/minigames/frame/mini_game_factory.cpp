@@ -1,0 +1,91 @@
+#include "game/minigames/frame/mini_game_factory.h"
+
+#include "game/minigames/frame/mini_game.h"
+#include "game/minigames/painter/mini_game_painter.h"
+#include "game/minigames/puzzle_rotation/puzzle_rotation.h"
+#include "k/log.h"
+
+#include <map>
+#include <utility>
+
+namespace korvo::game::lib {
+
+namespace {
+
+void log_incorrect_type(int type)
+{
+    if (type == mini_game_type_count)
+        soft_check_failed("Incorrect mini-game type");
+}
+
+struct Makers {
+    MiniGameTypeRegistration::GameMaker game;
+    MiniGameTypeRegistration::SettingsMaker settings;
+};
+
+std::map<int, Makers>& registered_makers()
+{
+    static std::map<int, Makers> makers;
+    return makers;
+}
+
+const Makers* registered(int type)
+{
+    auto it = registered_makers().find(type);
+    return it != registered_makers().end() && it->second.game ? &it->second : nullptr;
+}
+
+} // namespace
+
+MiniGameTypeRegistration::MiniGameTypeRegistration(int type, GameMaker game, SettingsMaker settings) : m_type(type)
+{
+    Makers& makers = registered_makers()[type];
+    m_previous_game = std::exchange(makers.game, std::move(game));
+    m_previous_settings = std::exchange(makers.settings, std::move(settings));
+}
+
+MiniGameTypeRegistration::~MiniGameTypeRegistration()
+{
+    Makers& makers = registered_makers()[m_type];
+    makers.game = std::move(m_previous_game);
+    makers.settings = std::move(m_previous_settings);
+}
+
+std::unique_ptr<MiniGameBase> create_mini_game(int type)
+{
+    if (const Makers* makers = registered(type))
+        return makers->game();
+    switch (type) {
+    case mini_game_painter:
+        return std::make_unique<mini_game_painter::MiniGamePainter>();
+    case mini_game_puzzle_rotation:
+        return std::make_unique<puzzle_rotation::PuzzleRotation>();
+    default:
+        return nullptr;
+    }
+}
+
+std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
+{
+    if (const Makers* makers = registered(type))
+        return makers->settings ? makers->settings() : nullptr;
+    switch (type) {
+    case mini_game_painter:
+        return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
+    case mini_game_puzzle_rotation:
+        return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
+    default:
+        log_incorrect_type(type);
+        return nullptr;
+    }
+}
+
+std::shared_ptr<MiniGamePrecomputeDataBase> create_mini_game_precompute_data(int type)
+{
+    // Only the puzzle, the pipe-move and the restore-places games precompute, and none
+    // of them is built yet.
+    log_incorrect_type(type);
+    return nullptr;
+}
+
+} // namespace korvo::game::lib
