@@ -38,6 +38,8 @@ public:
     struct LightSourceImage {
         std::shared_ptr<fw::Image> image;
         math::Vector2I size{0, 0};
+        // Where the torch image's top-left corner lies in the scene.
+        math::Point2F position{0, 0};
     };
 
     virtual ~GameInterface() = default;

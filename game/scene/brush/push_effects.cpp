@@ -19,6 +19,7 @@ namespace korvo::game::gui {
 namespace {
 
 engine::ConfigValueReadOnly<bool> cfg_brush_disable("debug/@BrushPushScreenEffect_disable", false);
+engine::ConfigValueReadOnly<bool> cfg_draw_control_rect("debug/@draw_control_rect", false);
 
 const char* const wave_node = "menu/wave_push_screen_effect";
 const char* const brush_node = "menu/BrushPushScreenEffect";
@@ -170,6 +171,9 @@ void BrushPushScreenEffect::start()
     std::shared_ptr<fw::MemoryImage> picture = engine::create_screen_image(*screen());
     if (!picture)
         soft_check_failed("screen_image");
+    m_screen_background_image = screen()->control().background_image();
+    if (!m_screen_background_image)
+        soft_check_failed("m_screen_background_image");
     const engine::Skin* skin = engine::common_skin();
     std::string file;
     float time = 1;
@@ -202,6 +206,7 @@ void BrushPushScreenEffect::start()
 void BrushPushScreenEffect::finish()
 {
     m_brush_picture.reset();
+    m_screen_background_image.reset();
     m_brush.reset();
 }
 
@@ -232,6 +237,8 @@ void BrushPushScreenEffect::draw(fw::Graphics& g)
         const auto p = screen()->control().position();
         origin = {p.x, p.y};
     }
+    if (m_screen_background_image)
+        g.DrawImage(m_screen_background_image.get(), float(origin.x), float(origin.y));
     const float bx = float(origin.x + m_box_origin.x), by = float(origin.y + m_box_origin.y);
     switch (m_brush.image_type()) {
     case image_type_simple:
@@ -252,6 +259,12 @@ void BrushPushScreenEffect::draw(fw::Graphics& g)
         break;
     case image_type_none: break;
     default: soft_check_failed("false"); break;
+    }
+    if (cfg_draw_control_rect.get() && m_brush.image_orig()) {
+        const fw::Color old = g.GetColor();
+        g.SetColor(fw::Color(255, 0, 0, 255));
+        g.DrawRect(int(bx), int(by), m_brush.image_orig()->GetWidth(), m_brush.image_orig()->GetHeight());
+        g.SetColor(old);
     }
     if (m_brush.state() == BrushEffect::playing && m_brush_picture) {
         const auto pos = m_brush.brush_pos();

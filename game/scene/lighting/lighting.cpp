@@ -2,6 +2,7 @@
 
 #include "game/scene/lighting/darkening.h"
 #include "game/scene/lighting/layer_blend.h"
+#include "game/scene/brush/input_listener.h"
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
@@ -57,7 +58,14 @@ std::uint32_t layer_color(float intensity)
     return intensity < 1 ? 0xFFFFFFFFu : grey(unsigned(255.0f / intensity));
 }
 
-Lighting::Lighting(Scene scene, bool draw_by_mesh) : m_scene(std::move(scene)), m_draw_by_mesh(draw_by_mesh) {}
+Lighting::Lighting(Scene scene, bool draw_by_mesh) : m_scene(std::move(scene)), m_draw_by_mesh(draw_by_mesh)
+{
+    if (m_scene.desktop) {
+        m_input = std::make_unique<InputListener>();
+        m_input->on_key_press = [this](int key) { on_key(key); };
+        m_scene.desktop->add_child(m_input.get());
+    }
+}
 Lighting::Lighting(Scene scene) : Lighting(std::move(scene), draw_by_mesh_from_skin()) {}
 Lighting::~Lighting() = default;
 

@@ -23,11 +23,16 @@ class Graphics;
 class MemoryImage;
 }
 
+namespace korvo::engine {
+class Control;
+}
+
 namespace korvo::game::gui {
 
 namespace lighting {
 class Darkening;
 }
+class InputListener;
 
 class Lighting {
 public:
@@ -47,6 +52,7 @@ public:
         math::Point2I dimensions{};                 // the desktop's size
         std::function<math::Point2I()> cursor;      // in scene pixels
         std::function<bool()> torch_held;           // not paused, a level, "torch" among the names
+        engine::Control* desktop = nullptr;         // takes the key 'D' toggle, when given
     };
 
     Lighting(Scene scene, bool draw_by_mesh);
@@ -103,6 +109,7 @@ private:
     std::shared_ptr<fw::MemoryImage> load(const std::string& path, bool required);
 
     Scene m_scene;
+    std::unique_ptr<InputListener> m_input;
     bool m_draw_by_mesh = true;
     lib::ImagesCache m_images;
     std::vector<std::weak_ptr<lighting::Darkening>> m_darkenings;

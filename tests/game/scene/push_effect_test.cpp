@@ -4,6 +4,7 @@
 
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,34 @@ TEST(PushEffects, TheScreensBelowDarkenToHalfBlack)
     };
     for (const Case c : {Case{0, 0}, Case{0.5f, 64}, Case{1, 128}, Case{2, 128}, Case{std::nanf(""), 128}})
         EXPECT_EQ(gui::push_darkening_alpha(c.progress), c.alpha) << c.progress;
+}
+
+TEST(BrushPushEffect, ThePictureIsRevealedOverTheRunsTimeAndTheScreensBelowEndHalfDark)
+{
+    korvo::test::TempDir dir;
+    const std::string file = (dir / "wipe.dat").string();
+    {
+        gui::BrushEffect recorder;
+        recorder.init(std::make_shared<fw::MemoryImage>(32, 16), gui::image_type_simple, 10);
+        recorder.start_manual({0, 8}, {12, 255, 3}, gui::BrushEffect::reveal);
+        for (int x = 4; x <= 32; x += 4)
+            recorder.update_manual(0.1f, {float(x), 8});
+        ASSERT_TRUE(recorder.save_brush_data(file));
+    }
+    auto picture = std::make_shared<fw::MemoryImage>(32, 16);
+    picture->Fill(0xFF808080u);
+    gui::BrushPushScreenEffect effect(nullptr, "menu/test/BrushPushScreenEffect");
+    effect.start_with(picture, file, 0.5f);
+    EXPECT_EQ(effect.darkening_alpha(), 0);
+    int steps = 0;
+    while (effect.is_running() && steps < 1000)
+        ++steps;
+    // The logic step without an application is 10 ms: 0.5 s is 50 steps.
+    EXPECT_NEAR(steps, 50, 2);
+    EXPECT_EQ(effect.darkening_alpha(), 128);
+    EXPECT_EQ(effect.brush().image()->GetPixel(16, 8) >> 24, 255u) << "revealed along the path";
+    effect.finish();
+    EXPECT_FALSE(effect.brush().has_image());
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+#pragma once
+// The masked, cyclic, rain and scene-animation presentation kinds join the object
+// drawing's factory; the application calls this once at start-up.
+namespace korvo::game::gui {
+
+void register_effect_presentation_drawers();
+
+} // namespace korvo::game::gui
