@@ -1,0 +1,561 @@
+#include "game/level/game_desktop.h"
+
+#include "engine/gui/basic_screen.h"
+#include "engine/gui/events.h"
+#include "engine/gui/skin.h"
+#include "engine/sound.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/session.h"
+#include "game/Core/objs_data_reader.h"
+#include "game/gui/cursor_manager.h"
+#include "game/gui/images_cache.h"
+#include "game/logic/data/obj_data.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
+#include "k/log.h"
+
+#include <algorithm>
+#include <string>
+
+namespace korvo::game::gui {
+
+using logic::GameAction;
+namespace ev = engine::events;
+
+namespace {
+
+LogChannel log_desktop("game.desktop", log_kind_info);
+
+// An object that nothing draws cannot be hit: its shape is empty.
+class EmptyShape : public logic::Shape {
+public:
+    math::RectF bounding_rect() const override { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+    bool hit_test(const math::Point2F&) const override { return false; }
+};
+
+bool cursor_visible()
+{
+    ScreenSystem* system = screen_system();
+    return !system || system->cursor_manager().is_visible();
+}
+
+} // namespace
+
+// ---- SimpleGameCreator ----
+
+std::shared_ptr<logic::Mission> SimpleGameCreator::create_mission() { return std::make_shared<logic::Mission>(); }
+
+SimpleGameCreator::ObjAddedHandler SimpleGameCreator::obj_added_handler()
+{
+    // Renderers come with the scene's drawing; until one is registered an object
+    // joins the level without one.
+    return [](std::weak_ptr<logic::Obj>) {};
+}
+
+SimpleGameCreator::ObjDroppedHandler SimpleGameCreator::obj_dropped_handler()
+{
+    return [](logic::Obj*) {};
+}
+
+SimpleGameCreator::ObjRemovedHandler SimpleGameCreator::obj_removed_handler()
+{
+    return [](std::weak_ptr<logic::Obj>) {};
+}
+
+SimpleGameCreator::ActionHandler SimpleGameCreator::action_handler()
+{
+    return [this](const GameAction& action) { m_desktop.send_packet(action); };
+}
+
+SimpleGameCreator::CursorFunction SimpleGameCreator::cursor_position_func()
+{
+    return [this] { return m_desktop.cursor_pos_f(); };
+}
+
+SimpleGameCreator::ShapeFunction SimpleGameCreator::obj_shape_func()
+{
+    return [this](logic::MaterialObj& obj) { return m_desktop.obj_shape_function(obj); };
+}
+
+SimpleGameCreator::ImageParamsFunction SimpleGameCreator::image_params_func()
+{
+    return [](const std::string&) { return logic::ImageParams{}; };
+}
+
+SimpleGameCreator::RegisterPresentationFunction SimpleGameCreator::register_presentation_func()
+{
+    return m_desktop.objs_data_reader().description_callbacks().second;
+}
+
+SimpleGameCreator::RegisterObjDataFunction SimpleGameCreator::register_obj_data_func()
+{
+    return m_desktop.objs_data_reader().description_callbacks().first;
+}
+
+logic::ObjsDataManager SimpleGameCreator::objs_data_manager()
+{
+    const auto& manager = m_desktop.objs_data_manager();
+    return manager ? *manager : logic::ObjsDataManager(m_desktop.objs_data_reader().data());
+}
+
+logic::CampaignProgressData* SimpleGameCreator::campaign_data()
+{
+    core::Session* session = m_desktop.session();
+    core::CampaignPlayerPtr player = session && session->has_current_profile() ? session->current_player() : nullptr;
+    return player ? player->campaign_progress().get() : nullptr;
+}
+
+std::string SimpleGameCreator::level_path() { return m_desktop.level_info().folder_path; }
+
+void SimpleGameCreator::create_game() { m_desktop.game().create(*this); }
+
+void SimpleGameCreator::restore_game(io::IStream& in) { m_desktop.game().create(*this, &in); }
+
+// ---- GameDesktop: structure ----
+
+GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, core::Session* session)
+    : m_session(session), m_objs_data_reader(std::make_shared<core::ObjsDataReader>()),
+      m_level_info(data.level() ? *data.level() : LevelPath{})
+{
+    if (parent)
+        parent->add_child(this);
+    if (!data.level())
+        soft_check_failed("data.level_info");
+    if (m_session)
+        m_objs_data_reader->assign(m_session->objs_data_reader());
+}
+
+GameDesktop::~GameDesktop()
+{
+    if (level_in_play())
+        save_if_in_progress();
+    reset_level();
+}
+
+std::string GameDesktop::level_id() const
+{
+    const StrDup id = m_level_info.action_id.level_id();
+    return id.empty() ? m_level_info.level_name : id.str();
+}
+
+void GameDesktop::set_enable_click_on_objs(bool enable)
+{
+    soft_check(m_enable_click_on_objs != enable, "m->enable_click_on_objs != v");
+    m_enable_click_on_objs = enable;
+}
+
+void GameDesktop::change_tutoring_disabling(bool enable) { m_tutoring_disabling += enable ? -1 : 1; }
+
+void GameDesktop::change_tooltips_disabling(bool enable) { m_tooltips_disabling += enable ? -1 : 1; }
+
+void GameDesktop::play_sound(const std::string& name, bool random_variant) const
+{
+    if (m_sound_player) {
+        m_sound_player(name, random_variant);
+        return;
+    }
+    if (random_variant)
+        lib::play_sound_rand(name);
+    else
+        engine::play_sound_file(name, false, false);
+}
+
+void GameDesktop::send_to_subscribers(const GameAction& action) const
+{
+    if (m_session)
+        m_session->packet_sender().send_packet(action);
+}
+
+// ---- the level's start ----
+
+void GameDesktop::set_level(const GameScreenData& data)
+{
+    m_enable_click_on_objs = true;
+    m_tutoring_disabling = m_tooltips_disabling = 0;
+    m_level_end_state = 0;
+    m_start_dialog_sent = false;
+    if (data.objs_data_manager()) {
+        m_objs_data_reader->assign(data.objs_data_reader());
+        m_objs_data_manager = std::make_shared<logic::ObjsDataManager>(m_objs_data_reader->data());
+    } else {
+        m_objs_data_manager = std::make_shared<logic::ObjsDataManager>(m_objs_data_reader->data());
+    }
+
+    bool loaded = false;
+    if (m_game.mode() != logic::Game::editor && has_level_info() && m_session &&
+        m_session->saved_game_exists(StrDup(level_id().c_str()))) {
+        m_game.reset();
+        loaded = load_level_state();
+        m_session->remove_saved_game(StrDup(level_id().c_str()));
+        if (!loaded)
+            m_game.reset();
+    }
+    if (!loaded) {
+        if (has_level_info())
+            save_state_for_level_restart();
+        m_creator.create_game();
+    }
+    m_new_level = !loaded;
+    if (!loaded)
+        m_cursor_hidden_until = std::numeric_limits<float>::infinity();
+    send_to_subscribers(GameAction(logic::game_action_level_action_loading));
+    start_level();
+}
+
+void GameDesktop::start_level()
+{
+    if (!m_game.created()) {
+        // A level that cannot be played is left instead of shown without an end.
+        log_desktop.entry() << "the level " << m_level_info.folder_path << " cannot be played" << std::endl;
+        return;
+    }
+    m_level_started = true;
+    m_level_start_time = m_game.play_time();
+    play_sound("data/sound/game/level_start");
+    send_packet(GameAction(logic::game_action_level_action_started));
+    set_screen_ready();
+}
+
+void GameDesktop::set_screen_ready()
+{
+    // The opening dialog of a level begun anew goes once both the level has started
+    // and the screen may show a dialog, whichever comes second.
+    if (!m_screen_ready) {
+        m_screen_ready = true;
+        return;
+    }
+    if (!m_level_started || !m_new_level || m_start_dialog_sent)
+        return;
+    m_start_dialog_sent = true;
+    // The level's opening dialog belongs to its marking, read by the logic.
+    const std::string& id = m_game.level_marking().texts().start_dialog_id;
+    if (!id.empty())
+        send_packet(GameAction(logic::game_action_start_dialog,
+                               std::make_shared<logic::GameActionData_StartDialog>(id, [] {})));
+}
+
+// ---- the frame ----
+
+bool GameDesktop::owner_screen_on_top() const { return is_on_top_screen(); }
+
+void GameDesktop::update()
+{
+    if (is_enabled()) {
+        const bool run_logic = !m_game.paused() && owner_screen_on_top();
+        const bool level_shown = has_level_info() && owner_screen_on_top();
+        const float dt = m_step_source ? m_step_source() : (screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f);
+        if (run_logic && m_game.created()) {
+            m_game.update(dt);
+            if (core::Session* s = m_session)
+                if (level_in_play() && m_game.mission() && m_game.mission()->state() == logic::Mission::in_progress &&
+                    s->has_current_profile())
+                    if (core::CampaignPlayerPtr player = s->current_player())
+                        if (player->campaign_progress())
+                            player->campaign_progress()->add_play_time(dt);
+        }
+        if (level_shown && m_game.mission() && m_game.mission()->state() != logic::Mission::in_progress)
+            level_end(m_game.mission()->state());
+    }
+    if (m_cursor_hidden_until <= m_game.play_time()) {
+        m_cursor_hidden_until = std::numeric_limits<float>::infinity();
+        if (ScreenSystem* system = screen_system())
+            system->cursor_manager().show();
+    }
+}
+
+void GameDesktop::level_end(int state)
+{
+    if (m_level_end_state == state)
+        return;
+    m_level_end_state = state;
+    if (state == logic::Mission::complete) {
+        if (m_level_complete_notify)
+            m_level_complete_notify();
+    } else if (state == logic::Mission::failed) {
+        if (m_mission_failed_notify)
+            m_mission_failed_notify();
+    }
+}
+
+void GameDesktop::on_draw(fw::Graphics&)
+{
+    // The level's objects draw through their renderers, which the scene's drawing adds.
+}
+
+void GameDesktop::on_screen_deactivated()
+{
+    if (!has_level_info())
+        return;
+    if (!soft_check(!m_game_paused_for_deactivation, "!game_paused_for_deactivation"))
+        return;
+    m_game.pause();
+    m_game_paused_for_deactivation = true;
+}
+
+void GameDesktop::on_screen_activated()
+{
+    if (m_game_paused_for_deactivation) {
+        m_game.resume();
+        m_game_paused_for_deactivation = false;
+    }
+    if (m_cursor_hidden_until != std::numeric_limits<float>::infinity())
+        if (ScreenSystem* system = screen_system())
+            system->cursor_manager().hide();
+}
+
+// ---- input ----
+
+engine::EventResult GameDesktop::on_pre_event(const ev::Event& event)
+{
+    const bool claimed = dynamic_cast<const engine::CursorEvent*>(&event) ||
+                         dynamic_cast<const engine::KeyboardEvent*>(&event);
+    return engine::EventResult(claimed);
+}
+
+engine::EventResult GameDesktop::on_event(const ev::Event& event)
+{
+    if (const auto* cursor = dynamic_cast<const engine::CursorEvent*>(&event)) {
+        const math::Point2<int> origin = absolute_position();
+        m_cursor = {cursor->position().x - origin.x, cursor->position().y - origin.y};
+    }
+    const bool paused = m_game.paused();
+    const bool editor = m_game.mode() == logic::Game::editor;
+    if (dynamic_cast<const engine::PositionEvent*>(&event))
+        return engine::EventResult(!event.is_consumed() && !paused);
+    if (dynamic_cast<const engine::SelectPressEvent*>(&event)) {
+        if (event.is_consumed())
+            return {};
+        if (editor)
+            send_to_subscribers(GameAction(logic::game_action_editor_select_press));
+        else if (!paused && cursor_visible() && m_cursor_hidden_until == std::numeric_limits<float>::infinity())
+            on_scene_click();
+        return engine::EventResult(true);
+    }
+    if (dynamic_cast<const engine::SelectReleaseEvent*>(&event)) {
+        send_to_subscribers(GameAction(logic::game_action_select_release));
+        return {};
+    }
+    if (dynamic_cast<const engine::ContextPressEvent*>(&event)) {
+        if (event.is_consumed() || paused)
+            return {};
+        if (editor)
+            send_to_subscribers(GameAction(logic::game_action_editor_context_press));
+        else if (cursor_visible())
+            send_to_subscribers(GameAction(logic::game_action_context_press));
+        return engine::EventResult(true);
+    }
+    return {};
+}
+
+void GameDesktop::on_scene_click()
+{
+    send_to_subscribers(GameAction(logic::game_action_select_press));
+    auto allowed = std::make_shared<logic::GameActionData_ClickAllowed>(true);
+    send_to_subscribers(GameAction(logic::game_action_click_allowed_query, allowed));
+    if (!m_enable_click_on_objs || !allowed->value)
+        return;
+    if (m_hud_hit_test && m_hud_hit_test(m_cursor))
+        return;
+    send_to_subscribers(GameAction(logic::game_action_scene_click));
+    if (m_game.created())
+        m_game.on_click();
+}
+
+std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj& obj)
+{
+    if (m_shape_maker)
+        if (std::shared_ptr<logic::Shape> shape = m_shape_maker(obj))
+            return shape;
+    // An object without a drawing is not an error of the player's: it cannot be hit.
+    soft_check_failed("Can not find Renderer for MaterialObj");
+    return std::make_shared<EmptyShape>();
+}
+
+// ---- game actions ----
+
+void GameDesktop::send_packet(const GameAction& action) { on_game_action(action); }
+
+void GameDesktop::switch_by_payload(const GameAction& action, void (GameDesktop::*change)(bool))
+{
+    auto* data = action.data<logic::GameActionData_Bool>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    (this->*change)(data->value);
+}
+
+void GameDesktop::on_game_action(const GameAction& action)
+{
+    send_to_subscribers(action);
+    switch (action.id()) {
+    case logic::game_action_light_source_changed: play_sound("data/sound/game/light_source_changed"); break;
+    case logic::game_action_level_objs_created: break; // the HUD's panels and the lighting follow the new objects
+    case logic::game_action_foul: on_foul(); break;
+    case logic::game_action_load_mini_game:
+    case logic::game_action_run_mini_game: run_mini_game(action); break;
+    case logic::game_action_take_obj: on_take_obj(action); break;
+    case logic::game_action_dyn_obj_change_state: on_dyn_obj_change_state(action); break;
+    case logic::game_action_compound_obj_changed: play_sound("data/sound/game/compound_obj_changed"); break;
+    case logic::game_action_bad_click: on_bad_click(action); break;
+    case logic::game_action_confirm_take_request: confirm_take(); break;
+    case logic::game_action_get_packet_sender:
+        if (auto* data = action.data<logic::GameActionData_GamePacketSender>())
+            if (m_session)
+                // The session owns its sender; the payload only lends it.
+                data->sender = std::shared_ptr<logic::GamePacketSender>(std::shared_ptr<void>(), &m_session->packet_sender());
+        break;
+    case logic::game_action_obj_placed: break; // the placed object's renderer fades it in
+    case logic::game_action_start_dialog: start_dialog(action); break;
+    case logic::game_action_load_dialog:
+        if (auto* data = action.data<logic::GameActionData_LoadDialog>())
+            screens_background_creator().start_screen_creation(std::make_shared<DialogScreenData>(
+                screen_system(), GameScreenData::start_dialog_skin, data->dialog_id, 0));
+        break;
+    case logic::game_action_show_message: show_message(action); break;
+    case logic::game_action_obj_state_changed: soft_check(action.data_ptr() != nullptr, "data"); break;
+    case logic::game_action_tutoring_enabled: switch_by_payload(action, &GameDesktop::change_tutoring_disabling); break;
+    case logic::game_action_tooltips_enabled: switch_by_payload(action, &GameDesktop::change_tooltips_disabling); break;
+    case logic::game_action_click_on_objs_enabled:
+        switch_by_payload(action, &GameDesktop::set_enable_click_on_objs);
+        break;
+    default: break;
+    }
+}
+
+void GameDesktop::on_take_obj(const GameAction& action)
+{
+    auto* data = action.data<logic::GameActionTakeObj>();
+    if (!soft_check(data && data->obj, "data"))
+        return;
+    play_sound(data->item ? "data/sound/game/take_obj_to_inventory" : "data/sound/game/take_obj", true);
+    if (auto shared = m_game.shared_obj(*data->obj))
+        if (auto* material = dynamic_cast<logic::MaterialObj*>(shared.get()))
+            if (std::shared_ptr<logic::PresentationData> presentation = material->presentation_data_curr())
+                m_game.add_tip_progress(presentation->tip_progress);
+}
+
+void GameDesktop::on_bad_click(const GameAction& action)
+{
+    play_sound("data/sound/game/bad_click", true);
+    auto* data = action.data<logic::GameActionData_BadClick>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    // No lesson of the tutor forbids the foul.
+    data->foul_allowed = true;
+    data->reset_on_foul = !m_session || m_session->fouls().type != core::FoulsSettings::ghosts;
+}
+
+void GameDesktop::on_foul()
+{
+    const std::int32_t type = m_session ? m_session->fouls().type : core::FoulsSettings::empty;
+    if (type == core::FoulsSettings::cursor_hide) {
+        auto* params = m_session ? dynamic_cast<const core::FoulCursorHideParams*>(m_session->fouls().params.get()) : nullptr;
+        if (soft_check(params != nullptr,
+                       "dynamic_cast<const FoulCursorHideParams*>(session.foul().foul_params())")) {
+            if (m_cursor_hidden_until != std::numeric_limits<float>::infinity()) {
+                m_cursor_hidden_until += params->value;
+            } else {
+                m_cursor_hidden_until = m_game.play_time() + params->value;
+                if (ScreenSystem* system = screen_system())
+                    system->cursor_manager().hide();
+            }
+        }
+    } else if (type == core::FoulsSettings::score) {
+        logic::CampaignProgressData* progress = m_creator.campaign_data();
+        if (auto* base = dynamic_cast<core::CampaignProgressBase*>(progress)) {
+            const std::int32_t score = base->score(logic::CampaignProgressData::location_level);
+            const engine::Skin* skin = engine::common_skin();
+            const auto value = static_cast<std::int32_t>(skin ? skin->float_value("menu/game/fouls", "value", 0.0f) : 0.0f);
+            const std::int32_t loss = std::max(0, std::min(score, value));
+            base->dec_score(loss, core::CampaignProgressBase::score_foul);
+            if (base->score(logic::CampaignProgressData::location_level) == 0 && m_game.mission())
+                m_game.mission()->set_state_3();
+        }
+    }
+    play_sound("data/sound/game/foul");
+}
+
+void GameDesktop::on_dyn_obj_change_state(const GameAction& action)
+{
+    auto* data = action.data<logic::GameActionData_DynObjChangeState>();
+    std::shared_ptr<logic::DynamicObj> obj = data ? data->obj.lock() : nullptr;
+    if (!obj)
+        return;
+    // The kind of an object whose data is not a dynamic object's has no state sounds.
+    const auto* kind = dynamic_cast<const logic::DynamicObjData*>(obj->obj_data());
+    if (!soft_check(kind != nullptr, "dynamic_cast<const DynamicObjData*>(obj->obj_data())"))
+        return;
+    if (kind->change_state_sound.empty())
+        return;
+    const int states = static_cast<int>(obj->states().size());
+    int index = obj->dyn_state_index() - 1;
+    if (states > 0)
+        index = ((index % states) + states) % states;
+    play_sound("data//sound//game//" + kind->change_state_sound + "_" + std::to_string(index));
+}
+
+void GameDesktop::confirm_take()
+{
+    auto screen = make_named_screen({screen_take_object,
+                                     [this](int button) {
+                                         send_packet(GameAction(logic::game_action_confirm_take_answer,
+                                                                std::make_shared<logic::GameActionData_Bool>(
+                                                                    button == named_button_continue)));
+                                     },
+                                     {},
+                                     {}});
+    if (screen)
+        push_modal_screen(screen);
+}
+
+void GameDesktop::show_message(const GameAction& action)
+{
+    soft_check(owner_screen_on_top(), "self->game_screen_on_top()");
+    auto* data = action.data<logic::GameActionData_ShowMessage>();
+    if (!soft_check(data && data->value, "data && data->value"))
+        return;
+    ScreenRequest request{screen_message, nullptr, {}, {}};
+    request.message = data->value;
+    if (auto screen = make_named_screen(request))
+        push_modal_screen(screen);
+}
+
+void GameDesktop::start_dialog(const GameAction& action)
+{
+    soft_check(owner_screen_on_top(), "self->game_screen_on_top()");
+    auto* data = action.data<logic::GameActionData_StartDialog>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    const float now = m_game.play_time();
+    const bool shown_at_once = !m_level_started || now - m_level_start_time < 0.5f || now - m_last_dialog_time < 0.5f;
+    auto dialog = std::make_shared<DialogScreenData>(screen_system(), GameScreenData::start_dialog_skin, data->dialog_id,
+                                                     shown_at_once ? 1 : 0);
+    std::function<void()> done = data->on_complete;
+    dialog->set_complete_notify([this, done] {
+        m_last_dialog_time = m_game.play_time();
+        if (done)
+            done();
+    });
+    auto screen = screens_background_creator().create_screen(dialog);
+    if (!screen)
+        return;
+    push_modal_screen(screen);
+}
+
+void GameDesktop::run_mini_game(const GameAction& action)
+{
+    // The mini-games' screen data is built with the mini-game host; none is made here,
+    // and a run that cannot start is logged rather than left waiting.
+    if (action.id() == logic::game_action_run_mini_game) {
+        soft_check_failed("screen");
+        if (auto* data = action.data<logic::GameActionRunMiniGame>())
+            log_desktop.entry() << "the mini-game " << data->mini_game_id << " cannot be shown" << std::endl;
+    }
+}
+
+} // namespace korvo::game::gui
