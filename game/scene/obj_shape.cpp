@@ -1,0 +1,101 @@
+#include "game/scene/obj_shape.h"
+
+#include <cmath>
+
+#include "data_access/config.h"
+#include "engine/gui/animation_data.h"
+#include "engine/gui/skin.h"
+#include "framework/graphics.h"
+#include "game/gui/drawing_utils.h"
+#include "game/gui/images_cache.h"
+#include "game/logic/data/presentation_data.h"
+#include "game/scene/obj_drawer.h"
+#include "game/scene/presentation_drawer.h"
+#include "game/scene/presentation_drawer_image.h"
+#include "imaging/images/memory_image.h"
+#include "k/log.h"
+
+namespace korvo::game::gui {
+
+math::RectF ObjShape::bounding_rect() const { return m_drawer->bounding_rect(); }
+bool ObjShape::shape_is_inited() const { return m_drawer->shape_is_inited(); }
+bool ObjShape::contains(const math::Point2F& scene_point) const { return m_drawer->contains(scene_point); }
+math::Point2F ObjShape::texel_pos(const math::Point2F& texel) const { return m_drawer->texel_pos(texel); }
+void ObjShape::reset_presentation_last() { m_drawer->reset_presentation_last(); }
+
+math::Point2F scene_pos(const ObjDrawer& drawer)
+{
+    const auto presentation = drawer.presentation_drawer_curr();
+    if (!soft_check(presentation && drawer.obj_position_inited(), "presentation && drawer.obj_position_inited()"))
+        return {0, 0};
+    const math::RectF r = presentation->rect({0, 0});
+    return math::Point2F(r.left, r.top) + drawer.position();
+}
+
+std::shared_ptr<fw::MemoryImage> snapshot_image(const ObjDrawer& drawer)
+{
+    const auto presentation = drawer.presentation_drawer_curr();
+    if (!soft_check(bool(presentation), "presentation"))
+        return {};
+    const math::RectF r = presentation->rect({0, 0});
+    const int w = int(r.right - r.left + 0.5f), h = int(r.bottom - r.top + 0.5f);
+    auto image = std::make_shared<fw::MemoryImage>(std::max(w, 0), std::max(h, 0));
+    image->Clear();
+    if (w <= 0 || h <= 0)
+        return image;
+    fw::Graphics g(image.get());
+    presentation->draw(g, {-r.left, -r.top});
+    image->CommitBits();
+    return image;
+}
+
+float presentation_animation_length(const PresentationDrawer& drawer)
+{
+    if (const auto* image = dynamic_cast<const PresentationDrawerImage*>(&drawer))
+        return image->play_time();
+    return 0.f;
+}
+
+float presentation_animation_time(const PresentationDrawer& drawer)
+{
+    if (const auto* image = dynamic_cast<const PresentationDrawerImage*>(&drawer))
+        return image->time();
+    return 0.f;
+}
+
+bool presentation_animation_has_played(const PresentationDrawer& drawer)
+{
+    if (const auto* image = dynamic_cast<const PresentationDrawerImage*>(&drawer))
+        return image->animation_has_played();
+    return false;
+}
+
+std::string obj_image_path(const logic::PresentationData& presentation)
+{
+    static engine::ConfigValueReadOnly<std::string> folder("data/@objects_images_folder", "data\\Gui\\Objects");
+    return folder.get() + "/" + presentation.file_name;
+}
+
+bool obj_image_rect(const logic::PresentationData& presentation, lib::ImagesCache& cache, ObjImageRect& out)
+{
+    if (presentation.out_type != logic::presentation_data::out_usual &&
+        presentation.out_type != logic::presentation_data::out_compound)
+        return false;
+    std::shared_ptr<fw::Image> image = cache.load_image(obj_image_path(presentation), lib::no_check);
+    if (!image)
+        return false;
+    lib::set_image_rows(image, presentation.num_rows);
+    const engine::Skin* skin = engine::skin();
+    std::shared_ptr<engine::AnimationData> frames =
+        skin ? skin->frame_animation(image) : std::make_shared<engine::AnimationRegularData>(*image);
+    if (!frames)
+        return false;
+    const float w = float(frames->frame_size().width), h = float(frames->frame_size().height);
+    out.width = w;
+    out.height = h;
+    out.pivot_x = w > 0 ? presentation.junction_point.x / w : 0.5f;
+    out.pivot_y = h > 0 ? presentation.junction_point.y / h : 0.5f;
+    return true;
+}
+
+} // namespace korvo::game::gui
