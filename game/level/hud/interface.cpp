@@ -1,0 +1,513 @@
+#include "game/level/hud/interface.h"
+
+#include "game/level/hud/game_tip_button.h"
+#include "game/level/hud/hud_panels.h"
+
+#include "engine/a3d/animation_render.h"
+#include "engine/gui/animation_data.h"
+#include "engine/gui/animation_spot.h"
+#include "engine/gui/control.h"
+#include "engine/gui/skin.h"
+#include "engine/gui/text_button.h"
+#include "engine/gui/text_spot.h"
+#include "framework/graphics.h"
+#include "game/gui/images_cache.h"
+#include "game/lib/image_pixels.h"
+#include "game/logic/level/contour.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/logic/tasklist/task_list.h"
+#include "game/logic/tasks/task_element.h"
+#include "imaging/images/image.h"
+#include "k/log.h"
+#include "k/substitute.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace korvo::game::gui {
+
+namespace {
+
+using Point = math::Point2<int>;
+
+const char* const tip_progress_image_path = "data\\Gui\\Buttons\\tip-progress";
+const char* const upper_image_path = "data/Gui/backgrounds/interface1";
+const char* const differences_frame_path = "data/Gui/backgrounds/frame";
+const char* const opened_obj_frame_path = "data/gui/backgrounds/dyn_obj_frame";
+// The fastest the clock runs, in seconds per second, while it catches up a jump.
+const float clock_speed_max = 5.0f;
+
+engine::Skin* app_skin() { return engine::skin(); }
+
+HudRect rect_of(const Point& position, const math::Dimensions2<int>& size)
+{
+    return {position.x, position.y, position.x + size.x, position.y + size.y};
+}
+
+// The threshold at which a pixel of the panel counts as the HUD's: the game's
+// visible-pixel alpha, never above an opaque pixel.
+int visible_alpha_threshold()
+{
+    return std::min(255, int(logic::visible_pixel_alpha()));
+}
+
+} // namespace
+
+struct Interface::Impl_ {
+    Impl_(Interface& owner, InterfaceHost& host, logic::GamePacketSender* sender, std::string skin_path);
+
+    void make_buttons();
+    void read_skin();
+    void load_tip_progress();
+    void subscribe();
+
+    bool active() const;
+    void update_controls();
+    void draw_time(fw::Graphics& graphics, float dt);
+    void draw_score(fw::Graphics& graphics);
+    void draw_tip_progress(fw::Graphics& graphics, float dt);
+    void draw_opened_obj(fw::Graphics& graphics);
+    std::string current_element_dialog() const;
+
+    void on_menu();
+    void on_restart();
+    void on_tip();
+    void on_close();
+    void on_dialog();
+
+    template <class F>
+    void for_each_control(F&& f) const
+    {
+        for (const engine::Control* control : controls)
+            f(*const_cast<engine::Control*>(control));
+    }
+
+    Interface& owner;
+    InterfaceHost& host;
+    std::string skin_path;
+    std::vector<engine::Control*> controls;
+    std::unique_ptr<engine::ImageTextPushButton> menu_button;
+    std::unique_ptr<engine::ImageTextPushButton> campaign_button;
+    std::unique_ptr<engine::ImageTextPushButton> restart_button;
+    std::unique_ptr<engine::ImageTextPushButton> close_dyn_obj_button;
+    std::unique_ptr<engine::ImageTextPushButton> task_element_dialog_button;
+    std::unique_ptr<GameTipButton> tip_button;
+
+    engine::AnimationSpot tip_progress;
+    engine::a3d::AnimationRender tip_progress_a3d;
+    engine::a3d::AnimationRender tip_completion_a3d;
+    engine::a3d::AnimationRender tip_completed_a3d;
+
+    std::function<void()> on_menu_notify;
+    std::function<void()> on_back_to_campaign_notify;
+
+    engine::StringSpot time_spot;
+    float shown_time = -1.0f;
+    engine::StringSpot score_spot;
+    bool shown = true;
+
+    TaskListInterface task_list;
+    BonusTaskInterface bonus_task;
+
+    Point origin;
+    std::shared_ptr<fw::Image> background;
+    std::shared_ptr<fw::Image> frame;
+    std::shared_ptr<fw::Image> upper;
+    int hovered = -1;
+    lib::ImagesCache images;
+    logic::GamePacketClient packets;
+};
+
+Interface::Impl_::Impl_(Interface& o, InterfaceHost& h, logic::GamePacketSender* sender, std::string path)
+    : owner(o), host(h), skin_path(std::move(path)), task_list(h, skin_path + "/tasks_list"), bonus_task(h),
+      packets(sender)
+{
+    make_buttons();
+    load_tip_progress();
+    subscribe();
+    read_skin();
+}
+
+void Interface::Impl_::make_buttons()
+{
+    engine::Control* parent = &host.control();
+    auto make = [&](const char* name) {
+        return std::make_unique<engine::ImageTextPushButton>(parent, skin_path + name);
+    };
+    menu_button = make("/menu");
+    campaign_button = make("/campaign");
+    restart_button = make("/restart");
+    close_dyn_obj_button = make("/close_dyn_obj");
+    task_element_dialog_button = make("/task_element_dialog");
+    const engine::Skin* common = engine::common_skin();
+    if (common && common->value_exist(skin_path + "/tip", "position"))
+        tip_button = std::make_unique<GameTipButton>(parent, skin_path + "/tip", host.game());
+
+    controls = {menu_button.get(), campaign_button.get(), restart_button.get(), close_dyn_obj_button.get(),
+                task_element_dialog_button.get()};
+    if (tip_button)
+        controls.push_back(tip_button.get());
+
+    menu_button->set_on_click([this] { on_menu(); });
+    campaign_button->set_on_click([this] { owner.back_to_campaign(); });
+    restart_button->set_on_click([this] { on_restart(); });
+    if (tip_button)
+        tip_button->set_press_handler([this] { on_tip(); });
+    close_dyn_obj_button->set_on_click([this] { on_close(); });
+    close_dyn_obj_button->hide();
+    task_element_dialog_button->set_on_click([this] { on_dialog(); });
+}
+
+void Interface::Impl_::read_skin()
+{
+    const engine::Skin* skin = app_skin();
+    if (!skin)
+        return;
+    origin = skin->position(skin_path);
+    const std::string background_path = skin->string(skin_path, "background", "");
+    if (!background_path.empty())
+        background = images.load_image(background_path, lib::no_check);
+    for (auto [spot, node] : {std::pair{&score_spot, "/score"}, std::pair{&time_spot, "/time"}}) {
+        spot->set_font(skin->font_by_node(skin_path + node + "/font"));
+        spot->set_color(skin->color(skin_path + node));
+        spot->set_position(skin->position(skin_path + node));
+        spot->set_centered(true);
+    }
+}
+
+void Interface::Impl_::load_tip_progress()
+{
+    const engine::Skin* skin = app_skin();
+    if (auto strip = images.load_image(tip_progress_image_path, lib::no_check); strip && skin) {
+        const int rows = int(skin->float_value(skin_path + "/tip", "animation_rows", 1.0f));
+        auto frames = std::make_shared<engine::AnimationRegularData>(
+            engine::FrameSize{strip->GetWidth(), strip->GetHeight()}, 1, rows);
+        tip_progress.set_animation(strip, frames);
+        tip_progress.set_play_time(1.0f);
+        tip_progress.set_loop(true);
+        tip_progress.set_position(skin->position(skin_path + "/tip"));
+        tip_progress.play();
+    }
+    const engine::Skin* common = engine::common_skin();
+    if (!common)
+        return;
+    for (auto [render, node] : {std::pair{&tip_progress_a3d, "/progress_a3d"},
+                                std::pair{&tip_completion_a3d, "/progress_completion"},
+                                std::pair{&tip_completed_a3d, "/progress_completed"}}) {
+        const std::string file = common->string(skin_path + node, "file_path", "");
+        if (file.empty())
+            continue;
+        render->set_animation(images.load_a3d(file, lib::check_existance));
+        const Point at = common->position(skin_path + node);
+        render->set_position(float(at.x), float(at.y));
+    }
+    // Kept finished until the charge first comes back to full.
+    if (tip_completion_a3d.has_animation())
+        tip_completion_a3d.set_time(tip_completion_a3d.play_time() + 1.0f);
+}
+
+void Interface::Impl_::subscribe()
+{
+    if (!packets.linked())
+        return;
+    packets.subscribe(logic::game_action_select_press, [this](const logic::GameAction&) {
+        const Point at = host.cursor_pos();
+        bonus_task.on_select_press(at);
+        task_list.on_select_press(at);
+        if (tip_button && tip_button->is_point_inside(at) && !host.game().tip_charged() &&
+            !tip_button->tip_available())
+            host.show_tip_not_available();
+    });
+    packets.subscribe(logic::game_action_context_press, [this](const logic::GameAction&) {
+        const Point at = host.cursor_pos();
+        bonus_task.debug_complete_item_at(at);
+        task_list.on_context_press(at);
+    });
+    packets.subscribe(logic::game_action_task_list_set, [this](const logic::GameAction&) {
+        bonus_task.clear_elements();
+        task_list.on_task_list_set();
+    });
+    packets.subscribe(logic::game_action_level_action_loading, [this](const logic::GameAction&) {
+        upper = images.load_image(upper_image_path, lib::no_check);
+    });
+}
+
+bool Interface::Impl_::active() const
+{
+    return shown && host.control().is_enabled() && host.game().mode() != logic::Game::editor &&
+           !host.level_id().empty();
+}
+
+void Interface::Impl_::update_controls()
+{
+    for_each_control([](engine::Control& c) { c.set_enabled(true); });
+    if (tip_button)
+        tip_button->set_enabled(tip_button->tip_available());
+    if (host.ghost_foul_alive()) {
+        for_each_control([](engine::Control& c) { c.set_enabled(false); });
+        menu_button->set_enabled(true);
+    }
+    if (!host.cursor_visible() || host.game_paused())
+        for_each_control([](engine::Control& c) { c.set_enabled(false); });
+    // Any subscriber may forbid going back to the campaign (the campaign screen does
+    // while the level is its only way on).
+    auto may_go_back = std::make_shared<logic::GameActionData_Value<bool>>(true);
+    packets.send_packet(logic::GameAction(logic::game_action_dyn_obj_window_shown, may_go_back));
+    if (!may_go_back->value)
+        campaign_button->set_enabled(false);
+    if (current_element_dialog().empty())
+        task_element_dialog_button->set_enabled(false);
+}
+
+void Interface::Impl_::draw_time(fw::Graphics& graphics, float dt)
+{
+    const float actual = host.play_time();
+    const float step = dt * clock_speed_max;
+    if (shown_time < 0.0f || actual <= shown_time + step)
+        shown_time = actual;
+    else
+        shown_time += step;
+    time_spot.set_text(Interface::time_text(shown_time));
+    time_spot.set_dimensions(time_spot.text_size());
+    time_spot.draw(graphics);
+}
+
+void Interface::Impl_::draw_score(fw::Graphics& graphics)
+{
+    const auto& mission = host.game().mission();
+    const engine::Skin* skin = app_skin();
+    if (mission && mission->state() == logic::Mission::in_progress && skin) {
+        TextSubstitutions subs;
+        subs.set(std::wstring(L"%value%"), host.level_score());
+        score_spot.set_text(skin->text_format(skin_path + "/score", subs));
+        score_spot.set_dimensions(score_spot.text_size());
+    }
+    score_spot.draw(graphics);
+}
+
+void Interface::Impl_::draw_tip_progress(fw::Graphics& graphics, float dt)
+{
+    const float charge = host.game().tip_progress();
+    const bool has_strip = tip_progress.image() != nullptr;
+    const bool has_progress_a3d = tip_progress_a3d.has_animation();
+    if (charge != 0.0f && charge != 1.0f && !has_strip && !has_progress_a3d)
+        soft_check_failed("game_desktop.game().tip_progress() == 0 || game_desktop.game().tip_progress() == 1 || "
+                          "tip_progress.image() || tip_progress_a3d.animation()");
+    const bool completion_done = !tip_completion_a3d.has_animation() || tip_completion_a3d.is_finished();
+    const bool full = charge == 1.0f;
+    if (!full || (!tip_completed_a3d.has_animation() && completion_done)) {
+        if (has_strip) {
+            tip_progress.set_time(charge);
+            tip_progress.draw(graphics);
+        }
+        if (has_progress_a3d) {
+            tip_progress_a3d.set_time(tip_progress_a3d.play_time() * charge);
+            tip_progress_a3d.render(graphics);
+        }
+    }
+    if (full && tip_completion_a3d.has_animation()) {
+        tip_completion_a3d.update(dt);
+        tip_completion_a3d.render(graphics);
+    } else {
+        tip_completion_a3d.set_time(0.0f);
+    }
+    if (full && tip_completed_a3d.has_animation() && completion_done) {
+        tip_completed_a3d.update(dt);
+        tip_completed_a3d.render(graphics);
+    } else {
+        tip_completed_a3d.set_time(0.0f);
+    }
+}
+
+void Interface::Impl_::draw_opened_obj(fw::Graphics& graphics)
+{
+    const auto opened = host.opened_obj();
+    if (!opened) {
+        close_dyn_obj_button->hide();
+        return;
+    }
+    const HudRect& r = opened->rect;
+    if (opened->framed) {
+        if (auto frame_image = images.load_image(opened_obj_frame_path, lib::check_existance))
+            graphics.DrawImage(frame_image, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        else
+            soft_check_failed("frame_src");
+    }
+    const engine::Skin* skin = app_skin();
+    const Point offset = skin ? skin->offset(close_dyn_obj_button->skin_path()) : Point{};
+    close_dyn_obj_button->set_position(
+        {r.right - offset.x - close_dyn_obj_button->dimensions().x, r.top + offset.y});
+    close_dyn_obj_button->set_visible(true);
+}
+
+std::string Interface::Impl_::current_element_dialog() const
+{
+    const auto list = task_list.shown_task_list();
+    if (!list)
+        return {};
+    const auto& current = list->output_group(0);
+    if (current.size() != 1)
+        return {};
+    const auto element = list->element_data(*current.begin());
+    return element ? element->dialog_by_request : std::string();
+}
+
+void Interface::Impl_::on_menu()
+{
+    if (on_menu_notify)
+        on_menu_notify();
+}
+
+void Interface::Impl_::on_restart()
+{
+    if (host.may_leave_level())
+        host.confirm_restart();
+}
+
+void Interface::Impl_::on_tip()
+{
+    host.show_tip_on_objs(host.game().use_tip_random());
+}
+
+void Interface::Impl_::on_close()
+{
+    if (auto obj = host.game().dyn_obj_in_separate_window())
+        host.game().reset_dyn_obj_in_separate_window(*obj);
+}
+
+void Interface::Impl_::on_dialog()
+{
+    const std::string dialog = current_element_dialog();
+    if (dialog.empty() || !host.owner_screen_on_top())
+        return;
+    host.send_packet(logic::GameAction(logic::game_action_start_dialog,
+                                       std::make_shared<logic::GameActionData_StartDialog>(dialog, nullptr)));
+}
+
+// ---------------------------------------------------------------------------------------
+
+Interface::Interface(InterfaceHost& host, logic::GamePacketSender* packets, const std::string& skin_path)
+    : m(std::make_unique<Impl_>(*this, host, packets, skin_path))
+{
+}
+
+Interface::~Interface() = default;
+
+void Interface::draw(fw::Graphics& graphics, float dt)
+{
+    if (!m->active()) {
+        m->for_each_control([](engine::Control& c) { c.set_visible(false); });
+        return;
+    }
+    m->for_each_control([](engine::Control& c) { c.set_visible(true); });
+    if (m->host.game().play_mode() == logic::Game::search_differences) {
+        if (!m->frame)
+            m->frame = m->images.load_image(differences_frame_path, lib::no_check);
+        if (m->frame)
+            graphics.DrawImage(m->frame.get(), 0.0f, 0.0f);
+        else
+            soft_check_failed("Could not load: ", differences_frame_path);
+    }
+    if (m->background)
+        graphics.DrawImage(m->background.get(), float(m->origin.x), float(m->origin.y));
+    m->draw_time(graphics, dt);
+    m->draw_tip_progress(graphics, dt);
+    m->draw_score(graphics);
+    m->draw_opened_obj(graphics);
+    m->update_controls();
+}
+
+bool Interface::contains_point(const math::Point2<int>& point) const
+{
+    if (!m->background) {
+        soft_check_failed("image_bits");
+        return false;
+    }
+    const int x = point.x - m->origin.x;
+    const int y = point.y - m->origin.y;
+    if (x < 0 || y < 0 || x >= m->background->GetWidth() || y >= m->background->GetHeight())
+        return false;
+    return lib::pixel_value(*m->background, unsigned(x), unsigned(y), lib::pixel_alpha) >= visible_alpha_threshold();
+}
+
+int Interface::hovered() const { return m->hovered; }
+void Interface::set_hovered(int element) { m->hovered = element; }
+bool Interface::shown() const { return m->shown; }
+void Interface::set_shown(bool shown) { m->shown = shown; }
+bool Interface::is_task_list_active() const { return m->active(); }
+TaskListInterface& Interface::task_list_interface() { return m->task_list; }
+BonusTaskInterface& Interface::bonus_task_interface() { return m->bonus_task; }
+engine::ImageTextPushButton& Interface::campaign_button() { return *m->campaign_button; }
+const std::vector<engine::Control*>& Interface::controls() const { return m->controls; }
+GameTipButton* Interface::tip_button() { return m->tip_button.get(); }
+
+HudRect Interface::tip_button_rect() const
+{
+    if (!m->tip_button)
+        return {};
+    return rect_of(m->tip_button->position(), m->tip_button->dimensions());
+}
+
+HudRect Interface::bonus_task_rect() const { return m->bonus_task.rect(); }
+bool Interface::bonus_task_visible() const { return m->bonus_task.state() == BonusTaskInterface::state_shown; }
+const std::wstring& Interface::clock_text() const { return m->time_spot.text(); }
+const std::wstring& Interface::score_text() const { return m->score_spot.text(); }
+HudRect Interface::score_rect() const { return rect_of(m->score_spot.position(), m->score_spot.dimensions()); }
+HudRect Interface::time_rect() const { return rect_of(m->time_spot.position(), m->time_spot.dimensions()); }
+
+HudRect Interface::background_rect() const
+{
+    if (!m->background)
+        return rect_of(m->origin, {0, 0});
+    return rect_of(m->origin, {m->background->GetWidth(), m->background->GetHeight()});
+}
+
+math::Point2<int> Interface::origin() const { return m->origin; }
+std::shared_ptr<fw::Image> Interface::upper_image() const { return m->upper; }
+
+bool Interface::back_to_campaign()
+{
+    if (!m->host.may_leave_level())
+        return false;
+    m->host.save_if_in_progress();
+    if (!m->on_back_to_campaign_notify) {
+        soft_check_failed("on_back_to_campaign_notify");
+        return false;
+    }
+    m->on_back_to_campaign_notify();
+    return true;
+}
+
+void Interface::clear_panels()
+{
+    m->task_list.clear();
+    m->bonus_task.clear_elements();
+}
+
+void Interface::reset_panels()
+{
+    m->task_list.reset();
+    m->bonus_task.clear_elements();
+}
+
+void Interface::disconnect_packets() { m->packets.clear(); }
+void Interface::set_on_menu_notify(std::function<void()> notify) { m->on_menu_notify = std::move(notify); }
+
+void Interface::set_on_back_to_campaign_notify(std::function<void()> notify)
+{
+    m->on_back_to_campaign_notify = std::move(notify);
+}
+
+std::wstring Interface::time_text(float seconds)
+{
+    const long long s = static_cast<long long>(seconds);
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
+    return text;
+}
+
+} // namespace korvo::game::gui

@@ -1,0 +1,278 @@
+// The level's HUD: which clicks its panel image takes, what its clock and score show,
+// when its buttons can be pressed, and how it leaves for the campaign.
+#include "game/level/hud/interface.h"
+
+#include "engine/button_fixture.h"
+#include "base/log_capture.h"
+#include "game/gui/images_cache.h"
+#include "game/level/hud/game_tip_button.h"
+#include "game/logic/level/contour.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/logic/tasklist/mission.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using korvo::game::gui::HudRect;
+using korvo::game::gui::Interface;
+using korvo::game::gui::InterfaceHost;
+using korvo::game::lib::ImagesCache;
+using korvo::math::Point2;
+namespace logic = korvo::game::logic;
+
+// The HUD's images by path for the test's scope, and the visible-pixel alpha.
+struct HudImages {
+    explicit HudImages(float alpha)
+    {
+        logic::set_visible_pixel_alpha(alpha);
+        ImagesCache::set_image_loader([this](const std::string& path, bool) -> ImagesCache::ImagePtr {
+            auto it = images.find(path);
+            return it == images.end() ? nullptr : it->second;
+        });
+    }
+    ~HudImages()
+    {
+        ImagesCache::set_image_loader(nullptr);
+        logic::set_visible_pixel_alpha(-1.f);
+    }
+    std::map<std::string, std::shared_ptr<fw::Image>> images;
+};
+
+struct FakeHost : InterfaceHost {
+    explicit FakeHost(korvo::engine::Control& c) : parent(c) {}
+    korvo::engine::Control& control() override { return parent; }
+    logic::Game& game() override { return the_game; }
+    std::string level_id() const override { return level; }
+    float play_time() const override { return time; }
+    int level_score() const override { return score; }
+    Point2<int> cursor_pos() const override { return cursor; }
+    bool game_paused() const override { return paused; }
+    bool ghost_foul_alive() const override { return ghost; }
+    bool may_leave_level() const override { return may_leave; }
+    bool owner_screen_on_top() const override { return true; }
+    void send_packet(const logic::GameAction& action) override { ++sent[action.id()]; }
+    void show_tip_on_objs(const logic::TipActions&) override { ++tips_shown; }
+    void show_tip_not_available() override { ++tip_refusals; }
+    void save_if_in_progress() override { ++saves; }
+    void confirm_restart() override { ++restart_questions; }
+
+    korvo::engine::Control& parent;
+    logic::Game the_game;
+    std::string level = "garden";
+    float time = 0;
+    int score = 0;
+    Point2<int> cursor{0, 0};
+    bool paused = false, ghost = false, may_leave = true;
+    std::map<int, int> sent;
+    int tips_shown = 0, tip_refusals = 0, saves = 0, restart_questions = 0;
+};
+
+class Hud : public korvo::test::ButtonScreen {
+protected:
+    Hud()
+    {
+        root().set_dimensions({1024, 768});
+        make_skin("<menu><game><interface position=\"100;600\" background=\"hud/panel\">"
+                  "<menu dimensions=\"20;20\" position=\"0;0\"/><campaign dimensions=\"20;20\" position=\"30;0\"/>"
+                  "<restart dimensions=\"20;20\" position=\"60;0\"/><close_dyn_obj dimensions=\"20;20\"/>"
+                  "<task_element_dialog dimensions=\"20;20\" position=\"90;0\"/>"
+                  "<score position=\"500;700\"/><time position=\"800;700\"/></interface></game></menu>",
+                  "<menu><game><interface><score>Score: %value%</score></interface></game></menu>");
+    }
+    // A panel of 4 by 2 pixels whose top row has the alphas of the row, the bottom one
+    // opaque.
+    void panel(std::initializer_list<std::uint32_t> top_alphas)
+    {
+        auto image = korvo::test::solid_image(4, 2, 0xFF808080u);
+        int x = 0;
+        for (std::uint32_t alpha : top_alphas)
+            image->SetPixel(x++, 0, (alpha << 24) | 0x808080u);
+        images.images["hud/panel"] = image;
+    }
+    std::unique_ptr<Interface> make_hud() { return std::make_unique<Interface>(host, &sender); }
+    void draw(Interface& hud, float dt)
+    {
+        auto target = korvo::test::solid_image(1024, 768, 0);
+        fw::Graphics g(target.get());
+        hud.draw(g, dt);
+    }
+
+    HudImages images{77.f};
+    logic::GamePacketSender sender;
+    FakeHost host{root()};
+};
+
+TEST_F(Hud, takes_a_click_where_its_panel_pixel_is_visible)
+{
+    panel({0, 76, 77, 255});
+    auto hud = make_hud();
+    struct Row {
+        Point2<int> at;
+        bool taken;
+    };
+    const Row rows[] = {
+        {{100, 600}, false}, // transparent
+        {{101, 600}, false}, // one below the visible alpha
+        {{102, 600}, true},  // exactly the visible alpha
+        {{103, 600}, true},
+        {{100, 601}, true},
+        {{99, 600}, false},  // left of the origin
+        {{104, 600}, false}, // right of the image
+        {{100, 602}, false}, // below the image
+        {{0, 0}, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.taken, hud->contains_point(row.at)) << row.at.x << "," << row.at.y;
+    EXPECT_EQ((HudRect{100, 600, 104, 602}), hud->background_rect());
+}
+
+TEST_F(Hud, an_alpha_above_opaque_still_lets_opaque_pixels_take_clicks)
+{
+    logic::set_visible_pixel_alpha(400.f);
+    panel({254, 255, 255, 255});
+    auto hud = make_hud();
+    EXPECT_FALSE(hud->contains_point({100, 600}));
+    EXPECT_TRUE(hud->contains_point({101, 600}));
+}
+
+TEST_F(Hud, without_a_panel_image_no_click_is_taken)
+{
+    auto hud = make_hud();
+    korvo::test::LogCapture log;
+    EXPECT_FALSE(hud->contains_point({100, 600}));
+    EXPECT_EQ((HudRect{100, 600, 100, 600}), hud->background_rect());
+}
+
+TEST(HudClock, shows_hours_minutes_and_seconds)
+{
+    struct Row {
+        float seconds;
+        const wchar_t* text;
+    };
+    const Row rows[] = {
+        {0.f, L"00:00:00"},       {187.9f, L"00:03:07"},     {3725.f, L"01:02:05"},
+        {36000.f, L"10:00:00"},   {360000.f, L"100:00:00"}, {59.99f, L"00:00:59"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.text, Interface::time_text(row.seconds)) << row.seconds;
+}
+
+TEST_F(Hud, the_clock_jumps_to_the_first_time_then_catches_up_no_faster_than_five_times)
+{
+    panel({255, 255, 255, 255});
+    auto hud = make_hud();
+    host.time = 100;
+    draw(*hud, 0.f);
+    EXPECT_EQ(L"00:01:40", hud->clock_text()) << "the first frame shows the true time";
+    host.time = 160;
+    for (int second = 1; second <= 11; ++second)
+        draw(*hud, 1.f);
+    EXPECT_EQ(L"00:02:35", hud->clock_text()) << "11 seconds later it is 5 short";
+    draw(*hud, 1.f);
+    EXPECT_EQ(L"00:02:40", hud->clock_text()) << "caught up after 12 seconds";
+    host.time = 30;
+    draw(*hud, 0.016f);
+    EXPECT_EQ(L"00:00:30", hud->clock_text()) << "a jump back shows at once";
+}
+
+TEST_F(Hud, the_score_follows_the_record_only_while_the_mission_runs)
+{
+    panel({255, 255, 255, 255});
+    auto hud = make_hud();
+    auto mission = std::make_shared<logic::Mission>();
+    host.the_game.set_mission(mission);
+    host.score = 120;
+    draw(*hud, 0.f);
+    EXPECT_EQ(L"Score: 120", hud->score_text());
+    mission->set_state_3();
+    host.score = 500;
+    draw(*hud, 0.f);
+    EXPECT_EQ(L"Score: 120", hud->score_text()) << "the ended mission keeps the last score";
+}
+
+TEST_F(Hud, its_buttons_follow_the_level_state)
+{
+    panel({255, 255, 255, 255});
+    auto hud = make_hud();
+    auto& campaign = hud->campaign_button();
+    auto enabled = [&] {
+        std::string states;
+        for (auto* c : hud->controls())
+            states += !c->is_visible() ? '-' : c->is_enabled() ? 'E' : 'd';
+        return states;
+    };
+    // menu, campaign, restart, close, dialog: the close button shows only over an opened
+    // object, the dialog button only for an element with a dialog.
+    draw(*hud, 0.f);
+    EXPECT_EQ("EEE-d", enabled());
+    host.ghost = true;
+    draw(*hud, 0.f);
+    EXPECT_EQ("Edd-d", enabled()) << "a ghost leaves the menu alone usable";
+    host.ghost = false;
+    host.paused = true;
+    draw(*hud, 0.f);
+    EXPECT_EQ("ddd-d", enabled());
+    host.paused = false;
+    logic::GamePacketClient campaign_screen(&sender);
+    campaign_screen.subscribe(logic::game_action_dyn_obj_window_shown, [](const logic::GameAction& a) {
+        a.data<logic::GameActionData_Value<bool>>()->value = false;
+    });
+    draw(*hud, 0.f);
+    EXPECT_FALSE(campaign.is_enabled()) << "a subscriber forbids going back";
+    EXPECT_EQ("EdE-d", enabled());
+    hud->set_shown(false);
+    draw(*hud, 0.f);
+    EXPECT_EQ("-----", enabled()) << "a hidden HUD hides every button";
+    hud->set_shown(true);
+    host.the_game.set_editor_mode(logic::Game::editor);
+    draw(*hud, 0.f);
+    EXPECT_EQ("-----", enabled()) << "nothing of the HUD in the editor";
+}
+
+TEST_F(Hud, goes_back_to_the_campaign_only_when_it_may_and_saves_first)
+{
+    auto hud = make_hud();
+    host.may_leave = false;
+    EXPECT_FALSE(hud->back_to_campaign());
+    EXPECT_EQ(0, host.saves);
+    host.may_leave = true;
+    {
+        korvo::test::LogCapture log;
+        EXPECT_FALSE(hud->back_to_campaign()) << "no notification set";
+        EXPECT_NE(std::string::npos, log.text().find("on_back_to_campaign_notify"));
+    }
+    EXPECT_EQ(1, host.saves);
+    int went = 0;
+    hud->set_on_back_to_campaign_notify([&] { ++went; });
+    EXPECT_TRUE(hud->back_to_campaign());
+    EXPECT_EQ(1, went);
+    EXPECT_EQ(2, host.saves);
+}
+
+TEST_F(Hud, no_tip_button_without_its_common_skin_position)
+{
+    auto hud = make_hud();
+    EXPECT_EQ(nullptr, hud->tip_button());
+    EXPECT_EQ(HudRect{}, hud->tip_button_rect());
+    host.the_game.set_tip_progress(0.5f);
+    sender.send_packet(logic::GameAction(logic::game_action_select_press));
+    EXPECT_EQ(0, host.tip_refusals);
+}
+
+TEST_F(Hud, once_disconnected_it_hears_no_presses)
+{
+    auto hud = make_hud();
+    EXPECT_EQ(4u, sender.subscribers(logic::game_action_select_press) + sender.subscribers(logic::game_action_context_press) +
+                      sender.subscribers(logic::game_action_task_list_set) +
+                      sender.subscribers(logic::game_action_level_action_loading));
+    hud->disconnect_packets();
+    EXPECT_EQ(0u, sender.subscribers(logic::game_action_select_press));
+}
+
+} // namespace
