@@ -15,6 +15,14 @@
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
+#include "game/level/hud/interface.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/obj_shape.h"
+#include "framework/app_base.h"
+#include "framework/d3d_image.h"
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
+
 #include "game/shell/game_screen_system.h"
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
@@ -32,13 +40,6 @@ namespace {
 
 LogChannel log_desktop("game.desktop", log_kind_info);
 
-// An object that nothing draws cannot be hit: its shape is empty.
-class EmptyShape : public logic::Shape {
-public:
-    math::RectF bounding_rect() const override { return {0.0f, 0.0f, 0.0f, 0.0f}; }
-    bool hit_test(const math::Point2F&) const override { return false; }
-};
-
 bool cursor_visible()
 {
     ScreenSystem* system = screen_system();
@@ -53,14 +54,12 @@ std::shared_ptr<logic::Mission> SimpleGameCreator::create_mission() { return std
 
 SimpleGameCreator::ObjAddedHandler SimpleGameCreator::obj_added_handler()
 {
-    // Renderers come with the scene's drawing; until one is registered an object
-    // joins the level without one.
-    return [](std::weak_ptr<logic::Obj>) {};
+    return [this](std::weak_ptr<logic::Obj> obj) { m_desktop.add_obj_renderer(obj); };
 }
 
 SimpleGameCreator::ObjDroppedHandler SimpleGameCreator::obj_dropped_handler()
 {
-    return [](logic::Obj*) {};
+    return [this](logic::Obj* obj) { m_desktop.renew_obj_renderer(obj); };
 }
 
 SimpleGameCreator::ObjRemovedHandler SimpleGameCreator::obj_removed_handler()
@@ -129,6 +128,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
         soft_check_failed("data.level_info");
     if (m_session)
         m_objs_data_reader->assign(m_session->objs_data_reader());
+    make_hud();
 }
 
 GameDesktop::~GameDesktop()
@@ -176,6 +176,8 @@ void GameDesktop::send_to_subscribers(const GameAction& action) const
 
 void GameDesktop::set_level(const GameScreenData& data)
 {
+    m_renderers.clear();
+    m_last_draw_time = -std::numeric_limits<float>::infinity();
     m_enable_click_on_objs = true;
     m_tutoring_disabling = m_tooltips_disabling = 0;
     m_level_end_state = 0;
@@ -252,6 +254,9 @@ void GameDesktop::update()
         const float dt = m_step_source ? m_step_source() : (screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f);
         if (run_logic && m_game.created()) {
             m_game.update(dt);
+            if (m_interface)
+                m_interface->set_hovered(-1);
+            update_renderers(dt);
             if (core::Session* s = m_session)
                 if (level_in_play() && m_game.mission() && m_game.mission()->state() == logic::Mission::in_progress &&
                     s->has_current_profile())
@@ -283,9 +288,12 @@ void GameDesktop::level_end(int state)
     }
 }
 
-void GameDesktop::on_draw(fw::Graphics&)
+void GameDesktop::on_draw(fw::Graphics& graphics)
 {
-    // The level's objects draw through their renderers, which the scene's drawing adds.
+    if (!is_enabled())
+        return;
+    draw_scene(graphics, true);
+    m_last_draw_time = m_game.play_time();
 }
 
 void GameDesktop::on_screen_deactivated()
@@ -369,10 +377,11 @@ void GameDesktop::on_scene_click()
 
 std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj& obj)
 {
-    if (m_shape_maker)
-        if (std::shared_ptr<logic::Shape> shape = m_shape_maker(obj))
-            return shape;
-    // An object without a drawing is not an error of the player's: it cannot be hit.
+    for (const auto& renderer : m_renderers)
+        if (renderer->obj().lock().get() == &obj)
+            if (auto* drawn = dynamic_cast<ObjRenderer*>(renderer.get()))
+                return drawn->create_shape();
+    // An object that nothing draws cannot be hit; the level goes on without it.
     soft_check_failed("Can not find Renderer for MaterialObj");
     return std::make_shared<EmptyShape>();
 }
@@ -394,7 +403,10 @@ void GameDesktop::on_game_action(const GameAction& action)
     send_to_subscribers(action);
     switch (action.id()) {
     case logic::game_action_light_source_changed: play_sound("data/sound/game/light_source_changed"); break;
-    case logic::game_action_level_objs_created: break; // the HUD's panels and the lighting follow the new objects
+    case logic::game_action_level_objs_created:
+        if (m_interface)
+            m_interface->clear_panels();
+        break;
     case logic::game_action_foul: on_foul(); break;
     case logic::game_action_load_mini_game:
     case logic::game_action_run_mini_game: run_mini_game(action); break;
@@ -409,7 +421,7 @@ void GameDesktop::on_game_action(const GameAction& action)
                 // The session owns its sender; the payload only lends it.
                 data->sender = std::shared_ptr<logic::GamePacketSender>(std::shared_ptr<void>(), &m_session->packet_sender());
         break;
-    case logic::game_action_obj_placed: break; // the placed object's renderer fades it in
+    case logic::game_action_obj_placed: start_obj_appearance(action); break;
     case logic::game_action_start_dialog: start_dialog(action); break;
     case logic::game_action_load_dialog:
         if (auto* data = action.data<logic::GameActionData_LoadDialog>())
@@ -555,6 +567,303 @@ void GameDesktop::run_mini_game(const GameAction& action)
         soft_check_failed("screen");
         if (auto* data = action.data<logic::GameActionRunMiniGame>())
             log_desktop.entry() << "the mini-game " << data->mini_game_id << " cannot be shown" << std::endl;
+    }
+}
+
+} // namespace korvo::game::gui
+
+namespace korvo::game::gui {
+
+// ---- the HUD's view of the level ----
+
+class HudHost : public InterfaceHost {
+public:
+    explicit HudHost(GameDesktop& desktop) : m_desktop(desktop) {}
+    engine::Control& control() override { return m_desktop; }
+    logic::Game& game() override { return m_desktop.m_game; }
+    std::string level_id() const override { return m_desktop.level_id(); }
+    float play_time() const override
+    {
+        core::Session* s = m_desktop.session();
+        core::CampaignPlayerPtr player = s && s->has_current_profile() ? s->current_player() : nullptr;
+        return player && player->campaign_progress() ? player->campaign_progress()->play_time() : 0.0f;
+    }
+    int level_score() const override
+    {
+        core::Session* s = m_desktop.session();
+        core::CampaignPlayerPtr player = s && s->has_current_profile() ? s->current_player() : nullptr;
+        return player && player->campaign_progress()
+                   ? player->campaign_progress()->level_score(StrDup(m_desktop.level_id().c_str()))
+                   : 0;
+    }
+    math::Point2<int> cursor_pos() const override { return m_desktop.cursor_pos(); }
+    bool game_paused() const override { return m_desktop.game_paused(); }
+    bool cursor_visible() const override { return gui::cursor_visible(); }
+    bool may_leave_level() const override { return m_desktop.owner_screen_on_top(); }
+    bool owner_screen_on_top() const override { return m_desktop.owner_screen_on_top(); }
+    void send_packet(const logic::GameAction& action) override { m_desktop.send_packet(action); }
+    void show_tip_on_objs(const logic::TipActions& objs) override
+    {
+        for (const auto& [obj, action] : objs)
+            if (obj)
+                if (auto renderer = std::dynamic_pointer_cast<ObjRenderer>(m_desktop.find_renderer(*obj)))
+                    renderer->start_tip();
+        m_desktop.play_sound("data/sound/game/tip");
+    }
+    void save_if_in_progress() override { m_desktop.save_if_in_progress(); }
+    void confirm_restart() override
+    {
+        ScreenRequest request;
+        request.name = screen_restart;
+        request.on_button = [this](int button) {
+            pop_screen();
+            if (button == named_button_continue)
+                m_desktop.restart_level();
+        };
+        if (auto screen = make_named_screen(request))
+            push_modal_screen(screen);
+    }
+
+private:
+    GameDesktop& m_desktop;
+};
+
+void GameDesktop::make_hud()
+{
+    if (!has_level_info() || m_interface)
+        return;
+    m_hud_host = std::make_unique<HudHost>(*this);
+    m_interface = std::make_unique<Interface>(*m_hud_host, packet_sender());
+    m_interface->set_on_menu_notify([this] {
+        if (m_show_break_notify)
+            m_show_break_notify();
+    });
+    m_hud_hit_test = [this](math::Point2<int> point) { return m_interface->contains_point(point); };
+}
+
+void GameDesktop::set_back_to_campaign_notify(Notify n)
+{
+    if (m_interface)
+        m_interface->set_on_back_to_campaign_notify(std::move(n));
+}
+
+// ---- what the drawing of level objects asks ----
+
+bool GameDesktop::editor_mode() const
+{
+    const int mode = m_game.mode();
+    soft_check(mode == logic::Game::game || mode == logic::Game::editor, "false");
+    return mode == logic::Game::editor;
+}
+
+ObjDrawer* GameDesktop::obj_drawer(StrDup obj_name) const
+{
+    std::shared_ptr<logic::MaterialObj> obj = m_game.obj_by_name(obj_name);
+    auto renderer = obj ? std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj)) : nullptr;
+    return renderer ? &renderer->drawer() : nullptr;
+}
+
+float GameDesktop::level_marking_value() const
+{
+    return m_game.created() ? m_game.level_marking().texts().a3d_play_time_min_before_level_complete : 0.0f;
+}
+
+logic::GamePacketSender* GameDesktop::packet_sender() const
+{
+    return m_session ? &m_session->packet_sender() : nullptr;
+}
+
+std::shared_ptr<BasicGameRenderer> GameDesktop::find_renderer(const logic::Obj& obj) const
+{
+    for (const auto& renderer : m_renderers)
+        if (renderer->obj().lock().get() == &obj)
+            return renderer;
+    return nullptr;
+}
+
+void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer)
+{
+    if (!renderer || renderer->expired())
+        return;
+    m_renderers.push_back(std::move(renderer));
+}
+
+std::shared_ptr<fw::Image> GameDesktop::shadow_image(StrDup shadow_name)
+{
+    return shadow_name.empty() ? nullptr : m_images_cache.shadow_image(shadow_name.str());
+}
+
+void GameDesktop::add_obj_renderer(const std::weak_ptr<logic::Obj>& obj)
+{
+    std::shared_ptr<logic::Obj> shared = obj.lock();
+    if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(shared))
+        add_renderer(std::make_shared<ObjRenderer>(*this, material));
+}
+
+void GameDesktop::renew_obj_renderer(logic::Obj* obj)
+{
+    std::shared_ptr<logic::Obj> kept;
+    for (auto it = m_renderers.begin(); it != m_renderers.end();) {
+        std::shared_ptr<logic::Obj> shown = (*it)->obj().lock();
+        if (obj && shown.get() == obj) {
+            kept = shown;
+            it = m_renderers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (kept)
+        add_obj_renderer(kept);
+}
+
+void GameDesktop::start_obj_appearance(const logic::GameAction& action)
+{
+    auto* data = action.data<logic::GameActionData_ObjPlaced>();
+    std::shared_ptr<logic::MaterialObj> obj = data ? data->obj_appear.lock() : nullptr;
+    if (!obj)
+        return;
+    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj));
+    if (!soft_check(renderer != nullptr, "obj_renderer_"))
+        return;
+    AppearanceParams params;
+    if (const engine::Skin* skin = engine::common_skin()) {
+        const std::string node = "menu/game/task/TaskElementPlaceObjects/obj_appearance/params";
+        params.alpha_dst = skin->float_value(node, "alpha_dst", 255.0f);
+        params.alpha_speed = skin->float_value(node, "alpha_speed", 255.0f);
+    }
+    renderer->start_appearance(params);
+}
+
+// ---- the renderers' frame ----
+
+void GameDesktop::update_renderers(float dt)
+{
+    std::int32_t open_plane = -1, open_level = 0;
+    if (std::shared_ptr<logic::DynamicObj> opened = m_game.dyn_obj_in_separate_window())
+        if (auto renderer = find_renderer(*opened)) {
+            renderer->update(0.0f);
+            open_plane = renderer->get_plane();
+            open_level = renderer->get_level();
+        }
+    for (auto it = m_renderers.begin(); it != m_renderers.end();) {
+        BasicGameRenderer& renderer = **it;
+        if (renderer.expired()) {
+            it = m_renderers.erase(it);
+            continue;
+        }
+        renderer.update(dt);
+        if (renderer.expired()) {
+            it = m_renderers.erase(it);
+            continue;
+        }
+        if (open_plane >= 0 && lifted_with_opened_obj(open_plane, open_level, renderer.plane, renderer.level))
+            renderer.set_plane(foreground_plane);
+        ++it;
+    }
+}
+
+void GameDesktop::draw_renderers(fw::Graphics& graphics)
+{
+    m_front_list.clear();
+    m_over_hud_list.clear();
+    const bool paused = m_game.paused();
+    std::vector<DrawEntry> entries;
+    entries.reserve(m_renderers.size());
+    for (const auto& renderer : m_renderers) {
+        if (paused && !renderer->visible_while_paused())
+            continue;
+        if (m_game.mode() != logic::Game::game)
+            continue;
+        soft_check(!renderer->expired(), "!renderer->expired()");
+        entries.push_back({renderer->plane, renderer->level, renderer.get()});
+    }
+    order_for_drawing(entries);
+    std::shared_ptr<logic::DynamicObj> opened = m_game.dyn_obj_in_separate_window();
+    const int veil_alpha = 150;
+    for (const DrawEntry& entry : entries) {
+        auto* renderer = static_cast<BasicGameRenderer*>(entry.renderer);
+        if (opened && renderer->obj().lock() == opened) {
+            const fw::Color kept = graphics.GetColor();
+            graphics.SetColor(fw::Color(0, 0, 0, veil_alpha));
+            graphics.FillRect(0, 0, dimensions().x, dimensions().y);
+            graphics.SetColor(kept);
+        }
+        const DrawList list = draw_list_of(entry);
+        if (list == DrawList::scene) {
+            renderer->draw_shadow(graphics);
+            renderer->draw(graphics);
+            continue;
+        }
+        // The late lists hold only this frame's renderers, by weak pointer.
+        for (const auto& shared : m_renderers)
+            if (shared.get() == renderer) {
+                (list == DrawList::late_a ? m_front_list : m_over_hud_list).push_back(shared);
+                break;
+            }
+    }
+}
+
+namespace {
+
+void draw_list(fw::Graphics& graphics, const std::vector<std::weak_ptr<BasicGameRenderer>>& list)
+{
+    for (const auto& weak : list) {
+        std::shared_ptr<BasicGameRenderer> renderer = weak.lock();
+        if (!soft_check(renderer && !renderer->expired(), "!it->expired()"))
+            continue;
+        renderer->draw_shadow(graphics);
+        renderer->draw(graphics);
+    }
+}
+
+} // namespace
+
+void GameDesktop::draw_front_list(fw::Graphics& graphics) { draw_list(graphics, m_front_list); }
+
+void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
+{
+    if (!m_level_started)
+        return;
+    const float now = m_game.play_time();
+    float hud_dt = m_last_draw_time >= 0.0f ? now - m_last_draw_time : 0.0f;
+    if (!soft_check(hud_dt >= 0.0f, "dt >= 0"))
+        hud_dt = 0.0f;
+    const int width = dimensions().x, height = dimensions().y;
+    const bool identity = static_cast<int>(width * m_zoom + 0.5f) == width && static_cast<int>(height * m_zoom + 0.5f) == height;
+    if (identity || width <= 0 || height <= 0) {
+        draw_renderers(graphics);
+    } else {
+        // The scene draws into an image of the desktop's size, which is then drawn scaled.
+        if (!m_zoom_image || m_zoom_image->GetWidth() != width || m_zoom_image->GetHeight() != height) {
+            fw::AppBase* app = fw::AppBase::instance();
+            if (app && app->renderer()) {
+                auto rt = std::make_shared<fw::RTImage>(app->renderer());
+                rt->Create(width, height);
+                m_zoom_image = rt;
+            } else {
+                m_zoom_image = std::make_shared<fw::MemoryImage>(width, height);
+            }
+        }
+        if (auto* memory = dynamic_cast<fw::MemoryImage*>(m_zoom_image.get()))
+            memory->Fill(0);
+        {
+            fw::Graphics target(m_zoom_image.get());
+            m_zoom_image->begin_draw();
+            draw_renderers(target);
+            m_zoom_image->end_draw();
+        }
+        if (auto* memory = dynamic_cast<fw::MemoryImage*>(m_zoom_image.get()))
+            memory->BitsChanged();
+        graphics.DrawImage(m_zoom_image.get(),
+                           fw::Rect(0, 0, static_cast<int>(width * m_zoom + 0.5f), static_cast<int>(height * m_zoom + 0.5f)),
+                           fw::Rect(0, 0, width, height));
+    }
+    if (with_hud && m_interface) {
+        const bool shown = m_interface->shown();
+        m_interface->set_shown(true);
+        m_interface->draw(graphics, hud_dt);
+        m_interface->set_shown(shown);
+        draw_list(graphics, m_over_hud_list);
     }
 }
 

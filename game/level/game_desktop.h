@@ -10,13 +10,17 @@
 //   desktop.update();                 // every step of the screen
 //   desktop.send_packet(GameAction(game_action_show_message, ...));
 #include "engine/gui/control.h"
+#include "game/gui/images_cache.h"
 #include "game/logic/game/game.h"
+#include "game/scene/game_interface.h"
+#include "game/scene/renderers.h"
 #include "game/shell/screen_data.h"
 
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvo::game::core {
 class Session;
@@ -26,6 +30,8 @@ class ObjsDataReader;
 namespace korvo::game::gui {
 
 class GameDesktop;
+class Interface;
+class HudHost;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -57,31 +63,28 @@ private:
     GameDesktop& m_desktop;
 };
 
-class GameDesktop : public engine::Control {
+class GameDesktop : public engine::Control, public GameInterface {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
     using SoundPlayer = std::function<void(const std::string& name, bool random_variant)>;
     // Whether the HUD keeps a point (draw coordinates) from the scene.
     using HudHitTest = std::function<bool(math::Point2<int> point)>;
-    // The shape of an object, made from its drawing (the object drawers register it).
-    using ShapeMaker = std::function<std::shared_ptr<logic::Shape>(logic::MaterialObj& obj)>;
 
     GameDesktop(engine::Control* parent, const GameScreenData& data, core::Session* session);
     ~GameDesktop() override;
 
     // ---- the level ----
     logic::Game& game() { return m_game; }
-    const logic::Game& game() const { return m_game; }
     core::Session* session() const { return m_session; }
     const LevelPath& level_info() const { return m_level_info; }
     // The level's id for its saved games: the campaign action's level, else its name.
     std::string level_id() const;
     bool has_level_info() const { return !level_id().empty(); }
     bool level_in_play() const { return has_level_info() && m_game.mode() != logic::Game::editor; }
-    const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const { return m_objs_data_manager; }
     core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
-    float game_time() const { return m_game.play_time(); }
+    // The HUD; none for a desktop without a level.
+    Interface* interface() const { return m_interface.get(); }
     bool level_started() const { return m_level_started; }
     bool new_level() const { return m_new_level; }
 
@@ -111,8 +114,37 @@ public:
     void send_packet(const logic::GameAction& action);
     void send_simple_packet(int id) { send_packet(logic::GameAction(id)); }
 
+    // ---- what the drawing of level objects asks ----
+    bool editor_mode() const override;
+    const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return m_objs_data_manager; }
+    float game_time() const override { return m_game.play_time(); }
+    ObjDrawer* obj_drawer(StrDup obj_name) const override;
+    DarkeningAdder darkening_adder() const override { return {}; }
+    LightSourceImage light_source_image() const override { return {}; }
+    float cursor_speed() const override { return 0.0f; }
+    float level_marking_value() const override;
+    logic::Game* game() const override { return const_cast<logic::Game*>(&m_game); }
+    lib::ImagesCache* images_cache() const override { return &m_images_cache; }
+    logic::GamePacketSender* packet_sender() const override;
+    std::shared_ptr<BasicGameRenderer> find_renderer(const logic::Obj& obj) const override;
+    void add_renderer(std::shared_ptr<BasicGameRenderer> renderer) override;
+    std::shared_ptr<fw::Image> shadow_image(StrDup shadow_name) override;
+    const std::vector<std::shared_ptr<BasicGameRenderer>>& renderers() const { return m_renderers; }
+    // The late lists of the last draw pass: drawn above the HUD (B) and above everything (A).
+    const std::vector<std::weak_ptr<BasicGameRenderer>>& front_list() const { return m_front_list; }
+    const std::vector<std::weak_ptr<BasicGameRenderer>>& over_hud_list() const { return m_over_hud_list; }
+
     // ---- the frame ----
     void update();
+    void update_renderers(float dt);
+    // Collects, orders and draws the scene's renderers; fills the late lists.
+    void draw_renderers(fw::Graphics& graphics);
+    void draw_scene(fw::Graphics& graphics, bool with_hud);
+    // List A: drawn by whatever lies above the desktop and the HUD.
+    void draw_front_list(fw::Graphics& graphics);
+    // The scene's scale about the origin (1: none); pan and zoom set it.
+    void set_zoom(float scale) { m_zoom = scale; }
+    float zoom() const { return m_zoom; }
     void on_draw(fw::Graphics& graphics) override;
     // The screen hosting the desktop is the top of the stack (asked by the frame update).
     bool owner_screen_on_top() const;
@@ -147,12 +179,12 @@ public:
     void set_leave_level_notify(Notify n) { m_leave_level_notify = std::move(n); }
     void set_show_break_notify(Notify n) { m_show_break_notify = std::move(n); }
     void set_show_pause_notify(Notify n) { m_show_pause_notify = std::move(n); }
+    void set_back_to_campaign_notify(Notify n);
     const Notify& show_break_notify() const { return m_show_break_notify; }
 
     // ---- seams ----
     void set_sound_player(SoundPlayer player) { m_sound_player = std::move(player); }
     void set_hud_hit_test(HudHitTest test) { m_hud_hit_test = std::move(test); }
-    void set_shape_maker(ShapeMaker maker) { m_shape_maker = std::move(maker); }
     // The step length in seconds the frame update uses (the screen system's step).
     void set_step_source(std::function<float()> source) { m_step_source = std::move(source); }
 
@@ -161,7 +193,12 @@ public:
     float cursor_hidden_until() const { return m_cursor_hidden_until; }
 
 private:
+    friend class HudHost;
+    friend class SimpleGameCreator;
     void on_game_action(const logic::GameAction& action);
+    void add_obj_renderer(const std::weak_ptr<logic::Obj>& obj);
+    void renew_obj_renderer(logic::Obj* obj);
+    void start_obj_appearance(const logic::GameAction& action);
     void on_scene_click();
     void on_take_obj(const logic::GameAction& action);
     void on_bad_click(const logic::GameAction& action);
@@ -173,6 +210,7 @@ private:
     void run_mini_game(const logic::GameAction& action);
     void switch_by_payload(const logic::GameAction& action, void (GameDesktop::*change)(bool));
     void play_sound(const std::string& name, bool random_variant = false) const;
+    void make_hud();
     void level_end(int state);
     void send_to_subscribers(const logic::GameAction& action) const;
     std::string player_path() const;
@@ -188,7 +226,13 @@ private:
     Notify m_show_break_notify, m_show_pause_notify;
     SoundPlayer m_sound_player;
     HudHitTest m_hud_hit_test;
-    ShapeMaker m_shape_maker;
+    mutable lib::ImagesCache m_images_cache;
+    std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers;
+    std::vector<std::weak_ptr<BasicGameRenderer>> m_front_list, m_over_hud_list;
+    std::unique_ptr<HudHost> m_hud_host;
+    std::unique_ptr<Interface> m_interface;
+    float m_zoom = 1.0f;
+    std::shared_ptr<fw::Image> m_zoom_image;
     std::function<float()> m_step_source;
     math::Point2<int> m_cursor{-1000, -1000};
     bool m_level_started = false;
@@ -203,6 +247,7 @@ private:
     float m_cursor_hidden_until = std::numeric_limits<float>::infinity();
     int m_level_end_state = 0;
     float m_last_dialog_time = -std::numeric_limits<float>::infinity();
+    float m_last_draw_time = -std::numeric_limits<float>::infinity();
 };
 
 } // namespace korvo::game::gui

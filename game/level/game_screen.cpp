@@ -68,6 +68,7 @@ void GameScreen::on_resources_ready()
         set_playlist({}, false);
     m_desktop->set_level_complete_notify(m_data.level_complete_notify());
     m_desktop->set_leave_level_notify(m_data.leave_notify());
+    m_desktop->set_back_to_campaign_notify(m_data.back_to_campaign_notify());
     m_desktop->set_level(m_data);
     screens_of_desktops()[m_desktop.get()] = this;
 }
