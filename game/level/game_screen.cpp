@@ -36,6 +36,24 @@ core::Session* game_session()
 
 } // namespace
 
+void GameScreen::request_modal(const ScreenPtr& screen)
+{
+    // Through the session controller when the game has one; a level screen shown on
+    // its own (tools, tests) queues on its own screen system.
+    if (gui::screen_system())
+        push_modal_screen(screen);
+    else if (auto* system = engine::BasicScreen::screen_system())
+        system->push_modal(screen);
+}
+
+void GameScreen::request_pop()
+{
+    if (gui::screen_system())
+        pop_screen();
+    else if (auto* system = engine::BasicScreen::screen_system())
+        system->pop_top();
+}
+
 GameScreen* screen_of_desktop(const GameDesktop* desktop)
 {
     auto found = screens_of_desktops().find(desktop);
@@ -125,11 +143,11 @@ void GameScreen::show_pause()
     ScreenRequest request;
     request.name = screen_game_pause;
     request.on_button = [this](int) {
-        pop_screen();
+        request_pop();
         m_resume_on_activate = true;
     };
     if (auto screen = make_named_screen(request)) {
-        push_modal_screen(screen);
+        request_modal(screen);
     } else {
         // Nothing can show the pause: the level goes on rather than stopping unseen.
         m_desktop->game_release();
@@ -145,21 +163,21 @@ void GameScreen::show_break()
     request.name = screen_game_break;
     request.on_button = [this](int button) { on_break_button(button); };
     if (auto screen = make_named_screen(request))
-        push_modal_screen(screen);
+        request_modal(screen);
     else
         m_desktop->game_release();
 }
 
 void GameScreen::on_break_button(int button)
 {
-    pop_screen();
+    request_pop();
     switch (button) {
     case named_button_continue: m_desktop->game_release(); break;
     case named_button_options: {
         ScreenRequest request;
         request.name = screen_options;
         if (auto screen = make_named_screen(request))
-            push_modal_screen(screen);
+            request_modal(screen);
         m_resume_on_activate = true;
         break;
     }
@@ -167,7 +185,7 @@ void GameScreen::on_break_button(int button)
         if (m_desktop->level_in_play())
             m_desktop->save_if_in_progress();
         m_desktop->reset_level();
-        pop_screen();
+        request_pop();
         break;
     default: break;
     }
@@ -180,7 +198,7 @@ void GameScreen::on_mission_failed()
     request.name = screen_mission_failed;
     request.on_button = [this](int button) { on_mission_failed_button(button); };
     if (auto screen = make_named_screen(request))
-        push_modal_screen(screen);
+        request_modal(screen);
     // A level whose screen data carries no failed notify simply has nobody to tell.
     if (m_data.level_failed_notify())
         m_data.level_failed_notify()();
@@ -190,7 +208,7 @@ void GameScreen::on_mission_failed()
 
 void GameScreen::on_mission_failed_button(int button)
 {
-    pop_screen();
+    request_pop();
     if (button == named_button_continue) {
         // "/restart": the level begins again from the player's state at its start.
         m_desktop->restart_level();
@@ -198,7 +216,7 @@ void GameScreen::on_mission_failed_button(int button)
         return;
     }
     m_desktop->reset_level();
-    pop_screen();
+    request_pop();
 }
 
 void GameScreen::on_activated()

@@ -39,6 +39,8 @@ protected:
     void on_pop() override;
 
 private:
+    void request_modal(const std::shared_ptr<screens::Screen>& screen);
+    void request_pop();
     void update_music();
     void update_focus();
 
