@@ -296,3 +296,85 @@ TEST_F(LevelDesktop, AFailedMissionRunsTheFailedNotifyOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A renderer that notes when it is drawn.
+struct NotingRenderer : korvo::game::gui::BasicGameRenderer {
+    NotingRenderer(korvo::game::gui::GameInterface& desktop, int plane, int level, std::string name,
+                   std::vector<std::string>& drawn)
+        : BasicGameRenderer(desktop, plane, level), name(std::move(name)), drawn(drawn)
+    {
+    }
+    bool expired() const override { return gone; }
+    void draw(fw::Graphics&) override { drawn.push_back(name); }
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return while_paused; }
+    std::string name;
+    std::vector<std::string>& drawn;
+    bool gone = false;
+    bool while_paused = false;
+};
+
+struct DrawCase {
+    const char* name;
+    int plane, level;
+};
+
+TEST_F(LevelDesktop, DrawsByPlaneThenLevelAndKeepsTheForegroundsLateLists)
+{
+    open();
+    std::vector<std::string> drawn;
+    const DrawCase renderers[] = {
+        {"front late A", -1, 812'500'001}, {"front late B", -1, 812'500'000}, {"front scene", -1, 650'000'000},
+        {"caustic", 0, 547'500'000},       {"obj high", 0, 500'000'000},       {"obj", 0, 10},
+        {"obj same level, later", 0, 10}, {"back plane", 2, 999'999'999},
+    };
+    std::vector<std::shared_ptr<NotingRenderer>> made;
+    for (const DrawCase& c : renderers) {
+        made.push_back(std::make_shared<NotingRenderer>(*desktop, c.plane, c.level, c.name, drawn));
+        desktop->add_renderer(made.back());
+    }
+    auto target = solid_image(64, 64, 0);
+    fw::Graphics g(target.get());
+    desktop->draw_renderers(g);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"back plane", "obj", "obj same level, later", "obj high", "caustic",
+                                               "front scene"}));
+    ASSERT_EQ(desktop->front_list().size(), 1u);
+    EXPECT_EQ(desktop->front_list()[0].lock(), made[0]);
+    ASSERT_EQ(desktop->over_hud_list().size(), 1u);
+    EXPECT_EQ(desktop->over_hud_list()[0].lock(), made[1]);
+
+    drawn.clear();
+    desktop->draw_front_list(g);
+    EXPECT_EQ(drawn, std::vector<std::string>{"front late A"});
+}
+
+TEST_F(LevelDesktop, APausedLevelDrawsOnlyWhatStaysVisibleAndAnExpiredRendererIsDropped)
+{
+    open();
+    std::vector<std::string> drawn;
+    auto shown = std::make_shared<NotingRenderer>(*desktop, 0, 1, "shown", drawn);
+    shown->while_paused = true;
+    auto hidden = std::make_shared<NotingRenderer>(*desktop, 0, 2, "hidden", drawn);
+    auto gone = std::make_shared<NotingRenderer>(*desktop, 0, 3, "gone", drawn);
+    for (const auto& r : {shown, hidden, gone})
+        desktop->add_renderer(r);
+    desktop->game_retain();
+    auto target = solid_image(8, 8, 0);
+    fw::Graphics g(target.get());
+    desktop->draw_renderers(g);
+    EXPECT_EQ(drawn, std::vector<std::string>{"shown"});
+
+    desktop->game_release();
+    gone->gone = true;
+    desktop->update_renderers(0.01f);
+    EXPECT_EQ(desktop->renderers().size(), 2u);
+    auto late = std::make_shared<NotingRenderer>(*desktop, 0, 4, "late", drawn);
+    late->gone = true;
+    desktop->add_renderer(late);
+    EXPECT_EQ(desktop->renderers().size(), 2u) << "an expired renderer is not added";
+}
+
+} // namespace
