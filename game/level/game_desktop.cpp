@@ -18,8 +18,6 @@
 #include "game/level/hud/interface.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/obj_shape.h"
-#include "framework/app_base.h"
-#include "framework/d3d_image.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
 
@@ -833,27 +831,16 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
     if (identity || width <= 0 || height <= 0) {
         draw_renderers(graphics);
     } else {
-        // The scene draws into an image of the desktop's size, which is then drawn scaled.
-        if (!m_zoom_image || m_zoom_image->GetWidth() != width || m_zoom_image->GetHeight() != height) {
-            fw::AppBase* app = fw::AppBase::instance();
-            if (app && app->renderer()) {
-                auto rt = std::make_shared<fw::RTImage>(app->renderer());
-                rt->Create(width, height);
-                m_zoom_image = rt;
-            } else {
-                m_zoom_image = std::make_shared<fw::MemoryImage>(width, height);
-            }
-        }
-        if (auto* memory = dynamic_cast<fw::MemoryImage*>(m_zoom_image.get()))
-            memory->Fill(0);
+        // The scene draws into a picture of the desktop's size in memory, which is then
+        // drawn scaled into the target: the same on the device and in software.
+        if (!m_zoom_image || m_zoom_image->GetWidth() != width || m_zoom_image->GetHeight() != height)
+            m_zoom_image = std::make_shared<fw::MemoryImage>(width, height);
+        m_zoom_image->Fill(0);
         {
             fw::Graphics target(m_zoom_image.get());
-            m_zoom_image->begin_draw();
             draw_renderers(target);
-            m_zoom_image->end_draw();
         }
-        if (auto* memory = dynamic_cast<fw::MemoryImage*>(m_zoom_image.get()))
-            memory->BitsChanged();
+        m_zoom_image->BitsChanged();
         graphics.DrawImage(m_zoom_image.get(),
                            fw::Rect(0, 0, static_cast<int>(width * m_zoom + 0.5f), static_cast<int>(height * m_zoom + 0.5f)),
                            fw::Rect(0, 0, width, height));

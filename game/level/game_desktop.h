@@ -27,6 +27,10 @@ class Session;
 class ObjsDataReader;
 } // namespace korvo::game::core
 
+namespace fw {
+class MemoryImage;
+}
+
 namespace korvo::game::gui {
 
 class GameDesktop;
@@ -232,7 +236,7 @@ private:
     std::unique_ptr<HudHost> m_hud_host;
     std::unique_ptr<Interface> m_interface;
     float m_zoom = 1.0f;
-    std::shared_ptr<fw::Image> m_zoom_image;
+    std::shared_ptr<fw::MemoryImage> m_zoom_image;
     std::function<float()> m_step_source;
     math::Point2<int> m_cursor{-1000, -1000};
     bool m_level_started = false;
