@@ -219,21 +219,22 @@ void GameDesktop::start_level()
     m_level_start_time = m_game.play_time();
     play_sound("data/sound/game/level_start");
     send_packet(GameAction(logic::game_action_level_action_started));
-    set_screen_ready();
+    send_start_dialog_when_due();
 }
 
 void GameDesktop::set_screen_ready()
 {
+    m_screen_ready = true;
+    send_start_dialog_when_due();
+}
+
+void GameDesktop::send_start_dialog_when_due()
+{
     // The opening dialog of a level begun anew goes once both the level has started
-    // and the screen may show a dialog, whichever comes second.
-    if (!m_screen_ready) {
-        m_screen_ready = true;
-        return;
-    }
-    if (!m_level_started || !m_new_level || m_start_dialog_sent)
+    // and the screen may show a dialog, whichever of the two comes second.
+    if (!m_screen_ready || !m_level_started || !m_new_level || m_start_dialog_sent)
         return;
     m_start_dialog_sent = true;
-    // The level's opening dialog belongs to its marking, read by the logic.
     const std::string& id = m_game.level_marking().texts().start_dialog_id;
     if (!id.empty())
         send_packet(GameAction(logic::game_action_start_dialog,

@@ -5,6 +5,7 @@
 #include "engine/gui/screen_system.h"
 #include "engine/sound.h"
 #include "game/level/game_desktop.h"
+#include "game/level/hud/interface.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
@@ -102,6 +103,11 @@ void GameScreen::on_calculate()
     BasicScreen::on_calculate();
     if (!m_desktop)
         return;
+    if (!m_ready_for_dialog_told) {
+        // The first step after the loading screen: the level's screen shows now.
+        m_ready_for_dialog_told = true;
+        on_ready_for_dialog();
+    }
     update_music();
     update_focus();
     m_desktop->update();
@@ -237,6 +243,13 @@ void GameScreen::on_deactivated()
     BasicScreen::on_deactivated();
     if (m_desktop)
         m_desktop->on_screen_deactivated();
+}
+
+void GameScreen::on_control_removed()
+{
+    BasicScreen::on_control_removed();
+    if (m_desktop && m_desktop->interface())
+        m_desktop->interface()->disconnect_packets();
 }
 
 void GameScreen::on_pop()

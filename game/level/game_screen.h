@@ -37,6 +37,7 @@ protected:
     void on_deactivated() override;
     void on_calculate() override;
     void on_pop() override;
+    void on_control_removed() override;
 
 private:
     void request_modal(const std::shared_ptr<screens::Screen>& screen);
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<GameDesktop> m_desktop;
     bool m_had_focus = true;
     bool m_resume_on_activate = false;
+    bool m_ready_for_dialog_told = false;
 };
 
 // The game screen that hosts the desktop, or null.

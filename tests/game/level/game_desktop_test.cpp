@@ -378,3 +378,28 @@ TEST_F(LevelDesktop, APausedLevelDrawsOnlyWhatStaysVisibleAndAnExpiredRendererIs
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LevelDesktop, TheOpeningDialogOfANewLevelGoesOnceTheScreenMayShowIt)
+{
+    std::filesystem::create_directories("levels");
+    std::ofstream("levels/intro.xml") << "<root><level prize=\"1\" start_dialog_id=\"hello\"><results-default "
+                                         "result_default=\"0\" result_default_delta=\"0\"/><play_params "
+                                         "play_mode=\"by_title\"/><window0 position=\"0;0\" "
+                                         "dimensions=\"1024;768\"/></level></root>";
+    open("intro", "levels/intro");
+    const auto dialogs = [&] { return std::count(seen.begin(), seen.end(), logic::game_action_start_dialog); };
+    EXPECT_EQ(dialogs(), 0) << "the screen has not said it may show one";
+    desktop->set_screen_ready();
+    EXPECT_EQ(dialogs(), 1);
+    desktop->set_screen_ready();
+    EXPECT_EQ(dialogs(), 1) << "once";
+
+    desktop.reset(); // saved: the level is in progress
+    open("intro", "levels/intro");
+    desktop->set_screen_ready();
+    EXPECT_EQ(dialogs(), 0) << "a restored level has had its opening dialog";
+}
+
+} // namespace
