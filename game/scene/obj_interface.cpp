@@ -2,7 +2,10 @@
 
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/game/game.h"
+#include "game/logic/level/place.h"
+#include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
+#include "game/scene/obj_drawer.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/obj_shape.h"
 #include "game/scene/presentation_drawer.h"
@@ -14,6 +17,7 @@ namespace {
 
 korvo::LogChannel log_obj_interface("Game::ObjInterface", korvo::log_kind_info);
 korvo::LogChannel log_obj_interface_by_obj("Game::ObjInterfaceByObj", korvo::log_kind_info);
+korvo::LogChannel log_obj_interface_by_place("Game::ObjInterfaceByPlace", korvo::log_kind_info);
 
 const logic::Position& default_position()
 {
@@ -129,6 +133,64 @@ const logic::ObjsDataManager* ObjInterfaceByObj::objs_data_manager() const
     const auto obj = m_obj.lock();
     const logic::LevelContext* game = obj ? obj->game() : nullptr;
     return game ? &game->objs_data_manager() : nullptr;
+}
+
+// ---- ObjInterfaceByPlace ----
+
+StrDup ObjInterfaceByPlace::obj_data_id() const { return m_place ? m_place->obj_name() : StrDup(); }
+
+StrDup ObjInterfaceByPlace::presentation_curr_name() const
+{
+    const std::shared_ptr<logic::ObjData> kind = obj_data();
+    if (!kind)
+        return StrDup();
+    if (m_state_index < kind->states.size())
+        return kind->states[m_state_index].presentation_name;
+    // The catalogue changed under the editor: the kind's first presentation. Answered by
+    // value, so a caller's earlier answer is not changed by the next caller's.
+    return logic::first_presentation_name(*kind);
+}
+
+StrDup ObjInterfaceByPlace::shadow_data_id() const
+{
+    return m_place ? StrDup(position().name()) : StrDup();
+}
+
+const logic::Position& ObjInterfaceByPlace::position() const
+{
+    if (!m_place)
+        return default_position();
+    return m_place->position_index_for([this](const std::string& id) {
+        const std::shared_ptr<logic::DynamicObj> parent = m_game->dyn_obj(id);
+        return parent ? parent->dyn_state_index() : 0;
+    });
+}
+
+float ObjInterfaceByPlace::animation_cycle_time() const
+{
+    const auto drawer = m_obj_drawer ? m_obj_drawer->presentation_drawer_curr() : nullptr;
+    if (!soft_check(bool(drawer), "m_obj_drawer && m_obj_drawer->presentation_drawer_curr()"))
+        return 0.f;
+    return presentation_animation_length(*drawer);
+}
+
+float ObjInterfaceByPlace::animation_time() const
+{
+    const auto drawer = m_obj_drawer ? m_obj_drawer->presentation_drawer_curr() : nullptr;
+    if (!soft_check(bool(drawer), "m_obj_drawer && m_obj_drawer->presentation_drawer_curr()"))
+        return 0.f;
+    return presentation_animation_time(*drawer);
+}
+
+const logic::ObjsDataManager* ObjInterfaceByPlace::objs_data_manager() const { return &m_game->objs_data_manager(); }
+
+void ObjInterfaceByPlace::next_state()
+{
+    const std::shared_ptr<logic::ObjData> kind = obj_data();
+    if (!kind)
+        return;
+    if (++m_state_index >= kind->states.size())
+        m_state_index = 0;
 }
 
 } // namespace korvo::game::gui

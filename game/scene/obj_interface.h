@@ -8,7 +8,9 @@
 #include "k/str_dup.h"
 
 namespace korvo::game::logic {
+class Game;
 class LightSourcePresentationData;
+class Place;
 class MaterialObj;
 class ObjData;
 class ObjsDataManager;
@@ -20,6 +22,7 @@ class Shape;
 
 namespace korvo::game::gui {
 
+class ObjDrawer;
 class ObjRenderer;
 
 class ObjInterface {
@@ -70,6 +73,41 @@ public:
 private:
     std::weak_ptr<logic::MaterialObj> m_obj;
     const ObjRenderer* m_obj_renderer;
+};
+
+// A marking place shown by the level editor: the object kind fixed for the place, in the
+// state the developer steps through.
+class ObjInterfaceByPlace : public ObjInterface {
+public:
+    ObjInterfaceByPlace(logic::Place* place, logic::Game& game, ObjDrawer* drawer)
+        : m_game(&game), m_place(place), m_obj_drawer(drawer)
+    {
+    }
+
+    // The editor detaches the place: every place-derived answer falls back to empty.
+    void detach() { m_place = nullptr; }
+    void set_obj_shape(std::shared_ptr<logic::Shape> shape) { m_shape = std::move(shape); }
+    // The next state of the kind, back to the first after the last.
+    void next_state();
+    unsigned state_index() const { return m_state_index; }
+
+    bool expired() const override { return m_place == nullptr; }
+    StrDup obj_data_id() const override;
+    StrDup presentation_curr_name() const override;
+    StrDup shadow_data_id() const override;
+    const logic::Position& position() const override;
+    const std::shared_ptr<logic::Shape>& obj_shape() const override { return m_shape; }
+    bool light_source_on() const override { return light_source_data() != nullptr; }
+    float animation_cycle_time() const override;
+    float animation_time() const override;
+    const logic::ObjsDataManager* objs_data_manager() const override;
+
+private:
+    logic::Game* m_game;
+    logic::Place* m_place;
+    std::shared_ptr<logic::Shape> m_shape;
+    ObjDrawer* m_obj_drawer;
+    unsigned m_state_index = 0;
 };
 
 } // namespace korvo::game::gui

@@ -48,6 +48,14 @@ math::Point2F scene_point_of(const logic::Game* game, const logic::Position& pos
     return p + game->window_origin(position.window);
 }
 
+std::shared_ptr<logic::Shape> obj_shape_for(const GameInterface& desktop, const logic::MaterialObj& obj)
+{
+    const auto renderer = std::dynamic_pointer_cast<ObjRenderer>(desktop.find_renderer(obj));
+    if (!soft_check(bool(renderer), "obj_renderer"))
+        return std::make_shared<EmptyShape>();
+    return renderer->create_shape();
+}
+
 StrDup obj_shadow_name(const logic::MaterialObj& obj)
 {
     // The position's name is the catalogue shadow drawn under the object there.

@@ -113,6 +113,11 @@ private:
     std::shared_ptr<AppearanceByAlpha> m_appearance;
 };
 
+// The logic's hit shape of an object: its renderer's shape. An object the desktop shows
+// no renderer for (yet) gets an empty shape that nothing hits, logged, instead of
+// stopping the level.
+std::shared_ptr<logic::Shape> obj_shape_for(const GameInterface& desktop, const logic::MaterialObj& obj);
+
 // The scene point of a position: its window's origin plus the point moved by its plane.
 math::Point2F scene_point_of(const logic::Game* game, const logic::Position& position);
 // The catalogue shadow an object's position names (empty for none).

@@ -1,5 +1,6 @@
 #include "game/scene/obj_shape.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data_access/config.h"
@@ -43,6 +44,17 @@ std::shared_ptr<fw::MemoryImage> snapshot_image(const ObjDrawer& drawer)
     image->Clear();
     if (w <= 0 || h <= 0)
         return image;
+    // A still image is copied: drawing it onto the transparent picture would blend each
+    // half-transparent pixel with nothing and leave it fainter and darker than shown.
+    if (const auto* still = dynamic_cast<const PresentationDrawerImage*>(presentation.get()))
+        if (!still->is_animation() && still->image_cache() && !still->presentation_data->additive)
+            if (fw::MemoryImage* source = still->image_cache()->image->as_memory_image())
+                if (source->GetWidth() == w && source->GetHeight() == h) {
+                    std::copy(source->GetBits(), source->GetBits() + source->PixelCount(), image->GetBits());
+                    image->BitsChanged();
+                    image->CommitBits();
+                    return image;
+                }
     fw::Graphics g(image.get());
     presentation->draw(g, {-r.left, -r.top});
     image->CommitBits();

@@ -105,29 +105,29 @@ bool quad_is_rectangle(const MeshQuad& q)
 PerspectiveMesh::PerspectiveMesh(std::shared_ptr<fw::MemoryImage> texture, const MeshQuad& quad_total, float angle)
     : m_texture(std::move(texture)), m_total(quad_total), m_angle(angle)
 {
-    add_piece(m_total);
+    add_tile(m_total);
     // A rectangle maps affinely: its two triangles are exact.
     if (!quad_is_rectangle(m_total))
         subdivide();
 }
 
-void PerspectiveMesh::add_piece(const MeshQuad& piece)
+void PerspectiveMesh::add_tile(const MeshQuad& tile)
 {
-    m_order.emplace(longest_edge_length(piece), m_storage.size());
-    m_storage.push_back(piece);
+    m_order.emplace(longest_edge_length(tile), m_storage.size());
+    m_storage.push_back(tile);
 }
 
 void PerspectiveMesh::subdivide()
 {
     m_steps = 0;
-    while (m_order.size() < max_pieces && m_steps < max_steps) {
-        // The largest piece; of equal ones the last added (the set orders by serial).
+    while (m_order.size() < max_tiles && m_steps < max_steps) {
+        // The largest tile; of equal ones the last added (the set orders by serial).
         auto largest = std::prev(m_order.end());
         if (largest->first <= target_edge)
             break;
-        const MeshQuad piece = m_storage[largest->second];
+        const MeshQuad tile = m_storage[largest->second];
         m_order.erase(largest);
-        split(piece);
+        split(tile);
     }
 }
 
@@ -194,11 +194,11 @@ void PerspectiveMesh::split(const MeshQuad& p)
             cut = cut_through(quad_centre(part(cut, k)), t);
         }
     }
-    add_piece(part(cut, 0));
-    add_piece(part(cut, 1));
+    add_tile(part(cut, 0));
+    add_tile(part(cut, 1));
 }
 
-std::vector<MeshQuad> PerspectiveMesh::pieces() const
+std::vector<MeshQuad> PerspectiveMesh::tiles() const
 {
     std::vector<MeshQuad> out;
     out.reserve(m_order.size());
@@ -266,6 +266,45 @@ void clip_and_append(const MeshVertex (&tri)[3], std::vector<fw::TriVertex>& out
     }
 }
 
+// Writes the nearest texel into every pixel the triangle covers. The texels are copied,
+// not blended: the destination starts transparent, and blending a texel of alpha a onto
+// it would leave alpha a * a and darken its colour, so a half-transparent edge of the
+// object would come out fainter than the file. Pixels are sampled at their corner, as
+// the software and device triangle drawers do, so a warp and a plain draw agree.
+void copy_triangle(std::uint32_t* bits, int dw, int dh, const std::uint32_t* texels, int tw, int th,
+                   const fw::TriVertex& a, const fw::TriVertex& b, const fw::TriVertex& c)
+{
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (std::fabs(area) < 1e-12f)
+        return;
+    const int x0 = std::max(0, int(std::ceil(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(dw - 1, int(std::ceil(std::max({a.x, b.x, c.x}))) - 1);
+    const int y0 = std::max(0, int(std::ceil(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(dh - 1, int(std::ceil(std::max({a.y, b.y, c.y}))) - 1);
+    const float inv = 1.f / area;
+    // The weights and the texture coordinates are linear across the triangle: stepped
+    // along each row instead of worked out per pixel.
+    const float dw0 = -(c.y - b.y) * inv, dw1 = -(a.y - c.y) * inv;
+    const float du = dw0 * (a.u - c.u) + dw1 * (b.u - c.u), dv = dw0 * (a.v - c.v) + dw1 * (b.v - c.v);
+    const float fw = float(tw), fh = float(th);
+    for (int y = y0; y <= y1; ++y) {
+        // A hair off the corner, so that a pixel on an edge two triangles share is
+        // written by one of them only.
+        const float py = float(y) + 1.3e-4f, px = float(x0) + 1.0e-4f;
+        float w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) * inv;
+        float w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) * inv;
+        float u = w0 * a.u + w1 * b.u + (1.f - w0 - w1) * c.u, v = w0 * a.v + w1 * b.v + (1.f - w0 - w1) * c.v;
+        std::uint32_t* row = bits + std::size_t(y) * std::size_t(dw);
+        for (int x = x0; x <= x1; ++x, w0 += dw0, w1 += dw1, u += du, v += dv) {
+            if (w0 < 0 || w1 < 0 || w0 + w1 > 1.f)
+                continue;
+            const int tx = std::clamp(int(std::floor(u * fw)), 0, tw - 1);
+            const int ty = std::clamp(int(std::floor(v * fh)), 0, th - 1);
+            row[x] = texels[std::size_t(ty) * std::size_t(tw) + std::size_t(tx)];
+        }
+    }
+}
+
 } // namespace
 
 void PerspectiveMesh::draw(fw::MemoryImage& destination) const
@@ -304,12 +343,13 @@ void PerspectiveMesh::draw(fw::MemoryImage& destination) const
         clip_and_append(t0, triangles);
         clip_and_append(t1, triangles);
     }
-    if (triangles.empty())
-        return;
-    fw::DrawState state;
-    state.clip = fw::Rect{0, 0, destination.GetWidth(), destination.GetHeight()};
-    destination.BltTrianglesTex(m_texture.get(), reinterpret_cast<const fw::TriVertex(*)[3]>(triangles.data()),
-                                int(triangles.size() / 3), state);
+    std::uint32_t* bits = destination.GetBits();
+    const std::uint32_t* texels = m_texture->GetBits();
+    const int dw = destination.GetWidth(), dh = destination.GetHeight();
+    const int tw = m_texture->GetWidth(), th = m_texture->GetHeight();
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+        copy_triangle(bits, dw, dh, texels, tw, th, triangles[i], triangles[i + 1], triangles[i + 2]);
+    destination.BitsChanged();
 }
 
 // ---- adjustments ----

@@ -52,7 +52,7 @@ using MeshQuad = std::array<MeshVertex, 4>;
 
 class PerspectiveMesh {
 public:
-    static constexpr std::size_t max_pieces = 512;
+    static constexpr std::size_t max_tiles = 512;
     static constexpr float target_edge = 20.f;
     static constexpr int max_steps = 1'000'000;
 
@@ -63,14 +63,14 @@ public:
     // coordinates land on the origin; texels outside the file stay untouched.
     void draw(fw::MemoryImage& destination) const;
 
-    // The pieces in drawing order (longest edge ascending).
-    std::vector<MeshQuad> pieces() const;
+    // The tiles in drawing order (longest edge ascending).
+    std::vector<MeshQuad> tiles() const;
     int steps() const { return m_steps; }
 
 private:
     void subdivide();
-    void split(const MeshQuad& piece);
-    void add_piece(const MeshQuad& piece);
+    void split(const MeshQuad& tile);
+    void add_tile(const MeshQuad& tile);
 
     std::shared_ptr<fw::MemoryImage> m_texture;
     MeshQuad m_total;

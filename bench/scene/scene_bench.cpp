@@ -1,0 +1,109 @@
+// The perspective warp of a 128 x 128 object image into a converging quad (mesh built
+// and drawn, as every change of an object's box does) beside pixman's exact projective
+// transform of the same image into an image of the same size; and the renderers'
+// drawing order (plane descending, level ascending, stable) beside std::stable_sort of
+// the same entries, for a level's 150 to 1,200 renderers, shuffled and as the previous
+// frame left them (in order but for a few moved renderers).
+#include "game/scene/perspective_drawer.h"
+#include "game/scene/renderers.h"
+#include "imaging/images/memory_image.h"
+#include "tests/game/scene/pixman_warp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+namespace gui = korvo::game::gui;
+using korvo::math::Point2F;
+
+std::shared_ptr<fw::MemoryImage> texture()
+{
+    auto image = std::make_shared<fw::MemoryImage>(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            image->SetPixel(x, y, fw::argb(255, unsigned(x * 2), unsigned(y * 2), unsigned((x ^ y) & 255)));
+    return image;
+}
+
+const korvo::test::Quad quad{Point2F(40.3f, 0), Point2F(180.1f, 10.2f), Point2F(220.7f, 160.3f), Point2F(0, 150.3f)};
+
+gui::MeshQuad mesh_quad()
+{
+    return {gui::MeshVertex{quad[0].x, quad[0].y, 0, 0}, gui::MeshVertex{quad[1].x, quad[1].y, 1, 0},
+            gui::MeshVertex{quad[2].x, quad[2].y, 1, 1}, gui::MeshVertex{quad[3].x, quad[3].y, 0, 1}};
+}
+
+void warp_ours(benchmark::State& state)
+{
+    const auto source = texture();
+    const gui::MeshQuad q = mesh_quad();
+    for (auto _ : state) {
+        auto out = gui::warp_image(source, q, 0.f);
+        benchmark::DoNotOptimize(out->GetBits());
+    }
+}
+
+void warp_pixman(benchmark::State& state)
+{
+    const auto source = texture();
+    const auto probe = gui::warp_image(source, mesh_quad(), 0.f);
+    for (auto _ : state) {
+        auto out = korvo::test::pixman_warp(*source, quad, probe->GetWidth(), probe->GetHeight(), {0, 0});
+        benchmark::DoNotOptimize(out->GetBits());
+    }
+}
+
+// A level's renderers: objects on four planes at their own levels, then effects and the
+// HUD on the foreground, each key shared by a few renderers.
+std::vector<gui::DrawEntry> renderers(int n, bool shuffled)
+{
+    std::mt19937 random(11);
+    std::vector<gui::DrawEntry> list;
+    for (int i = 0; i < n; ++i) {
+        const bool hud = i % 10 == 0;
+        list.push_back({hud ? -1 : 3 - i % 4, hud ? 800'000'000 + i % 3 : (i * 7919) % 5000,
+                        reinterpret_cast<gui::BasicRenderer*>(std::uintptr_t(i + 1))});
+    }
+    if (shuffled) {
+        std::shuffle(list.begin(), list.end(), random);
+    } else {
+        gui::order_for_drawing_reference(list);
+        // A few renderers changed level since the last frame.
+        for (int k = 0; k < n / 50 + 1; ++k)
+            list[random() % list.size()].level += 3;
+    }
+    return list;
+}
+
+template <void (*Order)(std::vector<gui::DrawEntry>&)>
+void order(benchmark::State& state)
+{
+    const auto list = renderers(int(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        std::vector<gui::DrawEntry> copy = list;
+        Order(copy);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (int shuffled : {1, 0})
+        for (int n : {150, 300, 600, 1200})
+            b->Args({n, shuffled});
+}
+
+BENCHMARK(warp_ours);
+BENCHMARK(warp_pixman);
+BENCHMARK(order<gui::order_for_drawing>)->Apply(sizes);
+BENCHMARK(order<gui::order_for_drawing_reference>)->Apply(sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,226 @@
+// The object renderer: it follows its object's plane, level and presentation, checks
+// the level range, fades the object in, runs and stops its tip stars, answers the
+// logic through the shape, and gives the light parts an interface that falls back to
+// empty answers once the object is gone. Also the contour pictures' names and layout.
+#include "game/scene/obj_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "base/log_capture.h"
+#include "framework/graphics.h"
+#include "game/logic/objects/game_action.h"
+#include "game/scene/obj_contours.h"
+#include "game/scene/obj_shape.h"
+#include "scene_fixture.h"
+
+namespace {
+
+using namespace korvo::test;
+using korvo::math::Point2F;
+
+class ObjRendererTest : public ::testing::Test {
+protected:
+    ObjRendererTest()
+    {
+        images.images["cup.png"] = image_of(8, 8, [](int x, int) { return x < 4 ? 0xFFFF0000u : 0u; });
+        desktop.add_presentation("cup", "cup.png", {0, 0});
+    }
+
+    std::shared_ptr<logic::StaticObj> add_cup(int level = 10, Point2F at = {50, 60})
+    {
+        auto obj = desktop.add_static("cup_kind", "cup", at, level);
+        obj->edit_position().image_box = box_for(8, 8, 0, 0);
+        return obj;
+    }
+
+    ObjectImages images;
+    VisibleThreshold threshold{128u};
+    SceneDesktop desktop;
+};
+
+TEST_F(ObjRendererTest, FollowsTheObjectsPlaneLevelAndPresentation)
+{
+    auto obj = add_cup(10);
+    gui::ObjRenderer renderer(desktop, obj);
+    EXPECT_EQ(renderer.level, 10);
+    obj->edit_position().plane = 2;
+    obj->edit_position().set_level(300);
+    renderer.update(0.1f);
+    EXPECT_EQ(renderer.plane, 2);
+    EXPECT_EQ(renderer.level, 300);
+    EXPECT_TRUE(renderer.drawer().contains({51.5f, 61.5f}));
+    EXPECT_FALSE(renderer.drawer().contains({55.5f, 61.5f}));
+}
+
+TEST_F(ObjRendererTest, LevelsAboveTheObjectRangeAreReportedButUsed)
+{
+    struct Case {
+        int level;
+        int reports;
+    };
+    const Case cases[] = {{gui::levels_drawing::obj_max, 0}, {gui::levels_drawing::caustic_lighting, 0}, {500'000'000, 2}};
+    const std::string check = "level() <= levels_drawing::obj_max || level() == levels_drawing::caustic_lighting";
+    for (const Case& c : cases) {
+        auto obj = add_cup(c.level);
+        gui::ObjRenderer renderer(desktop, obj);
+        korvo::test::LogCapture log;
+        renderer.update(0.f);
+        const std::string text = log.text();
+        int n = 0;
+        for (std::size_t at = text.find(check); at != std::string::npos; at = text.find(check, at + 1))
+            ++n;
+        EXPECT_EQ(n, c.reports) << c.level;
+        EXPECT_EQ(renderer.level, c.level);
+    }
+}
+
+TEST_F(ObjRendererTest, AHiddenObjectIsNotDrawnButItsDrawerFollows)
+{
+    auto obj = add_cup();
+    obj->edit_position().active = false;
+    gui::ObjRenderer renderer(desktop, obj);
+    renderer.update(0.f);
+    fw::MemoryImage target(200, 200);
+    target.Clear();
+    {
+        fw::Graphics g(&target);
+        renderer.draw_shadow(g);
+        renderer.draw(g);
+    }
+    for (std::size_t i = 0; i < target.PixelCount(); ++i)
+        ASSERT_EQ(target.GetBits()[i], 0u);
+    EXPECT_TRUE(renderer.drawer().presentation_drawer_curr());
+}
+
+TEST_F(ObjRendererTest, TheFadeInShowsTheObjectThroughItsAlphaAndThenNormally)
+{
+    auto obj = add_cup();
+    gui::ObjRenderer renderer(desktop, obj);
+    renderer.update(0.f);
+    renderer.start_appearance({255.f, 510.f});
+    EXPECT_EQ(renderer.mode(), gui::ObjRenderer::appearing);
+    renderer.update(0.25f); // half way
+    fw::MemoryImage target(100, 100);
+    target.Fill(0xFF000000u);
+    {
+        fw::Graphics g(&target);
+        renderer.draw(g);
+    }
+    EXPECT_NEAR(int(target.GetPixel(51, 61) >> 16 & 255), 127, 2) << "half the red over black";
+    EXPECT_EQ(target.GetPixel(55, 61), 0xFF000000u) << "the transparent half";
+    renderer.update(0.5f);
+    EXPECT_EQ(renderer.mode(), gui::ObjRenderer::normal);
+}
+
+TEST_F(ObjRendererTest, ClickingTheObjectStopsTheStarsStillToCome)
+{
+    auto obj = add_cup();
+    auto other = add_cup(10, {200, 200});
+    gui::ObjRenderer renderer(desktop, obj);
+    int made = 0;
+    gui::ObjRenderer::set_tip_stars_factory([&](gui::GameInterface&, gui::ObjRenderer&, std::int32_t level) {
+        ++made;
+        EXPECT_EQ(level, gui::levels_drawing::tip_stars);
+        struct Stars : gui::BasicGameRenderer {
+            using BasicGameRenderer::BasicGameRenderer;
+            bool expired() const override { return false; }
+            void draw(fw::Graphics&) override {}
+            void draw_shadow(fw::Graphics&) override {}
+            void update(float) override {}
+            bool visible_while_paused() const override { return false; }
+        };
+        return std::make_shared<Stars>(desktop, -1, level);
+    });
+    struct Restore {
+        ~Restore() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
+    } restore;
+    renderer.start_tip();
+    EXPECT_EQ(renderer.tip_stars_remaining(), 3) << "the skin's default";
+    renderer.update(0.f);
+    EXPECT_EQ(made, 1);
+    desktop.time = 0.5f;
+    renderer.update(0.5f);
+    EXPECT_EQ(made, 1) << "a second apart";
+    desktop.sender->send_packet(logic::GameAction(logic::game_action_obj_click,
+                                                  std::make_shared<logic::GameActionData_ObjClick>(*other)));
+    EXPECT_EQ(renderer.tip_stars_remaining(), 2) << "another object's click";
+    desktop.sender->send_packet(logic::GameAction(logic::game_action_obj_click,
+                                                  std::make_shared<logic::GameActionData_ObjClick>(*obj)));
+    EXPECT_EQ(renderer.tip_stars_remaining(), 0);
+    desktop.time = 5.f;
+    renderer.update(0.1f);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(ObjRendererTest, TheInterfaceFallsBackOnceTheObjectIsGone)
+{
+    auto obj = add_cup();
+    auto renderer = std::make_unique<gui::ObjRenderer>(desktop, obj);
+    renderer->update(0.f);
+    const gui::ObjInterface& view = renderer->obj_interface();
+    EXPECT_FALSE(view.expired());
+    EXPECT_EQ(view.obj_data_id().str(), "cup_kind");
+    EXPECT_EQ(view.presentation_curr_name().str(), "cup");
+    EXPECT_TRUE(view.obj_data());
+    EXPECT_NE(view.objs_data_manager(), nullptr);
+
+    const korvo::StrDup kept = view.obj_data_id();
+    desktop.logic_game.reset();
+    obj.reset();
+    EXPECT_TRUE(renderer->expired());
+    EXPECT_TRUE(view.expired());
+    EXPECT_EQ(kept.str(), "cup_kind") << "a name answered earlier stays what it was";
+    EXPECT_TRUE(view.obj_data_id().empty());
+    EXPECT_FALSE(view.obj_data());
+    EXPECT_FALSE(view.light_source_data());
+    EXPECT_EQ(view.objs_data_manager(), nullptr);
+    EXPECT_FALSE(view.light_source_on());
+    EXPECT_EQ(view.position().plane, -1);
+    fw::MemoryImage target(10, 10);
+    fw::Graphics g(&target);
+    renderer->draw(g); // safe after expiry
+}
+
+TEST(ObjContours, OnlyPlainIdsNameAPicture)
+{
+    struct Case {
+        const char* id;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"cup_01", "!contours/cup_01.png"},
+        {"Vase old", "!contours/Vase old.png"},
+        {"", std::nullopt},
+        {"../saves/player", std::nullopt},
+        {"..", std::nullopt},
+        {"a/b", std::nullopt},
+        {"a\\b", std::nullopt},
+        {"c:cup", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gui::contour_picture_path(c.id), c.path) << c.id;
+}
+
+TEST(ObjContours, TheObjectAndItsOutlineStandSideBySideCentred)
+{
+    const auto obj = image_of(100, 40, [](int, int) { return 0xFF0000FFu; });
+    const auto contour = image_of(110, 50, [](int, int) { return 0xFFFF0000u; });
+    const auto picture = gui::contour_picture(*obj, *contour);
+    ASSERT_EQ(picture->GetWidth(), 260);
+    ASSERT_EQ(picture->GetHeight(), 50);
+    EXPECT_EQ(picture->GetPixel(0, 4), 0u);
+    EXPECT_EQ(picture->GetPixel(0, 5), 0xFF0000FFu);
+    EXPECT_EQ(picture->GetPixel(99, 44), 0xFF0000FFu);
+    EXPECT_EQ(picture->GetPixel(99, 45), 0u);
+    EXPECT_EQ(picture->GetPixel(149, 0), 0u);
+    EXPECT_EQ(picture->GetPixel(150, 0), 0xFFFF0000u);
+}
+
+TEST(ObjContours, TipStarTimingDefaultsWithoutASkin)
+{
+    EXPECT_EQ(gui::tip_stars_times(), 3);
+    EXPECT_FLOAT_EQ(gui::tip_stars_dtime(), 1.f);
+    EXPECT_FALSE(gui::create_task_list_contours_enabled());
+}
+
+} // namespace
