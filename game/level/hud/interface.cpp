@@ -10,9 +10,9 @@
 #include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
+#include "engine/gui/tooltip.h"
 #include "framework/graphics.h"
 #include "game/gui/images_cache.h"
-#include "game/lib/image_pixels.h"
 #include "game/logic/level/contour.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
@@ -34,6 +34,7 @@ namespace {
 
 using Point = math::Point2<int>;
 
+const char* const tooltip_skin_path = "menu/tutor/tooltip_with_pointer";
 const char* const tip_progress_image_path = "data\\Gui\\Buttons\\tip-progress";
 const char* const upper_image_path = "data/Gui/backgrounds/interface1";
 const char* const differences_frame_path = "data/Gui/backgrounds/frame";
@@ -61,6 +62,7 @@ struct Interface::Impl_ {
     Impl_(Interface& owner, InterfaceHost& host, logic::GamePacketSender* sender, std::string skin_path);
 
     void make_buttons();
+    void set_button_tooltips();
     void read_skin();
     void load_tip_progress();
     void subscribe();
@@ -128,6 +130,7 @@ Interface::Impl_::Impl_(Interface& o, InterfaceHost& h, logic::GamePacketSender*
 {
     make_buttons();
     load_tip_progress();
+    set_button_tooltips();
     subscribe();
     read_skin();
 }
@@ -160,6 +163,20 @@ void Interface::Impl_::make_buttons()
     close_dyn_obj_button->set_on_click([this] { on_close(); });
     close_dyn_obj_button->hide();
     task_element_dialog_button->set_on_click([this] { on_dialog(); });
+}
+
+// A button's tooltip is the language text below its caption's key, when there is one.
+void Interface::Impl_::set_button_tooltips()
+{
+    const engine::Skin* skin = app_skin();
+    if (!skin)
+        return;
+    for (engine::ImageTextPushButton* button : {campaign_button.get(), restart_button.get(), menu_button.get()}) {
+        const std::string text_path = skin->string(button->skin_path(), "text_path", "");
+        const std::string key = (text_path.empty() ? std::string() : "menu/buttons/" + text_path) + "/tooltip";
+        if (skin->text_exist(key))
+            button->set_tooltip(std::make_shared<engine::TextTooltip>(tooltip_skin_path, skin->text(key)));
+    }
 }
 
 void Interface::Impl_::read_skin()
@@ -431,7 +448,8 @@ bool Interface::contains_point(const math::Point2<int>& point) const
     const int y = point.y - m->origin.y;
     if (x < 0 || y < 0 || x >= m->background->GetWidth() || y >= m->background->GetHeight())
         return false;
-    return lib::pixel_value(*m->background, unsigned(x), unsigned(y), lib::pixel_alpha) >= visible_alpha_threshold();
+    // The image answers its own pixel, wherever it keeps it (memory or texture).
+    return m->background->do_get_pixel(x, y).m_alpha >= visible_alpha_threshold();
 }
 
 int Interface::hovered() const { return m->hovered; }

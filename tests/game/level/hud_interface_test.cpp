@@ -79,11 +79,14 @@ protected:
     {
         root().set_dimensions({1024, 768});
         make_skin("<menu><game><interface position=\"100;600\" background=\"hud/panel\">"
-                  "<menu dimensions=\"20;20\" position=\"0;0\"/><campaign dimensions=\"20;20\" position=\"30;0\"/>"
-                  "<restart dimensions=\"20;20\" position=\"60;0\"/><close_dyn_obj dimensions=\"20;20\"/>"
+                  "<menu dimensions=\"20;20\" position=\"0;0\"/>"
+                  "<campaign dimensions=\"20;20\" position=\"30;0\" text_path=\"map\"/>"
+                  "<restart dimensions=\"20;20\" position=\"60;0\" text_path=\"again\"/>"
+                  "<close_dyn_obj dimensions=\"20;20\"/>"
                   "<task_element_dialog dimensions=\"20;20\" position=\"90;0\"/>"
                   "<score position=\"500;700\"/><time position=\"800;700\"/></interface></game></menu>",
-                  "<menu><game><interface><score>Score: %value%</score></interface></game></menu>");
+                  "<menu><game><interface><score>Score: %value%</score></interface></game>"
+                  "<buttons><map>Map<tooltip>Back to the map</tooltip></map><again>Again</again></buttons></menu>");
     }
     // A panel of 4 by 2 pixels whose top row has the alphas of the row, the bottom one
     // opaque.
@@ -273,6 +276,76 @@ TEST_F(Hud, once_disconnected_it_hears_no_presses)
                       sender.subscribers(logic::game_action_level_action_loading));
     hud->disconnect_packets();
     EXPECT_EQ(0u, sender.subscribers(logic::game_action_select_press));
+}
+
+// The common skin of a file of the test's own for the test's scope.
+struct CommonSkin {
+    CommonSkin(korvo::test::TempDir& dir, const std::string& xml) : previous(korvo::engine::common_skin_file())
+    {
+        dir.write_file("program/common.xml", xml);
+        korvo::engine::set_common_skin_file("common.xml");
+        korvo::engine::create_common_skin();
+    }
+    ~CommonSkin()
+    {
+        korvo::engine::destroy_common_skin();
+        korvo::engine::set_common_skin_file(previous);
+    }
+    std::string previous;
+};
+
+// A press at the point with the tip charged so far; the refusals it drew and whether the
+// tip button is usable afterwards.
+struct TipPress {
+    float charge;
+    Point2<int> press;
+    int refusals;
+    bool button_enabled;
+};
+
+class HudTip : public Hud {
+protected:
+    void check(const std::string& tip_buy, std::initializer_list<TipPress> rows)
+    {
+        CommonSkin common(dir, "<menu><game tip_buy=\"" + tip_buy +
+                                   "\"><interface><tip position=\"636;708\"/></interface></game></menu>");
+        make_skin("<menu><game><interface><tip position=\"636;708\" dimensions=\"40;40\"/></interface></game></menu>");
+        for (const TipPress& row : rows)
+            check_row(row);
+    }
+    void check_row(const TipPress& row)
+    {
+        SCOPED_TRACE(testing::Message() << "charge " << row.charge << " at " << row.press.x);
+        FakeHost host(root());
+        logic::GamePacketSender packets;
+        Interface hud(host, &packets);
+        ASSERT_NE(nullptr, hud.tip_button());
+        EXPECT_EQ((HudRect{636, 708, 676, 748}), hud.tip_button_rect());
+        host.the_game.set_tip_progress(row.charge);
+        host.cursor = row.press;
+        packets.send_packet(logic::GameAction(logic::game_action_select_press));
+        EXPECT_EQ(row.refusals, host.tip_refusals);
+        draw(hud, 0.f);
+        EXPECT_EQ(row.button_enabled, hud.tip_button()->is_enabled());
+    }
+};
+
+TEST_F(HudTip, a_press_on_the_tip_button_without_a_tip_says_there_is_none)
+{
+    check("false", {{0.5f, {640, 710}, 1, false}, {1.0f, {640, 710}, 0, true}, {0.5f, {600, 710}, 0, false}});
+}
+
+TEST_F(HudTip, tips_for_sale_keep_the_button_usable_while_it_charges)
+{
+    check("true", {{0.5f, {640, 710}, 0, true}});
+}
+
+TEST_F(Hud, the_campaign_and_restart_buttons_get_the_tooltips_their_captions_have)
+{
+    auto hud = make_hud();
+    // A button answers its tooltip only while hovered: ask the control itself.
+    EXPECT_NE(nullptr, hud->campaign_button().Control::tooltip());
+    EXPECT_EQ(nullptr, hud->controls()[2]->Control::tooltip()) << "no text below the restart caption";
 }
 
 } // namespace
