@@ -127,6 +127,15 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     if (m_session)
         m_objs_data_reader->assign(m_session->objs_data_reader());
     make_hud();
+    if (parent)
+        m_pan_zoom = std::make_unique<PanZoomControl>(this);
+}
+
+ViewRect GameDesktop::view() const
+{
+    if (m_has_fixed_view)
+        return m_fixed_view;
+    return m_pan_zoom ? m_pan_zoom->view_rect() : ViewRect{};
 }
 
 GameDesktop::~GameDesktop()
@@ -828,7 +837,10 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
     if (!soft_check(hud_dt >= 0.0f, "dt >= 0"))
         hud_dt = 0.0f;
     const int width = dimensions().x, height = dimensions().y;
-    const bool identity = static_cast<int>(width * m_zoom + 0.5f) == width && static_cast<int>(height * m_zoom + 0.5f) == height;
+    const ViewRect v = view();
+    const auto rounded = [](float value) { return static_cast<int>(value + 0.5f); };
+    const bool identity = rounded(v.x) == 0 && rounded(v.y) == 0 && rounded(width * v.w) == width &&
+                          rounded(height * v.h) == height;
     if (identity || width <= 0 || height <= 0) {
         draw_renderers(graphics);
     } else {
@@ -843,7 +855,7 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
         }
         m_zoom_image->BitsChanged();
         graphics.DrawImage(m_zoom_image.get(),
-                           fw::Rect(0, 0, static_cast<int>(width * m_zoom + 0.5f), static_cast<int>(height * m_zoom + 0.5f)),
+                           fw::Rect(rounded(v.x), rounded(v.y), rounded(width * v.w), rounded(height * v.h)),
                            fw::Rect(0, 0, width, height));
     }
     if (with_hud && m_interface) {

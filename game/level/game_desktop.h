@@ -12,6 +12,7 @@
 #include "engine/gui/control.h"
 #include "game/gui/images_cache.h"
 #include "game/logic/game/game.h"
+#include "game/level/view/pan_zoom.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/renderers.h"
 #include "game/shell/screen_data.h"
@@ -146,9 +147,11 @@ public:
     void draw_scene(fw::Graphics& graphics, bool with_hud);
     // List A: drawn by whatever lies above the desktop and the HUD.
     void draw_front_list(fw::Graphics& graphics);
-    // The scene's scale about the origin (1: none); pan and zoom set it.
-    void set_zoom(float scale) { m_zoom = scale; }
-    float zoom() const { return m_zoom; }
+    // The view of the scene: drawn at (x, y), scaled by (w, h). The pan-and-zoom control
+    // gives it on the screen; set_view fixes one instead (tools, tests).
+    ViewRect view() const;
+    void set_view(const ViewRect& view) { m_fixed_view = view; m_has_fixed_view = true; }
+    void set_zoom(float scale) { set_view({0.0f, 0.0f, scale, scale}); }
     void on_draw(fw::Graphics& graphics) override;
     // The screen hosting the desktop is the top of the stack (asked by the frame update).
     bool owner_screen_on_top() const;
@@ -236,7 +239,9 @@ private:
     std::vector<std::weak_ptr<BasicGameRenderer>> m_front_list, m_over_hud_list;
     std::unique_ptr<HudHost> m_hud_host;
     std::unique_ptr<Interface> m_interface;
-    float m_zoom = 1.0f;
+    std::unique_ptr<PanZoomControl> m_pan_zoom;
+    ViewRect m_fixed_view;
+    bool m_has_fixed_view = false;
     std::shared_ptr<fw::MemoryImage> m_zoom_image;
     std::function<float()> m_step_source;
     math::Point2<int> m_cursor{-1000, -1000};
