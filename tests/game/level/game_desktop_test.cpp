@@ -5,7 +5,9 @@
 #include "base/log_capture.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/logic/objects/game_action.h"
+#include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/kinds.h"
+#include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/shell/screen_factory.h"
@@ -35,6 +37,10 @@ TEST_F(LevelDesktop, AnswersTheActionsThatConcernTheScreen)
     open();
     auto bad_click = std::make_shared<logic::GameActionData_BadClick>();
     bad_click->foul_allowed = false;
+    // A dynamic object whose kind is not a dynamic object's (here: none at all).
+    auto kindless = std::make_shared<logic::DynamicObj>();
+    auto state_change = std::make_shared<logic::GameActionData_DynObjChangeState>(kindless, logic::DynObjStateData{},
+                                                                                  logic::DynObjStateData{});
     const ReactionCase cases[] = {
         {"a light source changed", logic::GameAction(logic::game_action_light_source_changed),
          {"data/sound/game/light_source_changed"}, nullptr},
@@ -47,6 +53,9 @@ TEST_F(LevelDesktop, AnswersTheActionsThatConcernTheScreen)
          {"data/sound/game/bad_click"}, "EXPECT: data"},
         {"a taken object without payload", logic::GameAction(logic::game_action_take_obj), {}, "EXPECT: data"},
         {"a state change of a gone object", logic::GameAction(logic::game_action_dyn_obj_change_state), {}, nullptr},
+        {"a state change of an object of another kind",
+         logic::GameAction(logic::game_action_dyn_obj_change_state, state_change), {},
+         "EXPECT: dynamic_cast<const DynamicObjData*>(obj->obj_data())"},
         {"tutoring off without payload", logic::GameAction(logic::game_action_tutoring_enabled), {}, "EXPECT: data"},
         {"light of an object without payload", logic::GameAction(logic::game_action_obj_state_changed), {},
          "EXPECT: data"},
