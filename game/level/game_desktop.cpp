@@ -3,6 +3,7 @@
 #include "engine/gui/basic_screen.h"
 #include "engine/gui/events.h"
 #include "engine/gui/skin.h"
+#include "data_access/config.h"
 #include "engine/sound.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/session.h"
@@ -37,6 +38,11 @@ namespace ev = engine::events;
 namespace {
 
 LogChannel log_desktop("game.desktop", log_kind_info);
+
+// The developer keys: F2 saves the level as it stands, F3 reads the saved game back.
+engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
+constexpr int key_f2 = 113;
+constexpr int key_f3 = 114;
 
 bool cursor_visible()
 {
@@ -339,6 +345,19 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
     if (const auto* cursor = dynamic_cast<const engine::CursorEvent*>(&event)) {
         const math::Point2<int> origin = absolute_position();
         m_cursor = {cursor->position().x - origin.x, cursor->position().y - origin.y};
+    }
+    if (const auto* key = dynamic_cast<const engine::KeyPressEvent*>(&event)) {
+        if (!cfg_cheating.get() || event.is_consumed())
+            return {};
+        if (key->key() == key_f2) {
+            save_level_state();
+            return engine::EventResult(true);
+        }
+        if (key->key() == key_f3) {
+            load_saved_level();
+            return engine::EventResult(true);
+        }
+        return {};
     }
     const bool paused = m_game.paused();
     const bool editor = m_game.mode() == logic::Game::editor;

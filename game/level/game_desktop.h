@@ -172,6 +172,9 @@ public:
     // Reads the player's saved game of the level; a file that cannot be read is set
     // aside as ".bad" (logged) and the game is reset.
     bool load_level_state();
+    // The developer's F3: the saved game read back over the level in play; false (and
+    // nothing changed) without one.
+    bool load_saved_level();
     void save_if_in_progress();
     void reset_level();
     // Back to the level's start: the player's data and results of that moment, a new game.

@@ -113,6 +113,23 @@ bool GameDesktop::load_level_state()
     return false;
 }
 
+bool GameDesktop::load_saved_level()
+{
+    // Without a saved game nothing changes; a saved game that cannot be read leaves the
+    // level begun anew rather than empty.
+    if (!m_session || !level_id_is_safe() || !file_exists(m_session->saved_game_path(StrDup(level_id().c_str()))))
+        return false;
+    m_renderers.clear();
+    m_game.reset();
+    if (load_level_state()) {
+        m_new_level = false;
+        return true;
+    }
+    m_creator.create_game();
+    m_new_level = true;
+    return false;
+}
+
 void GameDesktop::save_if_in_progress()
 {
     if (m_level_started && m_game.mission() && m_game.mission()->state() == logic::Mission::in_progress)

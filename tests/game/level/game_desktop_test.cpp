@@ -412,3 +412,21 @@ TEST_F(LevelDesktop, TheOpeningDialogOfANewLevelGoesOnceTheScreenMayShowIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LevelDesktop, ReadingBackWithoutASavedGameChangesNothingAndWithOneRestoresIt)
+{
+    open();
+    desktop->game().set_points(7);
+    EXPECT_FALSE(desktop->load_saved_level());
+    EXPECT_EQ(desktop->game().points(), 7);
+
+    ASSERT_TRUE(desktop->save_level_state());
+    desktop->game().set_points(99);
+    EXPECT_TRUE(desktop->load_saved_level());
+    EXPECT_EQ(desktop->game().points(), 7);
+    EXPECT_TRUE(desktop->game().created());
+}
+
+} // namespace
