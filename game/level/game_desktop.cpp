@@ -6,7 +6,9 @@
 #include "data_access/config.h"
 #include "engine/sound.h"
 #include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/results.h"
 #include "game/Core/campaign/session.h"
+#include "k/io/file.h"
 #include "game/Core/objs_data_reader.h"
 #include "game/gui/cursor_manager.h"
 #include "game/gui/images_cache.h"
@@ -216,11 +218,31 @@ void GameDesktop::set_level(const GameScreenData& data)
             save_state_for_level_restart();
         m_creator.create_game();
     }
+    add_default_results();
     m_new_level = !loaded;
     if (!loaded)
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
     start_level();
+}
+
+void GameDesktop::add_default_results()
+{
+    // A level nobody has finished yet shows ten made-up best results to beat.
+    if (!m_session || !has_level_info() || !m_game.created())
+        return;
+    core::ResultsManager& results = m_session->results_manager();
+    const StrDup level(level_id().c_str());
+    if (!results.results_of(level, 1).empty())
+        return;
+    const logic::LevelMarkingData& marking = m_game.level_marking();
+    const engine::Skin* skin = engine::skin();
+    for (int k = 1; k <= 10; ++k) {
+        const std::string key = "menu/best-results/default/player" + std::to_string(k);
+        const std::string name = skin ? narrow(skin->text(key)) : key;
+        results.add(std::make_shared<core::ScoreLevelResult>(
+            StrDup(name.c_str()), level, marking.result_default() + marking.result_default_delta() * (k - 1)));
+    }
 }
 
 void GameDesktop::start_level()

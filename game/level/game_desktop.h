@@ -221,6 +221,7 @@ private:
     void switch_by_payload(const logic::GameAction& action, void (GameDesktop::*change)(bool));
     void play_sound(const std::string& name, bool random_variant = false) const;
     void make_hud();
+    void add_default_results();
     void send_start_dialog_when_due();
     void level_end(int state);
     void send_to_subscribers(const logic::GameAction& action) const;

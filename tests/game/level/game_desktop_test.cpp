@@ -4,6 +4,7 @@
 
 #include "base/log_capture.h"
 #include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/results.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/kinds.h"
@@ -427,6 +428,27 @@ TEST_F(LevelDesktop, ReadingBackWithoutASavedGameChangesNothingAndWithOneRestore
     EXPECT_TRUE(desktop->load_saved_level());
     EXPECT_EQ(desktop->game().points(), 7);
     EXPECT_TRUE(desktop->game().created());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelDesktop, ALevelWithoutResultsGetsTenDefaultOnesSteppedByTheDescription)
+{
+    std::filesystem::create_directories("levels");
+    std::ofstream("levels/scored.xml") << "<root><level prize=\"1\"><results-default result_default=\"1000\" "
+                                          "result_default_delta=\"-100\"/><play_params play_mode=\"by_title\"/>"
+                                          "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
+    open("scored", "levels/scored");
+    auto results = session->results_manager().results_of(korvo::StrDup("scored"), 20);
+    ASSERT_EQ(results.size(), 10u);
+    std::vector<int> scores;
+    for (const auto& r : results)
+        scores.push_back(static_cast<const core::ScoreLevelResult&>(*r).score());
+    EXPECT_EQ(scores, (std::vector<int>{1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}));
+    open("scored", "levels/scored");
+    EXPECT_EQ(session->results_manager().results_of(korvo::StrDup("scored"), 20).size(), 10u) << "only once";
 }
 
 } // namespace
