@@ -40,6 +40,19 @@ bool restart_copies(const fs::directory_entry& entry)
     return entry.is_regular_file() && entry.path().filename().string().rfind(saved_game_prefix, 0) != 0;
 }
 
+// The player's files come back whole or not at all: copied beside their place first, then
+// renamed over the file there.
+void copy_into_place(const fs::path& from, const fs::path& to)
+{
+    const std::string temporary = temporary_path_for(to.string());
+    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing);
+    if (!replace_file(temporary, to.string())) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw std::runtime_error("cannot put " + to.string() + " in place");
+    }
+}
+
 } // namespace
 
 bool GameDesktop::level_id_is_safe() const
@@ -219,11 +232,10 @@ bool GameDesktop::load_state_for_level_restart()
         const fs::path results_name = fs::path(results.path()).filename();
         for (const fs::directory_entry& entry : fs::directory_iterator(restart_folder))
             if (entry.is_regular_file() && entry.path().filename() != results_name)
-                fs::copy_file(entry.path(), fs::path(player_folder) / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
+                copy_into_place(entry.path(), fs::path(player_folder) / entry.path().filename());
         const fs::path results_copy = fs::path(restart_folder) / fs::path(results.path()).filename();
         if (soft_check(fs::exists(results_copy), "File::exists(results_for_restart_path)"))
-            fs::copy_file(results_copy, results.path(), fs::copy_options::overwrite_existing);
+            copy_into_place(results_copy, results.path());
         results.load();
         fs::remove_all(restart_folder, error);
         return true;
