@@ -163,7 +163,7 @@ list(APPEND outputs ${load_a3d}/loading.a3d ${load_a3d}/spinner.png ${load_a3d}/
 # Sounds go to Sounds/, the music pieces and their playlist to Music/.
 # The animations' cue sounds go beside the animations.
 file(GLOB sound_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/sounds/*.txt ${KORVO_DATA_SRC}/music/*.txt
-     ${KORVO_DATA_SRC}/animations/*.txt)
+     ${KORVO_DATA_SRC}/animations/*.txt ${KORVO_DATA_SRC}/sounds/game/*.txt)
 foreach(source IN LISTS sound_sources)
   get_filename_component(name ${source} NAME_WE)
   get_filename_component(folder ${source} DIRECTORY)
@@ -172,6 +172,9 @@ foreach(source IN LISTS sound_sources)
     set(to ${KORVO_DATA_DIR}/Music)
   elseif(kind STREQUAL "animations")
     set(to ${KORVO_DATA_DIR}/Gui/Animations)
+  elseif(kind STREQUAL "game")
+    # The level screen's sounds, by the names the level plays them by.
+    set(to ${KORVO_DATA_DIR}/sound/game)
   else()
     set(to ${KORVO_DATA_DIR}/Sounds)
   endif()

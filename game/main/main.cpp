@@ -9,6 +9,7 @@
 //
 // At exit the publisher's shortcuts beside the program ("play.url", "Homepage.url")
 // are opened when they hold a web link; no program is ever started.
+#include "game/level/game_screen.h"
 #include "game/shell/game_app.h"
 
 #include "engine/gui/skin.h"
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
     if (folder.empty())
         folder = default_folder();
 
+    // The screens of the layers above the shell are made through its screen factory.
+    korvo::game::gui::install_level_screens();
     std::unique_ptr<TimedGame> app;
     try {
         app = std::make_unique<TimedGame>(folder, steps);

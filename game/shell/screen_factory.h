@@ -19,6 +19,9 @@
 namespace korvo::screens {
 class Screen;
 }
+namespace korvo::game::logic {
+class GameMessage;
+}
 
 namespace korvo::game::gui {
 
@@ -109,6 +112,8 @@ struct ScreenRequest {
     std::wstring text;
     // The skin node the screen takes its look from (empty: the screen's own).
     std::string skin_path;
+    // The level's message a message screen shows.
+    std::shared_ptr<logic::GameMessage> message;
 };
 
 using NamedScreenMaker = std::function<ScreenPtr(const ScreenRequest& request)>;

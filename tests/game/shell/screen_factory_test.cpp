@@ -6,7 +6,13 @@
 #include "game/shell/screen_data.h"
 #include "game/shell/screen_factory.h"
 
+#include "support/current_folder.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <memory>
@@ -207,6 +213,45 @@ TEST(GameScreenDataLoad, WithoutTheSessionsCatalogueLogsAndLoadsAnEmptyLevel)
     EXPECT_TRUE(data->objs_data_manager()->data()->objs.empty());
     EXPECT_TRUE(data->announced_start_dialog().empty());
     EXPECT_NE(log.text().find("EXPECT: common_objs_data_reader().data()"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A level whose description names an opening dialog, in a folder of its own.
+struct LevelWithStartDialog : ::testing::Test {
+    LevelWithStartDialog()
+    {
+        std::filesystem::create_directories(dir.path() / "levels");
+        std::ofstream(dir.path() / "levels" / "intro.xml")
+            << "<root><level prize=\"1\" start_dialog_id=\"hello\"><results-default result_default=\"0\" "
+               "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
+               "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
+    }
+    ~LevelWithStartDialog() override
+    {
+        GameScreenData::set_saved_game_query(nullptr);
+        screens_background_creator().cancel_all();
+    }
+    korvo::test::TempDir dir;
+    korvo::test::CurrentFolder here{dir.path()};
+};
+
+TEST_F(LevelWithStartDialog, AnnouncesItsOpeningDialogOnlyWithoutASavedGame)
+{
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "with a saved game" : "begun anew");
+        screens_background_creator().cancel_all();
+        GameScreenData::set_saved_game_query([saved](const std::string& level) { return saved && level == "intro"; });
+        korvo::test::LogCapture log;
+        auto data = level_data("levels/intro", "intro");
+        data->load();
+        EXPECT_EQ(data->announced_start_dialog(), saved ? "" : "hello");
+        EXPECT_EQ(screens_background_creator().entries().size(), saved ? 0u : 1u);
+        if (!saved)
+            EXPECT_EQ(screens_background_creator().entries()[0].screen_data->name(), "DialogScreenData(hello)");
+    }
 }
 
 } // namespace

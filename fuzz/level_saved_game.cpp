@@ -1,0 +1,62 @@
+// The level screen's saved games: the level's reference (campaign action, folder, name)
+// in front of the logic's record. A record is read the way the desktop reads it (stream
+// errors as exceptions, a damaged record leaves the level to begin anew), and one that
+// reads saves the very same reference back.
+#include <string>
+
+#include "fuzz/support/fuzz_level.h"
+#include "game/level/game_save_context.h"
+#include "game/shell/screen_data.h"
+#include "k/io/stream.h"
+
+namespace {
+
+using namespace korvo;
+namespace gui = korvo::game::gui;
+
+std::string level_record(gui::LevelPath level, game::logic::Game& game)
+{
+    io::MemStream out;
+    gui::GameSaveContext(level, game).save(out);
+    return out.str();
+}
+
+} // namespace
+
+void fuzz_seeds(fuzz::Seeds& seeds)
+{
+    fuzz::FuzzLevelCreator creator;
+    fuzz::make_fuzz_level(creator);
+    game::logic::Game game;
+    game.create(creator);
+    seeds.add("fresh", level_record({game::core::LevelActionID(StrDup("garden"), 2), "data/levels/garden", "garden"}, game));
+    seeds.add("no-level", level_record({}, game));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::init_once();
+    io::MemStream in(std::string(reinterpret_cast<const char*>(data), size));
+    gui::LevelPath level;
+    fuzz::FuzzLevelCreator creator;
+    fuzz::make_fuzz_level(creator);
+    game::logic::Game game;
+    try {
+        in.exceptions(io::Stream::badbit | io::Stream::failbit);
+        gui::GameSaveContext(level, game).load_level_reference(in);
+        game.create(creator, &in);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    if (!game.created())
+        return 0;
+    io::MemStream out;
+    gui::GameSaveContext::write_level_reference(out, level);
+    io::MemStream back(out.str());
+    gui::LevelPath again;
+    gui::GameSaveContext::read_level_reference(back, again);
+    fuzz::check(again.folder_path == level.folder_path && again.level_name == level.level_name &&
+                    again.action_id == level.action_id,
+                "a level reference reads back differently");
+    return 0;
+}

@@ -1,0 +1,911 @@
+#include "game/level/game_desktop.h"
+
+#include "engine/gui/basic_screen.h"
+#include "engine/gui/events.h"
+#include "engine/gui/skin.h"
+#include "data_access/config.h"
+#include "engine/sound.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/results.h"
+#include "game/Core/campaign/session.h"
+#include "k/io/file.h"
+#include "game/Core/objs_data_reader.h"
+#include "game/gui/cursor_manager.h"
+#include "game/gui/images_cache.h"
+#include "game/logic/data/obj_data.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/level/hud/interface.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/obj_shape.h"
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
+
+#include "game/shell/game_screen_system.h"
+#include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
+#include "k/log.h"
+
+#include <algorithm>
+#include <string>
+
+namespace korvo::game::gui {
+
+using logic::GameAction;
+namespace ev = engine::events;
+
+namespace {
+
+LogChannel log_desktop("game.desktop", log_kind_info);
+
+// The developer keys: F2 saves the level as it stands, F3 reads the saved game back.
+engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
+constexpr int key_f2 = 113;
+constexpr int key_f3 = 114;
+
+bool cursor_visible()
+{
+    ScreenSystem* system = screen_system();
+    return !system || system->cursor_manager().is_visible();
+}
+
+} // namespace
+
+// ---- SimpleGameCreator ----
+
+std::shared_ptr<logic::Mission> SimpleGameCreator::create_mission() { return std::make_shared<logic::Mission>(); }
+
+SimpleGameCreator::ObjAddedHandler SimpleGameCreator::obj_added_handler()
+{
+    return [this](std::weak_ptr<logic::Obj> obj) { m_desktop.add_obj_renderer(obj); };
+}
+
+SimpleGameCreator::ObjDroppedHandler SimpleGameCreator::obj_dropped_handler()
+{
+    return [this](logic::Obj* obj) { m_desktop.renew_obj_renderer(obj); };
+}
+
+SimpleGameCreator::ObjRemovedHandler SimpleGameCreator::obj_removed_handler()
+{
+    return [](std::weak_ptr<logic::Obj>) {};
+}
+
+SimpleGameCreator::ActionHandler SimpleGameCreator::action_handler()
+{
+    return [this](const GameAction& action) { m_desktop.send_packet(action); };
+}
+
+SimpleGameCreator::CursorFunction SimpleGameCreator::cursor_position_func()
+{
+    return [this] { return m_desktop.cursor_pos_f(); };
+}
+
+SimpleGameCreator::ShapeFunction SimpleGameCreator::obj_shape_func()
+{
+    return [this](logic::MaterialObj& obj) { return m_desktop.obj_shape_function(obj); };
+}
+
+SimpleGameCreator::ImageParamsFunction SimpleGameCreator::image_params_func()
+{
+    return [](const std::string&) { return logic::ImageParams{}; };
+}
+
+SimpleGameCreator::RegisterPresentationFunction SimpleGameCreator::register_presentation_func()
+{
+    return m_desktop.objs_data_reader().description_callbacks().second;
+}
+
+SimpleGameCreator::RegisterObjDataFunction SimpleGameCreator::register_obj_data_func()
+{
+    return m_desktop.objs_data_reader().description_callbacks().first;
+}
+
+logic::ObjsDataManager SimpleGameCreator::objs_data_manager()
+{
+    const auto& manager = m_desktop.objs_data_manager();
+    return manager ? *manager : logic::ObjsDataManager(m_desktop.objs_data_reader().data());
+}
+
+logic::CampaignProgressData* SimpleGameCreator::campaign_data()
+{
+    core::Session* session = m_desktop.session();
+    core::CampaignPlayerPtr player = session && session->has_current_profile() ? session->current_player() : nullptr;
+    return player ? player->campaign_progress().get() : nullptr;
+}
+
+std::string SimpleGameCreator::level_path() { return m_desktop.level_info().folder_path; }
+
+void SimpleGameCreator::create_game() { m_desktop.game().create(*this); }
+
+void SimpleGameCreator::restore_game(io::IStream& in) { m_desktop.game().create(*this, &in); }
+
+// ---- GameDesktop: structure ----
+
+GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, core::Session* session)
+    : m_session(session), m_objs_data_reader(std::make_shared<core::ObjsDataReader>()),
+      m_level_info(data.level() ? *data.level() : LevelPath{})
+{
+    if (parent)
+        parent->add_child(this);
+    if (!data.level())
+        soft_check_failed("data.level_info");
+    if (m_session)
+        m_objs_data_reader->assign(m_session->objs_data_reader());
+    make_hud();
+    if (parent)
+        m_pan_zoom = std::make_unique<PanZoomControl>(this);
+}
+
+ViewRect GameDesktop::view() const
+{
+    if (m_has_fixed_view)
+        return m_fixed_view;
+    return m_pan_zoom ? m_pan_zoom->view_rect() : ViewRect{};
+}
+
+GameDesktop::~GameDesktop()
+{
+    if (level_in_play())
+        save_if_in_progress();
+    reset_level();
+}
+
+std::string GameDesktop::level_id() const
+{
+    const StrDup id = m_level_info.action_id.level_id();
+    return id.empty() ? m_level_info.level_name : id.str();
+}
+
+void GameDesktop::set_enable_click_on_objs(bool enable)
+{
+    soft_check(m_enable_click_on_objs != enable, "m->enable_click_on_objs != v");
+    m_enable_click_on_objs = enable;
+}
+
+void GameDesktop::change_tutoring_disabling(bool enable) { m_tutoring_disabling += enable ? -1 : 1; }
+
+void GameDesktop::change_tooltips_disabling(bool enable) { m_tooltips_disabling += enable ? -1 : 1; }
+
+void GameDesktop::play_sound(const std::string& name, bool random_variant) const
+{
+    if (m_sound_player) {
+        m_sound_player(name, random_variant);
+        return;
+    }
+    if (random_variant)
+        lib::play_sound_rand(name);
+    else
+        engine::play_sound_file(name, false, false);
+}
+
+void GameDesktop::send_to_subscribers(const GameAction& action) const
+{
+    if (m_session)
+        m_session->packet_sender().send_packet(action);
+}
+
+// ---- the level's start ----
+
+void GameDesktop::set_level(const GameScreenData& data)
+{
+    m_renderers.clear();
+    m_last_draw_time = -std::numeric_limits<float>::infinity();
+    m_enable_click_on_objs = true;
+    m_tutoring_disabling = m_tooltips_disabling = 0;
+    m_level_end_state = 0;
+    m_start_dialog_sent = false;
+    if (data.objs_data_manager()) {
+        m_objs_data_reader->assign(data.objs_data_reader());
+        m_objs_data_manager = std::make_shared<logic::ObjsDataManager>(m_objs_data_reader->data());
+    } else {
+        m_objs_data_manager = std::make_shared<logic::ObjsDataManager>(m_objs_data_reader->data());
+    }
+
+    bool loaded = false;
+    if (m_game.mode() != logic::Game::editor && has_level_info() && m_session &&
+        m_session->saved_game_exists(StrDup(level_id().c_str()))) {
+        m_game.reset();
+        loaded = load_level_state();
+        m_session->remove_saved_game(StrDup(level_id().c_str()));
+        if (!loaded)
+            m_game.reset();
+    }
+    if (!loaded) {
+        if (has_level_info())
+            save_state_for_level_restart();
+        m_creator.create_game();
+    }
+    add_default_results();
+    m_new_level = !loaded;
+    if (!loaded)
+        m_cursor_hidden_until = std::numeric_limits<float>::infinity();
+    send_to_subscribers(GameAction(logic::game_action_level_action_loading));
+    start_level();
+}
+
+void GameDesktop::add_default_results()
+{
+    // A level nobody has finished yet shows ten made-up best results to beat.
+    if (!m_session || !has_level_info() || !m_game.created())
+        return;
+    core::ResultsManager& results = m_session->results_manager();
+    const StrDup level(level_id().c_str());
+    if (!results.results_of(level, 1).empty())
+        return;
+    const logic::LevelMarkingData& marking = m_game.level_marking();
+    const engine::Skin* skin = engine::skin();
+    for (int k = 1; k <= 10; ++k) {
+        const std::string key = "menu/best-results/default/player" + std::to_string(k);
+        const std::string name = skin ? narrow(skin->text(key)) : key;
+        results.add(std::make_shared<core::ScoreLevelResult>(
+            StrDup(name.c_str()), level, marking.result_default() + marking.result_default_delta() * (k - 1)));
+    }
+}
+
+void GameDesktop::start_level()
+{
+    if (!m_game.created()) {
+        // A level that cannot be played is left instead of shown without an end.
+        log_desktop.entry() << "the level " << m_level_info.folder_path << " cannot be played" << std::endl;
+        return;
+    }
+    m_level_started = true;
+    m_level_start_time = m_game.play_time();
+    play_sound("data/sound/game/level_start");
+    send_packet(GameAction(logic::game_action_level_action_started));
+    send_start_dialog_when_due();
+}
+
+void GameDesktop::set_screen_ready()
+{
+    m_screen_ready = true;
+    send_start_dialog_when_due();
+}
+
+void GameDesktop::send_start_dialog_when_due()
+{
+    // The opening dialog of a level begun anew goes once both the level has started
+    // and the screen may show a dialog, whichever of the two comes second.
+    if (!m_screen_ready || !m_level_started || !m_new_level || m_start_dialog_sent)
+        return;
+    m_start_dialog_sent = true;
+    const std::string& id = m_game.level_marking().texts().start_dialog_id;
+    if (!id.empty())
+        send_packet(GameAction(logic::game_action_start_dialog,
+                               std::make_shared<logic::GameActionData_StartDialog>(id, [] {})));
+}
+
+// ---- the frame ----
+
+bool GameDesktop::owner_screen_on_top() const { return is_on_top_screen(); }
+
+void GameDesktop::update()
+{
+    if (is_enabled()) {
+        const bool run_logic = !m_game.paused() && owner_screen_on_top();
+        const bool level_shown = has_level_info() && owner_screen_on_top();
+        const float dt = m_step_source ? m_step_source() : (screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f);
+        if (run_logic && m_game.created()) {
+            m_game.update(dt);
+            if (m_interface)
+                m_interface->set_hovered(-1);
+            update_renderers(dt);
+            if (core::Session* s = m_session)
+                if (level_in_play() && m_game.mission() && m_game.mission()->state() == logic::Mission::in_progress &&
+                    s->has_current_profile())
+                    if (core::CampaignPlayerPtr player = s->current_player())
+                        if (player->campaign_progress())
+                            player->campaign_progress()->add_play_time(dt);
+        }
+        if (level_shown && m_game.mission() && m_game.mission()->state() != logic::Mission::in_progress)
+            level_end(m_game.mission()->state());
+    }
+    if (m_cursor_hidden_until <= m_game.play_time()) {
+        m_cursor_hidden_until = std::numeric_limits<float>::infinity();
+        if (ScreenSystem* system = screen_system())
+            system->cursor_manager().show();
+    }
+}
+
+void GameDesktop::level_end(int state)
+{
+    if (m_level_end_state == state)
+        return;
+    m_level_end_state = state;
+    if (state == logic::Mission::complete) {
+        if (m_level_complete_notify)
+            m_level_complete_notify();
+    } else if (state == logic::Mission::failed) {
+        if (m_mission_failed_notify)
+            m_mission_failed_notify();
+    }
+}
+
+void GameDesktop::on_draw(fw::Graphics& graphics)
+{
+    if (!is_enabled())
+        return;
+    draw_scene(graphics, true);
+    m_last_draw_time = m_game.play_time();
+}
+
+void GameDesktop::on_screen_deactivated()
+{
+    if (!has_level_info())
+        return;
+    if (!soft_check(!m_game_paused_for_deactivation, "!game_paused_for_deactivation"))
+        return;
+    m_game.pause();
+    m_game_paused_for_deactivation = true;
+}
+
+void GameDesktop::on_screen_activated()
+{
+    if (m_game_paused_for_deactivation) {
+        m_game.resume();
+        m_game_paused_for_deactivation = false;
+    }
+    if (m_cursor_hidden_until != std::numeric_limits<float>::infinity())
+        if (ScreenSystem* system = screen_system())
+            system->cursor_manager().hide();
+}
+
+// ---- input ----
+
+engine::EventResult GameDesktop::on_pre_event(const ev::Event& event)
+{
+    const bool claimed = dynamic_cast<const engine::CursorEvent*>(&event) ||
+                         dynamic_cast<const engine::KeyboardEvent*>(&event);
+    return engine::EventResult(claimed);
+}
+
+engine::EventResult GameDesktop::on_event(const ev::Event& event)
+{
+    if (const auto* cursor = dynamic_cast<const engine::CursorEvent*>(&event)) {
+        const math::Point2<int> origin = absolute_position();
+        m_cursor = {cursor->position().x - origin.x, cursor->position().y - origin.y};
+    }
+    if (const auto* key = dynamic_cast<const engine::KeyPressEvent*>(&event)) {
+        if (!cfg_cheating.get() || event.is_consumed())
+            return {};
+        if (key->key() == key_f2) {
+            save_level_state();
+            return engine::EventResult(true);
+        }
+        if (key->key() == key_f3) {
+            load_saved_level();
+            return engine::EventResult(true);
+        }
+        return {};
+    }
+    const bool paused = m_game.paused();
+    const bool editor = m_game.mode() == logic::Game::editor;
+    if (dynamic_cast<const engine::PositionEvent*>(&event))
+        return engine::EventResult(!event.is_consumed() && !paused);
+    if (dynamic_cast<const engine::SelectPressEvent*>(&event)) {
+        if (event.is_consumed())
+            return {};
+        if (editor)
+            send_to_subscribers(GameAction(logic::game_action_editor_select_press));
+        else if (!paused && cursor_visible() && m_cursor_hidden_until == std::numeric_limits<float>::infinity())
+            on_scene_click();
+        return engine::EventResult(true);
+    }
+    if (dynamic_cast<const engine::SelectReleaseEvent*>(&event)) {
+        send_to_subscribers(GameAction(logic::game_action_select_release));
+        return {};
+    }
+    if (dynamic_cast<const engine::ContextPressEvent*>(&event)) {
+        if (event.is_consumed() || paused)
+            return {};
+        if (editor)
+            send_to_subscribers(GameAction(logic::game_action_editor_context_press));
+        else if (cursor_visible())
+            send_to_subscribers(GameAction(logic::game_action_context_press));
+        return engine::EventResult(true);
+    }
+    return {};
+}
+
+void GameDesktop::on_scene_click()
+{
+    send_to_subscribers(GameAction(logic::game_action_select_press));
+    auto allowed = std::make_shared<logic::GameActionData_ClickAllowed>(true);
+    send_to_subscribers(GameAction(logic::game_action_click_allowed_query, allowed));
+    if (!m_enable_click_on_objs || !allowed->value)
+        return;
+    if (m_hud_hit_test && m_hud_hit_test(m_cursor))
+        return;
+    send_to_subscribers(GameAction(logic::game_action_scene_click));
+    if (m_game.created())
+        m_game.on_click();
+}
+
+std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj& obj)
+{
+    for (const auto& renderer : m_renderers)
+        if (renderer->obj().lock().get() == &obj)
+            if (auto* drawn = dynamic_cast<ObjRenderer*>(renderer.get()))
+                return drawn->create_shape();
+    // An object that nothing draws cannot be hit; the level goes on without it.
+    soft_check_failed("Can not find Renderer for MaterialObj");
+    return std::make_shared<EmptyShape>();
+}
+
+// ---- game actions ----
+
+void GameDesktop::send_packet(const GameAction& action) { on_game_action(action); }
+
+void GameDesktop::switch_by_payload(const GameAction& action, void (GameDesktop::*change)(bool))
+{
+    auto* data = action.data<logic::GameActionData_Bool>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    (this->*change)(data->value);
+}
+
+void GameDesktop::on_game_action(const GameAction& action)
+{
+    send_to_subscribers(action);
+    switch (action.id()) {
+    case logic::game_action_light_source_changed: play_sound("data/sound/game/light_source_changed"); break;
+    case logic::game_action_level_objs_created:
+        if (m_interface)
+            m_interface->clear_panels();
+        break;
+    case logic::game_action_foul: on_foul(); break;
+    case logic::game_action_load_mini_game:
+    case logic::game_action_run_mini_game: run_mini_game(action); break;
+    case logic::game_action_take_obj: on_take_obj(action); break;
+    case logic::game_action_dyn_obj_change_state: on_dyn_obj_change_state(action); break;
+    case logic::game_action_compound_obj_changed: play_sound("data/sound/game/compound_obj_changed"); break;
+    case logic::game_action_bad_click: on_bad_click(action); break;
+    case logic::game_action_confirm_take_request: confirm_take(); break;
+    case logic::game_action_get_packet_sender:
+        if (auto* data = action.data<logic::GameActionData_GamePacketSender>())
+            if (m_session)
+                // The session owns its sender; the payload only lends it.
+                data->sender = std::shared_ptr<logic::GamePacketSender>(std::shared_ptr<void>(), &m_session->packet_sender());
+        break;
+    case logic::game_action_obj_placed: start_obj_appearance(action); break;
+    case logic::game_action_start_dialog: start_dialog(action); break;
+    case logic::game_action_load_dialog:
+        if (auto* data = action.data<logic::GameActionData_LoadDialog>())
+            screens_background_creator().start_screen_creation(std::make_shared<DialogScreenData>(
+                screen_system(), GameScreenData::start_dialog_skin, data->dialog_id, 0));
+        break;
+    case logic::game_action_show_message: show_message(action); break;
+    case logic::game_action_obj_state_changed: soft_check(action.data_ptr() != nullptr, "data"); break;
+    case logic::game_action_tutoring_enabled: switch_by_payload(action, &GameDesktop::change_tutoring_disabling); break;
+    case logic::game_action_tooltips_enabled: switch_by_payload(action, &GameDesktop::change_tooltips_disabling); break;
+    case logic::game_action_click_on_objs_enabled:
+        switch_by_payload(action, &GameDesktop::set_enable_click_on_objs);
+        break;
+    default: break;
+    }
+}
+
+void GameDesktop::on_take_obj(const GameAction& action)
+{
+    auto* data = action.data<logic::GameActionTakeObj>();
+    if (!soft_check(data && data->obj, "data"))
+        return;
+    play_sound(data->item ? "data/sound/game/take_obj_to_inventory" : "data/sound/game/take_obj", true);
+    if (auto shared = m_game.shared_obj(*data->obj))
+        if (auto* material = dynamic_cast<logic::MaterialObj*>(shared.get()))
+            if (std::shared_ptr<logic::PresentationData> presentation = material->presentation_data_curr())
+                m_game.add_tip_progress(presentation->tip_progress);
+}
+
+void GameDesktop::on_bad_click(const GameAction& action)
+{
+    play_sound("data/sound/game/bad_click", true);
+    auto* data = action.data<logic::GameActionData_BadClick>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    // No lesson of the tutor forbids the foul.
+    data->foul_allowed = true;
+    data->reset_on_foul = !m_session || m_session->fouls().type != core::FoulsSettings::ghosts;
+}
+
+void GameDesktop::on_foul()
+{
+    const std::int32_t type = m_session ? m_session->fouls().type : core::FoulsSettings::empty;
+    if (type == core::FoulsSettings::cursor_hide) {
+        auto* params = m_session ? dynamic_cast<const core::FoulCursorHideParams*>(m_session->fouls().params.get()) : nullptr;
+        if (soft_check(params != nullptr,
+                       "dynamic_cast<const FoulCursorHideParams*>(session.foul().foul_params())")) {
+            if (m_cursor_hidden_until != std::numeric_limits<float>::infinity()) {
+                m_cursor_hidden_until += params->value;
+            } else {
+                m_cursor_hidden_until = m_game.play_time() + params->value;
+                if (ScreenSystem* system = screen_system())
+                    system->cursor_manager().hide();
+            }
+        }
+    } else if (type == core::FoulsSettings::score) {
+        logic::CampaignProgressData* progress = m_creator.campaign_data();
+        if (auto* base = dynamic_cast<core::CampaignProgressBase*>(progress)) {
+            const std::int32_t score = base->score(logic::CampaignProgressData::location_level);
+            const engine::Skin* skin = engine::common_skin();
+            const auto value = static_cast<std::int32_t>(skin ? skin->float_value("menu/game/fouls", "value", 0.0f) : 0.0f);
+            const std::int32_t loss = std::max(0, std::min(score, value));
+            base->dec_score(loss, core::CampaignProgressBase::score_foul);
+            if (base->score(logic::CampaignProgressData::location_level) == 0 && m_game.mission())
+                m_game.mission()->set_state_3();
+        }
+    }
+    play_sound("data/sound/game/foul");
+}
+
+void GameDesktop::on_dyn_obj_change_state(const GameAction& action)
+{
+    auto* data = action.data<logic::GameActionData_DynObjChangeState>();
+    std::shared_ptr<logic::DynamicObj> obj = data ? data->obj.lock() : nullptr;
+    if (!obj)
+        return;
+    // The kind of an object whose data is not a dynamic object's has no state sounds.
+    const auto* kind = dynamic_cast<const logic::DynamicObjData*>(obj->obj_data());
+    if (!soft_check(kind != nullptr, "dynamic_cast<const DynamicObjData*>(obj->obj_data())"))
+        return;
+    if (kind->change_state_sound.empty())
+        return;
+    const int states = static_cast<int>(obj->states().size());
+    int index = obj->dyn_state_index() - 1;
+    if (states > 0)
+        index = ((index % states) + states) % states;
+    play_sound("data//sound//game//" + kind->change_state_sound + "_" + std::to_string(index));
+}
+
+void GameDesktop::confirm_take()
+{
+    auto screen = make_named_screen({screen_take_object,
+                                     [this](int button) {
+                                         send_packet(GameAction(logic::game_action_confirm_take_answer,
+                                                                std::make_shared<logic::GameActionData_Bool>(
+                                                                    button == named_button_continue)));
+                                     },
+                                     {},
+                                     {}});
+    if (screen)
+        push_modal_screen(screen);
+}
+
+void GameDesktop::show_message(const GameAction& action)
+{
+    soft_check(owner_screen_on_top(), "self->game_screen_on_top()");
+    auto* data = action.data<logic::GameActionData_ShowMessage>();
+    if (!soft_check(data && data->value, "data && data->value"))
+        return;
+    ScreenRequest request{screen_message, nullptr, {}, {}};
+    request.message = data->value;
+    if (auto screen = make_named_screen(request))
+        push_modal_screen(screen);
+}
+
+void GameDesktop::start_dialog(const GameAction& action)
+{
+    soft_check(owner_screen_on_top(), "self->game_screen_on_top()");
+    auto* data = action.data<logic::GameActionData_StartDialog>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    const float now = m_game.play_time();
+    const bool shown_at_once = !m_level_started || now - m_level_start_time < 0.5f || now - m_last_dialog_time < 0.5f;
+    auto dialog = std::make_shared<DialogScreenData>(screen_system(), GameScreenData::start_dialog_skin, data->dialog_id,
+                                                     shown_at_once ? 1 : 0);
+    std::function<void()> done = data->on_complete;
+    dialog->set_complete_notify([this, done] {
+        m_last_dialog_time = m_game.play_time();
+        if (done)
+            done();
+    });
+    auto screen = screens_background_creator().create_screen(dialog);
+    if (!screen)
+        return;
+    push_modal_screen(screen);
+}
+
+void GameDesktop::run_mini_game(const GameAction& action)
+{
+    // The mini-games' screen data is built with the mini-game host; none is made here,
+    // and a run that cannot start is logged rather than left waiting.
+    if (action.id() == logic::game_action_run_mini_game) {
+        soft_check_failed("screen");
+        if (auto* data = action.data<logic::GameActionRunMiniGame>())
+            log_desktop.entry() << "the mini-game " << data->mini_game_id << " cannot be shown" << std::endl;
+    }
+}
+
+} // namespace korvo::game::gui
+
+namespace korvo::game::gui {
+
+// ---- the HUD's view of the level ----
+
+class HudHost : public InterfaceHost {
+public:
+    explicit HudHost(GameDesktop& desktop) : m_desktop(desktop) {}
+    engine::Control& control() override { return m_desktop; }
+    logic::Game& game() override { return m_desktop.m_game; }
+    std::string level_id() const override { return m_desktop.level_id(); }
+    float play_time() const override
+    {
+        core::Session* s = m_desktop.session();
+        core::CampaignPlayerPtr player = s && s->has_current_profile() ? s->current_player() : nullptr;
+        return player && player->campaign_progress() ? player->campaign_progress()->play_time() : 0.0f;
+    }
+    int level_score() const override
+    {
+        core::Session* s = m_desktop.session();
+        core::CampaignPlayerPtr player = s && s->has_current_profile() ? s->current_player() : nullptr;
+        return player && player->campaign_progress()
+                   ? player->campaign_progress()->level_score(StrDup(m_desktop.level_id().c_str()))
+                   : 0;
+    }
+    math::Point2<int> cursor_pos() const override { return m_desktop.cursor_pos(); }
+    bool game_paused() const override { return m_desktop.game_paused(); }
+    bool cursor_visible() const override { return gui::cursor_visible(); }
+    bool may_leave_level() const override { return m_desktop.owner_screen_on_top(); }
+    bool owner_screen_on_top() const override { return m_desktop.owner_screen_on_top(); }
+    void send_packet(const logic::GameAction& action) override { m_desktop.send_packet(action); }
+    void show_tip_on_objs(const logic::TipActions& objs) override
+    {
+        for (const auto& [obj, action] : objs)
+            if (obj)
+                if (auto renderer = std::dynamic_pointer_cast<ObjRenderer>(m_desktop.find_renderer(*obj)))
+                    renderer->start_tip();
+        m_desktop.play_sound("data/sound/game/tip");
+    }
+    void save_if_in_progress() override { m_desktop.save_if_in_progress(); }
+    void confirm_restart() override
+    {
+        ScreenRequest request;
+        request.name = screen_restart;
+        request.on_button = [this](int button) {
+            pop_screen();
+            if (button == named_button_continue)
+                m_desktop.restart_level();
+        };
+        if (auto screen = make_named_screen(request))
+            push_modal_screen(screen);
+    }
+
+private:
+    GameDesktop& m_desktop;
+};
+
+void GameDesktop::make_hud()
+{
+    if (!has_level_info() || m_interface)
+        return;
+    m_hud_host = std::make_unique<HudHost>(*this);
+    m_interface = std::make_unique<Interface>(*m_hud_host, packet_sender());
+    m_interface->set_on_menu_notify([this] {
+        if (m_show_break_notify)
+            m_show_break_notify();
+    });
+    m_hud_hit_test = [this](math::Point2<int> point) { return m_interface->contains_point(point); };
+}
+
+void GameDesktop::set_back_to_campaign_notify(Notify n)
+{
+    if (m_interface)
+        m_interface->set_on_back_to_campaign_notify(std::move(n));
+}
+
+// ---- what the drawing of level objects asks ----
+
+bool GameDesktop::editor_mode() const
+{
+    const int mode = m_game.mode();
+    soft_check(mode == logic::Game::game || mode == logic::Game::editor, "false");
+    return mode == logic::Game::editor;
+}
+
+ObjDrawer* GameDesktop::obj_drawer(StrDup obj_name) const
+{
+    std::shared_ptr<logic::MaterialObj> obj = m_game.obj_by_name(obj_name);
+    auto renderer = obj ? std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj)) : nullptr;
+    return renderer ? &renderer->drawer() : nullptr;
+}
+
+float GameDesktop::level_marking_value() const
+{
+    return m_game.created() ? m_game.level_marking().texts().a3d_play_time_min_before_level_complete : 0.0f;
+}
+
+logic::GamePacketSender* GameDesktop::packet_sender() const
+{
+    return m_session ? &m_session->packet_sender() : nullptr;
+}
+
+std::shared_ptr<BasicGameRenderer> GameDesktop::find_renderer(const logic::Obj& obj) const
+{
+    for (const auto& renderer : m_renderers)
+        if (renderer->obj().lock().get() == &obj)
+            return renderer;
+    return nullptr;
+}
+
+void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer)
+{
+    if (!renderer || renderer->expired())
+        return;
+    m_renderers.push_back(std::move(renderer));
+}
+
+std::shared_ptr<fw::Image> GameDesktop::shadow_image(StrDup shadow_name)
+{
+    return shadow_name.empty() ? nullptr : m_images_cache.shadow_image(shadow_name.str());
+}
+
+void GameDesktop::add_obj_renderer(const std::weak_ptr<logic::Obj>& obj)
+{
+    std::shared_ptr<logic::Obj> shared = obj.lock();
+    if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(shared))
+        add_renderer(std::make_shared<ObjRenderer>(*this, material));
+}
+
+void GameDesktop::renew_obj_renderer(logic::Obj* obj)
+{
+    std::shared_ptr<logic::Obj> kept;
+    for (auto it = m_renderers.begin(); it != m_renderers.end();) {
+        std::shared_ptr<logic::Obj> shown = (*it)->obj().lock();
+        if (obj && shown.get() == obj) {
+            kept = shown;
+            it = m_renderers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (kept)
+        add_obj_renderer(kept);
+}
+
+void GameDesktop::start_obj_appearance(const logic::GameAction& action)
+{
+    auto* data = action.data<logic::GameActionData_ObjPlaced>();
+    std::shared_ptr<logic::MaterialObj> obj = data ? data->obj_appear.lock() : nullptr;
+    if (!obj)
+        return;
+    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj));
+    if (!soft_check(renderer != nullptr, "obj_renderer_"))
+        return;
+    AppearanceParams params;
+    if (const engine::Skin* skin = engine::common_skin()) {
+        const std::string node = "menu/game/task/TaskElementPlaceObjects/obj_appearance/params";
+        params.alpha_dst = skin->float_value(node, "alpha_dst", 255.0f);
+        params.alpha_speed = skin->float_value(node, "alpha_speed", 255.0f);
+    }
+    renderer->start_appearance(params);
+}
+
+// ---- the renderers' frame ----
+
+void GameDesktop::update_renderers(float dt)
+{
+    std::int32_t open_plane = -1, open_level = 0;
+    if (std::shared_ptr<logic::DynamicObj> opened = m_game.dyn_obj_in_separate_window())
+        if (auto renderer = find_renderer(*opened)) {
+            renderer->update(0.0f);
+            open_plane = renderer->get_plane();
+            open_level = renderer->get_level();
+        }
+    for (auto it = m_renderers.begin(); it != m_renderers.end();) {
+        BasicGameRenderer& renderer = **it;
+        if (renderer.expired()) {
+            it = m_renderers.erase(it);
+            continue;
+        }
+        renderer.update(dt);
+        if (renderer.expired()) {
+            it = m_renderers.erase(it);
+            continue;
+        }
+        if (open_plane >= 0 && lifted_with_opened_obj(open_plane, open_level, renderer.plane, renderer.level))
+            renderer.set_plane(foreground_plane);
+        ++it;
+    }
+}
+
+void GameDesktop::draw_renderers(fw::Graphics& graphics)
+{
+    m_front_list.clear();
+    m_over_hud_list.clear();
+    const bool paused = m_game.paused();
+    std::vector<DrawEntry> entries;
+    entries.reserve(m_renderers.size());
+    for (const auto& renderer : m_renderers) {
+        if (paused && !renderer->visible_while_paused())
+            continue;
+        if (m_game.mode() != logic::Game::game)
+            continue;
+        soft_check(!renderer->expired(), "!renderer->expired()");
+        entries.push_back({renderer->plane, renderer->level, renderer.get()});
+    }
+    order_for_drawing(entries);
+    std::shared_ptr<logic::DynamicObj> opened = m_game.dyn_obj_in_separate_window();
+    const int veil_alpha = 150;
+    for (const DrawEntry& entry : entries) {
+        auto* renderer = static_cast<BasicGameRenderer*>(entry.renderer);
+        if (opened && renderer->obj().lock() == opened) {
+            const fw::Color kept = graphics.GetColor();
+            graphics.SetColor(fw::Color(0, 0, 0, veil_alpha));
+            graphics.FillRect(0, 0, dimensions().x, dimensions().y);
+            graphics.SetColor(kept);
+        }
+        const DrawList list = draw_list_of(entry);
+        if (list == DrawList::scene) {
+            renderer->draw_shadow(graphics);
+            renderer->draw(graphics);
+            continue;
+        }
+        // The late lists hold only this frame's renderers, by weak pointer.
+        for (const auto& shared : m_renderers)
+            if (shared.get() == renderer) {
+                (list == DrawList::late_a ? m_front_list : m_over_hud_list).push_back(shared);
+                break;
+            }
+    }
+}
+
+namespace {
+
+void draw_list(fw::Graphics& graphics, const std::vector<std::weak_ptr<BasicGameRenderer>>& list)
+{
+    for (const auto& weak : list) {
+        std::shared_ptr<BasicGameRenderer> renderer = weak.lock();
+        if (!soft_check(renderer && !renderer->expired(), "!it->expired()"))
+            continue;
+        renderer->draw_shadow(graphics);
+        renderer->draw(graphics);
+    }
+}
+
+} // namespace
+
+void GameDesktop::draw_front_list(fw::Graphics& graphics) { draw_list(graphics, m_front_list); }
+
+void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
+{
+    if (!m_level_started)
+        return;
+    const float now = m_game.play_time();
+    float hud_dt = m_last_draw_time >= 0.0f ? now - m_last_draw_time : 0.0f;
+    if (!soft_check(hud_dt >= 0.0f, "dt >= 0"))
+        hud_dt = 0.0f;
+    const int width = dimensions().x, height = dimensions().y;
+    const ViewRect v = view();
+    const auto rounded = [](float value) { return static_cast<int>(value + 0.5f); };
+    const bool identity = rounded(v.x) == 0 && rounded(v.y) == 0 && rounded(width * v.w) == width &&
+                          rounded(height * v.h) == height;
+    if (identity || width <= 0 || height <= 0) {
+        draw_renderers(graphics);
+    } else {
+        // The scene draws into a picture of the desktop's size in memory, which is then
+        // drawn scaled into the target: the same on the device and in software.
+        if (!m_zoom_image || m_zoom_image->GetWidth() != width || m_zoom_image->GetHeight() != height)
+            m_zoom_image = std::make_shared<fw::MemoryImage>(width, height);
+        m_zoom_image->Fill(0);
+        {
+            fw::Graphics target(m_zoom_image.get());
+            draw_renderers(target);
+        }
+        m_zoom_image->BitsChanged();
+        graphics.DrawImage(m_zoom_image.get(),
+                           fw::Rect(rounded(v.x), rounded(v.y), rounded(width * v.w), rounded(height * v.h)),
+                           fw::Rect(0, 0, width, height));
+    }
+    if (with_hud && m_interface) {
+        const bool shown = m_interface->shown();
+        m_interface->set_shown(true);
+        m_interface->draw(graphics, hud_dt);
+        m_interface->set_shown(shown);
+        draw_list(graphics, m_over_hud_list);
+    }
+}
+
+} // namespace korvo::game::gui

@@ -1,0 +1,267 @@
+#pragma once
+// The playfield of a level: the control on the level screen that owns the level's
+// logic Game, creates it through its own game creator, steps it every frame, turns
+// clicks into the logic's click path and answers the game actions that concern the
+// screen. It also saves the level in progress per player and restarts it from the
+// copy kept when the level began.
+//
+//   GameDesktop desktop(&root, data);
+//   desktop.set_level(data);          // restores the saved game or begins anew
+//   desktop.update();                 // every step of the screen
+//   desktop.send_packet(GameAction(game_action_show_message, ...));
+#include "engine/gui/control.h"
+#include "game/gui/images_cache.h"
+#include "game/logic/game/game.h"
+#include "game/level/view/pan_zoom.h"
+#include "game/scene/game_interface.h"
+#include "game/scene/renderers.h"
+#include "game/shell/screen_data.h"
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvo::game::core {
+class Session;
+class ObjsDataReader;
+} // namespace korvo::game::core
+
+namespace fw {
+class MemoryImage;
+}
+
+namespace korvo::game::gui {
+
+class GameDesktop;
+class Interface;
+class HudHost;
+
+// What the logic is given by the level screen: the desktop's handlers, its catalogue and
+// the player's campaign progress.
+class SimpleGameCreator : public logic::GameCreator {
+public:
+    explicit SimpleGameCreator(GameDesktop& desktop) : m_desktop(desktop) {}
+
+    std::shared_ptr<logic::Mission> create_mission() override;
+    ObjAddedHandler obj_added_handler() override;
+    ObjDroppedHandler obj_dropped_handler() override;
+    ObjRemovedHandler obj_removed_handler() override;
+    ActionHandler action_handler() override;
+    CursorFunction cursor_position_func() override;
+    ShapeFunction obj_shape_func() override;
+    ImageParamsFunction image_params_func() override;
+    RegisterPresentationFunction register_presentation_func() override;
+    RegisterObjDataFunction register_obj_data_func() override;
+    logic::ObjsDataManager objs_data_manager() override;
+    logic::CampaignProgressData* campaign_data() override;
+    std::string level_path() override;
+
+    // A fresh game; the player's carried-over lives and points are not kept by this
+    // campaign, so the game's own counters stand.
+    void create_game();
+    // The game of a saved record; stream errors throw (the caller resets the game).
+    void restore_game(io::IStream& in);
+
+private:
+    GameDesktop& m_desktop;
+};
+
+class GameDesktop : public engine::Control, public GameInterface {
+public:
+    using Notify = std::function<void()>;
+    // (sound name, played as one of its numbered variants)
+    using SoundPlayer = std::function<void(const std::string& name, bool random_variant)>;
+    // Whether the HUD keeps a point (draw coordinates) from the scene.
+    using HudHitTest = std::function<bool(math::Point2<int> point)>;
+
+    GameDesktop(engine::Control* parent, const GameScreenData& data, core::Session* session);
+    ~GameDesktop() override;
+
+    // ---- the level ----
+    logic::Game& game() { return m_game; }
+    core::Session* session() const { return m_session; }
+    const LevelPath& level_info() const { return m_level_info; }
+    // The level's id for its saved games: the campaign action's level, else its name.
+    std::string level_id() const;
+    bool has_level_info() const { return !level_id().empty(); }
+    bool level_in_play() const { return has_level_info() && m_game.mode() != logic::Game::editor; }
+    core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
+    // The HUD; none for a desktop without a level.
+    Interface* interface() const { return m_interface.get(); }
+    bool level_started() const { return m_level_started; }
+    bool new_level() const { return m_new_level; }
+
+    // Sets the level up from the screen data: restores the player's saved game of it
+    // (and deletes that save), else begins it anew and keeps the restart copy; then
+    // game action 74 and the level start.
+    void set_level(const GameScreenData& data);
+    // The level's start: the start action 82; the opening dialog of a new level once the
+    // screen said it may show one.
+    void start_level();
+    void set_screen_ready();
+
+    // ---- pause and switches ----
+    void game_retain() { m_game.pause(); }
+    void game_release() { m_game.resume(); }
+    bool game_paused() const { return m_game.paused(); }
+    bool enable_click_on_objs() const { return m_enable_click_on_objs; }
+    void set_enable_click_on_objs(bool enable);
+    bool tutoring_enabled() const { return m_tutoring_disabling < 1; }
+    bool tooltips_enabled() const { return m_tooltips_disabling < 1; }
+    // false counts one "off" up, true one down.
+    void change_tutoring_disabling(bool enable);
+    void change_tooltips_disabling(bool enable);
+
+    // ---- game actions ----
+    // To the subscribers of the id first, then the desktop's own reaction.
+    void send_packet(const logic::GameAction& action);
+    void send_simple_packet(int id) { send_packet(logic::GameAction(id)); }
+
+    // ---- what the drawing of level objects asks ----
+    bool editor_mode() const override;
+    const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return m_objs_data_manager; }
+    float game_time() const override { return m_game.play_time(); }
+    ObjDrawer* obj_drawer(StrDup obj_name) const override;
+    DarkeningAdder darkening_adder() const override { return {}; }
+    LightSourceImage light_source_image() const override { return {}; }
+    float cursor_speed() const override { return 0.0f; }
+    float level_marking_value() const override;
+    logic::Game* game() const override { return const_cast<logic::Game*>(&m_game); }
+    lib::ImagesCache* images_cache() const override { return &m_images_cache; }
+    logic::GamePacketSender* packet_sender() const override;
+    std::shared_ptr<BasicGameRenderer> find_renderer(const logic::Obj& obj) const override;
+    void add_renderer(std::shared_ptr<BasicGameRenderer> renderer) override;
+    std::shared_ptr<fw::Image> shadow_image(StrDup shadow_name) override;
+    const std::vector<std::shared_ptr<BasicGameRenderer>>& renderers() const { return m_renderers; }
+    // The late lists of the last draw pass: drawn above the HUD (B) and above everything (A).
+    const std::vector<std::weak_ptr<BasicGameRenderer>>& front_list() const { return m_front_list; }
+    const std::vector<std::weak_ptr<BasicGameRenderer>>& over_hud_list() const { return m_over_hud_list; }
+
+    // ---- the frame ----
+    void update();
+    void update_renderers(float dt);
+    // Collects, orders and draws the scene's renderers; fills the late lists.
+    void draw_renderers(fw::Graphics& graphics);
+    void draw_scene(fw::Graphics& graphics, bool with_hud);
+    // List A: drawn by whatever lies above the desktop and the HUD.
+    void draw_front_list(fw::Graphics& graphics);
+    // The view of the scene: drawn at (x, y), scaled by (w, h). The pan-and-zoom control
+    // gives it on the screen; set_view fixes one instead (tools, tests).
+    ViewRect view() const;
+    void set_view(const ViewRect& view) { m_fixed_view = view; m_has_fixed_view = true; }
+    void set_zoom(float scale) { set_view({0.0f, 0.0f, scale, scale}); }
+    void on_draw(fw::Graphics& graphics) override;
+    // The screen hosting the desktop is the top of the stack (asked by the frame update).
+    bool owner_screen_on_top() const;
+    void on_screen_activated();
+    void on_screen_deactivated();
+
+    // ---- input ----
+    engine::EventResult on_pre_event(const engine::events::Event& event) override;
+    engine::EventResult on_event(const engine::events::Event& event) override;
+    math::Point2<int> cursor_pos() const { return m_cursor; }
+    math::Point2F cursor_pos_f() const { return {float(m_cursor.x), float(m_cursor.y)}; }
+    // The hit shape of a level object; an object that nobody can draw has an empty shape.
+    std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
+
+    // ---- saved games ----
+    // Writes the level's saved game whole or not at all; false when it could not.
+    bool save_level_state();
+    // Reads the player's saved game of the level; a file that cannot be read is set
+    // aside as ".bad" (logged) and the game is reset.
+    bool load_level_state();
+    // The developer's F3: the saved game read back over the level in play; false (and
+    // nothing changed) without one.
+    bool load_saved_level();
+    void save_if_in_progress();
+    void reset_level();
+    // Back to the level's start: the player's data and results of that moment, a new game.
+    void restart_level();
+    // The restart copy of the player's files, for a level begun anew; restoring it.
+    bool save_state_for_level_restart();
+    bool load_state_for_level_restart();
+
+    // ---- notifies ----
+    void set_level_complete_notify(Notify n) { m_level_complete_notify = std::move(n); }
+    void set_mission_failed_notify(Notify n) { m_mission_failed_notify = std::move(n); }
+    void set_leave_level_notify(Notify n) { m_leave_level_notify = std::move(n); }
+    void set_show_break_notify(Notify n) { m_show_break_notify = std::move(n); }
+    void set_show_pause_notify(Notify n) { m_show_pause_notify = std::move(n); }
+    void set_back_to_campaign_notify(Notify n);
+    const Notify& show_break_notify() const { return m_show_break_notify; }
+
+    // ---- seams ----
+    void set_sound_player(SoundPlayer player) { m_sound_player = std::move(player); }
+    void set_hud_hit_test(HudHitTest test) { m_hud_hit_test = std::move(test); }
+    // The step length in seconds the frame update uses (the screen system's step).
+    void set_step_source(std::function<float()> source) { m_step_source = std::move(source); }
+
+    // The level end ran for this mission state (0 none).
+    int level_end_state() const { return m_level_end_state; }
+    float cursor_hidden_until() const { return m_cursor_hidden_until; }
+
+private:
+    friend class HudHost;
+    friend class SimpleGameCreator;
+    void on_game_action(const logic::GameAction& action);
+    void add_obj_renderer(const std::weak_ptr<logic::Obj>& obj);
+    void renew_obj_renderer(logic::Obj* obj);
+    void start_obj_appearance(const logic::GameAction& action);
+    void on_scene_click();
+    void on_take_obj(const logic::GameAction& action);
+    void on_bad_click(const logic::GameAction& action);
+    void on_foul();
+    void on_dyn_obj_change_state(const logic::GameAction& action);
+    void show_message(const logic::GameAction& action);
+    void start_dialog(const logic::GameAction& action);
+    void confirm_take();
+    void run_mini_game(const logic::GameAction& action);
+    void switch_by_payload(const logic::GameAction& action, void (GameDesktop::*change)(bool));
+    void play_sound(const std::string& name, bool random_variant = false) const;
+    void make_hud();
+    void add_default_results();
+    void send_start_dialog_when_due();
+    void level_end(int state);
+    void send_to_subscribers(const logic::GameAction& action) const;
+    std::string player_path() const;
+    bool level_id_is_safe() const;
+
+    core::Session* m_session;
+    std::shared_ptr<logic::ObjsDataManager> m_objs_data_manager;
+    std::shared_ptr<core::ObjsDataReader> m_objs_data_reader;
+    LevelPath m_level_info;
+    logic::Game m_game;
+    SimpleGameCreator m_creator{*this};
+    Notify m_level_complete_notify, m_mission_failed_notify, m_leave_level_notify;
+    Notify m_show_break_notify, m_show_pause_notify;
+    SoundPlayer m_sound_player;
+    HudHitTest m_hud_hit_test;
+    mutable lib::ImagesCache m_images_cache;
+    std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers;
+    std::vector<std::weak_ptr<BasicGameRenderer>> m_front_list, m_over_hud_list;
+    std::unique_ptr<HudHost> m_hud_host;
+    std::unique_ptr<Interface> m_interface;
+    std::unique_ptr<PanZoomControl> m_pan_zoom;
+    ViewRect m_fixed_view;
+    bool m_has_fixed_view = false;
+    std::shared_ptr<fw::MemoryImage> m_zoom_image;
+    std::function<float()> m_step_source;
+    math::Point2<int> m_cursor{-1000, -1000};
+    bool m_level_started = false;
+    float m_level_start_time = std::numeric_limits<float>::infinity();
+    bool m_new_level = false;
+    bool m_screen_ready = false;
+    bool m_start_dialog_sent = false;
+    bool m_game_paused_for_deactivation = false;
+    bool m_enable_click_on_objs = true;
+    int m_tutoring_disabling = 0;
+    int m_tooltips_disabling = 0;
+    float m_cursor_hidden_until = std::numeric_limits<float>::infinity();
+    int m_level_end_state = 0;
+    float m_last_dialog_time = -std::numeric_limits<float>::infinity();
+    float m_last_draw_time = -std::numeric_limits<float>::infinity();
+};
+
+} // namespace korvo::game::gui

@@ -1,0 +1,48 @@
+#include "game/level/game_save_context.h"
+
+#include "game/logic/game/game.h"
+#include "game/shell/screen_data.h"
+#include "k/io/stream.h"
+
+namespace korvo::game::gui {
+
+void GameSaveContext::write_level_reference(io::OStream& out, const LevelPath& level)
+{
+    out.write_byte(level_reference_version);
+    out.write_string(level.action_id.level_id().str());
+    out.write_pod(level.action_id.level_action_index());
+    out.write_string(level.folder_path);
+    out.write_string(level.level_name);
+}
+
+void GameSaveContext::read_level_reference(io::IStream& in, LevelPath& level)
+{
+    std::uint8_t version = 0;
+    in.read_byte(version);
+    std::string id;
+    in.read_string(id);
+    std::int32_t index = 0;
+    // A reference of version 0 has no action number: the first action.
+    if (version != 0)
+        in.read_pod(index);
+    level.action_id.set(StrDup(id.c_str()), index);
+    in.read_string(level.folder_path);
+    in.read_string(level.level_name);
+}
+
+void GameSaveContext::save(io::OStream& out) const
+{
+    out.write_byte(record_version);
+    write_level_reference(out, m_level);
+    m_game.save(out);
+}
+
+std::uint8_t GameSaveContext::load_level_reference(io::IStream& in)
+{
+    std::uint8_t version = 0;
+    in.read_byte(version);
+    read_level_reference(in, m_level);
+    return version;
+}
+
+} // namespace korvo::game::gui

@@ -1,0 +1,271 @@
+#include "game/level/game_screen.h"
+
+#include "data_access/xml_attributes_reader.h"
+#include "engine/gui/screen_control.h"
+#include "engine/gui/screen_system.h"
+#include "engine/sound.h"
+#include "game/level/game_desktop.h"
+#include "game/level/hud/interface.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
+#include "k/log.h"
+
+#include <map>
+
+namespace korvo::game::gui {
+
+namespace {
+
+LogChannel log_game_screen("game.game_screen", log_kind_info);
+
+constexpr const char* default_playlist = "data/music/playlist.txt";
+
+std::map<const GameDesktop*, GameScreen*>& screens_of_desktops()
+{
+    static std::map<const GameDesktop*, GameScreen*> map;
+    return map;
+}
+
+core::Session* game_session()
+{
+    GameApp* app = game_app();
+    return app ? app->session() : nullptr;
+}
+
+} // namespace
+
+void GameScreen::request_modal(const ScreenPtr& screen)
+{
+    // Through the session controller when the game has one; a level screen shown on
+    // its own (tools, tests) queues on its own screen system.
+    if (gui::screen_system())
+        push_modal_screen(screen);
+    else if (auto* system = engine::BasicScreen::screen_system())
+        system->push_modal(screen);
+}
+
+void GameScreen::request_pop()
+{
+    if (gui::screen_system())
+        pop_screen();
+    else if (auto* system = engine::BasicScreen::screen_system())
+        system->pop_top();
+}
+
+GameScreen* screen_of_desktop(const GameDesktop* desktop)
+{
+    auto found = screens_of_desktops().find(desktop);
+    return found == screens_of_desktops().end() ? nullptr : found->second;
+}
+
+GameScreen::GameScreen(const GameScreenData& data) : BasicScreen(GameScreenData::skin), m_data(data)
+{
+    set_resource_group(m_data.resource_group());
+}
+
+GameScreen::~GameScreen()
+{
+    screens_of_desktops().erase(m_desktop.get());
+    // The desktop saves a level in progress as it goes.
+    m_desktop.reset();
+}
+
+void GameScreen::on_resources_ready()
+{
+    BasicScreen::on_resources_ready();
+    m_data.load();
+    m_desktop = std::make_shared<GameDesktop>(&control(), m_data, game_session());
+    m_desktop->set_position({0, 0});
+    m_desktop->set_dimensions(control().dimensions());
+    m_desktop->set_show_break_notify([this] { show_break(); });
+    m_desktop->set_show_pause_notify([this] { show_pause(); });
+    m_desktop->set_mission_failed_notify([this] { on_mission_failed(); });
+    if (m_data.level()->level_name.empty())
+        set_playlist({}, false);
+    m_desktop->set_level_complete_notify(m_data.level_complete_notify());
+    m_desktop->set_leave_level_notify(m_data.leave_notify());
+    m_desktop->set_back_to_campaign_notify(m_data.back_to_campaign_notify());
+    m_desktop->set_level(m_data);
+    screens_of_desktops()[m_desktop.get()] = this;
+}
+
+void GameScreen::on_ready_for_dialog()
+{
+    if (m_desktop)
+        m_desktop->set_screen_ready();
+}
+
+void GameScreen::on_calculate()
+{
+    BasicScreen::on_calculate();
+    if (!m_desktop)
+        return;
+    if (!m_ready_for_dialog_told) {
+        // The first step after the loading screen: the level's screen shows now.
+        m_ready_for_dialog_told = true;
+        on_ready_for_dialog();
+    }
+    update_music();
+    update_focus();
+    m_desktop->update();
+    m_desktop->mark_dirty();
+}
+
+void GameScreen::update_music()
+{
+    if (!m_desktop->has_level_info() || !m_desktop->is_enabled() || !m_desktop->game().created())
+        return;
+    const std::string& level_playlist = m_desktop->game().level_marking().music_playlist();
+    if (level_playlist.empty() || level_playlist == playlist())
+        return;
+    const bool level_file = engine::data_file_exists(level_playlist);
+    if (level_file || !engine::data_file_exists(default_playlist)) {
+        if (!level_file)
+            soft_check_failed("Отсутствует плейлист уровня: \"", level_playlist, "\"");
+        set_playlist(level_playlist, true);
+    } else {
+        set_playlist(default_playlist, true);
+    }
+}
+
+void GameScreen::update_focus()
+{
+    ScreenSystem* system = gui::screen_system();
+    if (!system || system->has_focus() == m_had_focus)
+        return;
+    m_had_focus = system->has_focus();
+    if (!m_had_focus && is_top())
+        show_pause();
+}
+
+void GameScreen::show_pause()
+{
+    if (!m_desktop || m_desktop->game_paused())
+        return;
+    m_desktop->game_retain();
+    ScreenRequest request;
+    request.name = screen_game_pause;
+    request.on_button = [this](int) {
+        request_pop();
+        m_resume_on_activate = true;
+    };
+    if (auto screen = make_named_screen(request)) {
+        request_modal(screen);
+    } else {
+        // Nothing can show the pause: the level goes on rather than stopping unseen.
+        m_desktop->game_release();
+    }
+}
+
+void GameScreen::show_break()
+{
+    if (!m_desktop)
+        return;
+    m_desktop->game_retain();
+    ScreenRequest request;
+    request.name = screen_game_break;
+    request.on_button = [this](int button) { on_break_button(button); };
+    if (auto screen = make_named_screen(request))
+        request_modal(screen);
+    else
+        m_desktop->game_release();
+}
+
+void GameScreen::on_break_button(int button)
+{
+    request_pop();
+    switch (button) {
+    case named_button_continue: m_desktop->game_release(); break;
+    case named_button_options: {
+        ScreenRequest request;
+        request.name = screen_options;
+        if (auto screen = make_named_screen(request))
+            request_modal(screen);
+        m_resume_on_activate = true;
+        break;
+    }
+    case named_button_exit:
+        if (m_desktop->level_in_play())
+            m_desktop->save_if_in_progress();
+        m_desktop->reset_level();
+        request_pop();
+        break;
+    default: break;
+    }
+}
+
+void GameScreen::on_mission_failed()
+{
+    m_desktop->game_retain();
+    ScreenRequest request;
+    request.name = screen_mission_failed;
+    request.on_button = [this](int button) { on_mission_failed_button(button); };
+    if (auto screen = make_named_screen(request))
+        request_modal(screen);
+    // A level whose screen data carries no failed notify simply has nobody to tell.
+    if (m_data.level_failed_notify())
+        m_data.level_failed_notify()();
+    if (m_desktop->has_level_info())
+        engine::play_sound_file("data/sound/game/game_level_failed", false, false);
+}
+
+void GameScreen::on_mission_failed_button(int button)
+{
+    request_pop();
+    if (button == named_button_continue) {
+        // "/restart": the level begins again from the player's state at its start.
+        m_desktop->restart_level();
+        m_desktop->game_release();
+        return;
+    }
+    m_desktop->reset_level();
+    request_pop();
+}
+
+void GameScreen::on_activated()
+{
+    if (m_resume_on_activate && m_desktop) {
+        m_resume_on_activate = false;
+        m_desktop->game_release();
+    }
+    log_game_screen.entry() << "GameScreen::on_activated(), level_name() = \"" << m_data.level()->level_name << "\""
+                            << std::endl;
+    BasicScreen::on_activated();
+    if (m_desktop)
+        m_desktop->on_screen_activated();
+}
+
+void GameScreen::on_deactivated()
+{
+    BasicScreen::on_deactivated();
+    if (m_desktop)
+        m_desktop->on_screen_deactivated();
+}
+
+void GameScreen::on_control_removed()
+{
+    BasicScreen::on_control_removed();
+    if (m_desktop && m_desktop->interface())
+        m_desktop->interface()->disconnect_packets();
+}
+
+void GameScreen::on_pop()
+{
+    BasicScreen::on_pop();
+    screens_of_desktops().erase(m_desktop.get());
+}
+
+void install_level_screens()
+{
+    register_screen_maker(screen_data_game, [](const ScreenDataPtr& data) -> ScreenPtr {
+        auto* level = dynamic_cast<const GameScreenData*>(data.get());
+        if (!level)
+            return nullptr;
+        return std::make_shared<GameScreen>(*level);
+    });
+}
+
+} // namespace korvo::game::gui

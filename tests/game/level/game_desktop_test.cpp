@@ -1,0 +1,454 @@
+// The level desktop: its reactions to the game actions that concern the screen, the
+// click path from the platform's queue to the logic, and the level's saved games.
+#include "desktop_fixture.h"
+
+#include "base/log_capture.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/results.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/objects/kinds.h"
+#include "game/logic/level/dyn_obj_info.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/shell/screen_factory.h"
+#include "k/io/file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace {
+
+using namespace korvo::test;
+using korvo::game::gui::GameDesktop;
+namespace fs = std::filesystem;
+
+// ---- reactions by action ----
+
+struct ReactionCase {
+    const char* what;
+    logic::GameAction action;
+    std::vector<std::string> sounds;
+    const char* logged; // the soft check expected, or null
+};
+
+TEST_F(LevelDesktop, AnswersTheActionsThatConcernTheScreen)
+{
+    open();
+    auto bad_click = std::make_shared<logic::GameActionData_BadClick>();
+    bad_click->foul_allowed = false;
+    // A dynamic object whose kind is not a dynamic object's (here: none at all).
+    auto kindless = std::make_shared<logic::DynamicObj>();
+    auto state_change = std::make_shared<logic::GameActionData_DynObjChangeState>(kindless, logic::DynObjStateData{},
+                                                                                  logic::DynObjStateData{});
+    const ReactionCase cases[] = {
+        {"a light source changed", logic::GameAction(logic::game_action_light_source_changed),
+         {"data/sound/game/light_source_changed"}, nullptr},
+        {"a compound object changed", logic::GameAction(logic::game_action_compound_obj_changed),
+         {"data/sound/game/compound_obj_changed"}, nullptr},
+        {"a foul without a fouls type", logic::GameAction(logic::game_action_foul), {"data/sound/game/foul"}, nullptr},
+        {"a bad click", logic::GameAction(logic::game_action_bad_click, bad_click), {"data/sound/game/bad_click"},
+         nullptr},
+        {"a bad click without its answers", logic::GameAction(logic::game_action_bad_click),
+         {"data/sound/game/bad_click"}, "EXPECT: data"},
+        {"a taken object without payload", logic::GameAction(logic::game_action_take_obj), {}, "EXPECT: data"},
+        {"a state change of a gone object", logic::GameAction(logic::game_action_dyn_obj_change_state), {}, nullptr},
+        {"a state change of an object of another kind",
+         logic::GameAction(logic::game_action_dyn_obj_change_state, state_change), {},
+         "EXPECT: dynamic_cast<const DynamicObjData*>(obj->obj_data())"},
+        {"tutoring off without payload", logic::GameAction(logic::game_action_tutoring_enabled), {}, "EXPECT: data"},
+        {"light of an object without payload", logic::GameAction(logic::game_action_obj_state_changed), {},
+         "EXPECT: data"},
+        {"a message without a message", logic::GameAction(logic::game_action_show_message), {},
+         "EXPECT: data && data->value"},
+        {"a placed object that is gone", logic::GameAction(logic::game_action_obj_placed), {}, nullptr},
+        {"a mini-game nobody can show", logic::GameAction(logic::game_action_run_mini_game), {}, "EXPECT: screen"},
+        {"an action of no concern", logic::GameAction(logic::game_action_tip_used), {}, nullptr},
+    };
+    for (const ReactionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        sounds.clear();
+        seen.clear();
+        LogCapture log;
+        desktop->send_packet(c.action);
+        EXPECT_EQ(sounds, c.sounds);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), c.action.id()) << "the subscribers hear every action first";
+        if (c.logged)
+            EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+        else
+            EXPECT_EQ(log.text().find("EXPECT: "), std::string::npos) << log.text();
+    }
+    EXPECT_TRUE(bad_click->foul_allowed) << "no lesson forbids the foul";
+    EXPECT_TRUE(bad_click->reset_on_foul) << "the fouls are not ghosts";
+}
+
+TEST_F(LevelDesktop, SwitchesCountTheirOffsAndTheClickSwitchIsSetOutright)
+{
+    open();
+    const auto send_bool = [&](int id, bool value) {
+        desktop->send_packet(logic::GameAction(id, std::make_shared<logic::GameActionData_Bool>(value)));
+    };
+    send_bool(logic::game_action_tutoring_enabled, false);
+    send_bool(logic::game_action_tutoring_enabled, false);
+    send_bool(logic::game_action_tutoring_enabled, true);
+    EXPECT_FALSE(desktop->tutoring_enabled()) << "two offs and one on";
+    send_bool(logic::game_action_tutoring_enabled, true);
+    EXPECT_TRUE(desktop->tutoring_enabled());
+
+    send_bool(logic::game_action_tooltips_enabled, false);
+    EXPECT_FALSE(desktop->tooltips_enabled());
+
+    send_bool(logic::game_action_click_on_objs_enabled, false);
+    EXPECT_FALSE(desktop->enable_click_on_objs());
+    LogCapture log;
+    send_bool(logic::game_action_click_on_objs_enabled, false);
+    EXPECT_NE(log.text().find("EXPECT: m->enable_click_on_objs != v"), std::string::npos);
+    EXPECT_FALSE(desktop->enable_click_on_objs());
+}
+
+TEST_F(LevelDesktop, LendsTheSessionsSenderToWhoeverAsks)
+{
+    open();
+    auto query = std::make_shared<logic::GameActionData_GamePacketSender>();
+    desktop->send_packet(logic::GameAction(logic::game_action_get_packet_sender, query));
+    EXPECT_EQ(query->sender.get(), &session->packet_sender());
+}
+
+TEST_F(LevelDesktop, ATakeConfirmationIsAnsweredByTheScreensButton)
+{
+    open();
+    std::function<void(int)> press;
+    gui::NamedScreenRegistration take{gui::screen_take_object, [&](const gui::ScreenRequest& r) {
+                                          press = r.on_button;
+                                          return std::make_shared<korvo::screens::Screen>();
+                                      }};
+    desktop->send_packet(logic::GameAction(logic::game_action_confirm_take_request));
+    ASSERT_TRUE(press);
+    seen.clear();
+    press(gui::named_button_continue);
+    EXPECT_EQ(seen, std::vector<int>{logic::game_action_confirm_take_answer});
+}
+
+TEST_F(LevelDesktop, ACursorHideFoulGrowsWhileTheCursorIsHidden)
+{
+    session->fouls().type = core::FoulsSettings::cursor_hide;
+    auto params = std::make_unique<core::FoulCursorHideParams>();
+    params->value = 5.0f;
+    session->fouls().params = std::move(params);
+    open();
+    const float now = desktop->game_time();
+    desktop->send_simple_packet(logic::game_action_foul);
+    EXPECT_FLOAT_EQ(desktop->cursor_hidden_until(), now + 5.0f);
+    desktop->send_simple_packet(logic::game_action_foul);
+    EXPECT_FLOAT_EQ(desktop->cursor_hidden_until(), now + 10.0f);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"data/sound/game/foul", "data/sound/game/foul"}));
+}
+
+// ---- the click path ----
+
+struct ClickCase {
+    const char* what;
+    bool paused, veto, on_hud, clicks_on_objs;
+    std::vector<int> sent; // to the subscribers, from the press on
+};
+
+TEST_F(LevelDesktop, AClickGoesThroughTheClickPathToTheLogic)
+{
+    using namespace logic;
+    const ClickCase cases[] = {
+        {"a click on the empty scene is a bad click", false, false, false, true,
+         {game_action_select_press, game_action_click_allowed_query, game_action_scene_click,
+          game_action_scene_point_free_query, game_action_bad_click,
+          game_action_select_release}},
+        {"a vetoed click stops before the logic", false, true, false, true,
+         {game_action_select_press, game_action_click_allowed_query, game_action_select_release}},
+        {"the HUD keeps its clicks from the scene", false, false, true, true,
+         {game_action_select_press, game_action_click_allowed_query, game_action_select_release}},
+        {"clicks on objects off still ask the question", false, false, false, false,
+         {game_action_select_press, game_action_click_allowed_query, game_action_select_release}},
+        {"a paused level sends nothing but the release", true, false, false, true, {game_action_select_release}},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        veto_clicks = c.veto;
+        desktop->set_hud_hit_test([&](korvo::math::Point2<int> p) { return c.on_hud && p.y > 600; });
+        if (!c.clicks_on_objs)
+            desktop->set_enable_click_on_objs(false);
+        if (c.paused)
+            desktop->game_retain();
+        move(300, 700);
+        seen.clear();
+        press(300, 700);
+        release(300, 700);
+        EXPECT_EQ(seen, c.sent);
+        EXPECT_EQ(desktop->cursor_pos(), (korvo::math::Point2<int>{300, 700}));
+    }
+}
+
+TEST_F(LevelDesktop, AnObjectThatNothingDrawsHasAnEmptyShape)
+{
+    open();
+    auto obj = std::make_shared<logic::StaticObj>();
+    LogCapture log;
+    std::shared_ptr<logic::Shape> shape = desktop->obj_shape_function(*obj);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_FALSE(shape->hit_test({0.0f, 0.0f}));
+    EXPECT_NE(log.text().find("EXPECT: Can not find Renderer for MaterialObj"), std::string::npos);
+}
+
+// ---- saved games ----
+
+TEST_F(LevelDesktop, ALevelLeftInProgressIsSavedAndRestoredOnce)
+{
+    open();
+    ASSERT_TRUE(desktop->level_started());
+    desktop->game().set_points(42);
+    desktop.reset(); // leaving the level saves it
+    ASSERT_TRUE(fs::exists(saved_game_path()));
+
+    open();
+    EXPECT_FALSE(desktop->new_level());
+    EXPECT_EQ(desktop->game().points(), 42);
+    EXPECT_FALSE(fs::exists(saved_game_path())) << "the saved game is used up";
+    for (const auto& entry : fs::directory_iterator(session->player_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(LevelDesktop, ACompletedLevelIsNotSaved)
+{
+    open();
+    desktop->game().mission()->do_complete();
+    desktop.reset();
+    EXPECT_FALSE(fs::exists(saved_game_path()));
+}
+
+TEST_F(LevelDesktop, AnUnreadableSaveIsSetAsideAndTheLevelBeginsAnew)
+{
+    open();
+    const std::string path = saved_game_path();
+    desktop.reset();
+    desktop = nullptr;
+    korvo::create_directories_for(path);
+    std::ofstream(path, std::ios::binary) << "not a saved game";
+    LogCapture log;
+    open();
+    EXPECT_TRUE(desktop->new_level());
+    EXPECT_TRUE(desktop->game().created());
+    EXPECT_TRUE(fs::exists(path + ".bad")) << "kept for inspection";
+    EXPECT_NE(log.text().find("cannot be read"), std::string::npos) << log.text();
+}
+
+TEST_F(LevelDesktop, ASaveThatCannotBePutInPlaceIsReportedAndLeavesNoTemporaryFile)
+{
+    open();
+    // Something that is no saved game stands where the saved game goes.
+    const fs::path target = saved_game_path();
+    fs::create_directories(target / "inside");
+    LogCapture log;
+    EXPECT_FALSE(desktop->save_level_state());
+    EXPECT_TRUE(fs::exists(target / "inside"));
+    for (const auto& entry : fs::directory_iterator(target.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_NE(log.text().find("was not written"), std::string::npos) << log.text();
+}
+
+TEST_F(LevelDesktop, ARestartBringsBackThePlayersFilesButNotOtherLevelsSaves)
+{
+    open();
+    const std::string player = session->player_path();
+    const std::string restart = session->level_restart_folder(korvo::StrDup("empty"));
+    ASSERT_TRUE(fs::exists(restart + "/player_data.dat")) << "a new level keeps its restart copy";
+    // Since the level began: another level was saved, the player's own file changed.
+    std::ofstream(player + "/level_other", std::ios::binary) << "other level";
+    std::ofstream(player + "/notes.txt", std::ios::binary) << "later";
+    desktop->restart_level();
+    EXPECT_TRUE(fs::exists(player + "/level_other")) << "another level's saved game stays";
+    EXPECT_TRUE(desktop->new_level());
+    EXPECT_TRUE(desktop->level_started());
+}
+
+struct UnsafeIdCase {
+    const char* id;
+};
+
+TEST_F(LevelDesktop, LevelIdsThatLeaveThePlayersFolderNameNoFiles)
+{
+    const UnsafeIdCase cases[] = {{"../outside"}, {"a/b"}, {"a\\b"}, {".."}};
+    for (const UnsafeIdCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        const fs::path outside = fs::path(session->player_path()).parent_path() / "outside";
+        fs::create_directories(outside);
+        std::ofstream(outside / "keep.txt") << "keep";
+        LogCapture log;
+        open(c.id);
+        EXPECT_FALSE(desktop->save_level_state());
+        EXPECT_FALSE(desktop->save_state_for_level_restart());
+        EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+        EXPECT_NE(log.text().find("cannot name a saved game"), std::string::npos);
+        desktop.reset();
+    }
+}
+
+// ---- level end ----
+
+TEST_F(LevelDesktop, AFailedMissionRunsTheFailedNotifyOnce)
+{
+    open();
+    int failed = 0;
+    desktop->set_mission_failed_notify([&] { ++failed; });
+    desktop->game().mission()->set_state_3();
+    desktop->update();
+    desktop->update();
+    EXPECT_EQ(failed, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A renderer that notes when it is drawn.
+struct NotingRenderer : korvo::game::gui::BasicGameRenderer {
+    NotingRenderer(korvo::game::gui::GameInterface& desktop, int plane, int level, std::string name,
+                   std::vector<std::string>& drawn)
+        : BasicGameRenderer(desktop, plane, level), name(std::move(name)), drawn(drawn)
+    {
+    }
+    bool expired() const override { return gone; }
+    void draw(fw::Graphics&) override { drawn.push_back(name); }
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return while_paused; }
+    std::string name;
+    std::vector<std::string>& drawn;
+    bool gone = false;
+    bool while_paused = false;
+};
+
+struct DrawCase {
+    const char* name;
+    int plane, level;
+};
+
+TEST_F(LevelDesktop, DrawsByPlaneThenLevelAndKeepsTheForegroundsLateLists)
+{
+    open();
+    std::vector<std::string> drawn;
+    const DrawCase renderers[] = {
+        {"front late A", -1, 812'500'001}, {"front late B", -1, 812'500'000}, {"front scene", -1, 650'000'000},
+        {"caustic", 0, 547'500'000},       {"obj high", 0, 500'000'000},       {"obj", 0, 10},
+        {"obj same level, later", 0, 10}, {"back plane", 2, 999'999'999},
+    };
+    std::vector<std::shared_ptr<NotingRenderer>> made;
+    for (const DrawCase& c : renderers) {
+        made.push_back(std::make_shared<NotingRenderer>(*desktop, c.plane, c.level, c.name, drawn));
+        desktop->add_renderer(made.back());
+    }
+    auto target = solid_image(64, 64, 0);
+    fw::Graphics g(target.get());
+    desktop->draw_renderers(g);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"back plane", "obj", "obj same level, later", "obj high", "caustic",
+                                               "front scene"}));
+    ASSERT_EQ(desktop->front_list().size(), 1u);
+    EXPECT_EQ(desktop->front_list()[0].lock(), made[0]);
+    ASSERT_EQ(desktop->over_hud_list().size(), 1u);
+    EXPECT_EQ(desktop->over_hud_list()[0].lock(), made[1]);
+
+    drawn.clear();
+    desktop->draw_front_list(g);
+    EXPECT_EQ(drawn, std::vector<std::string>{"front late A"});
+}
+
+TEST_F(LevelDesktop, APausedLevelDrawsOnlyWhatStaysVisibleAndAnExpiredRendererIsDropped)
+{
+    open();
+    std::vector<std::string> drawn;
+    auto shown = std::make_shared<NotingRenderer>(*desktop, 0, 1, "shown", drawn);
+    shown->while_paused = true;
+    auto hidden = std::make_shared<NotingRenderer>(*desktop, 0, 2, "hidden", drawn);
+    auto gone = std::make_shared<NotingRenderer>(*desktop, 0, 3, "gone", drawn);
+    for (const auto& r : {shown, hidden, gone})
+        desktop->add_renderer(r);
+    desktop->game_retain();
+    auto target = solid_image(8, 8, 0);
+    fw::Graphics g(target.get());
+    desktop->draw_renderers(g);
+    EXPECT_EQ(drawn, std::vector<std::string>{"shown"});
+
+    desktop->game_release();
+    gone->gone = true;
+    desktop->update_renderers(0.01f);
+    EXPECT_EQ(desktop->renderers().size(), 2u);
+    auto late = std::make_shared<NotingRenderer>(*desktop, 0, 4, "late", drawn);
+    late->gone = true;
+    desktop->add_renderer(late);
+    EXPECT_EQ(desktop->renderers().size(), 2u) << "an expired renderer is not added";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelDesktop, TheOpeningDialogOfANewLevelGoesOnceTheScreenMayShowIt)
+{
+    std::filesystem::create_directories("levels");
+    std::ofstream("levels/intro.xml") << "<root><level prize=\"1\" start_dialog_id=\"hello\"><results-default "
+                                         "result_default=\"0\" result_default_delta=\"0\"/><play_params "
+                                         "play_mode=\"by_title\"/><window0 position=\"0;0\" "
+                                         "dimensions=\"1024;768\"/></level></root>";
+    open("intro", "levels/intro");
+    const auto dialogs = [&] { return std::count(seen.begin(), seen.end(), logic::game_action_start_dialog); };
+    EXPECT_EQ(dialogs(), 0) << "the screen has not said it may show one";
+    desktop->set_screen_ready();
+    EXPECT_EQ(dialogs(), 1);
+    desktop->set_screen_ready();
+    EXPECT_EQ(dialogs(), 1) << "once";
+
+    desktop.reset(); // saved: the level is in progress
+    open("intro", "levels/intro");
+    desktop->set_screen_ready();
+    EXPECT_EQ(dialogs(), 0) << "a restored level has had its opening dialog";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelDesktop, ReadingBackWithoutASavedGameChangesNothingAndWithOneRestoresIt)
+{
+    open();
+    desktop->game().set_points(7);
+    EXPECT_FALSE(desktop->load_saved_level());
+    EXPECT_EQ(desktop->game().points(), 7);
+
+    ASSERT_TRUE(desktop->save_level_state());
+    desktop->game().set_points(99);
+    EXPECT_TRUE(desktop->load_saved_level());
+    EXPECT_EQ(desktop->game().points(), 7);
+    EXPECT_TRUE(desktop->game().created());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelDesktop, ALevelWithoutResultsGetsTenDefaultOnesSteppedByTheDescription)
+{
+    std::filesystem::create_directories("levels");
+    std::ofstream("levels/scored.xml") << "<root><level prize=\"1\"><results-default result_default=\"1000\" "
+                                          "result_default_delta=\"-100\"/><play_params play_mode=\"by_title\"/>"
+                                          "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
+    open("scored", "levels/scored");
+    auto results = session->results_manager().results_of(korvo::StrDup("scored"), 20);
+    ASSERT_EQ(results.size(), 10u);
+    std::vector<int> scores;
+    for (const auto& r : results)
+        scores.push_back(static_cast<const core::ScoreLevelResult&>(*r).score());
+    EXPECT_EQ(scores, (std::vector<int>{1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}));
+    open("scored", "levels/scored");
+    EXPECT_EQ(session->results_manager().results_of(korvo::StrDup("scored"), 20).size(), 10u) << "only once";
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// The level's screen: its desktop comes with its resources, a lost focus pauses the
+// level, and a failed mission offers the restart that restarts.
+#include "desktop_fixture.h"
+
+#include "base/log_capture.h"
+#include "game/level/game_screen.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/shell/screen_factory.h"
+
+#include <functional>
+
+namespace {
+
+using namespace korvo::test;
+
+struct LevelScreen : LevelDesktop {
+    std::shared_ptr<gui::GameScreen> push_level(const gui::GameScreenData& data)
+    {
+        auto screen = std::make_shared<gui::GameScreen>(data);
+        app->screen_system()->push(screen);
+        step();
+        step();
+        return screen;
+    }
+    // The named screens the level asks for, with the last request of each kept.
+    gui::ScreenPtr made(const gui::ScreenRequest& r)
+    {
+        requests.push_back(r);
+        return std::make_shared<korvo::engine::BasicScreen>();
+    }
+    std::vector<gui::ScreenRequest> requests;
+    gui::NamedScreenRegistration failed{gui::screen_mission_failed, [this](const auto& r) { return made(r); }};
+    gui::NamedScreenRegistration pause{gui::screen_game_pause, [this](const auto& r) { return made(r); }};
+};
+
+TEST_F(LevelScreen, TheDesktopComesWithTheScreensResourcesAndTheLevelStarts)
+{
+    auto screen = push_level(level_data());
+    ASSERT_NE(screen->desktop(), nullptr);
+    EXPECT_EQ(screen->resource_group(), "game_screen_empty");
+    EXPECT_TRUE(screen->desktop()->level_started());
+    EXPECT_EQ(gui::screen_of_desktop(screen->desktop().get()), screen.get());
+}
+
+TEST_F(LevelScreen, AFailedMissionWithoutAFailedNotifyOffersTheRestartThatRestarts)
+{
+    auto screen = push_level(level_data());
+    ASSERT_NE(screen->desktop(), nullptr);
+    LogCapture log;
+    screen->desktop()->game().mission()->set_state_3();
+    step();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].name, gui::screen_mission_failed);
+    EXPECT_TRUE(screen->desktop()->game_paused());
+
+    requests[0].on_button(gui::named_button_continue);
+    step();
+    step();
+    EXPECT_TRUE(screen->is_in_system()) << "the restart keeps the level's screen";
+    EXPECT_TRUE(screen->desktop()->level_started());
+    EXPECT_EQ(screen->desktop()->game().mission()->state(), logic::Mission::in_progress);
+    EXPECT_FALSE(screen->desktop()->game_paused());
+}
+
+TEST_F(LevelScreen, LeavingAfterAFailedMissionPopsTheLevel)
+{
+    auto screen = push_level(level_data());
+    screen->desktop()->game().mission()->set_state_3();
+    step();
+    ASSERT_EQ(requests.size(), 1u);
+    requests[0].on_button(gui::named_button_exit);
+    step();
+    step();
+    EXPECT_FALSE(screen->is_in_system());
+}
+
+TEST_F(LevelScreen, APauseAlreadyTakenPushesNoSecondPauseScreen)
+{
+    auto screen = push_level(level_data());
+    screen->show_pause();
+    screen->show_pause();
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(screen->desktop()->game_paused());
+}
+
+} // namespace
