@@ -9,8 +9,8 @@
 //
 // At exit the publisher's shortcuts beside the program ("play.url", "Homepage.url")
 // are opened when they hold a web link; no program is ever started.
-#include "game/level/game_screen.h"
 #include "game/shell/game_app.h"
+#include "game/menu/menu_screens.h"
 
 #include "engine/gui/skin.h"
 #include "engine/properties/property_registry.h"
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         folder = default_folder();
 
     // The screens of the layers above the shell are made through its screen factory.
-    korvo::game::gui::install_level_screens();
+    korvo::game::menu::install_game_screens();
     std::unique_ptr<TimedGame> app;
     try {
         app = std::make_unique<TimedGame>(folder, steps);

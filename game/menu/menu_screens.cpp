@@ -12,7 +12,11 @@
 #include "game/Core/campaign/campaign_progress.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
+#include "game/flow/flow_screens.h"
+#include "game/flow/minigame_host/minigame_screen.h"
+#include "game/level/game_screen.h"
 #include "game/menu/campaign_manager.h"
+#include "game/scene/presentations/register_presentation_drawers.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
@@ -213,6 +217,15 @@ void CampaignScreen::on_calculate()
 void install_menu_screens()
 {
     gui::set_main_menu_maker([] { return std::make_shared<MainMenuScreen>(); });
+}
+
+void install_game_screens()
+{
+    gui::register_effect_presentation_drawers();
+    gui::install_flow_screens();
+    gui::register_minigame_screens();
+    gui::install_level_screens();
+    install_menu_screens();
 }
 
 } // namespace korvo::game::menu
