@@ -5,6 +5,7 @@
 
 #include "data_access/config.h"
 #include "engine/gui/edit_box.h"
+#include "framework/widget_manager.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/text_button.h"
 #include "game/Core/campaign/campaign_base.h"
@@ -138,6 +139,15 @@ void NewPlayerScreen::on_resources_ready()
     m_name->set_text(m_typed);
     m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), std::string(node) + "/ok");
     m_ok->set_on_click([this] { accept(); });
+}
+
+void NewPlayerScreen::on_activated()
+{
+    gui::BasicModalScreen::on_activated();
+    // The name is typed at once, without a click into the box first.
+    if (m_name)
+        if (fw::WidgetManager* manager = m_name->widget_manager())
+            manager->SetFocus(m_name.get());
 }
 
 void NewPlayerScreen::set_name(const std::wstring& name)

@@ -60,6 +60,9 @@ public:
     bool accept();
     void set_name(const std::wstring& name);
 
+protected:
+    void on_activated() override;
+
 private:
     std::unique_ptr<engine::EditBox> m_name;
     std::unique_ptr<engine::ImageTextPushButton> m_ok;
