@@ -5,6 +5,7 @@
 #include "game/gui/drawing_utils.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
+#include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/scene/effects/disappearance_renderers.h"
 #include "game/scene/game_interface.h"
@@ -22,7 +23,7 @@ korvo::LogChannel log_brush("Tarrowin.BrushRenderer", korvo::log_kind_info);
 
 AnimationRenderer::AnimationRenderer(GameInterface& desktop, const std::string& presentation_id,
                                      const logic::Position& position, float play_time)
-    : BasicGameRenderer(desktop, position.plane, position.level()), m_drawer(std::make_unique<ObjDrawer>(desktop)),
+    : BasicGameRenderer(desktop, position.plane, position.level()), m_packets(desktop.packet_sender()), m_drawer(std::make_unique<ObjDrawer>(desktop)),
       m_position(position), m_play_time(play_time)
 {
     const auto& catalogue = desktop.objs_data_manager();
@@ -40,6 +41,14 @@ AnimationRenderer::AnimationRenderer(GameInterface& desktop, const std::string& 
         return;
     m_drawer->cache_presentation(std::move(drawer));
     m_drawer_made = true;
+    if (m_packets.linked())
+        m_packets.subscribe(logic::game_action_scene_idle_query, [this](const logic::GameAction& action) {
+            auto* data = action.data<logic::GameActionData_Bool>();
+            if (!soft_check(data != nullptr, "data"))
+                return;
+            if (young())
+                data->value = false;
+        });
 }
 
 AnimationRenderer::~AnimationRenderer() = default;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/logic/level/position.h"
+#include "game/logic/objects/game_packets.h"
 #include "game/scene/renderers.h"
 #include "k/math/vector2.h"
 
@@ -34,10 +35,11 @@ public:
     void update(float dt) override;
     bool visible_while_paused() const override { return true; }
 
-    // Young: it has not yet played for its play time.
+    // Young: it has not yet played for its play time; the level may not end meanwhile.
     bool young() const { return m_drawer_made && m_age < m_play_time; }
 
 private:
+    logic::GamePacketClient m_packets;
     std::unique_ptr<ObjDrawer> m_drawer;
     logic::Position m_position;
     std::shared_ptr<logic::PresentationData> m_presentation;
