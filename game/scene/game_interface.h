@@ -9,11 +9,15 @@
 #include <memory>
 #include <utility>
 
+#include "k/math/rect.h"
 #include "k/math/vector2.h"
 #include "k/str_dup.h"
 
 namespace fw {
 class Image;
+}
+namespace korvo::engine {
+class Control;
 }
 namespace korvo::game::lib {
 class ImagesCache;
@@ -76,6 +80,12 @@ public:
     virtual bool coins_target_point(math::Point2F&) const { return false; }
     // Adds a purse's or a coin's score to the current player's campaign score.
     virtual void add_campaign_score(std::int32_t) {}
+    // The control tooltips are laid out on, or null; its free rectangle (what the HUD
+    // leaves) and its whole rectangle; false while an object is being moved.
+    virtual engine::Control* tooltip_parent() const { return nullptr; }
+    virtual math::RectI free_rect() const { return {}; }
+    virtual math::RectI desktop_rect() const { return {}; }
+    virtual bool tooltips_enabled() const { return true; }
     // The desktop's single coins drawer, held weakly; the first coin's purse makes it.
     std::weak_ptr<BasicGameRenderer>& coins_drawer_slot() { return m_coins_drawer; }
 

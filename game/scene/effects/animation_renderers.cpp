@@ -23,8 +23,8 @@ korvo::LogChannel log_brush("Tarrowin.BrushRenderer", korvo::log_kind_info);
 
 AnimationRenderer::AnimationRenderer(GameInterface& desktop, const std::string& presentation_id,
                                      const logic::Position& position, float play_time)
-    : BasicGameRenderer(desktop, position.plane, position.level()), m_packets(desktop.packet_sender()), m_drawer(std::make_unique<ObjDrawer>(desktop)),
-      m_position(position), m_play_time(play_time)
+    : BasicGameRenderer(desktop, position.plane, position.level()), m_packets(desktop.packet_sender()),
+      m_drawer(std::make_unique<ObjDrawer>(desktop)), m_position(position), m_play_time(play_time)
 {
     const auto& catalogue = desktop.objs_data_manager();
     if (catalogue)

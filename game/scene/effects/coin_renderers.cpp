@@ -193,10 +193,7 @@ CoinRenderer::~CoinRenderer()
     play_sound("data/sound/game/Purse/coin_finish");
 }
 
-bool CoinRenderer::expired() const
-{
-    return m_flight.positions_empty() || m_flight.is_finished() || !m_spot.image();
-}
+bool CoinRenderer::expired() const { return m_flight.positions_empty() || m_flight.is_finished() || !m_spot.image(); }
 
 std::shared_ptr<CoinsDrawerRenderer> CoinRenderer::coins_drawer() const
 {

@@ -173,10 +173,7 @@ math::Point2F DisappearanceByBrushRenderer::brush_pos() const
     return {p.x + m_position.x, p.y + m_position.y};
 }
 
-void DisappearanceByBrushRenderer::draw(fw::Graphics& g)
-{
-    draw_picture_at(g, m_brush.image().get(), m_position, 255);
-}
+void DisappearanceByBrushRenderer::draw(fw::Graphics& g) { draw_picture_at(g, m_brush.image().get(), m_position, 255); }
 
 // ---- the outline, then the wipe ----
 

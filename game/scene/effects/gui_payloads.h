@@ -40,7 +40,9 @@ public:
 // game_action_get_task_element_group_renderer_item: which group renderer shows the element.
 class GameAction_GetTaskElementGroupRendererItem : public logic::GameActionData {
 public:
-    explicit GameAction_GetTaskElementGroupRendererItem(logic::TaskElementManagerBase* element) : task_element(element) {}
+    explicit GameAction_GetTaskElementGroupRendererItem(logic::TaskElementManagerBase* element) : task_element(element)
+    {
+    }
     // Written together: a renderer is answered with its item.
     void answer(std::weak_ptr<BasicGameRenderer> by, int item)
     {

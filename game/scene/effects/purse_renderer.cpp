@@ -50,7 +50,8 @@ math::Vector2I image_from_cursor_shift()
         return {0, 0};
     soft_check(skin->value_exist(PurseRenderer::skin_path, "image_from_cursor_shift"),
                "common_skin().value_exist(skin_path, \"image_from_cursor_shift\")");
-    const auto [x, y] = lib::vector2i_from_string(skin->string(PurseRenderer::skin_path, "image_from_cursor_shift", ""));
+    const auto [x, y] =
+        lib::vector2i_from_string(skin->string(PurseRenderer::skin_path, "image_from_cursor_shift", ""));
     return {x, y};
 }
 
@@ -72,8 +73,9 @@ PurseRenderer::PurseRenderer(GameInterface& desktop, std::int32_t amount)
         picture = cache->load_image("data/gui/images/purse", 0);
     if (soft_check(picture != nullptr, "m_purse_image")) {
         const int rows = std::max(1, purse_int("purse_num_rows", 1));
-        m_spot.set_animation(picture, std::make_shared<engine::AnimationRegularData>(
-                                          engine::FrameSize{picture->GetWidth(), picture->GetHeight() / rows}, 1, rows));
+        m_spot.set_animation(picture,
+                             std::make_shared<engine::AnimationRegularData>(
+                                 engine::FrameSize{picture->GetWidth(), picture->GetHeight() / rows}, 1, rows));
         m_spot.set_play_time(1.f);
         m_spot.play();
     }
@@ -86,8 +88,7 @@ PurseRenderer::PurseRenderer(GameInterface& desktop, std::int32_t amount)
                 return;
             data->value = false;
         });
-        m_packets.subscribe(logic::game_action_campaign_score_changed,
-                            [this](const logic::GameAction&) { pay_out(); });
+        m_packets.subscribe(logic::game_action_campaign_score_changed, [this](const logic::GameAction&) { pay_out(); });
     }
     fill_with(amount);
 }

@@ -70,10 +70,12 @@ std::shared_ptr<TextRenderer> create_pop_up_score(GameInterface& desktop, int sc
     if (const engine::Skin* common = engine::common_skin()) {
         font = common->font_no_throw("pop_up_score");
         const std::string node = "menu/game/text_colors/pop_up_score";
-        if (soft_check(common->value_exist(node, "color"), "common_skin().value_exist(\"menu/game/text_colors/pop_up_score\", \"color\")"))
+        if (soft_check(common->value_exist(node, "color"),
+                       "common_skin().value_exist(\"menu/game/text_colors/pop_up_score\", \"color\")"))
             color = common->color(node);
     }
-    return std::make_shared<TextRenderer>(desktop, foreground_plane, std::vector<std::wstring>{pop_up_score_text(score)},
+    return std::make_shared<TextRenderer>(desktop, foreground_plane,
+                                          std::vector<std::wstring>{pop_up_score_text(score)},
                                           math::Point2F{float(point.x), float(point.y)}, font, color);
 }
 

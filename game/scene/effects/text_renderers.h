@@ -19,8 +19,8 @@ namespace korvo::game::gui {
 
 class TextRenderer : public BasicGameRenderer {
 public:
-    static constexpr float life_time = 3.f;        // seconds
-    static constexpr float rise_speed = 15.f;      // pixels per second, upwards
+    static constexpr float life_time = 3.f;   // seconds
+    static constexpr float rise_speed = 15.f; // pixels per second, upwards
 
     TextRenderer(GameInterface& desktop, std::int32_t plane, std::vector<std::wstring> lines,
                  const math::Point2F& position, std::shared_ptr<fw::Font> font, const fw::Color& color);

@@ -25,7 +25,8 @@ std::string coin_skin(float speed, float acceleration, float stars_per_sec)
 {
     return R"(<menu><game><CoinRenderer speed=")" + std::to_string(speed) + R"(" acceleration=")" +
            std::to_string(acceleration) + R"(" coin_num_rows="2" animation_time="0.5">
-           <stars stars_per_sec=")" + std::to_string(stars_per_sec) +
+           <stars stars_per_sec=")" +
+           std::to_string(stars_per_sec) +
            R"(" fname="star.png" num_rows="1" speed_abs="20" accel="0" play_time="0.5"/>
            <explosion star_fname="star.png" num_rows="1" play_time="0.5" stars_num="6"
              star_speed_interval="10;20" star_accel_interval="0;0" scaling_speed="0" scaling_accel="0"/>

@@ -92,8 +92,8 @@ TEST(EffectRenderersQuestions, WhoHoldsTheLevelsEnd)
              auto fade = std::make_shared<gui::ObjDisappearanceByContourAndAlphaRenderer>(
                  d, 0, *drawer, gui::StarEntries{}, logic::Position(0, 0, {0.f, 0.f}, 1, true),
                  gui::levels_drawing::disappearance);
-             return std::shared_ptr<void>(std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
-                 drawer, fade));
+             return std::shared_ptr<void>(
+                 std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(drawer, fade));
          },
          false},
         {"text told to hold",
@@ -103,7 +103,11 @@ TEST(EffectRenderersQuestions, WhoHoldsTheLevelsEnd)
              return std::shared_ptr<void>(text);
          },
          false},
-        {"plain pop-up text", [](EffectsDesktop& d) { return gui::create_pop_up_score(d, 1, {0, 0}); }, true},
+        {"plain pop-up text",
+         [](EffectsDesktop& d) {
+             return gui::create_pop_up_score(d, 1, {0, 0});
+         },
+         true},
         {"coins drawer", [](EffectsDesktop& d) { return std::make_shared<gui::CoinsDrawerRenderer>(d); }, true},
     };
     for (const Case& c : cases) {
@@ -129,7 +133,8 @@ TEST(EffectRenderersExplosion, ACoinsExplosionFliesAtTheSpeedsOfItsSkin)
     images.add("star.png", 4, 4, 0xFFFFFFFFu);
     korvo::test::SeededRandom seed(12);
     EffectsDesktop desktop;
-    auto explosion = gui::create_explosion(desktop, {50.f, 50.f}, std::string(gui::CoinRenderer::skin_path) + "/explosion");
+    auto explosion =
+        gui::create_explosion(desktop, {50.f, 50.f}, std::string(gui::CoinRenderer::skin_path) + "/explosion");
     ASSERT_EQ(explosion->star_count(), 40u);
     float slowest = 1e9f, fastest = 0.f;
     for (const gui::StarEntry& entry : explosion->entries()) {

@@ -60,8 +60,7 @@ struct EffectsDesktop : game::gui::GameInterfaceDummy {
     }
     void add_campaign_score(std::int32_t amount) override { score_paid += amount; }
 
-    template <class T>
-    std::vector<std::shared_ptr<T>> added_of() const
+    template <class T> std::vector<std::shared_ptr<T>> added_of() const
     {
         std::vector<std::shared_ptr<T>> out;
         for (const auto& r : added)

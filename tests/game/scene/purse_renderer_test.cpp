@@ -22,8 +22,8 @@ using korvo::test::EffectsDesktop;
 
 std::string purse_skin(int coins, float unfilling_speed)
 {
-    return R"(<menu><game><PurseRenderer enable="true" coins_all=")" + std::to_string(coins) + R"(" unfilling_speed=")" +
-           std::to_string(unfilling_speed) +
+    return R"(<menu><game><PurseRenderer enable="true" coins_all=")" + std::to_string(coins) +
+           R"(" unfilling_speed=")" + std::to_string(unfilling_speed) +
            R"(" image_from_cursor_shift="10;-20" purse_num_rows="4"/>
            <CoinRenderer speed="100" acceleration="0" coin_num_rows="1" animation_time="1">
            <stars stars_per_sec="0" fname="" num_rows="1" speed_abs="0" accel="0" play_time="1"/></CoinRenderer>

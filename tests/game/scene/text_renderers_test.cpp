@@ -37,8 +37,8 @@ TEST(TextRenderersFading, RisesAndFadesToNothingAsItsLifeRunsOut)
 {
     EffectsDesktop desktop;
     auto text = std::make_shared<gui::TextRenderer>(desktop, 2, std::vector<std::wstring>{L"+5!"},
-                                                    korvo::math::Point2F{100.f, 200.f},
-                                                    std::make_shared<FixedFont>(), fw::Color(10, 20, 30));
+                                                    korvo::math::Point2F{100.f, 200.f}, std::make_shared<FixedFont>(),
+                                                    fw::Color(10, 20, 30));
     EXPECT_EQ(text->get_level(), gui::levels_drawing::text);
     EXPECT_EQ(text->get_plane(), 2);
     EXPECT_FALSE(text->visible_while_paused());
@@ -49,11 +49,8 @@ TEST(TextRenderersFading, RisesAndFadesToNothingAsItsLifeRunsOut)
         bool expired;
     };
     const Step steps[] = {
-        {1.0f, 170.f, 185.f, false},
-        {2.0f, 85.f, 170.f, false},
-        {2.875f, 10.625f, 156.875f, false},
-        {3.0f, 0.f, 155.f, true},
-        {3.5f, 0.f, 147.5f, true}, // drawn safely after it has gone: the alpha stays at 0
+        {1.0f, 170.f, 185.f, false}, {2.0f, 85.f, 170.f, false}, {2.875f, 10.625f, 156.875f, false},
+        {3.0f, 0.f, 155.f, true},    {3.5f, 0.f, 147.5f, true}, // drawn safely after it has gone: the alpha stays at 0
     };
     float now = 0.f;
     for (const Step& step : steps) {
