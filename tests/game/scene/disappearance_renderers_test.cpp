@@ -6,6 +6,9 @@
 
 #include "effects_test_support.h"
 #include "game/scene/effects/animation_renderers.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/data/presentation_data.h"
+#include "game/logic/objects/material_obj.h"
 #include "game/scene/obj_drawer.h"
 #include "imaging/images/memory_image.h"
 #include "scene_test_support.h"
@@ -110,6 +113,46 @@ TEST(DisappearanceBrush, TheBrushGoesWithItsWipe)
     EXPECT_TRUE(brush.expired());
     korvo::math::Point2F at;
     EXPECT_FALSE(brush.image_pos(at));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DisappearanceBrush, TheOutlineFadesInThenOneWipeStartsAndTheRendererGoesTheUpdateAfter)
+{
+    CommonSkinFile skin(R"(<menu><game><TakeObjEffectBrush data_path="brushes/a" playing_time="2"
+        brush_shift_from_center="0;0"><contour_appearance_params alpha_dst="255" alpha_speed="510"/>
+        <contour_params width="2"/></TakeObjEffectBrush></game></menu>)");
+    korvo::test::ServedImages images;
+    images.add("data\\Gui\\Objects/key.png", 12, 8, 0xFFFF0000u);
+    EffectsDesktop desktop;
+    auto data = std::make_shared<logic::ObjsDataManager::Data>();
+    auto presentation = std::make_shared<logic::PresentationData>();
+    presentation->set_id(korvo::StrDup("key"), "key.png");
+    data->presentations[korvo::StrDup("key")] = presentation;
+    desktop.catalogue = std::make_shared<logic::ObjsDataManager>(data);
+    gui::ObjDrawer drawer(desktop);
+    drawer.set_presentation(korvo::StrDup("key"), {50.f, 40.f}, logic::ObjBox{}, logic::PresentationStats{}, 0.f,
+                            &desktop.cache);
+    ASSERT_TRUE(drawer.presentation_drawer_curr());
+    auto picture = std::make_shared<fw::MemoryImage>(12, 8);
+    picture->Fill(0xFFFF0000u);
+    gui::ObjDisappearanceByBrushWithContourRenderer effect(desktop, 0, 300, drawer, "menu/game/TakeObjEffectBrush",
+                                                           picture, {50.f, 40.f});
+    EXPECT_FALSE(effect.expired());
+    effect.update(0.25f);
+    EXPECT_FALSE(effect.launched()) << "half way in";
+    EXPECT_TRUE(desktop.added.empty());
+    effect.update(0.25f);
+    EXPECT_TRUE(effect.launched());
+    EXPECT_FALSE(effect.expired()) << "the outline is drawn one more frame";
+    const auto wipes = desktop.added_of<gui::DisappearanceByBrushRenderer>();
+    ASSERT_EQ(wipes.size(), 1u);
+    EXPECT_EQ(wipes[0]->position(), (korvo::math::Point2F{48.f, 38.f})) << "the outline's corner";
+    effect.update(0.25f);
+    EXPECT_TRUE(effect.expired());
+    EXPECT_EQ(desktop.added_of<gui::DisappearanceByBrushRenderer>().size(), 1u) << "exactly one wipe";
 }
 
 } // namespace
