@@ -4,15 +4,20 @@
 // scene renderer reaches the Game, the images cache, the packet sender and the other
 // renderers only through it. Code that draws level objects without a desktop (previews,
 // tests) uses GameInterfaceDummy.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 
+#include "k/math/rect.h"
 #include "k/math/vector2.h"
 #include "k/str_dup.h"
 
 namespace fw {
 class Image;
+}
+namespace korvo::engine {
+class Control;
 }
 namespace korvo::game::lib {
 class ImagesCache;
@@ -69,8 +74,25 @@ public:
     virtual void add_renderer(std::shared_ptr<BasicGameRenderer> renderer) = 0;
     // The shadow image of a catalogue shadow, loaded once per name; null when missing.
     virtual std::shared_ptr<fw::Image> shadow_image(StrDup shadow_name) = 0;
-    // False while tooltips are held back (an object is being moved).
+
+    // ---- what the purse, the coins and the texts need; the defaults have nothing ----
+    // The cursor in scene coordinates.
+    virtual math::Point2F cursor_scene_pos() const { return {0.f, 0.f}; }
+    // A random point of the HUD's coin area; false when there is no HUD.
+    virtual bool coins_target_point(math::Point2F&) const { return false; }
+    // Adds a purse's or a coin's score to the current player's campaign score.
+    virtual void add_campaign_score(std::int32_t) {}
+    // The control tooltips are laid out on, or null; its free rectangle (what the HUD
+    // leaves) and its whole rectangle; false while an object is being moved.
+    virtual engine::Control* tooltip_parent() const { return nullptr; }
+    virtual math::RectI free_rect() const { return {}; }
+    virtual math::RectI desktop_rect() const { return {}; }
     virtual bool tooltips_enabled() const { return true; }
+    // The desktop's single coins drawer, held weakly; the first coin's purse makes it.
+    std::weak_ptr<BasicGameRenderer>& coins_drawer_slot() { return m_coins_drawer; }
+
+private:
+    std::weak_ptr<BasicGameRenderer> m_coins_drawer;
 };
 
 // Answers with nothing: no Game, no editor, time 0, no drawers, no renderers.

@@ -69,6 +69,8 @@ public:
     void update_shadow(StrDup shadow_name, const logic::ObjBox& shadow_params, float dt);
     void draw_shadow(fw::Graphics& g, const math::Point2F& position);
     const std::shared_ptr<fw::MemoryImage>& shadow_image() const { return m_shadow_image; }
+    // The spot the shadow is drawn with; a disappearing object copies its settings.
+    const engine::AnimationSpot& shadow_spot() const { return m_shadow_spot; }
     // The light-source part is not part of this state yet: nothing to advance.
     void update_parts(const ObjInterface& obj, float dt);
     void clear();

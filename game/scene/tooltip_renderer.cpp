@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <ostream>
 #include <limits>
 
 #include "engine/gui/skin.h"
@@ -18,6 +20,8 @@
 namespace korvo::game::gui {
 
 namespace {
+
+korvo::LogChannel log_tooltip_renderer("Game.TooltipRenderer", korvo::log_kind_error);
 
 int g_living = 0;
 constexpr float instant = std::numeric_limits<float>::infinity();
@@ -75,7 +79,14 @@ TooltipPicture render_tooltip(const logic::GameActionCreateTooltip& request, con
     const std::wstring text = tooltip_text(request);
     if (text.empty())
         return picture;
-    std::shared_ptr<engine::TextTooltip> tooltip = engine::make_text_tooltip(request.skin_path, text);
+    // A skin that cannot make the tooltip (none loaded, a broken node) raises: the
+    // tooltip is then left out, never thrown through the level's action handler.
+    std::shared_ptr<engine::TextTooltip> tooltip;
+    try {
+        tooltip = engine::make_text_tooltip(request.skin_path, text);
+    } catch (const std::exception& e) {
+        log_tooltip_renderer.entry() << "tooltip " << request.skin_path << ": " << e.what() << std::endl;
+    }
     if (!tooltip)
         return picture;
     if (request.shift != math::Vector2F(0, 0))

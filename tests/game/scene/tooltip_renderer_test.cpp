@@ -114,4 +114,16 @@ TEST(TooltipRenderer, TheLogicsHideAfterTheRendererWentDoesNothing)
     EXPECT_EQ(gui::TooltipRenderer::living(), 0);
 }
 
+TEST(TooltipRenderer, OneTheSkinCannotMakeGoesAtOnceInsteadOfThrowing)
+{
+    gui::GameInterfaceDummy desktop;
+    logic::GameActionCreateTooltip request;
+    request.skin_path = "menu/tooltip";
+    request.text = L"No skin loaded";
+    gui::TooltipPicture picture;
+    EXPECT_NO_THROW(picture = gui::render_tooltip(request, {0, 0, 1024, 768}));
+    gui::TooltipRenderer tooltip(desktop, request, picture);
+    EXPECT_TRUE(tooltip.expired());
+}
+
 } // namespace
