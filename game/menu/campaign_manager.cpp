@@ -15,6 +15,8 @@
 #include "game/Core/campaign/results.h"
 #include "game/Core/campaign/session.h"
 #include "game/logic/objects/game_action.h"
+#include "game/flow/minigame_host/minigame_screen.h"
+#include "game/flow/minigame_host/minigame_screen_data.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
@@ -321,9 +323,19 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
                    true);
     }
 
-    void run_mini_game(const core::LevelActionData_MiniGame&)
+    void run_mini_game(const core::LevelActionData_MiniGame& mini_game)
     {
-        soft_check_failed("screen"); // no mini-game screen data is made yet: the action stays current
+        const gui::ScreenPtr screen =
+            creator.create_screen(gui::make_mini_game_screen_data(mini_game.mini_game_type, mini_game.id));
+        auto* host = dynamic_cast<gui::MiniGameScreen*>(screen.get());
+        if (!soft_check(host != nullptr, "screen"))
+            return;
+        host->set_complete_notify(while_alive([](Impl& impl) {
+            impl.skip_level = 0;
+            impl.on_action_done(true);
+        }));
+        host->set_close_notify(while_alive([](Impl& impl) { impl.back_to_campaign(false); }));
+        controller.push_modal(screen);
     }
 
     void run_animation(const core::LevelActionData_animation_a3d& animation)
