@@ -1,12 +1,15 @@
 // The game from its first screen to a level, as a person meets it: the logo ends on a
 // click, the first start asks for the player's name, the menu's Play (Enter) opens the
-// campaign, whose first level loads behind its loading screen with its objects.
+// campaign, whose first level loads behind its loading screen with its objects; a level
+// whose mission completes shows the complete screen, whose continue opens the next level.
 #include "engine/gui_app_fixture.h"
 #include "engine/properties/property_registry.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
+#include "game/flow/level_complete_screen.h"
 #include "game/level/game_screen.h"
+#include "game/logic/tasklist/mission.h"
 #include "game/menu/menu_screens.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
@@ -24,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -99,6 +103,19 @@ struct ScriptedGame : korvo::game::GameApp {
     std::shared_ptr<std::uint64_t> m_clock = std::make_shared<std::uint64_t>(100000);
 };
 
+// The screens on the stack, bottom first, for a failure's message.
+std::string stack_names(const ScriptedGame& app)
+{
+    std::string names;
+    for (const auto& screen : app.game_screen_system()->stack()) {
+        names += typeid(*screen).name();
+        if (auto* level = dynamic_cast<gui::GameScreen*>(screen.get()))
+            names += "(" + level->data().level()->level_name + ")";
+        names += " ";
+    }
+    return names;
+}
+
 class GameRun : public ::testing::Test {
 protected:
     GameRun()
@@ -127,7 +144,7 @@ protected:
     std::uint32_t random_state = korvo::Random::global().state();
 };
 
-TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToTheFirstLevel)
+TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
 {
     auto app = std::make_unique<ScriptedGame>(program.string());
     ASSERT_TRUE(app->Init());
@@ -158,7 +175,27 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToTheFirstLevel)
         << "the first level's screen with its objects";
     for (int i = 0; i < 60; ++i)
         app->step();
-    EXPECT_NE(nullptr, app->top<gui::GameScreen>()) << "the level stays up";
+    auto* first = app->top<gui::GameScreen>();
+    ASSERT_NE(nullptr, first) << "the level stays up";
+    const std::string first_level = first->data().level()->level_name;
+
+    // The mission completes (as when the last wanted object is taken): the complete
+    // screen shows, its continue leaves the level and the campaign opens the next one.
+    first->desktop()->game().mission()->do_complete();
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 200));
+    app->top<gui::LevelCompleteScreen>()->click("continue");
+    ASSERT_TRUE(app->step_until(
+        [&] {
+            auto* level = app->top<gui::GameScreen>();
+            return level && level->data().level()->level_name != first_level && level->desktop() &&
+                   !level->desktop()->game().objs().empty();
+        },
+        2000))
+        << "the campaign's next level after " << first_level << ": " << stack_names(*app);
+    bool results_saved = false;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+        results_saved = results_saved || entry.path().filename() == "results.bin";
+    EXPECT_TRUE(results_saved);
 }
 
 } // namespace
