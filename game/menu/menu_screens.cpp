@@ -14,6 +14,8 @@
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
 #include "game/flow/flow_screens.h"
+#include "game/gui/engine_seams.h"
+#include "game/logic/install.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/level/game_screen.h"
 #include "game/menu/campaign_manager.h"
@@ -231,6 +233,10 @@ void install_menu_screens()
 
 void install_game_screens()
 {
+    // The level logic's generators and modes, and the engine's sound and skin values
+    // behind the logic's seams.
+    logic::install_level_logic();
+    install_engine_seams();
     gui::register_effect_presentation_drawers();
     gui::install_flow_screens();
     gui::register_minigame_screens();

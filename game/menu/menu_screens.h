@@ -90,8 +90,10 @@ private:
 
 // What the program installs: the menu layer's main menu as the session's first screen.
 void install_menu_screens();
-// Every layer's screens and drawers with the shell's factories: the level's screen, the
-// screens around it, the mini-game host, the presentations' drawers and the menu.
+// What the program installs at start-up: the level logic's generators and modes, the
+// engine's seams of the logic, and every layer's screens and drawers with the shell's
+// factories (the level's screen, the screens around it, the mini-game host, the
+// presentations' drawers and the menu).
 void install_game_screens();
 
 } // namespace korvo::game::menu
