@@ -42,32 +42,12 @@ FlowDialogScreen::~FlowDialogScreen() = default;
 
 engine::ImageTextPushButton& FlowDialogScreen::add_button(const std::string& name, std::function<void()> on_click)
 {
-    Button entry{name, std::make_unique<engine::ImageTextPushButton>(&control(), dialog_skin_path() + "/" + name),
-                 std::move(on_click)};
-    engine::ImageTextPushButton& button = *entry.control;
-    const std::size_t index = m_buttons.size();
-    button.set_on_click([this, index] {
-        if (m_buttons[index].on_click)
-            m_buttons[index].on_click();
-    });
-    m_buttons.push_back(std::move(entry));
-    return button;
+    return m_buttons.add(control(), dialog_skin_path(), name, std::move(on_click));
 }
 
-engine::ImageTextPushButton* FlowDialogScreen::button(const std::string& name) const
-{
-    for (const Button& entry : m_buttons)
-        if (entry.name == name)
-            return entry.control.get();
-    return nullptr;
-}
+engine::ImageTextPushButton* FlowDialogScreen::button(const std::string& name) const { return m_buttons.button(name); }
 
-void FlowDialogScreen::click(const std::string& name)
-{
-    for (const Button& entry : m_buttons)
-        if (entry.name == name && entry.control->is_enabled() && entry.on_click)
-            entry.on_click();
-}
+void FlowDialogScreen::click(const std::string& name) { m_buttons.click(name); }
 
 bool FlowDialogScreen::take_answer()
 {

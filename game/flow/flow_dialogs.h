@@ -11,6 +11,7 @@
 // Every button that answers a question answers it once: a second click (or Enter)
 // that arrives before the queued close has been applied does nothing, so a purchase
 // or a packet is never made twice by a quick double click.
+#include "game/flow/named_buttons.h"
 #include "game/shell/game_screens.h"
 
 #include <functional>
@@ -52,12 +53,7 @@ protected:
     bool take_answer();
 
 private:
-    struct Button {
-        std::string name;
-        std::unique_ptr<engine::ImageTextPushButton> control;
-        std::function<void()> on_click;
-    };
-    std::vector<Button> m_buttons;
+    NamedButtons m_buttons;
     bool m_answered = false;
 };
 

@@ -57,12 +57,7 @@ public:
 private:
     std::shared_ptr<engine::StringSpot> column_spot(const std::string& column, const std::wstring& text,
                                                     std::size_t row) const;
-    struct Button {
-        std::string name;
-        std::unique_ptr<engine::ImageTextPushButton> control;
-        std::function<void()> on_click;
-    };
-    std::vector<Button> m_buttons;
+    NamedButtons m_buttons;
     std::vector<std::shared_ptr<engine::StringSpot>> m_spots;
 };
 
