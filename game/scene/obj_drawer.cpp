@@ -131,6 +131,18 @@ void ObjDrawer::cache_presentation(std::shared_ptr<PresentationDrawer> drawer)
 void ObjDrawer::set_presentation(StrDup presentation_id, const math::Point2F& position, const logic::ObjBox& params,
                                  const logic::PresentationStats& stats, float dt, lib::ImagesCache* cache)
 {
+    const math::RectF box_before = bounding_rect();
+    set_presentation_unmeasured(presentation_id, position, params, stats, dt, cache);
+    // The objects map takes an object's box again only when told: the box follows the
+    // drawer (its image may arrive frames after the object, its frames change size).
+    if (!(bounding_rect() == box_before))
+        ++m_bounds_revision;
+}
+
+void ObjDrawer::set_presentation_unmeasured(StrDup presentation_id, const math::Point2F& position,
+                                            const logic::ObjBox& params, const logic::PresentationStats& stats,
+                                            float dt, lib::ImagesCache* cache)
+{
     m_obj_position = position;
     m_obj_position_inited = true;
     std::shared_ptr<PresentationDrawer> drawer;

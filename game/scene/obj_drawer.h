@@ -54,6 +54,8 @@ public:
     void set_presentation(StrDup presentation_id, const math::Point2F& position, const logic::ObjBox& params,
                           const logic::PresentationStats& stats, float dt, lib::ImagesCache* cache);
     void cache_presentation(std::shared_ptr<PresentationDrawer> drawer);
+    // Raised whenever the bounding rectangle changed, so that the objects map takes it again.
+    std::uint64_t bounds_revision() const { return m_bounds_revision; }
     math::Point2F position() const;
     bool obj_position_inited() const { return m_obj_position_inited; }
     std::shared_ptr<PresentationDrawer> presentation_drawer_curr() const { return m_presentation_last.lock(); }
@@ -83,7 +85,12 @@ public:
     GameInterface& desktop() const { return *m_desktop; }
 
 private:
+    void set_presentation_unmeasured(StrDup presentation_id, const math::Point2F& position,
+                                     const logic::ObjBox& params, const logic::PresentationStats& stats, float dt,
+                                     lib::ImagesCache* cache);
+
     GameInterface* m_desktop;
+    std::uint64_t m_bounds_revision = 0;
     std::map<StrDup, std::shared_ptr<PresentationDrawer>> m_presentations_cache;
     std::weak_ptr<PresentationDrawer> m_presentation_last;
     math::Point2F m_obj_position{0, 0};

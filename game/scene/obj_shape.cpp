@@ -19,6 +19,7 @@
 namespace korvo::game::gui {
 
 math::RectF ObjShape::bounding_rect() const { return m_drawer->bounding_rect(); }
+std::uint64_t ObjShape::bounds_revision() const { return m_drawer->bounds_revision(); }
 bool ObjShape::shape_is_inited() const { return m_drawer->shape_is_inited(); }
 bool ObjShape::contains(const math::Point2F& scene_point) const { return m_drawer->contains(scene_point); }
 math::Point2F ObjShape::texel_pos(const math::Point2F& texel) const { return m_drawer->texel_pos(texel); }

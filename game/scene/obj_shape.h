@@ -30,6 +30,7 @@ public:
     explicit ObjShape(ObjDrawer& drawer) : m_drawer(&drawer) {}
 
     math::RectF bounding_rect() const override;
+    std::uint64_t bounds_revision() const override;
     bool hit_test(const math::Point2F& draw_pos) const override { return contains(draw_pos); }
     bool ready() const override { return shape_is_inited(); }
     void reset() override { reset_presentation_last(); }

@@ -9,7 +9,11 @@
 #include "game/level/game_desktop.h"
 #include "game/flow/level_complete_screen.h"
 #include "game/level/game_screen.h"
+#include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/mission.h"
+#include "game/logic/tasklist/task_list.h"
+#include "game/logic/tasklist/task_list_analysis.h"
+#include "choices/level_choices.h"
 #include "game/menu/menu_screens.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
@@ -26,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -178,6 +183,24 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     auto* first = app->top<gui::GameScreen>();
     ASSERT_NE(nullptr, first) << "the level stays up";
     const std::string first_level = first->data().level()->level_name;
+
+    // The level's objects map offers each wanted object where its visible pixels are, as
+    // the player's clicks need it to. (A click there through the window does not take it
+    // yet: the next thing to mend.)
+    korvo::game::logic::Game& game = first->desktop()->game();
+    ASSERT_TRUE(game.task_list()) << "the level has its task list";
+    std::shared_ptr<korvo::game::logic::MaterialObj> wanted;
+    std::optional<korvo::math::Point2F> at;
+    // The task list's panel that puts elements on show comes later: every element counts.
+    for (std::uint32_t index = 0; index < game.task_list()->elements_num() && !wanted; ++index)
+        for (const auto& variant : korvo::game::logic::objs_for_task_element(game, *game.task_list(), index, true))
+            if (!wanted && !variant.empty())
+                // Above the HUD's panel at the bottom of the window.
+                if (auto point = korvo::game::headless::click_point(game, variant.front().first); point && point->y < 480) {
+                    at = point;
+                    wanted = variant.front().first;
+                }
+    EXPECT_TRUE(wanted && at) << "the level shows an object to find where it can be clicked";
 
     // The mission completes (as when the last wanted object is taken): the complete
     // screen shows, its continue leaves the level and the campaign opens the next one.
