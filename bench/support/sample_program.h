@@ -6,6 +6,7 @@
 // paths and settings reset between runs.
 #include "data_access/config.h"
 #include "data_access/user_paths.h"
+#include "tests/support/sample_data_links.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,19 +41,7 @@ inline std::filesystem::path sample_program_folder(const std::string& bench, con
     if (pak) {
         link("main.pak", false);
     } else {
-        // The program writes its property files back at exit: those are copies, so the
-        // build's sample data stays as the tools made it; everything else is linked.
-        fs::remove_all(dir / "data");
-        fs::create_directory(dir / "data");
-        for (const auto& entry : fs::directory_iterator(sample_root / "data")) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("properties", 0) == 0 && entry.path().extension() == ".xml")
-                fs::copy_file(entry.path(), dir / "data" / name);
-            else if (entry.is_directory())
-                fs::create_directory_symlink(entry.path(), dir / "data" / name);
-            else
-                fs::create_symlink(entry.path(), dir / "data" / name);
-        }
+        korvo::test::link_sample_data(sample_root / "data", dir / "data");
     }
     setenv("XDG_DATA_HOME", (base / "home").c_str(), 1);
     return dir;

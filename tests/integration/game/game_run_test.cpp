@@ -23,6 +23,7 @@
 #include "platform/window/window.h"
 #include "support/current_folder.h"
 #include "support/env_var.h"
+#include "support/sample_data_links.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ class GameRun : public ::testing::Test {
 protected:
     GameRun()
     {
-        fs::create_directory_symlink(fs::path(SAMPLE_DATA_ROOT) / "data", program / "data");
+        korvo::test::link_sample_data(fs::path(SAMPLE_DATA_ROOT) / "data", program / "data");
         if (fs::exists(fs::path(SAMPLE_DATA_ROOT) / "fsdata"))
             fs::create_directory_symlink(fs::path(SAMPLE_DATA_ROOT) / "fsdata", program / "fsdata");
         korvo::test::reset_app_globals();
