@@ -18,6 +18,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
+#include "game/level/hud/hud_panels.h"
 #include "game/level/hud/interface.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/obj_shape.h"
@@ -290,8 +291,10 @@ void GameDesktop::update()
         const float dt = m_step_source ? m_step_source() : (screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f);
         if (run_logic && m_game.created()) {
             m_game.update(dt);
-            if (m_interface)
+            if (m_interface) {
                 m_interface->set_hovered(-1);
+                m_interface->task_list_interface().update();
+            }
             update_renderers(dt);
             if (core::Session* s = m_session)
                 if (level_in_play() && m_game.mission() && m_game.mission()->state() == logic::Mission::in_progress &&

@@ -22,6 +22,10 @@ public:
     void on_context_press(const math::Point2<int>& point) {}
     // A new task list was set: the panel follows the game's current one.
     void on_task_list_set();
+    // After each step of the level: the available elements go on show. The panel with
+    // its cells does this as cells free up; without cells every available element shows,
+    // as the level logic's own player has them (only elements on show can be taken).
+    void update();
     void clear() {}
     void reset() { m_shown.reset(); }
     int element_count() const { return 0; }

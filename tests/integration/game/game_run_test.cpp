@@ -185,15 +185,12 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_NE(nullptr, first) << "the level stays up";
     const std::string first_level = first->data().level()->level_name;
 
-    // The level's objects map offers each wanted object where its visible pixels are, as
-    // the player's clicks need it to. (A click there through the window does not take it
-    // yet: the next thing to mend.)
+    // A wanted object on show, clicked through the window on its visible pixels, is taken.
     korvo::game::logic::Game& game = first->desktop()->game();
     ASSERT_TRUE(game.task_list()) << "the level has its task list";
     std::shared_ptr<korvo::game::logic::MaterialObj> wanted;
     std::optional<korvo::math::Point2F> at;
-    // The task list's panel that puts elements on show comes later: every element counts.
-    for (std::uint32_t index = 0; index < game.task_list()->elements_num() && !wanted; ++index)
+    for (std::uint32_t index : korvo::game::headless::shown_elements(*game.task_list()))
         for (const auto& variant : korvo::game::logic::objs_for_task_element(game, *game.task_list(), index, true))
             if (!wanted && !variant.empty())
                 // Above the HUD's panel at the bottom of the window.
@@ -201,7 +198,12 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
                     at = point;
                     wanted = variant.front().first;
                 }
-    EXPECT_TRUE(wanted && at) << "the level shows an object to find where it can be clicked";
+    ASSERT_TRUE(wanted && at) << "the level shows an object to find where it can be clicked";
+    const std::uint32_t left = game.task_list()->num_not_expired_elements();
+    app->click(static_cast<int>(at->x), static_cast<int>(at->y));
+    for (int i = 0; i < 30; ++i)
+        app->step();
+    EXPECT_LT(game.task_list()->num_not_expired_elements(), left) << "clicked at " << at->x << "," << at->y;
 
     // The mission completes (as when the last wanted object is taken): the complete
     // screen shows, its continue leaves the level and the campaign opens the next one.
