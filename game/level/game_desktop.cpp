@@ -19,6 +19,8 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/level/hud/hud_panels.h"
+#include "game/scene/tooltip_renderer.h"
+#include "game/scene/stars/star_effects.h"
 #include "game/level/hud/interface.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/obj_shape.h"
@@ -413,6 +415,35 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
     return {};
 }
 
+void GameDesktop::on_dyn_obj_unlock(const GameAction& action)
+{
+    auto* data = action.data<logic::GameActionDynObjUnlock>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    play_sound("data/sound/game/dyn_obj_unlock");
+    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(data->obj));
+    const std::shared_ptr<fw::MemoryImage> image = renderer ? snapshot_image(renderer->drawer()) : nullptr;
+    if (!image) {
+        // Nothing shows the object: the logic goes on at once rather than wait for stars
+        // that never come.
+        if (data->on_complete)
+            data->on_complete();
+        data->done = true;
+        return;
+    }
+    add_renderer(create_obj_star_effects(*this, *image, scene_pos(renderer->drawer()), data->obj.position(),
+                                         data->on_complete));
+}
+
+void GameDesktop::show_tooltip(const GameAction& action)
+{
+    auto* request = action.data<logic::GameActionCreateTooltip>();
+    if (!soft_check(request != nullptr, "data"))
+        return;
+    const math::RectI box{0, 0, dimensions().x, dimensions().y};
+    add_renderer(std::make_shared<TooltipRenderer>(*this, *request, render_tooltip(*request, box)));
+}
+
 void GameDesktop::on_scene_click()
 {
     send_to_subscribers(GameAction(logic::game_action_select_press));
@@ -474,6 +505,8 @@ void GameDesktop::on_game_action(const GameAction& action)
                 data->sender = std::shared_ptr<logic::GamePacketSender>(std::shared_ptr<void>(), &m_session->packet_sender());
         break;
     case logic::game_action_obj_placed: start_obj_appearance(action); break;
+    case logic::game_action_dyn_obj_unlock: on_dyn_obj_unlock(action); break;
+    case logic::game_action_create_tooltip: show_tooltip(action); break;
     case logic::game_action_start_dialog: start_dialog(action); break;
     case logic::game_action_load_dialog:
         if (auto* data = action.data<logic::GameActionData_LoadDialog>())

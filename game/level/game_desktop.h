@@ -209,6 +209,8 @@ private:
     void add_obj_renderer(const std::weak_ptr<logic::Obj>& obj);
     void renew_obj_renderer(logic::Obj* obj);
     void start_obj_appearance(const logic::GameAction& action);
+    void on_dyn_obj_unlock(const logic::GameAction& action);
+    void show_tooltip(const logic::GameAction& action);
     void on_scene_click();
     void on_take_obj(const logic::GameAction& action);
     void on_bad_click(const logic::GameAction& action);

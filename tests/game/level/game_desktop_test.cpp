@@ -42,7 +42,13 @@ TEST_F(LevelDesktop, AnswersTheActionsThatConcernTheScreen)
     auto kindless = std::make_shared<logic::DynamicObj>();
     auto state_change = std::make_shared<logic::GameActionData_DynObjChangeState>(kindless, logic::DynObjStateData{},
                                                                                   logic::DynObjStateData{});
+    bool unlocked = false;
+    auto unlock = std::make_shared<logic::GameActionDynObjUnlock>(*kindless, [&] { unlocked = true; });
     const ReactionCase cases[] = {
+        {"an unlock without payload", logic::GameAction(logic::game_action_dyn_obj_unlock), {}, "EXPECT: data"},
+        {"an unlock of an object nothing draws", logic::GameAction(logic::game_action_dyn_obj_unlock, unlock),
+         {"data/sound/game/dyn_obj_unlock"}, nullptr},
+        {"a tooltip without its request", logic::GameAction(logic::game_action_create_tooltip), {}, "EXPECT: data"},
         {"a light source changed", logic::GameAction(logic::game_action_light_source_changed),
          {"data/sound/game/light_source_changed"}, nullptr},
         {"a compound object changed", logic::GameAction(logic::game_action_compound_obj_changed),
@@ -80,6 +86,7 @@ TEST_F(LevelDesktop, AnswersTheActionsThatConcernTheScreen)
         else
             EXPECT_EQ(log.text().find("EXPECT: "), std::string::npos) << log.text();
     }
+    EXPECT_TRUE(unlocked && unlock->done) << "an unlock with no stars to show goes on at once";
     EXPECT_TRUE(bad_click->foul_allowed) << "no lesson forbids the foul";
     EXPECT_TRUE(bad_click->reset_on_foul) << "the fouls are not ghosts";
 }
