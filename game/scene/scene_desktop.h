@@ -1,10 +1,11 @@
 #pragma once
-// What the scene's wandering actors (ghosts, the fairy) ask of the level's desktop
-// beyond the drawing services of GameInterface: the level's clock and step, the part of
-// the window the scene shows, the cursor, the HUD's tip button, and the switches a big
-// ghost throws. The level's desktop implements it.
+// What the scene's wandering actors (ghosts, the fairy) and the fouls ask of the level's
+// desktop on top of the drawing services of GameInterface (whose clock, cursor and free
+// rectangle they share): the step, the HUD's tip button, and the switches a big ghost
+// and a foul throw. The level's desktop implements it.
 #include <optional>
 
+#include "game/scene/game_interface.h"
 #include "game/scene/ghosts/ghost.h"
 #include "k/math/rect.h"
 #include "k/math/vector2.h"
@@ -15,12 +16,16 @@ class CursorManager;
 
 namespace korvo::game::gui {
 
-class SceneDesktop : public GhostOwner {
+class SceneDesktop : public GameInterface, public GhostOwner {
 public:
-    // The part of the window the scene shows.
-    virtual math::RectI free_rect() const = 0;
-    // The cursor in scene coordinates.
-    virtual math::Point2I cursor_pos() const = 0;
+    // The one clock of both: the level's play time in seconds.
+    float game_time() const override = 0;
+    // The cursor in scene coordinates, in whole pixels as clicks see it.
+    math::Point2I cursor_pos() const
+    {
+        const math::Point2F p = cursor_scene_pos();
+        return {static_cast<int>(p.x), static_cast<int>(p.y)};
+    }
     // The HUD's tip button, when there is a HUD.
     virtual std::optional<math::RectI> tip_button_rect() const = 0;
     // A big ghost was hit now.

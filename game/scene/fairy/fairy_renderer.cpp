@@ -65,19 +65,19 @@ void play(const char* sound) { engine::play_sound_file(sound, false, false); }
 
 } // namespace
 
-FairyRenderer::FairyRenderer(GameInterface& desktop, SceneDesktop& host)
-    : BasicGameRenderer(desktop, foreground_plane, levels_drawing::fairy), m_host(host),
-      m_mover(host.step_seconds())
+FairyRenderer::FairyRenderer(SceneDesktop& desktop)
+    : BasicGameRenderer(desktop, foreground_plane, levels_drawing::fairy), m_host(desktop),
+      m_mover(desktop.step_seconds())
 {
     (void)cfg_alpha_threshold; // registered with the others; the fairy's catch is by distance
     const float low = cfg_disappear_interval_min.get(), high = cfg_disappear_interval_max.get();
-    m_leave_time = host.game_time() + low + (high - low) * static_cast<float>(korvo::rand()) / static_cast<float>(Random::max);
+    m_leave_time = desktop.game_time() + low + (high - low) * static_cast<float>(korvo::rand()) / static_cast<float>(Random::max);
     const FairyLook look = read_look();
     m_speed_after_click = look.speed_after_click;
     std::shared_ptr<fw::Image> picture = m_images.load_image(picture_path, 0);
     const math::Dimensions2<int> cel = first_cel(picture, look.rows);
     m_mover.set_position(random_offscreen_point(static_cast<float>(cel.x), static_cast<float>(cel.y)));
-    const math::RectI area = host.free_rect();
+    const math::RectI area = desktop.free_rect();
     m_mover.set_area(static_cast<float>(area.left + cel.x / 2), static_cast<float>(area.top + cel.y / 2),
                      static_cast<float>(area.right - cel.x / 2), static_cast<float>(area.bottom - cel.y / 2));
     m_mover.set_speed(look.speed_average, std::max(look.points, 2));

@@ -23,7 +23,7 @@ public:
     // A click closer than this catches the fairy.
     static constexpr int catch_distance = 70;
 
-    FairyRenderer(GameInterface& desktop, SceneDesktop& host);
+    explicit FairyRenderer(SceneDesktop& desktop);
     ~FairyRenderer() override;
 
     bool expired() const override;

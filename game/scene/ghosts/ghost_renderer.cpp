@@ -47,8 +47,8 @@ void play(const char* sound) { engine::play_sound_file(sound, false, false); }
 int GhostRenderer::bar_slide() { return g_bar_slide; }
 void GhostRenderer::reset_bar_slide() { g_bar_slide = bar_slide_start; }
 
-GhostRenderer::GhostRenderer(GameInterface& desktop, SceneDesktop& host, std::shared_ptr<Ghost> ghost)
-    : BasicGameRenderer(desktop, foreground_plane, levels_drawing::ghost), m_host(host), m_ghost(std::move(ghost))
+GhostRenderer::GhostRenderer(SceneDesktop& desktop, std::shared_ptr<Ghost> ghost)
+    : BasicGameRenderer(desktop, foreground_plane, levels_drawing::ghost), m_host(desktop), m_ghost(std::move(ghost))
 {
     const math::RectI area = m_host.free_rect();
     m_ghost->set_image_in_rect(m_images.load_image(picture_path, 0), 0.f, static_cast<float>(area.left),

@@ -21,7 +21,7 @@ public:
     static constexpr const char* bar_background_path = "data/Gui/Images/ghost_life_background";
     static constexpr const char* skin_node = "menu/game/interface/fouls/ghost_big";
 
-    GhostRenderer(GameInterface& desktop, SceneDesktop& host, std::shared_ptr<Ghost> ghost);
+    GhostRenderer(SceneDesktop& desktop, std::shared_ptr<Ghost> ghost);
     ~GhostRenderer() override;
 
     bool expired() const override { return m_ghost->finished(); }

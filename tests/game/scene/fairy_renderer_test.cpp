@@ -8,6 +8,7 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/scene_desktop.h"
+#include "scene_desktop_stub.h"
 #include "scene_test_support.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace {
 namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
 
-struct Desktop : gui::GameInterfaceDummy, gui::SceneDesktop {
+struct Desktop : korvo::test::SceneDesktopStub {
     logic::Game level;
     logic::GamePacketSender sender;
     korvo::math::Point2I cursor{0, 0};
@@ -29,17 +30,9 @@ struct Desktop : gui::GameInterfaceDummy, gui::SceneDesktop {
     logic::Game* game() const override { return const_cast<logic::Game*>(&level); }
     logic::GamePacketSender* packet_sender() const override { return const_cast<logic::GamePacketSender*>(&sender); }
     float game_time() const override { return now; }
-    float step_seconds() const override { return 0.01f; }
-    void send_packet(const logic::GameAction&) override {}
     korvo::math::RectI free_rect() const override { return {0, 0, 1024, 768}; }
-    korvo::math::Point2I cursor_pos() const override { return cursor; }
-    korvo::game::CursorManager* cursor_manager() const override { return nullptr; }
-    void set_mouse_pos(const korvo::math::Point2F&) override {}
+    korvo::math::Point2F cursor_scene_pos() const override { return korvo::math::Point2F(cursor); }
     std::optional<korvo::math::RectI> tip_button_rect() const override { return korvo::math::RectI{900, 700, 940, 740}; }
-    void note_ghost_hit() override {}
-    void add_player_play_time(float) override {}
-    void block_clicks_on_objs() override {}
-    void unblock_clicks_on_objs() override {}
 
     // A left click: the press, then the question whether the level may have it.
     bool click_reaches_level()
@@ -67,7 +60,7 @@ struct FairyFixture : ::testing::Test {
 
 TEST_F(FairyFixture, SeventyPixelsMissAndSixtyNineCatch)
 {
-    auto fairy = std::make_unique<gui::FairyRenderer>(desktop, desktop);
+    auto fairy = std::make_unique<gui::FairyRenderer>(desktop);
     fly(*fairy, 1.f);
     const korvo::math::Point2I at{int(fairy->position().x), int(fairy->position().y)};
     desktop.cursor = {at.x + 70, at.y};
@@ -88,7 +81,7 @@ TEST_F(FairyFixture, SeventyPixelsMissAndSixtyNineCatch)
 TEST_F(FairyFixture, LeftAloneItFliesOffAfterItsTimeAndGivesNothing)
 {
     desktop.level.set_tip_progress(0.25f);
-    auto fairy = std::make_unique<gui::FairyRenderer>(desktop, desktop);
+    auto fairy = std::make_unique<gui::FairyRenderer>(desktop);
     EXPECT_GE(fairy->leave_time(), 20.f);
     EXPECT_LE(fairy->leave_time(), 30.f);
     fly(*fairy, fairy->leave_time() - 0.5f);
@@ -105,7 +98,7 @@ TEST(FairyRenderer, WithoutItsPictureItGoesAtOnce)
 {
     korvo::test::ServedImages none;
     Desktop desktop;
-    gui::FairyRenderer fairy(desktop, desktop);
+    gui::FairyRenderer fairy(desktop);
     EXPECT_TRUE(fairy.expired());
 }
 

@@ -8,6 +8,7 @@
 #include "game/scene/scene_desktop.h"
 #include "imaging/images/memory_image.h"
 #include "k/io/stream.h"
+#include "scene_desktop_stub.h"
 #include "scene_test_support.h"
 #include "skin_files.h"
 #include "support/temp_dir.h"
@@ -21,18 +22,12 @@ namespace {
 namespace gui = korvo::game::gui;
 using korvo::test::SkinFileScope;
 
-struct Desktop : gui::SceneDesktop {
+struct Desktop : korvo::test::SceneDesktopStub {
     float game_time() const override { return now; }
-    float step_seconds() const override { return 0.01f; }
-    void send_packet(const korvo::game::logic::GameAction&) override {}
     korvo::math::RectI free_rect() const override { return area; }
-    korvo::math::Point2I cursor_pos() const override { return cursor; }
-    std::optional<korvo::math::RectI> tip_button_rect() const override { return std::nullopt; }
-    void note_ghost_hit() override {}
-    void add_player_play_time(float) override {}
+    korvo::math::Point2F cursor_scene_pos() const override { return korvo::math::Point2F(cursor); }
     void block_clicks_on_objs() override { ++blocked; }
     void unblock_clicks_on_objs() override { --blocked; }
-    korvo::game::CursorManager* cursor_manager() const override { return nullptr; }
     void set_mouse_pos(const korvo::math::Point2F& p) override { mouse = p; }
 
     float now = 0.f;

@@ -6,6 +6,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/scene/game_interface.h"
 #include "imaging/images/memory_image.h"
+#include "scene_desktop_stub.h"
 #include "scene_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,9 @@ namespace {
 namespace gui = korvo::game::gui;
 using korvo::math::Point2F;
 
-struct Host : gui::SceneDesktop {
+struct Host : korvo::test::SceneDesktopStub {
     float game_time() const override { return now; }
-    float step_seconds() const override { return 0.01f; }
-    void send_packet(const korvo::game::logic::GameAction&) override {}
     korvo::math::RectI free_rect() const override { return {0, 0, 800, 600}; }
-    korvo::math::Point2I cursor_pos() const override { return {0, 0}; }
-    korvo::game::CursorManager* cursor_manager() const override { return nullptr; }
-    void set_mouse_pos(const korvo::math::Point2F&) override {}
-    std::optional<korvo::math::RectI> tip_button_rect() const override { return std::nullopt; }
     void note_ghost_hit() override { ++hits; }
     void add_player_play_time(float dt) override { play_time += dt; }
     void block_clicks_on_objs() override { ++blocked; }
@@ -39,7 +34,6 @@ struct Host : gui::SceneDesktop {
 struct BigGhostFixture : ::testing::Test {
     korvo::test::ServedImages images;
     korvo::test::SeededRandom seed{21};
-    gui::GameInterfaceDummy desktop;
     Host host;
 
     BigGhostFixture()
@@ -69,7 +63,7 @@ struct BigGhostFixture : ::testing::Test {
 
 TEST_F(BigGhostFixture, GrowsFirstAndThenTenHitsKillIt)
 {
-    gui::GhostRenderer renderer(desktop, host, small_ghost());
+    gui::GhostRenderer renderer(host, small_ghost());
     EXPECT_FLOAT_EQ(renderer.ghost().scale(), 0.5f) << "from the HUD picture's size";
     hit(renderer);
     EXPECT_EQ(host.hits, 0) << "a growing ghost ignores clicks";
@@ -91,7 +85,7 @@ TEST_F(BigGhostFixture, GrowsFirstAndThenTenHitsKillIt)
 
 TEST_F(BigGhostFixture, AHitSpeedsItUpForAWhileAndThePlayTimeRunsFasterWhileItLives)
 {
-    gui::GhostRenderer renderer(desktop, host, small_ghost());
+    gui::GhostRenderer renderer(host, small_ghost());
     run(renderer, 0.6f);
     host.play_time = 0.f;
     hit(renderer);
@@ -107,8 +101,8 @@ TEST_F(BigGhostFixture, AHitSpeedsItUpForAWhileAndThePlayTimeRunsFasterWhileItLi
 
 TEST_F(BigGhostFixture, ClicksOnObjectsStayOffUntilTheLastBigGhostGoes)
 {
-    auto first = std::make_unique<gui::GhostRenderer>(desktop, host, small_ghost());
-    auto second = std::make_unique<gui::GhostRenderer>(desktop, host, small_ghost());
+    auto first = std::make_unique<gui::GhostRenderer>(host, small_ghost());
+    auto second = std::make_unique<gui::GhostRenderer>(host, small_ghost());
     EXPECT_EQ(host.blocked, 2);
     first.reset();
     EXPECT_EQ(host.blocked, 1) << "the second ghost still keeps them off";
