@@ -8,6 +8,7 @@
 #include "framework/sound_manager.h"
 #include "k/random.h"
 #include "support/current_folder.h"
+#include "support/random_guard.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,7 @@
 
 namespace {
 
-// Seeds the process's generator for one test and gives its state back.
-struct SeededRandom {
-    explicit SeededRandom(std::uint32_t seed) : state(korvo::Random::global().state())
-    {
-        korvo::Random::global().seed(seed);
-    }
-    ~SeededRandom() { korvo::Random::global().set_state(state); }
-    std::uint32_t state;
-};
+using SeededRandom = korvo::test::RandomStateGuard;
 
 TEST(SoundVariants, OneVariantPlaysAtRandomAndANameWithoutFilesPlaysItsFirst)
 {

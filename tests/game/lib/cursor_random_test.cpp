@@ -6,6 +6,8 @@
 
 #include "lib_test_support.h"
 
+#include "support/random_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -66,11 +68,11 @@ TEST(RandomSample, DistinctDecreasingAndEvenlySpread)
     // The process's generator serves when none is given, seeded it repeats.
     std::vector<int> first, second;
     {
-        lib::test::SeededGlobalRandom seeded(1234);
+        korvo::test::RandomStateGuard seeded(1234);
         first = korvo::game::random_sample(100, 10);
     }
     {
-        lib::test::SeededGlobalRandom seeded(1234);
+        korvo::test::RandomStateGuard seeded(1234);
         second = korvo::game::random_sample(100, 10);
     }
     EXPECT_EQ(first, second);
@@ -104,7 +106,7 @@ TEST(TooltipFit, OneAxis)
 
 TEST(RandomOffscreenPoint, LiesJustOutsideTheScreenOnTheTopRightOrBottomEdge)
 {
-    lib::test::SeededGlobalRandom seed(12);
+    korvo::test::RandomStateGuard seed(12);
     std::set<int> sides;
     for (int i = 0; i < 300; ++i) {
         const korvo::math::Point2F p = korvo::game::random_offscreen_point(40.f, 20.f);

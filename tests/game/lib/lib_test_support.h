@@ -1,8 +1,7 @@
 #pragma once
-// What the game library's tests share: counting logged soft checks, a skin stand-in
-// with the engine skin's value readers, and a guard of the process's generator.
+// What the game library's tests share: counting logged soft checks and a skin stand-in
+// with the engine skin's value readers.
 #include "base/log_capture.h"
-#include "k/random.h"
 
 #include <map>
 #include <stdexcept>
@@ -49,18 +48,6 @@ struct FakeSkin {
             throw std::runtime_error("no value " + node + "/@" + attribute);
         return std::stof(*v);
     }
-};
-
-// Seeds the process's generator for one test and gives its state back.
-class SeededGlobalRandom {
-public:
-    explicit SeededGlobalRandom(std::uint32_t seed) : m_state(Random::global().state()) { Random::global().seed(seed); }
-    ~SeededGlobalRandom() { Random::global().set_state(m_state); }
-    SeededGlobalRandom(const SeededGlobalRandom&) = delete;
-    SeededGlobalRandom& operator=(const SeededGlobalRandom&) = delete;
-
-private:
-    std::uint32_t m_state;
 };
 
 } // namespace korvo::game::lib::test

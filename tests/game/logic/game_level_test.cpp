@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/logic/game/game.h"
+#include "support/random_guard.h"
 #include "game/logic/map/objs_map.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/task_list.h"
@@ -426,17 +427,7 @@ TEST_F(GameLevelTest, ResetForgetsTheLevelButKeepsTheScreensFunctions)
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: m_action_handler")) << log.text();
 }
 
-// Puts the process's generator back as it was, whatever the test drew or seeded.
-class RandomStateGuard {
-public:
-    RandomStateGuard() : m_state(korvo::Random::global().state()) {}
-    ~RandomStateGuard() { korvo::Random::global().set_state(m_state); }
-    RandomStateGuard(const RandomStateGuard&) = delete;
-    RandomStateGuard& operator=(const RandomStateGuard&) = delete;
-
-private:
-    std::uint32_t m_state;
-};
+using korvo::test::RandomStateGuard;
 
 TEST(GameCreation, EachGameSeedsTheGeneratorAfresh)
 {

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "k/random.h"
+#include "support/random_guard.h"
 
 #include "base/log_capture.h"
 #include "framework/graphics.h"
@@ -289,11 +290,7 @@ TEST_F(ObjDrawerTest, ALoopedAnimationWithAPauseRestartsWithinItsInterval)
     blink->play_time = 0.2f;
     blink->animation_looped = true;
     blink->animation_cycles_interval = {2.f, 5.f};
-    struct SeedGuard {
-        std::uint32_t kept = korvo::Random::global().state();
-        ~SeedGuard() { korvo::Random::global().set_state(kept); }
-    } seed;
-    korvo::srand(3);
+    korvo::test::RandomStateGuard seed(3);
     auto step = [&] {
         desktop.time += 0.05f;
         drawer.set_presentation(logic::Name("blink"), {100, 100}, box_for(4, 4, 0, 0), {}, 0.05f, nullptr);

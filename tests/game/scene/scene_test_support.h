@@ -3,7 +3,7 @@
 // process's random sequence put back, however a test ends.
 #include "game/gui/images_cache.h"
 #include "imaging/images/memory_image.h"
-#include "k/random.h"
+#include "support/random_guard.h"
 
 #include <map>
 #include <memory>
@@ -42,15 +42,6 @@ private:
     std::map<std::string, std::shared_ptr<fw::MemoryImage>> m_images;
 };
 
-class SeededRandom {
-public:
-    explicit SeededRandom(std::uint32_t seed) : m_saved(Random::global().state()) { Random::global().seed(seed); }
-    ~SeededRandom() { Random::global().set_state(m_saved); }
-    SeededRandom(const SeededRandom&) = delete;
-    SeededRandom& operator=(const SeededRandom&) = delete;
-
-private:
-    std::uint32_t m_saved;
-};
+using SeededRandom = RandomStateGuard;
 
 } // namespace korvo::test
