@@ -225,6 +225,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     m_new_level = !loaded;
     if (!loaded)
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
+    set_up_scene_effects(loaded);
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
     start_level();
 }
@@ -304,6 +305,7 @@ void GameDesktop::update()
                     if (core::CampaignPlayerPtr player = s->current_player())
                         if (player->campaign_progress())
                             player->campaign_progress()->add_play_time(dt);
+            update_scene_effects(dt);
         }
         if (level_shown && m_game.mission() && m_game.mission()->state() != logic::Mission::in_progress)
             level_end(m_game.mission()->state());
@@ -339,6 +341,7 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
 
 void GameDesktop::on_screen_deactivated()
 {
+    stop_fouls_for_deactivation();
     if (!has_level_info())
         return;
     if (!soft_check(!m_game_paused_for_deactivation, "!game_paused_for_deactivation"))
@@ -447,9 +450,12 @@ void GameDesktop::show_tooltip(const GameAction& action)
 void GameDesktop::on_scene_click()
 {
     send_to_subscribers(GameAction(logic::game_action_select_press));
+    click_ghosts();
     auto allowed = std::make_shared<logic::GameActionData_ClickAllowed>(true);
     send_to_subscribers(GameAction(logic::game_action_click_allowed_query, allowed));
     if (!m_enable_click_on_objs || !allowed->value)
+        return;
+    if (clicks_on_objs_blocked())
         return;
     if (m_hud_hit_test && m_hud_hit_test(m_cursor))
         return;
@@ -491,6 +497,9 @@ void GameDesktop::on_game_action(const GameAction& action)
             m_interface->clear_panels();
         break;
     case logic::game_action_foul: on_foul(); break;
+    case logic::game_action_play_animation: play_animation(action); break;
+    case logic::game_action_bonus_task_success: on_bonus_task_success(action); break;
+    case logic::game_action_bonus_task_fail: on_bonus_task_fail(); break;
     case logic::game_action_load_mini_game:
     case logic::game_action_run_mini_game: run_mini_game(action); break;
     case logic::game_action_take_obj: on_take_obj(action); break;
@@ -529,6 +538,7 @@ void GameDesktop::on_take_obj(const GameAction& action)
     auto* data = action.data<logic::GameActionTakeObj>();
     if (!soft_check(data && data->obj, "data"))
         return;
+    show_take_obj_effects(action);
     play_sound(data->item ? "data/sound/game/take_obj_to_inventory" : "data/sound/game/take_obj", true);
     if (auto shared = m_game.shared_obj(*data->obj))
         if (auto* material = dynamic_cast<logic::MaterialObj*>(shared.get()))
@@ -574,6 +584,7 @@ void GameDesktop::on_foul()
                 m_game.mission()->set_state_3();
         }
     }
+    start_scene_foul(type);
     play_sound("data/sound/game/foul");
 }
 
@@ -684,6 +695,8 @@ public:
     math::Point2<int> cursor_pos() const override { return m_desktop.cursor_pos(); }
     bool game_paused() const override { return m_desktop.game_paused(); }
     bool cursor_visible() const override { return gui::cursor_visible(); }
+    bool ghost_foul_alive() const override { return m_desktop.ghost_foul_alive(); }
+    void draw_after_background(fw::Graphics& g, float dt) override { m_desktop.draw_hud_ghosts(g, dt); }
     bool may_leave_level() const override { return m_desktop.owner_screen_on_top(); }
     bool owner_screen_on_top() const override { return m_desktop.owner_screen_on_top(); }
     void send_packet(const logic::GameAction& action) override { m_desktop.send_packet(action); }
@@ -886,6 +899,7 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
                 break;
             }
     }
+    draw_fouls(graphics);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "game/level/view/pan_zoom.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/renderers.h"
+#include "game/scene/scene_desktop.h"
 #include "game/shell/screen_data.h"
 
 #include <functional>
@@ -37,6 +38,12 @@ namespace korvo::game::gui {
 class GameDesktop;
 class Interface;
 class HudHost;
+// effects
+class FairiesManager;
+class FoulBlot;
+class FoulCursorTakeAway;
+class GhostRenderer;
+class HudGhosts;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -68,7 +75,7 @@ private:
     GameDesktop& m_desktop;
 };
 
-class GameDesktop : public engine::Control, public GameInterface {
+class GameDesktop : public engine::Control, public SceneDesktop {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
@@ -202,6 +209,32 @@ public:
     int level_end_state() const { return m_level_end_state; }
     float cursor_hidden_until() const { return m_cursor_hidden_until; }
 
+    // ---- effects: what the scene's actors and fouls ask (game_desktop_effects.cpp) ----
+    float step_seconds() const override;
+    math::Point2F cursor_scene_pos() const override;
+    bool coins_target_point(math::Point2F& point) const override;
+    void add_campaign_score(std::int32_t score) override;
+    engine::Control* tooltip_parent() const override;
+    math::RectI free_rect() const override;
+    math::RectI desktop_rect() const override;
+    std::optional<math::RectI> tip_button_rect() const override;
+    void note_ghost_hit() override;
+    float last_ghost_hit_time() const { return m_last_ghost_hit_time; }
+    void add_player_play_time(float dt) override;
+    void block_clicks_on_objs() override;
+    void unblock_clicks_on_objs() override;
+    bool clicks_on_objs_blocked() const { return m_obj_click_blocks > 0; }
+    CursorManager* cursor_manager() const override;
+    void set_mouse_pos(const math::Point2F& scene_point) override;
+    // The actors and fouls of the level (made on first use).
+    const FoulBlot& foul_blot();
+    const FoulCursorTakeAway& foul_cursor_take_away();
+    FairiesManager& fairies();
+    const HudGhosts& hud_ghosts();
+    // The big ghosts on the scene, in list order.
+    std::vector<std::shared_ptr<GhostRenderer>> living_ghosts() const;
+    bool ghost_foul_alive() const;
+
 private:
     friend class HudHost;
     friend class SimpleGameCreator;
@@ -229,6 +262,24 @@ private:
     void send_to_subscribers(const logic::GameAction& action) const;
     std::string player_path() const;
     bool level_id_is_safe() const;
+    // ---- effects (game_desktop_effects.cpp) ----
+    struct SceneEffects;
+    SceneEffects& scene_effects();
+    std::int32_t fouls_type() const;
+    void set_up_scene_effects(bool restored);
+    void update_scene_effects(float dt);
+    void stop_fouls_for_deactivation();
+    void draw_fouls(fw::Graphics& graphics);
+    void draw_hud_ghosts(fw::Graphics& graphics, float dt);
+    void click_ghosts();
+    void start_scene_foul(std::int32_t type);
+    void play_animation(const logic::GameAction& action);
+    bool take_flies_to_task_list(const logic::GameActionTakeObj& take);
+    void show_take_obj_effects(const logic::GameAction& action);
+    std::int32_t take_obj_prize(const logic::MaterialObj& obj) const;
+    void send_take_obj_prize(const logic::MaterialObj& obj);
+    void on_bonus_task_success(const logic::GameAction& action);
+    void on_bonus_task_fail();
 
     core::Session* m_session;
     std::shared_ptr<logic::ObjsDataManager> m_objs_data_manager;
@@ -241,6 +292,10 @@ private:
     SoundPlayer m_sound_player;
     HudHitTest m_hud_hit_test;
     mutable lib::ImagesCache m_images_cache;
+    // ---- effects: before the renderers, which tell them when they go ----
+    std::shared_ptr<SceneEffects> m_scene_effects;
+    float m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
+    int m_obj_click_blocks = 0;
     std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers;
     std::vector<std::weak_ptr<BasicGameRenderer>> m_front_list, m_over_hud_list;
     std::unique_ptr<HudHost> m_hud_host;

@@ -462,6 +462,7 @@ void Interface::draw(fw::Graphics& graphics, float dt)
     }
     if (m->background)
         graphics.DrawImage(m->background.get(), float(m->origin.x), float(m->origin.y));
+    m->host.draw_after_background(graphics, dt);
     m->draw_time(graphics, dt);
     m->draw_tip_progress(graphics, dt);
     m->draw_score(graphics);

@@ -80,6 +80,8 @@ public:
     virtual bool game_paused() const = 0;
     // A ghost foul lives on the scene: only the menu button stays usable.
     virtual bool ghost_foul_alive() const { return false; }
+    // Drawn on the panel right after its background (the small ghosts of the fouls).
+    virtual void draw_after_background(fw::Graphics&, float /*dt*/) {}
     // The application's cursor is shown; a hidden cursor disables every button.
     virtual bool cursor_visible() const { return true; }
     // The screen rectangle of the dynamic object opened in a window of its own, and

@@ -56,6 +56,8 @@ std::shared_ptr<fw::Image> skin_image(const char* id)
     return skin ? skin->image_no_throw(id) : nullptr;
 }
 
+} // namespace
+
 std::shared_ptr<SpotRenderer> make_star(const std::shared_ptr<fw::Image>& picture,
                                         const std::shared_ptr<engine::AnimationData>& frames,
                                         const SpotRenderer::Motion& motion, float life, float scale)
@@ -64,8 +66,6 @@ std::shared_ptr<SpotRenderer> make_star(const std::shared_ptr<fw::Image>& pictur
     star->set_scale(scale);
     return star;
 }
-
-} // namespace
 
 // ---- the star list ----
 

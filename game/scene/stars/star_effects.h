@@ -15,10 +15,15 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/renderers.h"
 #include "game/scene/sprites/sprite_batch.h"
+#include "game/scene/stars/spot_renderer.h"
 #include "k/math/vector2.h"
 
 namespace fw {
+class Image;
 class MemoryImage;
+} // namespace fw
+namespace korvo::engine {
+class AnimationData;
 }
 
 namespace korvo::game::gui {
@@ -31,6 +36,11 @@ struct StarEntry {
     std::shared_ptr<SpotRenderer> star;
 };
 using StarEntries = std::list<StarEntry>;
+
+// One additive star that plays its frames once over its life, at the given scale.
+std::shared_ptr<SpotRenderer> make_star(const std::shared_ptr<fw::Image>& picture,
+                                        const std::shared_ptr<engine::AnimationData>& frames,
+                                        const SpotRenderer::Motion& motion, float life, float scale);
 
 class EffectRendererBasic : public BasicGameRenderer {
 public:

@@ -1,0 +1,360 @@
+// The level's desktop as the scene's actors and fouls see it: the step, the cursor, the
+// HUD's tip button and coin area, the switches a big ghost throws and the campaign's
+// score and play time they add to.
+#include "game/level/game_desktop.h"
+
+#include "engine/gui/skin.h"
+#include "framework/app_base.h"
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_progress.h"
+#include "game/Core/campaign/session.h"
+#include "game/gui/cursor_manager.h"
+#include "game/level/hud/interface.h"
+#include "game/lib/point_path_mover.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/scene/effects/animation_renderers.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "game/scene/effects/purse_renderer.h"
+#include "game/scene/effects/take_obj_effects.h"
+#include "game/scene/effects/text_renderers.h"
+#include "game/scene/fairy/fairies_manager.h"
+#include "game/scene/fouls/fouls.h"
+#include "game/scene/ghosts/ghost_renderer.h"
+#include "game/scene/ghosts/hud_ghosts.h"
+#include "game/scene/obj_renderer.h"
+#include "game/shell/game_screen_system.h"
+#include "k/log.h"
+#include "k/random.h"
+
+namespace korvo::game::gui {
+
+using logic::GameAction;
+
+namespace {
+
+core::CampaignProgressBase* current_campaign_progress(core::Session* session)
+{
+    core::CampaignPlayerPtr player = session && session->has_current_profile() ? session->current_player() : nullptr;
+    return player ? dynamic_cast<core::CampaignProgressBase*>(player->campaign_progress().get()) : nullptr;
+}
+
+math::RectI to_rect(const HudRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+} // namespace
+
+float GameDesktop::step_seconds() const
+{
+    if (m_step_source)
+        return m_step_source();
+    return screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f;
+}
+
+math::Point2F GameDesktop::cursor_scene_pos() const { return cursor_pos_f(); }
+
+bool GameDesktop::coins_target_point(math::Point2F& point) const
+{
+    if (!m_interface)
+        return false;
+    const CoinsArea& area = m_interface->coins_area();
+    if (area.empty) {
+        // A HUD whose skin gives no coin area sends the coins to its own corner.
+        const math::Point2<int> origin = m_interface->origin();
+        point = {float(origin.x), float(origin.y)};
+        return true;
+    }
+    lib::PointPathMover mover(step_seconds() > 0.0f ? step_seconds() : 0.01f);
+    mover.set_area(area.a, area.b, area.c, area.d);
+    point = mover.random_point(0.0f, 0.0f);
+    return true;
+}
+
+void GameDesktop::add_campaign_score(std::int32_t score)
+{
+    if (core::CampaignProgressBase* progress = current_campaign_progress(m_session))
+        progress->inc_score(score, core::CampaignProgressBase::score_coin);
+}
+
+engine::Control* GameDesktop::tooltip_parent() const { return const_cast<GameDesktop*>(this); }
+
+math::RectI GameDesktop::desktop_rect() const { return {0, 0, dimensions().x, dimensions().y}; }
+
+math::RectI GameDesktop::free_rect() const
+{
+    // The HUD's panel lies along one side of the desktop; what it leaves is the rest.
+    math::RectI free = desktop_rect();
+    if (!m_interface)
+        return free;
+    const math::RectI panel = to_rect(m_interface->background_rect());
+    if (panel.empty())
+        return free;
+    const bool spans_width = panel.left <= free.left && panel.right >= free.right;
+    const bool spans_height = panel.top <= free.top && panel.bottom >= free.bottom;
+    if (spans_width && panel.bottom >= free.bottom && panel.top > free.top)
+        free.bottom = panel.top;
+    else if (spans_width && panel.top <= free.top && panel.bottom < free.bottom)
+        free.top = panel.bottom;
+    else if (spans_height && panel.right >= free.right && panel.left > free.left)
+        free.right = panel.left;
+    else if (spans_height && panel.left <= free.left && panel.right < free.right)
+        free.left = panel.right;
+    return free;
+}
+
+std::optional<math::RectI> GameDesktop::tip_button_rect() const
+{
+    if (!m_interface || !m_interface->tip_button())
+        return std::nullopt;
+    return to_rect(m_interface->tip_button_rect());
+}
+
+void GameDesktop::note_ghost_hit() { m_last_ghost_hit_time = m_game.play_time(); }
+
+void GameDesktop::add_player_play_time(float dt)
+{
+    if (core::CampaignProgressBase* progress = current_campaign_progress(m_session))
+        progress->add_play_time(dt);
+}
+
+void GameDesktop::block_clicks_on_objs() { ++m_obj_click_blocks; }
+
+void GameDesktop::unblock_clicks_on_objs()
+{
+    // Every block has its unblock; one too many would let a later block pass unnoticed.
+    if (soft_check(m_obj_click_blocks > 0, "obj_click_blocks > 0"))
+        --m_obj_click_blocks;
+}
+
+CursorManager* GameDesktop::cursor_manager() const
+{
+    ScreenSystem* system = screen_system();
+    return system ? &system->cursor_manager() : nullptr;
+}
+
+void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
+{
+    // The level sees the carried-off cursor at once; the system pointer follows when
+    // there is a window to move it in.
+    m_cursor = {static_cast<int>(scene_point.x), static_cast<int>(scene_point.y)};
+    const fw::AppBase* app = fw::AppBase::instance();
+    if (!app || !app->window())
+        return;
+    const math::Point2<int> origin = absolute_position();
+    app->window()->warp_pointer({origin.x + m_cursor.x, origin.y + m_cursor.y});
+}
+
+// ---- the scene's actors and fouls on the level ----
+
+// What the level keeps for its actors and fouls, made with the desktop's level.
+struct GameDesktop::SceneEffects {
+    SceneEffects(GameDesktop& desktop)
+        : fairies(desktop, [&desktop](const std::string& name) { desktop.play_sound(name); }), hud_ghosts(desktop)
+    {
+    }
+    FairiesManager fairies;
+    FoulBlot blot;
+    FoulCursorTakeAway take_away;
+    HudGhosts hud_ghosts;
+};
+
+GameDesktop::SceneEffects& GameDesktop::scene_effects()
+{
+    if (!m_scene_effects)
+        m_scene_effects = std::make_shared<SceneEffects>(*this);
+    return *m_scene_effects;
+}
+
+const FoulBlot& GameDesktop::foul_blot() { return scene_effects().blot; }
+const FoulCursorTakeAway& GameDesktop::foul_cursor_take_away() { return scene_effects().take_away; }
+FairiesManager& GameDesktop::fairies() { return scene_effects().fairies; }
+const HudGhosts& GameDesktop::hud_ghosts() { return scene_effects().hud_ghosts; }
+
+std::int32_t GameDesktop::fouls_type() const { return m_session ? m_session->fouls().type : core::FoulsSettings::empty; }
+
+void GameDesktop::set_up_scene_effects(bool restored)
+{
+    // A new level: the fouls' counts start again, a restored one keeps what it read.
+    SceneEffects& effects = scene_effects();
+    m_obj_click_blocks = 0;
+    effects.blot.init(*this, m_images_cache);
+    if (fouls_type() == core::FoulsSettings::cursor_take_away) {
+        FoulCursorTakeAway::Params params;
+        params.load();
+        effects.take_away.init(*this, params);
+    }
+    if (!restored) {
+        effects.blot.reset_count();
+        effects.take_away.reset_count();
+    }
+}
+
+void GameDesktop::update_scene_effects(float dt)
+{
+    SceneEffects& effects = scene_effects();
+    effects.fairies.update();
+    effects.blot.update(dt);
+    effects.take_away.update(dt);
+}
+
+void GameDesktop::stop_fouls_for_deactivation()
+{
+    SceneEffects& effects = scene_effects();
+    effects.blot.restore_cursor();
+    effects.take_away.stop();
+}
+
+void GameDesktop::draw_fouls(fw::Graphics& graphics) { scene_effects().blot.draw(graphics); }
+
+void GameDesktop::draw_hud_ghosts(fw::Graphics& graphics, float dt)
+{
+    const logic::CampaignProgressData* progress = m_game.created() ? m_creator.campaign_data() : nullptr;
+    if (!soft_check(progress != nullptr, "m_campaign_data"))
+        return;
+    const int ghosts = progress->num_fouls(logic::CampaignProgressData::location_level);
+    scene_effects().hud_ghosts.update_and_draw(graphics, dt, std::max(ghosts, 0), m_game.bad_clicks.error);
+}
+
+std::vector<std::shared_ptr<GhostRenderer>> GameDesktop::living_ghosts() const
+{
+    std::vector<std::shared_ptr<GhostRenderer>> ghosts;
+    for (const auto& renderer : m_renderers)
+        if (auto ghost = std::dynamic_pointer_cast<GhostRenderer>(renderer); ghost && !ghost->expired())
+            ghosts.push_back(std::move(ghost));
+    return ghosts;
+}
+
+bool GameDesktop::ghost_foul_alive() const { return !living_ghosts().empty(); }
+
+void GameDesktop::click_ghosts()
+{
+    // A copy: a hit ghost may add renderers while the click goes round.
+    for (const auto& ghost : living_ghosts())
+        ghost->on_click(cursor_scene_pos());
+}
+
+void GameDesktop::start_scene_foul(std::int32_t type)
+{
+    SceneEffects& effects = scene_effects();
+    switch (type) {
+    case core::FoulsSettings::ghosts: {
+        core::CampaignProgressBase* progress = current_campaign_progress(m_session);
+        if (!soft_check(m_interface && progress && progress->num_fouls(logic::CampaignProgressData::location_level) > 0,
+                        "game_interface && player->campaign_progress().num_fouls(CampaignProgressData::location_level) "
+                        "> 0"))
+            return;
+        std::shared_ptr<Ghost> ghost = effects.hud_ghosts.take_ghost();
+        if (!ghost)
+            return; // the crowd is off or empty (logged): no foul is taken for nothing
+        progress->dec_fouls(logic::CampaignProgressData::location_level, 1);
+        add_renderer(std::make_shared<GhostRenderer>(*this, std::move(ghost)));
+        break;
+    }
+    case core::FoulsSettings::blot: effects.blot.start(); break;
+    case core::FoulsSettings::cursor_take_away: effects.take_away.start(); break;
+    default: break;
+    }
+}
+
+void GameDesktop::play_animation(const GameAction& action)
+{
+    auto* data = action.data<logic::GameActionAnimation>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    add_renderer(std::make_shared<AnimationRenderer>(*this, data->file_name, data->position, data->animation_time));
+}
+
+bool GameDesktop::take_flies_to_task_list(const logic::GameActionTakeObj& take)
+{
+    // The flights to a group element or to a task-list cell are theirs to show: when one
+    // of them answers for the element, the object gets no disappearance here.
+    if (!take.manager)
+        return false;
+    auto group = std::make_shared<GameAction_GetTaskElementGroupRendererItem>(take.manager);
+    send_packet(GameAction(logic::game_action_get_task_element_group_renderer_item, group));
+    if (!group->renderer.expired())
+        return true;
+    auto cell = std::make_shared<GameAction_GetTaskElementInterface>(take.manager);
+    send_packet(GameAction(logic::game_action_get_task_element_interface, cell));
+    return !cell->element_interface.expired();
+}
+
+void GameDesktop::show_take_obj_effects(const GameAction& action)
+{
+    auto* data = action.data<logic::GameActionTakeObj>();
+    if (!data || !data->obj)
+        return;
+    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*data->obj));
+    if (!renderer)
+        return;
+    if (!take_flies_to_task_list(*data))
+        show_take_obj_disappearance(*this, *renderer, data->obj->position());
+    send_take_obj_prize(*data->obj);
+}
+
+std::int32_t GameDesktop::take_obj_prize(const logic::MaterialObj& obj) const
+{
+    core::CampaignBase* campaign = m_session ? m_session->campaign() : nullptr;
+    if (!campaign)
+        return 0;
+    const auto& groups = campaign->score_groups();
+    const std::int32_t group = obj.creation_data().number;
+    if (group < 0 || static_cast<std::size_t>(group) >= groups.size())
+        return 0;
+    const auto [low, high] = groups[static_cast<std::size_t>(group)];
+    // The top of the range never comes out: low + rand() % (high - low).
+    if (high <= low)
+        return low;
+    return low + korvo::rand() % (high - low);
+}
+
+void GameDesktop::send_take_obj_prize(const logic::MaterialObj& obj)
+{
+    const std::int32_t prize = take_obj_prize(obj);
+    if (prize <= 0)
+        return;
+    auto data = std::make_shared<logic::GameActionData_TakeObjScorePrize>(prize);
+    send_to_subscribers(GameAction(logic::game_action_take_obj_score_prize, data));
+    if (data->show && PurseRenderer::enabled())
+        add_renderer(std::make_shared<PurseRenderer>(*this, prize));
+}
+
+namespace {
+
+math::Point2I centre_of(const HudRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+} // namespace
+
+void GameDesktop::on_bonus_task_success(const GameAction& action)
+{
+    if (!soft_check(m_interface != nullptr, "game_interface"))
+        return;
+    auto* data = action.data<logic::GameActionData_BonusTaskComplete>();
+    const std::int32_t prize = data ? data->amount : 0;
+    if (core::CampaignProgressBase* progress = current_campaign_progress(m_session))
+        progress->inc_score(prize, core::CampaignProgressBase::score_taken_obj);
+    add_renderer(create_pop_up_score(*this, prize, centre_of(m_interface->bonus_task_rect())));
+    play_sound("data/sound/game/BonusTask/success");
+}
+
+void GameDesktop::on_bonus_task_fail()
+{
+    if (!soft_check(m_interface != nullptr, "game_interface"))
+        return;
+    const char* key = "menu/game/interface/BonusTask/fail";
+    const engine::Skin* skin = engine::skin();
+    const engine::Skin* common = engine::common_skin();
+    const std::wstring text = skin ? skin->text(key) : std::wstring();
+    std::shared_ptr<fw::Font> font = common ? common->font_no_throw(key) : nullptr;
+    const char* colour_node = "menu/game/text_colors/bonus_task_fail";
+    fw::Color colour = fw::Color::White;
+    if (soft_check(common && common->value_exist(colour_node, "color"),
+                   "common_skin().value_exist(\"menu/game/text_colors/bonus_task_fail\", \"color\")"))
+        colour = common->color(colour_node);
+    const math::Point2I centre = centre_of(m_interface->bonus_task_rect());
+    add_renderer(std::make_shared<TextRenderer>(*this, foreground_plane, std::vector<std::wstring>{text},
+                                                math::Point2F(centre), std::move(font), colour));
+    play_sound("data/sound/game/BonusTask/fail");
+}
+
+} // namespace korvo::game::gui
