@@ -705,7 +705,20 @@ void GameDesktop::leave_level()
         if (m_interface)
             pictures.hud = m_interface->render_to_image();
         pictures.level_name = m_level_info.level_name;
-        auto screen = std::make_shared<ScalingGameScreen>(std::move(pictures), m_leave_level_notify);
+        // When nothing follows the level at once (the player picks the next one on the
+        // map), the closing picture makes way for the screen below it by itself.
+        auto self = std::make_shared<std::weak_ptr<ScalingGameScreen>>();
+        auto after_picture = [leave = m_leave_level_notify, self] {
+            if (leave)
+                leave();
+            engine::App* app = engine::app();
+            screens::ScreenSystem* system = app ? app->screen_system() : nullptr;
+            const std::shared_ptr<ScalingGameScreen> picture = self->lock();
+            if (system && system->changes_empty() && picture && picture->is_top())
+                request_pop();
+        };
+        auto screen = std::make_shared<ScalingGameScreen>(std::move(pictures), after_picture);
+        *self = screen;
         request_pop();
         request_push(screen);
         return;
