@@ -22,6 +22,7 @@
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/stars/star_effects.h"
 #include "game/level/hud/interface.h"
+#include "game/level/view/ambient_sounds.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/obj_shape.h"
 #include "framework/graphics.h"
@@ -43,11 +44,6 @@ namespace ev = engine::events;
 namespace {
 
 LogChannel log_desktop("game.desktop", log_kind_info);
-
-// The developer keys: F2 saves the level as it stands, F3 reads the saved game back.
-engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
-constexpr int key_f2 = 113;
-constexpr int key_f3 = 114;
 
 bool cursor_visible()
 {
@@ -140,6 +136,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     make_hud();
     if (parent)
         m_pan_zoom = std::make_unique<PanZoomControl>(this);
+    make_view_parts();
 }
 
 ViewRect GameDesktop::view() const
@@ -256,11 +253,23 @@ void GameDesktop::start_level()
         log_desktop.entry() << "the level " << m_level_info.folder_path << " cannot be played" << std::endl;
         return;
     }
+    start_view_parts();
+    set_enabled(true);
+    if (!has_level_info() && m_interface)
+        for (engine::Control* control : m_interface->controls())
+            control->set_visible(false);
+    update_renderers(0.0f);
+    if (has_level_info())
+        play_sound("data/sound/game/start_level");
+    ambient_sounds()->load(m_game.level_marking().ambient_sounds(), has_level_info());
     m_level_started = true;
     m_level_start_time = m_game.play_time();
-    play_sound("data/sound/game/level_start");
-    send_packet(GameAction(logic::game_action_level_action_started));
     send_start_dialog_when_due();
+    // The campaign runs the level's actions once it hears which level started.
+    if (!m_level_info.action_id.level_id().empty())
+        send_to_subscribers(GameAction(logic::game_action_level_action_started,
+                                       std::make_shared<logic::GameActionData_Value<core::LevelActionID>>(
+                                           m_level_info.action_id)));
 }
 
 void GameDesktop::set_screen_ready()
@@ -289,7 +298,7 @@ bool GameDesktop::owner_screen_on_top() const { return is_on_top_screen(); }
 void GameDesktop::update()
 {
     if (is_enabled()) {
-        const bool run_logic = !m_game.paused() && owner_screen_on_top();
+        const bool run_logic = !m_game.paused() && owner_screen_on_top() && !complete_effect_playing();
         const bool level_shown = has_level_info() && owner_screen_on_top();
         const float dt = m_step_source ? m_step_source() : (screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f);
         if (run_logic && m_game.created()) {
@@ -307,6 +316,7 @@ void GameDesktop::update()
                             player->campaign_progress()->add_play_time(dt);
             update_scene_effects(dt);
         }
+        update_view(run_logic && m_game.created(), dt);
         if (level_shown && m_game.mission() && m_game.mission()->state() != logic::Mission::in_progress)
             level_end(m_game.mission()->state());
     }
@@ -319,16 +329,13 @@ void GameDesktop::update()
 
 void GameDesktop::level_end(int state)
 {
-    if (m_level_end_state == state)
-        return;
     m_level_end_state = state;
-    if (state == logic::Mission::complete) {
-        if (m_level_complete_notify)
-            m_level_complete_notify();
-    } else if (state == logic::Mission::failed) {
-        if (m_mission_failed_notify)
-            m_mission_failed_notify();
-    }
+    if (state == logic::Mission::complete)
+        level_end_complete();
+    else if (state == logic::Mission::failed)
+        level_end_failed();
+    else
+        soft_check_failed(state == logic::Mission::undefined ? "Mission::undefined" : "Mission::in_progress");
 }
 
 void GameDesktop::on_draw(fw::Graphics& graphics)
@@ -336,6 +343,8 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
     if (!is_enabled())
         return;
     draw_scene(graphics, true);
+    if (cursor_visible())
+        draw_mirror_cursor(graphics);
     m_last_draw_time = m_game.play_time();
 }
 
@@ -376,19 +385,8 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
         const math::Point2<int> origin = absolute_position();
         m_cursor = {cursor->position().x - origin.x, cursor->position().y - origin.y};
     }
-    if (const auto* key = dynamic_cast<const engine::KeyPressEvent*>(&event)) {
-        if (!cfg_cheating.get() || event.is_consumed())
-            return {};
-        if (key->key() == key_f2) {
-            save_level_state();
-            return engine::EventResult(true);
-        }
-        if (key->key() == key_f3) {
-            load_saved_level();
-            return engine::EventResult(true);
-        }
-        return {};
-    }
+    if (dynamic_cast<const engine::KeyboardEvent*>(&event))
+        return engine::EventResult(on_view_key(event));
     const bool paused = m_game.paused();
     const bool editor = m_game.mode() == logic::Game::editor;
     if (dynamic_cast<const engine::PositionEvent*>(&event))
@@ -692,7 +690,8 @@ public:
                    ? player->campaign_progress()->level_score(StrDup(m_desktop.level_id().c_str()))
                    : 0;
     }
-    math::Point2<int> cursor_pos() const override { return m_desktop.cursor_pos(); }
+    // The HUD lies over the scene unzoomed: it sees the mouse in screen coordinates.
+    math::Point2<int> cursor_pos() const override { return m_desktop.mouse_pos(); }
     bool game_paused() const override { return m_desktop.game_paused(); }
     bool cursor_visible() const override { return gui::cursor_visible(); }
     bool ghost_foul_alive() const override { return m_desktop.ghost_foul_alive(); }
@@ -700,14 +699,8 @@ public:
     bool may_leave_level() const override { return m_desktop.owner_screen_on_top(); }
     bool owner_screen_on_top() const override { return m_desktop.owner_screen_on_top(); }
     void send_packet(const logic::GameAction& action) override { m_desktop.send_packet(action); }
-    void show_tip_on_objs(const logic::TipActions& objs) override
-    {
-        for (const auto& [obj, action] : objs)
-            if (obj)
-                if (auto renderer = std::dynamic_pointer_cast<ObjRenderer>(m_desktop.find_renderer(*obj)))
-                    renderer->start_tip();
-        m_desktop.play_sound("data/sound/game/tip");
-    }
+    void show_tip_on_objs(const logic::TipActions& objs) override { m_desktop.show_tip_on_objs(objs); }
+    void show_tip_not_available() override { m_desktop.show_tip_not_available(); }
     void save_if_in_progress() override { m_desktop.save_if_in_progress(); }
     void confirm_restart() override
     {

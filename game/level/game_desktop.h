@@ -33,6 +33,10 @@ namespace fw {
 class MemoryImage;
 }
 
+namespace korvo::engine::a3d {
+class Animation;
+}
+
 namespace korvo::game::gui {
 
 class GameDesktop;
@@ -44,6 +48,8 @@ class FoulBlot;
 class FoulCursorTakeAway;
 class GhostRenderer;
 class HudGhosts;
+class AmbientSounds;
+class ChangeLocationManager;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -133,7 +139,7 @@ public:
     ObjDrawer* obj_drawer(StrDup obj_name) const override;
     DarkeningAdder darkening_adder() const override { return {}; }
     LightSourceImage light_source_image() const override { return {}; }
-    float cursor_speed() const override { return 0.0f; }
+    float cursor_speed() const override;
     float level_marking_value() const override;
     logic::Game* game() const override { return const_cast<logic::Game*>(&m_game); }
     lib::ImagesCache* images_cache() const override { return &m_images_cache; }
@@ -168,8 +174,12 @@ public:
     // ---- input ----
     engine::EventResult on_pre_event(const engine::events::Event& event) override;
     engine::EventResult on_event(const engine::events::Event& event) override;
-    math::Point2<int> cursor_pos() const { return m_cursor; }
-    math::Point2F cursor_pos_f() const { return {float(m_cursor.x), float(m_cursor.y)}; }
+    // The cursor in scene coordinates: the mouse through the pan-and-zoom view, whole
+    // pixels rounded half away from zero, or as floats.
+    math::Point2<int> cursor_pos() const;
+    math::Point2F cursor_pos_f() const;
+    // The mouse in the desktop's own (screen) coordinates, as the HUD sees it.
+    math::Point2<int> mouse_pos() const { return m_cursor; }
     // The hit shape of a level object; an object that nobody can draw has an empty shape.
     std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
 
@@ -234,8 +244,67 @@ public:
     // The big ghosts on the scene, in list order.
     std::vector<std::shared_ptr<GhostRenderer>> living_ghosts() const;
     bool ghost_foul_alive() const;
+    // ---- view: cursor, scrolling, keys, tips, ambient sounds, the level's end ----
+    struct ViewParts;
+    struct ViewPartsDeleter {
+        void operator()(ViewParts* parts) const;
+    };
+    // The one material object under the cursor, or none.
+    std::shared_ptr<logic::MaterialObj> obj_under_cursor() const;
+    // The tip's answer: its objects highlighted, the tip sound, the view scrolled so that
+    // the middle of the targets comes to the middle of the screen.
+    void show_tip_on_objs(const logic::TipActions& objs);
+    // A tooltip at the cursor saying that no tip can be given now.
+    void show_tip_not_available();
+    // The hover hint shown now (candle or match), or null.
+    engine::Control* hover_hint() const;
+    // Whether the completed level may end now: every subscriber of the question may say no.
+    bool level_may_complete();
+    // The developer's complete key: from now on the level ends without asking.
+    void set_complete_allowed() { m_complete_allowed = true; }
+    // Leaves the level: the closing picture when the skin has one, else straight out.
+    void leave_level();
+    // The scene as drawn without the HUD, in a picture of the desktop's size.
+    std::shared_ptr<fw::MemoryImage> snapshot();
+    // The rows of the complete screen, the score before them and the result's place.
+    struct CompleteRow {
+        std::string text_key;
+        std::int32_t value = 0;
+    };
+    const std::vector<CompleteRow>& complete_rows() const;
+    std::int32_t score_before_complete() const;
+    std::int32_t result_place() const;
+    bool complete_screen_shown() const;
+    // Where the level-complete effect comes from (tests): null when there is none.
+    using CompleteEffectLoader = std::function<std::shared_ptr<engine::a3d::Animation>()>;
+    void set_complete_effect_loader(CompleteEffectLoader loader);
+    bool complete_effect_playing() const;
+    // The arrow keys held now (the scrolling reads them every frame).
+    bool scroll_left_key() const;
+    bool scroll_right_key() const;
+    // Scrolls the scene by the distance over the next frames (the tip asks for it).
+    void scroll_by(float distance);
+    // The mouse position source (tests; the framework's last mouse by default).
+    void set_mouse_source(std::function<math::Point2<int>()> source);
+    // The level's ambient sounds and the campaign-map neighbours of the location changes.
+    AmbientSounds* ambient_sounds() const;
+    ChangeLocationManager* location_changes() const;
 
 private:
+    void make_view_parts();
+    void start_view_parts();
+    void update_view(bool run_logic, float dt);
+    bool on_view_key(const engine::events::Event& event);
+    void update_hover_tip();
+    void update_cursor(bool active);
+    void restore_cursor();
+    void update_mouse_from_source();
+    void level_end_complete();
+    void level_end_failed();
+    void record_level_complete();
+    void show_complete_screen();
+    void draw_upper(fw::Graphics& graphics);
+    void draw_mirror_cursor(fw::Graphics& graphics);
     friend class HudHost;
     friend class SimpleGameCreator;
     void on_game_action(const logic::GameAction& action);
@@ -319,6 +388,9 @@ private:
     int m_level_end_state = 0;
     float m_last_dialog_time = -std::numeric_limits<float>::infinity();
     float m_last_draw_time = -std::numeric_limits<float>::infinity();
+    // ---- view ----
+    std::unique_ptr<ViewParts, ViewPartsDeleter> m_view;
+    bool m_complete_allowed = false;
 };
 
 } // namespace korvo::game::gui

@@ -2,6 +2,7 @@
 // HUD's tip button and coin area, the switches a big ghost throws and the campaign's
 // score and play time they add to.
 #include "game/level/game_desktop.h"
+#include "game/level/view/cursor_scroll.h"
 
 #include "engine/gui/skin.h"
 #include "framework/app_base.h"
@@ -135,8 +136,8 @@ CursorManager* GameDesktop::cursor_manager() const
 void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
 {
     // The level sees the carried-off cursor at once; the system pointer follows when
-    // there is a window to move it in.
-    m_cursor = {static_cast<int>(scene_point.x), static_cast<int>(scene_point.y)};
+    // there is a window to move it in. The desktop keeps its cursor where it shows.
+    m_cursor = screen_pixel({scene_point.x, scene_point.y}, view());
     const fw::AppBase* app = fw::AppBase::instance();
     if (!app || !app->window())
         return;

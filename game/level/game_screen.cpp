@@ -4,12 +4,7 @@
 #include "engine/gui/screen_control.h"
 #include "engine/gui/screen_system.h"
 #include "engine/sound.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/campaign_progress.h"
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/results.h"
 #include "game/Core/campaign/session.h"
-#include "game/flow/level_complete_screen.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/interface.h"
 #include "game/logic/level/level_marking_data.h"
@@ -91,56 +86,11 @@ void GameScreen::on_resources_ready()
     m_desktop->set_mission_failed_notify([this] { on_mission_failed(); });
     if (m_data.level()->level_name.empty())
         set_playlist({}, false);
-    m_desktop->set_level_complete_notify([this] { on_level_complete(); });
+    m_desktop->set_level_complete_notify(m_data.level_complete_notify());
     m_desktop->set_leave_level_notify(m_data.leave_notify());
     m_desktop->set_back_to_campaign_notify(m_data.back_to_campaign_notify());
     m_desktop->set_level(m_data);
     screens_of_desktops()[m_desktop.get()] = this;
-}
-
-void GameScreen::record_result()
-{
-    core::Session* session = game_session();
-    const core::ProfilePtr profile = session ? session->current_profile() : nullptr;
-    if (!session || !profile || !m_desktop)
-        return;
-    const StrDup level_id = m_data.level()->action_id.level_id().empty() ? StrDup(m_data.level()->level_name)
-                                                                          : m_data.level()->action_id.level_id();
-    const std::int32_t points = m_desktop->game().points();
-    if (const core::CampaignPlayerPtr player = session->current_player())
-        if (core::CampaignProgressBase* progress = player->campaign_progress().get())
-            progress->level_info(level_id).score = points;
-    session->results_manager().add(std::make_shared<core::ScoreLevelResult>(StrDup(profile->name()), level_id, points));
-    session->results_manager().save();
-    session->profiles().save();
-}
-
-void GameScreen::on_level_complete()
-{
-    if (m_complete_shown)
-        return;
-    m_complete_shown = true;
-    record_result();
-    if (const auto& notify = m_data.level_complete_notify())
-        notify();
-    const StrDup level_id = m_data.level()->action_id.level_id();
-    auto complete = std::make_shared<LevelCompleteScreen>(level_id, [this] { leave_after_complete(); });
-    if (m_desktop)
-        complete->set_level_score(m_desktop->game().points());
-    request_modal(complete);
-}
-
-void GameScreen::leave_after_complete()
-{
-    if (m_left)
-        return;
-    m_left = true;
-    // The complete screen and the level's screen go first, then whatever comes next
-    // is asked for.
-    request_pop();
-    request_pop();
-    if (const auto& leave = m_data.leave_notify())
-        leave();
 }
 
 void GameScreen::on_ready_for_dialog()

@@ -28,9 +28,6 @@ public:
     void show_pause();
     void show_break();
     void on_mission_failed();
-    // The mission is complete: the result is recorded and the level-complete screen
-    // shows; its continue leaves the level.
-    void on_level_complete();
     // The buttons of the break and mission-failed screens (NamedScreenButton ids).
     void on_break_button(int button);
     void on_mission_failed_button(int button);
@@ -44,8 +41,6 @@ protected:
 
 private:
     void request_modal(const std::shared_ptr<screens::Screen>& screen);
-    void record_result();
-    void leave_after_complete();
     void request_pop();
     void update_music();
     void update_focus();
@@ -55,8 +50,6 @@ private:
     bool m_had_focus = true;
     bool m_resume_on_activate = false;
     bool m_ready_for_dialog_told = false;
-    bool m_complete_shown = false;
-    bool m_left = false;
 };
 
 // The game screen that hosts the desktop, or null.

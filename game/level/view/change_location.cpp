@@ -12,6 +12,24 @@ namespace korvo::game::gui {
 
 namespace {
 
+std::optional<CampaignMapAccess>& registered_campaign_map()
+{
+    static std::optional<CampaignMapAccess> access;
+    return access;
+}
+
+} // namespace
+
+void set_campaign_map_access(std::optional<CampaignMapAccess> access) { registered_campaign_map() = std::move(access); }
+
+const CampaignMapAccess* campaign_map_access()
+{
+    const std::optional<CampaignMapAccess>& access = registered_campaign_map();
+    return access ? &*access : nullptr;
+}
+
+namespace {
+
 const engine::Skin* common() { return engine::common_skin(); }
 
 // The arrows of the cursor kinds "change_location_left", "_right" and "_down".

@@ -12,10 +12,25 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace korvo::game::gui {
+
+// What the campaign map offers the level's location changes. The map lives in a layer
+// above the level, so the map registers this while it exists and clears it when it goes.
+struct CampaignMapAccess {
+    // The level ids of the map's buttons, in their order.
+    std::function<std::vector<std::string>()> level_buttons;
+    std::function<std::wstring(const std::string& level_id)> level_tooltip_text;
+    // Leaves for that level (the level was saved just before).
+    std::function<void(const std::string& level_id)> go_to_level;
+};
+// None clears it.
+void set_campaign_map_access(std::optional<CampaignMapAccess> access);
+// Null while no campaign map exists.
+const CampaignMapAccess* campaign_map_access();
 
 class ChangeLocationManager {
 public:

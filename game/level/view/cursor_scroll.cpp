@@ -18,6 +18,11 @@ math::Point2<int> scene_pixel(const math::Point2<int>& screen, const ViewRect& v
     return {int(std::lround(p.x)), int(std::lround(p.y))};
 }
 
+math::Point2<int> screen_pixel(const math::Point2<float>& scene, const ViewRect& view)
+{
+    return {int(std::lround(scene.x * view.w + view.x)), int(std::lround(scene.y * view.h + view.y))};
+}
+
 void CursorSpeed::update(const math::Point2<int>& cursor, float dt)
 {
     const float dx = float(cursor.x - m_last.x);

@@ -15,6 +15,8 @@ namespace korvo::game::gui {
 math::Point2<float> scene_point(const math::Point2<int>& screen, const ViewRect& view);
 // The same point in whole pixels, each coordinate rounded half away from zero.
 math::Point2<int> scene_pixel(const math::Point2<int>& screen, const ViewRect& view);
+// The inverse: where a scene point shows on the desktop, in whole pixels.
+math::Point2<int> screen_pixel(const math::Point2<float>& scene, const ViewRect& view);
 
 // A weighted mean of the cursor's speed in scene pixels per second, in which each
 // frame's measurement weighs its duration and the mean so far weighs 1.

@@ -1,0 +1,743 @@
+// The level's view and its course from start to end: the cursor through pan and zoom,
+// its speed, the camera's scrolling, the cursor's shape, the mirror cursor, the top
+// list of renderers above the HUD, the ambient sounds, the location changes, the keys,
+// tips and hover hints, and what happens when the mission is over.
+#include "game/level/game_desktop.h"
+
+#include "engine/a3d/animation_render.h"
+#include "data_access/config.h"
+#include "engine/app.h"
+#include "engine/gui/engine_screen_system.h"
+#include "engine/gui/events.h"
+#include "engine/gui/screen_snapshot.h"
+#include "engine/gui/skin.h"
+#include "engine/gui/text_button.h"
+#include "engine/gui/tooltip.h"
+#include "framework/graphics.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_progress.h"
+#include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/results.h"
+#include "game/Core/campaign/session.h"
+#include "game/flow/level_complete_screen.h"
+#include "game/flow/scaling_game_screen.h"
+#include "game/gui/cursor_manager.h"
+#include "game/gui/tooltips.h"
+#include "game/level/hud/interface.h"
+#include "game/level/view/ambient_sounds.h"
+#include "game/level/view/change_location.h"
+#include "game/level/view/cursor_scroll.h"
+#include "game/level/view/mirror_cursor.h"
+#include "game/lib/cursor_type.h"
+#include "game/logic/data/light_source_data.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/level/necessary_objects.h"
+#include "game/logic/map/objs_map.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/objects/tooltips.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/scene/obj_renderer.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/session_controller.h"
+#include "imaging/images/memory_image.h"
+#include "k/log.h"
+#include "platform/os/message_box.h"
+#include "platform/window/keys.h"
+
+#include <cmath>
+#include <limits>
+
+namespace korvo::game::gui {
+
+namespace ev = engine::events;
+namespace vk = platform::os::vk;
+using logic::GameAction;
+
+namespace {
+
+LogChannel log_view("game.desktop.view", log_kind_info);
+
+engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
+engine::ConfigValueReadOnly<float> cfg_error_for_foul("bad_clicks/@error_for_foul", 5.0f);
+
+constexpr const char* complete_effect_path = "data/gui/game/LevelCompleteEffect/animation.a3d";
+constexpr const char* row_level_complete = "menu/LevelCompleteScreen/table_bonuses/level_complete";
+constexpr const char* row_good_clicks = "menu/LevelCompleteScreen/table_bonuses/BonusGoodClicks";
+constexpr const char* row_without_tips = "menu/LevelCompleteScreen/table_bonuses/BonusWithoutTips";
+constexpr int key_c = vk::letter_a + ('C' - 'A');
+constexpr int key_r = vk::letter_a + ('R' - 'A');
+constexpr int key_s = vk::letter_a + ('S' - 'A');
+constexpr int key_f2 = vk::f1 + 1;
+constexpr int key_f3 = vk::f1 + 2;
+
+CursorManager* cursors()
+{
+    ScreenSystem* system = screen_system();
+    return system ? &system->cursor_manager() : nullptr;
+}
+
+// Screen changes go through the session controller when the game has one; a level shown
+// on its own (tools, tests) queues them on the application's screen system.
+void request_modal(const std::shared_ptr<screens::Screen>& screen)
+{
+    if (session_controller())
+        push_modal_screen(screen);
+    else if (engine::App* app = engine::app(); app && app->screen_system())
+        app->screen_system()->push_modal(screen);
+}
+
+void request_push(const std::shared_ptr<screens::Screen>& screen)
+{
+    if (session_controller())
+        push_screen(screen);
+    else if (engine::App* app = engine::app(); app && app->screen_system())
+        app->screen_system()->push(screen);
+}
+
+void request_pop()
+{
+    if (session_controller())
+        pop_screen();
+    else if (engine::App* app = engine::app(); app && app->screen_system())
+        app->screen_system()->pop_top();
+}
+
+std::wstring language_text(const std::string& key)
+{
+    const engine::Skin* skin = engine::skin();
+    return skin ? skin->text(key) : std::wstring(key.begin(), key.end());
+}
+
+core::CampaignPlayerPtr current_player(core::Session* session)
+{
+    return session && session->has_current_profile() ? session->current_player() : nullptr;
+}
+
+} // namespace
+
+struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host {
+    explicit ViewParts(GameDesktop& owner)
+        : desktop(owner), scroll(CameraScroll::configured(), [this](float dx) { desktop.m_game.move_planes(dx); }),
+          ambient(AmbientSounds::engine_services([this] { return desktop.game_time(); }))
+    {
+    }
+
+    // ---- what the mirror cursor reads ----
+    int play_mode() const override { return desktop.m_game.play_mode(); }
+    const logic::WindowBoxes& picture_boxes() const override { return desktop.m_game.windows(); }
+    bool editor() const override { return desktop.m_game.mode() == logic::Game::editor; }
+    bool clicks_reach_objs() const override { return desktop.m_enable_click_on_objs; }
+    bool screen_on_top() const override { return desktop.owner_screen_on_top(); }
+    math::Point2<float> cursor() const override { return desktop.cursor_pos_f(); }
+    void draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at) override
+    {
+        if (CursorManager* manager = cursors())
+            manager->draw_cursor(graphics, at);
+    }
+
+    // ---- what the location changes read ----
+    std::array<int, 4> free_rect() const override
+    {
+        const ScrollArea area = desktop_area();
+        return {area.left, area.top, area.right, area.bottom};
+    }
+    math::Point2<int> cursor_pos() const override { return desktop.cursor_pos(); }
+    std::string level_id() const override { return desktop.level_id(); }
+    bool campaign_screen_exists() const override { return campaign_map_access() != nullptr; }
+    std::vector<std::string> level_buttons() const override
+    {
+        const CampaignMapAccess* map = campaign_map_access();
+        return map && map->level_buttons ? map->level_buttons() : std::vector<std::string>{};
+    }
+    std::wstring level_tooltip_text(const std::string& id) const override
+    {
+        const CampaignMapAccess* map = campaign_map_access();
+        return map && map->level_tooltip_text ? map->level_tooltip_text(id) : std::wstring{};
+    }
+    bool has_hud() const override { return desktop.m_interface != nullptr; }
+    bool campaign_button_enabled() const override
+    {
+        return desktop.m_interface && desktop.m_interface->campaign_button().is_enabled();
+    }
+    std::wstring campaign_button_tooltip() const override
+    {
+        if (!desktop.m_interface)
+            return {};
+        auto* text = dynamic_cast<engine::TextTooltip*>(desktop.m_interface->campaign_button().Control::tooltip().get());
+        return soft_check(text != nullptr, "text_tooltip") ? text->text() : std::wstring{};
+    }
+    bool back_to_campaign() override { return desktop.m_interface && desktop.m_interface->back_to_campaign(); }
+    void go_to_level(const std::string& id) override
+    {
+        if (const CampaignMapAccess* map = campaign_map_access(); map && map->go_to_level)
+            map->go_to_level(id);
+    }
+    std::function<void()> open_tooltip(const ChangeLocationManager::Tooltip& tooltip) override
+    {
+        auto owner = std::make_shared<logic::TooltipManagerInterface>([] {});
+        auto request = std::make_shared<logic::GameActionCreateTooltip>();
+        request->skin_path = tooltip.skin_path;
+        request->text = tooltip.text;
+        request->position = {tooltip.position.x, tooltip.position.y};
+        request->shift = {tooltip.relative_offset.x, tooltip.relative_offset.y};
+        request->owner = owner;
+        desktop.send_packet(GameAction(logic::game_action_create_tooltip, request));
+        std::weak_ptr<logic::TooltipInterface> shown = request->tooltip_interface;
+        soft_check(!shown.expired(), "!m_tooltip_interface.expired()");
+        if (shown.expired())
+            return {};
+        return [owner, shown] {
+            if (auto tip = shown.lock(); tip && tip->hide_tooltip_handler)
+                tip->hide_tooltip_handler();
+        };
+    }
+
+    // The desktop less the HUD panel: a panel as wide as the desktop that covers its top
+    // or bottom edge moves that edge to the panel's far side.
+    ScrollArea desktop_area() const
+    {
+        ScrollArea area{0, 0, desktop.dimensions().x, desktop.dimensions().y};
+        if (!desktop.m_interface)
+            return area;
+        const HudRect panel = desktop.m_interface->background_rect();
+        if (panel.right <= panel.left || panel.bottom <= panel.top)
+            return area;
+        if (panel.left <= area.left && panel.right >= area.right) {
+            if (panel.top <= area.top && panel.bottom > area.top)
+                area.top = panel.bottom;
+            else if (panel.bottom >= area.bottom && panel.top < area.bottom)
+                area.bottom = panel.top;
+        }
+        if (panel.top <= area.top && panel.bottom >= area.bottom) {
+            if (panel.left <= area.left && panel.right > area.left)
+                area.left = panel.right;
+            else if (panel.right >= area.right && panel.left < area.right)
+                area.right = panel.left;
+        }
+        return area;
+    }
+
+    // Back to the state of a level just set up.
+    void reset_level_end()
+    {
+        if (paused_for_level_end)
+            desktop.m_game.resume();
+        paused_for_level_end = results_recorded = complete_dialog_sent = complete_screen_shown = false;
+        failed_handled = effect_probed = false;
+        complete_rows.clear();
+        score_before = result_place = 0;
+        complete_effect.reset();
+    }
+
+    GameDesktop& desktop;
+    std::function<math::Point2<int>()> mouse_source;
+    CursorSpeed speed;
+    CameraScroll scroll;
+    MirrorCursor mirror{*this};
+    std::unique_ptr<UpperControl> upper;
+    AmbientSounds ambient;
+    std::unique_ptr<ChangeLocationManager> locations;
+    std::shared_ptr<engine::TextTooltip> hover_hint;
+    bool cursor_restore_pending = false;
+    int cursor_restore_type = 0;
+
+    // ---- the level's end ----
+    bool results_recorded = false;
+    bool paused_for_level_end = false;
+    bool complete_dialog_sent = false;
+    bool complete_screen_shown = false;
+    bool failed_handled = false;
+    // The effect file is looked for once per level end: a missing one is not probed
+    // again every frame.
+    bool effect_probed = false;
+    std::vector<CompleteRow> complete_rows;
+    std::int32_t score_before = 0;
+    std::int32_t result_place = 0;
+    std::shared_ptr<engine::a3d::AnimationRender> complete_effect;
+    CompleteEffectLoader effect_loader;
+};
+
+void GameDesktop::ViewPartsDeleter::operator()(ViewParts* parts) const { delete parts; }
+
+void GameDesktop::make_view_parts()
+{
+    m_view.reset(new ViewParts(*this));
+    m_view->upper = std::make_unique<UpperControl>(this);
+    // The top list is drawn above everything, but the control takes no pointer: a mask
+    // without a visible pixel keeps every hit test below it.
+    auto no_hits = std::make_shared<fw::MemoryImage>(1, 1);
+    no_hits->Fill(0);
+    m_view->upper->set_input_mask(no_hits);
+    m_view->upper->set_draw_function([this](fw::Graphics& graphics) { draw_upper(graphics); });
+}
+
+// ---- the cursor ----
+
+void GameDesktop::set_mouse_source(std::function<math::Point2<int>()> source) { m_view->mouse_source = std::move(source); }
+
+void GameDesktop::update_mouse_from_source()
+{
+    // The framework's last mouse position, so that the cursor follows every move of the
+    // window's mouse, whichever control the move went to.
+    math::Point2<int> screen;
+    if (m_view->mouse_source)
+        screen = m_view->mouse_source();
+    else if (fw::AppBase::instance())
+        screen = engine::mouse_position();
+    else
+        return;
+    const math::Point2<int> origin = absolute_position();
+    m_cursor = {screen.x - origin.x, screen.y - origin.y};
+}
+
+math::Point2<int> GameDesktop::cursor_pos() const { return scene_pixel(m_cursor, view()); }
+
+math::Point2F GameDesktop::cursor_pos_f() const
+{
+    const math::Point2<float> p = scene_point(m_cursor, view());
+    return {p.x, p.y};
+}
+
+float GameDesktop::cursor_speed() const { return m_view ? m_view->speed.speed() : 0.0f; }
+
+std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
+{
+    if (!m_game.created())
+        return nullptr;
+    return m_game.objs_map().find_obj(m_game, cursor_pos_f());
+}
+
+bool GameDesktop::scroll_left_key() const { return m_view->scroll.left_key(); }
+bool GameDesktop::scroll_right_key() const { return m_view->scroll.right_key(); }
+void GameDesktop::scroll_by(float distance) { m_view->scroll.scroll_by(distance); }
+
+AmbientSounds* GameDesktop::ambient_sounds() const { return &m_view->ambient; }
+ChangeLocationManager* GameDesktop::location_changes() const { return m_view->locations.get(); }
+
+void GameDesktop::restore_cursor()
+{
+    if (!m_view->cursor_restore_pending)
+        return;
+    m_view->cursor_restore_pending = false;
+    if (CursorManager* manager = cursors())
+        manager->set_cursor_by_type(cursor_layer(m_view->cursor_restore_type));
+}
+
+void GameDesktop::update_cursor(bool active)
+{
+    if (!active) {
+        restore_cursor();
+        return;
+    }
+    std::string name;
+    if (m_enable_click_on_objs) {
+        name = m_game.cursor();
+        if (m_interface && m_interface->hovered() != -1)
+            name = cursor_type_name(m_interface->hovered());
+    }
+    if (m_view->locations && m_view->locations->cursor_type() != no_cursor_type)
+        name = cursor_type_name(m_view->locations->cursor_type());
+    CursorManager* manager = cursors();
+    if (!name.empty()) {
+        if (!m_view->cursor_restore_pending) {
+            ScreenSystem* system = screen_system();
+            m_view->cursor_restore_type = system ? system->cursor_number() : 0;
+            m_view->cursor_restore_pending = true;
+        }
+        if (manager)
+            manager->set_cursor(name);
+    } else {
+        restore_cursor();
+    }
+    // The cursor fades as bad clicks gather towards the cursor-hide foul.
+    if (manager && m_session && m_session->fouls().type == core::FoulsSettings::cursor_hide) {
+        const float limit = cfg_error_for_foul.get();
+        const float share = limit != 0.0f ? m_game.bad_clicks.error / limit : 1.0f;
+        manager->set_alpha(static_cast<int>((1.0f - share) * 255.0f));
+    }
+}
+
+// ---- the frame ----
+
+void GameDesktop::start_view_parts()
+{
+    m_view->reset_level_end();
+    m_complete_allowed = false;
+    update_mouse_from_source();
+    m_view->speed.reset(cursor_pos());
+    m_view->scroll.set_left_key(false);
+    m_view->scroll.set_right_key(false);
+    m_view->locations.reset();
+    if (has_level_info())
+        m_view->locations = std::make_unique<ChangeLocationManager>(*m_view, packet_sender());
+    if (m_view->hover_hint) {
+        m_view->hover_hint->detach();
+        m_view->hover_hint.reset();
+    }
+}
+
+void GameDesktop::update_view(bool run_logic, float dt)
+{
+    update_mouse_from_source();
+    if (run_logic) {
+        m_view->speed.update(cursor_pos(), dt);
+        if (m_view->locations)
+            m_view->locations->update();
+        update_hover_tip();
+    }
+    m_view->scroll.update(run_logic, dt, cursor_pos(), m_view->desktop_area());
+    update_cursor(run_logic);
+    m_view->ambient.update(run_logic);
+    if (m_view->complete_effect && owner_screen_on_top())
+        m_view->complete_effect->update(dt);
+}
+
+bool GameDesktop::complete_effect_playing() const { return m_view->complete_effect != nullptr; }
+
+void GameDesktop::draw_upper(fw::Graphics& graphics)
+{
+    draw_front_list(graphics);
+    if (m_view->complete_effect)
+        m_view->complete_effect->render(graphics);
+}
+
+void GameDesktop::draw_mirror_cursor(fw::Graphics& graphics) { m_view->mirror.draw(graphics); }
+
+// ---- keys ----
+
+bool GameDesktop::on_view_key(const ev::Event& event)
+{
+    if (event.is_consumed())
+        return false;
+    if (const auto* release = dynamic_cast<const engine::KeyReleaseEvent*>(&event)) {
+        if (release->key() == vk::left)
+            m_view->scroll.set_left_key(false);
+        else if (release->key() == vk::right)
+            m_view->scroll.set_right_key(false);
+        return false;
+    }
+    const auto* press = dynamic_cast<const engine::KeyPressEvent*>(&event);
+    if (!press)
+        return false;
+    const bool cheating = cfg_cheating.get();
+    switch (press->key()) {
+    case vk::escape:
+        if (!m_show_break_notify)
+            return false;
+        m_show_break_notify();
+        return true;
+    case vk::space:
+        if (m_show_pause_notify)
+            m_show_pause_notify();
+        return false;
+    case vk::left: m_view->scroll.set_left_key(true); return false;
+    case vk::right: m_view->scroll.set_right_key(true); return false;
+    case key_c:
+        // The level has no editor here, so C is always the play mode's "complete now".
+        if (cheating && m_game.mode() == logic::Game::game && m_game.mission()) {
+            m_game.mission()->do_complete();
+            m_complete_allowed = true;
+        }
+        return false;
+    case key_r:
+        if (cheating && has_level_info())
+            restart_level();
+        return false;
+    case key_s:
+        if (cheating && press->is_key_down(vk::control)) {
+            platform::MessageBoxRequest box;
+            box.title = "Message";
+            box.text = "Texts has been saved.";
+            platform::show_message_box(box);
+            if (const engine::Skin* skin = engine::skin())
+                skin->save_texts();
+        }
+        return false;
+    case key_f2:
+        if (cheating)
+            save_level_state();
+        return false;
+    case key_f3:
+        if (cheating)
+            load_saved_level();
+        return false;
+    default: return false;
+    }
+}
+
+// ---- tips and hover hints ----
+
+engine::Control* GameDesktop::hover_hint() const { return m_view->hover_hint.get(); }
+
+void GameDesktop::update_hover_tip()
+{
+    std::shared_ptr<logic::MaterialObj> obj = obj_under_cursor();
+    // Over empty scene a hint stays where it is.
+    if (!obj)
+        return;
+    const logic::ObjsDataCache& candle = logic::objs_data_cache(m_game.objs_data_manager());
+    const std::string presentation = obj->presentation_curr_name().str();
+    std::string key;
+    if (!candle.first_presentation.empty() && presentation == candle.first_presentation &&
+        !m_game.names_contain(StrDup(candle.item_name.c_str())))
+        key = "menu/tips/need_candle";
+    else if (!candle.lit_presentation.empty() && presentation == candle.lit_presentation && !obj->light_on() &&
+             !m_game.names_contain(StrDup(candle.lighter_name.c_str())))
+        key = "menu/tips/need_match";
+    if (key.empty()) {
+        if (m_view->hover_hint) {
+            m_view->hover_hint->detach();
+            m_view->hover_hint.reset();
+        }
+        return;
+    }
+    const std::wstring text = language_text(key);
+    if (!m_view->hover_hint || m_view->hover_hint->text() != text) {
+        if (m_view->hover_hint)
+            m_view->hover_hint->detach();
+        m_view->hover_hint.reset();
+        try {
+            m_view->hover_hint = engine::make_text_tooltip("menu/tutor/tooltip", text);
+        } catch (const std::exception& error) {
+            // A skin without the tooltip's look shows no hint rather than stop the level.
+            soft_check_failed("hover_hint: ", error.what());
+            return;
+        }
+        add_child(m_view->hover_hint.get());
+    }
+    const math::Point2<int> at = cursor_pos();
+    const math::RectI screen{0, 0, int(logic::logical_screen_width()), int(logic::logical_screen_height())};
+    lib::place_in_box(*m_view->hover_hint, at.x, at.y, m_view->hover_hint->dimensions().x, screen);
+}
+
+void GameDesktop::show_tip_not_available()
+{
+    auto request = std::make_shared<logic::GameActionCreateTooltip>();
+    request->skin_path = "menu/game/tip/tooltip";
+    request->position = {cursor_pos().x, cursor_pos().y};
+    request->text = language_text("menu/game/tip/tooltip/not_avail");
+    send_packet(GameAction(logic::game_action_create_tooltip, request));
+}
+
+void GameDesktop::show_tip_on_objs(const logic::TipActions& objs)
+{
+    if (objs.empty())
+        return;
+    float left = std::numeric_limits<float>::infinity();
+    float right = -std::numeric_limits<float>::infinity();
+    for (const auto& [obj, kind] : objs) {
+        if (!obj)
+            continue;
+        if (auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj)))
+            renderer->start_tip();
+        else
+            soft_check_failed("renderer");
+        if (const std::shared_ptr<logic::Shape>& shape = obj->shape()) {
+            const math::RectF box = shape->bounding_rect();
+            left = std::min(left, box.left);
+            right = std::max(right, box.right);
+        }
+    }
+    play_sound("data/sound/game/tip");
+    if (left <= right)
+        m_view->scroll.scroll_by((left + right) * 0.5f - logic::logical_screen_width() * 0.5f);
+}
+
+// ---- the level's end ----
+
+void GameDesktop::set_complete_effect_loader(CompleteEffectLoader loader) { m_view->effect_loader = std::move(loader); }
+const std::vector<GameDesktop::CompleteRow>& GameDesktop::complete_rows() const { return m_view->complete_rows; }
+std::int32_t GameDesktop::score_before_complete() const { return m_view->score_before; }
+std::int32_t GameDesktop::result_place() const { return m_view->result_place; }
+bool GameDesktop::complete_screen_shown() const { return m_view->complete_screen_shown; }
+
+bool GameDesktop::level_may_complete()
+{
+    if (m_complete_allowed)
+        return true;
+    auto answer = std::make_shared<logic::GameActionData_Bool>(true);
+    send_to_subscribers(GameAction(logic::game_action_scene_idle_query, answer));
+    return answer->value;
+}
+
+void GameDesktop::record_level_complete()
+{
+    if (m_level_complete_notify)
+        m_level_complete_notify();
+    core::CampaignPlayerPtr player = current_player(m_session);
+    if (player && player->game_mode != 1) {
+        player->set_carry_over(true);
+        player->set_carried_counters(m_game.lifes(), m_game.points());
+    }
+    core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+    const StrDup level(level_id().c_str());
+    m_view->score_before = progress && !level.empty() ? progress->level_score(level) : 0;
+    m_view->complete_rows.clear();
+    const auto add_row = [&](const char* key, std::int32_t value, std::int32_t event) {
+        m_view->complete_rows.push_back({key, value});
+        if (progress)
+            progress->inc_score(value, event);
+    };
+    add_row(row_level_complete, m_game.level_marking().prize(), core::CampaignProgressBase::score_level_complete);
+    auto good_clicks = std::make_shared<logic::GameActionData_BonusGoodClicks>();
+    send_to_subscribers(GameAction(logic::game_action_bonus_good_clicks_result, good_clicks));
+    if (good_clicks->result != 0)
+        add_row(row_good_clicks, good_clicks->result, core::CampaignProgressBase::score_good_clicks);
+    auto without_tips = std::make_shared<logic::GameActionData_BonusWithoutTips>();
+    send_to_subscribers(GameAction(logic::game_action_bonus_without_tips_result, without_tips));
+    if (without_tips->result != 0)
+        add_row(row_without_tips, without_tips->result, core::CampaignProgressBase::score_no_tips);
+    if (m_session && !level.empty()) {
+        const core::ProfilePtr profile = m_session->current_profile();
+        const std::int32_t score = progress ? progress->level_score(level) : m_game.points();
+        auto result = std::make_shared<core::ScoreLevelResult>(StrDup(profile ? profile->name() : std::string()),
+                                                               level, score);
+        m_session->results_manager().add(result);
+        m_view->result_place = m_session->results_manager().place_of(result) + 1;
+        m_session->profiles().save();
+    }
+}
+
+void GameDesktop::level_end_complete()
+{
+    ViewParts& v = *m_view;
+    if (!v.results_recorded) {
+        v.results_recorded = true;
+        record_level_complete();
+    }
+    if (logic::check_level_complete_ability()) {
+        leave_level();
+        return;
+    }
+    if (!level_may_complete())
+        return;
+    if (!v.paused_for_level_end) {
+        v.paused_for_level_end = true;
+        m_game.pause();
+    }
+    if (!v.complete_dialog_sent) {
+        const std::string& dialog = m_game.level_marking().texts().complete_dialog_id;
+        if (dialog.empty()) {
+            v.complete_dialog_sent = true;
+        } else if (owner_screen_on_top()) {
+            v.complete_dialog_sent = true;
+            send_packet(GameAction(logic::game_action_start_dialog,
+                                   std::make_shared<logic::GameActionData_StartDialog>(dialog, [] {})));
+        }
+    }
+    if (!v.complete_effect && !v.effect_probed) {
+        v.effect_probed = true;
+        std::shared_ptr<engine::a3d::Animation> animation =
+            v.effect_loader ? v.effect_loader() : m_images_cache.load_a3d(complete_effect_path, lib::no_check);
+        if (animation) {
+            v.complete_effect = std::make_shared<engine::a3d::AnimationRender>();
+            v.complete_effect->set_animation(std::move(animation));
+            if (m_enable_click_on_objs)
+                set_enable_click_on_objs(false);
+        }
+    }
+    if (v.complete_screen_shown || !owner_screen_on_top())
+        return;
+    if (v.complete_effect && !v.complete_effect->is_finished())
+        return;
+    show_complete_screen();
+}
+
+void GameDesktop::show_complete_screen()
+{
+    m_view->complete_screen_shown = true;
+    if (LevelCompleteScreen::is_enabled()) {
+        auto screen = create_level_complete_screen(StrDup(level_id().c_str()), [this] {
+            request_pop();
+            leave_level();
+        });
+        std::vector<LevelCompleteScreen::BonusRow> rows;
+        for (const CompleteRow& row : m_view->complete_rows)
+            rows.push_back({language_text(row.text_key), row.value});
+        screen->set_bonus_rows(rows);
+        screen->set_level_score(m_view->score_before);
+        core::CampaignPlayerPtr player = current_player(m_session);
+        core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+        const StrDup level(level_id().c_str());
+        const std::int32_t score_now = progress && !level.empty() ? progress->level_score(level) : m_game.points();
+        screen->set_result(score_now, m_view->result_place);
+        request_modal(screen);
+    } else {
+        leave_level();
+    }
+    play_sound("data/sound/game/game_level_complete", true);
+    if (GameApp* app = game_app())
+        app->stop_music();
+}
+
+void GameDesktop::level_end_failed()
+{
+    if (m_view->failed_handled)
+        return;
+    m_view->failed_handled = true;
+    if (core::CampaignPlayerPtr player = current_player(m_session); player && player->game_mode != 1) {
+        player->set_carry_over(false);
+        player->mode_records[std::size_t(player->game_mode) % player->mode_records.size()].reset();
+    }
+    if (m_mission_failed_notify)
+        m_mission_failed_notify();
+    if (m_session)
+        m_session->profiles().save();
+    if (has_level_info())
+        load_state_for_level_restart();
+}
+
+void GameDesktop::leave_level()
+{
+    static bool logged_once = false;
+    if (!logged_once) {
+        logged_once = true;
+        const GameApp* app = game_app();
+        log_view.entry() << "M_PROFILE_CLEAN_RESULTS() time = " << (app ? app->time() : 0.0) << std::endl;
+    }
+    const bool scaling = !logic::check_level_complete_ability() &&
+                         m_game.play_mode() != logic::Game::search_differences && ScalingGameScreen::is_wanted();
+    if (scaling) {
+        ScalingPictures pictures;
+        pictures.scene = snapshot();
+        if (m_interface)
+            pictures.hud = m_interface->render_to_image();
+        pictures.level_name = m_level_info.level_name;
+        // When nothing follows the level at once (the player picks the next one on the
+        // map), the closing picture makes way for the screen below it by itself.
+        auto self = std::make_shared<std::weak_ptr<ScalingGameScreen>>();
+        auto after_picture = [leave = m_leave_level_notify, self] {
+            if (leave)
+                leave();
+            engine::App* app = engine::app();
+            screens::ScreenSystem* system = app ? app->screen_system() : nullptr;
+            const std::shared_ptr<ScalingGameScreen> picture = self->lock();
+            if (system && system->changes_empty() && picture && picture->is_top())
+                request_pop();
+        };
+        auto screen = std::make_shared<ScalingGameScreen>(std::move(pictures), after_picture);
+        *self = screen;
+        request_pop();
+        request_push(screen);
+        return;
+    }
+    request_pop();
+    if (m_leave_level_notify)
+        m_leave_level_notify();
+}
+
+std::shared_ptr<fw::MemoryImage> GameDesktop::snapshot()
+{
+    auto image = std::make_shared<fw::MemoryImage>(std::max(1, dimensions().x), std::max(1, dimensions().y));
+    image->Fill(0);
+    {
+        fw::Graphics target(image.get());
+        draw_scene(target, false);
+    }
+    image->BitsChanged();
+    return image;
+}
+
+} // namespace korvo::game::gui

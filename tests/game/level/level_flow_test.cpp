@@ -1,0 +1,335 @@
+// A level from its start to its end on the desktop: the start's sound and action, the
+// completed level's question, bonuses, results and screen, the keys, the cursor through
+// pan and zoom with its speed and scrolling, and the tips.
+#include "desktop_fixture.h"
+
+#include "base/log_capture.h"
+#include "data_access/config.h"
+#include "game/Core/campaign/level_action_id.h"
+#include "game/Core/campaign/results.h"
+#include "game/logic/tasklist/mission.h"
+#include "platform/os/message_box.h"
+#include "platform/window/keys.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace korvo::test;
+namespace vk = platform::os::vk;
+using korvo::math::Point2;
+
+// The developer switch on for one test, back as it was afterwards.
+struct CheatingSwitch {
+    explicit CheatingSwitch(bool on)
+    {
+        korvo::engine::app_config().set_bool("debug/@cheating", on);
+        korvo::engine::app_config().sync_values();
+    }
+    ~CheatingSwitch()
+    {
+        korvo::engine::app_config().set_bool("debug/@cheating", was);
+        korvo::engine::app_config().sync_values();
+    }
+    bool was = korvo::engine::app_config().get_bool("debug/@cheating", false);
+};
+
+// Every message box answered at once and noted; the default responder comes back.
+struct MessageBoxes {
+    MessageBoxes()
+    {
+        platform::set_message_box_responder([this](const platform::MessageBoxRequest& r) {
+            shown.push_back(r.text);
+            return platform::MessageBoxAnswer::ok;
+        });
+    }
+    ~MessageBoxes() { platform::set_message_box_responder({}); }
+    std::vector<std::string> shown;
+};
+
+struct LevelFlow : LevelDesktop {
+    LevelFlow()
+    {
+        std::filesystem::create_directories("levels");
+        // Twice as wide as the screen, so that the camera can scroll.
+        std::ofstream("levels/wide.xml") << "<root><level prize=\"40\"><results-default result_default=\"0\" "
+                                            "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
+                                            "<window0 position=\"0;0\" dimensions=\"2048;768\"/>"
+                                            "<plane0 dimensions=\"2048;768\"/></level></root>";
+    }
+    // The level set up without clearing what its start sent and played.
+    void open_keeping_start(const gui::GameScreenData& data)
+    {
+        desktop.reset();
+        seen.clear();
+        sounds.clear();
+        desktop = std::make_unique<gui::GameDesktop>(&root(), data, session.get());
+        desktop->set_dimensions({1024, 768});
+        desktop->set_sound_player([this](const std::string& name, bool) { sounds.push_back(name); });
+        desktop->set_step_source([] { return 0.01f; });
+        desktop->set_level(data);
+    }
+    long count(int id) const { return std::count(seen.begin(), seen.end(), id); }
+    float plane_x() const { return desktop->game().planes().front()->position().x; }
+    // Subscriptions of one case, dropped at its end.
+    struct Answers {
+        explicit Answers(LevelFlow& flow) : flow(flow) {}
+        ~Answers()
+        {
+            for (const auto& c : made)
+                flow.session->packet_sender().unsubscribe(c);
+        }
+        void operator()(int id, std::function<void(const logic::GameAction&)> f)
+        {
+            made.push_back(flow.session->packet_sender().subscribe(id, std::move(f)));
+        }
+        LevelFlow& flow;
+        std::vector<logic::GamePacketConnection> made;
+    };
+};
+
+// ---- the level's start ----
+
+TEST_F(LevelFlow, ALevelStartsWithItsSoundAndTellsTheCampaignWhichLevelStarted)
+{
+    const gui::GameScreenData from_campaign(std::make_shared<const gui::LevelPath>(
+        gui::LevelPath{core::LevelActionID(korvo::StrDup("empty"), 2), "levels/empty", "empty"}));
+    std::vector<core::LevelActionID> started;
+    Answers answer(*this);
+    answer(logic::game_action_level_action_started, [&](const logic::GameAction& a) {
+        if (auto* data = a.data<logic::GameActionData_Value<core::LevelActionID>>())
+            started.push_back(data->value);
+    });
+    open_keeping_start(from_campaign);
+    EXPECT_TRUE(desktop->level_started());
+    EXPECT_TRUE(desktop->is_enabled());
+    EXPECT_EQ(sounds, (std::vector<std::string>{"data/sound/game/start_level"}));
+    ASSERT_EQ(started.size(), 1u) << "the start action carries the level's action";
+    EXPECT_EQ(started[0], core::LevelActionID(korvo::StrDup("empty"), 2));
+
+    // A level shown outside the campaign names no action: nobody is told.
+    open_keeping_start(level_data("wide", "levels/wide"));
+    EXPECT_EQ(count(logic::game_action_level_action_started), 0);
+    EXPECT_EQ(started.size(), 1u);
+}
+
+// ---- the level's end ----
+
+struct EndCase {
+    const char* what;
+    bool veto;
+    std::int32_t good_clicks, without_tips;
+    std::vector<std::string> rows;
+};
+
+TEST_F(LevelFlow, ACompletedLevelAsksRecordsItsBonusesOnceAndShowsTheCompleteScreen)
+{
+    const std::string prize = "menu/LevelCompleteScreen/table_bonuses/level_complete";
+    const std::string clicks = "menu/LevelCompleteScreen/table_bonuses/BonusGoodClicks";
+    const std::string tips = "menu/LevelCompleteScreen/table_bonuses/BonusWithoutTips";
+    const EndCase cases[] = {
+        {"bonuses of 0 add no row", false, 0, 0, {prize}},
+        {"both bonuses add their rows", false, 25, 30, {prize, clicks, tips}},
+        {"a veto of the question keeps the level complete and shows nothing", true, 5, 0, {prize, clicks}},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answers answer(*this);
+        open("wide", "levels/wide");
+        answer(logic::game_action_scene_idle_query, [&](const logic::GameAction& a) {
+            if (auto* may = a.data<logic::GameActionData_Bool>(); may && c.veto)
+                may->value = false;
+        });
+        answer(logic::game_action_bonus_good_clicks_result, [&](const logic::GameAction& a) {
+            a.data<logic::GameActionData_BonusGoodClicks>()->result = c.good_clicks;
+        });
+        answer(logic::game_action_bonus_without_tips_result, [&](const logic::GameAction& a) {
+            a.data<logic::GameActionData_BonusWithoutTips>()->result = c.without_tips;
+        });
+        int completed = 0, effect_probes = 0;
+        desktop->set_level_complete_notify([&] { ++completed; });
+        desktop->set_complete_effect_loader([&] {
+            ++effect_probes;
+            return nullptr;
+        });
+        const std::size_t results_before = session->results_manager().results_of(korvo::StrDup("wide"), -1).size();
+        desktop->game().mission()->do_complete();
+        for (int frame = 0; frame < 4; ++frame)
+            desktop->update();
+
+        EXPECT_EQ(completed, 1);
+        std::vector<std::string> rows;
+        for (const auto& row : desktop->complete_rows())
+            rows.push_back(row.text_key);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(desktop->complete_rows().front().value, 40) << "the level's prize";
+        EXPECT_EQ(session->results_manager().results_of(korvo::StrDup("wide"), -1).size(), results_before + 1)
+            << "the result is recorded once";
+        EXPECT_GE(desktop->result_place(), 1);
+        EXPECT_EQ(count(logic::game_action_bonus_good_clicks_result), 1);
+        EXPECT_EQ(desktop->complete_screen_shown(), !c.veto);
+        EXPECT_EQ(desktop->game_paused(), !c.veto);
+        EXPECT_EQ(effect_probes, c.veto ? 0 : 1) << "a missing effect is looked for once, not every frame";
+        EXPECT_EQ(desktop->game().mission()->state(), logic::Mission::complete);
+    }
+}
+
+TEST_F(LevelFlow, TheDevelopersCompleteKeyEndsTheLevelWithoutAskingAndOtherKeysFollowTheTable)
+{
+    struct KeyCase {
+        const char* what;
+        bool cheating;
+        std::vector<int> keys; // pressed in order, then released in reverse
+        int breaks, pauses;
+        bool complete, saved, text_box;
+    };
+    const KeyCase cases[] = {
+        {"Escape opens the break", false, {vk::escape}, 1, 0, false, false, false},
+        {"Space opens the pause", false, {vk::space}, 0, 1, false, false, false},
+        {"C does nothing for a player", false, {'C'}, 0, 0, false, false, false},
+        {"C completes the mission for a developer", true, {'C'}, 0, 0, true, false, false},
+        {"F2 saves for a developer only", true, {vk::f1 + 1}, 0, 0, false, true, false},
+        {"F2 is nothing for a player", false, {vk::f1 + 1}, 0, 0, false, false, false},
+        {"S alone saves no texts", true, {'S'}, 0, 0, false, false, false},
+        {"Ctrl+S says the texts are saved", true, {vk::control, 'S'}, 0, 0, false, false, true},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheatingSwitch cheating(c.cheating);
+        MessageBoxes boxes;
+        Answers answer(*this);
+        open();
+        std::filesystem::remove(saved_game_path());
+        answer(logic::game_action_scene_idle_query, [](const logic::GameAction& a) {
+            a.data<logic::GameActionData_Bool>()->value = false;
+        });
+        int breaks = 0, pauses = 0;
+        desktop->set_show_break_notify([&] { ++breaks; });
+        desktop->set_show_pause_notify([&] { ++pauses; });
+        for (int code : c.keys)
+            key(platform::os::MessageType::key_down, code);
+        for (auto it = c.keys.rbegin(); it != c.keys.rend(); ++it)
+            key(platform::os::MessageType::key_up, *it);
+        EXPECT_EQ(breaks, c.breaks);
+        EXPECT_EQ(pauses, c.pauses);
+        EXPECT_EQ(desktop->game().mission()->state() == logic::Mission::complete, c.complete);
+        if (c.complete)
+            EXPECT_TRUE(desktop->level_may_complete()) << "the subscribers' no is not asked for any more";
+        EXPECT_EQ(std::filesystem::exists(saved_game_path()), c.saved);
+        EXPECT_EQ(boxes.shown, c.text_box ? std::vector<std::string>{"Texts has been saved."} : std::vector<std::string>{});
+    }
+}
+
+// ---- the camera ----
+
+TEST_F(LevelFlow, ArrowKeysAndEdgeZonesScrollAndOpposedOnesCancelOut)
+{
+    struct ScrollCase {
+        const char* what;
+        std::vector<int> held;
+        int mouse_x;
+        int direction; // -1, 0 or +1: the sign of the plane's movement
+    };
+    const ScrollCase cases[] = {
+        {"nothing held in the middle", {}, 512, 0},
+        {"the right arrow", {vk::right}, 512, -1},
+        {"the left arrow", {vk::left}, 512, 1},
+        {"both arrows", {vk::left, vk::right}, 512, 0},
+        {"the right edge zone", {}, 1000, -1},
+        {"the left edge zone against the right arrow", {vk::right}, 10, 0},
+    };
+    for (const ScrollCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        open("wide", "levels/wide");
+        move(c.mouse_x, 300);
+        const float before = plane_x();
+        for (int code : c.held)
+            key(platform::os::MessageType::key_down, code);
+        for (int frame = 0; frame < 5; ++frame)
+            desktop->update();
+        const float moved = plane_x() - before;
+        EXPECT_EQ((moved > 0.0f) - (moved < 0.0f), c.direction) << moved;
+        for (int code : c.held)
+            key(platform::os::MessageType::key_up, code);
+        EXPECT_FALSE(desktop->scroll_left_key() || desktop->scroll_right_key()) << "a release lets go";
+    }
+}
+
+TEST_F(LevelFlow, APausedLevelLetsGoOfTheArrowKeys)
+{
+    open("wide", "levels/wide");
+    key(platform::os::MessageType::key_down, vk::left);
+    EXPECT_TRUE(desktop->scroll_left_key());
+    desktop->game_retain();
+    desktop->update();
+    EXPECT_FALSE(desktop->scroll_left_key());
+}
+
+// ---- the cursor ----
+
+TEST_F(LevelFlow, TheCursorFollowsTheMouseThroughPanAndZoomAndTheHudSeesTheScreen)
+{
+    struct MapCase {
+        gui::ViewRect view;
+        Point2<int> mouse, scene;
+    };
+    const MapCase cases[] = {
+        {{0.0f, 0.0f, 1.0f, 1.0f}, {300, 400}, {300, 400}},
+        {{0.0f, 0.0f, 2.0f, 2.0f}, {300, 400}, {150, 200}},
+        // (301 + 100) / 2 = 200.5 rounds away from zero.
+        {{-100.0f, -50.0f, 2.0f, 2.0f}, {301, 400}, {201, 225}},
+    };
+    open();
+    for (const MapCase& c : cases) {
+        desktop->set_view(c.view);
+        move(c.mouse.x, c.mouse.y);
+        desktop->update();
+        EXPECT_EQ(desktop->cursor_pos(), c.scene) << c.view.x << " " << c.view.w;
+        EXPECT_EQ(desktop->mouse_pos(), c.mouse);
+    }
+}
+
+TEST_F(LevelFlow, TheCursorsSpeedIsAMeanWeightedByTheFramesTime)
+{
+    move(100, 100);
+    open();
+    EXPECT_FLOAT_EQ(desktop->cursor_speed(), 0.0f) << "a new level measures from the cursor's place";
+    desktop->update();
+    EXPECT_FLOAT_EQ(desktop->cursor_speed(), 0.0f);
+    move(200, 100);
+    desktop->update(); // 100 pixels in 0.01 s
+    EXPECT_NEAR(desktop->cursor_speed(), (0.01f * 10000.0f) / 1.01f, 1e-3f);
+    const float moving = desktop->cursor_speed();
+    desktop->update();
+    EXPECT_NEAR(desktop->cursor_speed(), moving / 1.01f, 1e-3f) << "a still cursor decays";
+}
+
+// ---- tips ----
+
+TEST_F(LevelFlow, ATipWithoutTargetsNeitherSoundsNorScrollsAndAnUnavailableOneSaysSo)
+{
+    open("wide", "levels/wide");
+    move(512, 300);
+    desktop->show_tip_on_objs({});
+    const float before = plane_x();
+    desktop->update();
+    EXPECT_TRUE(sounds.empty());
+    EXPECT_EQ(plane_x(), before);
+
+    std::vector<std::wstring> texts;
+    Answers answer(*this);
+    answer(logic::game_action_create_tooltip, [&](const logic::GameAction& a) {
+        if (auto* tip = a.data<logic::GameActionCreateTooltip>()) {
+            texts.push_back(tip->text);
+            EXPECT_EQ(tip->skin_path, "menu/game/tip/tooltip");
+            EXPECT_EQ(tip->position, (korvo::math::Vector2I{512, 300}));
+        }
+    });
+    LogCapture log;
+    desktop->show_tip_not_available();
+    EXPECT_EQ(texts.size(), 1u);
+}
+
+} // namespace
