@@ -37,6 +37,7 @@ namespace korvo::game::gui {
 class GameDesktop;
 class Interface;
 class HudHost;
+class Lighting;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -124,8 +125,8 @@ public:
     const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return m_objs_data_manager; }
     float game_time() const override { return m_game.play_time(); }
     ObjDrawer* obj_drawer(StrDup obj_name) const override;
-    DarkeningAdder darkening_adder() const override { return {}; }
-    LightSourceImage light_source_image() const override { return {}; }
+    DarkeningAdder darkening_adder() const override;
+    LightSourceImage light_source_image() const override;
     float cursor_speed() const override { return 0.0f; }
     float level_marking_value() const override;
     logic::Game* game() const override { return const_cast<logic::Game*>(&m_game); }
@@ -198,6 +199,11 @@ public:
     // The step length in seconds the frame update uses (the screen system's step).
     void set_step_source(std::function<float()> source) { m_step_source = std::move(source); }
 
+    // ---- looks: the level's lighting (game_desktop_looks.cpp) ----
+    Lighting* lighting() const { return m_lighting.get(); }
+    // Sets the lighting for the level's darkening record; an empty record without a game.
+    void set_level_lighting();
+
     // The level end ran for this mission state (0 none).
     int level_end_state() const { return m_level_end_state; }
     float cursor_hidden_until() const { return m_cursor_hidden_until; }
@@ -229,6 +235,14 @@ private:
     void send_to_subscribers(const logic::GameAction& action) const;
     std::string player_path() const;
     bool level_id_is_safe() const;
+    // looks: lighting and the renderers of persons
+    void make_lighting();
+    void add_light_source_of(const logic::MaterialObj& obj);
+    void on_light_source_switched(const logic::GameAction& action);
+    void on_obj_state_set_light(const logic::GameAction& action);
+    void rebuild_light_sources();
+    void draw_lighting(fw::Graphics& graphics);
+    void add_actor_renderer(const std::shared_ptr<logic::Obj>& obj);
 
     core::Session* m_session;
     std::shared_ptr<logic::ObjsDataManager> m_objs_data_manager;
@@ -264,6 +278,8 @@ private:
     int m_level_end_state = 0;
     float m_last_dialog_time = -std::numeric_limits<float>::infinity();
     float m_last_draw_time = -std::numeric_limits<float>::infinity();
+    // looks
+    std::unique_ptr<Lighting> m_lighting;
 };
 
 } // namespace korvo::game::gui
