@@ -83,7 +83,7 @@ bool PlaceRenderer::visible() const
     if (!m_place || !game)
         return false;
     // A place that a dynamic object of the marking holds is drawn with that object.
-    if (game->created() && game->level_marking().is_place_in_dyn_obj(m_place->id))
+    if (game->level_marking().is_place_in_dyn_obj(m_place->id))
         return false;
     const bool show_inactive = m_editor && m_editor->show_inactive_places();
     if (!show_inactive && !current_position().active)
