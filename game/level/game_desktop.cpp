@@ -19,6 +19,7 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/level/hud/hud_panels.h"
+#include "game/scene/lighting/lighting.h"
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/stars/star_effects.h"
 #include "game/level/hud/interface.h"
@@ -134,6 +135,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     if (m_session)
         m_objs_data_reader->assign(m_session->objs_data_reader());
     make_hud();
+    make_lighting();
     if (parent)
         m_pan_zoom = std::make_unique<PanZoomControl>(this);
     make_view_parts();
@@ -224,6 +226,7 @@ void GameDesktop::set_level(const GameScreenData& data)
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
     set_up_scene_effects(loaded);
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
+    set_level_lighting();
     start_level();
 }
 
@@ -489,10 +492,14 @@ void GameDesktop::on_game_action(const GameAction& action)
 {
     send_to_subscribers(action);
     switch (action.id()) {
-    case logic::game_action_light_source_changed: play_sound("data/sound/game/light_source_changed"); break;
+    case logic::game_action_light_source_changed:
+        play_sound("data/sound/game/light_source_changed");
+        on_light_source_switched(action);
+        break;
     case logic::game_action_level_objs_created:
         if (m_interface)
             m_interface->clear_panels();
+        rebuild_light_sources();
         break;
     case logic::game_action_foul: on_foul(); break;
     case logic::game_action_play_animation: play_animation(action); break;
@@ -521,7 +528,10 @@ void GameDesktop::on_game_action(const GameAction& action)
                 screen_system(), GameScreenData::start_dialog_skin, data->dialog_id, 0));
         break;
     case logic::game_action_show_message: show_message(action); break;
-    case logic::game_action_obj_state_changed: soft_check(action.data_ptr() != nullptr, "data"); break;
+    case logic::game_action_obj_state_changed:
+        soft_check(action.data_ptr() != nullptr, "data");
+        on_obj_state_set_light(action);
+        break;
     case logic::game_action_tutoring_enabled: switch_by_payload(action, &GameDesktop::change_tutoring_disabling); break;
     case logic::game_action_tooltips_enabled: switch_by_payload(action, &GameDesktop::change_tooltips_disabling); break;
     case logic::game_action_click_on_objs_enabled:
@@ -789,6 +799,8 @@ void GameDesktop::add_obj_renderer(const std::weak_ptr<logic::Obj>& obj)
     std::shared_ptr<logic::Obj> shared = obj.lock();
     if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(shared))
         add_renderer(std::make_shared<ObjRenderer>(*this, material));
+    else
+        add_actor_renderer(shared);
 }
 
 void GameDesktop::renew_obj_renderer(logic::Obj* obj)
@@ -871,8 +883,12 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
     order_for_drawing(entries);
     std::shared_ptr<logic::DynamicObj> opened = m_game.dyn_obj_in_separate_window();
     const int veil_alpha = 150;
+    const std::size_t lighting_at = lighting_position(entries);
+    const DrawEntry* lighting_before = lighting_at < entries.size() ? &entries[lighting_at] : nullptr;
     for (const DrawEntry& entry : entries) {
         auto* renderer = static_cast<BasicGameRenderer*>(entry.renderer);
+        if (&entry == lighting_before)
+            draw_lighting(graphics);
         if (opened && renderer->obj().lock() == opened) {
             const fw::Color kept = graphics.GetColor();
             graphics.SetColor(fw::Color(0, 0, 0, veil_alpha));
@@ -892,6 +908,8 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
                 break;
             }
     }
+    if (!lighting_before)
+        draw_lighting(graphics);
     draw_fouls(graphics);
 }
 

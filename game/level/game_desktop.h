@@ -50,6 +50,7 @@ class GhostRenderer;
 class HudGhosts;
 class AmbientSounds;
 class ChangeLocationManager;
+class Lighting;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -137,8 +138,8 @@ public:
     const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return m_objs_data_manager; }
     float game_time() const override { return m_game.play_time(); }
     ObjDrawer* obj_drawer(StrDup obj_name) const override;
-    DarkeningAdder darkening_adder() const override { return {}; }
-    LightSourceImage light_source_image() const override { return {}; }
+    DarkeningAdder darkening_adder() const override;
+    LightSourceImage light_source_image() const override;
     float cursor_speed() const override;
     float level_marking_value() const override;
     logic::Game* game() const override { return const_cast<logic::Game*>(&m_game); }
@@ -214,6 +215,11 @@ public:
     void set_hud_hit_test(HudHitTest test) { m_hud_hit_test = std::move(test); }
     // The step length in seconds the frame update uses (the screen system's step).
     void set_step_source(std::function<float()> source) { m_step_source = std::move(source); }
+
+    // ---- looks: the level's lighting (game_desktop_looks.cpp) ----
+    Lighting* lighting() const { return m_lighting.get(); }
+    // Sets the lighting for the level's darkening record; an empty record without a game.
+    void set_level_lighting();
 
     // The level end ran for this mission state (0 none).
     int level_end_state() const { return m_level_end_state; }
@@ -349,6 +355,14 @@ private:
     void send_take_obj_prize(const logic::MaterialObj& obj);
     void on_bonus_task_success(const logic::GameAction& action);
     void on_bonus_task_fail();
+    // looks: lighting and the renderers of persons
+    void make_lighting();
+    void add_light_source_of(const logic::MaterialObj& obj);
+    void on_light_source_switched(const logic::GameAction& action);
+    void on_obj_state_set_light(const logic::GameAction& action);
+    void rebuild_light_sources();
+    void draw_lighting(fw::Graphics& graphics);
+    void add_actor_renderer(const std::shared_ptr<logic::Obj>& obj);
 
     core::Session* m_session;
     std::shared_ptr<logic::ObjsDataManager> m_objs_data_manager;
@@ -391,6 +405,8 @@ private:
     // ---- view ----
     std::unique_ptr<ViewParts, ViewPartsDeleter> m_view;
     bool m_complete_allowed = false;
+    // looks
+    std::unique_ptr<Lighting> m_lighting;
 };
 
 } // namespace korvo::game::gui

@@ -136,10 +136,12 @@ bool GameDesktop::load_saved_level()
     m_game.reset();
     if (load_level_state()) {
         m_new_level = false;
+        set_level_lighting();
         return true;
     }
     m_creator.create_game();
     m_new_level = true;
+    set_level_lighting();
     return false;
 }
 

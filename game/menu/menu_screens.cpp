@@ -19,6 +19,9 @@
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/level/game_screen.h"
 #include "game/menu/campaign_manager.h"
+#include "game/scene/brush/brush_effect_editor.h"
+#include "game/scene/brush/input_listener.h"
+#include "game/scene/brush/push_effects.h"
 #include "game/scene/presentations/register_presentation_drawers.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
@@ -71,6 +74,16 @@ void MainMenuScreen::on_resources_ready()
     gui::MainMenuScreen::on_resources_ready();
     m_play = std::make_unique<engine::ImageTextPushButton>(&control(), play_node);
     m_play->set_on_click([this] { play(); });
+    m_keys = std::make_unique<gui::InputListener>();
+    m_keys->on_key_press = [this](int key) { on_key(key); };
+    control().add_child(m_keys.get());
+}
+
+void MainMenuScreen::on_key(int key)
+{
+    // The developer's brush tuning screen opens over the menu.
+    if (key == key_brush_editor && gui::brush_effect_editing_enabled() && is_top())
+        gui::push_screen(gui::create_brush_effect_editor());
 }
 
 void MainMenuScreen::on_activated()
@@ -238,6 +251,7 @@ void install_game_screens()
     logic::install_level_logic();
     install_engine_seams();
     gui::register_effect_presentation_drawers();
+    gui::install_push_screen_effects();
     gui::install_flow_screens();
     gui::register_minigame_screens();
     gui::install_level_screens();

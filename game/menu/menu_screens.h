@@ -20,6 +20,9 @@ class ImageTextPushButton;
 namespace korvo::game {
 class CampaignManager;
 }
+namespace korvo::game::gui {
+class InputListener;
+}
 
 namespace korvo::game::menu {
 
@@ -46,6 +49,10 @@ private:
     void run_debug_start();
 
     std::unique_ptr<engine::ImageTextPushButton> m_play;
+    // Key B opens the brush tuning screen under "debug/@brush_effect_editing".
+    static constexpr int key_brush_editor = 'B';
+    void on_key(int key);
+    std::unique_ptr<gui::InputListener> m_keys;
 };
 
 // A name and OK: the new player is made, logged in and saved. It cannot be cancelled.

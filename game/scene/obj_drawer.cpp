@@ -9,6 +9,7 @@
 #include "game/gui/drawing_utils.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
+#include "game/scene/fire/obj_fire.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/obj_interface.h"
 #include "game/scene/obj_shape.h"
@@ -92,7 +93,10 @@ void set_visible_pixel_threshold_for_tests(std::optional<unsigned> value)
     g_threshold.reset();
 }
 
-ObjDrawer::ObjDrawer(GameInterface& desktop) : m_desktop(&desktop) {}
+ObjDrawer::ObjDrawer(GameInterface& desktop)
+    : m_desktop(&desktop), m_light_source(std::make_unique<ObjLightSourceDrawer>())
+{
+}
 
 ObjDrawer::~ObjDrawer() = default;
 
@@ -208,9 +212,11 @@ math::Point2F ObjDrawer::texel_pos(const math::Point2F& texel) const
     return drawer->texel_pos_out(texel) + m_obj_position;
 }
 
-void ObjDrawer::draw(fw::Graphics& g, const ObjInterface& /*obj*/, bool outline)
+void ObjDrawer::draw(fw::Graphics& g, const ObjInterface& obj, bool outline)
 {
+    m_light_source->draw_below(g, obj);
     draw_presentation(g, outline);
+    m_light_source->draw_above(g, obj);
 }
 
 void ObjDrawer::draw_presentation(fw::Graphics& g, bool outline)
@@ -276,7 +282,7 @@ void ObjDrawer::draw_shadow(fw::Graphics& g, const math::Point2F& position)
     m_shadow_spot.draw(g);
 }
 
-void ObjDrawer::update_parts(const ObjInterface& /*obj*/, float /*dt*/) {}
+void ObjDrawer::update_parts(const ObjInterface& obj, float dt) { m_light_source->update(obj, dt); }
 
 void ObjDrawer::clear()
 {

@@ -32,6 +32,7 @@ namespace korvo::game::gui {
 
 class GameInterface;
 class ObjInterface;
+class ObjLightSourceDrawer;
 class ObjShape;
 class PresentationDrawer;
 
@@ -73,8 +74,10 @@ public:
     const std::shared_ptr<fw::MemoryImage>& shadow_image() const { return m_shadow_image; }
     // The spot the shadow is drawn with; a disappearing object copies its settings.
     const engine::AnimationSpot& shadow_spot() const { return m_shadow_spot; }
-    // The light-source part is not part of this state yet: nothing to advance.
+    // Advances the flame and the light of a light-source object.
     void update_parts(const ObjInterface& obj, float dt);
+    // The flame and its light; the level lighting reads its state and intensity.
+    const ObjLightSourceDrawer& light_source() const { return *m_light_source; }
     void clear();
 
     std::shared_ptr<PresentationDrawer> create_presentation_drawer(const std::shared_ptr<logic::PresentationData>& data,
@@ -99,6 +102,7 @@ private:
     logic::ObjBox m_shadow_params;
     std::shared_ptr<fw::MemoryImage> m_shadow_image;
     engine::AnimationSpot m_shadow_spot;
+    std::unique_ptr<ObjLightSourceDrawer> m_light_source;
 };
 
 // The hit threshold ("menu/game" / "visible_pixel_alpha"), read once. A skin without it

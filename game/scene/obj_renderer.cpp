@@ -227,17 +227,22 @@ void ObjRenderer::draw_shadow(fw::Graphics& g)
         return;
     if (!soft_check(bool(m_drawer.shadow_image()), "m.drawer.shadow_image()"))
         return;
-    // The shadow's junction point lands on the object's scene point; a mirrored shadow
-    // mirrors its junction point with it.
-    math::Point2F at = scene_point_of(desktop().game(), obj->position());
-    if (const auto data = manager->shadow_data(shadow)) {
-        const fw::MemoryImage& image = *m_drawer.shadow_image();
-        const logic::ObjBox& box = obj->position().shadow_box;
+    m_drawer.draw_shadow(g, shadow_draw_point(desktop().game(), obj->position(), *manager, shadow,
+                                              *m_drawer.shadow_image()));
+}
+
+math::Point2F shadow_draw_point(const logic::Game* game, const logic::Position& position,
+                                const logic::ObjsDataManager& catalogue, StrDup shadow, const fw::MemoryImage& image)
+{
+    // A mirrored shadow mirrors its junction point with it.
+    math::Point2F at = scene_point_of(game, position);
+    if (const auto data = catalogue.shadow_data(shadow)) {
+        const logic::ObjBox& box = position.shadow_box;
         const float ax = box.mirror_x ? float(image.GetWidth()) - data->junction_point.x : data->junction_point.x;
         const float ay = box.mirror_y ? float(image.GetHeight()) - data->junction_point.y : data->junction_point.y;
         at -= math::Point2F(ax, ay);
     }
-    m_drawer.draw_shadow(g, at);
+    return at;
 }
 
 void ObjRenderer::set_presentation_from_precompute(const presentation_drawer::PrecomputeData& record)

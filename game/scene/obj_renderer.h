@@ -16,10 +16,12 @@
 
 namespace fw {
 class Image;
-}
+class MemoryImage;
+} // namespace fw
 namespace korvo::game::logic {
 class Game;
 class MaterialObj;
+class ObjsDataManager;
 class Obj;
 class Position;
 } // namespace korvo::game::logic
@@ -123,5 +125,9 @@ std::shared_ptr<logic::Shape> obj_shape_for(const GameInterface& desktop, const 
 math::Point2F scene_point_of(const logic::Game* game, const logic::Position& position);
 // The catalogue shadow an object's position names (empty for none).
 StrDup obj_shadow_name(const logic::MaterialObj& obj);
+// Where a shadow image's top-left goes: its junction point (mirrored with the shadow's
+// box) lands on the position's scene point.
+math::Point2F shadow_draw_point(const logic::Game* game, const logic::Position& position,
+                                const logic::ObjsDataManager& catalogue, StrDup shadow, const fw::MemoryImage& image);
 
 } // namespace korvo::game::gui

@@ -6,6 +6,7 @@
 
 #include "engine/a3d/animation_render.h"
 #include "engine/gui/screen_control.h"
+#include "engine/gui/screen_effect.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/engine_screen_system.h"
 #include "engine/gui/text_button.h"
@@ -64,8 +65,20 @@ std::string modal_screen_skin_path(const std::string& path)
 
 // ---- BasicScreen ----
 
+namespace {
+PushEffectFactory& push_effect_factory()
+{
+    static PushEffectFactory factory;
+    return factory;
+}
+} // namespace
+
+void set_push_effect_factory(PushEffectFactory factory) { push_effect_factory() = std::move(factory); }
+
 BasicScreen::BasicScreen(const std::string& skin_path) : engine::BasicScreen(skin_path)
 {
+    if (const PushEffectFactory& factory = push_effect_factory())
+        m_show_effect = factory(this, skin_path);
     const engine::Skin* common = engine::common_skin();
     m_playlist = skin_string(common, skin_path, "playlist");
     m_playlist_random =
@@ -74,6 +87,8 @@ BasicScreen::BasicScreen(const std::string& skin_path) : engine::BasicScreen(ski
 }
 
 BasicScreen::~BasicScreen() = default;
+
+engine::ScreenEffect* BasicScreen::create_show_effect() { return m_show_effect.get(); }
 
 void BasicScreen::set_playlist(const std::string& path, bool play_now)
 {

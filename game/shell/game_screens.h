@@ -21,6 +21,7 @@ class Image;
 }
 namespace korvo::engine {
 class ImageTextPushButton;
+class PushScreenEffect;
 class TextSpot;
 class TextSpotProp;
 namespace a3d {
@@ -35,10 +36,19 @@ std::string screen_type_skin_path(const std::string& path);
 // The shared style of a typed dialog node, else the node itself.
 std::string modal_screen_skin_path(const std::string& path);
 
+// Makes a screen's show effect from its skin path (none: the screen appears at once).
+// The layer that builds the effects installs it at start-up; until then no screen has one.
+using PushEffectFactory =
+    std::function<std::unique_ptr<engine::PushScreenEffect>(engine::BasicScreen* screen, const std::string& skin_path)>;
+void set_push_effect_factory(PushEffectFactory factory);
+
 class BasicScreen : public engine::BasicScreen {
 public:
     explicit BasicScreen(const std::string& skin_path);
     ~BasicScreen() override;
+
+    // The screen's push effect, made once with the screen and run at every show.
+    engine::ScreenEffect* create_show_effect() override;
 
     // The same path changes nothing; play_now switches the music at once.
     void set_playlist(const std::string& path, bool play_now);
@@ -59,6 +69,7 @@ private:
     std::string m_playlist;
     bool m_playlist_random = false;
     bool m_play_pending = false;
+    std::unique_ptr<engine::PushScreenEffect> m_show_effect;
 };
 
 class BasicModalScreen : public BasicScreen {

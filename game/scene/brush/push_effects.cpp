@@ -7,6 +7,7 @@
 #include "engine/gui/screen_snapshot.h"
 #include "engine/gui/skin.h"
 #include "engine/sound.h"
+#include "game/shell/game_screens.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
@@ -299,5 +300,7 @@ std::unique_ptr<engine::PushScreenEffect> create_push_screen_effect(engine::Basi
         soft_check_failed("effect_type.empty()");
     return nullptr;
 }
+
+void install_push_screen_effects() { set_push_effect_factory(create_push_screen_effect); }
 
 } // namespace korvo::game::gui

@@ -90,6 +90,9 @@ private:
 std::unique_ptr<engine::PushScreenEffect> create_push_screen_effect(engine::BasicScreen* screen,
                                                                     const std::string& skin_path);
 
+// Every game screen made from now on takes its show effect from create_push_screen_effect.
+void install_push_screen_effects();
+
 // The black over the screens below: 0 at the start of a run, 128 (half) at its end.
 int push_darkening_alpha(float progress);
 

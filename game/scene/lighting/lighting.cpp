@@ -90,6 +90,16 @@ std::shared_ptr<fw::MemoryImage> Lighting::load(const std::string& path, bool re
     return std::shared_ptr<fw::MemoryImage>(image, memory);
 }
 
+std::shared_ptr<fw::MemoryImage> Lighting::light_source_image() { return load(torch_spot_path, false); }
+
+math::Point2F Lighting::light_source_image_origin(const math::Point2F& cursor)
+{
+    const auto spot = light_source_image();
+    if (!spot)
+        return {0, 0};
+    return {cursor.x - float(spot->GetWidth()) / 2, cursor.y - float(spot->GetHeight()) / 2};
+}
+
 void Lighting::set_level_darkening(const std::string& file_name, bool reflection_hor)
 {
     m_level_reflection_hor = reflection_hor;

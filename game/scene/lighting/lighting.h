@@ -63,6 +63,8 @@ public:
     Lighting& operator=(const Lighting&) = delete;
 
     void draw(fw::Graphics& g);
+    // The desktop's size, when it is known only after construction.
+    void set_dimensions(const math::Point2I& dimensions) { m_scene.dimensions = dimensions; }
 
     // The level's darkening file name (empty: none) and its mirroring.
     void set_level_darkening(const std::string& file_name, bool reflection_hor);
@@ -73,6 +75,11 @@ public:
     void add_light_point(const math::Point2I& point);
     void remove_light_point(const math::Point2I& point);
     void on_key(int key_code);
+
+    // The torch spot from the lighting's own cache (not required), and where it lies
+    // when centred on a scene point; (0, 0) without the spot.
+    std::shared_ptr<fw::MemoryImage> light_source_image();
+    math::Point2F light_source_image_origin(const math::Point2F& cursor);
 
     bool is_active() const;
     bool needs_update() const;

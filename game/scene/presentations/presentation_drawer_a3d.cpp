@@ -10,6 +10,9 @@
 #include "engine/a3d/loading.h"
 #include "k/log.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace korvo::game::gui {
 
 namespace {
@@ -101,7 +104,7 @@ void PresentationDrawerA3D::on_update(GameInterface& game, float dt, lib::Images
     }
     m_animation_3d->set_mirrored(params_curr().mirror_x);
     m_animation_3d->set_scale(params_curr().scale());
-    m_color = fw::Color(255, 255, 255, 255);
+    m_color = color_by_dependence(game);
     float speed = 1;
     if (presentation_data && presentation_data->playing_speed_dependence) {
         const auto& dep = *presentation_data->playing_speed_dependence;
@@ -112,6 +115,46 @@ void PresentationDrawerA3D::on_update(GameInterface& game, float dt, lib::Images
     }
     m_animation_3d->update(speed * dt);
     m_played += speed * dt;
+}
+
+fw::Color torch_overlap_color(const math::RectF& obj, const math::RectF& torch, bool additive)
+{
+    const float most = std::min(obj.width(), torch.width()) * std::min(obj.height(), torch.height());
+    if (!(most > 0))
+        return fw::Color(0, 0, 0, 0);
+    const float w = std::max(0.f, std::min(obj.right, torch.right) - std::max(obj.left, torch.left));
+    const float h = std::max(0.f, std::min(obj.bottom, torch.bottom) - std::max(obj.top, torch.top));
+    const int k = std::clamp(static_cast<int>(w * h / most * 255.f), 0, 255);
+    const auto c = static_cast<std::uint8_t>(k);
+    return additive ? fw::Color(c, c, c, 255) : fw::Color(255, 255, 255, c);
+}
+
+fw::Color PresentationDrawerA3D::color_by_dependence(GameInterface& game) const
+{
+    const fw::Color white(255, 255, 255, 255);
+    if (!presentation_data || !presentation_data->color_dependence)
+        return white;
+    const auto& dependence = *presentation_data->color_dependence;
+    if (dependence.type != logic::presentation_data::ColorDependence::by_intersection_area_torch_and_obj) {
+        soft_check_failed("ColorDependence::types_num");
+        return white;
+    }
+    const fw::Color clear(0, 0, 0, 0);
+    const ObjDrawer* drawer = game.obj_drawer(dependence.obj_data_id);
+    if (!drawer) {
+        // A level may name an object it does not always have: reported only when it
+        // keeps happening.
+        static int misses = 0;
+        if (!game.editor_mode() && ++misses >= 100)
+            soft_check_failed("++n < 100");
+        return clear;
+    }
+    const GameInterface::LightSourceImage torch = game.light_source_image();
+    if (!soft_check(bool(torch.image), "torch.image"))
+        return clear;
+    const math::RectF torch_rect{torch.position.x, torch.position.y, torch.position.x + float(torch.size.x),
+                                 torch.position.y + float(torch.size.y)};
+    return torch_overlap_color(drawer->bounding_rect(), torch_rect, presentation_data->additive);
 }
 
 void PresentationDrawerA3D::draw(fw::Graphics& g, const math::Point2F& position)

@@ -38,10 +38,13 @@ public:
     // Whether the level must wait for this animation before it may complete.
     bool holds_level_end() const;
     const std::shared_ptr<engine::a3d::AnimationRender>& animation() const { return m_animation_3d; }
+    // The colour the animation is drawn with: white, or by its colour dependence.
+    const fw::Color& color() const { return m_color; }
 
 private:
     std::string a3d_path() const;
     void bind(GameInterface& game);
+    fw::Color color_by_dependence(GameInterface& game) const;
 
     std::shared_ptr<engine::a3d::AnimationRender> m_animation_3d;
     logic::GamePacketClient m_packet_client;
@@ -50,6 +53,11 @@ private:
     float m_min_play_time = 0;
     float m_played = 0;
 };
+
+// How strongly an animation that shows only in the torch's light is drawn: the share of
+// the object's rectangle the torch covers, measured against the smaller of the two, as
+// grey for an additive presentation, else as alpha; clear when the two cannot overlap.
+fw::Color torch_overlap_color(const math::RectF& obj, const math::RectF& torch, bool additive);
 
 // Joins the object drawing's factory for out type "animation_3d".
 void register_a3d_presentation_drawer();

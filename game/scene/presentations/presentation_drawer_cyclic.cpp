@@ -2,6 +2,7 @@
 
 #include "game/scene/obj_drawer.h"
 #include "game/scene/obj_shape.h"
+#include "game/scene/perspective_drawer.h"
 #include "game/lib/image_pixels.h"
 #include "game/logic/data/presentation_data.h"
 #include "framework/graphics.h"
@@ -26,7 +27,9 @@ void PresentationDrawerCyclic::on_update(GameInterface&, float dt, lib::ImagesCa
         const std::string path = presentation_data ? obj_image_path(*presentation_data) : std::string();
         lib::ImagesCache own;
         if (auto image = (cache ? cache : &own)->load_image(path, lib::no_check))
-            m_image_prepared = std::move(image);
+            // The cache's image is shared: adjustments go into a copy of it.
+            m_image_prepared = adjustments_identity(params_curr(), true) ? std::move(image)
+                                                                          : adjusted_image(image, params_curr(), true);
         else if (!m_image_prepared)
             soft_check_failed("Could not load image: ", path);
         if (!m_image_prepared)

@@ -85,3 +85,48 @@ TEST(PresentationA3D, AnAnimationHoldsTheLevelUntilItEndsOrHasPlayedTheMinimumAc
 }
 
 } // namespace
+
+namespace {
+
+TEST(PresentationA3D, ATorchDependentAnimationShowsAsMuchAsTheTorchCoversItsObject)
+{
+    using korvo::math::RectF;
+    struct Case {
+        const char* what;
+        RectF obj, torch;
+        bool additive;
+        fw::Color color;
+    };
+    const RectF obj{0, 0, 300, 200};
+    const Case cases[] = {
+        {"the torch inside the object", obj, {50, 50, 150, 150}, false, fw::Color(255, 255, 255, 255)},
+        {"half over the edge", obj, {250, 50, 350, 150}, false, fw::Color(255, 255, 255, 127)},
+        {"half over the edge, additive", obj, {250, 50, 350, 150}, true, fw::Color(127, 127, 127, 255)},
+        {"apart", obj, {400, 50, 500, 150}, false, fw::Color(255, 255, 255, 0)},
+        {"an object of no size", {10, 10, 10, 10}, {0, 0, 100, 100}, false, fw::Color(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const fw::Color got = gui::torch_overlap_color(c.obj, c.torch, c.additive);
+        EXPECT_EQ(got.ToInt(), c.color.ToInt()) << c.what;
+    }
+}
+
+
+TEST(PresentationA3D, WithoutTheNamedObjectATorchDependentAnimationStaysInvisible)
+{
+    ServedAnimation served(true);
+    auto data = std::make_shared<korvo::game::logic::PresentationData>();
+    data->color_dependence = std::make_shared<korvo::game::logic::presentation_data::ColorDependence>();
+    data->color_dependence->obj_data_id = korvo::StrDup("chest");
+    gui::PresentationDrawerA3D drawer;
+    drawer.presentation_data = data;
+    gui::GameInterfaceDummy level; // it has no object of that name
+    drawer.on_update(level, 0.1f, nullptr);
+    EXPECT_EQ(drawer.color().ToInt(), fw::Color(0, 0, 0, 0).ToInt());
+
+    data->color_dependence.reset();
+    drawer.on_update(level, 0.1f, nullptr);
+    EXPECT_EQ(drawer.color().ToInt(), fw::Color(255, 255, 255, 255).ToInt()) << "no dependence: white";
+}
+
+} // namespace

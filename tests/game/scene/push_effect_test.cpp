@@ -4,6 +4,8 @@
 
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
+#include "game/shell/game_screens.h"
+#include "skin_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +95,39 @@ TEST(BrushPushEffect, ThePictureIsRevealedOverTheRunsTimeAndTheScreensBelowEndHa
     EXPECT_EQ(effect.brush().image()->GetPixel(16, 8) >> 24, 255u) << "revealed along the path";
     effect.finish();
     EXPECT_FALSE(effect.brush().has_image());
+}
+
+// The factory seam goes back to none whatever the test's end.
+struct InstalledPushEffects {
+    InstalledPushEffects() { gui::install_push_screen_effects(); }
+    ~InstalledPushEffects() { gui::set_push_effect_factory(nullptr); }
+};
+
+TEST(PushEffects, EveryScreenTakesTheEffectItsSkinNamesOnceAndShowsItEachTime)
+{
+    korvo::test::SkinFileScope common(korvo::test::SkinFileScope::common,
+                                      "<menu><waving push_screen_effect_type=\"WavePushScreenEffect\"/><plain/>"
+                                      "<wave_push_screen_effect fade_time=\"0.5\" segment_height=\"4\" wave_speed=\"1\""
+                                      " wave_amplitude_max=\"10\" wave_stretching=\"0.1\"/></menu>");
+    korvo::test::SkinFileScope application(korvo::test::SkinFileScope::application, "<menu/>");
+    {
+        gui::BasicScreen before("menu/waving");
+        EXPECT_EQ(before.create_show_effect(), nullptr) << "no factory installed: no effect";
+    }
+    InstalledPushEffects installed;
+    struct Case {
+        const char* skin_path;
+        bool has_effect;
+    };
+    for (const Case c : {Case{"menu/waving", true}, Case{"menu/plain", false}}) {
+        gui::BasicScreen screen(c.skin_path);
+        korvo::engine::ScreenEffect* effect = screen.create_show_effect();
+        EXPECT_EQ(effect != nullptr, c.has_effect) << c.skin_path;
+        if (effect) {
+            EXPECT_NE(dynamic_cast<gui::WavePushScreenEffect*>(effect), nullptr);
+            EXPECT_EQ(screen.create_show_effect(), effect) << "the same effect at every show";
+        }
+    }
 }
 
 } // namespace

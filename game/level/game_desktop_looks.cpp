@@ -1,0 +1,199 @@
+// How the level looks beyond its objects' own drawing: the lighting that darkens the
+// scene and lets the level's lights shine through it, and the renderers of the level's
+// persons.
+#include "game/level/game_desktop.h"
+
+#include "framework/graphics.h"
+#include "game/logic/data/light_source_data.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/data/presentation_data.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/logic/persons/person.h"
+#include "game/scene/fire/obj_fire.h"
+#include "game/scene/lighting/lighting.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/persons/person_renderer.h"
+#include "imaging/images/memory_image.h"
+#include "k/log.h"
+
+#include <cmath>
+
+namespace korvo::game::gui {
+
+namespace {
+
+// The light-source record of the object's current presentation, or null.
+std::shared_ptr<logic::LightSourcePresentationData>
+light_source_data_of(logic::MaterialObj& obj, const logic::ObjsDataManager* catalogue)
+{
+    const std::shared_ptr<logic::PresentationData> presentation = obj.presentation_data_curr();
+    if (!presentation || !presentation->light_source || !catalogue)
+        return nullptr;
+    return catalogue->light_source_data(presentation->light_source->presentation_id);
+}
+
+bool has_light_source(logic::MaterialObj& obj)
+{
+    const std::shared_ptr<logic::PresentationData> presentation = obj.presentation_data_curr();
+    return presentation && presentation->light_source;
+}
+
+} // namespace
+
+// The lighting image of a light-source object and where its top-left lies: a named
+// position lights the whole scene from (0, 0); otherwise the record's default image is
+// centred on the flame's light centre.
+struct LightOfObj {
+    std::shared_ptr<fw::Image> image;
+    math::Point2I position{0, 0};
+};
+
+static LightOfObj light_of(logic::MaterialObj& obj, const logic::ObjsDataManager* catalogue, lib::ImagesCache& cache,
+                           const ObjDrawer* drawer)
+{
+    LightOfObj light;
+    const std::shared_ptr<logic::LightSourcePresentationData> data = light_source_data_of(obj, catalogue);
+    const logic::Position& position = obj.position();
+    const std::string name = !position.name().empty() ? position.name()
+                             : data                   ? data->lighting_image_default
+                                                      : std::string();
+    if (name.empty())
+        return light;
+    light.image = cache.load_image("data/gui/lightings/" + name, lib::no_check);
+    if (!position.name().empty() || !data || data->default_center_missing || !light.image || !drawer)
+        return light;
+    const int state = drawer->light_source().state_index();
+    if (state < 0 || std::size_t(state) >= data->light_source_animations.size() ||
+        !drawer->presentation_drawer_curr() || !drawer->obj_position_inited())
+        return light;
+    const std::shared_ptr<logic::PresentationData> presentation = obj.presentation_data_curr();
+    const logic::LightSourceAnimation& animation = data->light_source_animations[std::size_t(state)];
+    const float scale = position.image_box.scale();
+    const math::Point2F fire = drawer->texel_pos(presentation->light_source->fire_point);
+    const float cx = fire.x + (data->lighting_default_center_pos.x - animation.junction_point.x) * scale;
+    const float cy = fire.y + (data->lighting_default_center_pos.y - animation.junction_point.y) * scale;
+    light.position = {int(cx) - light.image->GetWidth() / 2, int(cy) - light.image->GetHeight() / 2};
+    return light;
+}
+
+void GameDesktop::make_lighting()
+{
+    Lighting::Scene scene;
+    scene.dimensions = {dimensions().x, dimensions().y};
+    scene.cursor = [this] { return math::Point2I{m_cursor.x, m_cursor.y}; };
+    scene.torch_held = [this] {
+        return !m_game.paused() && has_level_info() && m_game.created() && m_game.names_contain(StrDup("torch"));
+    };
+    scene.desktop = this;
+    m_lighting = std::make_unique<Lighting>(std::move(scene));
+}
+
+void GameDesktop::set_level_lighting()
+{
+    if (!m_lighting)
+        return;
+    // The desktop has its size once its screen laid it out.
+    m_lighting->set_dimensions({dimensions().x, dimensions().y});
+    logic::LevelLighting record;
+    // A level that could not be set up gets no darkening.
+    if (m_game.created() && has_level_info())
+        record.load(m_level_info.folder_path + ".xml");
+    m_lighting->set_level_darkening(record.file_name, record.reflection_hor);
+}
+
+GameInterface::DarkeningAdder GameDesktop::darkening_adder() const
+{
+    Lighting* lighting = m_lighting.get();
+    if (!lighting)
+        return {};
+    return [lighting](std::weak_ptr<lighting::Darkening> darkening) { lighting->add_darkening(std::move(darkening)); };
+}
+
+GameInterface::LightSourceImage GameDesktop::light_source_image() const
+{
+    LightSourceImage result;
+    if (!m_lighting)
+        return result;
+    const std::shared_ptr<fw::MemoryImage> spot = m_lighting->light_source_image();
+    if (!spot)
+        return result;
+    result.image = spot;
+    result.size = {spot->GetWidth(), spot->GetHeight()};
+    result.position = m_lighting->light_source_image_origin(cursor_pos_f());
+    return result;
+}
+
+void GameDesktop::add_light_source_of(const logic::MaterialObj& obj)
+{
+    std::shared_ptr<logic::Obj> shared = m_game.shared_obj(obj);
+    auto material = std::dynamic_pointer_cast<logic::MaterialObj>(shared);
+    if (!m_lighting || !material)
+        return;
+    std::weak_ptr<logic::MaterialObj> weak = material;
+    m_lighting->add_light_source(weak, [this, weak] {
+        Lighting::LightState state;
+        const std::shared_ptr<logic::MaterialObj> obj = weak.lock();
+        if (!obj)
+            return state;
+        state.exists = true;
+        state.on = obj->light_on() && obj->presentation_data_curr() != nullptr;
+        if (!state.on)
+            return state;
+        auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj));
+        const ObjDrawer* drawer = renderer ? &renderer->drawer() : nullptr;
+        const LightOfObj light = light_of(*obj, m_objs_data_manager.get(), m_images_cache, drawer);
+        state.image = light.image;
+        state.position = light.position;
+        state.intensity = drawer ? drawer->light_source().intensity() : 0.0f;
+        state.reflection_hor = obj->position().image_box.mirror_x;
+        return state;
+    });
+}
+
+void GameDesktop::on_light_source_switched(const logic::GameAction& action)
+{
+    // The switch is heard (its sound) even when it names no object to light.
+    auto* data = action.data<logic::GameActionLightSourceChange>();
+    if (!data)
+        return;
+    if (const std::shared_ptr<logic::MaterialObj> obj = data->obj.lock())
+        add_light_source_of(*obj);
+}
+
+void GameDesktop::on_obj_state_set_light(const logic::GameAction& action)
+{
+    auto* data = action.data<logic::GameActionData_ObjStateSet>();
+    if (!data)
+        return;
+    auto& obj = const_cast<logic::MaterialObj&>(data->value);
+    if (has_light_source(obj))
+        add_light_source_of(obj);
+}
+
+void GameDesktop::rebuild_light_sources()
+{
+    if (!m_lighting)
+        return;
+    m_lighting->clear_light_sources();
+    for (const auto& obj : m_game.objs())
+        if (auto* material = dynamic_cast<logic::MaterialObj*>(obj.get()))
+            if (has_light_source(*material))
+                add_light_source_of(*material);
+}
+
+void GameDesktop::draw_lighting(fw::Graphics& graphics)
+{
+    if (m_lighting)
+        m_lighting->draw(graphics);
+}
+
+// ---- the renderers of the level's actors ----
+
+void GameDesktop::add_actor_renderer(const std::shared_ptr<logic::Obj>& obj)
+{
+    if (auto person = std::dynamic_pointer_cast<logic::Person>(obj))
+        add_renderer(std::make_shared<PersonRenderer>(*this, *this, person));
+}
+
+} // namespace korvo::game::gui

@@ -1,0 +1,263 @@
+// How the level desktop makes its scene look: the level's darkening drawn over the
+// scene, the darkening layers the scene's sources add, the lights of its light-source
+// objects shining through the darkness, and the renderers of its persons.
+#include "desktop_fixture.h"
+
+#include "base/log_capture.h"
+#include "framework/graphics.h"
+#include "game/logic/data/light_source_data.h"
+#include "game/logic/data/presentation_data.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/kinds.h"
+#include "game/gui/tooltips.h"
+#include "engine/gui/static_text.h"
+#include "game/logic/persons/person.h"
+#include "game/scene/lighting/darkening.h"
+#include "game/scene/lighting/lighting.h"
+#include "game/scene/persons/person_renderer.h"
+#include "game/scene/scene_test_support.h"
+#include "imaging/images/memory_image.h"
+
+#include <fstream>
+#include <optional>
+
+namespace {
+
+using namespace korvo::test;
+namespace fs = std::filesystem;
+
+constexpr int scene_w = 1024, scene_h = 768;
+constexpr std::uint32_t white = 0xFFFFFFFFu;
+
+// The channel of a pixel the scene shows after the desktop drew over a white scene.
+int red_at(const fw::MemoryImage& image, int x, int y) { return int((image.GetPixel(x, y) >> 16) & 0xFF); }
+
+// A level whose description names a darkening file (or none), and the images the
+// lighting reads served from memory.
+class LevelLooks : public LevelDesktop {
+protected:
+    LevelLooks()
+    {
+        images.add("data//Gui//Images//darkening_software", scene_w, scene_h, white);
+    }
+    static void write_dark_level(const std::string& path, const std::string& darkening)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path + ".xml") << "<root><level prize=\"1\">"
+                                     << (darkening.empty() ? "" : "<darkening file_name=\"" + darkening + "\"/>")
+                                     << "<results-default result_default=\"0\" result_default_delta=\"0\"/>"
+                                        "<play_params play_mode=\"by_title\"/>"
+                                        "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
+    }
+    gui::GameDesktop& open_dark(const std::string& darkening)
+    {
+        write_dark_level("levels/dark", darkening);
+        return open("dark", "levels/dark");
+    }
+    // The scene as drawn over a white background.
+    std::shared_ptr<fw::MemoryImage> drawn()
+    {
+        auto target = std::make_shared<fw::MemoryImage>(scene_w, scene_h);
+        target->Fill(white);
+        {
+            fw::Graphics g(target.get());
+            desktop->draw_scene(g, false);
+        }
+        return target;
+    }
+    // A lamp of the level whose light source lights the whole scene through the
+    // image named by its position ("gui/lightings/" + name).
+    std::shared_ptr<logic::StaticObj> add_lamp(const std::string& glow)
+    {
+        const auto& data = desktop->objs_data_manager()->data();
+        auto light = std::make_shared<logic::LightSourcePresentationData>();
+        light->id = logic::Name("candle_light");
+        light->light_source_animations.emplace_back();
+        data->light_sources[light->id] = light;
+        auto presentation = std::make_shared<logic::PresentationData>();
+        presentation->set_id(logic::Name("lamp_lit"), "lamp");
+        presentation->light_source = std::make_shared<logic::presentation_data::LightSource>();
+        presentation->light_source->presentation_id = light->id;
+        data->presentations[presentation->id] = presentation;
+        auto kind = std::make_shared<logic::StaticObjData>();
+        kind->name = logic::Name("lamp");
+        kind->states.emplace_back(presentation->id);
+        data->objs[kind->name] = kind;
+        auto lamp = std::make_shared<logic::StaticObj>();
+        lamp->set_obj_data_id(kind->name);
+        logic::Position position(0, 0, {300, 300}, 100, true);
+        position.set_name(glow);
+        lamp->set_position(position);
+        desktop->game().add_obj(lamp);
+        return lamp;
+    }
+
+    ServedImages images;
+};
+
+TEST_F(LevelLooks, TheLevelsDarkeningIsDrawnOverTheSceneOnlyWhenTheLevelNamesOne)
+{
+    images.add("data/gui/Lightings/dusk", scene_w, scene_h, 0xFF404040u);
+    struct Case {
+        const char* darkening;
+        bool active;
+        int red; // of a white scene pixel after the lighting
+    };
+    for (const Case c : {Case{"dusk", true, 0x40}, Case{"", false, 0xFF}}) {
+        SCOPED_TRACE(c.darkening);
+        open_dark(c.darkening);
+        ASSERT_NE(desktop->lighting(), nullptr);
+        EXPECT_EQ(desktop->lighting()->is_active(), c.active);
+        const auto image = drawn();
+        EXPECT_NEAR(red_at(*image, 500, 400), c.red, 2);
+        EXPECT_EQ(desktop->lighting()->compositions(), c.active ? 1 : 0) << "a level without darkening composes nothing";
+    }
+}
+
+TEST_F(LevelLooks, DarkeningLayersOfTheScenesSourcesReachTheLighting)
+{
+    images.add("data/gui/Lightings/dusk", scene_w, scene_h, white);
+    images.add("rain/cloud", scene_w, scene_h, 0xFF808080u);
+    open_dark("dusk");
+    const auto adder = desktop->darkening_adder();
+    ASSERT_TRUE(adder) << "the desktop hands its lighting's adder to the presentation drawers";
+    auto cloud = std::make_shared<gui::lighting::Darkening>("rain/cloud");
+    adder(cloud);
+    EXPECT_EQ(desktop->lighting()->darkening_count(), 1u);
+    EXPECT_NEAR(red_at(*drawn(), 500, 400), 0x80, 2) << "the layer is multiplied into the level's darkening";
+}
+
+TEST_F(LevelLooks, ALightSourceObjectShinesThroughTheDarknessWhileItsLightIsOn)
+{
+    images.add("data/gui/Lightings/night", scene_w, scene_h, 0xFF000000u);
+    // The glow lights the left half of the scene.
+    auto glow = std::make_shared<fw::MemoryImage>(scene_w, scene_h);
+    glow->Fill(0xFF000000u);
+    for (int y = 0; y < scene_h; ++y)
+        for (int x = 0; x < scene_w / 2; ++x)
+            glow->SetPixel(x, y, white);
+    images.add("data/gui/lightings/lamp_glow", glow);
+    open_dark("night");
+    auto lamp = add_lamp("lamp_glow");
+    logic::set_light_on(*lamp, true);
+    desktop->update();
+
+    const gui::Lighting& lighting = *desktop->lighting();
+    desktop->send_packet(logic::GameAction(logic::game_action_light_source_changed,
+                                           std::make_shared<logic::GameActionLightSourceChange>(lamp)));
+    desktop->send_packet(logic::GameAction(logic::game_action_light_source_changed,
+                                           std::make_shared<logic::GameActionLightSourceChange>(lamp)));
+    EXPECT_EQ(lighting.light_source_count(), 1u) << "one entry per object";
+    auto image = drawn();
+    EXPECT_GT(red_at(*image, 100, 400), 0xF0) << "lit";
+    EXPECT_LT(red_at(*image, 900, 400), 0x10) << "dark";
+
+    logic::set_light_on(*lamp, false);
+    desktop->update();
+    image = drawn();
+    EXPECT_LT(red_at(*image, 100, 400), 0x10) << "a light switched off leaves the darkness whole";
+    EXPECT_EQ(lighting.light_source_count(), 1u) << "its entry stays, as a light that is off";
+
+    desktop->send_packet(logic::GameAction(logic::game_action_level_objs_created));
+    EXPECT_EQ(lighting.light_source_count(), 1u) << "made again from the level's objects with a light source";
+}
+
+TEST_F(LevelLooks, AStateChangeOfAnObjectWithALightSourceAddsItsLight)
+{
+    open_dark("");
+    auto lamp = add_lamp("lamp_glow");
+    desktop->lighting()->clear_light_sources();
+    desktop->send_packet(logic::GameAction(logic::game_action_obj_state_changed,
+                                           std::make_shared<logic::GameActionData_ObjStateSet>(*lamp)));
+    EXPECT_EQ(desktop->lighting()->light_source_count(), 1u);
+}
+
+// ---- persons ----
+
+class PersonSkinSizes : public logic::PersonSkin {
+public:
+    std::optional<korvo::math::Vector2I> image_size(const std::string& path) const override
+    {
+        return path == "persons/granny" ? std::optional<korvo::math::Vector2I>(korvo::math::Vector2I{120, 300}) : std::nullopt;
+    }
+    bool text_exist(const std::string&) const override { return false; }
+};
+
+class LevelPersons : public LevelDesktop {
+protected:
+    LevelPersons()
+    {
+        manifest.add_image("persons/granny", std::make_shared<fw::MemoryImage>(120, 300));
+        make_skin("<menu><game><persons><tooltip/></persons></game></menu>",
+                  "<persons><granny>Find my glasses</granny></persons>");
+        logic::set_person_skin(skin);
+    }
+    ~LevelPersons() override { logic::set_person_skin({}); }
+
+    std::shared_ptr<logic::Person> add_person(const std::string& dialog = {})
+    {
+        logic::Person::Params p;
+        p.image_path = "persons/granny";
+        p.lang_xml_path = "persons/granny";
+        p.move_params = {400.0f, 2.0f, 400.0f};
+        p.dialog_before_task_id = dialog;
+        auto person = std::make_shared<logic::Person>(p);
+        desktop->game().add_obj(person);
+        return person;
+    }
+    std::shared_ptr<gui::PersonRenderer> person_renderer()
+    {
+        for (const auto& r : desktop->renderers())
+            if (auto shown = std::dynamic_pointer_cast<gui::PersonRenderer>(r))
+                return shown;
+        return nullptr;
+    }
+    void run_until_standing(const logic::Person& person)
+    {
+        for (int i = 0; i < 2000 && person.state() != logic::Person::standing; ++i)
+            desktop->update();
+    }
+
+    std::shared_ptr<PersonSkinSizes> skin = std::make_shared<PersonSkinSizes>();
+};
+
+TEST_F(LevelPersons, AStandingPersonHoldsTheLevelUntilItsTooltipIsAnswered)
+{
+    open();
+    auto person = add_person();
+    auto renderer = person_renderer();
+    ASSERT_TRUE(renderer) << "the desktop makes a person renderer for a person";
+    EXPECT_EQ(renderer->get_level(), gui::levels_drawing::person);
+    run_until_standing(*person);
+    ASSERT_EQ(person->state(), logic::Person::standing);
+    ASSERT_TRUE(renderer->tooltip());
+    EXPECT_TRUE(desktop->game_paused()) << "the level waits for the answer";
+    EXPECT_EQ(renderer->tooltip()->text_control().text(), L"Find my glasses");
+
+    renderer->on_tooltip_answered();
+    EXPECT_FALSE(desktop->game_paused());
+    EXPECT_EQ(person->state(), logic::Person::going_out);
+    desktop->update();
+    EXPECT_FALSE(renderer->tooltip()) << "a leaving person has no tooltip";
+}
+
+TEST_F(LevelPersons, APersonRendererDroppedWhileItsTooltipWaitsGivesThePauseBack)
+{
+    open();
+    auto person = add_person();
+    run_until_standing(*person);
+    ASSERT_TRUE(desktop->game_paused());
+    desktop->game().remove_obj(*person);
+    person.reset();
+    desktop->set_level(level_data()); // the renderers go with the level
+    EXPECT_FALSE(desktop->game_paused());
+}
+
+TEST_F(LevelPersons, APersonShownByItsDialogGetsNoRenderer)
+{
+    open();
+    auto person = add_person("granny_hello");
+    EXPECT_FALSE(person_renderer());
+}
+
+} // namespace
