@@ -213,6 +213,11 @@ private:
     void show_tooltip(const logic::GameAction& action);
     void on_scene_click();
     void on_take_obj(const logic::GameAction& action);
+    // ---- tasks: the task list's flights and the level waiting for them ----
+    // A taken object that completes an element flies to its cell; true when it does.
+    bool start_take_flight(const logic::GameAction& action);
+    // The mission may complete only while nothing on the scene or in the task list asks to wait.
+    void answer_may_complete_mission(const logic::GameAction& action);
     void on_bad_click(const logic::GameAction& action);
     void on_foul();
     void on_dyn_obj_change_state(const logic::GameAction& action);
