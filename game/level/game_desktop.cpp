@@ -18,7 +18,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
-#include "game/level/hud/hud_panels.h"
+#include "game/level/hud/task_list_panel.h"
 #include "game/scene/lighting/lighting.h"
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/stars/star_effects.h"
@@ -308,7 +308,7 @@ void GameDesktop::update()
             m_game.update(dt);
             if (m_interface) {
                 m_interface->set_hovered(-1);
-                m_interface->task_list_interface().update();
+                m_interface->update_panels(dt);
             }
             update_renderers(dt);
             if (core::Session* s = m_session)
@@ -508,6 +508,7 @@ void GameDesktop::on_game_action(const GameAction& action)
     case logic::game_action_load_mini_game:
     case logic::game_action_run_mini_game: run_mini_game(action); break;
     case logic::game_action_take_obj: on_take_obj(action); break;
+    case logic::game_action_may_complete_mission: answer_may_complete_mission(action); break;
     case logic::game_action_dyn_obj_change_state: on_dyn_obj_change_state(action); break;
     case logic::game_action_compound_obj_changed: play_sound("data/sound/game/compound_obj_changed"); break;
     case logic::game_action_bad_click: on_bad_click(action); break;
@@ -712,6 +713,8 @@ public:
     void show_tip_on_objs(const logic::TipActions& objs) override { m_desktop.show_tip_on_objs(objs); }
     void show_tip_not_available() override { m_desktop.show_tip_not_available(); }
     void save_if_in_progress() override { m_desktop.save_if_in_progress(); }
+    GameInterface* drawing_services() override { return &m_desktop; }
+    bool level_started() const override { return m_desktop.level_started(); }
     void confirm_restart() override
     {
         ScreenRequest request;

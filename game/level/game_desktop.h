@@ -321,6 +321,11 @@ private:
     void show_tooltip(const logic::GameAction& action);
     void on_scene_click();
     void on_take_obj(const logic::GameAction& action);
+    // ---- tasks: the task list's flights and the level waiting for them ----
+    // A taken object that completes an element flies to its cell; true when it does.
+    bool start_take_flight(const logic::GameAction& action);
+    // The mission may complete only while nothing on the scene or in the task list asks to wait.
+    void answer_may_complete_mission(const logic::GameAction& action);
     void on_bad_click(const logic::GameAction& action);
     void on_foul();
     void on_dyn_obj_change_state(const logic::GameAction& action);
@@ -349,7 +354,6 @@ private:
     void click_ghosts();
     void start_scene_foul(std::int32_t type);
     void play_animation(const logic::GameAction& action);
-    bool take_flies_to_task_list(const logic::GameActionTakeObj& take);
     void show_take_obj_effects(const logic::GameAction& action);
     std::int32_t take_obj_prize(const logic::MaterialObj& obj) const;
     void send_take_obj_prize(const logic::MaterialObj& obj);

@@ -265,21 +265,6 @@ void GameDesktop::play_animation(const GameAction& action)
     add_renderer(std::make_shared<AnimationRenderer>(*this, data->file_name, data->position, data->animation_time));
 }
 
-bool GameDesktop::take_flies_to_task_list(const logic::GameActionTakeObj& take)
-{
-    // The flights to a group element or to a task-list cell are theirs to show: when one
-    // of them answers for the element, the object gets no disappearance here.
-    if (!take.manager)
-        return false;
-    auto group = std::make_shared<GameAction_GetTaskElementGroupRendererItem>(take.manager);
-    send_packet(GameAction(logic::game_action_get_task_element_group_renderer_item, group));
-    if (!group->renderer.expired())
-        return true;
-    auto cell = std::make_shared<GameAction_GetTaskElementInterface>(take.manager);
-    send_packet(GameAction(logic::game_action_get_task_element_interface, cell));
-    return !cell->element_interface.expired();
-}
-
 void GameDesktop::show_take_obj_effects(const GameAction& action)
 {
     auto* data = action.data<logic::GameActionTakeObj>();
@@ -288,7 +273,8 @@ void GameDesktop::show_take_obj_effects(const GameAction& action)
     auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*data->obj));
     if (!renderer)
         return;
-    if (!take_flies_to_task_list(*data))
+    // A taken object that flies to its task-list cell gets no disappearance here.
+    if (!start_take_flight(action))
         show_take_obj_disappearance(*this, *renderer, data->obj->position());
     send_take_obj_prize(*data->obj);
 }

@@ -1,6 +1,7 @@
 #include "game/level/hud/interface.h"
 
-#include "game/level/hud/hud_panels.h"
+#include "game/level/hud/bonus_panel.h"
+#include "game/level/hud/task_list_panel.h"
 
 #include "engine/a3d/animation_render.h"
 #include "engine/gui/animation_data.h"
@@ -134,7 +135,7 @@ struct Interface::Impl_ {
 };
 
 Interface::Impl_::Impl_(Interface& o, InterfaceHost& h, logic::GamePacketSender* sender, std::string path)
-    : owner(o), host(h), skin_path(std::move(path)), task_list(h, skin_path + "/tasks_list"), bonus_task(h),
+    : owner(o), host(h), skin_path(std::move(path)), task_list(h, o, sender, skin_path + "/tasks_list"), bonus_task(h, o, sender),
       packets(sender)
 {
     make_buttons();
@@ -468,6 +469,9 @@ void Interface::draw(fw::Graphics& graphics, float dt)
     m->draw_score(graphics);
     m->draw_opened_obj(graphics);
     m->update_controls();
+    // The panels lie above the HUD's image, in the order of their levels.
+    m->bonus_task.draw(graphics);
+    m->task_list.draw(graphics);
 }
 
 bool Interface::contains_point(const math::Point2<int>& point) const
@@ -489,6 +493,22 @@ void Interface::set_hovered(int element) { m->hovered = element; }
 bool Interface::shown() const { return m->shown; }
 void Interface::set_shown(bool shown) { m->shown = shown; }
 bool Interface::is_task_list_active() const { return m->active(); }
+
+void Interface::update_panels(float dt)
+{
+    m->bonus_task.update(dt);
+    m->task_list.update(dt);
+}
+
+int Interface::task_list_size() const { return m->task_list.element_count(); }
+
+int Interface::task_list_element_alpha(int index) const
+{
+    const auto& cells = m->task_list.elements();
+    if (index < 0 || index >= static_cast<int>(cells.size()))
+        return 0;
+    return static_cast<int>(cells[static_cast<std::size_t>(index)]->alpha() + 0.5f);
+}
 TaskListInterface& Interface::task_list_interface() { return m->task_list; }
 BonusTaskInterface& Interface::bonus_task_interface() { return m->bonus_task; }
 engine::ImageTextPushButton& Interface::campaign_button() { return *m->campaign_button; }

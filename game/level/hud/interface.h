@@ -40,6 +40,7 @@ namespace korvo::game::gui {
 
 class TaskListInterface;
 class BonusTaskInterface;
+class GameInterface;
 
 // Integer rectangle: left and top included, right and bottom excluded.
 struct HudRect {
@@ -107,6 +108,11 @@ public:
     virtual void save_if_in_progress() = 0;
     // Asks the player whether to restart the level (a modal screen).
     virtual void confirm_restart() = 0;
+    // What the task list's pictures are drawn with (the catalogue, the images cache);
+    // none where nothing draws objects.
+    virtual GameInterface* drawing_services() { return nullptr; }
+    // The level has started (its opening step ran): task elements may open dialogs.
+    virtual bool level_started() const { return true; }
 };
 
 class Interface {
@@ -141,6 +147,12 @@ public:
 
     TaskListInterface& task_list_interface();
     BonusTaskInterface& bonus_task_interface();
+    // One step of both panels (not while the level is paused).
+    void update_panels(float dt);
+    // The task list's cells and the appearance alpha (0 to 255) of the one at the index
+    // in the panel's order; 0 out of range.
+    int task_list_size() const;
+    int task_list_element_alpha(int index) const;
     engine::ImageTextPushButton& campaign_button();
     // The buttons in the order menu, campaign, restart, close the opened object, the
     // element's dialog, and the tip button when there is one.

@@ -1,0 +1,52 @@
+// The desktop's part in the task list: a taken object that completes an element flies to
+// the element's cell, and the level ends only once nothing asks it to wait.
+#include "game/level/game_desktop.h"
+
+#include "game/level/tasks/take_flights.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/obj_shape.h"
+#include "imaging/images/memory_image.h"
+#include "k/log.h"
+
+namespace korvo::game::gui {
+
+bool GameDesktop::start_take_flight(const logic::GameAction& action)
+{
+    auto* data = action.data<logic::GameActionTakeObj>();
+    if (!data || !data->obj || !data->manager)
+        return false;
+    auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*data->obj));
+    if (!renderer || !renderer->drawer().presentation_drawer_curr())
+        return false;
+    // A group renderer showing the element would take the object first (game action 86);
+    // when none answers, the element's cell in the task list does.
+    auto group_item = std::make_shared<GameAction_GetTaskElementGroupRendererItem>(data->manager);
+    send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_group_renderer_item, group_item));
+    if (!group_item->renderer.expired() || !take_obj_to_task_enabled())
+        return false;
+    auto query = std::make_shared<GameAction_GetTaskElementInterface>(data->manager);
+    send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_interface, query));
+    std::shared_ptr<TaskElementInterface> cell = query->element_interface.lock();
+    if (!cell)
+        return false;
+    std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer());
+    add_renderer(std::make_shared<TaskElementInterface_TakeObjRenderer>(*this, image, scene_pos(renderer->drawer()),
+                                                                        cell));
+    return true;
+}
+
+void GameDesktop::answer_may_complete_mission(const logic::GameAction& action)
+{
+    auto* may = action.data<logic::GameActionData_Bool>();
+    if (!soft_check(may != nullptr, "data") || !may->value)
+        return;
+    auto idle = std::make_shared<logic::GameActionData_Bool>(true);
+    send_to_subscribers(logic::GameAction(logic::game_action_scene_idle_query, idle));
+    if (!idle->value)
+        may->value = false;
+}
+
+} // namespace korvo::game::gui
