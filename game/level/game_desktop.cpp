@@ -692,7 +692,7 @@ public:
         for (const auto& [obj, action] : objs)
             if (obj)
                 if (auto renderer = std::dynamic_pointer_cast<ObjRenderer>(m_desktop.find_renderer(*obj)))
-                    renderer->start_tip();
+                    m_desktop.show_tip_on_obj(renderer);
         m_desktop.play_sound("data/sound/game/tip");
     }
     void save_if_in_progress() override { m_desktop.save_if_in_progress(); }

@@ -37,6 +37,8 @@ namespace korvo::game::gui {
 class GameDesktop;
 class Interface;
 class HudHost;
+class ObjRenderer;
+class TipLoupeHost;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -202,6 +204,11 @@ public:
     int level_end_state() const { return m_level_end_state; }
     float cursor_hidden_until() const { return m_cursor_hidden_until; }
 
+    // ---- tips (game_desktop_tipstars.cpp) ----
+    // A spent tip on that object: the loupe when the object fits its fragment, else the
+    // object's repeated star bursts.
+    void show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer);
+
 private:
     friend class HudHost;
     friend class SimpleGameCreator;
@@ -264,6 +271,11 @@ private:
     int m_level_end_state = 0;
     float m_last_dialog_time = -std::numeric_limits<float>::infinity();
     float m_last_draw_time = -std::numeric_limits<float>::infinity();
+    // tips: what the loupes ask of the desktop; last, so that it goes first
+    std::shared_ptr<TipLoupeHost> m_tip_loupe_host;
 };
+
+// The tip's star bursts for every object renderer (once at start-up).
+void install_tip_effects();
 
 } // namespace korvo::game::gui
