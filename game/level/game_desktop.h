@@ -249,6 +249,9 @@ private:
     HudHitTest m_hud_hit_test;
     mutable lib::ImagesCache m_images_cache;
     std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers;
+    // Renderers added while the list is being updated, appended after the pass.
+    std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers_added_in_update;
+    bool m_updating_renderers = false;
     std::vector<std::weak_ptr<BasicGameRenderer>> m_front_list, m_over_hud_list;
     std::unique_ptr<HudHost> m_hud_host;
     std::unique_ptr<Interface> m_interface;
