@@ -789,6 +789,12 @@ void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer)
 {
     if (!renderer || renderer->expired())
         return;
+    // A renderer may add others from its update (a tip's bursts): they join after the
+    // pass, which would otherwise lose its place in a list that grew under it.
+    if (m_updating_renderers) {
+        m_renderers_added_in_update.push_back(std::move(renderer));
+        return;
+    }
     m_renderers.push_back(std::move(renderer));
 }
 
@@ -851,6 +857,7 @@ void GameDesktop::update_renderers(float dt)
             open_plane = renderer->get_plane();
             open_level = renderer->get_level();
         }
+    m_updating_renderers = true;
     for (auto it = m_renderers.begin(); it != m_renderers.end();) {
         BasicGameRenderer& renderer = **it;
         if (renderer.expired()) {
@@ -866,6 +873,10 @@ void GameDesktop::update_renderers(float dt)
             renderer.set_plane(foreground_plane);
         ++it;
     }
+    m_updating_renderers = false;
+    for (auto& added : m_renderers_added_in_update)
+        m_renderers.push_back(std::move(added));
+    m_renderers_added_in_update.clear();
 }
 
 void GameDesktop::draw_renderers(fw::Graphics& graphics)

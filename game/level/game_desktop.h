@@ -51,6 +51,8 @@ class HudGhosts;
 class AmbientSounds;
 class ChangeLocationManager;
 class Lighting;
+class ObjRenderer;
+class TipLoupeHost;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -295,6 +297,10 @@ public:
     // The level's ambient sounds and the campaign-map neighbours of the location changes.
     AmbientSounds* ambient_sounds() const;
     ChangeLocationManager* location_changes() const;
+    // ---- tips (game_desktop_tipstars.cpp) ----
+    // A spent tip on that object: the loupe when the object fits its fragment, else the
+    // object's repeated star bursts.
+    void show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer);
 
 private:
     void make_view_parts();
@@ -384,6 +390,9 @@ private:
     float m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
     int m_obj_click_blocks = 0;
     std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers;
+    // Renderers added while the list is being updated, appended after the pass.
+    std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers_added_in_update;
+    bool m_updating_renderers = false;
     std::vector<std::weak_ptr<BasicGameRenderer>> m_front_list, m_over_hud_list;
     std::unique_ptr<HudHost> m_hud_host;
     std::unique_ptr<Interface> m_interface;
@@ -411,6 +420,11 @@ private:
     bool m_complete_allowed = false;
     // looks
     std::unique_ptr<Lighting> m_lighting;
+    // tips: what the loupes ask of the desktop; last, so that it goes first
+    std::shared_ptr<TipLoupeHost> m_tip_loupe_host;
 };
+
+// The tip's star bursts for every object renderer (once at start-up).
+void install_tip_effects();
 
 } // namespace korvo::game::gui

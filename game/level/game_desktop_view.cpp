@@ -531,7 +531,7 @@ void GameDesktop::show_tip_on_objs(const logic::TipActions& objs)
         if (!obj)
             continue;
         if (auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj)))
-            renderer->start_tip();
+            show_tip_on_obj(renderer);
         else
             soft_check_failed("renderer");
         if (const std::shared_ptr<logic::Shape>& shape = obj->shape()) {

@@ -261,6 +261,7 @@ void GameScreen::on_pop()
 
 void install_level_screens()
 {
+    install_tip_effects();
     register_screen_maker(screen_data_game, [](const ScreenDataPtr& data) -> ScreenPtr {
         auto* level = dynamic_cast<const GameScreenData*>(data.get());
         if (!level)

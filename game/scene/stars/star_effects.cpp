@@ -297,31 +297,4 @@ std::shared_ptr<EffectRendererSimple> create_explosion(GameInterface& desktop, c
                                                levels_drawing::explosion, nullptr);
 }
 
-// ---- the stars of a tip ----
-
-std::shared_ptr<TipStarsByContourRenderer> create_tip_stars_for_obj(GameInterface& desktop, const ObjRenderer& target,
-                                                                   const TipStarsParams& params)
-{
-    const std::shared_ptr<fw::MemoryImage> image = snapshot_image(target.drawer());
-    if (!image)
-        return nullptr;
-    const math::Point2F origin = scene_pos(target.drawer());
-    const ContourPaths paths = build_contour_paths(*image, 0.f);
-    const std::shared_ptr<fw::Image> picture = skin_image(params.star_image.c_str());
-    StarEntries entries;
-    place_along_contours(paths, params.stars_max, params.interval_min, [&](std::size_t i, float d) {
-        SpotRenderer::Motion motion;
-        motion.position = paths.point_at(i, d) + origin;
-        motion.rotation = r01() * two_pi;
-        const float theta = r01() * -pi;
-        motion.velocity = math::Vector2F{std::cos(theta), std::sin(theta)} * params.speed;
-        // Round the outline in one pass: each star starts as far into the life as it lies along it.
-        const float start = paths.length(i) > 0.f ? d / paths.length(i) * params.life : 0.f;
-        entries.push_back({start, make_star(picture, nullptr, motion, params.life, 1.f)});
-    });
-    if (entries.empty())
-        return nullptr;
-    return std::make_shared<TipStarsByContourRenderer>(desktop, entries, target.get_plane(), levels_drawing::tip_stars);
-}
-
 } // namespace korvo::game::gui

@@ -2,8 +2,8 @@
 // The scene renderers made of nothing but stars: the star list every sparkle effect
 // shares (stars waiting for their start time, then live until their life runs out, all
 // drawn through one sprite batch), the burst of stars of an opened object, which follows
-// its plane and calls back when it is gone, the explosion of a coin at the purse, which
-// holds the level's end back while it plays, and the stars that trace a tipped object.
+// its plane and calls back when it is gone, and the explosion of a coin at the purse,
+// which holds the level's end back while it plays.
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -113,24 +113,5 @@ std::shared_ptr<OpenObjRenderer> create_obj_star_effects(GameInterface& desktop,
 // The explosion of the skin node's stars at the position, in the foreground.
 std::shared_ptr<EffectRendererSimple> create_explosion(GameInterface& desktop, const math::Point2F& position,
                                                        const std::string& skin_path);
-
-// Stars running along the outline of a tipped object.
-class TipStarsByContourRenderer : public EffectRendererSimple {
-public:
-    using EffectRendererSimple::EffectRendererSimple;
-};
-
-// What a tip's stars look like.
-struct TipStarsParams {
-    std::string star_image = "effect_open_obj__star_moving"; // an image resource of the application skin
-    int stars_max = 200;
-    float interval_min = 4.f; // pixels along the outline
-    float life = 1.5f;        // seconds
-    float speed = 15.f;       // pixels per second, outwards and up
-};
-// The stars along the target object's outline, on its plane; none when the object has
-// no picture or no visible pixel.
-std::shared_ptr<TipStarsByContourRenderer> create_tip_stars_for_obj(GameInterface& desktop, const ObjRenderer& target,
-                                                                   const TipStarsParams& params = {});
 
 } // namespace korvo::game::gui
