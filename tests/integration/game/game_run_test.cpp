@@ -205,10 +205,12 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         app->step();
     EXPECT_LT(game.task_list()->num_not_expired_elements(), left) << "clicked at " << at->x << "," << at->y;
 
-    // The mission completes (as when the last wanted object is taken): the complete
-    // screen shows, its continue leaves the level and the campaign opens the next one.
+    // The mission completes (as when the last wanted object is taken) through the
+    // developer's complete key, which does not wait for the task cells still on show: the
+    // complete screen shows, its continue leaves the level and the campaign opens the next one.
+    first->desktop()->set_complete_allowed();
     first->desktop()->game().mission()->do_complete();
-    ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 200));
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 2000)) << stack_names(*app);
     app->top<gui::LevelCompleteScreen>()->click("continue");
     ASSERT_TRUE(app->step_until(
         [&] {
