@@ -244,6 +244,11 @@ void GameDesktop::start_scene_foul(std::int32_t type)
                         "game_interface && player->campaign_progress().num_fouls(CampaignProgressData::location_level) "
                         "> 0"))
             return;
+        // The crowd matches the fouls left from its first frame; a foul before that frame
+        // still finds its ghost.
+        const int left = progress->num_fouls(logic::CampaignProgressData::location_level);
+        if (effects.hud_ghosts.size() < static_cast<std::size_t>(left))
+            effects.hud_ghosts.update(0.f, left, m_game.bad_clicks.error);
         std::shared_ptr<Ghost> ghost = effects.hud_ghosts.take_ghost();
         if (!ghost)
             return; // the crowd is off or empty (logged): no foul is taken for nothing
@@ -290,7 +295,7 @@ std::int32_t GameDesktop::take_obj_prize(const logic::MaterialObj& obj) const
         return 0;
     const auto [low, high] = groups[static_cast<std::size_t>(group)];
     // The top of the range never comes out: low + rand() % (high - low).
-    if (high <= low)
+    if (high == low)
         return low;
     return low + korvo::rand() % (high - low);
 }

@@ -70,11 +70,13 @@ void place_along_contours(const ContourPaths& paths, int star_limit, float min_i
         const float length = paths.length(i);
         if (!(length > 0.f))
             continue;
+        // Each distance is a multiple of the interval, not a running sum: the sum drifts
+        // with the rounding of every step and can put one star too many on the end.
         float distance = 0.f;
-        do {
+        for (int n = 1; distance < length; ++n) {
             make_star(i, distance);
-            distance += interval;
-        } while (distance < length);
+            distance = interval * static_cast<float>(n);
+        }
     }
 }
 

@@ -14,7 +14,8 @@ class SkinFileScope {
 public:
     enum Which { application, common };
 
-    SkinFileScope(Which which, const std::string& xml)
+    // The skin's images and fonts come from the resource list when one is given.
+    SkinFileScope(Which which, const std::string& xml, engine::ResourceManager* resources = nullptr)
         : m_which(which), m_previous(which == common ? engine::common_skin_file() : engine::skin_file())
     {
         m_dir.write_file("skin.xml", xml);
@@ -22,11 +23,11 @@ public:
         if (which == common) {
             m_selecter->register_property_manager(engine::common_property_manager_id, "");
             engine::set_common_skin_file(file);
-            engine::create_common_skin();
+            engine::create_common_skin(resources);
         } else {
             m_selecter->register_property_manager(engine::lang_property_manager_id, "");
             engine::set_skin_file(file);
-            engine::create_skin();
+            engine::create_skin(resources);
         }
     }
     ~SkinFileScope()

@@ -1,0 +1,406 @@
+// The level's desktop with the scene's actors and fouls: a taken object leaves with the
+// disappearances the skin switches on (none when it flies to the task list), its prize
+// goes to a purse, the bonus task's outcome pops up, fouls let a ghost, a blot or the
+// cursor take-away loose as the session says, each holding clicks back while it lives;
+// fairies come while the tip recharges, and a caught one keeps its click from the level.
+#include "desktop_fixture.h"
+
+#include "base/log_capture.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_progress.h"
+#include "game/logic/level/place.h"
+#include "game/logic/objects/task_element_manager_base.h"
+#include "game/scene/effects/disappearance_renderers.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "game/scene/effects/purse_renderer.h"
+#include "game/scene/effects/text_renderers.h"
+#include "game/scene/fairy/fairies_manager.h"
+#include "game/scene/fairy/fairy_renderer.h"
+#include "game/scene/fouls/fouls.h"
+#include "game/scene/ghosts/ghost_renderer.h"
+#include "game/scene/scene_fixture.h"
+#include "game/scene/scene_test_support.h"
+#include "game/scene/skin_files.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace korvo::test;
+using korvo::game::gui::GameDesktop;
+namespace fs = std::filesystem;
+
+// A renderer that answers for a task element and draws nothing.
+struct QuietRenderer : gui::BasicGameRenderer {
+    using BasicGameRenderer::BasicGameRenderer;
+    bool expired() const override { return false; }
+    void draw(fw::Graphics&) override {}
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return true; }
+};
+
+struct Element : logic::TaskElementManagerBase {
+    std::shared_ptr<logic::TaskElementBase> element_data() const override { return {}; }
+    std::optional<korvo::StrDup> element_id() const override { return std::nullopt; }
+};
+
+class LevelEffects : public LevelDesktop {
+protected:
+    // An 8 x 8 opaque box at (100, 100) of score group `group`, drawn by the desktop.
+    std::shared_ptr<logic::StaticObj> show_box(int group = 0)
+    {
+        images.images["box.png"] = image_of(8, 8, [](int, int) { return 0xFFE02010u; });
+        auto& data = *desktop->objs_data_manager()->data();
+        auto presentation = std::make_shared<logic::PresentationData>();
+        presentation->set_id(logic::Name("box"), "box.png");
+        data.presentations[presentation->id] = presentation;
+        auto kind = std::make_shared<logic::StaticObjData>();
+        kind->name = logic::Name("box_kind");
+        kind->states.emplace_back(logic::Name("box"));
+        data.objs[kind->name] = kind;
+        auto obj = std::make_shared<logic::StaticObj>();
+        obj->set_obj_data_id(kind->name);
+        logic::ObjPlaceData place;
+        place.number = group;
+        logic::Position position(0, 0, {100.f, 100.f}, 10, true);
+        position.image_box = box_for(8, 8, 0, 0);
+        place.positions.push_back(position);
+        obj->set_from_place_data(place, nullptr);
+        desktop->game().add_obj(obj);
+        desktop->update_renderers(0.f);
+        return obj;
+    }
+    template <class T> std::size_t count_of() const
+    {
+        std::size_t n = 0;
+        for (const auto& r : desktop->renderers())
+            n += std::dynamic_pointer_cast<T>(r) != nullptr;
+        return n;
+    }
+    void take(const logic::MaterialObj& obj, logic::TaskElementManagerBase* element = nullptr)
+    {
+        desktop->send_packet(logic::GameAction(logic::game_action_take_obj,
+                                               std::make_shared<logic::GameActionTakeObj>(&obj, element)));
+    }
+    bool may_level_end()
+    {
+        auto answer = std::make_shared<logic::GameActionData_Bool>(true);
+        session->packet_sender().send(logic::GameAction(logic::game_action_scene_idle_query, answer));
+        return answer->value;
+    }
+    bool click_reaches_level(int x, int y)
+    {
+        move(x, y);
+        seen.clear();
+        press(x, y);
+        release(x, y);
+        return std::find(seen.begin(), seen.end(), logic::game_action_scene_click) != seen.end();
+    }
+    void play(float seconds)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 100.f + 0.5f); ++i)
+            desktop->update();
+    }
+    // Clicks the ghost until its life is gone, then lets it fade out.
+    void kill(std::shared_ptr<gui::GhostRenderer> ghost)
+    {
+        for (int i = 0; i < 50 && ghost->life() > 0.f; ++i)
+            click_reaches_level(static_cast<int>(ghost->ghost().position().x),
+                                static_cast<int>(ghost->ghost().position().y));
+        ASSERT_EQ(ghost->life(), 0.f) << "the clicks hit it";
+        ghost.reset();
+        play(3.f);
+    }
+    core::CampaignProgressBase& progress()
+    {
+        return dynamic_cast<core::CampaignProgressBase&>(*session->current_player()->campaign_progress());
+    }
+
+    ObjectImages images;
+    VisibleThreshold threshold{128u};
+    SeededRandom seed{11};
+};
+
+const char* const both_disappearances = R"(<menu><game><take_obj_effects>
+  <ObjDisappearanceByContourAndAlphaRenderer enable="true"/>
+  <TakeObjEffectBrush enable="true" data_path="brushes/none" playing_time="1"/>
+</take_obj_effects></game></menu>)";
+
+TEST_F(LevelEffects, ATakenObjectLeavesWithTheDisappearancesTheSkinSwitchesOn)
+{
+    struct Case {
+        const char* what;
+        const char* skin;
+        std::size_t fades, brushes;
+    };
+    const Case cases[] = {
+        {"both switches on", both_disappearances, 1, 1},
+        {"the fade alone",
+         R"(<menu><game><take_obj_effects><ObjDisappearanceByContourAndAlphaRenderer enable="true"/>
+            </take_obj_effects></game></menu>)",
+         1, 0},
+        {"the brush alone",
+         R"(<menu><game><take_obj_effects><TakeObjEffectBrush enable="true"/></take_obj_effects></game></menu>)", 0, 1},
+        {"both off", "<menu><game/></menu>", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        SkinFileScope skin(SkinFileScope::common, c.skin);
+        auto box = show_box();
+        take(*box);
+        EXPECT_EQ(count_of<gui::ObjDisappearanceByContourAndAlphaRenderer>(), c.fades);
+        EXPECT_EQ(count_of<gui::ObjDisappearanceByBrushWithContourRenderer>(), c.brushes);
+    }
+}
+
+TEST_F(LevelEffects, AnObjectThatFliesToItsTaskElementGetsNoDisappearance)
+{
+    open();
+    SkinFileScope skin(SkinFileScope::common, both_disappearances);
+    auto answering = std::make_shared<QuietRenderer>(*desktop, 0, 0);
+    connections.push_back(session->packet_sender().subscribe(
+        logic::game_action_get_task_element_group_renderer_item, [&](const logic::GameAction& a) {
+            if (auto* query = a.data<gui::GameAction_GetTaskElementGroupRendererItem>())
+                query->answer(answering, 0);
+        }));
+    Element element;
+    auto box = show_box();
+    take(*box, &element);
+    EXPECT_EQ(count_of<gui::ObjDisappearanceByContourAndAlphaRenderer>(), 0u);
+    EXPECT_EQ(count_of<gui::ObjDisappearanceByBrushWithContourRenderer>(), 0u);
+
+    answering.reset();
+    auto another = show_box();
+    take(*another, &element);
+    EXPECT_EQ(count_of<gui::ObjDisappearanceByContourAndAlphaRenderer>(), 1u) << "a gone answer flies nowhere";
+}
+
+TEST_F(LevelEffects, TheLevelWaitsForTheFadeOfATakenObject)
+{
+    open();
+    SkinFileScope skin(SkinFileScope::common, both_disappearances);
+    auto box = show_box();
+    EXPECT_TRUE(may_level_end());
+    take(*box);
+    desktop->game().remove_obj(*box);
+    EXPECT_FALSE(may_level_end()) << "the fade answers no";
+    play(1.2f);
+    EXPECT_EQ(count_of<gui::ObjDisappearanceByContourAndAlphaRenderer>(), 0u) << "gone after its second";
+    EXPECT_TRUE(may_level_end());
+}
+
+TEST_F(LevelEffects, ATakesPrizeGoesToAPurseUnlessSomeoneShowsItAlready)
+{
+    struct Case {
+        const char* what;
+        bool purse_on;
+        bool shown_elsewhere;
+        std::size_t purses;
+    };
+    const Case cases[] = {
+        {"purses on", true, false, 1},
+        {"purses off", false, false, 0},
+        {"a purse on the scene takes it", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        SkinFileScope skin(SkinFileScope::common, std::string("<menu><game><PurseRenderer enable=\"") +
+                                                      (c.purse_on ? "true" : "false") + "\"/></game></menu>");
+        std::vector<int> prizes;
+        auto connection = session->packet_sender().subscribe(
+            logic::game_action_take_obj_score_prize, [&](const logic::GameAction& a) {
+                if (auto* prize = a.data<logic::GameActionData_TakeObjScorePrize>()) {
+                    prizes.push_back(prize->prize);
+                    if (c.shown_elsewhere)
+                        prize->show = false;
+                }
+            });
+        auto box = show_box(0);
+        take(*box);
+        session->packet_sender().unsubscribe(connection);
+        ASSERT_EQ(prizes.size(), 1u);
+        // The campaign's score group 0 is 2 to 10, its top never drawn.
+        EXPECT_GE(prizes[0], 2);
+        EXPECT_LT(prizes[0], 10);
+        EXPECT_EQ(count_of<gui::PurseRenderer>(), c.purses);
+    }
+}
+
+TEST_F(LevelEffects, AnObjectOutsideTheScoreGroupsHasNoPrize)
+{
+    open();
+    int prizes = 0;
+    connections.push_back(session->packet_sender().subscribe(logic::game_action_take_obj_score_prize,
+                                                             [&](const logic::GameAction&) { ++prizes; }));
+    auto box = show_box(7);
+    take(*box);
+    EXPECT_EQ(prizes, 0);
+}
+
+TEST_F(LevelEffects, TheBonusTasksOutcomePopsUpOverItsPanel)
+{
+    open();
+    manifest.add_font("pop_up_score", std::make_shared<BoxFont>());
+    manifest.add_font("menu/game/interface/BonusTask/fail", std::make_shared<BoxFont>());
+    SkinFileScope skin(SkinFileScope::common,
+                       R"(<menu><game><text_colors><pop_up_score color="255,255,0,255"/></text_colors></game></menu>)",
+                       &manifest);
+    // Score kinds: the level's, the purse (1), the campaign's total.
+    constexpr std::int32_t purse = 1;
+    const std::int32_t before = progress().score(purse);
+    desktop->send_packet(logic::GameAction(logic::game_action_bonus_task_success,
+                                           std::make_shared<logic::GameActionData_BonusTaskComplete>(25)));
+    EXPECT_EQ(progress().score(purse), before + 25);
+    ASSERT_EQ(count_of<gui::TextRenderer>(), 1u);
+    EXPECT_EQ(sounds, std::vector<std::string>{"data/sound/game/BonusTask/success"});
+
+    LogCapture log;
+    desktop->send_simple_packet(logic::game_action_bonus_task_fail);
+    EXPECT_EQ(count_of<gui::TextRenderer>(), 2u);
+    EXPECT_EQ(sounds.back(), "data/sound/game/BonusTask/fail");
+    EXPECT_NE(log.text().find("bonus_task_fail"), std::string::npos) << "the missing colour is named";
+}
+
+// ---- fouls ----
+
+const char* const ghost_skin = R"(<menu><game><interface>
+  <fouls position="10,600" dimensions="200,100" p0="10;600" p1="210;600" p2="210;700">
+    <ghost speed_average="40" scale_time="0.1" wait_time_min="1" wait_time_max="2" num_rows="1" time_animation="1"/>
+    <ghost_big speed_average="30" num_points="4"/>
+  </fouls>
+</interface></game></menu>)";
+
+TEST_F(LevelEffects, AGhostFoulTakesAFoulAndHoldsClicksOnObjectsWhileItLives)
+{
+    make_skin(ghost_skin);
+    images.images["ghost_big"] = image_of(64, 64, [](int, int) { return 0xFFFFFFFFu; });
+    open();
+    session->fouls().type = core::FoulsSettings::ghosts;
+    const std::int32_t fouls = progress().num_fouls(logic::CampaignProgressData::location_level);
+    ASSERT_GT(fouls, 0);
+    EXPECT_TRUE(click_reaches_level(300, 300));
+
+    desktop->send_simple_packet(logic::game_action_foul);
+    ASSERT_EQ(desktop->living_ghosts().size(), 1u);
+    EXPECT_EQ(progress().num_fouls(logic::CampaignProgressData::location_level), fouls - 1);
+    EXPECT_TRUE(desktop->ghost_foul_alive());
+    EXPECT_FALSE(click_reaches_level(300, 300)) << "the ghost holds the click back";
+    EXPECT_EQ(sounds.back(), "data/sound/game/foul");
+
+    desktop->send_simple_packet(logic::game_action_foul);
+    ASSERT_EQ(desktop->living_ghosts().size(), 2u);
+    play(0.3f); // both have grown to their size
+    // The first ghost to go leaves the second holding the clicks; the last one gives
+    // them back.
+    kill(desktop->living_ghosts().front());
+    EXPECT_EQ(desktop->living_ghosts().size(), 1u);
+    EXPECT_FALSE(click_reaches_level(300, 300));
+    kill(desktop->living_ghosts().front());
+    EXPECT_TRUE(desktop->living_ghosts().empty());
+    EXPECT_GT(desktop->last_ghost_hit_time(), 0.f) << "the hits were noted";
+    EXPECT_TRUE(click_reaches_level(300, 300)) << "clicks come back when the last ghost goes";
+}
+
+TEST_F(LevelEffects, AGhostFoulWithoutFoulsLeftIsLoggedAndChangesNothing)
+{
+    make_skin(ghost_skin);
+    open();
+    session->fouls().type = core::FoulsSettings::ghosts;
+    progress().dec_fouls(logic::CampaignProgressData::location_level,
+                         progress().num_fouls(logic::CampaignProgressData::location_level));
+    LogCapture log;
+    desktop->send_simple_packet(logic::game_action_foul);
+    EXPECT_TRUE(desktop->living_ghosts().empty());
+    EXPECT_NE(log.text().find("num_fouls(CampaignProgressData::location_level) > 0"), std::string::npos);
+}
+
+TEST_F(LevelEffects, ABlotFoulCoversTheSceneWhereTheHudLeavesRoom)
+{
+    images.images["blot_0"] = image_of(40, 40, [](int, int) { return 0xFF202020u; });
+    open();
+    session->fouls().type = core::FoulsSettings::blot;
+    desktop->send_simple_packet(logic::game_action_foul);
+    EXPECT_EQ(desktop->foul_blot().count(), 1);
+    ASSERT_NE(desktop->foul_blot().blot_image(), nullptr);
+    EXPECT_EQ(desktop->foul_blot().blot_image()->GetWidth(), desktop->free_rect().width());
+    EXPECT_EQ(sounds.back(), "data/sound/game/foul");
+}
+
+TEST_F(LevelEffects, TheCursorTakeAwayHoldsClicksForItsTimeAndStopsWhenTheScreenGoesBack)
+{
+    session->fouls().type = core::FoulsSettings::cursor_take_away;
+    open();
+    // The level set up again under the skin that times the foul.
+    SkinFileScope skin(SkinFileScope::common,
+                       R"(<menu><game><fouls><FoulCursorTakeAway time="0.5"/></fouls></game></menu>)");
+    desktop->set_level(level_data());
+    move(300, 300);
+    desktop->send_simple_packet(logic::game_action_foul);
+    ASSERT_TRUE(desktop->foul_cursor_take_away().active());
+    EXPECT_TRUE(desktop->clicks_on_objs_blocked());
+    play(0.2f);
+    EXPECT_TRUE(desktop->foul_cursor_take_away().active());
+    desktop->on_screen_deactivated();
+    EXPECT_FALSE(desktop->foul_cursor_take_away().active()) << "a deactivated screen stops it";
+    EXPECT_FALSE(desktop->clicks_on_objs_blocked());
+    desktop->on_screen_activated();
+
+    desktop->send_simple_packet(logic::game_action_foul);
+    play(3.f);
+    EXPECT_FALSE(desktop->foul_cursor_take_away().active()) << "over after its time and the fade back";
+    EXPECT_FALSE(desktop->clicks_on_objs_blocked());
+}
+
+TEST_F(LevelEffects, ClickBlocksAreCountedAndAnUnmatchedUnblockIsLogged)
+{
+    open();
+    desktop->block_clicks_on_objs();
+    desktop->block_clicks_on_objs();
+    desktop->unblock_clicks_on_objs();
+    EXPECT_FALSE(click_reaches_level(300, 300));
+    desktop->unblock_clicks_on_objs();
+    EXPECT_TRUE(click_reaches_level(300, 300));
+    LogCapture log;
+    desktop->unblock_clicks_on_objs();
+    EXPECT_NE(log.text().find("obj_click_blocks > 0"), std::string::npos);
+    desktop->block_clicks_on_objs();
+    EXPECT_FALSE(click_reaches_level(300, 300)) << "the extra unblock did not cancel a later block";
+}
+
+// ---- fairies ----
+
+TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
+{
+    images.images["fairy_hint"] = image_of(32, 32, [](int, int) { return 0xFFFFFFFFu; });
+    open();
+    std::vector<std::weak_ptr<gui::BasicGameRenderer>> announced;
+    connections.push_back(
+        session->packet_sender().subscribe(logic::game_action_fairy_appear, [&](const logic::GameAction& a) {
+            if (auto* fairy = a.data<gui::GameActionData_Fairy>())
+                announced.push_back(fairy->fairy);
+        }));
+    desktop->game().set_tip_progress(0.5f);
+    play(0.1f);
+    const float due = desktop->fairies().next_appear_time();
+    ASSERT_FALSE(std::isinf(due));
+    play(due - desktop->game_time() + 0.05f);
+    auto fairy = desktop->fairies().last_fairy();
+    ASSERT_NE(fairy, nullptr);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].lock(), fairy);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), gui::FairiesManager::appear_sound), sounds.end());
+
+    play(5.f);
+    const int x = static_cast<int>(fairy->position().x), y = static_cast<int>(fairy->position().y);
+    ASSERT_TRUE(x >= 0 && x < 1024 && y >= 0 && y < 768) << "flown in: " << x << "," << y;
+    EXPECT_FALSE(click_reaches_level(x, y)) << "a caught fairy keeps its click";
+    EXPECT_TRUE(fairy->caught());
+}
+
+} // namespace
