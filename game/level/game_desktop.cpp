@@ -914,19 +914,7 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
     if (identity || width <= 0 || height <= 0) {
         draw_renderers(graphics);
     } else {
-        // The scene draws into a picture of the desktop's size in memory, which is then
-        // drawn scaled into the target: the same on the device and in software.
-        if (!m_zoom_image || m_zoom_image->GetWidth() != width || m_zoom_image->GetHeight() != height)
-            m_zoom_image = std::make_shared<fw::MemoryImage>(width, height);
-        m_zoom_image->Fill(0);
-        {
-            fw::Graphics target(m_zoom_image.get());
-            draw_renderers(target);
-        }
-        m_zoom_image->BitsChanged();
-        graphics.DrawImage(m_zoom_image.get(),
-                           fw::Rect(rounded(v.x), rounded(v.y), rounded(width * v.w), rounded(height * v.h)),
-                           fw::Rect(0, 0, width, height));
+        draw_zoomed(graphics, v);
     }
     if (with_hud && m_interface) {
         const bool shown = m_interface->shown();

@@ -46,6 +46,7 @@
 #include "platform/os/message_box.h"
 #include "platform/window/keys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -401,6 +402,38 @@ void GameDesktop::draw_upper(fw::Graphics& graphics)
     draw_front_list(graphics);
     if (m_view->complete_effect)
         m_view->complete_effect->render(graphics);
+}
+
+void GameDesktop::draw_zoomed(fw::Graphics& graphics, const ViewRect& v)
+{
+    // The scene draws into a picture of the desktop's size in memory, which is then drawn
+    // scaled into the target: the same on the device and in software. Only the part of
+    // the scene that lands on the desktop is drawn, cleared and stretched, so a magnified
+    // frame costs little more than a plain one.
+    const int width = dimensions().x, height = dimensions().y;
+    const auto clamp_to = [](float value, int limit) { return std::clamp(static_cast<int>(value), 0, limit); };
+    const int left = clamp_to(std::floor(-v.x / v.w), width);
+    const int top = clamp_to(std::floor(-v.y / v.h), height);
+    const int right = clamp_to(std::ceil((float(width) - v.x) / v.w), width);
+    const int bottom = clamp_to(std::ceil((float(height) - v.y) / v.h), height);
+    if (right <= left || bottom <= top)
+        return;
+    if (!m_zoom_image || m_zoom_image->GetWidth() != width || m_zoom_image->GetHeight() != height)
+        m_zoom_image = std::make_shared<fw::MemoryImage>(width, height);
+    std::uint32_t* bits = m_zoom_image->GetBits();
+    for (int y = top; y < bottom; ++y)
+        std::fill_n(bits + std::size_t(y) * std::size_t(width) + std::size_t(left), right - left, 0u);
+    {
+        fw::Graphics target(m_zoom_image.get());
+        target.SetClipRect(left, top, right - left, bottom - top);
+        draw_renderers(target);
+    }
+    m_zoom_image->BitsChanged();
+    const auto rounded = [](float value) { return static_cast<int>(std::floor(value + 0.5f)); };
+    const int x0 = rounded(v.x + float(left) * v.w), y0 = rounded(v.y + float(top) * v.h);
+    const int x1 = rounded(v.x + float(right) * v.w), y1 = rounded(v.y + float(bottom) * v.h);
+    graphics.DrawImage(m_zoom_image.get(), fw::Rect(x0, y0, x1 - x0, y1 - y0),
+                       fw::Rect(left, top, right - left, bottom - top));
 }
 
 void GameDesktop::draw_mirror_cursor(fw::Graphics& graphics) { m_view->mirror.draw(graphics); }
