@@ -165,9 +165,17 @@ void GameDesktop::set_enable_click_on_objs(bool enable)
     m_enable_click_on_objs = enable;
 }
 
-void GameDesktop::change_tutoring_disabling(bool enable) { m_tutoring_disabling += enable ? -1 : 1; }
+void GameDesktop::change_tutoring_disabling(bool enable)
+{
+    m_tutoring_disabling += enable ? -1 : 1;
+    soft_check(m_tutoring_disabling >= 0, "m->tutoring_disabling_counter >= 0");
+}
 
-void GameDesktop::change_tooltips_disabling(bool enable) { m_tooltips_disabling += enable ? -1 : 1; }
+void GameDesktop::change_tooltips_disabling(bool enable)
+{
+    m_tooltips_disabling += enable ? -1 : 1;
+    soft_check(m_tooltips_disabling >= 0, "m->tooltips_disabling_counter >= 0");
+}
 
 void GameDesktop::play_sound(const std::string& name, bool random_variant) const
 {

@@ -7,6 +7,7 @@
 #include "engine/a3d/animation_render.h"
 #include "data_access/config.h"
 #include "engine/app.h"
+#include "engine/gui/change_screen_effect.h"
 #include "engine/gui/engine_screen_system.h"
 #include "engine/gui/events.h"
 #include "engine/gui/screen_snapshot.h"
@@ -49,6 +50,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace korvo::game::gui {
 
@@ -241,6 +243,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     AmbientSounds ambient;
     std::unique_ptr<ChangeLocationManager> locations;
     std::shared_ptr<engine::TextTooltip> hover_hint;
+    std::optional<logic::ObjsDataCache> candle;
     bool cursor_restore_pending = false;
     int cursor_restore_type = 0;
 
@@ -377,6 +380,7 @@ void GameDesktop::start_view_parts()
         m_view->hover_hint->detach();
         m_view->hover_hint.reset();
     }
+    m_view->candle.reset();
 }
 
 void GameDesktop::update_view(bool run_logic, float dt)
@@ -510,7 +514,11 @@ void GameDesktop::update_hover_tip()
     // Over empty scene a hint stays where it is.
     if (!obj)
         return;
-    const logic::ObjsDataCache& candle = logic::objs_data_cache(m_game.objs_data_manager());
+    // The catalogue does not change during a level: its candle record is looked up once
+    // (a catalogue without candles would otherwise be searched, and logged, every frame).
+    if (!m_view->candle)
+        m_view->candle = logic::objs_data_cache(m_game.objs_data_manager());
+    const logic::ObjsDataCache& candle = *m_view->candle;
     const std::string presentation = obj->presentation_curr_name().str();
     std::string key;
     if (!candle.first_presentation.empty() && presentation == candle.first_presentation &&
@@ -669,6 +677,14 @@ void GameDesktop::level_end_complete()
             v.complete_effect->set_animation(std::move(animation));
             if (m_enable_click_on_objs)
                 set_enable_click_on_objs(false);
+            // The effect itself leads out of the level: the next screen change comes in white
+            // and without the usual transition.
+            if (engine::App* app = engine::app())
+                if (auto* system = dynamic_cast<engine::ScreenSystem*>(app->screen_system()))
+                    if (const auto& change = system->change_screen_effect()) {
+                        change->set_color(fw::Color(255, 255, 255), true);
+                        change->set_enabled(false);
+                    }
         }
     }
     if (v.complete_screen_shown || !owner_screen_on_top())

@@ -7,6 +7,7 @@
 #include "data_access/config.h"
 #include "game/Core/campaign/level_action_id.h"
 #include "game/Core/campaign/results.h"
+#include "game/level/view/ambient_sounds.h"
 #include "game/logic/tasklist/mission.h"
 #include "platform/os/message_box.h"
 #include "platform/window/keys.h"
@@ -330,6 +331,36 @@ TEST_F(LevelFlow, ATipWithoutTargetsNeitherSoundsNorScrollsAndAnUnavailableOneSa
     LogCapture log;
     desktop->show_tip_not_available();
     EXPECT_EQ(texts.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// ---- ambient sounds ----
+
+TEST_F(LevelFlow, TheLevelsAmbientSoundsStartWithItAndStopWhileItIsPaused)
+{
+    std::filesystem::create_directories("data/sound/game/amb");
+    std::ofstream("data/sound/game/amb/wide.xml")
+        << "<root><sounds><sound fname=\"wind\" looped=\"true\"/>"
+           "<sound fname=\"bird\" looped=\"false\" time_interval=\"10;20\"/></sounds></root>";
+    open("wide", "levels/wide");
+    gui::AmbientSounds& ambient = *desktop->ambient_sounds();
+    ASSERT_EQ(ambient.sounds().size(), 2u) << "the level's own file, named after it";
+    EXPECT_EQ(ambient.state(), gui::AmbientSounds::playing);
+    const float first = ambient.sounds()[1].next_play;
+    EXPECT_GE(first, desktop->game_time() + 10.0f);
+    EXPECT_LE(first, desktop->game_time() + 20.0f);
+
+    desktop->game_retain();
+    desktop->update();
+    EXPECT_EQ(ambient.state(), gui::AmbientSounds::stopped);
+    desktop->game_release();
+    desktop->update();
+    EXPECT_EQ(ambient.state(), gui::AmbientSounds::playing) << "resuming starts them again";
 }
 
 } // namespace
