@@ -726,6 +726,10 @@ void GameDesktop::level_end_failed()
     if (m_view->failed_handled)
         return;
     m_view->failed_handled = true;
+    // The player's data goes back to the level's start first: restoring it after the
+    // carry-over was dropped would bring the carry-over back with it.
+    if (has_level_info())
+        load_state_for_level_restart();
     if (core::CampaignPlayerPtr player = current_player(m_session); player && player->game_mode != 1) {
         player->set_carry_over(false);
         player->mode_records[std::size_t(player->game_mode) % player->mode_records.size()].reset();
@@ -734,8 +738,6 @@ void GameDesktop::level_end_failed()
         m_mission_failed_notify();
     if (m_session)
         m_session->profiles().save();
-    if (has_level_info())
-        load_state_for_level_restart();
 }
 
 void GameDesktop::leave_level()

@@ -5,6 +5,7 @@
 
 #include "base/log_capture.h"
 #include "data_access/config.h"
+#include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/level_action_id.h"
 #include "game/Core/campaign/results.h"
 #include "game/level/view/ambient_sounds.h"
@@ -361,6 +362,35 @@ TEST_F(LevelFlow, TheLevelsAmbientSoundsStartWithItAndStopWhileItIsPaused)
     desktop->game_release();
     desktop->update();
     EXPECT_EQ(ambient.state(), gui::AmbientSounds::playing) << "resuming starts them again";
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+TEST_F(LevelFlow, AFailedLevelDropsTheCarryOverAndBringsBackThePlayersFilesOfItsStart)
+{
+    const std::filesystem::path folder = session->player_path();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "notes.txt") << "at the start";
+    core::CampaignPlayerPtr player = session->current_player();
+    ASSERT_NE(player, nullptr);
+    player->set_carry_over(true);
+    open("wide", "levels/wide");
+    std::ofstream(folder / "notes.txt") << "during the level";
+    int failed = 0;
+    desktop->set_mission_failed_notify([&] { ++failed; });
+    desktop->game().mission()->set_state_3();
+    desktop->update();
+    desktop->update();
+    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(player->carry_over());
+    std::ifstream notes(folder / "notes.txt");
+    std::string text;
+    std::getline(notes, text);
+    EXPECT_EQ(text, "at the start");
 }
 
 } // namespace
