@@ -5,6 +5,7 @@
 
 #include "base/log_capture.h"
 #include "data_access/config.h"
+#include "engine/a3d/scene.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/level_action_id.h"
 #include "game/Core/campaign/results.h"
@@ -391,6 +392,31 @@ TEST_F(LevelFlow, AFailedLevelDropsTheCarryOverAndBringsBackThePlayersFilesOfIts
     std::string text;
     std::getline(notes, text);
     EXPECT_EQ(text, "at the start");
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+TEST_F(LevelFlow, TheCompleteScreenWaitsForTheCompleteEffectWhileClicksOnObjectsAreOff)
+{
+    open("wide", "levels/wide");
+    int loads = 0;
+    desktop->set_complete_effect_loader([&] {
+        ++loads;
+        return std::make_shared<korvo::engine::a3d::Animation>(); // over after its first step
+    });
+    desktop->game().mission()->do_complete();
+    desktop->update();
+    EXPECT_TRUE(desktop->complete_effect_playing());
+    EXPECT_FALSE(desktop->complete_screen_shown()) << "not while the effect plays";
+    EXPECT_FALSE(desktop->enable_click_on_objs());
+    for (int frame = 0; frame < 3; ++frame)
+        desktop->update();
+    EXPECT_TRUE(desktop->complete_screen_shown());
+    EXPECT_EQ(loads, 1);
 }
 
 } // namespace
