@@ -167,9 +167,17 @@ void GameDesktop::set_enable_click_on_objs(bool enable)
     m_enable_click_on_objs = enable;
 }
 
-void GameDesktop::change_tutoring_disabling(bool enable) { m_tutoring_disabling += enable ? -1 : 1; }
+void GameDesktop::change_tutoring_disabling(bool enable)
+{
+    m_tutoring_disabling += enable ? -1 : 1;
+    soft_check(m_tutoring_disabling >= 0, "m->tutoring_disabling_counter >= 0");
+}
 
-void GameDesktop::change_tooltips_disabling(bool enable) { m_tooltips_disabling += enable ? -1 : 1; }
+void GameDesktop::change_tooltips_disabling(bool enable)
+{
+    m_tooltips_disabling += enable ? -1 : 1;
+    soft_check(m_tooltips_disabling >= 0, "m->tooltips_disabling_counter >= 0");
+}
 
 void GameDesktop::play_sound(const std::string& name, bool random_variant) const
 {
@@ -960,19 +968,7 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
     if (identity || width <= 0 || height <= 0) {
         draw_renderers(graphics);
     } else {
-        // The scene draws into a picture of the desktop's size in memory, which is then
-        // drawn scaled into the target: the same on the device and in software.
-        if (!m_zoom_image || m_zoom_image->GetWidth() != width || m_zoom_image->GetHeight() != height)
-            m_zoom_image = std::make_shared<fw::MemoryImage>(width, height);
-        m_zoom_image->Fill(0);
-        {
-            fw::Graphics target(m_zoom_image.get());
-            draw_renderers(target);
-        }
-        m_zoom_image->BitsChanged();
-        graphics.DrawImage(m_zoom_image.get(),
-                           fw::Rect(rounded(v.x), rounded(v.y), rounded(width * v.w), rounded(height * v.h)),
-                           fw::Rect(0, 0, width, height));
+        draw_zoomed(graphics, v);
     }
     if (with_hud && m_interface) {
         const bool shown = m_interface->shown();

@@ -317,6 +317,7 @@ private:
     void show_complete_screen();
     void draw_upper(fw::Graphics& graphics);
     void draw_mirror_cursor(fw::Graphics& graphics);
+    void draw_zoomed(fw::Graphics& graphics, const ViewRect& view);
     friend class HudHost;
     friend class SimpleGameCreator;
     void on_game_action(const logic::GameAction& action);

@@ -7,6 +7,7 @@
 #include "engine/a3d/animation_render.h"
 #include "data_access/config.h"
 #include "engine/app.h"
+#include "engine/gui/change_screen_effect.h"
 #include "engine/gui/engine_screen_system.h"
 #include "engine/gui/events.h"
 #include "engine/gui/screen_snapshot.h"
@@ -46,8 +47,10 @@
 #include "platform/os/message_box.h"
 #include "platform/window/keys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace korvo::game::gui {
 
@@ -240,6 +243,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     AmbientSounds ambient;
     std::unique_ptr<ChangeLocationManager> locations;
     std::shared_ptr<engine::TextTooltip> hover_hint;
+    std::optional<logic::ObjsDataCache> candle;
     bool cursor_restore_pending = false;
     int cursor_restore_type = 0;
 
@@ -376,6 +380,7 @@ void GameDesktop::start_view_parts()
         m_view->hover_hint->detach();
         m_view->hover_hint.reset();
     }
+    m_view->candle.reset();
 }
 
 void GameDesktop::update_view(bool run_logic, float dt)
@@ -401,6 +406,38 @@ void GameDesktop::draw_upper(fw::Graphics& graphics)
     draw_front_list(graphics);
     if (m_view->complete_effect)
         m_view->complete_effect->render(graphics);
+}
+
+void GameDesktop::draw_zoomed(fw::Graphics& graphics, const ViewRect& v)
+{
+    // The scene draws into a picture of the desktop's size in memory, which is then drawn
+    // scaled into the target: the same on the device and in software. Only the part of
+    // the scene that lands on the desktop is drawn, cleared and stretched, so a magnified
+    // frame costs little more than a plain one.
+    const int width = dimensions().x, height = dimensions().y;
+    const auto clamp_to = [](float value, int limit) { return std::clamp(static_cast<int>(value), 0, limit); };
+    const int left = clamp_to(std::floor(-v.x / v.w), width);
+    const int top = clamp_to(std::floor(-v.y / v.h), height);
+    const int right = clamp_to(std::ceil((float(width) - v.x) / v.w), width);
+    const int bottom = clamp_to(std::ceil((float(height) - v.y) / v.h), height);
+    if (right <= left || bottom <= top)
+        return;
+    if (!m_zoom_image || m_zoom_image->GetWidth() != width || m_zoom_image->GetHeight() != height)
+        m_zoom_image = std::make_shared<fw::MemoryImage>(width, height);
+    std::uint32_t* bits = m_zoom_image->GetBits();
+    for (int y = top; y < bottom; ++y)
+        std::fill_n(bits + std::size_t(y) * std::size_t(width) + std::size_t(left), right - left, 0u);
+    {
+        fw::Graphics target(m_zoom_image.get());
+        target.SetClipRect(left, top, right - left, bottom - top);
+        draw_renderers(target);
+    }
+    m_zoom_image->BitsChanged();
+    const auto rounded = [](float value) { return static_cast<int>(std::floor(value + 0.5f)); };
+    const int x0 = rounded(v.x + float(left) * v.w), y0 = rounded(v.y + float(top) * v.h);
+    const int x1 = rounded(v.x + float(right) * v.w), y1 = rounded(v.y + float(bottom) * v.h);
+    graphics.DrawImage(m_zoom_image.get(), fw::Rect(x0, y0, x1 - x0, y1 - y0),
+                       fw::Rect(left, top, right - left, bottom - top));
 }
 
 void GameDesktop::draw_mirror_cursor(fw::Graphics& graphics) { m_view->mirror.draw(graphics); }
@@ -477,7 +514,11 @@ void GameDesktop::update_hover_tip()
     // Over empty scene a hint stays where it is.
     if (!obj)
         return;
-    const logic::ObjsDataCache& candle = logic::objs_data_cache(m_game.objs_data_manager());
+    // The catalogue does not change during a level: its candle record is looked up once
+    // (a catalogue without candles would otherwise be searched, and logged, every frame).
+    if (!m_view->candle)
+        m_view->candle = logic::objs_data_cache(m_game.objs_data_manager());
+    const logic::ObjsDataCache& candle = *m_view->candle;
     const std::string presentation = obj->presentation_curr_name().str();
     std::string key;
     if (!candle.first_presentation.empty() && presentation == candle.first_presentation &&
@@ -636,6 +677,14 @@ void GameDesktop::level_end_complete()
             v.complete_effect->set_animation(std::move(animation));
             if (m_enable_click_on_objs)
                 set_enable_click_on_objs(false);
+            // The effect itself leads out of the level: the next screen change comes in white
+            // and without the usual transition.
+            if (engine::App* app = engine::app())
+                if (auto* system = dynamic_cast<engine::ScreenSystem*>(app->screen_system()))
+                    if (const auto& change = system->change_screen_effect()) {
+                        change->set_color(fw::Color(255, 255, 255), true);
+                        change->set_enabled(false);
+                    }
         }
     }
     if (v.complete_screen_shown || !owner_screen_on_top())
@@ -677,6 +726,10 @@ void GameDesktop::level_end_failed()
     if (m_view->failed_handled)
         return;
     m_view->failed_handled = true;
+    // The player's data goes back to the level's start first: restoring it after the
+    // carry-over was dropped would bring the carry-over back with it.
+    if (has_level_info())
+        load_state_for_level_restart();
     if (core::CampaignPlayerPtr player = current_player(m_session); player && player->game_mode != 1) {
         player->set_carry_over(false);
         player->mode_records[std::size_t(player->game_mode) % player->mode_records.size()].reset();
@@ -685,8 +738,6 @@ void GameDesktop::level_end_failed()
         m_mission_failed_notify();
     if (m_session)
         m_session->profiles().save();
-    if (has_level_info())
-        load_state_for_level_restart();
 }
 
 void GameDesktop::leave_level()

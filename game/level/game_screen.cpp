@@ -62,7 +62,8 @@ GameScreen* screen_of_desktop(const GameDesktop* desktop)
     return found == screens_of_desktops().end() ? nullptr : found->second;
 }
 
-GameScreen::GameScreen(const GameScreenData& data) : BasicScreen(GameScreenData::skin), m_data(data)
+GameScreen::GameScreen(const GameScreenData& data, core::Session* session)
+    : BasicScreen(GameScreenData::skin), m_data(data), m_session(session)
 {
     set_resource_group(m_data.resource_group());
 }
@@ -78,7 +79,7 @@ void GameScreen::on_resources_ready()
 {
     BasicScreen::on_resources_ready();
     m_data.load();
-    m_desktop = std::make_shared<GameDesktop>(&control(), m_data, game_session());
+    m_desktop = std::make_shared<GameDesktop>(&control(), m_data, m_session ? m_session : game_session());
     m_desktop->set_position({0, 0});
     m_desktop->set_dimensions(control().dimensions());
     m_desktop->set_show_break_notify([this] { show_break(); });

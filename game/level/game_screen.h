@@ -9,13 +9,18 @@
 
 #include <memory>
 
+namespace korvo::game::core {
+class Session;
+}
+
 namespace korvo::game::gui {
 
 class GameDesktop;
 
 class GameScreen : public BasicScreen {
 public:
-    explicit GameScreen(const GameScreenData& data);
+    // The level plays in the given session, else in the game's own (tools, tests).
+    explicit GameScreen(const GameScreenData& data, core::Session* session = nullptr);
     ~GameScreen() override;
 
     const std::shared_ptr<GameDesktop>& desktop() const { return m_desktop; }
@@ -46,6 +51,7 @@ private:
     void update_focus();
 
     GameScreenData m_data;
+    core::Session* m_session = nullptr;
     std::shared_ptr<GameDesktop> m_desktop;
     bool m_had_focus = true;
     bool m_resume_on_activate = false;

@@ -5,8 +5,11 @@
 
 #include "base/log_capture.h"
 #include "data_access/config.h"
+#include "engine/a3d/scene.h"
+#include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/level_action_id.h"
 #include "game/Core/campaign/results.h"
+#include "game/level/view/ambient_sounds.h"
 #include "game/logic/tasklist/mission.h"
 #include "platform/os/message_box.h"
 #include "platform/window/keys.h"
@@ -330,6 +333,90 @@ TEST_F(LevelFlow, ATipWithoutTargetsNeitherSoundsNorScrollsAndAnUnavailableOneSa
     LogCapture log;
     desktop->show_tip_not_available();
     EXPECT_EQ(texts.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// ---- ambient sounds ----
+
+TEST_F(LevelFlow, TheLevelsAmbientSoundsStartWithItAndStopWhileItIsPaused)
+{
+    std::filesystem::create_directories("data/sound/game/amb");
+    std::ofstream("data/sound/game/amb/wide.xml")
+        << "<root><sounds><sound fname=\"wind\" looped=\"true\"/>"
+           "<sound fname=\"bird\" looped=\"false\" time_interval=\"10;20\"/></sounds></root>";
+    open("wide", "levels/wide");
+    gui::AmbientSounds& ambient = *desktop->ambient_sounds();
+    ASSERT_EQ(ambient.sounds().size(), 2u) << "the level's own file, named after it";
+    EXPECT_EQ(ambient.state(), gui::AmbientSounds::playing);
+    const float first = ambient.sounds()[1].next_play;
+    EXPECT_GE(first, desktop->game_time() + 10.0f);
+    EXPECT_LE(first, desktop->game_time() + 20.0f);
+
+    desktop->game_retain();
+    desktop->update();
+    EXPECT_EQ(ambient.state(), gui::AmbientSounds::stopped);
+    desktop->game_release();
+    desktop->update();
+    EXPECT_EQ(ambient.state(), gui::AmbientSounds::playing) << "resuming starts them again";
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+TEST_F(LevelFlow, AFailedLevelDropsTheCarryOverAndBringsBackThePlayersFilesOfItsStart)
+{
+    const std::filesystem::path folder = session->player_path();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "notes.txt") << "at the start";
+    core::CampaignPlayerPtr player = session->current_player();
+    ASSERT_NE(player, nullptr);
+    player->set_carry_over(true);
+    open("wide", "levels/wide");
+    std::ofstream(folder / "notes.txt") << "during the level";
+    int failed = 0;
+    desktop->set_mission_failed_notify([&] { ++failed; });
+    desktop->game().mission()->set_state_3();
+    desktop->update();
+    desktop->update();
+    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(player->carry_over());
+    std::ifstream notes(folder / "notes.txt");
+    std::string text;
+    std::getline(notes, text);
+    EXPECT_EQ(text, "at the start");
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+TEST_F(LevelFlow, TheCompleteScreenWaitsForTheCompleteEffectWhileClicksOnObjectsAreOff)
+{
+    open("wide", "levels/wide");
+    int loads = 0;
+    desktop->set_complete_effect_loader([&] {
+        ++loads;
+        return std::make_shared<korvo::engine::a3d::Animation>(); // over after its first step
+    });
+    desktop->game().mission()->do_complete();
+    desktop->update();
+    EXPECT_TRUE(desktop->complete_effect_playing());
+    EXPECT_FALSE(desktop->complete_screen_shown()) << "not while the effect plays";
+    EXPECT_FALSE(desktop->enable_click_on_objs());
+    for (int frame = 0; frame < 3; ++frame)
+        desktop->update();
+    EXPECT_TRUE(desktop->complete_screen_shown());
+    EXPECT_EQ(loads, 1);
 }
 
 } // namespace
