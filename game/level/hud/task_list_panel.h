@@ -177,6 +177,8 @@ public:
     // ---- the grid ----
     const TaskOutParams& layout() const;
     const TaskListLayouts& layouts() const { return m_layouts; }
+    // Another grid for the cells placed from now on (tools and tests lay out by hand).
+    void set_layouts(const TaskListLayouts& layouts) { m_layouts = layouts; }
     // The layout's box, its top moved down by the title's height while there is a title.
     HudRect rect() const;
     int column_width() const;

@@ -79,8 +79,8 @@ std::wstring compound_parts_text(logic::Game& game, const logic::TaskElementComp
     if (!skin)
         return {};
     TextSubstitutions subs;
-    subs.set("%parts_installed%", std::to_string(installed));
-    subs.set("%parts_total%", std::to_string(total));
+    subs.set(L"%parts_installed%", installed);
+    subs.set(L"%parts_total%", total);
     return skin->text_format(std::string(tasks_list_texts) + "/TaskElementCompoundComplete/" +
                                  element.presentation_data_id.c_str(),
                              subs);
@@ -92,7 +92,7 @@ std::wstring place_items_text(const logic::TaskElementPlaceObjects& element)
     if (!skin)
         return {};
     TextSubstitutions subs;
-    subs.set("%items_left%", std::to_string(element.items.size()));
+    subs.set(L"%items_left%", static_cast<int>(element.items.size()));
     return skin->text_format(std::string(tasks_list_texts) + "/TaskElementPlaceObjects", subs);
 }
 
