@@ -159,6 +159,33 @@ add_custom_command(OUTPUT ${load_a3d}/loading.a3d ${load_a3d}/spinner.png ${load
     ${KORVO_DATA_DIR}/Gui/Animations/loading_bar.png VERBATIM)
 list(APPEND outputs ${load_a3d}/loading.a3d ${load_a3d}/spinner.png ${load_a3d}/loading_bar.png)
 
+# The tip's loupe plays its animation from a fixed place, with its rim and the lens's
+# stand-in picture (the game puts the scene on it) beside.
+set(loupe_dir ${KORVO_DATA_DIR}/Gui/Game/Tip/Loupe)
+foreach(name rim PRINTSCREEN)
+  add_custom_command(OUTPUT ${loupe_dir}/${name}.png
+    COMMAND ${rasterise} -DSVG=${KORVO_DATA_SRC}/tip_loupe/${name}.svg -DPNG=${loupe_dir}/${name}.png -P ${rasterise_script}
+    DEPENDS ${KORVO_DATA_SRC}/tip_loupe/${name}.svg ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${loupe_dir}/${name}.png)
+endforeach()
+add_custom_command(OUTPUT ${loupe_dir}/animation.a3d
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${loupe_dir}
+  COMMAND $<TARGET_FILE:a3d_anim> ${KORVO_DATA_SRC}/tip_loupe/animation.xml ${loupe_dir}/animation.a3d
+  DEPENDS a3d_anim ${KORVO_DATA_SRC}/tip_loupe/animation.xml VERBATIM)
+list(APPEND outputs ${loupe_dir}/animation.a3d)
+# The start sounds of the loupe and of a tip's bursts, each the first of its variants.
+foreach(pair "loupe_start:loupe" "stars_start:stars_by_contour")
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 source)
+  list(GET pair 1 folder)
+  set(ogg ${KORVO_DATA_DIR}/sound/game/Tip/${folder}/start_0.ogg)
+  add_custom_command(OUTPUT ${ogg}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVO_DATA_DIR}/sound/game/Tip/${folder}
+    COMMAND $<TARGET_FILE:sound_synth> ${KORVO_DATA_SRC}/tip_loupe/${source}.txt ${ogg}
+    DEPENDS sound_synth ${KORVO_DATA_SRC}/tip_loupe/${source}.txt VERBATIM)
+  list(APPEND outputs ${ogg})
+endforeach()
+
 # ---- sounds and music: note lists synthesised to Ogg Vorbis by tools/sound_synth ----------
 # Sounds go to Sounds/, the music pieces and their playlist to Music/.
 # The animations' cue sounds go beside the animations.

@@ -36,18 +36,37 @@ void set_low_cpu(bool on)
 
 // ---- FlowDialogScreen ----
 
-FlowDialogScreen::FlowDialogScreen(const std::string& skin_path) : ModalScreenWithText(skin_path) {}
+FlowDialogScreen::FlowDialogScreen(const std::string& skin_path) : ScreenWithTextAndButtons(skin_path) {}
 
 FlowDialogScreen::~FlowDialogScreen() = default;
 
 engine::ImageTextPushButton& FlowDialogScreen::add_button(const std::string& name, std::function<void()> on_click)
 {
-    return m_buttons.add(control(), dialog_skin_path(), name, std::move(on_click));
+    m_button_names.push_back(name);
+    ScreenWithTextAndButtons::add_button(name, std::move(on_click), false);
+    return *ScreenWithTextAndButtons::button(button_count() - 1);
 }
 
-engine::ImageTextPushButton* FlowDialogScreen::button(const std::string& name) const { return m_buttons.button(name); }
+std::size_t FlowDialogScreen::index_of(const std::string& name) const
+{
+    std::size_t i = 0;
+    while (i < m_button_names.size() && m_button_names[i] != name)
+        ++i;
+    return i;
+}
 
-void FlowDialogScreen::click(const std::string& name) { m_buttons.click(name); }
+engine::ImageTextPushButton* FlowDialogScreen::button(const std::string& name) const
+{
+    return ScreenWithTextAndButtons::button(index_of(name));
+}
+
+void FlowDialogScreen::click(const std::string& name)
+{
+    const std::size_t index = index_of(name);
+    const engine::ImageTextPushButton* target = ScreenWithTextAndButtons::button(index);
+    if (target && target->is_enabled())
+        on_button_click(index);
+}
 
 bool FlowDialogScreen::take_answer()
 {

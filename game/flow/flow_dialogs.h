@@ -11,9 +11,9 @@
 // Every button that answers a question answers it once: a second click (or Enter)
 // that arrives before the queued close has been applied does nothing, so a purchase
 // or a packet is never made twice by a quick double click.
-#include "game/flow/named_buttons.h"
 #include "game/shell/game_screens.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,26 +34,32 @@ namespace korvo::game::gui {
 
 class AnyKeyControl;
 
-// A dialog whose buttons lie at its node + "/" + name.
-class FlowDialogScreen : public ModalScreenWithText {
+// A dialog whose buttons lie at its node + "/" + name, found by their names, that takes
+// its answer once.
+class FlowDialogScreen : public ScreenWithTextAndButtons {
 public:
     explicit FlowDialogScreen(const std::string& skin_path);
     ~FlowDialogScreen() override;
 
     // The button of that name, or null.
     engine::ImageTextPushButton* button(const std::string& name) const;
-    // What a click on the named button does (tests and the layout editor use it).
+    // What a click on the named button does while it is enabled (tests and the layout
+    // editor use it).
     void click(const std::string& name);
     // Clicks and Enter do nothing once the dialog is leaving.
     bool is_answered() const { return m_answered; }
 
 protected:
+    // The dialog closes through its own answer, so the row's buttons never close it.
     engine::ImageTextPushButton& add_button(const std::string& name, std::function<void()> on_click);
     // True the first time only: the answer is then taken and the dialog closes.
     bool take_answer();
 
 private:
-    NamedButtons m_buttons;
+    // The index in the row of the button of that name, or the row's size.
+    std::size_t index_of(const std::string& name) const;
+
+    std::vector<std::string> m_button_names; // in the row's order
     bool m_answered = false;
 };
 

@@ -7,6 +7,7 @@
 // its first row's "position", the "offset" from one row to the next, its "/font" and
 // its "color". A table shows at most ten entries.
 #include "flow_dialogs.h"
+#include "game/flow/named_buttons.h"
 
 #include "k/str_dup.h"
 

@@ -12,6 +12,7 @@
 #include "engine/gui/text_spot.h"
 #include "engine/gui/tooltip.h"
 #include "framework/graphics.h"
+#include "game/flow/tip_button.h"
 #include "data_access/config.h"
 #include "game/gui/images_cache.h"
 #include "game/lib/value_readers.h"
@@ -159,7 +160,7 @@ void Interface::Impl_::make_buttons()
     task_element_dialog_button = make("/task_element_dialog");
     const engine::Skin* common = engine::common_skin();
     if (common && common->value_exist(skin_path + "/tip", "position"))
-        tip_button = make("/tip");
+        tip_button = std::make_unique<GameTipButton>(parent, skin_path + "/tip", [this] { return &host.game(); });
 
     controls = {menu_button.get(), campaign_button.get(), restart_button.get(), close_dyn_obj_button.get(),
                 task_element_dialog_button.get()};
@@ -169,8 +170,8 @@ void Interface::Impl_::make_buttons()
     menu_button->set_on_click([this] { on_menu(); });
     campaign_button->set_on_click([this] { owner.back_to_campaign(); });
     restart_button->set_on_click([this] { on_restart(); });
-    if (tip_button)
-        tip_button->set_on_click([this] { on_tip(); });
+    if (tip_button) // below full charge with tip buying on, the button offers a tip itself
+        static_cast<GameTipButton&>(*tip_button).set_on_press([this] { on_tip(); });
     close_dyn_obj_button->set_on_click([this] { on_close(); });
     close_dyn_obj_button->hide();
     task_element_dialog_button->set_on_click([this] { on_dialog(); });

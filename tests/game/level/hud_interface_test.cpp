@@ -387,6 +387,27 @@ TEST_F(HudTip, tips_for_sale_keep_the_button_usable_while_it_charges)
     check("true", {{0.5f, {640, 710}, 0, true}});
 }
 
+TEST_F(HudTip, with_tips_for_sale_a_click_below_full_charge_offers_one_instead_of_spending_it)
+{
+    CommonSkin common(dir, "<menu><game tip_buy=\"true\"><interface><tip position=\"636;708\"/></interface></game></menu>");
+    make_skin("<menu><game><interface><tip position=\"636;708\" dimensions=\"40;40\"/></interface></game></menu>");
+    struct Row {
+        float charge;
+        int tips_shown;
+    };
+    const Row rows[] = {{0.5f, 0}, {1.0f, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "charge " << row.charge);
+        FakeHost host(root());
+        logic::GamePacketSender packets;
+        Interface hud(host, &packets);
+        host.the_game.set_tip_progress(row.charge);
+        draw(hud, 0.f);
+        click(650, 720);
+        EXPECT_EQ(row.tips_shown, host.tips_shown);
+    }
+}
+
 TEST_F(Hud, the_campaign_and_restart_buttons_get_the_tooltips_their_captions_have)
 {
     auto hud = make_hud();
