@@ -389,6 +389,12 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
     m->test_button = std::make_unique<engine::ImageTextPushButton>(&control(), screen_skin_path() + "/test_button");
     m->test_check_button =
         std::make_unique<engine::ImageCheckButton>(&control(), screen_skin_path() + "/test_check_button");
+    // Only the games whose skin places a check button or switch have them; an unplaced
+    // one would lie over the game and take its clicks.
+    const engine::Skin* skin = engine::skin();
+    for (engine::Control* button : std::initializer_list<engine::Control*>{m->test_button.get(), m->test_check_button.get()})
+        if (!skin || !skin->value_exist(button->skin_path(), "position"))
+            button->hide();
     m->test_button->set_on_click([this] { on_check_button(); });
     m->test_check_button->set_on_change([this](bool) { on_test_check_button(); });
     m->close_button->set_on_click([this] { on_close_button(); });
