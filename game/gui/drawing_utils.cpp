@@ -9,6 +9,7 @@
 #include "k/io/file.h"
 #include "k/log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvo::game::lib {
@@ -43,6 +44,24 @@ math::Point2F snapped(const math::Point2F& at, bool snap)
 }
 
 } // namespace
+
+void draw_image_corners(fw::Graphics& g, fw::Image* image, const math::RectI& rect)
+{
+    if (!image || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const int image_w = image->GetWidth(), image_h = image->GetHeight();
+    // The left and top quarters take the rounded-down half, the others the rest; each is
+    // cut from its own corner of the image.
+    const int left = std::min(rect.width() / 2, image_w), top = std::min(rect.height() / 2, image_h);
+    const int right = std::min(rect.width() - rect.width() / 2, image_w);
+    const int bottom = std::min(rect.height() - rect.height() / 2, image_h);
+    const int x0 = rect.left, y0 = rect.top;
+    const int x1 = x0 + rect.width() / 2, y1 = y0 + rect.height() / 2;
+    g.DrawImage(image, float(x0), float(y0), fw::Rect{0, 0, left, top});
+    g.DrawImage(image, float(x1), float(y0), fw::Rect{image_w - right, 0, right, top});
+    g.DrawImage(image, float(x0), float(y1), fw::Rect{0, image_h - bottom, left, bottom});
+    g.DrawImage(image, float(x1), float(y1), fw::Rect{image_w - right, image_h - bottom, right, bottom});
+}
 
 void draw_image_at(fw::Graphics& g, fw::Image* image, const math::Point2I& at, int alpha, const fw::Rect& source)
 {

@@ -672,17 +672,6 @@ void GameDesktop::start_dialog(const GameAction& action)
     push_modal_screen(screen);
 }
 
-void GameDesktop::run_mini_game(const GameAction& action)
-{
-    // The mini-games' screen data is built with the mini-game host; none is made here,
-    // and a run that cannot start is logged rather than left waiting.
-    if (action.id() == logic::game_action_run_mini_game) {
-        soft_check_failed("screen");
-        if (auto* data = action.data<logic::GameActionRunMiniGame>())
-            log_desktop.entry() << "the mini-game " << data->mini_game_id << " cannot be shown" << std::endl;
-    }
-}
-
 } // namespace korvo::game::gui
 
 namespace korvo::game::gui {

@@ -1,6 +1,7 @@
 #include "game/flow/minigame_host/minigame_screen.h"
 
 #include "data_access/config.h"
+#include "engine/gui/check_button.h"
 #include "engine/gui/control.h"
 #include "engine/gui/events.h"
 #include "engine/gui/screen_control.h"
@@ -9,14 +10,17 @@
 #include "engine/sound.h"
 #include "framework/graphics.h"
 #include "game/Core/campaign/session.h"
+#include "game/flow/minigame_host/minigame_completion_texts.h"
+#include "game/flow/minigame_host/minigame_decorations.h"
 #include "game/flow/minigame_host/minigame_registry.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
 #include "game/gui/cursor_manager.h"
 #include "game/gui/images_cache.h"
+#include "game/gui/input_control.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
-#include "game/minigames/frame/input_controls.h"
 #include "game/minigames/frame/mini_game.h"
+#include "game/minigames/frame/mini_game_controls.h"
 #include "game/minigames/frame/mini_game_factory.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
@@ -24,7 +28,9 @@
 #include "game/shell/session_controller.h"
 #include "k/log.h"
 #include "k/profiler.h"
+#include "platform/window/keys.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace korvo::game::gui {
@@ -36,9 +42,24 @@ engine::ConfigValueReadOnly<bool> cfg_disable_auto_complete("debug/@disable_auto
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
 constexpr const char* complete_sound = "data//sound//game//mini_game_complete";
-constexpr int key_space = 32;
-constexpr int key_c = 67;
+namespace vk = platform::os::vk;
 constexpr int pointer_cursor = 0;
+
+constexpr int letter_key(char upper) { return vk::letter_a + (upper - 'A'); }
+
+// The developer keys (cheating on) of the games with an editor; the key for a game
+// without one does nothing.
+struct DeveloperKey {
+    int key;
+    void (lib::MiniGameDeveloperKeys::*action)();
+};
+constexpr DeveloperKey developer_keys[] = {
+    {letter_key('E'), &lib::MiniGameDeveloperKeys::enter_edit_mode},
+    {letter_key('G'), &lib::MiniGameDeveloperKeys::toggle_debug_drawing},
+    {letter_key('P'), &lib::MiniGameDeveloperKeys::enter_play_mode},
+    {letter_key('S'), &lib::MiniGameDeveloperKeys::save_edits},
+    {vk::f1 + 3, &lib::MiniGameDeveloperKeys::toggle_editor_window},
+};
 
 void send_game_packet(int id)
 {
@@ -82,22 +103,14 @@ float application_time()
 
 class MiniGameScreen::Impl_ {
 public:
-    // Passes the buttons no one consumed to the game, and the pause and developer keys.
-    class InputControl : public engine::Control {
-    public:
-        InputControl(engine::Control* parent, Impl_& host) : engine::Control(parent, ""), m_host(host) {}
-        engine::EventResult on_pre_event(const engine::events::Event& event) override;
-        engine::EventResult on_event(const engine::events::Event& event) override;
-
-    private:
-        Impl_& m_host;
-    };
-
     Impl_(MiniGameScreen& screen, const MiniGameBasicScreenData& data)
-        : screen(screen), data(std::make_unique<MiniGameBasicScreenData>(data)), type(data.mini_game_type())
+        : screen(screen), data(std::make_unique<MiniGameBasicScreenData>(data)), type(data.mini_game_type()),
+          completion_texts(&screen.control())
     {
     }
 
+    void on_key(int key);
+    void forward_button(void (lib::MiniGameBase::*press)());
     void do_load_resources();
     void step(float dt);
     void on_complete();
@@ -114,12 +127,12 @@ public:
     std::unique_ptr<lib::MiniGameBase> mini_game;
     std::shared_ptr<lib::MiniGameSettingsBase> settings;
     std::unique_ptr<InputControl> input_control;
-    std::unique_ptr<engine::ImageTextPushButton> close_button, help_button, skip_button;
+    std::unique_ptr<engine::ImageTextPushButton> close_button, help_button, skip_button, test_button;
+    std::unique_ptr<engine::ImageCheckButton> test_check_button;
     lib::ImagesCache images_cache;
-    std::shared_ptr<fw::Image> background_image;
-    std::shared_ptr<fw::Image> screen_frame;
+    MiniGameDecorations decorations;
+    MiniGameCompletionTexts completion_texts;
     std::string complete_screen_text_path;
-    float readiness_time = default_readiness_time;
     bool skip_ready = false;
     bool completed = false;
     bool complete_handled = false;
@@ -129,37 +142,35 @@ public:
     Notify complete_notify, close_notify, remove_notify;
 };
 
-engine::EventResult MiniGameScreen::Impl_::InputControl::on_pre_event(const engine::events::Event& event)
+void MiniGameScreen::Impl_::forward_button(void (lib::MiniGameBase::*press)())
 {
-    return engine::EventResult(is_input_event(event));
+    // After completion the game hears no more buttons.
+    if (mini_game && !completed)
+        (mini_game.get()->*press)();
 }
 
-engine::EventResult MiniGameScreen::Impl_::InputControl::on_event(const engine::events::Event& event)
+void MiniGameScreen::Impl_::on_key(int key)
 {
-    using namespace engine;
-    if (event.is_consumed())
-        return EventResult(false);
-    lib::MiniGameBase* game = m_host.mini_game.get();
-    if (game && !m_host.completed) {
-        if (dynamic_cast<const SelectPressEvent*>(&event))
-            game->select_press();
-        else if (dynamic_cast<const SelectReleaseEvent*>(&event))
-            game->select_release();
-        else if (dynamic_cast<const ContextPressEvent*>(&event))
-            game->context_press();
-        else if (dynamic_cast<const ContextReleaseEvent*>(&event))
-            game->context_release();
-    }
-    if (const auto* key = dynamic_cast<const KeyPressEvent*>(&event)) {
-        if (key->key() == key_space && game && !m_host.completed && !game->paused()) {
-            game->pause();
-            m_host.show_pause_screen();
-        } else if (key->key() == key_c && cfg_cheating.get()) {
-            m_host.completed = true;
-            m_host.on_complete();
+    if (key == vk::space) {
+        if (mini_game && !completed && !mini_game->paused()) {
+            mini_game->pause();
+            show_pause_screen();
         }
+        return;
     }
-    return EventResult(false);
+    if (!cfg_cheating.get())
+        return;
+    if (key == letter_key('C')) {
+        completed = true;
+        on_complete();
+        return;
+    }
+    auto* editor = dynamic_cast<lib::MiniGameDeveloperKeys*>(mini_game.get());
+    if (!editor)
+        return;
+    for (const DeveloperKey& developer : developer_keys)
+        if (developer.key == key)
+            (editor->*developer.action)();
 }
 
 math::Vector2I MiniGameScreen::Impl_::cursor_in_game() const
@@ -174,15 +185,12 @@ math::Vector2I MiniGameScreen::Impl_::cursor_in_game() const
 void MiniGameScreen::Impl_::do_load_resources()
 {
     const std::string& node = screen.screen_skin_path();
-    engine::Skin* skin = engine::skin();
-    if (skin) {
-        const std::string background = skin->string(node, "background", "");
-        if (!background.empty())
-            background_image = images_cache.load_image(background, lib::check_existance);
-    }
-    screen_frame = images_cache.load_image("data/gui/MiniGames/screen_frame", lib::no_check);
-    const std::string skip_node = node + "/mini_game_skip";
-    readiness_time = skin_float(skin, skip_node, "readiness_time", default_readiness_time);
+    completion_texts.prepare(MiniGameCompletionTexts::params_from_skin(node));
+    decorations.load(node, images_cache);
+    // With an indicator the button waits for the readiness time; without one it keeps
+    // the visibility its skin gives it once it is ready (see step).
+    if (skip_button && !skip_ready)
+        skip_button->hide();
 
     // A game of an earlier run goes before the new one is made.
     mini_game.reset();
@@ -196,6 +204,11 @@ void MiniGameScreen::Impl_::do_load_resources()
         settings.reset();
         return;
     }
+    if (type == lib::mini_game_combination_lock)
+        settings->set_test_button_hook([this](bool shown) {
+            if (test_button)
+                test_button->set_visible(shown);
+        });
     settings->set_host_hooks([this] { return cursor_in_game(); },
                              [] { send_game_packet(logic::game_action_mini_game_tutor_start); },
                              [] { send_game_packet(logic::game_action_mini_game_tutor_done); });
@@ -203,6 +216,8 @@ void MiniGameScreen::Impl_::do_load_resources()
     if (const engine::ScreenSystem* system = screen.screen_system())
         mini_game->set_input(&system->input());
     mini_game->create(settings, data->precompute());
+    if (type == lib::mini_game_shifter)
+        decorations.start_progress_bar(node);
     complete_screen_text_path = type == lib::mini_game_puzzle ? "menu/ObjectComplete" : "menu/LockOpen";
 }
 
@@ -233,18 +248,27 @@ void MiniGameScreen::Impl_::step(float dt)
         }
     }
     mini_game->update(dt);
-    if (!completed && !skip_ready && mini_game->total_time() >= readiness_time) {
+    if (completed)
+        for (engine::Control* button : std::initializer_list<engine::Control*>{
+                 test_button.get(), test_check_button.get(), help_button.get(), close_button.get(), skip_button.get()})
+            if (button)
+                button->disable();
+    const bool bar_full = type != lib::mini_game_shifter || decorations.progress() == 1.0f;
+    if (completed && !cfg_disable_auto_complete.get() && screen.is_top() && bar_full)
+        on_complete();
+    if (type == lib::mini_game_shifter) {
+        const auto* progress = dynamic_cast<const lib::MiniGameProgress*>(mini_game.get());
+        if (soft_check(progress != nullptr, "dynamic_cast<Shifter*>(m->mini_game)"))
+            decorations.update_progress(dt, progress->progress_share());
+    }
+    decorations.update(dt, completed);
+    if (!skip_ready && decorations.update_skip(mini_game->total_time(), completed)) {
         skip_ready = true;
         if (skip_button)
             skip_button->set_visible(true);
     }
-    if (completed)
-        for (auto* button : {close_button.get(), help_button.get(), skip_button.get()})
-            if (button)
-                button->disable();
-    if (completed && !cfg_disable_auto_complete.get() && screen.is_top())
-        on_complete();
     update_cursor();
+    completion_texts.update(dt);
 }
 
 void MiniGameScreen::Impl_::update_cursor()
@@ -286,6 +310,7 @@ void MiniGameScreen::Impl_::on_complete()
         complete_screen->load_texts(complete_screen_text_path);
         push_modal_screen(complete_screen);
     } else {
+        completion_texts.show();
         completion_time = application_time();
     }
     engine::play_sound_file(complete_sound, false, false);
@@ -320,17 +345,20 @@ void MiniGameScreen::Impl_::release_held_buttons()
 
 void MiniGameScreen::Impl_::draw(fw::Graphics& graphics)
 {
-    if (background_image)
-        graphics.DrawImage(background_image.get(), 0, 0);
+    decorations.draw_background(graphics);
     if (mini_game)
         mini_game->draw(graphics);
-    if (screen_frame)
-        graphics.DrawImage(screen_frame.get(), 0, 0);
+    decorations.draw_foreground(graphics);
+    decorations.draw_below_frame(graphics);
+    const auto size = screen.control_size();
+    decorations.draw_frame(graphics, {0, 0, size.x, size.y});
+    decorations.draw_above_frame(graphics);
     if (cfg_debug_out.get()) {
-        const auto size = screen.control_size();
         graphics.SetColor(completed ? fw::Color(0, 255, 0, 255) : fw::Color(255, 0, 0, 255));
         graphics.DrawLine(0, float(size.y - 1), float(size.x), float(size.y - 1));
     }
+    if (completed)
+        completion_texts.draw(graphics);
 }
 
 // ---- the screen ----
@@ -346,12 +374,29 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
         soft_check_failed("mini-game id refused as a group name: ", id);
     set_playlist_shuffle(true);
     m = std::make_unique<Impl_>(*this, data);
-    m->input_control = std::make_unique<Impl_::InputControl>(&control(), *m);
+    m->input_control = std::make_unique<InputControl>();
+    m->input_control->attach_to(control());
+    m->input_control->set_on_key_press([this](int key) { m->on_key(key); });
+    m->input_control->set_on_select_press([this] { m->forward_button(&lib::MiniGameBase::select_press); });
+    m->input_control->set_on_select_release([this] { m->forward_button(&lib::MiniGameBase::select_release); });
+    m->input_control->set_on_context_press([this] { m->forward_button(&lib::MiniGameBase::context_press); });
+    m->input_control->set_on_context_release([this] { m->forward_button(&lib::MiniGameBase::context_release); });
     const std::string root = mini_game_screen_skin;
     m->close_button = std::make_unique<engine::ImageTextPushButton>(&control(), root + "/close");
     m->help_button = std::make_unique<engine::ImageTextPushButton>(&control(), root + "/help_button");
     m->skip_button =
         std::make_unique<engine::ImageTextPushButton>(&control(), screen_skin_path() + "/mini_game_skip/button");
+    m->test_button = std::make_unique<engine::ImageTextPushButton>(&control(), screen_skin_path() + "/test_button");
+    m->test_check_button =
+        std::make_unique<engine::ImageCheckButton>(&control(), screen_skin_path() + "/test_check_button");
+    // Only the games whose skin places a check button or switch have them; an unplaced
+    // one would lie over the game and take its clicks.
+    const engine::Skin* skin = engine::skin();
+    for (engine::Control* button : std::initializer_list<engine::Control*>{m->test_button.get(), m->test_check_button.get()})
+        if (!skin || !skin->value_exist(button->skin_path(), "position"))
+            button->hide();
+    m->test_button->set_on_click([this] { on_check_button(); });
+    m->test_check_button->set_on_change([this](bool) { on_test_check_button(); });
     m->close_button->set_on_click([this] { on_close_button(); });
     m->help_button->set_on_click([this] { on_help_button(); });
     m->skip_button->set_on_click([this] { on_skip_button(); });
@@ -375,10 +420,14 @@ const MiniGameBasicScreenData& MiniGameScreen::data() const { return *m->data; }
 bool MiniGameScreen::completed() const { return m->completed; }
 bool MiniGameScreen::complete_handled() const { return m->complete_handled; }
 bool MiniGameScreen::skip_ready() const { return m->skip_ready; }
-float MiniGameScreen::readiness_time() const { return m->readiness_time; }
+float MiniGameScreen::readiness_time() const { return m->decorations.readiness_time(); }
 engine::ImageTextPushButton& MiniGameScreen::close_button() const { return *m->close_button; }
 engine::ImageTextPushButton& MiniGameScreen::help_button() const { return *m->help_button; }
 engine::ImageTextPushButton& MiniGameScreen::skip_button() const { return *m->skip_button; }
+engine::ImageTextPushButton& MiniGameScreen::test_button() const { return *m->test_button; }
+engine::ImageCheckButton& MiniGameScreen::test_check_button() const { return *m->test_check_button; }
+const MiniGameDecorations& MiniGameScreen::decorations() const { return m->decorations; }
+const MiniGameCompletionTexts& MiniGameScreen::completion_texts() const { return m->completion_texts; }
 
 void MiniGameScreen::on_close_button()
 {
@@ -391,6 +440,23 @@ void MiniGameScreen::on_close_button()
 }
 
 void MiniGameScreen::on_help_button() { send_game_packet(logic::game_action_mini_game_help); }
+
+void MiniGameScreen::on_check_button()
+{
+    if (auto* game = dynamic_cast<lib::MiniGameCheckButton*>(m->mini_game.get()))
+        game->on_check_button();
+}
+
+void MiniGameScreen::on_test_check_button()
+{
+    auto* game = dynamic_cast<lib::MiniGameTestSwitch*>(m->mini_game.get());
+    if (!game)
+        return;
+    game->set_test_checked(m->test_check_button->is_checked());
+    // The lesson of the pipe test hears of a check that did not finish the game.
+    if (!m->mini_game->complete())
+        send_game_packet(logic::game_action_pipe_tutor_event);
+}
 
 void MiniGameScreen::on_skip_button()
 {

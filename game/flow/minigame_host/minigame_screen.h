@@ -5,8 +5,11 @@
 // test, keeps at most one pause of its own (another screen on top, the window's focus
 // lost, Space), updates the game, shows the cursor the game asks for, and once the game
 // is won (or skipped, or forced by a developer key) announces it, shows the complete
-// screen and reports back to its opener through the complete notify. The close button
-// (Esc) leaves the game unfinished through the close notify.
+// screen (or the completion texts over the game) and reports back to its opener through
+// the complete notify. The close button (Esc) leaves the game unfinished through the
+// close notify. Around the game it draws the skin's decorations (background, foreground,
+// progress, frame, skip indicator); check buttons and developer keys reach the games
+// that have them (game/minigames/frame/mini_game_controls.h).
 //
 //   auto screen = std::make_shared<MiniGameScreen>(*make_mini_game_screen_data("painter", "painter_0"));
 //   screen->set_complete_notify([&] { level.on_mini_game(true); });
@@ -18,8 +21,9 @@
 #include <string>
 
 namespace korvo::engine {
+class ImageCheckButton;
 class ImageTextPushButton;
-}
+} // namespace korvo::engine
 namespace korvo::game::lib {
 class MiniGameBase;
 class MiniGameSettingsBase;
@@ -28,6 +32,8 @@ class MiniGameSettingsBase;
 namespace korvo::game::gui {
 
 class MiniGameBasicScreenData;
+class MiniGameCompletionTexts;
+class MiniGameDecorations;
 class ScreenDataBasic;
 
 class MiniGameScreen : public BasicScreen {
@@ -56,10 +62,19 @@ public:
     engine::ImageTextPushButton& close_button() const;
     engine::ImageTextPushButton& help_button() const;
     engine::ImageTextPushButton& skip_button() const;
+    engine::ImageTextPushButton& test_button() const;
+    engine::ImageCheckButton& test_check_button() const;
+    const MiniGameDecorations& decorations() const;
+    const MiniGameCompletionTexts& completion_texts() const;
 
     // The buttons' actions.
     void on_close_button();
     void on_help_button();
+    // The check button: a game that checks on demand checks (answers, a code).
+    void on_check_button();
+    // The check switch: a game with a test switch takes its state; a test that did not
+    // finish the game is announced to the lessons.
+    void on_test_check_button();
     // Completes the game without its win test once the skip is ready.
     void on_skip_button();
     // The complete screen's continue: it and this screen go, then the complete notify.

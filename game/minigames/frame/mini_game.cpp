@@ -58,6 +58,17 @@ void MiniGameSettingsBase::send_packet_21() const
         m_send_packet_21();
 }
 
+void MiniGameSettingsBase::set_test_button_hook(std::function<void(bool)> hook)
+{
+    m_test_button_hook = std::move(hook);
+}
+
+void MiniGameSettingsBase::show_test_button(bool shown) const
+{
+    if (m_test_button_hook)
+        m_test_button_hook(shown);
+}
+
 MiniGamePrecomputeDataBase::~MiniGamePrecomputeDataBase() = default;
 
 void MiniGamePrecomputeDataBase::compute(const std::shared_ptr<MiniGameSettingsBase>&) { on_computed(); }

@@ -69,7 +69,13 @@ public:
     void send_packet_20() const;
     void send_packet_21() const;
 
+    // The combination lock shows its host's check button only while a code can be
+    // tested; the host gives the hook before the game is created.
+    void set_test_button_hook(std::function<void(bool shown)> hook);
+    void show_test_button(bool shown) const;
+
 private:
+    std::function<void(bool)> m_test_button_hook;
     CursorInGame m_cursor_in_game;
     Notify m_send_packet_20;
     Notify m_send_packet_21;

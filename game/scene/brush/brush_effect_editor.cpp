@@ -119,9 +119,9 @@ BrushEffectEditor::BrushEffectEditor()
 {
     if (const auto* app = engine::app())
         m_dt = float(app->step_ms()) / 1000.0f;
-    m_input.on_key_press = [this](int key) { m_core.on_key(key, cursor_in_canvas()); };
-    m_input.on_select_press = [this] { m_core.start_recording(cursor_in_canvas()); };
-    m_input.on_select_release = [this] { m_core.stop(); };
+    m_input.set_on_key_press([this](int key) { m_core.on_key(key, cursor_in_canvas()); });
+    m_input.set_on_select_press([this] { m_core.start_recording(cursor_in_canvas()); });
+    m_input.set_on_select_release([this] { m_core.stop(); });
 }
 
 BrushEffectEditor::~BrushEffectEditor() = default;

@@ -8,7 +8,7 @@
 // Keys: R starts recording (as a select press does), S stops (as a release does), P
 // replays, F2 saves, F3 loads.
 #include "game/scene/brush/brush_effect.h"
-#include "game/scene/brush/input_listener.h"
+#include "game/gui/input_control.h"
 #include "game/shell/game_screens.h"
 #include "game/lib/movement.h"
 #include "k/math/vector2.h"
@@ -64,7 +64,7 @@ private:
     math::Point2F cursor_in_canvas() const;
 
     float m_dt = 0.01f;
-    InputListener m_input;
+    InputControl m_input;
     BrushEffectEditorCore m_core;
 };
 

@@ -2,7 +2,7 @@
 
 #include "game/scene/lighting/darkening.h"
 #include "game/scene/lighting/layer_blend.h"
-#include "game/scene/brush/input_listener.h"
+#include "game/gui/input_control.h"
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
@@ -61,8 +61,8 @@ std::uint32_t layer_color(float intensity)
 Lighting::Lighting(Scene scene, bool draw_by_mesh) : m_scene(std::move(scene)), m_draw_by_mesh(draw_by_mesh)
 {
     if (m_scene.desktop) {
-        m_input = std::make_unique<InputListener>();
-        m_input->on_key_press = [this](int key) { on_key(key); };
+        m_input = std::make_unique<InputControl>();
+        m_input->set_on_key_press([this](int key) { on_key(key); });
         m_scene.desktop->add_child(m_input.get());
     }
 }

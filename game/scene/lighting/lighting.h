@@ -32,7 +32,7 @@ namespace korvo::game::gui {
 namespace lighting {
 class Darkening;
 }
-class InputListener;
+class InputControl;
 
 class Lighting {
 public:
@@ -116,7 +116,7 @@ private:
     std::shared_ptr<fw::MemoryImage> load(const std::string& path, bool required);
 
     Scene m_scene;
-    std::unique_ptr<InputListener> m_input;
+    std::unique_ptr<InputControl> m_input;
     bool m_draw_by_mesh = true;
     lib::ImagesCache m_images;
     std::vector<std::weak_ptr<lighting::Darkening>> m_darkenings;

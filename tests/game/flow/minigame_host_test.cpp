@@ -1,9 +1,12 @@
 // The mini-game screen with a game of the test's own: the registry, the screen data,
 // and the host's sequences (created twice, completion deferred under another screen,
 // skip, close, a focus loss, no game at all).
+#include "game/flow/minigame_host_fixture.h"
+
 #include "game/flow/minigame_host/minigame_registry.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
+#include "game/flow/minigame_host/minigame_completion_texts.h"
 
 #include "base/log_capture.h"
 #include "data_access/xml_attributes_reader.h"
@@ -23,105 +26,9 @@
 
 #include <gtest/gtest.h>
 
-namespace gui = korvo::game::gui;
-namespace lib = korvo::game::lib;
+using namespace korvo::test::mini_host;
 
 namespace {
-
-// What every fake game did, kept past its end.
-struct FakeRecord {
-    int created = 0;
-    int destroyed = 0;
-    int presses = 0;
-    bool won = false;
-    std::string cursor; // asked for in every update
-    std::string loaded_entry;
-};
-
-class FakeSettings : public lib::MiniGameSettingsBase {
-public:
-    explicit FakeSettings(FakeRecord& record) : m_record(record) {}
-    void load(const korvo::engine::XmlReader& reader, const std::string& entry) override
-    {
-        m_record.loaded_entry = entry + ":" + reader.value(entry + "/@colour");
-    }
-
-private:
-    FakeRecord& m_record;
-};
-
-class FakeGame : public lib::MiniGameBase {
-public:
-    explicit FakeGame(FakeRecord& record) : m_record(record) {}
-    ~FakeGame() override { ++m_record.destroyed; }
-    void create(const SettingsPtr&, const PrecomputePtr&) override { ++m_record.created; }
-    void draw(fw::Graphics&) override {}
-    bool complete() override { return m_record.won; }
-
-protected:
-    void on_update(float) override
-    {
-        if (!m_record.cursor.empty())
-            set_cursor(m_record.cursor);
-    }
-    void on_select_press() override { ++m_record.presses; }
-    void on_select_release() override {}
-    void on_context_press() override {}
-    void on_context_release() override {}
-
-private:
-    FakeRecord& m_record;
-};
-
-constexpr int fake_type = lib::mini_game_walk;
-
-struct MiniGameHostFixture : korvo::test::GameFixture {
-    gui::MiniGamesRegistryReset registry;
-    FakeRecord record;
-    lib::MiniGameTypeRegistration fake{fake_type, [this] { return std::make_unique<FakeGame>(record); },
-                                       [this] { return std::make_shared<FakeSettings>(record); }};
-    std::unique_ptr<korvo::test::TestGame> app;
-    std::map<int, int> packets;
-    std::vector<korvo::game::logic::GamePacketConnection> connections;
-
-    MiniGameHostFixture()
-    {
-        write("data/logic/levels/mini_games.xml",
-              "<mini_games><fake_0 screen_skin_name='FakeScreen' colour='red'/><bare_0/></mini_games>");
-        write("data/skin_en.xml", "<menu><FakeScreen><mini_game_skip readiness_time='0.5'/></FakeScreen></menu>");
-    }
-    ~MiniGameHostFixture() override
-    {
-        if (app)
-            for (const auto& c : connections)
-                session().packet_sender().unsubscribe(c);
-    }
-    korvo::game::core::Session& session() { return gui::session_controller()->session(); }
-    void start_game()
-    {
-        app = start();
-        app->step();
-        for (int id : {korvo::game::logic::game_action_mini_game_complete, korvo::game::logic::game_action_mini_game_help})
-            connections.push_back(
-                session().packet_sender().subscribe(id, [this, id](const korvo::game::logic::GameAction&) {
-                    ++packets[id];
-                }));
-    }
-    // A screen on top of the stack, its resources ready.
-    std::shared_ptr<gui::MiniGameScreen> open(int type, const std::string& id)
-    {
-        auto screen = std::make_shared<gui::MiniGameScreen>(*gui::make_mini_game_screen_data(type, id));
-        gui::push_modal_screen(screen);
-        steps(3);
-        return screen;
-    }
-    void steps(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            app->step();
-    }
-    gui::ScreenSystem& screens() { return *app->game_screen_system(); }
-};
 
 TEST_F(MiniGameHostFixture, TheRegistryIsReadOnceAndNamesTheScreenSkin)
 {
@@ -445,6 +352,7 @@ struct CompletionTexts : MiniGameHostFixture {
         steps(1);
         EXPECT_TRUE(screen->complete_handled());
         EXPECT_EQ(screens().top(), screen); // no complete screen over it
+        EXPECT_TRUE(screen->completion_texts().visible()) << "the texts stand in for it";
         screen->on_select();
         screen->on_select();
         steps(1);

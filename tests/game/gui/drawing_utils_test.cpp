@@ -203,3 +203,44 @@ TEST(DrawingUtils, SavedImagesArePngWhateverTheExtension)
 }
 
 } // namespace
+
+namespace {
+
+// A frame made for a larger screen keeps its corners: each quarter of the rectangle is
+// cut from its own corner of the image; an odd size gives the extra pixel to the right
+// and bottom quarters; a smaller image is drawn by what it has.
+TEST(DrawingUtils, FramesByTheirFourCornerQuarters)
+{
+    struct Case {
+        const char* what;
+        int image_w, image_h;
+        korvo::math::RectI rect;
+        std::vector<std::pair<Point2F, fw::Rect>> blits;
+    };
+    const std::vector<Case> cases = {
+        {"a larger image", 120, 80, {0, 0, 100, 60},
+         {{{0, 0}, {0, 0, 50, 30}}, {{50, 0}, {70, 0, 50, 30}}, {{0, 30}, {0, 50, 50, 30}}, {{50, 30}, {70, 50, 50, 30}}}},
+        {"odd sizes, moved", 20, 20, {10, 5, 25, 12},
+         {{{10, 5}, {0, 0, 7, 3}}, {{17, 5}, {12, 0, 8, 3}}, {{10, 8}, {0, 16, 7, 4}}, {{17, 8}, {12, 16, 8, 4}}}},
+        {"an image as large as the rectangle", 4, 2, {0, 0, 4, 2},
+         {{{0, 0}, {0, 0, 2, 1}}, {{2, 0}, {2, 0, 2, 1}}, {{0, 1}, {0, 1, 2, 1}}, {{2, 1}, {2, 1, 2, 1}}}},
+        {"a smaller image", 4, 4, {0, 0, 20, 20},
+         {{{0, 0}, {0, 0, 4, 4}}, {{10, 0}, {0, 0, 4, 4}}, {{0, 10}, {0, 0, 4, 4}}, {{10, 10}, {0, 0, 4, 4}}}},
+        {"an empty rectangle", 4, 4, {5, 5, 5, 9}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::MemoryImage frame(c.image_w, c.image_h);
+        CallImage target;
+        fw::Graphics g(&target);
+        lib::draw_image_corners(g, &frame, c.rect);
+        ASSERT_EQ(c.blits.size(), target.blits.size());
+        for (std::size_t i = 0; i < c.blits.size(); ++i) {
+            EXPECT_EQ(c.blits[i].first.x, target.blits[i].x) << i;
+            EXPECT_EQ(c.blits[i].first.y, target.blits[i].y) << i;
+            EXPECT_EQ(c.blits[i].second, target.blits[i].source) << i;
+        }
+    }
+}
+
+} // namespace

@@ -69,7 +69,7 @@ TEST_F(LevelDesktop, AnswersTheActionsThatConcernTheScreen)
         {"a message without a message", logic::GameAction(logic::game_action_show_message), {},
          "EXPECT: data && data->value"},
         {"a placed object that is gone", logic::GameAction(logic::game_action_obj_placed), {}, nullptr},
-        {"a mini-game nobody can show", logic::GameAction(logic::game_action_run_mini_game), {}, "EXPECT: screen"},
+        {"a mini-game without payload", logic::GameAction(logic::game_action_run_mini_game), {}, "EXPECT: data"},
         {"an action of no concern", logic::GameAction(logic::game_action_tip_used), {}, nullptr},
     };
     for (const ReactionCase& c : cases) {

@@ -1,13 +1,17 @@
 // The game from its first screen to a level, as a person meets it: the logo ends on a
 // click, the first start asks for the player's name, the menu's Play (Enter) opens the
 // campaign, whose first level loads behind its loading screen with its objects; a level
-// whose mission completes shows the complete screen, whose continue opens the next level.
+// whose mission completes shows the complete screen, whose continue leads to the first
+// level's mini-game and, once it is solved, to the next level.
 #include "engine/gui_app_fixture.h"
 #include "engine/properties/property_registry.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/flow/level_complete_screen.h"
+#include "engine/gui/screen_control.h"
+#include "game/flow/minigame_host/minigame_screen.h"
+#include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/level/game_screen.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/mission.h"
@@ -212,6 +216,28 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     first->desktop()->game().mission()->do_complete();
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 2000)) << stack_names(*app);
     app->top<gui::LevelCompleteScreen>()->click("continue");
+
+    // The first level's next action is its rotation puzzle. The clicks that turn its tiles
+    // are the flow bot test's; here every tile is put right through the game (this run's
+    // window cursor stops short of the board's right and bottom tiles), the host notices
+    // the win, and the complete screen's Enter goes on.
+    ASSERT_TRUE(app->step_until(
+        [&] {
+            auto* host = app->top<gui::MiniGameScreen>();
+            return host && host->is_active() && host->mini_game();
+        },
+        2000))
+        << "the first level's mini-game: " << stack_names(*app);
+    auto* host = app->top<gui::MiniGameScreen>();
+    auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
+    ASSERT_NE(nullptr, puzzle);
+    ASSERT_FALSE(puzzle->elements().empty());
+    for (const auto& tile : puzzle->elements())
+        tile->set_rotation(0);
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::MiniGameCompleteScreen>() != nullptr; }, 200))
+        << "the solved puzzle's complete screen: " << stack_names(*app);
+    app->key(platform::os::vk::enter);
+
     ASSERT_TRUE(app->step_until(
         [&] {
             auto* level = app->top<gui::GameScreen>();

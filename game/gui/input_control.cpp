@@ -1,8 +1,6 @@
-#include "game/minigames/frame/input_controls.h"
+#include "game/gui/input_control.h"
 
-#include "engine/gui/engine_screen_system.h"
 #include "engine/gui/events.h"
-#include "game/shell/game_screen_system.h"
 
 namespace korvo::game::gui {
 
@@ -36,6 +34,8 @@ InputControl::~InputControl() = default;
 void InputControl::set_on_key_press(KeyHandler handler) { m_handlers->key_press = std::move(handler); }
 void InputControl::set_on_select_press(Handler handler) { m_handlers->select_press = std::move(handler); }
 void InputControl::set_on_select_release(Handler handler) { m_handlers->select_release = std::move(handler); }
+void InputControl::set_on_context_press(Handler handler) { m_handlers->context_press = std::move(handler); }
+void InputControl::set_on_context_release(Handler handler) { m_handlers->context_release = std::move(handler); }
 
 bool is_input_event(const engine::events::Event& event)
 {
@@ -86,15 +86,6 @@ engine::EventResult DummyAnyKeyScreenControl::on_event(const engine::events::Eve
         return engine::EventResult(false);
     run(m_notify);
     return engine::EventResult(true);
-}
-
-math::Point2I app_cursor_position()
-{
-    const ScreenSystem* system = screen_system();
-    if (!system)
-        return {0, 0};
-    const auto p = system->input().cursor_position();
-    return {p.x, p.y};
 }
 
 } // namespace korvo::game::gui

@@ -1,6 +1,6 @@
 // The invisible input controls: what they claim, what reaches their handlers, and
 // that only the any-key control consumes.
-#include "game/minigames/frame/input_controls.h"
+#include "game/gui/input_control.h"
 
 #include "engine/gui/events.h"
 

@@ -1,12 +1,17 @@
 #pragma once
 // Two invisible controls that let a screen or an owner react to raw input without a
-// button. InputControl watches the input that reaches its parent and hands key presses
-// and button presses and releases that no other control consumed to its handlers; it
-// never consumes anything, so the controls beside it see every event as usual.
+// button. InputControl claims every input event in the capture pass, so it hears the
+// input that reaches its parent even where it has no size of its own, and hands key
+// presses and the select and context buttons' presses and releases that no other control
+// consumed to its handlers; it never consumes anything, so the controls beside it see
+// every event as usual.
 // DummyAnyKeyScreenControl closes a message: a click anywhere or Space runs its notify
 // and is consumed; other keys are claimed but left alone.
+//
+//   InputControl input;
+//   input.set_on_key_press([this](int key) { on_key(key); });
+//   input.attach_to(screen.control());
 #include "engine/gui/control.h"
-#include "k/math/vector2.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +30,8 @@ public:
     void set_on_key_press(KeyHandler handler);
     void set_on_select_press(Handler handler);
     void set_on_select_release(Handler handler);
+    void set_on_context_press(Handler handler);
+    void set_on_context_release(Handler handler);
 
     engine::EventResult on_pre_event(const engine::events::Event& event) override;
     engine::EventResult on_event(const engine::events::Event& event) override;
@@ -51,8 +58,5 @@ private:
 // Whether the event is one of the input events (cursor, buttons, wheel, characters and
 // keys) that a control watching all input claims in the capture pass.
 bool is_input_event(const engine::events::Event& event);
-
-// The screen system's cursor in the window's client area ((0, 0) without one).
-math::Point2I app_cursor_position();
 
 } // namespace korvo::game::gui
