@@ -234,6 +234,7 @@ void GameDesktop::set_level(const GameScreenData& data)
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
     set_up_scene_effects(loaded);
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
+    install_precomputed_drawers();
     set_level_lighting();
     start_level();
 }

@@ -14,6 +14,7 @@
 #include "game/logic/game/game.h"
 #include "game/level/view/pan_zoom.h"
 #include "game/scene/game_interface.h"
+#include "game/scene/presentation_drawer.h"
 #include "game/scene/renderers.h"
 #include "game/scene/scene_desktop.h"
 #include "game/shell/screen_data.h"
@@ -222,6 +223,10 @@ public:
     Lighting* lighting() const { return m_lighting.get(); }
     // Sets the lighting for the level's darkening record; an empty record without a game.
     void set_level_lighting();
+    // Prepares each distinct (presentation, drawing parameters) of the level's objects
+    // once and gives the prepared drawers to their renderers before the first frame.
+    void install_precomputed_drawers();
+    const presentation_drawer::PrecomputeTable& precompute_table() const { return m_precompute; }
 
     // The level end ran for this mission state (0 none).
     int level_end_state() const { return m_level_end_state; }
@@ -421,6 +426,7 @@ private:
     bool m_complete_allowed = false;
     // looks
     std::unique_ptr<Lighting> m_lighting;
+    presentation_drawer::PrecomputeTable m_precompute;
     // tips: what the loupes ask of the desktop; last, so that it goes first
     std::shared_ptr<TipLoupeHost> m_tip_loupe_host;
 };

@@ -188,6 +188,28 @@ void GameDesktop::draw_lighting(fw::Graphics& graphics)
         m_lighting->draw(graphics);
 }
 
+// ---- drawers prepared while the level loads ----
+
+void GameDesktop::install_precomputed_drawers()
+{
+    // A new level's table starts empty: its records hold the old level's images.
+    m_precompute.clear();
+    if (!m_objs_data_manager)
+        return;
+    for (const auto& renderer : m_renderers) {
+        auto* shown = dynamic_cast<ObjRenderer*>(renderer.get());
+        const std::shared_ptr<logic::Obj> obj = shown ? renderer->obj().lock() : nullptr;
+        auto* material = dynamic_cast<logic::MaterialObj*>(obj.get());
+        if (!material || shown->drawer().presentation_drawer_curr())
+            continue;
+        const std::shared_ptr<logic::PresentationData> presentation = material->presentation_data_curr();
+        if (!presentation)
+            continue;
+        if (const auto record = m_precompute.record_for(*presentation, material->position().image_box))
+            shown->set_presentation_from_precompute(*record);
+    }
+}
+
 // ---- the renderers of the level's actors ----
 
 void GameDesktop::add_actor_renderer(const std::shared_ptr<logic::Obj>& obj)

@@ -136,11 +136,13 @@ bool GameDesktop::load_saved_level()
     m_game.reset();
     if (load_level_state()) {
         m_new_level = false;
+        install_precomputed_drawers();
         set_level_lighting();
         return true;
     }
     m_creator.create_game();
     m_new_level = true;
+    install_precomputed_drawers();
     set_level_lighting();
     return false;
 }

@@ -15,6 +15,9 @@
 #include "game/scene/lighting/darkening.h"
 #include "game/scene/lighting/lighting.h"
 #include "game/scene/persons/person_renderer.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/presentation_drawer_image.h"
+#include "game/scene/scene_fixture.h"
 #include "game/scene/scene_test_support.h"
 #include "imaging/images/memory_image.h"
 
@@ -258,6 +261,67 @@ TEST_F(LevelPersons, APersonShownByItsDialogGetsNoRenderer)
     open();
     auto person = add_person("granny_hello");
     EXPECT_FALSE(person_renderer());
+}
+
+} // namespace
+
+namespace {
+
+// ---- drawers prepared before the first frame ----
+
+class LevelPrecompute : public LevelDesktop {
+protected:
+    LevelPrecompute()
+    {
+        images.images["cup.png"] = image_of(8, 8, [](int x, int) { return x < 4 ? 0xFFFF0000u : 0u; });
+    }
+    std::shared_ptr<logic::StaticObj> add_cup(korvo::math::Point2F at, bool mirrored)
+    {
+        const auto& data = desktop->objs_data_manager()->data();
+        if (!data->presentations.count(logic::Name("cup"))) {
+            auto p = std::make_shared<logic::PresentationData>();
+            p->set_id(logic::Name("cup"), "cup.png");
+            data->presentations[p->id] = p;
+            auto kind = std::make_shared<logic::StaticObjData>();
+            kind->name = logic::Name("cup_kind");
+            kind->states.emplace_back(p->id);
+            data->objs[kind->name] = kind;
+        }
+        auto cup = std::make_shared<logic::StaticObj>();
+        cup->set_obj_data_id(logic::Name("cup_kind"));
+        logic::Position position(0, 0, at, 10, true);
+        position.image_box = box_for(8, 8, 0, 0);
+        position.image_box.mirror_x = mirrored;
+        cup->set_position(position);
+        desktop->game().add_obj(cup);
+        return cup;
+    }
+    const gui::PresentationImageCache* image_cache_of(const logic::Obj& obj)
+    {
+        auto renderer = std::dynamic_pointer_cast<gui::ObjRenderer>(desktop->find_renderer(obj));
+        auto drawer = renderer ? std::dynamic_pointer_cast<gui::PresentationDrawerImage>(
+                                     renderer->drawer().presentation_drawer_curr())
+                               : nullptr;
+        return drawer ? drawer->image_cache().get() : nullptr;
+    }
+
+    ObjectImages images;
+};
+
+TEST_F(LevelPrecompute, ObjectsThatLookAlikeShareOnePreparedImage)
+{
+    open();
+    auto first = add_cup({50, 60}, false);
+    auto second = add_cup({300, 60}, false);
+    auto mirrored = add_cup({500, 60}, true);
+    desktop->install_precomputed_drawers();
+    EXPECT_EQ(desktop->precompute_table().size(), 2u) << "one record per presentation and drawing parameters";
+    const int loads = images.loads.begin()->second;
+    desktop->update();
+    EXPECT_EQ(images.loads.begin()->second, loads) << "the first frame prepares nothing again";
+    ASSERT_NE(image_cache_of(*first), nullptr);
+    EXPECT_EQ(image_cache_of(*first), image_cache_of(*second));
+    EXPECT_NE(image_cache_of(*first), image_cache_of(*mirrored));
 }
 
 } // namespace

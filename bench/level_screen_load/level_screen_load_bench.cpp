@@ -1,0 +1,215 @@
+// A level's screen loaded as the game loads it: the screen made from its data, pushed,
+// its group "game_screen_" + name loaded behind its loading screen, the desktop made
+// with its Game, renderers, prepared drawers and lighting, up to the first frame drawn
+// with the level on top. The reference in the same run decodes the images that the
+// level's objects show, and nothing else. The load's CPU time is the whole process's
+// (the group loaders and the device's threads work beside the main thread).
+#include "imaging/images/image_loader.h"
+#include "imaging/images/memory_image.h"
+#include "game/Core/campaign/level_actions.h"
+#include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/session.h"
+#include "game/level/game_desktop.h"
+#include "game/level/game_screen.h"
+#include "game/logic/data/presentation_data.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/menu/menu_screens.h"
+#include "game/scene/obj_shape.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/screen_data.h"
+#include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
+#include "sample_program.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = korvo::game::gui;
+namespace core = korvo::game::core;
+
+// One level of each scene of the sample campaign, by the campaign's file names.
+const char* const level_names[] = {"garden/images", "kitchen/keys", "study/titles"};
+
+struct SteppedGame : korvo::game::GameApp {
+    explicit SteppedGame(const std::string& root) : GameApp(root)
+    {
+        m_command_line = {"-norecord"};
+        m_force_windowed = true;
+        set_clock([c = clock] { return *c; }, [c = clock](int ms) { *c += std::uint64_t(ms); });
+    }
+    void AlreadyRunning() override {}
+    void step()
+    {
+        *clock += 16;
+        UpdateApp();
+    }
+    gui::GameScreen* level_on_top() const
+    {
+        gui::ScreenSystem* screens = game_screen_system();
+        return screens && !screens->stack().empty() ? dynamic_cast<gui::GameScreen*>(screens->stack().back().get())
+                                                    : nullptr;
+    }
+    std::shared_ptr<std::uint64_t> clock = std::make_shared<std::uint64_t>(100000);
+};
+
+fs::path g_root;
+
+// A game started afresh, with a player logged in: nothing of a level is cached yet.
+std::unique_ptr<SteppedGame> start_game()
+{
+    korvo::bench::reset_engine_globals();
+    auto game = std::make_unique<SteppedGame>(g_root.string());
+    if (!game->Init())
+        return nullptr;
+    for (int i = 0; i < 30; ++i)
+        game->step();
+    core::Session& session = gui::session_controller()->session();
+    auto player = std::make_shared<core::Profile>("Bench");
+    session.profiles().add(player);
+    session.set_current_profile(player);
+    return game;
+}
+
+// The steps (frames) the last load took. While its groups load, the loading screen
+// yields 10 ms of each step to the loaders and moves its bar smoothly, so a load's wall
+// time is at least about frames x 10 ms however fast the loaders are.
+int g_load_steps = 0;
+
+// Loads the level's screen to its first frame drawn on top; false when it never came.
+bool load_level_screen(SteppedGame& game, const std::string& name)
+{
+    auto level = std::make_shared<gui::LevelPath>(gui::LevelPath{{}, core::level_file_path(name), name});
+    auto data = std::make_shared<gui::GameScreenData>(std::move(level));
+    const gui::ScreenPtr screen = gui::screens_background_creator().create_screen(data);
+    if (!screen)
+        return false;
+    gui::push_screen(screen);
+    for (int i = 0; i < 5000; ++i) {
+        g_load_steps = i + 1;
+        game.step();
+        gui::GameScreen* shown = game.level_on_top();
+        if (shown && shown->desktop() && shown->desktop()->level_started()) {
+            game.step(); // its first frame
+            return true;
+        }
+    }
+    return false;
+}
+
+// Back to the screen below; the level's saved game goes, so each load begins anew.
+void leave_level_screen(SteppedGame& game, const std::string& name)
+{
+    gui::pop_screen();
+    for (int i = 0; i < 100 && game.level_on_top(); ++i)
+        game.step();
+    gui::session_controller()->session().remove_saved_game(korvo::StrDup(name.c_str()));
+}
+
+std::set<std::string> shown_images(SteppedGame& game)
+{
+    std::set<std::string> files;
+    if (gui::GameScreen* shown = game.level_on_top())
+        for (const auto& obj : shown->desktop()->game().objs())
+            if (auto* material = dynamic_cast<korvo::game::logic::MaterialObj*>(obj.get()))
+                if (const auto presentation = material->presentation_data_curr())
+                    files.insert(gui::obj_image_path(*presentation));
+    return files;
+}
+
+// Each load in a game started afresh (not timed), so that its images are decoded as at
+// the level's first load in a session.
+void BM_LevelScreenLoad(benchmark::State& state, const std::string& name)
+{
+    std::size_t objs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = start_game();
+        state.ResumeTiming();
+        if (!game || !load_level_screen(*game, name)) {
+            state.SkipWithError("the level's screen did not come up");
+            break;
+        }
+        state.PauseTiming();
+        objs = game->level_on_top()->desktop()->game().objs().size();
+        leave_level_screen(*game, name);
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objs"] = static_cast<double>(objs);
+    state.counters["frames"] = static_cast<double>(g_load_steps);
+}
+
+void BM_DecodeLevelObjectImages(benchmark::State& state, const std::string& name)
+{
+    auto game = start_game();
+    if (!game || !load_level_screen(*game, name)) {
+        state.SkipWithError("the level's screen did not come up");
+        return;
+    }
+    const std::set<std::string> files = shown_images(*game);
+    leave_level_screen(*game, name);
+    game.reset();
+    std::size_t decoded = 0;
+    for (auto _ : state) {
+        decoded = 0;
+        for (const std::string& file : files)
+            if (auto bits = fw::load_image_file(file, true)) {
+                fw::MemoryImage image;
+                decoded += fw::set_image_bits(image, *bits, true) ? 1 : 0;
+                benchmark::DoNotOptimize(image.GetWidth());
+            }
+    }
+    state.counters["images"] = static_cast<double>(decoded);
+    state.counters["files"] = static_cast<double>(files.size());
+}
+
+// What one frame of the game costs with nothing loading: the share of a load's time
+// that its frames take.
+void BM_IdleFrame(benchmark::State& state)
+{
+    auto game = start_game();
+    if (!game) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    for (auto _ : state)
+        game->step();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_root = korvo::bench::sample_program_folder("korvo_bench_level_screen_load", "program", SAMPLE_DATA_ROOT, false);
+    korvo::game::menu::install_game_screens();
+    {
+        for (const char* name : level_names) {
+            benchmark::RegisterBenchmark((std::string("BM_LevelScreenLoad/") + name).c_str(), BM_LevelScreenLoad,
+                                         std::string(name))
+                ->Iterations(3)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("BM_DecodeLevelObjectImages/") + name).c_str(),
+                                         BM_DecodeLevelObjectImages, std::string(name))
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark("BM_IdleFrame", BM_IdleFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(
+            benchmark::kMillisecond);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    korvo::bench::reset_engine_globals();
+    return 0;
+}
