@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -91,7 +93,12 @@ public:
 
     // cuts: where the last index of this map cut it into runs (see IndexCuts); the
     // new cuts are left there for the next one.
-    HandleIndex(Map& map, IndexCuts& cuts) : m_map(map)
+    // defer: the map is empty and nothing but this index looks into it until settle():
+    // the records of names new to it are kept aside meanwhile, and settle() puts them
+    // into the map in key order at once. A map filled one name at a time searches its
+    // tree for each, comparing texts that lie anywhere at every level, and its nodes
+    // end up far apart.
+    HandleIndex(Map& map, IndexCuts& cuts, bool defer = false) : m_map(map), m_defer(defer && map.empty())
     {
         std::size_t size = 64;
         while (size < map.size() * 2)
@@ -119,7 +126,7 @@ public:
     {
         if (Slot* found = find(name))
             return *found;
-        Slot& made = m_map.try_emplace(name).first->second;
+        Slot& made = m_defer ? made_aside(name) : m_map.try_emplace(name).first->second;
         if ((m_count + 1) * 2 > m_entries.size()) {
             std::vector<Entry> old(m_entries.size() * 2);
             old.swap(m_entries);
@@ -132,12 +139,73 @@ public:
         return made;
     }
 
+    // Puts the names made aside (see defer) into the map, in key order, its nodes made
+    // one after the other: nodes made one at a time would lie between the records and
+    // everything else the reading made, a line and mostly a page apart, and every later
+    // walk of the map (each reading indexes it, level generation walks it) would wait
+    // on each. The records' handles are moved, not copied, so that their counts (beside
+    // each record) are not touched. After it the index is not to be used.
+    void settle() noexcept
+    {
+        if (m_aside_order.empty())
+            return;
+        const auto less = m_map.key_comp();
+        // The order is settled by the first sixteen bytes kept beside the names, most
+        // without reading a text: names of one catalogue share long beginnings
+        // ("static_1..."). Sixteen equal bytes, no zero byte among them (no pooled text
+        // holds one), are sixteen bytes of both texts, which then differ after them.
+        std::sort(m_aside_order.begin(), m_aside_order.end(), [&](const AsideKey& a, const AsideKey& b) {
+            if (a.prefix[0] != b.prefix[0])
+                return a.prefix[0] < b.prefix[0];
+            if (a.prefix[1] != b.prefix[1])
+                return a.prefix[1] < b.prefix[1];
+            return less(a.name, b.name);
+        });
+        std::size_t moved = 0;
+        try {
+            for (; moved < m_aside_order.size(); ++moved) {
+                const AsideKey& key = m_aside_order[moved];
+                m_map.emplace_hint(m_map.end(), key.name, std::move(m_aside[key.at]));
+            }
+        } catch (...) {
+            log_catalogue.entry() << "out of memory: " << m_aside_order.size() - moved
+                                  << " catalogue entries left out" << std::endl;
+        }
+        m_aside.clear();
+        m_aside_order.clear();
+    }
+
 private:
     struct Entry {
         const void* key = nullptr;
         Slot* slot = nullptr;
     };
     using Iterator = typename Map::iterator;
+    struct AsideKey {
+        std::array<std::uint64_t, 2> prefix; // the text's first sixteen bytes, big-endian, zero past its end
+        Name name;
+        std::size_t at; // in m_aside
+    };
+    static std::uint64_t text_word(std::string_view text, std::size_t from)
+    {
+        std::uint64_t word = 0;
+        for (std::size_t i = from; i < from + 8; ++i)
+            word = (word << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+        return word;
+    }
+
+    // A slot for the name outside the map (see defer).
+    Slot& made_aside(const Name& name)
+    {
+        const std::string_view text = name.view();
+        m_aside_order.push_back({{text_word(text, 0), text_word(text, 8)}, name, m_aside.size()});
+        try {
+            return m_aside.emplace_back();
+        } catch (...) {
+            m_aside_order.pop_back();
+            throw;
+        }
+    }
 
     // The map's nodes lie anywhere in memory, and each step of a walk in key order
     // waits for the node it reaches: the map is walked in several runs side by side,
@@ -256,6 +324,13 @@ private:
                 return static_cast<std::size_t>(run.base + ((from_low * run.scale) >> 32)) & m_mask;
             }
         }
+        if (!m_by_stretch) {
+            // Nothing counted (the first reading): the texts of one 64 KiB block would
+            // take one run of slots each, and runs that overlap probe far, so every
+            // name gets a place of its own.
+            return static_cast<std::size_t>((static_cast<std::uint64_t>(address) * 0x9e3779b97f4a7c15ull) >> 20)
+                   & m_mask;
+        }
         const std::uint64_t stretch = static_cast<std::uint64_t>(address >> 16) * 0x9e3779b97f4a7c15ull;
         return static_cast<std::size_t>((address >> 4) + (stretch >> 32)) & m_mask;
     }
@@ -275,6 +350,9 @@ private:
     }
 
     Map& m_map;
+    bool m_defer = false;
+    std::deque<Slot> m_aside; // the records of names new to a deferred map, in the order made
+    std::vector<AsideKey> m_aside_order;
     std::vector<Entry> m_entries;
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
@@ -308,10 +386,20 @@ struct CatalogueIndexes {
         IndexCuts shadows;
         IndexCuts light_sources;
     };
-    CatalogueIndexes(ObjsDataManager::Data& data, Cuts& cuts)
-        : objs(data.objs, cuts.objs), presentations(data.presentations, cuts.presentations),
-          shadows(data.shadows, cuts.shadows), light_sources(data.light_sources, cuts.light_sources)
+    // defer_empty_maps: the maps found empty get their entries when settle() is called
+    // (see HandleIndex).
+    CatalogueIndexes(ObjsDataManager::Data& data, Cuts& cuts, bool defer_empty_maps = false)
+        : objs(data.objs, cuts.objs, defer_empty_maps), presentations(data.presentations, cuts.presentations, defer_empty_maps),
+          shadows(data.shadows, cuts.shadows, defer_empty_maps),
+          light_sources(data.light_sources, cuts.light_sources, defer_empty_maps)
     {
+    }
+    void settle() noexcept
+    {
+        objs.settle();
+        presentations.settle();
+        shadows.settle();
+        light_sources.settle();
     }
     HandleIndex<ObjsDataManager::Data::Map<logic::ObjData>> objs;
     HandleIndex<ObjsDataManager::Data::Map<logic::PresentationData>> presentations;
@@ -422,44 +510,18 @@ struct ObjsDataReader::Impl {
     }
 };
 
-// Makes the map's nodes again, one after the other in key order, holding the same
-// records. A map filled one entry at a time got its nodes between the records and
-// everything else the reading made, a line and mostly a page apart, and each later
-// reading walks every node to index the map: side by side, the walk reads a few pages
-// in order. The records' handles are moved, not copied, so that their counts (beside
-// each record) are not touched. When memory runs out, the handles moved go back to the
-// nodes they came from and the map is left as it was.
-template <class Map>
-void lay_out_in_key_order(Map& map) noexcept
-{
-    Map laid_out(map.key_comp());
-    try {
-        for (auto& [key, value] : map)
-            laid_out.emplace_hint(laid_out.end(), key, std::move(value));
-    } catch (...) {
-        auto back = map.begin();
-        for (auto& entry : laid_out)
-            (back++)->second = std::move(entry.second);
-        return;
-    }
-    map.swap(laid_out);
-}
-
 // Indexes the maps for the common files' reading in its scope, unless an outer
-// reading already does. A map the reading found empty is laid out afresh when it ends
-// (see lay_out_in_key_order): its nodes were all made by this reading, so nothing
-// outside holds one yet. A reading cut short by an exception leaves the maps alone.
+// reading already does. A map the reading found empty gets its entries when the
+// reading ends, even one cut short by an exception, laid out in key order (see
+// HandleIndex::settle): nothing outside could hold one of its nodes before.
 class Reading {
 public:
     Reading(CatalogueIndexes*& indexes, ObjsDataManager::Data& data, NameSequence& names,
             CatalogueIndexes::Cuts& cuts)
-        : m_indexes(indexes), m_data(data)
+        : m_indexes(indexes)
     {
         if (!indexes) {
-            m_found_empty = {data.objs.empty(), data.presentations.empty(), data.shadows.empty(),
-                             data.light_sources.empty()};
-            m_exceptions = std::uncaught_exceptions();
-            m_own = std::make_unique<CatalogueIndexes>(data, cuts);
+            m_own = std::make_unique<CatalogueIndexes>(data, cuts, true);
             m_own->guess_presentations(names.names());
             indexes = m_own.get();
             names.restart();
@@ -470,27 +532,15 @@ public:
         if (!m_own)
             return;
         m_indexes = nullptr;
+        m_own->settle();
         m_own.reset(); // its slots point into the nodes
-        if (std::uncaught_exceptions() != m_exceptions)
-            return;
-        if (m_found_empty[0])
-            lay_out_in_key_order(m_data.objs);
-        if (m_found_empty[1])
-            lay_out_in_key_order(m_data.presentations);
-        if (m_found_empty[2])
-            lay_out_in_key_order(m_data.shadows);
-        if (m_found_empty[3])
-            lay_out_in_key_order(m_data.light_sources);
     }
     Reading(const Reading&) = delete;
     Reading& operator=(const Reading&) = delete;
 
 private:
     CatalogueIndexes*& m_indexes;
-    ObjsDataManager::Data& m_data;
     std::unique_ptr<CatalogueIndexes> m_own;
-    std::array<bool, 4> m_found_empty{}; // objs, presentations, shadows, light sources
-    int m_exceptions = 0;
 };
 
 } // namespace korvo::game::core

@@ -589,6 +589,62 @@ TEST(CatalogueHandleIndex, FindsNamesWhereverThePoolHoldsThem)
     }
 }
 
+// An index over an empty map keeps the new names' records aside until it settles:
+// they are found meanwhile, and then the map holds every one in text order, whatever
+// the names share at their start and whatever order they came in.
+TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
+{
+    using Map = std::map<Name, int, korvo::game::lib::StrDupLess>;
+    using Index = korvo::game::core::HandleIndex<Map>;
+    using korvo::game::core::IndexCuts;
+    const auto numbered = [](const std::string& prefix, int count) {
+        std::vector<std::string> out;
+        for (int i = count - 1; i >= 0; --i)
+            out.push_back(prefix + std::to_string(i * 7919 % count));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> texts; // in the order the reading meets them
+    };
+    const Case cases[] = {
+        {"nothing read", {}},
+        {"short names", {"b", "a", "ab", "c", "aa", ""}},
+        {"the same first eight bytes", numbered("static_", 300)},
+        {"the same first sixteen bytes and more", numbered("a_long_catalogue_kind_", 300)},
+        {"one name the start of another",
+         {"presentation_of_a_kind_b", "presentation_of_a_kind", "presentation_of_a_kind_", "presentation_of_a_kin",
+          "presentation_of_a_kind_a"}},
+        {"bytes above 127", {"\xc3\xa9t\xc3\xa9_de_la_maison_1", "ete_de_la_maison_1", "\xff", "\x7f"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Map map;
+        IndexCuts cuts;
+        std::map<std::string, int> expected; // by bytes, as the map orders texts
+        {
+            Index index(map, cuts, true);
+            int value = 0;
+            for (const std::string& text : c.texts) {
+                const Name name(text);
+                index.slot(name) = ++value;
+                expected[text] = value;
+            }
+            EXPECT_TRUE(map.empty()) << "kept aside until the index settles";
+            for (const auto& [text, value] : expected) {
+                ASSERT_NE(index.find(Name(text)), nullptr) << text;
+                EXPECT_EQ(*index.find(Name(text)), value) << text;
+            }
+            index.settle();
+        }
+        using Entries = std::vector<std::pair<std::string, int>>;
+        Entries held;
+        for (const auto& [name, value] : map)
+            held.emplace_back(name.str(), value);
+        EXPECT_EQ(held, Entries(expected.begin(), expected.end()));
+    }
+}
+
 TEST(CatalogueHandleIndex, FindsEveryEntryWhateverTheKeptCuts)
 {
     using Map = std::map<Name, int, korvo::game::lib::StrDupLess>;
