@@ -25,7 +25,10 @@ bool GameDesktop::start_take_flight(const logic::GameAction& action)
     // when none answers, the element's cell in the task list does.
     auto group_item = std::make_shared<GameAction_GetTaskElementGroupRendererItem>(data->manager);
     send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_group_renderer_item, group_item));
-    if (!group_item->renderer.expired() || !take_obj_to_task_enabled())
+    // The group that shows the element takes the object itself.
+    if (!group_item->renderer.expired())
+        return true;
+    if (!take_obj_to_task_enabled())
         return false;
     auto query = std::make_shared<GameAction_GetTaskElementInterface>(data->manager);
     send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_interface, query));

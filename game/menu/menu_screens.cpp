@@ -20,7 +20,7 @@
 #include "game/level/game_screen.h"
 #include "game/menu/campaign_manager.h"
 #include "game/scene/brush/brush_effect_editor.h"
-#include "game/scene/brush/input_listener.h"
+#include "game/gui/input_control.h"
 #include "game/scene/brush/push_effects.h"
 #include "game/scene/presentations/register_presentation_drawers.h"
 #include "game/shell/game_app.h"
@@ -74,9 +74,9 @@ void MainMenuScreen::on_resources_ready()
     gui::MainMenuScreen::on_resources_ready();
     m_play = std::make_unique<engine::ImageTextPushButton>(&control(), play_node);
     m_play->set_on_click([this] { play(); });
-    m_keys = std::make_unique<gui::InputListener>();
-    m_keys->on_key_press = [this](int key) { on_key(key); };
-    control().add_child(m_keys.get());
+    m_keys = std::make_unique<gui::InputControl>();
+    m_keys->set_on_key_press([this](int key) { on_key(key); });
+    m_keys->attach_to(control());
 }
 
 void MainMenuScreen::on_key(int key)

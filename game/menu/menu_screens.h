@@ -21,7 +21,7 @@ namespace korvo::game {
 class CampaignManager;
 }
 namespace korvo::game::gui {
-class InputListener;
+class InputControl;
 }
 
 namespace korvo::game::menu {
@@ -52,7 +52,7 @@ private:
     // Key B opens the brush tuning screen under "debug/@brush_effect_editing".
     static constexpr int key_brush_editor = 'B';
     void on_key(int key);
-    std::unique_ptr<gui::InputListener> m_keys;
+    std::unique_ptr<gui::InputControl> m_keys;
 };
 
 // A name and OK: the new player is made, logged in and saved. It cannot be cancelled.
