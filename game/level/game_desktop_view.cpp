@@ -120,7 +120,7 @@ core::CampaignPlayerPtr current_player(core::Session* session)
 
 } // namespace
 
-struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host {
+struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host, LevelRestarter {
     explicit ViewParts(GameDesktop& owner)
         : desktop(owner), scroll(CameraScroll::configured(), [this](float dx) { desktop.m_game.move_planes(dx); }),
           ambient(AmbientSounds::engine_services([this] { return desktop.game_time(); }))
@@ -139,6 +139,9 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
         if (CursorManager* manager = cursors())
             manager->draw_cursor(graphics, at);
     }
+
+    // ---- the complete screen's restart ----
+    void restart_level() override { desktop.restart_level(); }
 
     // ---- what the location changes read ----
     std::array<int, 4> free_rect() const override
@@ -706,6 +709,7 @@ void GameDesktop::show_complete_screen()
         for (const CompleteRow& row : m_view->complete_rows)
             rows.push_back({language_text(row.text_key), row.value});
         screen->set_bonus_rows(rows);
+        screen->set_restart_control(m_view.get());
         screen->set_level_score(m_view->score_before);
         core::CampaignPlayerPtr player = current_player(m_session);
         core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
