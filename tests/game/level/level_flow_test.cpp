@@ -420,3 +420,63 @@ TEST_F(LevelFlow, TheCompleteScreenWaitsForTheCompleteEffectWhileClicksOnObjects
 }
 
 } // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// A block of one colour, drawn where it stands.
+struct BlockRenderer : gui::BasicGameRenderer {
+    BlockRenderer(gui::GameInterface& desktop, int level, int x, int y, int size, std::uint32_t argb)
+        : BasicGameRenderer(desktop, 0, level), x(x), y(y), image(std::make_shared<fw::MemoryImage>(size, size))
+    {
+        image->Fill(argb);
+        image->BitsChanged();
+    }
+    bool expired() const override { return false; }
+    void draw(fw::Graphics& g) override { g.DrawImage(image.get(), float(x), float(y)); }
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return true; }
+    int x, y;
+    std::shared_ptr<fw::MemoryImage> image;
+};
+
+TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePartIsDrawn)
+{
+    open();
+    const int w = 1024, h = 768;
+    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 1, 0, 0, 1024, 0xFF203040u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 2, 500, 380, 30, 0xFFE02010u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 3, 10, 10, 20, 0xFF10C040u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 4, 1000, 740, 24, 0xFF1040E0u));
+    const auto frame = [&](const gui::ViewRect& view) {
+        desktop->set_view(view);
+        auto target = std::make_shared<fw::MemoryImage>(w, h);
+        target->Fill(0xFF000000u);
+        fw::Graphics g(target.get());
+        desktop->draw_scene(g, false);
+        return target;
+    };
+    const auto whole = frame({0.0f, 0.0f, 1.0f, 1.0f});
+    const gui::ViewRect views[] = {
+        {0.0f, 0.0f, 2.0f, 2.0f}, {-512.0f, -384.0f, 2.0f, 2.0f}, {-1024.0f, -768.0f, 2.0f, 2.0f}, {-300.0f, -20.0f, 2.0f, 2.0f}, {-256.0f, -192.0f, 1.5f, 1.5f}};
+    for (const gui::ViewRect& view : views) {
+        SCOPED_TRACE(testing::Message() << "view at " << view.x << ", " << view.y);
+        const auto zoomed = frame(view);
+        fw::MemoryImage expected(w, h);
+        expected.Fill(0xFF000000u);
+        {
+            fw::Graphics g(&expected);
+            g.DrawImage(whole.get(), fw::Rect(int(view.x), int(view.y), int(w * view.w), int(h * view.h)),
+                        fw::Rect(0, 0, w, h));
+        }
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing += zoomed->GetPixel(x, y) != expected.GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+} // namespace
