@@ -249,6 +249,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     std::optional<logic::ObjsDataCache> candle;
     bool cursor_restore_pending = false;
     int cursor_restore_type = 0;
+    std::string asked_cursor;
 
     // ---- the level's end ----
     bool results_recorded = false;
@@ -325,6 +326,7 @@ ChangeLocationManager* GameDesktop::location_changes() const { return m_view->lo
 
 void GameDesktop::restore_cursor()
 {
+    m_view->asked_cursor.clear();
     if (!m_view->cursor_restore_pending)
         return;
     m_view->cursor_restore_pending = false;
@@ -353,8 +355,11 @@ void GameDesktop::update_cursor(bool active)
             m_view->cursor_restore_type = system ? system->cursor_number() : 0;
             m_view->cursor_restore_pending = true;
         }
-        if (manager)
+        // Asked again only when it changes: a name the skin has no cursor for is logged
+        // once, not on every frame.
+        if (manager && name != m_view->asked_cursor)
             manager->set_cursor(name);
+        m_view->asked_cursor = name;
     } else {
         restore_cursor();
     }
