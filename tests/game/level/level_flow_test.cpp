@@ -10,11 +10,14 @@
 #include "game/Core/campaign/level_action_id.h"
 #include "game/Core/campaign/results.h"
 #include "game/level/view/ambient_sounds.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/mission.h"
 #include "platform/os/message_box.h"
 #include "platform/window/keys.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -477,6 +480,47 @@ TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePar
                 differing += zoomed->GetPixel(x, y) != expected.GetPixel(x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// A shape that is only its box.
+struct BoxShape : logic::Shape {
+    explicit BoxShape(korvo::math::RectF box) : box(box) {}
+    korvo::math::RectF bounding_rect() const override { return box; }
+    korvo::math::RectF box;
+};
+
+TEST_F(LevelFlow, ATipScrollsTheMiddleOfItsTargetsToTheMiddleOfTheScreenBeforeTheEdgesScroll)
+{
+    open("wide", "levels/wide");
+    // Two targets from x = 500 to x = 548: their middle, 524, is 12 right of the screen's.
+    const korvo::math::RectF boxes[] = {{500.0f, 100.0f, 520.0f, 120.0f}, {530.0f, 300.0f, 548.0f, 320.0f}};
+    int made = 0;
+    desktop->game().set_shape_function(
+        [&](logic::MaterialObj&) { return std::make_shared<BoxShape>(boxes[std::min(made++, 1)]); });
+    logic::TipActions targets;
+    for (int i = 0; i < 2; ++i) {
+        auto obj = std::make_shared<logic::StaticObj>();
+        desktop->game().add_obj(obj);
+        targets.emplace_back(obj, 0);
+    }
+    move(10, 300); // in the left edge zone, which the tip's scroll outranks
+    desktop->update();
+    const float before = plane_x();
+    sounds.clear();
+    desktop->show_tip_on_objs(targets);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"data/sound/game/tip"}));
+    for (int frame = 0; frame < 13; ++frame) // 1 pixel a frame, the last one partial
+        desktop->update();
+    const float scrolled = plane_x() - before;
+    EXPECT_NEAR(std::fabs(scrolled), 12.0f, 0.01f);
+    desktop->update();
+    EXPECT_NEAR(std::fabs(plane_x() - before), 11.0f, 0.01f) << "then the edge zone scrolls back";
 }
 
 } // namespace
