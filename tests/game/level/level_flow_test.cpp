@@ -221,8 +221,9 @@ TEST_F(LevelFlow, TheDevelopersCompleteKeyEndsTheLevelWithoutAskingAndOtherKeysF
         EXPECT_EQ(breaks, c.breaks);
         EXPECT_EQ(pauses, c.pauses);
         EXPECT_EQ(desktop->game().mission()->state() == logic::Mission::complete, c.complete);
-        if (c.complete)
+        if (c.complete) {
             EXPECT_TRUE(desktop->level_may_complete()) << "the subscribers' no is not asked for any more";
+        }
         EXPECT_EQ(std::filesystem::exists(saved_game_path()), c.saved);
         EXPECT_EQ(boxes.shown, c.text_box ? std::vector<std::string>{"Texts has been saved."} : std::vector<std::string>{});
     }
