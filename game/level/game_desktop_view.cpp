@@ -40,6 +40,7 @@
 #include "game/logic/tasklist/mission.h"
 #include "game/scene/obj_renderer.h"
 #include "game/shell/game_app.h"
+#include "game/shell/game_screens.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "imaging/images/memory_image.h"
@@ -403,8 +404,25 @@ void GameDesktop::update_view(bool run_logic, float dt)
     m_view->scroll.update(run_logic, dt, cursor_pos(), m_view->desktop_area());
     update_cursor(run_logic);
     m_view->ambient.update(run_logic);
-    if (m_view->complete_effect && owner_screen_on_top())
+    if (m_view->complete_effect && owner_screen_on_top()) {
         m_view->complete_effect->update(dt);
+        fade_music_for_complete_effect();
+    }
+}
+
+void GameDesktop::fade_music_for_complete_effect()
+{
+    const engine::Skin* common = engine::common_skin();
+    if (common && !common->boolean("menu/game", "need_fade_music_on_level_complete_effect", true))
+        return;
+    engine::App* app = engine::app();
+    screens::ScreenSystem* system = app ? app->screen_system() : nullptr;
+    auto* top = system ? dynamic_cast<BasicScreen*>(system->top().get()) : nullptr;
+    if (!soft_check(top != nullptr, "screen"))
+        return;
+    // The music fades out while the effect plays.
+    if (!top->playlist().empty())
+        top->set_playlist({}, true);
 }
 
 bool GameDesktop::complete_effect_playing() const { return m_view->complete_effect != nullptr; }
