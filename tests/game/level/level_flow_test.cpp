@@ -5,6 +5,8 @@
 
 #include "base/log_capture.h"
 #include "data_access/config.h"
+#include "game/Core/catalogue_fixture.h"
+#include "game/Core/objs_data_reader.h"
 #include "engine/a3d/scene.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/level_action_id.h"
@@ -522,6 +524,56 @@ TEST_F(LevelFlow, ATipScrollsTheMiddleOfItsTargetsToTheMiddleOfTheScreenBeforeTh
     EXPECT_NEAR(std::fabs(scrolled), 12.0f, 0.01f);
     desktop->update();
     EXPECT_NEAR(std::fabs(plane_x() - before), 11.0f, 0.01f) << "then the edge zone scrolls back";
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+TEST_F(LevelFlow, ACandlestickWithoutItsCandleShowsTheCandleHintUntilTheCursorRestsOnAnotherObject)
+{
+    CatalogueCopy catalogue;
+    session->objs_data_reader().set_folders(catalogue.objects(), catalogue.path("images"));
+    session->objs_data_reader().reread(true);
+    open("wide", "levels/wide");
+    // Each object is its box: the candlestick at x 400 to 480, the matches at 600 to 680.
+    desktop->game().set_shape_function([](logic::MaterialObj& obj) {
+        const float left = obj.obj_data_id() == korvo::StrDup("candlestick") ? 400.0f : 600.0f;
+        return std::make_shared<BoxShape>(korvo::math::RectF{left, 200.0f, left + 80.0f, 300.0f});
+    });
+    const auto add = [&](const char* kind, float x) {
+        auto obj = std::make_shared<logic::StaticObj>();
+        obj->set_obj_data_id(korvo::StrDup(kind));
+        obj->set_position(logic::Position(0, 0, {x, 250.0f}, 1, true));
+        desktop->game().add_obj(obj);
+        return obj;
+    };
+    auto holder = add("candlestick", 440.0f);
+    add("matches", 640.0f);
+    LogCapture log;
+    const auto rest_at = [&](int x, int y) {
+        move(x, y);
+        desktop->update();
+    };
+    rest_at(100, 600);
+    EXPECT_EQ(desktop->hover_hint(), nullptr) << "over nothing";
+    rest_at(440, 250);
+    ASSERT_EQ(desktop->obj_under_cursor(), holder);
+    const korvo::engine::Control* shown = desktop->hover_hint();
+    ASSERT_NE(shown, nullptr) << "the candlestick waits for its candle";
+    rest_at(450, 260);
+    EXPECT_EQ(desktop->hover_hint(), shown) << "the same text is not made again";
+    rest_at(100, 600);
+    EXPECT_EQ(desktop->hover_hint(), shown) << "over empty scene the hint stays";
+    rest_at(640, 250);
+    EXPECT_EQ(desktop->hover_hint(), nullptr) << "another object takes it away";
+
+    // With the candle in the player's inventory the candlestick asks for nothing.
+    session->current_player()->campaign_progress()->add_inventory_item(0, korvo::StrDup("candle"));
+    rest_at(440, 250);
+    EXPECT_EQ(desktop->hover_hint(), nullptr);
 }
 
 } // namespace
