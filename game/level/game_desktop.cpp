@@ -363,6 +363,7 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
 void GameDesktop::on_screen_deactivated()
 {
     stop_fouls_for_deactivation();
+    restore_cursor();
     if (!has_level_info())
         return;
     if (!soft_check(!m_game_paused_for_deactivation, "!game_paused_for_deactivation"))

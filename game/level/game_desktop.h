@@ -323,6 +323,7 @@ private:
     void draw_upper(fw::Graphics& graphics);
     void draw_mirror_cursor(fw::Graphics& graphics);
     void draw_zoomed(fw::Graphics& graphics, const ViewRect& view);
+    void fade_music_for_complete_effect();
     friend class HudHost;
     friend class SimpleGameCreator;
     void on_game_action(const logic::GameAction& action);

@@ -40,6 +40,7 @@
 #include "game/logic/tasklist/mission.h"
 #include "game/scene/obj_renderer.h"
 #include "game/shell/game_app.h"
+#include "game/shell/game_screens.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "imaging/images/memory_image.h"
@@ -120,7 +121,7 @@ core::CampaignPlayerPtr current_player(core::Session* session)
 
 } // namespace
 
-struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host {
+struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host, LevelRestarter {
     explicit ViewParts(GameDesktop& owner)
         : desktop(owner), scroll(CameraScroll::configured(), [this](float dx) { desktop.m_game.move_planes(dx); }),
           ambient(AmbientSounds::engine_services([this] { return desktop.game_time(); }))
@@ -139,6 +140,9 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
         if (CursorManager* manager = cursors())
             manager->draw_cursor(graphics, at);
     }
+
+    // ---- the complete screen's restart ----
+    void restart_level() override { desktop.restart_level(); }
 
     // ---- what the location changes read ----
     std::array<int, 4> free_rect() const override
@@ -197,29 +201,11 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
         };
     }
 
-    // The desktop less the HUD panel: a panel as wide as the desktop that covers its top
-    // or bottom edge moves that edge to the panel's far side.
+    // The desktop less the HUD panel, as the scene's actors see it.
     ScrollArea desktop_area() const
     {
-        ScrollArea area{0, 0, desktop.dimensions().x, desktop.dimensions().y};
-        if (!desktop.m_interface)
-            return area;
-        const HudRect panel = desktop.m_interface->background_rect();
-        if (panel.right <= panel.left || panel.bottom <= panel.top)
-            return area;
-        if (panel.left <= area.left && panel.right >= area.right) {
-            if (panel.top <= area.top && panel.bottom > area.top)
-                area.top = panel.bottom;
-            else if (panel.bottom >= area.bottom && panel.top < area.bottom)
-                area.bottom = panel.top;
-        }
-        if (panel.top <= area.top && panel.bottom >= area.bottom) {
-            if (panel.left <= area.left && panel.right > area.left)
-                area.left = panel.right;
-            else if (panel.right >= area.right && panel.left < area.right)
-                area.right = panel.left;
-        }
-        return area;
+        const math::RectI free = desktop.free_rect();
+        return {free.left, free.top, free.right, free.bottom};
     }
 
     // Back to the state of a level just set up.
@@ -246,6 +232,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     std::optional<logic::ObjsDataCache> candle;
     bool cursor_restore_pending = false;
     int cursor_restore_type = 0;
+    std::string asked_cursor;
 
     // ---- the level's end ----
     bool results_recorded = false;
@@ -322,6 +309,7 @@ ChangeLocationManager* GameDesktop::location_changes() const { return m_view->lo
 
 void GameDesktop::restore_cursor()
 {
+    m_view->asked_cursor.clear();
     if (!m_view->cursor_restore_pending)
         return;
     m_view->cursor_restore_pending = false;
@@ -350,8 +338,11 @@ void GameDesktop::update_cursor(bool active)
             m_view->cursor_restore_type = system ? system->cursor_number() : 0;
             m_view->cursor_restore_pending = true;
         }
-        if (manager)
+        // Asked again only when it changes: a name the skin has no cursor for is logged
+        // once, not on every frame.
+        if (manager && name != m_view->asked_cursor)
             manager->set_cursor(name);
+        m_view->asked_cursor = name;
     } else {
         restore_cursor();
     }
@@ -395,8 +386,25 @@ void GameDesktop::update_view(bool run_logic, float dt)
     m_view->scroll.update(run_logic, dt, cursor_pos(), m_view->desktop_area());
     update_cursor(run_logic);
     m_view->ambient.update(run_logic);
-    if (m_view->complete_effect && owner_screen_on_top())
+    if (m_view->complete_effect && owner_screen_on_top()) {
         m_view->complete_effect->update(dt);
+        fade_music_for_complete_effect();
+    }
+}
+
+void GameDesktop::fade_music_for_complete_effect()
+{
+    const engine::Skin* common = engine::common_skin();
+    if (common && !common->boolean("menu/game", "need_fade_music_on_level_complete_effect", true))
+        return;
+    engine::App* app = engine::app();
+    screens::ScreenSystem* system = app ? app->screen_system() : nullptr;
+    auto* top = system ? dynamic_cast<BasicScreen*>(system->top().get()) : nullptr;
+    if (!soft_check(top != nullptr, "screen"))
+        return;
+    // The music fades out while the effect plays.
+    if (!top->playlist().empty())
+        top->set_playlist({}, true);
 }
 
 bool GameDesktop::complete_effect_playing() const { return m_view->complete_effect != nullptr; }
@@ -706,6 +714,7 @@ void GameDesktop::show_complete_screen()
         for (const CompleteRow& row : m_view->complete_rows)
             rows.push_back({language_text(row.text_key), row.value});
         screen->set_bonus_rows(rows);
+        screen->set_restart_control(m_view.get());
         screen->set_level_score(m_view->score_before);
         core::CampaignPlayerPtr player = current_player(m_session);
         core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;

@@ -6,6 +6,7 @@
 #include "base/log_capture.h"
 #include "game/flow/level_complete_screen.h"
 #include "game/level/game_screen.h"
+#include "engine/gui/text_button.h"
 #include "game/logic/tasklist/mission.h"
 
 #include <algorithm>
@@ -79,6 +80,8 @@ TEST_F(LevelFlowScreen, ACompletedLevelShowsTheCompleteScreenWhoseContinueLeaves
     ASSERT_NE(complete, nullptr) << "the complete screen is on top";
     EXPECT_TRUE(screen->desktop()->game_paused());
     EXPECT_EQ(complete->bonus_rows().size(), 1u) << "the prize only: no bonus was earned";
+    ASSERT_NE(complete->button("restart"), nullptr);
+    EXPECT_TRUE(complete->button("restart")->is_visible()) << "the level can be played again from here";
 
     complete->click("continue");
     for (int frame = 0; frame < 3; ++frame)

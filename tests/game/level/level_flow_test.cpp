@@ -5,16 +5,21 @@
 
 #include "base/log_capture.h"
 #include "data_access/config.h"
+#include "game/Core/catalogue_fixture.h"
+#include "game/Core/objs_data_reader.h"
 #include "engine/a3d/scene.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/level_action_id.h"
 #include "game/Core/campaign/results.h"
 #include "game/level/view/ambient_sounds.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/mission.h"
 #include "platform/os/message_box.h"
 #include "platform/window/keys.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -218,8 +223,9 @@ TEST_F(LevelFlow, TheDevelopersCompleteKeyEndsTheLevelWithoutAskingAndOtherKeysF
         EXPECT_EQ(breaks, c.breaks);
         EXPECT_EQ(pauses, c.pauses);
         EXPECT_EQ(desktop->game().mission()->state() == logic::Mission::complete, c.complete);
-        if (c.complete)
+        if (c.complete) {
             EXPECT_TRUE(desktop->level_may_complete()) << "the subscribers' no is not asked for any more";
+        }
         EXPECT_EQ(std::filesystem::exists(saved_game_path()), c.saved);
         EXPECT_EQ(boxes.shown, c.text_box ? std::vector<std::string>{"Texts has been saved."} : std::vector<std::string>{});
     }
@@ -417,6 +423,157 @@ TEST_F(LevelFlow, TheCompleteScreenWaitsForTheCompleteEffectWhileClicksOnObjects
         desktop->update();
     EXPECT_TRUE(desktop->complete_screen_shown());
     EXPECT_EQ(loads, 1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// A block of one colour, drawn where it stands.
+struct BlockRenderer : gui::BasicGameRenderer {
+    BlockRenderer(gui::GameInterface& desktop, int level, int x, int y, int size, std::uint32_t argb)
+        : BasicGameRenderer(desktop, 0, level), x(x), y(y), image(std::make_shared<fw::MemoryImage>(size, size))
+    {
+        image->Fill(argb);
+        image->BitsChanged();
+    }
+    bool expired() const override { return false; }
+    void draw(fw::Graphics& g) override { g.DrawImage(image.get(), float(x), float(y)); }
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return true; }
+    int x, y;
+    std::shared_ptr<fw::MemoryImage> image;
+};
+
+TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePartIsDrawn)
+{
+    open();
+    const int w = 1024, h = 768;
+    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 1, 0, 0, 1024, 0xFF203040u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 2, 500, 380, 30, 0xFFE02010u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 3, 10, 10, 20, 0xFF10C040u));
+    desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 4, 1000, 740, 24, 0xFF1040E0u));
+    const auto frame = [&](const gui::ViewRect& view) {
+        desktop->set_view(view);
+        auto target = std::make_shared<fw::MemoryImage>(w, h);
+        target->Fill(0xFF000000u);
+        fw::Graphics g(target.get());
+        desktop->draw_scene(g, false);
+        return target;
+    };
+    const auto whole = frame({0.0f, 0.0f, 1.0f, 1.0f});
+    const gui::ViewRect views[] = {
+        {0.0f, 0.0f, 2.0f, 2.0f}, {-512.0f, -384.0f, 2.0f, 2.0f}, {-1024.0f, -768.0f, 2.0f, 2.0f}, {-300.0f, -20.0f, 2.0f, 2.0f}, {-256.0f, -192.0f, 1.5f, 1.5f}};
+    for (const gui::ViewRect& view : views) {
+        SCOPED_TRACE(testing::Message() << "view at " << view.x << ", " << view.y);
+        const auto zoomed = frame(view);
+        fw::MemoryImage expected(w, h);
+        expected.Fill(0xFF000000u);
+        {
+            fw::Graphics g(&expected);
+            g.DrawImage(whole.get(), fw::Rect(int(view.x), int(view.y), int(w * view.w), int(h * view.h)),
+                        fw::Rect(0, 0, w, h));
+        }
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing += zoomed->GetPixel(x, y) != expected.GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// A shape that is only its box.
+struct BoxShape : logic::Shape {
+    explicit BoxShape(korvo::math::RectF box) : box(box) {}
+    korvo::math::RectF bounding_rect() const override { return box; }
+    korvo::math::RectF box;
+};
+
+TEST_F(LevelFlow, ATipScrollsTheMiddleOfItsTargetsToTheMiddleOfTheScreenBeforeTheEdgesScroll)
+{
+    open("wide", "levels/wide");
+    // Two targets from x = 500 to x = 548: their middle, 524, is 12 right of the screen's.
+    const korvo::math::RectF boxes[] = {{500.0f, 100.0f, 520.0f, 120.0f}, {530.0f, 300.0f, 548.0f, 320.0f}};
+    int made = 0;
+    desktop->game().set_shape_function(
+        [&](logic::MaterialObj&) { return std::make_shared<BoxShape>(boxes[std::min(made++, 1)]); });
+    logic::TipActions targets;
+    for (int i = 0; i < 2; ++i) {
+        auto obj = std::make_shared<logic::StaticObj>();
+        desktop->game().add_obj(obj);
+        targets.emplace_back(obj, 0);
+    }
+    move(10, 300); // in the left edge zone, which the tip's scroll outranks
+    desktop->update();
+    const float before = plane_x();
+    sounds.clear();
+    desktop->show_tip_on_objs(targets);
+    EXPECT_EQ(sounds, (std::vector<std::string>{"data/sound/game/tip"}));
+    for (int frame = 0; frame < 13; ++frame) // 1 pixel a frame, the last one partial
+        desktop->update();
+    const float scrolled = plane_x() - before;
+    EXPECT_NEAR(std::fabs(scrolled), 12.0f, 0.01f);
+    desktop->update();
+    EXPECT_NEAR(std::fabs(plane_x() - before), 11.0f, 0.01f) << "then the edge zone scrolls back";
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+TEST_F(LevelFlow, ACandlestickWithoutItsCandleShowsTheCandleHintUntilTheCursorRestsOnAnotherObject)
+{
+    CatalogueCopy catalogue;
+    session->objs_data_reader().set_folders(catalogue.objects(), catalogue.path("images"));
+    session->objs_data_reader().reread(true);
+    open("wide", "levels/wide");
+    // Each object is its box: the candlestick at x 400 to 480, the matches at 600 to 680.
+    desktop->game().set_shape_function([](logic::MaterialObj& obj) {
+        const float left = obj.obj_data_id() == korvo::StrDup("candlestick") ? 400.0f : 600.0f;
+        return std::make_shared<BoxShape>(korvo::math::RectF{left, 200.0f, left + 80.0f, 300.0f});
+    });
+    const auto add = [&](const char* kind, float x) {
+        auto obj = std::make_shared<logic::StaticObj>();
+        obj->set_obj_data_id(korvo::StrDup(kind));
+        obj->set_position(logic::Position(0, 0, {x, 250.0f}, 1, true));
+        desktop->game().add_obj(obj);
+        return obj;
+    };
+    auto holder = add("candlestick", 440.0f);
+    add("matches", 640.0f);
+    LogCapture log;
+    const auto rest_at = [&](int x, int y) {
+        move(x, y);
+        desktop->update();
+    };
+    rest_at(100, 600);
+    EXPECT_EQ(desktop->hover_hint(), nullptr) << "over nothing";
+    rest_at(440, 250);
+    ASSERT_EQ(desktop->obj_under_cursor(), holder);
+    const korvo::engine::Control* shown = desktop->hover_hint();
+    ASSERT_NE(shown, nullptr) << "the candlestick waits for its candle";
+    rest_at(450, 260);
+    EXPECT_EQ(desktop->hover_hint(), shown) << "the same text is not made again";
+    rest_at(100, 600);
+    EXPECT_EQ(desktop->hover_hint(), shown) << "over empty scene the hint stays";
+    rest_at(640, 250);
+    EXPECT_EQ(desktop->hover_hint(), nullptr) << "another object takes it away";
+
+    // With the candle in the player's inventory the candlestick asks for nothing.
+    session->current_player()->campaign_progress()->add_inventory_item(0, korvo::StrDup("candle"));
+    rest_at(440, 250);
+    EXPECT_EQ(desktop->hover_hint(), nullptr);
 }
 
 } // namespace
