@@ -14,6 +14,7 @@
 #include "game/flow/minigame_host/minigame_decorations.h"
 #include "game/flow/minigame_host/minigame_registry.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
+#include "game/flow/minigame_host/minigame_tutor.h"
 #include "game/gui/cursor_manager.h"
 #include "game/gui/images_cache.h"
 #include "game/gui/input_control.h"
@@ -132,6 +133,7 @@ public:
     lib::ImagesCache images_cache;
     MiniGameDecorations decorations;
     MiniGameCompletionTexts completion_texts;
+    std::unique_ptr<MiniGameTutor> tutor;
     std::string complete_screen_text_path;
     bool skip_ready = false;
     bool completed = false;
@@ -268,6 +270,8 @@ void MiniGameScreen::Impl_::step(float dt)
             skip_button->set_visible(true);
     }
     update_cursor();
+    if (!completed && !mini_game->paused())
+        tutor->update();
     completion_texts.update(dt);
 }
 
@@ -374,6 +378,9 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
         soft_check_failed("mini-game id refused as a group name: ", id);
     set_playlist_shuffle(true);
     m = std::make_unique<Impl_>(*this, data);
+    SessionControllerBase* controller = session_controller();
+    m->tutor = std::make_unique<MiniGameTutor>(controller ? &controller->session().packet_sender() : nullptr,
+                                               m->type);
     m->input_control = std::make_unique<InputControl>();
     m->input_control->attach_to(control());
     m->input_control->set_on_key_press([this](int key) { m->on_key(key); });
@@ -427,6 +434,7 @@ engine::ImageTextPushButton& MiniGameScreen::skip_button() const { return *m->sk
 engine::ImageTextPushButton& MiniGameScreen::test_button() const { return *m->test_button; }
 engine::ImageCheckButton& MiniGameScreen::test_check_button() const { return *m->test_check_button; }
 const MiniGameDecorations& MiniGameScreen::decorations() const { return m->decorations; }
+MiniGameTutor& MiniGameScreen::tutor() const { return *m->tutor; }
 const MiniGameCompletionTexts& MiniGameScreen::completion_texts() const { return m->completion_texts; }
 
 void MiniGameScreen::on_close_button()

@@ -11,6 +11,7 @@
 #include "engine/gui/text_spot.h"
 #include "game/flow/minigame_host/minigame_completion_texts.h"
 #include "game/flow/minigame_host/minigame_decorations.h"
+#include "game/flow/minigame_host/minigame_tutor.h"
 #include "game/gui/input_control.h"
 #include "game/minigames/frame/mini_game_controls.h"
 #include "platform/window/keys.h"
@@ -232,6 +233,43 @@ TEST_F(MiniGameHostControls, AGameWithoutAGoalBarNeverMovesTheProgress)
     steps(10);
     EXPECT_FALSE(screen->decorations().has_progress_bar());
     EXPECT_EQ(screen->decorations().progress(), 0.0f);
+}
+
+TEST_F(MiniGameHostControls, TheTutorShowsTheLessonsAskedForOneAtATimeWhileTheGamePlays)
+{
+    start_with_cheating(false);
+    auto screen = open(extras_type, "fake_0");
+    gui::MiniGameTutor& tutor = screen->tutor();
+    EXPECT_EQ(tutor.type_lesson(), "menu/Tutor/TutorLesson_gears");
+    std::vector<std::string> shown;
+    tutor.set_lesson_shower([&](const std::string& lesson) { shown.push_back(lesson); });
+    auto send = [&](int id) { session().packet_sender().send(korvo::game::logic::GameAction(id)); };
+
+    // Asked for under another screen: kept until the game plays again.
+    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    steps(2);
+    screen->on_help_button();
+    send(korvo::game::logic::game_action_pick_lock_foul);
+    send(korvo::game::logic::game_action_mini_game_help); // already waiting: not twice
+    send(korvo::game::logic::game_action_pick_lock_warning_angle);
+    steps(2);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(tutor.lessons_waiting(), 3u);
+    gui::pop_screen();
+    const std::vector<std::string> order = {gui::MiniGameTutor::help_lesson, "menu/Tutor/TutorLesson_PickLock_foul",
+                                            "menu/Tutor/TutorLesson_PickLock_warning_angle"};
+    for (std::size_t n = 1; n <= order.size() && shown.size() < order.size(); ++n)
+        steps(1);
+    EXPECT_EQ(shown, order) << "one per update, in the order asked";
+
+    send(korvo::game::logic::game_action_mini_game_tutor_start);
+    send(korvo::game::logic::game_action_pipe_tutor_event);
+    EXPECT_EQ(tutor.reminders_put_off(), 1);
+    EXPECT_EQ(tutor.pipe_tests(), 1);
+    EXPECT_FALSE(tutor.type_lesson_ended());
+    record.won = true;
+    steps(1);
+    EXPECT_TRUE(tutor.type_lesson_ended()) << "the win ends the game's lesson";
 }
 
 // The scene's editors listen through the same control: with no size of its own, put on

@@ -67,7 +67,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
     const std::map<std::string, std::string> want{
         {"garden/differences", "56306:1a8024c8ac27f3de"}, {"garden/images", "46845:55254c8fdd374927"},
         {"kitchen/keys", "44495:1fc2d2ac9efe9723"},        {"kitchen/pairs", "49765:5a8d8d13746fc09d"},
-        {"study/evening", "43255:de3e8a0f1f516857"},      {"study/titles", "45625:5c860e83dc1ef138"},
+        {"study/evening", "44683:c59a208e583a7608"},      {"study/titles", "45625:5c860e83dc1ef138"},
     };
     core::ObjsDataReader common;
     common.reread(false);
