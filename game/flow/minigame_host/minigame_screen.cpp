@@ -16,6 +16,7 @@
 #include "game/flow/minigame_host/minigame_screen_data.h"
 #include "game/flow/minigame_host/minigame_tutor.h"
 #include "game/gui/cursor_manager.h"
+#include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "game/gui/input_control.h"
 #include "game/logic/objects/game_action.h"
@@ -120,6 +121,7 @@ public:
     void restore_pointer_cursor();
     void release_held_buttons();
     void draw(fw::Graphics& graphics);
+    void draw_debug_line(fw::Graphics& graphics) const;
     math::Vector2I cursor_in_game() const;
 
     MiniGameScreen& screen;
@@ -347,6 +349,18 @@ void MiniGameScreen::Impl_::release_held_buttons()
         mini_game->context_release();
 }
 
+void MiniGameScreen::Impl_::draw_debug_line(fw::Graphics& graphics) const
+{
+    const engine::Skin* skin = engine::skin();
+    std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
+    if (!font)
+        return; // a developer's aid only: without its font it stays away, unlogged
+    lib::ColorKept kept(graphics);
+    graphics.SetFont(font);
+    graphics.SetColor(fw::Color(255, 255, 255, 255));
+    graphics.DrawString(completed ? L"Complete: true" : L"Complete: false", 50, 700);
+}
+
 void MiniGameScreen::Impl_::draw(fw::Graphics& graphics)
 {
     decorations.draw_background(graphics);
@@ -357,10 +371,8 @@ void MiniGameScreen::Impl_::draw(fw::Graphics& graphics)
     const auto size = screen.control_size();
     decorations.draw_frame(graphics, {0, 0, size.x, size.y});
     decorations.draw_above_frame(graphics);
-    if (cfg_debug_out.get()) {
-        graphics.SetColor(completed ? fw::Color(0, 255, 0, 255) : fw::Color(255, 0, 0, 255));
-        graphics.DrawLine(0, float(size.y - 1), float(size.x), float(size.y - 1));
-    }
+    if (cfg_debug_out.get())
+        draw_debug_line(graphics);
     if (completed)
         completion_texts.draw(graphics);
 }

@@ -12,7 +12,11 @@
 #include "game/flow/minigame_host/minigame_completion_texts.h"
 #include "game/flow/minigame_host/minigame_decorations.h"
 #include "game/flow/minigame_host/minigame_tutor.h"
+#include "game/gui/images_cache.h"
 #include "game/gui/input_control.h"
+#include "base/log_capture.h"
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
 #include "game/minigames/frame/mini_game_controls.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
@@ -369,6 +373,63 @@ TEST_F(CompletionTextsAnimation, TheHostShowsThemOnlyWhenTheCompleteScreenIsOff)
     steps(2);
     ASSERT_TRUE(screen->complete_handled());
     EXPECT_FALSE(screen->completion_texts().visible()) << "the complete screen is on by default";
+}
+
+} // namespace
+
+namespace {
+
+// A destination that keeps where images were drawn.
+class BlitRecorder : public fw::MemoryImage {
+public:
+    BlitRecorder() : fw::MemoryImage(64, 64) {}
+    std::vector<std::pair<float, float>> blits;
+    void Blt(fw::Image*, float x, float y, const fw::Rect&, const fw::DrawState&, bool) override
+    {
+        blits.emplace_back(x, y);
+    }
+};
+
+struct Decorations : MiniGameHostFixture {
+    korvo::game::lib::ImagesCache cache;
+    std::vector<std::pair<float, float>> background_blits(const std::string& skin, const std::string& common)
+    {
+        write("data/bg.tga", korvo::test::solid_tga(4, 4, 0xFF102030u));
+        write("data/skin_en.xml", "<menu><FakeScreen " + skin + "/></menu>");
+        write("data/common_skin.xml", "<menu><FakeScreen>" + common + "</FakeScreen></menu>");
+        start_game();
+        gui::MiniGameDecorations decorations;
+        decorations.load("menu/FakeScreen", cache);
+        BlitRecorder target;
+        fw::Graphics g(&target);
+        decorations.draw_background(g);
+        return target.blits;
+    }
+};
+
+TEST_F(Decorations, TheSkinsBackgroundImageAtTheTopLeftAndNothingWithoutOne)
+{
+    EXPECT_EQ(background_blits("background='data/bg'", ""), (std::vector<std::pair<float, float>>{{0.0f, 0.0f}}));
+}
+
+TEST_F(Decorations, WithoutABackgroundNothingIsDrawn) { EXPECT_TRUE(background_blits("", "").empty()); }
+
+TEST_F(Decorations, ABackgroundFollowingAProgressThatNeverComesStaysAtItsStart)
+{
+    write("data/bg.tga", korvo::test::solid_tga(4, 4, 0xFF102030u));
+    write("data/common_skin.xml", "<menu><FakeScreen><background file_path='data/bg' position='10,20' "
+                                  "synchronize_with_progress='true'/></FakeScreen></menu>");
+    start_game();
+    gui::MiniGameDecorations decorations;
+    decorations.load("menu/FakeScreen", cache);
+    korvo::test::LogCapture log;
+    decorations.update(0.5f, false);
+    EXPECT_EQ(decorations.background().time(), 0.0f);
+    EXPECT_NE(log.text().find("m->progress_a3d.animation()"), std::string::npos) << log.text();
+    BlitRecorder target;
+    fw::Graphics g(&target);
+    decorations.draw_background(g);
+    EXPECT_EQ(target.blits, (std::vector<std::pair<float, float>>{{10.0f, 20.0f}})) << "the loaded one, placed";
 }
 
 } // namespace
