@@ -191,8 +191,7 @@ void MiniGameScreen::Impl_::do_load_resources()
     const std::string& node = screen.screen_skin_path();
     completion_texts.prepare(MiniGameCompletionTexts::params_from_skin(node));
     decorations.load(node, images_cache);
-    // With an indicator the button waits for the readiness time; without one it keeps
-    // the visibility its skin gives it once it is ready (see step).
+    // The skip is offered once the readiness time has been played (see step).
     if (skip_button && !skip_ready)
         skip_button->hide();
 
