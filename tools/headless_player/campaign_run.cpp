@@ -194,13 +194,11 @@ bool CampaignRunner::run(std::ostream& out)
             StrDup(profile->name()), level_id, result.points));
         session.results_manager().save();
         progress.complete_level_action(level_id, action_index);
-        // The level's other actions (mini-games, dialogs) need its screens; the run
-        // counts them as played so that the campaign goes on as after a won level.
+        // No mini-game screens run here: a level's mini-games count as skipped, which the
+        // game counts as done.
         for (std::size_t i = 0; i < actions.size(); ++i)
-            if (static_cast<std::int32_t>(i) != action_index && actions[i].type != core::LevelActionDescriptor::game) {
-                out << "level " << level_id << ": action " << i << " is left to the screens\n";
+            if (actions[i].type == core::LevelActionDescriptor::mini_game)
                 progress.complete_level_action(level_id, static_cast<std::int32_t>(i));
-            }
         if (progress.level_info(level_id).complete)
             progress.leave_level_curr(level_id);
         profiles.save();

@@ -14,7 +14,9 @@
 #include "game/flow/minigame_host/minigame_decorations.h"
 #include "game/flow/minigame_host/minigame_registry.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
+#include "game/flow/minigame_host/minigame_tutor.h"
 #include "game/gui/cursor_manager.h"
+#include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "game/gui/input_control.h"
 #include "game/logic/objects/game_action.h"
@@ -119,6 +121,7 @@ public:
     void restore_pointer_cursor();
     void release_held_buttons();
     void draw(fw::Graphics& graphics);
+    void draw_debug_line(fw::Graphics& graphics) const;
     math::Vector2I cursor_in_game() const;
 
     MiniGameScreen& screen;
@@ -132,6 +135,7 @@ public:
     lib::ImagesCache images_cache;
     MiniGameDecorations decorations;
     MiniGameCompletionTexts completion_texts;
+    std::unique_ptr<MiniGameTutor> tutor;
     std::string complete_screen_text_path;
     bool skip_ready = false;
     bool completed = false;
@@ -187,8 +191,7 @@ void MiniGameScreen::Impl_::do_load_resources()
     const std::string& node = screen.screen_skin_path();
     completion_texts.prepare(MiniGameCompletionTexts::params_from_skin(node));
     decorations.load(node, images_cache);
-    // With an indicator the button waits for the readiness time; without one it keeps
-    // the visibility its skin gives it once it is ready (see step).
+    // The skip is offered once the readiness time has been played (see step).
     if (skip_button && !skip_ready)
         skip_button->hide();
 
@@ -268,6 +271,8 @@ void MiniGameScreen::Impl_::step(float dt)
             skip_button->set_visible(true);
     }
     update_cursor();
+    if (!completed && !mini_game->paused())
+        tutor->update();
     completion_texts.update(dt);
 }
 
@@ -343,6 +348,18 @@ void MiniGameScreen::Impl_::release_held_buttons()
         mini_game->context_release();
 }
 
+void MiniGameScreen::Impl_::draw_debug_line(fw::Graphics& graphics) const
+{
+    const engine::Skin* skin = engine::skin();
+    std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
+    if (!font)
+        return; // a developer's aid only: without its font it stays away, unlogged
+    lib::ColorKept kept(graphics);
+    graphics.SetFont(font);
+    graphics.SetColor(fw::Color(255, 255, 255, 255));
+    graphics.DrawString(completed ? L"Complete: true" : L"Complete: false", 50, 700);
+}
+
 void MiniGameScreen::Impl_::draw(fw::Graphics& graphics)
 {
     decorations.draw_background(graphics);
@@ -353,10 +370,8 @@ void MiniGameScreen::Impl_::draw(fw::Graphics& graphics)
     const auto size = screen.control_size();
     decorations.draw_frame(graphics, {0, 0, size.x, size.y});
     decorations.draw_above_frame(graphics);
-    if (cfg_debug_out.get()) {
-        graphics.SetColor(completed ? fw::Color(0, 255, 0, 255) : fw::Color(255, 0, 0, 255));
-        graphics.DrawLine(0, float(size.y - 1), float(size.x), float(size.y - 1));
-    }
+    if (cfg_debug_out.get())
+        draw_debug_line(graphics);
     if (completed)
         completion_texts.draw(graphics);
 }
@@ -374,6 +389,9 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
         soft_check_failed("mini-game id refused as a group name: ", id);
     set_playlist_shuffle(true);
     m = std::make_unique<Impl_>(*this, data);
+    SessionControllerBase* controller = session_controller();
+    m->tutor = std::make_unique<MiniGameTutor>(controller ? &controller->session().packet_sender() : nullptr,
+                                               m->type);
     m->input_control = std::make_unique<InputControl>();
     m->input_control->attach_to(control());
     m->input_control->set_on_key_press([this](int key) { m->on_key(key); });
@@ -427,6 +445,7 @@ engine::ImageTextPushButton& MiniGameScreen::skip_button() const { return *m->sk
 engine::ImageTextPushButton& MiniGameScreen::test_button() const { return *m->test_button; }
 engine::ImageCheckButton& MiniGameScreen::test_check_button() const { return *m->test_check_button; }
 const MiniGameDecorations& MiniGameScreen::decorations() const { return m->decorations; }
+MiniGameTutor& MiniGameScreen::tutor() const { return *m->tutor; }
 const MiniGameCompletionTexts& MiniGameScreen::completion_texts() const { return m->completion_texts; }
 
 void MiniGameScreen::on_close_button()

@@ -34,6 +34,7 @@ namespace korvo::game::gui {
 class MiniGameBasicScreenData;
 class MiniGameCompletionTexts;
 class MiniGameDecorations;
+class MiniGameTutor;
 class ScreenDataBasic;
 
 class MiniGameScreen : public BasicScreen {
@@ -66,6 +67,8 @@ public:
     engine::ImageCheckButton& test_check_button() const;
     const MiniGameDecorations& decorations() const;
     const MiniGameCompletionTexts& completion_texts() const;
+    // The lessons of the running game, updated while it plays.
+    MiniGameTutor& tutor() const;
 
     // The buttons' actions.
     void on_close_button();

@@ -11,7 +11,12 @@
 #include "engine/gui/text_spot.h"
 #include "game/flow/minigame_host/minigame_completion_texts.h"
 #include "game/flow/minigame_host/minigame_decorations.h"
+#include "game/flow/minigame_host/minigame_tutor.h"
+#include "game/gui/images_cache.h"
 #include "game/gui/input_control.h"
+#include "base/log_capture.h"
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
 #include "game/minigames/frame/mini_game_controls.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
@@ -234,6 +239,43 @@ TEST_F(MiniGameHostControls, AGameWithoutAGoalBarNeverMovesTheProgress)
     EXPECT_EQ(screen->decorations().progress(), 0.0f);
 }
 
+TEST_F(MiniGameHostControls, TheTutorShowsTheLessonsAskedForOneAtATimeWhileTheGamePlays)
+{
+    start_with_cheating(false);
+    auto screen = open(extras_type, "fake_0");
+    gui::MiniGameTutor& tutor = screen->tutor();
+    EXPECT_EQ(tutor.type_lesson(), "menu/Tutor/TutorLesson_gears");
+    std::vector<std::string> shown;
+    tutor.set_lesson_shower([&](const std::string& lesson) { shown.push_back(lesson); });
+    auto send = [&](int id) { session().packet_sender().send(korvo::game::logic::GameAction(id)); };
+
+    // Asked for under another screen: kept until the game plays again.
+    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    steps(2);
+    screen->on_help_button();
+    send(korvo::game::logic::game_action_pick_lock_foul);
+    send(korvo::game::logic::game_action_mini_game_help); // already waiting: not twice
+    send(korvo::game::logic::game_action_pick_lock_warning_angle);
+    steps(2);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(tutor.lessons_waiting(), 3u);
+    gui::pop_screen();
+    const std::vector<std::string> order = {gui::MiniGameTutor::help_lesson, "menu/Tutor/TutorLesson_PickLock_foul",
+                                            "menu/Tutor/TutorLesson_PickLock_warning_angle"};
+    for (std::size_t n = 1; n <= order.size() && shown.size() < order.size(); ++n)
+        steps(1);
+    EXPECT_EQ(shown, order) << "one per update, in the order asked";
+
+    send(korvo::game::logic::game_action_mini_game_tutor_start);
+    send(korvo::game::logic::game_action_pipe_tutor_event);
+    EXPECT_EQ(tutor.reminders_put_off(), 1);
+    EXPECT_EQ(tutor.pipe_tests(), 1);
+    EXPECT_FALSE(tutor.type_lesson_ended());
+    record.won = true;
+    steps(1);
+    EXPECT_TRUE(tutor.type_lesson_ended()) << "the win ends the game's lesson";
+}
+
 // The scene's editors listen through the same control: with no size of its own, put on
 // a screen's root, it hears the keys and clicks the window delivers.
 TEST_F(MiniGameHostControls, AnInputControlOnAScreenHearsTheWindowsKeysAndClicks)
@@ -331,6 +373,63 @@ TEST_F(CompletionTextsAnimation, TheHostShowsThemOnlyWhenTheCompleteScreenIsOff)
     steps(2);
     ASSERT_TRUE(screen->complete_handled());
     EXPECT_FALSE(screen->completion_texts().visible()) << "the complete screen is on by default";
+}
+
+} // namespace
+
+namespace {
+
+// A destination that keeps where images were drawn.
+class BlitRecorder : public fw::MemoryImage {
+public:
+    BlitRecorder() : fw::MemoryImage(64, 64) {}
+    std::vector<std::pair<float, float>> blits;
+    void Blt(fw::Image*, float x, float y, const fw::Rect&, const fw::DrawState&, bool) override
+    {
+        blits.emplace_back(x, y);
+    }
+};
+
+struct Decorations : MiniGameHostFixture {
+    korvo::game::lib::ImagesCache cache;
+    std::vector<std::pair<float, float>> background_blits(const std::string& skin, const std::string& common)
+    {
+        write("data/bg.tga", korvo::test::solid_tga(4, 4, 0xFF102030u));
+        write("data/skin_en.xml", "<menu><FakeScreen " + skin + "/></menu>");
+        write("data/common_skin.xml", "<menu><FakeScreen>" + common + "</FakeScreen></menu>");
+        start_game();
+        gui::MiniGameDecorations decorations;
+        decorations.load("menu/FakeScreen", cache);
+        BlitRecorder target;
+        fw::Graphics g(&target);
+        decorations.draw_background(g);
+        return target.blits;
+    }
+};
+
+TEST_F(Decorations, TheSkinsBackgroundImageAtTheTopLeftAndNothingWithoutOne)
+{
+    EXPECT_EQ(background_blits("background='data/bg'", ""), (std::vector<std::pair<float, float>>{{0.0f, 0.0f}}));
+}
+
+TEST_F(Decorations, WithoutABackgroundNothingIsDrawn) { EXPECT_TRUE(background_blits("", "").empty()); }
+
+TEST_F(Decorations, ABackgroundFollowingAProgressThatNeverComesStaysAtItsStart)
+{
+    write("data/bg.tga", korvo::test::solid_tga(4, 4, 0xFF102030u));
+    write("data/common_skin.xml", "<menu><FakeScreen><background file_path='data/bg' position='10,20' "
+                                  "synchronize_with_progress='true'/></FakeScreen></menu>");
+    start_game();
+    gui::MiniGameDecorations decorations;
+    decorations.load("menu/FakeScreen", cache);
+    korvo::test::LogCapture log;
+    decorations.update(0.5f, false);
+    EXPECT_EQ(decorations.background().time(), 0.0f);
+    EXPECT_NE(log.text().find("m->progress_a3d.animation()"), std::string::npos) << log.text();
+    BlitRecorder target;
+    fw::Graphics g(&target);
+    decorations.draw_background(g);
+    EXPECT_EQ(target.blits, (std::vector<std::pair<float, float>>{{10.0f, 20.0f}})) << "the loaded one, placed";
 }
 
 } // namespace
