@@ -17,6 +17,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/scene/obj_renderer.h"
 #include "scene_fixture.h"
+#include "skin_files.h"
 
 namespace {
 
@@ -78,6 +79,39 @@ TEST(TipLoupe, AnObjectGetsTheLoupeOnlyWhenItFitsTheFragment)
         LogCapture log;
         EXPECT_EQ(gui::tip_target_box_usable(c.box, {128, 128}), c.usable);
         EXPECT_EQ(log.text().find("!obj_box.empty()") != std::string::npos, c.logs_empty);
+    }
+}
+
+TEST(TipLoupe, TheSkinsValuesAndTheirBounds)
+{
+    struct Case {
+        const char* name;
+        const char* loupe_node;
+        float hiding_time;
+        float click_time_min;
+        korvo::math::Vector2I fragment;
+        bool hide_cursor;
+        bool logs_bound;
+    };
+    const Case cases[] = {
+        {"defaults", "", 1.f, 0.25f, {128, 128}, false, false},
+        {"all given", R"(<loupe hiding_time="0.5" cancel_by_click_time_min="0.1" increasing_fragment_size="80;64" hide_cursor="true"/>)",
+         0.5f, 0.1f, {80, 64}, true, false},
+        {"a side too large for a texture falls back", R"(<loupe increasing_fragment_size="100000;64"/>)", 1.f, 0.25f,
+         {128, 64}, false, true},
+        {"a side of 0 falls back", R"(<loupe increasing_fragment_size="0;-5"/>)", 1.f, 0.25f, {128, 128}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinFileScope skin(SkinFileScope::common,
+                           std::string("<menu><game><tip>") + c.loupe_node + "</tip></game></menu>");
+        LogCapture log;
+        const gui::TipLoupeSettings settings = gui::tip_loupe_settings();
+        EXPECT_FLOAT_EQ(settings.hiding_time, c.hiding_time);
+        EXPECT_FLOAT_EQ(settings.cancel_by_click_time_min, c.click_time_min);
+        EXPECT_EQ(settings.fragment_size, c.fragment);
+        EXPECT_EQ(settings.hide_cursor, c.hide_cursor);
+        EXPECT_EQ(log.text().find("fragment side") != std::string::npos, c.logs_bound) << log.text();
     }
 }
 
