@@ -11,7 +11,6 @@
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/logic/data/obj_data.h"
 #include "game/logic/data/presentation_data.h"
-#include "game/logic/game/game.h"
 #include "game/logic/objects/kinds.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/scene_fixture.h"
@@ -25,11 +24,7 @@ using namespace korvo::test;
 // The tip effects installed for one test, and off again after it.
 struct TipEffectsInstalled {
     TipEffectsInstalled() { gui::install_tip_effects(); }
-    ~TipEffectsInstalled()
-    {
-        gui::ObjRenderer::set_tip_stars_factory(nullptr);
-        logic::set_game_skin_reader(nullptr);
-    }
+    ~TipEffectsInstalled() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
 };
 
 class TipOnDesktop : public LevelDesktop {
