@@ -16,6 +16,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/obj_renderer.h"
+#include "game/scene/stars/tip_stars.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -42,12 +43,6 @@ int bounded_side(int side, int fallback)
 math::Point2F middle_of(const math::RectF& box)
 {
     return {(box.left + box.right) / 2.f, (box.top + box.bottom) / 2.f};
-}
-
-bool target_alive(const std::weak_ptr<ObjRenderer>& target)
-{
-    const auto renderer = target.lock();
-    return renderer && !renderer->obj().expired();
 }
 
 } // namespace
@@ -118,7 +113,7 @@ std::shared_ptr<TipLoupeRenderer> TipLoupeRenderer::create(GameInterface& deskto
                                                            const std::weak_ptr<ObjRenderer>& target)
 {
     std::shared_ptr<engine::a3d::Animation> animation;
-    if (target_alive(target))
+    if (tip_target_alive(target))
         animation = lib::load_animation_logged(tip_loupe_animation_path, [] {
             return engine::a3d::load_animation(tip_loupe_animation_path, engine::a3d::report_log);
         });
@@ -192,7 +187,7 @@ bool TipLoupeRenderer::expired() const
 {
     if (!m_render.has_animation() || m_render.is_finished())
         return true;
-    if (!target_alive(m_obj_renderer))
+    if (!tip_target_alive(m_obj_renderer))
         return true;
     return m_hiding && m_hide_progress >= 1.f;
 }
@@ -219,7 +214,7 @@ void TipLoupeRenderer::update(float dt)
         const int alpha = static_cast<int>((1.f - m_hide_progress) * 255.f);
         m_render.set_color(fw::Color(255, 255, 255, alpha));
     }
-    if (!m_render.has_animation() || !target_alive(m_obj_renderer))
+    if (!m_render.has_animation() || !tip_target_alive(m_obj_renderer))
         return;
     place_on_target();
     m_render.update(dt);

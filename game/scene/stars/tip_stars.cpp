@@ -34,13 +34,13 @@ std::shared_ptr<fw::Image> star_picture()
     return skin ? skin->image_no_throw("effect_tip_star") : nullptr;
 }
 
-bool obj_alive(const std::weak_ptr<ObjRenderer>& renderer)
-{
-    const auto locked = renderer.lock();
-    return locked && !locked->obj().expired();
-}
-
 } // namespace
+
+bool tip_target_alive(const std::weak_ptr<ObjRenderer>& target)
+{
+    const auto renderer = target.lock();
+    return renderer && !renderer->obj().expired();
+}
 
 TipStarsSettings tip_stars_settings()
 {
@@ -118,7 +118,7 @@ math::Point2F TipStarsByContourRenderer::anchor() const
 void TipStarsByContourRenderer::update(float dt)
 {
     update_stars(dt);
-    if (m_for_object && !obj_alive(m_obj_renderer))
+    if (m_for_object && !tip_target_alive(m_obj_renderer))
         return; // expired now; no anchor to follow
     const math::Point2F now = anchor();
     const math::Vector2F delta = now - m_anchor;

@@ -23,6 +23,9 @@ namespace korvo::game::gui {
 
 class ObjRenderer;
 
+// Whether the renderer still lives and still has its object: what a tip's effect follows.
+bool tip_target_alive(const std::weak_ptr<ObjRenderer>& target);
+
 // The application's configuration values under "effect_tip/@".
 struct TipStarsSettings {
     float stars_interval = 1.f; // the smallest distance along the outline between two stars

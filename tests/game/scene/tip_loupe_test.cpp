@@ -18,6 +18,7 @@
 #include "game/scene/obj_renderer.h"
 #include "scene_fixture.h"
 #include "skin_files.h"
+#include "tip_objects.h"
 
 namespace {
 
@@ -153,13 +154,9 @@ class TipLoupeOnObject : public ::testing::Test {
 protected:
     TipLoupeOnObject()
     {
-        images.images["key.png"] = image_of(20, 10, [](int, int) { return 0xFFFFFFFFu; });
-        desktop.add_presentation("key", "key.png", {0, 0});
-        obj = desktop.add_static("key_kind", "key", {50, 60}, 10);
-        obj->edit_position().image_box = box_for(20, 10, 0, 0);
-        renderer = std::make_shared<gui::ObjRenderer>(desktop, obj);
-        renderer->update(0.f);
-        desktop.shown.push_back(renderer);
+        ShownObject key = show_object(desktop, images, "key", image_of(20, 10, [](int, int) { return 0xFFFFFFFFu; }), {50, 60});
+        obj = key.obj;
+        renderer = key.renderer;
         host->paint = [](fw::Graphics& g) {
             g.SetColor(fw::Color(0, 255, 0, 255));
             g.FillRect(0, 0, 1024, 768);
