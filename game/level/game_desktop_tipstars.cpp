@@ -48,10 +48,7 @@ std::shared_ptr<BasicGameRenderer> tip_stars_burst(GameInterface& desktop, ObjRe
 
 } // namespace
 
-void install_tip_effects()
-{
-    ObjRenderer::set_tip_stars_factory(tip_stars_burst);
-}
+void install_tip_effects() { ObjRenderer::set_tip_stars_factory(tip_stars_burst); }
 
 void GameDesktop::show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer)
 {

@@ -33,17 +33,14 @@ korvo::LogChannel log_loupe("Game.TipLoupe", korvo::log_kind_error);
 int bounded_side(int side, int fallback)
 {
     if (side < 1 || side > fragment_side_max) {
-        log_loupe.entry() << "the loupe's fragment side " << side << " is outside 1.." << fragment_side_max
-                          << "; " << fallback << " is used" << std::endl;
+        log_loupe.entry() << "the loupe's fragment side " << side << " is outside 1.." << fragment_side_max << "; "
+                          << fallback << " is used" << std::endl;
         return fallback;
     }
     return side;
 }
 
-math::Point2F middle_of(const math::RectF& box)
-{
-    return {(box.left + box.right) / 2.f, (box.top + box.bottom) / 2.f};
-}
+math::Point2F middle_of(const math::RectF& box) { return {(box.left + box.right) / 2.f, (box.top + box.bottom) / 2.f}; }
 
 } // namespace
 
@@ -123,8 +120,7 @@ std::shared_ptr<TipLoupeRenderer> TipLoupeRenderer::create(GameInterface& deskto
 TipLoupeRenderer::TipLoupeRenderer(GameInterface& desktop, std::weak_ptr<TipLoupeHost> host,
                                    std::weak_ptr<ObjRenderer> target, std::shared_ptr<engine::a3d::Animation> animation,
                                    const TipLoupeSettings& settings)
-    : BasicGameRenderer(desktop, 0, 0), m_host(std::move(host)), m_obj_renderer(std::move(target)),
-      m_settings(settings)
+    : BasicGameRenderer(desktop, 0, 0), m_host(std::move(host)), m_obj_renderer(std::move(target)), m_settings(settings)
 {
     if (logic::GamePacketSender* sender = desktop.packet_sender()) {
         m_packets.set_sender(sender);

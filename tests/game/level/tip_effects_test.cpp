@@ -69,8 +69,7 @@ protected:
             renderer->update(0.f);
         return renderer;
     }
-    template <class T>
-    int count_of() const
+    template <class T> int count_of() const
     {
         int n = 0;
         for (const auto& r : desktop->renderers())

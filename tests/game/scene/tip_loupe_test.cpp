@@ -96,10 +96,20 @@ TEST(TipLoupe, TheSkinsValuesAndTheirBounds)
     };
     const Case cases[] = {
         {"defaults", "", 1.f, 0.25f, {128, 128}, false, false},
-        {"all given", R"(<loupe hiding_time="0.5" cancel_by_click_time_min="0.1" increasing_fragment_size="80;64" hide_cursor="true"/>)",
-         0.5f, 0.1f, {80, 64}, true, false},
-        {"a side too large for a texture falls back", R"(<loupe increasing_fragment_size="100000;64"/>)", 1.f, 0.25f,
-         {128, 64}, false, true},
+        {"all given",
+         R"(<loupe hiding_time="0.5" cancel_by_click_time_min="0.1" increasing_fragment_size="80;64" hide_cursor="true"/>)",
+         0.5f,
+         0.1f,
+         {80, 64},
+         true,
+         false},
+        {"a side too large for a texture falls back",
+         R"(<loupe increasing_fragment_size="100000;64"/>)",
+         1.f,
+         0.25f,
+         {128, 64},
+         false,
+         true},
         {"a side of 0 falls back", R"(<loupe increasing_fragment_size="0;-5"/>)", 1.f, 0.25f, {128, 128}, false, true},
     };
     for (const Case& c : cases) {
@@ -154,7 +164,8 @@ class TipLoupeOnObject : public ::testing::Test {
 protected:
     TipLoupeOnObject()
     {
-        ShownObject key = show_object(desktop, images, "key", image_of(20, 10, [](int, int) { return 0xFFFFFFFFu; }), {50, 60});
+        ShownObject key =
+            show_object(desktop, images, "key", image_of(20, 10, [](int, int) { return 0xFFFFFFFFu; }), {50, 60});
         obj = key.obj;
         renderer = key.renderer;
         host->paint = [](fw::Graphics& g) {
@@ -168,7 +179,10 @@ protected:
         settings.hide_cursor = hide_cursor;
         return std::make_shared<gui::TipLoupeRenderer>(desktop, host, renderer, std::move(animation), settings);
     }
-    void click() { desktop.sender->send_packet(korvo::game::logic::GameAction(korvo::game::logic::game_action_scene_click)); }
+    void click()
+    {
+        desktop.sender->send_packet(korvo::game::logic::GameAction(korvo::game::logic::game_action_scene_click));
+    }
 
     ObjectImages images;
     VisibleThreshold threshold{128u};

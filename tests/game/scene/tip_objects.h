@@ -22,8 +22,7 @@ inline ShownObject show_object(SceneDesktop& desktop, ObjectImages& images, cons
     desktop.add_presentation(name, name + ".png", {0, 0});
     ShownObject shown;
     shown.obj = desktop.add_static(name + "_kind", name, at, 10);
-    shown.obj->edit_position().image_box =
-        box_for(float(picture->GetWidth()), float(picture->GetHeight()), 0, 0);
+    shown.obj->edit_position().image_box = box_for(float(picture->GetWidth()), float(picture->GetHeight()), 0, 0);
     shown.renderer = std::make_shared<gui::ObjRenderer>(desktop, shown.obj);
     shown.renderer->update(0.f);
     desktop.shown.push_back(shown.renderer);

@@ -80,8 +80,8 @@ TEST(TipStars, EachStarFliesFromTheMiddleToOneAndThreeQuartersItsDistance)
 
     struct Case {
         const char* name;
-        std::size_t star;    // index: the outline's first 82 stars lie on (d, 1)
-        float end_offset_x;  // from the middle, after its life
+        std::size_t star;   // index: the outline's first 82 stars lie on (d, 1)
+        float end_offset_x; // from the middle, after its life
     };
     const Case cases[] = {
         {"born at the middle: it stays", 41, 0.f},
