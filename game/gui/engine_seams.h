@@ -5,8 +5,8 @@
 namespace korvo::game {
 
 // Sounds of the level's objects go to the engine's sound layer, and the outline's
-// visible-pixel alpha comes from the common skin ("menu/game" / "visible_pixel_alpha")
-// once one is loaded.
+// visible-pixel alpha ("menu/game" / "visible_pixel_alpha") and the tips' charge time and
+// prices come from the common skin once one is loaded.
 void install_engine_seams();
 // Back to no sound layer and no skin source.
 void remove_engine_seams();

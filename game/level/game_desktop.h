@@ -432,8 +432,7 @@ private:
     std::shared_ptr<TipLoupeHost> m_tip_loupe_host;
 };
 
-// The tip's star bursts for every object renderer and the logic's tip numbers from the
-// common skin (once at start-up).
+// The tip's star bursts for every object renderer (once at start-up).
 void install_tip_effects();
 
 } // namespace korvo::game::gui

@@ -2,18 +2,12 @@
 // repeated star bursts round a larger one.
 #include "game/level/game_desktop.h"
 
-#include "engine/gui/skin.h"
 #include "game/gui/cursor_manager.h"
-#include "game/logic/game/game.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/stars/tip_loupe.h"
 #include "game/scene/stars/tip_stars.h"
 #include "game/shell/game_screen_system.h"
-
-#include <exception>
-#include <optional>
-#include <string>
 
 namespace korvo::game::gui {
 namespace {
@@ -52,27 +46,9 @@ std::shared_ptr<BasicGameRenderer> tip_stars_burst(GameInterface& desktop, ObjRe
     return create_tip_stars_for_obj(desktop, shared, obj->position().image_box.alpha_factor);
 }
 
-// The level's numbers of tips (how long the charge takes, what a bought tip costs) from
-// the common skin; a value missing or malformed there is no value.
-std::optional<float> common_skin_float(const std::string& node, const std::string& attribute)
-{
-    const engine::Skin* common = engine::common_skin();
-    if (!common || !common->value_exist(node, attribute))
-        return std::nullopt;
-    try {
-        return common->float_value(node, attribute);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
-void install_tip_effects()
-{
-    ObjRenderer::set_tip_stars_factory(tip_stars_burst);
-    logic::set_game_skin_reader(common_skin_float);
-}
+void install_tip_effects() { ObjRenderer::set_tip_stars_factory(tip_stars_burst); }
 
 void GameDesktop::show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer)
 {

@@ -16,6 +16,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/obj_renderer.h"
+#include "game/scene/stars/tip_stars.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -32,23 +33,14 @@ korvo::LogChannel log_loupe("Game.TipLoupe", korvo::log_kind_error);
 int bounded_side(int side, int fallback)
 {
     if (side < 1 || side > fragment_side_max) {
-        log_loupe.entry() << "the loupe's fragment side " << side << " is outside 1.." << fragment_side_max
-                          << "; " << fallback << " is used" << std::endl;
+        log_loupe.entry() << "the loupe's fragment side " << side << " is outside 1.." << fragment_side_max << "; "
+                          << fallback << " is used" << std::endl;
         return fallback;
     }
     return side;
 }
 
-math::Point2F middle_of(const math::RectF& box)
-{
-    return {(box.left + box.right) / 2.f, (box.top + box.bottom) / 2.f};
-}
-
-bool target_alive(const std::weak_ptr<ObjRenderer>& target)
-{
-    const auto renderer = target.lock();
-    return renderer && !renderer->obj().expired();
-}
+math::Point2F middle_of(const math::RectF& box) { return {(box.left + box.right) / 2.f, (box.top + box.bottom) / 2.f}; }
 
 } // namespace
 
@@ -118,7 +110,7 @@ std::shared_ptr<TipLoupeRenderer> TipLoupeRenderer::create(GameInterface& deskto
                                                            const std::weak_ptr<ObjRenderer>& target)
 {
     std::shared_ptr<engine::a3d::Animation> animation;
-    if (target_alive(target))
+    if (tip_target_alive(target))
         animation = lib::load_animation_logged(tip_loupe_animation_path, [] {
             return engine::a3d::load_animation(tip_loupe_animation_path, engine::a3d::report_log);
         });
@@ -128,8 +120,7 @@ std::shared_ptr<TipLoupeRenderer> TipLoupeRenderer::create(GameInterface& deskto
 TipLoupeRenderer::TipLoupeRenderer(GameInterface& desktop, std::weak_ptr<TipLoupeHost> host,
                                    std::weak_ptr<ObjRenderer> target, std::shared_ptr<engine::a3d::Animation> animation,
                                    const TipLoupeSettings& settings)
-    : BasicGameRenderer(desktop, 0, 0), m_host(std::move(host)), m_obj_renderer(std::move(target)),
-      m_settings(settings)
+    : BasicGameRenderer(desktop, 0, 0), m_host(std::move(host)), m_obj_renderer(std::move(target)), m_settings(settings)
 {
     if (logic::GamePacketSender* sender = desktop.packet_sender()) {
         m_packets.set_sender(sender);
@@ -192,7 +183,7 @@ bool TipLoupeRenderer::expired() const
 {
     if (!m_render.has_animation() || m_render.is_finished())
         return true;
-    if (!target_alive(m_obj_renderer))
+    if (!tip_target_alive(m_obj_renderer))
         return true;
     return m_hiding && m_hide_progress >= 1.f;
 }
@@ -219,7 +210,7 @@ void TipLoupeRenderer::update(float dt)
         const int alpha = static_cast<int>((1.f - m_hide_progress) * 255.f);
         m_render.set_color(fw::Color(255, 255, 255, alpha));
     }
-    if (!m_render.has_animation() || !target_alive(m_obj_renderer))
+    if (!m_render.has_animation() || !tip_target_alive(m_obj_renderer))
         return;
     place_on_target();
     m_render.update(dt);

@@ -34,13 +34,13 @@ std::shared_ptr<fw::Image> star_picture()
     return skin ? skin->image_no_throw("effect_tip_star") : nullptr;
 }
 
-bool obj_alive(const std::weak_ptr<ObjRenderer>& renderer)
-{
-    const auto locked = renderer.lock();
-    return locked && !locked->obj().expired();
-}
-
 } // namespace
+
+bool tip_target_alive(const std::weak_ptr<ObjRenderer>& target)
+{
+    const auto renderer = target.lock();
+    return renderer && !renderer->obj().expired();
+}
 
 TipStarsSettings tip_stars_settings()
 {
@@ -61,16 +61,16 @@ StarEntries build_tip_stars(const fw::MemoryImage& image, float contour_k, const
     // is dropped at the first update anyway, so it does not move at all.
     const float per_life = life > 0.f ? 0.75f / life : 0.f;
     StarEntries entries;
-    place_along_contours(paths, static_cast<int>(settings.stars_num_max), settings.stars_interval,
-                         [&](std::size_t i, float d) {
-                             const math::Point2F p = paths.point_at(i, d);
-                             SpotRenderer::Motion motion;
-                             motion.position = pos + (p - math::Point2F{0.f, 0.f});
-                             motion.velocity = (p - middle) * per_life;
-                             motion.rotation = static_cast<float>(korvo::rand()) / static_cast<float>(Random::max) * two_pi;
-                             entries.push_back({0.f, std::make_shared<SpotRenderer>(picture, nullptr, motion, 0.f, life,
-                                                                                    life, true, 0, 0, false)});
-                         });
+    place_along_contours(
+        paths, static_cast<int>(settings.stars_num_max), settings.stars_interval, [&](std::size_t i, float d) {
+            const math::Point2F p = paths.point_at(i, d);
+            SpotRenderer::Motion motion;
+            motion.position = pos + (p - math::Point2F{0.f, 0.f});
+            motion.velocity = (p - middle) * per_life;
+            motion.rotation = static_cast<float>(korvo::rand()) / static_cast<float>(Random::max) * two_pi;
+            entries.push_back(
+                {0.f, std::make_shared<SpotRenderer>(picture, nullptr, motion, 0.f, life, life, true, 0, 0, false)});
+        });
     return entries;
 }
 
@@ -118,7 +118,7 @@ math::Point2F TipStarsByContourRenderer::anchor() const
 void TipStarsByContourRenderer::update(float dt)
 {
     update_stars(dt);
-    if (m_for_object && !obj_alive(m_obj_renderer))
+    if (m_for_object && !tip_target_alive(m_obj_renderer))
         return; // expired now; no anchor to follow
     const math::Point2F now = anchor();
     const math::Vector2F delta = now - m_anchor;
@@ -131,9 +131,8 @@ void TipStarsByContourRenderer::update(float dt)
 
 // ---- making bursts ----
 
-std::shared_ptr<TipStarsByContourRenderer> create_tip_stars_for_obj(GameInterface& desktop,
-                                                                   const std::weak_ptr<ObjRenderer>& target,
-                                                                   float contour_k)
+std::shared_ptr<TipStarsByContourRenderer>
+create_tip_stars_for_obj(GameInterface& desktop, const std::weak_ptr<ObjRenderer>& target, float contour_k)
 {
     const std::shared_ptr<ObjRenderer> renderer = target.lock();
     if (!soft_check(renderer != nullptr, "!obj_renderer.expired()"))
@@ -147,9 +146,9 @@ std::shared_ptr<TipStarsByContourRenderer> create_tip_stars_for_obj(GameInterfac
 }
 
 std::shared_ptr<TipStarsByContourRenderer> create_tip_stars(GameInterface& desktop,
-                                                           const std::shared_ptr<fw::MemoryImage>& image,
-                                                           std::int32_t location, std::int32_t plane,
-                                                           const math::Point2F& pos, float contour_k)
+                                                            const std::shared_ptr<fw::MemoryImage>& image,
+                                                            std::int32_t location, std::int32_t plane,
+                                                            const math::Point2F& pos, float contour_k)
 {
     if (!soft_check(image != nullptr, "image"))
         return nullptr;

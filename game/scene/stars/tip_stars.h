@@ -23,10 +23,13 @@ namespace korvo::game::gui {
 
 class ObjRenderer;
 
+// Whether the renderer still lives and still has its object: what a tip's effect follows.
+bool tip_target_alive(const std::weak_ptr<ObjRenderer>& target);
+
 // The application's configuration values under "effect_tip/@".
 struct TipStarsSettings {
-    float stars_interval = 1.f; // the smallest distance along the outline between two stars
-    float star_life_time = 1.f; // seconds each star lives and flies
+    float stars_interval = 1.f;   // the smallest distance along the outline between two stars
+    float star_life_time = 1.f;   // seconds each star lives and flies
     unsigned stars_num_max = 200; // about this many stars cover the whole outline
 };
 TipStarsSettings tip_stars_settings();
@@ -66,14 +69,13 @@ private:
 
 // A burst around the object: its current presentation's picture at its scene position,
 // on the renderer's plane. Empty (logged) when the renderer is gone or has no picture.
-std::shared_ptr<TipStarsByContourRenderer> create_tip_stars_for_obj(GameInterface& desktop,
-                                                                   const std::weak_ptr<ObjRenderer>& target,
-                                                                   float contour_k);
+std::shared_ptr<TipStarsByContourRenderer>
+create_tip_stars_for_obj(GameInterface& desktop, const std::weak_ptr<ObjRenderer>& target, float contour_k);
 // A burst around a picture standing at pos on the plane of a location (the place-object
 // task's outline). Empty (logged) without a picture.
 std::shared_ptr<TipStarsByContourRenderer> create_tip_stars(GameInterface& desktop,
-                                                           const std::shared_ptr<fw::MemoryImage>& image,
-                                                           std::int32_t location, std::int32_t plane,
-                                                           const math::Point2F& pos, float contour_k);
+                                                            const std::shared_ptr<fw::MemoryImage>& image,
+                                                            std::int32_t location, std::int32_t plane,
+                                                            const math::Point2F& pos, float contour_k);
 
 } // namespace korvo::game::gui

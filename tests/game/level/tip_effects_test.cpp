@@ -11,12 +11,13 @@
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/logic/data/obj_data.h"
 #include "game/logic/data/presentation_data.h"
-#include "game/logic/game/game.h"
 #include "game/logic/objects/kinds.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/scene_fixture.h"
 #include "game/scene/stars/tip_loupe.h"
 #include "game/scene/stars/tip_stars.h"
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ using namespace korvo::test;
 // The tip effects installed for one test, and off again after it.
 struct TipEffectsInstalled {
     TipEffectsInstalled() { gui::install_tip_effects(); }
-    ~TipEffectsInstalled()
-    {
-        gui::ObjRenderer::set_tip_stars_factory(nullptr);
-        logic::set_game_skin_reader(nullptr);
-    }
+    ~TipEffectsInstalled() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
 };
 
 class TipOnDesktop : public LevelDesktop {
@@ -72,8 +69,7 @@ protected:
             renderer->update(0.f);
         return renderer;
     }
-    template <class T>
-    int count_of() const
+    template <class T> int count_of() const
     {
         int n = 0;
         for (const auto& r : desktop->renderers())
@@ -143,6 +139,45 @@ TEST_F(TipOnDesktop, ASmallObjectGetsTheLoupeALargeOneStarBurstsEverySecond)
             EXPECT_EQ(loupe->render().position(), (korvo::math::Point2F{132.f, 120.f}));
             EXPECT_TRUE(loupe->fragment());
         }
+    }
+}
+
+// A red 8 x 8 block in the scene.
+struct BlockRenderer : gui::BasicGameRenderer {
+    BlockRenderer(gui::GameInterface& desktop, int x, int y) : BasicGameRenderer(desktop, 0, 5), x(x), y(y) {}
+    bool expired() const override { return false; }
+    void draw(fw::Graphics& g) override
+    {
+        g.SetColor(fw::Color(255, 0, 0, 255));
+        g.FillRect(x, y, 8, 8);
+    }
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return true; }
+    int x, y;
+};
+
+TEST_F(TipOnDesktop, TheLoupeTakesTheSceneAroundTheObjectWhateverTheViewsZoom)
+{
+    for (const float zoom : {1.f, 2.f}) {
+        SCOPED_TRACE(zoom);
+        open();
+        desktop->set_zoom(zoom);
+        desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 80, 90));
+        auto renderer = add_object(64, 40); // (100, 100) to (164, 140): its middle (132, 120)
+        ASSERT_TRUE(renderer);
+        desktop->show_tip_on_obj(renderer);
+        const gui::TipLoupeRenderer* loupe = nullptr;
+        for (const auto& r : desktop->renderers())
+            if (auto* l = dynamic_cast<gui::TipLoupeRenderer*>(r.get()))
+                loupe = l;
+        ASSERT_TRUE(loupe);
+        auto* fragment = dynamic_cast<fw::MemoryImage*>(loupe->fragment().get());
+        ASSERT_TRUE(fragment);
+        ASSERT_EQ(fragment->GetWidth(), 128);
+        EXPECT_EQ(fragment->GetPixel(64, 64), 0xFFFFFFFFu) << "the object's middle in the middle";
+        EXPECT_EQ(fragment->GetPixel(64 - 52 + 4, 64 - 30 + 4), 0xFFFF0000u) << "the block 52 left and 30 up of it";
+        EXPECT_EQ(fragment->GetPixel(2, 2), 0u) << "nothing drawn there";
     }
 }
 

@@ -17,6 +17,8 @@
 #include "game/logic/objects/game_action.h"
 #include "game/scene/obj_renderer.h"
 #include "scene_fixture.h"
+#include "skin_files.h"
+#include "tip_objects.h"
 
 namespace {
 
@@ -81,6 +83,49 @@ TEST(TipLoupe, AnObjectGetsTheLoupeOnlyWhenItFitsTheFragment)
     }
 }
 
+TEST(TipLoupe, TheSkinsValuesAndTheirBounds)
+{
+    struct Case {
+        const char* name;
+        const char* loupe_node;
+        float hiding_time;
+        float click_time_min;
+        korvo::math::Vector2I fragment;
+        bool hide_cursor;
+        bool logs_bound;
+    };
+    const Case cases[] = {
+        {"defaults", "", 1.f, 0.25f, {128, 128}, false, false},
+        {"all given",
+         R"(<loupe hiding_time="0.5" cancel_by_click_time_min="0.1" increasing_fragment_size="80;64" hide_cursor="true"/>)",
+         0.5f,
+         0.1f,
+         {80, 64},
+         true,
+         false},
+        {"a side too large for a texture falls back",
+         R"(<loupe increasing_fragment_size="100000;64"/>)",
+         1.f,
+         0.25f,
+         {128, 64},
+         false,
+         true},
+        {"a side of 0 falls back", R"(<loupe increasing_fragment_size="0;-5"/>)", 1.f, 0.25f, {128, 128}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinFileScope skin(SkinFileScope::common,
+                           std::string("<menu><game><tip>") + c.loupe_node + "</tip></game></menu>");
+        LogCapture log;
+        const gui::TipLoupeSettings settings = gui::tip_loupe_settings();
+        EXPECT_FLOAT_EQ(settings.hiding_time, c.hiding_time);
+        EXPECT_FLOAT_EQ(settings.cancel_by_click_time_min, c.click_time_min);
+        EXPECT_EQ(settings.fragment_size, c.fragment);
+        EXPECT_EQ(settings.hide_cursor, c.hide_cursor);
+        EXPECT_EQ(log.text().find("fragment side") != std::string::npos, c.logs_bound) << log.text();
+    }
+}
+
 TEST(TipLoupe, TheFragmentIsTheScenePutWithItsCentreInTheMiddle)
 {
     struct Case {
@@ -119,13 +164,10 @@ class TipLoupeOnObject : public ::testing::Test {
 protected:
     TipLoupeOnObject()
     {
-        images.images["key.png"] = image_of(20, 10, [](int, int) { return 0xFFFFFFFFu; });
-        desktop.add_presentation("key", "key.png", {0, 0});
-        obj = desktop.add_static("key_kind", "key", {50, 60}, 10);
-        obj->edit_position().image_box = box_for(20, 10, 0, 0);
-        renderer = std::make_shared<gui::ObjRenderer>(desktop, obj);
-        renderer->update(0.f);
-        desktop.shown.push_back(renderer);
+        ShownObject key =
+            show_object(desktop, images, "key", image_of(20, 10, [](int, int) { return 0xFFFFFFFFu; }), {50, 60});
+        obj = key.obj;
+        renderer = key.renderer;
         host->paint = [](fw::Graphics& g) {
             g.SetColor(fw::Color(0, 255, 0, 255));
             g.FillRect(0, 0, 1024, 768);
@@ -137,7 +179,10 @@ protected:
         settings.hide_cursor = hide_cursor;
         return std::make_shared<gui::TipLoupeRenderer>(desktop, host, renderer, std::move(animation), settings);
     }
-    void click() { desktop.sender->send_packet(korvo::game::logic::GameAction(korvo::game::logic::game_action_scene_click)); }
+    void click()
+    {
+        desktop.sender->send_packet(korvo::game::logic::GameAction(korvo::game::logic::game_action_scene_click));
+    }
 
     ObjectImages images;
     VisibleThreshold threshold{128u};

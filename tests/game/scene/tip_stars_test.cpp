@@ -16,6 +16,7 @@
 #include "game/scene/stars/spot_renderer.h"
 #include "scene_fixture.h"
 #include "scene_test_support.h"
+#include "tip_objects.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST(TipStars, EachStarFliesFromTheMiddleToOneAndThreeQuartersItsDistance)
 
     struct Case {
         const char* name;
-        std::size_t star;    // index: the outline's first 82 stars lie on (d, 1)
-        float end_offset_x;  // from the middle, after its life
+        std::size_t star;   // index: the outline's first 82 stars lie on (d, 1)
+        float end_offset_x; // from the middle, after its life
     };
     const Case cases[] = {
         {"born at the middle: it stays", 41, 0.f},
@@ -125,13 +126,9 @@ class TipStarsOnObject : public ::testing::Test {
 protected:
     TipStarsOnObject()
     {
-        images.images["vase.png"] = bar(20, 4, 2);
-        desktop.add_presentation("vase", "vase.png", {0, 0});
-        obj = desktop.add_static("vase_kind", "vase", {50, 60}, 10);
-        obj->edit_position().image_box = box_for(20, 4, 0, 0);
-        renderer = std::make_shared<gui::ObjRenderer>(desktop, obj);
-        renderer->update(0.f);
-        desktop.shown.push_back(renderer);
+        ShownObject vase = show_object(desktop, images, "vase", bar(20, 4, 2), {50, 60});
+        obj = vase.obj;
+        renderer = vase.renderer;
     }
 
     ObjectImages images;

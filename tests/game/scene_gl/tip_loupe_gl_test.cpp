@@ -8,6 +8,7 @@
 #include "framework_gl/gl_renderer_fixture.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/scene_fixture.h"
+#include "game/scene/tip_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +45,9 @@ std::uint32_t rgb(std::uint32_t pixel) { return pixel & 0xFFFFFFu; }
 
 TEST_F(TipLoupeGl, TheLensShowsTheSceneAroundTheObjectTwiceAsLarge)
 {
-    images.images["key.png"] = image_of(20, 10, [](int, int) { return 0xFFFFFFFFu; });
     SceneDesktop desktop;
-    desktop.add_presentation("key", "key.png", {0, 0});
-    auto obj = desktop.add_static("key_kind", "key", {60, 50}, 10);
-    obj->edit_position().image_box = box_for(20, 10, 0, 0);
-    auto renderer = std::make_shared<gui::ObjRenderer>(desktop, obj);
-    renderer->update(0.f);
-    desktop.shown.push_back(renderer);
+    const auto renderer =
+        show_object(desktop, images, "key", image_of(20, 10, [](int, int) { return 0xFFFFFFFFu; }), {60, 50}).renderer;
 
     // A 64-pixel lens over a 32-pixel fragment: twice the scene's size.
     std::string error;
