@@ -59,6 +59,20 @@ bool complete_task_element_by_click()
     return value.get();
 }
 
+logic::ContourParams read_contour_params(const engine::Skin& skin, const std::string& node, logic::ContourParams params)
+{
+    const std::string colour = skin.string(node, "color", "");
+    if (!colour.empty()) {
+        const fw::Color c = lib::opaque_color(colour);
+        params.color = 0xFF000000u | (std::uint32_t(c.m_red) << 16) | (std::uint32_t(c.m_green) << 8) |
+                       std::uint32_t(c.m_blue);
+    }
+    params.width = skin.int_value(node, "width", params.width);
+    params.alpha_0 = skin.int_value(node, "alpha0", params.alpha_0);
+    params.alpha_1 = skin.int_value(node, "alpha1", params.alpha_1);
+    return params;
+}
+
 int element_size_type_from_str(const std::string& word)
 {
     if (word == "const")
@@ -190,6 +204,7 @@ TaskListInterface::TaskListInterface(InterfaceHost& host, Interface& hud, logic:
                                      std::string skin_path)
     : m_host(host), m_hud(hud), m_skin_path(std::move(skin_path)), m_packets(packets)
 {
+    m_hint_image.init(*this, packets, m_skin_path + "/element_hint_image");
     read_skin();
     if (m_packets.linked()) {
         m_packets.subscribe(logic::game_action_before_erase_from_task,
@@ -226,17 +241,8 @@ void TaskListInterface::read_skin()
         if (m_joining_x_enabled)
             m_joining_x.load(*skin, m_skin_path + "/joining_x");
     }
-    if (const engine::Skin* common = engine::common_skin()) {
-        const std::string node = m_skin_path + "/contour_params";
-        const std::string colour = common->string(node, "color", "");
-        if (!colour.empty()) {
-            const fw::Color c = lib::opaque_color(colour);
-            m_contour.color = 0xFF000000u | (std::uint32_t(c.m_red) << 16) | (std::uint32_t(c.m_green) << 8) | std::uint32_t(c.m_blue);
-        }
-        m_contour.width = common->int_value(node, "width", m_contour.width);
-        m_contour.alpha_0 = common->int_value(node, "alpha0", m_contour.alpha_0);
-        m_contour.alpha_1 = common->int_value(node, "alpha1", m_contour.alpha_1);
-    }
+    if (const engine::Skin* common = engine::common_skin())
+        m_contour = read_contour_params(*common, m_skin_path + "/contour_params", m_contour);
 }
 
 const TaskOutParams& TaskListInterface::layout() const
@@ -642,6 +648,7 @@ void TaskListInterface::update(float dt)
             else
                 m_hud.set_hovered(m_host.game().tip_charged() ? 6 : 7);
         }
+    m_hint_image.update(dt);
 }
 
 void TaskListInterface::draw(fw::Graphics& g)
@@ -663,6 +670,7 @@ void TaskListInterface::draw(fw::Graphics& g)
                            255);
     for (const CellPtr& cell : m_elements)
         cell->draw(g);
+    m_hint_image.draw(g);
     for (const CellPtr& cell : m_elements)
         cell->draw_over(g);
 }
@@ -723,6 +731,12 @@ void TaskListInterface::clear()
 {
     m_elements.clear();
     m_pending.clear();
+}
+
+void TaskListInterface::reset()
+{
+    clear();
+    m_hint_image.hide();
 }
 
 void TaskListInterface::on_erase_from_task(const logic::GameAction& action)

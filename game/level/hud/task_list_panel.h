@@ -12,6 +12,7 @@
 //   panel.update(dt);   // every step of the level while it runs
 //   panel.draw(g);      // in the HUD's drawing pass
 #include "game/level/hud/interface.h"
+#include "game/level/hud/task_hint_image.h"
 #include "game/level/tasks/element_effects.h"
 #include "game/level/tasks/task_contents.h"
 #include "game/lib/movement.h"
@@ -47,6 +48,11 @@ enum ElementsColPlacingType : int { elements_col_with_interval = 0, elements_col
 bool tip_if_click_on_task_element();
 // The developer's switch: a right click on an element takes the objects that complete it.
 bool complete_task_element_by_click();
+
+// An outline's colour ("r;g;b"), width and the alphas at its inner and outer edges
+// ("alpha0", "alpha1"); what the node lacks stays as given.
+logic::ContourParams read_contour_params(const engine::Skin& skin, const std::string& node,
+                                         logic::ContourParams params = {});
 
 // "const" 0, "fit" 1; any other word is logged and gives 2.
 int element_size_type_from_str(const std::string& word);
@@ -172,7 +178,8 @@ public:
     void on_task_list_set();
     // Every cell at once, without effects.
     void clear();
-    void reset() { clear(); }
+    // Every cell, and the hint picture goes too.
+    void reset();
 
     // ---- the grid ----
     const TaskOutParams& layout() const;
@@ -219,6 +226,7 @@ public:
     const std::shared_ptr<fw::Image>& title_image() const { return m_title_image; }
     // Contents of elements that found no room, kept for the next try.
     const std::map<int, TaskElementImages>& pending_contents() const { return m_pending; }
+    const TaskElementHintImage& hint_image() const { return m_hint_image; }
 
 private:
     void read_skin();
@@ -238,6 +246,7 @@ private:
     bool m_adopted = false;
     std::shared_ptr<fw::Image> m_title_image;
     std::vector<CellPtr> m_elements;
+    TaskElementHintImage m_hint_image;
     TaskListLayouts m_layouts;
     std::map<int, TaskElementImages> m_pending;
     float m_appear_alpha_speed = 255.0f;

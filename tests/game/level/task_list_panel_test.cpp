@@ -451,4 +451,31 @@ TEST_F(TaskPanel, a_click_on_a_cell_announces_it_and_spends_a_tip_only_where_the
     EXPECT_EQ(-1, clicked) << "below the cell";
 }
 
+TEST_F(TaskPanel, the_hint_picture_follows_the_cursor_over_cells_that_are_not_done)
+{
+    make_hud();
+    korvo::test::SkinFileScope common(korvo::test::SkinFileScope::common,
+                                      "<menu><game><interface><tasks_list><element_hint_image position=\"400;50\" "
+                                      "dimensions=\"100;80\"/></tasks_list></interface></game></menu>");
+    // The hint picture reads its box when the panel is made.
+    korvo::engine::PropertyManagerSelecter::instance()->register_property_manager(korvo::engine::lang_property_manager_id, "");
+    hud = std::make_unique<gui::Interface>(host, &sender);
+    const gui::TaskElementHintImage& hint = panel().hint_image();
+    EXPECT_EQ((gui::HudRect{400, 50, 500, 130}), hint.box());
+    auto list = install(groups_list(2));
+    run(1.1f);
+    host.cursor = {150, 110};
+    hud->update_panels(0.01f);
+    EXPECT_EQ(1, hint.element_index()) << "the second cell is under the cursor";
+    sender.send_packet(logic::GameAction(logic::game_action_task_element_content_changed,
+                                         std::make_shared<logic::GameActionData_Value<int>>(1)));
+    EXPECT_EQ(-1, hint.element_index()) << "a cell that starts to disappear takes its hint away";
+    host.cursor = {150, 60};
+    hud->update_panels(0.01f);
+    EXPECT_EQ(0, hint.element_index());
+    host.cursor = {10, 10};
+    hud->update_panels(0.01f);
+    EXPECT_EQ(-1, hint.element_index()) << "off the cells";
+}
+
 } // namespace
