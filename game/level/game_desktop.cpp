@@ -19,6 +19,7 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/level/hud/task_list_panel.h"
+#include "game/level/tasks/take_flights.h"
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/stars/star_effects.h"
 #include "game/level/hud/interface.h"
@@ -225,6 +226,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     m_new_level = !loaded;
     if (!loaded)
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
+    preload_task_take_sound();
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
     start_level();
 }

@@ -814,7 +814,9 @@ void TaskElementInterface::refresh_content()
 {
     const std::wstring text = m_panel.element_text(m_task_index);
     const int width = m_panel.column_width();
-    if (m_images.image && text == m_text && width == m_last_column_width)
+    // A picture that could not be made is not tried again every frame: only a new text
+    // or a new column width makes it anew.
+    if ((m_images.image || m_last_column_width >= 0) && text == m_text && width == m_last_column_width)
         return;
     set_images(m_panel.element_images(m_task_index));
     m_text = text;
