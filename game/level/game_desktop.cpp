@@ -497,6 +497,7 @@ void GameDesktop::on_game_action(const GameAction& action)
     case logic::game_action_run_mini_game: run_mini_game(action); break;
     case logic::game_action_take_obj: on_take_obj(action); break;
     case logic::game_action_may_complete_mission: answer_may_complete_mission(action); break;
+    case logic::game_action_set_compound_part: start_compound_part_flight(action); break;
     case logic::game_action_dyn_obj_change_state: on_dyn_obj_change_state(action); break;
     case logic::game_action_compound_obj_changed: play_sound("data/sound/game/compound_obj_changed"); break;
     case logic::game_action_bad_click: on_bad_click(action); break;

@@ -2,6 +2,7 @@
 // the element's cell, and the level ends only once nothing asks it to wait.
 #include "game/level/game_desktop.h"
 
+#include "game/level/tasks/compound_part_flight.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
@@ -36,6 +37,14 @@ bool GameDesktop::start_take_flight(const logic::GameAction& action)
     add_renderer(std::make_shared<TaskElementInterface_TakeObjRenderer>(*this, image, scene_pos(renderer->drawer()),
                                                                         cell));
     return true;
+}
+
+void GameDesktop::start_compound_part_flight(const logic::GameAction& action)
+{
+    const auto* data = action.data<logic::GameActionData_SetCompoundPart>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    add_renderer(std::make_shared<SetCompoundPartRenderer>(*this, *data));
 }
 
 void GameDesktop::answer_may_complete_mission(const logic::GameAction& action)
