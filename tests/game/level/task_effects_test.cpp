@@ -153,7 +153,8 @@ TEST(TaskElementContents, a_canvas_centres_a_small_picture_and_squeezes_a_large_
     EXPECT_EQ(255u, memory->GetPixel(5, 10) >> 24);
     EXPECT_EQ(255u, memory->GetPixel(14, 19) >> 24);
     EXPECT_EQ(0u, memory->GetPixel(15, 20) >> 24);
-    const auto squeezed = gui::fit_into_canvas(solid_image(40, 10, 0xFFFFFFFFu), 20, 20)->as_memory_image();
+    const auto squeezed_image = gui::fit_into_canvas(solid_image(40, 10, 0xFFFFFFFFu), 20, 20);
+    auto* squeezed = squeezed_image->as_memory_image();
     EXPECT_EQ(255u, squeezed->GetPixel(0, 5) >> 24) << "squeezed to the canvas' width";
     EXPECT_EQ(255u, squeezed->GetPixel(19, 14) >> 24);
     EXPECT_EQ(0u, squeezed->GetPixel(10, 4) >> 24);
