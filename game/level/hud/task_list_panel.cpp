@@ -5,6 +5,7 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
+#include "game/gui/tooltips.h"
 #include "game/logic/game/game.h"
 #include "game/logic/gen/gen_images.h"
 #include "game/logic/objects/game_action.h"
@@ -802,7 +803,18 @@ std::shared_ptr<logic::TaskElementBase> TaskElementInterface::task_element() con
     return list->element_data(static_cast<std::uint32_t>(m_task_index));
 }
 
-void TaskElementInterface::set_images(const TaskElementImages& images) { m_images = images; }
+void TaskElementInterface::set_images(const TaskElementImages& images)
+{
+    m_images = images;
+    const std::shared_ptr<logic::TaskElementBase> element = m_task_index >= 0 ? task_element() : nullptr;
+    const engine::Skin* skin = engine::skin();
+    if (!element || element->type != logic::task_element_compound_complete || !skin)
+        return;
+    m_tooltip.reset();
+    m_tooltip = std::make_unique<lib::TooltipController>(&m_panel.host().control(), "menu/tutor/tooltip_with_pointer",
+                                                         skin->text(m_panel.skin_path() + "/Element/compound_complete/tooltip"));
+    lib::set_control_size(*m_tooltip, size());
+}
 
 void TaskElementInterface::jump_movement(lib::Movement& movement, float value)
 {
@@ -934,8 +946,11 @@ void TaskElementInterface::update(float dt)
     if (needs_dialog_before_appear() && host.owner_screen_on_top() && host.level_started())
         start_dialog_before_appear();
     const bool done = m_panel.element_done(*this);
-    if (!done)
+    if (!done) {
         refresh_content();
+        if (m_tooltip)
+            m_tooltip->set_position({static_cast<int>(m_position.x), static_cast<int>(m_position.y)});
+    }
     switch (m_state) {
     case appearing: {
         if (m_alpha == 0.0f) {

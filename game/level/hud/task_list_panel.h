@@ -32,6 +32,9 @@ class Font;
 namespace korvo::engine {
 class Skin;
 }
+namespace korvo::game::lib {
+class TooltipController;
+}
 namespace korvo::game::logic {
 class TaskList;
 class TaskElementBase;
@@ -133,6 +136,8 @@ public:
     void set_take_obj_arrived(bool arrived) { m_take_obj_arrived = arrived; }
     lib::Movement& movement_x() { return m_movement_x; }
     lib::Movement& movement_y() { return m_movement_y; }
+    // A compound object's cell explains itself in a tooltip over the cell; none otherwise.
+    const lib::TooltipController* tooltip() const { return m_tooltip.get(); }
 
 private:
     void on_appeared();
@@ -156,6 +161,7 @@ private:
     std::shared_ptr<ElementDisappearance> m_effect;
     bool m_take_obj_arrived = true;
     logic::GamePacketClient m_packets;
+    std::unique_ptr<lib::TooltipController> m_tooltip;
 };
 
 class TaskListInterface {

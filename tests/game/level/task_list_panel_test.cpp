@@ -3,6 +3,7 @@
 // its removal, the questions it answers meanwhile, and the panel over a new task list.
 #include "task_panel_fixture.h"
 
+#include "game/gui/tooltips.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/level/tasks/task_contents.h"
 #include "game/logic/tasklist/task_list_kinds.h"
@@ -476,6 +477,28 @@ TEST_F(TaskPanel, the_hint_picture_follows_the_cursor_over_cells_that_are_not_do
     host.cursor = {10, 10};
     hud->update_panels(0.01f);
     EXPECT_EQ(-1, hint.element_index()) << "off the cells";
+}
+
+TEST_F(TaskPanel, only_a_compound_objects_cell_carries_a_tooltip_over_itself)
+{
+    make_hud(korvo::test::one_column_layout,
+             "<menu><game><interface><tasks_list><TaskElementCompoundComplete><vase>Vase %parts_installed% of "
+             "%parts_total%</vase></TaskElementCompoundComplete><Element><compound_complete><tooltip>Put the "
+             "parts in</tooltip></compound_complete></Element></tasks_list></interface></game></menu>");
+    auto list = std::make_shared<logic::TaskListTitles>();
+    auto compound = std::make_shared<logic::TaskElementCompoundComplete>();
+    compound->presentation_data_id = korvo::StrDup("vase");
+    list->add_element(compound);
+    list->add_element(logic::make_title_task_element("t/cup"));
+    install(list);
+    run(1.1f);
+    ASSERT_EQ(2, panel().element_count());
+    const auto compound_cell = panel().find_element(0), title_cell = panel().find_element(1);
+    ASSERT_TRUE(compound_cell->tooltip());
+    EXPECT_EQ(nullptr, title_cell->tooltip());
+    EXPECT_EQ(compound_cell->size(), compound_cell->tooltip()->dimensions());
+    EXPECT_EQ((Point2<int>{100, 50}), compound_cell->tooltip()->position()) << "it stands over its cell";
+    EXPECT_EQ(L"Vase 0 of 0", compound_cell->text()) << "no compound object in the level: nothing counted";
 }
 
 } // namespace
