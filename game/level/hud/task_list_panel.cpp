@@ -40,6 +40,12 @@ const engine::ConfigValueReadOnly<bool>& skip_image_fit_check()
 }
 
 
+const engine::ConfigValueReadOnly<bool>& debug_out()
+{
+    static engine::ConfigValueReadOnly<bool> value("debug/@debug_out", false);
+    return value;
+}
+
 const char* const layout_kind_names[TaskListLayouts::kinds] = {"titles", "pairs", "differences", "images", "groups"};
 const char* const cross_image_path = "data/gui/images/task_element_cross";
 const char* const cross_instrument_path = "data/gui/images/task_element_cross_instrument";
@@ -674,6 +680,14 @@ void TaskListInterface::draw(fw::Graphics& g)
     m_hint_image.draw(g);
     for (const CellPtr& cell : m_elements)
         cell->draw_over(g);
+    if (debug_out().get())
+        if (const engine::Skin* skin = engine::skin())
+            if (std::shared_ptr<fw::Font> font = skin->font_no_throw("DebugFont")) {
+                lib::ColorKept kept(g);
+                g.SetFont(font);
+                g.SetColor(fw::Color(255, 255, 255, 255));
+                g.DrawString(L"TaskListInterface::elments.size() = " + std::to_wstring(m_elements.size()), 0, 100);
+            }
 }
 
 void TaskListInterface::on_select_press(const math::Point2<int>& point)
