@@ -2,6 +2,8 @@
 // the element's cell, and the level ends only once nothing asks it to wait.
 #include "game/level/game_desktop.h"
 
+#include "game/level/hud/interface.h"
+#include "game/level/hud/task_list_panel.h"
 #include "game/level/tasks/compound_part_flight.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/logic/objects/game_action.h"
@@ -17,20 +19,27 @@ namespace korvo::game::gui {
 bool GameDesktop::start_take_flight(const logic::GameAction& action)
 {
     auto* data = action.data<logic::GameActionTakeObj>();
-    if (!data || !data->obj || !data->manager)
+    if (!data || !data->obj)
         return false;
     auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*data->obj));
     if (!renderer || !renderer->drawer().presentation_drawer_curr())
         return false;
-    // A group renderer showing the element would take the object first (game action 86);
-    // when none answers, the element's cell in the task list does.
-    auto group_item = std::make_shared<GameAction_GetTaskElementGroupRendererItem>(data->manager);
-    send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_group_renderer_item, group_item));
-    if (!group_item->renderer.expired() || !take_obj_to_task_enabled())
-        return false;
-    auto query = std::make_shared<GameAction_GetTaskElementInterface>(data->manager);
-    send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_interface, query));
-    std::shared_ptr<TaskElementInterface> cell = query->element_interface.lock();
+    std::shared_ptr<TaskElementInterface> cell;
+    if (data->manager) {
+        // A group renderer showing the element would take the object first (game action
+        // 86); when none answers, the element's cell in the task list does.
+        auto group_item = std::make_shared<GameAction_GetTaskElementGroupRendererItem>(data->manager);
+        send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_group_renderer_item, group_item));
+        if (!group_item->renderer.expired() || !take_obj_to_task_enabled())
+            return false;
+        auto query = std::make_shared<GameAction_GetTaskElementInterface>(data->manager);
+        send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_interface, query));
+        cell = query->element_interface.lock();
+    } else if (m_interface && take_obj_to_task_enabled()) {
+        // A list of pictures has no managers: the cell of the picture the object matches.
+        if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(m_game.shared_obj(*data->obj)))
+            cell = m_interface->task_list_interface().cell_for_taken_presentation(material->presentation_curr_name().c_str());
+    }
     if (!cell)
         return false;
     std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer());

@@ -546,6 +546,23 @@ bool TaskListInterface::hint_available(const TaskElementInterface& cell) const
     return false;
 }
 
+TaskListInterface::CellPtr TaskListInterface::cell_for_taken_presentation(const std::string& presentation_id) const
+{
+    const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
+    const auto* images = dynamic_cast<const logic::TasksListImages*>(list.get());
+    if (!images || list != m_host.game().task_list() || presentation_id.empty())
+        return nullptr;
+    for (const CellPtr& cell : m_elements) {
+        const int index = cell->task_index();
+        if (index < 0 || static_cast<std::size_t>(index) >= images->images().size() ||
+            cell->state() >= TaskElementInterface::disappearing || cell->disappearance_requested())
+            continue;
+        if (presentation_id == images->images()[static_cast<std::size_t>(index)].presentation_data_id.c_str())
+            return cell;
+    }
+    return nullptr;
+}
+
 void TaskListInterface::limit_capacity(logic::TaskList& list) const
 {
     const TaskOutParams& out = m_layouts.for_kind(static_cast<int>(list.type()));

@@ -220,6 +220,9 @@ public:
     std::shared_ptr<DisappearanceByAlpha> render_element_image(const TaskElementInterface& cell,
                                                                const AlphaParams& params) const;
     bool hint_available(const TaskElementInterface& cell) const;
+    // For a list whose elements have no managers (pictures): the cell, not yet going, that
+    // shows this presentation (the one a taken object of it completes).
+    CellPtr cell_for_taken_presentation(const std::string& presentation_id) const;
 
     // ---- what the cells ask ----
     std::shared_ptr<logic::TaskList> shown_task_list() const { return m_task_list.lock(); }

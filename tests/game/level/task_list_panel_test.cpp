@@ -501,4 +501,19 @@ TEST_F(TaskPanel, only_a_compound_objects_cell_carries_a_tooltip_over_itself)
     EXPECT_EQ(L"Vase 0 of 0", compound_cell->text()) << "no compound object in the level: nothing counted";
 }
 
+TEST_F(TaskPanel, a_taken_picture_finds_the_cell_that_shows_it)
+{
+    make_hud();
+    auto list = std::make_shared<logic::TasksListImages>();
+    for (const char* id : {"cup0", "key0"})
+        list->add_image(logic::ObjDrawingImageParams(id, 0.0f, false, false));
+    install(list);
+    hud->update_panels(0.01f);
+    ASSERT_EQ(2, panel().element_count());
+    EXPECT_EQ(panel().find_element(1), panel().cell_for_taken_presentation("key0"));
+    EXPECT_EQ(nullptr, panel().cell_for_taken_presentation("lamp0"));
+    panel().find_element(1)->set_content(nullptr);
+    EXPECT_EQ(nullptr, panel().cell_for_taken_presentation("key0")) << "a cell already going takes no flight";
+}
+
 } // namespace
