@@ -36,9 +36,9 @@ bool GameDesktop::start_take_flight(const logic::GameAction& action)
         send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_interface, query));
         cell = query->element_interface.lock();
     } else if (m_interface && take_obj_to_task_enabled()) {
-        // A list of pictures has no managers: the cell of the picture the object matches.
+        // Lists of pictures, pairs and differences have no managers: the cell the object matches.
         if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(m_game.shared_obj(*data->obj)))
-            cell = m_interface->task_list_interface().cell_for_taken_presentation(material->presentation_curr_name().c_str());
+            cell = m_interface->task_list_interface().cell_for_taken_obj(*material);
     }
     if (!cell)
         return false;

@@ -9,6 +9,7 @@
 #include "game/logic/game/game.h"
 #include "game/logic/gen/gen_images.h"
 #include "game/logic/objects/game_action.h"
+#include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_element.h"
@@ -561,6 +562,37 @@ TaskListInterface::CellPtr TaskListInterface::cell_for_taken_presentation(const 
             return cell;
     }
     return nullptr;
+}
+
+TaskListInterface::CellPtr TaskListInterface::cell_for_taken_obj(logic::MaterialObj& obj) const
+{
+    const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
+    if (!list || list != m_host.game().task_list())
+        return nullptr;
+    auto live = [&](int index) -> CellPtr {
+        const CellPtr cell = find_element(index);
+        return cell && cell->state() < TaskElementInterface::disappearing && !cell->disappearance_requested() ? cell
+                                                                                                             : nullptr;
+    };
+    switch (list->type()) {
+    case logic::task_list_type_images: return cell_for_taken_presentation(obj.presentation_curr_name().c_str());
+    case logic::task_list_type_differences: return live(0);
+    case logic::task_list_type_pairs: {
+        const auto* pairs = dynamic_cast<const logic::TasksListPairs*>(list.get());
+        if (!pairs)
+            return nullptr;
+        if (pairs->task_mode() == logic::pairs_task_mode_num)
+            return live(0);
+        const std::string title = logic::task_list_obj_title_key(obj);
+        for (const CellPtr& cell : m_elements)
+            if (cell->task_index() >= 0 && static_cast<std::size_t>(cell->task_index()) < pairs->titles().size() &&
+                pairs->titles()[static_cast<std::size_t>(cell->task_index())] == title)
+                if (CellPtr found = live(cell->task_index()))
+                    return found;
+        return nullptr;
+    }
+    default: return nullptr;
+    }
 }
 
 void TaskListInterface::limit_capacity(logic::TaskList& list) const

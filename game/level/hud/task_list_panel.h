@@ -36,6 +36,7 @@ namespace korvo::game::lib {
 class TooltipController;
 }
 namespace korvo::game::logic {
+class MaterialObj;
 class TaskList;
 class TaskElementBase;
 } // namespace korvo::game::logic
@@ -223,6 +224,9 @@ public:
     // For a list whose elements have no managers (pictures): the cell, not yet going, that
     // shows this presentation (the one a taken object of it completes).
     CellPtr cell_for_taken_presentation(const std::string& presentation_id) const;
+    // The same for any list without managers: pictures by presentation, pair titles by
+    // the object's title, and the one counter cell of counted pairs and differences.
+    CellPtr cell_for_taken_obj(logic::MaterialObj& obj) const;
 
     // ---- what the cells ask ----
     std::shared_ptr<logic::TaskList> shown_task_list() const { return m_task_list.lock(); }

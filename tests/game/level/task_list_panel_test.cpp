@@ -6,6 +6,7 @@
 #include "game/gui/tooltips.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/level/tasks/task_contents.h"
+#include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_analysis.h"
 #include "game/scene/effects/gui_payloads.h"
@@ -514,6 +515,15 @@ TEST_F(TaskPanel, a_taken_picture_finds_the_cell_that_shows_it)
     EXPECT_EQ(nullptr, panel().cell_for_taken_presentation("lamp0"));
     panel().find_element(1)->set_content(nullptr);
     EXPECT_EQ(nullptr, panel().cell_for_taken_presentation("key0")) << "a cell already going takes no flight";
+}
+
+TEST_F(TaskPanel, a_taken_object_of_a_counted_list_flies_to_its_counter)
+{
+    make_hud();
+    install(std::make_shared<logic::TasksListDifferences>(3));
+    hud->update_panels(0.01f);
+    logic::StaticObj obj;
+    EXPECT_EQ(panel().find_element(0), panel().cell_for_taken_obj(obj));
 }
 
 } // namespace
