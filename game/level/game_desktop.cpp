@@ -20,6 +20,7 @@
 #include "game/logic/tasklist/mission.h"
 #include "game/level/hud/task_list_panel.h"
 #include "game/scene/lighting/lighting.h"
+#include "game/level/tasks/take_flights.h"
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/stars/star_effects.h"
 #include "game/level/hud/interface.h"
@@ -233,6 +234,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     if (!loaded)
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
     set_up_scene_effects(loaded);
+    preload_task_take_sound();
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
     install_precomputed_drawers();
     set_level_lighting();
@@ -519,6 +521,7 @@ void GameDesktop::on_game_action(const GameAction& action)
     case logic::game_action_run_mini_game: run_mini_game(action); break;
     case logic::game_action_take_obj: on_take_obj(action); break;
     case logic::game_action_may_complete_mission: answer_may_complete_mission(action); break;
+    case logic::game_action_set_compound_part: start_compound_part_flight(action); break;
     case logic::game_action_dyn_obj_change_state: on_dyn_obj_change_state(action); break;
     case logic::game_action_compound_obj_changed: play_sound("data/sound/game/compound_obj_changed"); break;
     case logic::game_action_bad_click: on_bad_click(action); break;

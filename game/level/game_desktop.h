@@ -339,6 +339,8 @@ private:
     bool start_take_flight(const logic::GameAction& action);
     // The mission may complete only while nothing on the scene or in the task list asks to wait.
     void answer_may_complete_mission(const logic::GameAction& action);
+    // An installed part flies into its compound object (game action 76).
+    void start_compound_part_flight(const logic::GameAction& action);
     void on_bad_click(const logic::GameAction& action);
     void on_foul();
     void on_dyn_obj_change_state(const logic::GameAction& action);

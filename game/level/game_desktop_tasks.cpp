@@ -2,6 +2,9 @@
 // the element's cell, and the level ends only once nothing asks it to wait.
 #include "game/level/game_desktop.h"
 
+#include "game/level/hud/interface.h"
+#include "game/level/hud/task_list_panel.h"
+#include "game/level/tasks/compound_part_flight.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
@@ -16,29 +19,44 @@ namespace korvo::game::gui {
 bool GameDesktop::start_take_flight(const logic::GameAction& action)
 {
     auto* data = action.data<logic::GameActionTakeObj>();
-    if (!data || !data->obj || !data->manager)
+    if (!data || !data->obj)
         return false;
     auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*data->obj));
     if (!renderer || !renderer->drawer().presentation_drawer_curr())
         return false;
-    // A group renderer showing the element would take the object first (game action 86);
-    // when none answers, the element's cell in the task list does.
-    auto group_item = std::make_shared<GameAction_GetTaskElementGroupRendererItem>(data->manager);
-    send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_group_renderer_item, group_item));
-    // The group that shows the element takes the object itself.
-    if (!group_item->renderer.expired())
-        return true;
-    if (!take_obj_to_task_enabled())
-        return false;
-    auto query = std::make_shared<GameAction_GetTaskElementInterface>(data->manager);
-    send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_interface, query));
-    std::shared_ptr<TaskElementInterface> cell = query->element_interface.lock();
+    std::shared_ptr<TaskElementInterface> cell;
+    if (data->manager) {
+        // A group renderer showing the element would take the object first (game action
+        // 86); when none answers, the element's cell in the task list does.
+        auto group_item = std::make_shared<GameAction_GetTaskElementGroupRendererItem>(data->manager);
+        send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_group_renderer_item, group_item));
+        // The group that shows the element takes the object itself.
+        if (!group_item->renderer.expired())
+            return true;
+        if (!take_obj_to_task_enabled())
+            return false;
+        auto query = std::make_shared<GameAction_GetTaskElementInterface>(data->manager);
+        send_to_subscribers(logic::GameAction(logic::game_action_get_task_element_interface, query));
+        cell = query->element_interface.lock();
+    } else if (m_interface && take_obj_to_task_enabled()) {
+        // Lists of pictures, pairs and differences have no managers: the cell the object matches.
+        if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(m_game.shared_obj(*data->obj)))
+            cell = m_interface->task_list_interface().cell_for_taken_obj(*material);
+    }
     if (!cell)
         return false;
     std::shared_ptr<fw::MemoryImage> image = snapshot_image(renderer->drawer());
     add_renderer(std::make_shared<TaskElementInterface_TakeObjRenderer>(*this, image, scene_pos(renderer->drawer()),
                                                                         cell));
     return true;
+}
+
+void GameDesktop::start_compound_part_flight(const logic::GameAction& action)
+{
+    const auto* data = action.data<logic::GameActionData_SetCompoundPart>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    add_renderer(std::make_shared<SetCompoundPartRenderer>(*this, *data));
 }
 
 void GameDesktop::answer_may_complete_mission(const logic::GameAction& action)

@@ -470,7 +470,9 @@ void Interface::draw(fw::Graphics& graphics, float dt)
     m->draw_score(graphics);
     m->draw_opened_obj(graphics);
     m->update_controls();
-    // The panels lie above the HUD's image, in the order of their levels.
+    // The upper frame, then the panels above it, in the order of their levels.
+    if (m->upper)
+        graphics.DrawImage(m->upper.get(), 0.0f, 0.0f);
     m->bonus_task.draw(graphics);
     m->task_list.draw(graphics);
 }

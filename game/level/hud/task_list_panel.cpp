@@ -5,9 +5,11 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
+#include "game/gui/tooltips.h"
 #include "game/logic/game/game.h"
 #include "game/logic/gen/gen_images.h"
 #include "game/logic/objects/game_action.h"
+#include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/task_list.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_element.h"
@@ -39,6 +41,12 @@ const engine::ConfigValueReadOnly<bool>& skip_image_fit_check()
 }
 
 
+const engine::ConfigValueReadOnly<bool>& debug_out()
+{
+    static engine::ConfigValueReadOnly<bool> value("debug/@debug_out", false);
+    return value;
+}
+
 const char* const layout_kind_names[TaskListLayouts::kinds] = {"titles", "pairs", "differences", "images", "groups"};
 const char* const cross_image_path = "data/gui/images/task_element_cross";
 const char* const cross_instrument_path = "data/gui/images/task_element_cross_instrument";
@@ -57,6 +65,20 @@ bool complete_task_element_by_click()
 {
     static engine::ConfigValueReadOnly<bool> value("debug/@complete_task_element_by_click", false);
     return value.get();
+}
+
+logic::ContourParams read_contour_params(const engine::Skin& skin, const std::string& node, logic::ContourParams params)
+{
+    const std::string colour = skin.string(node, "color", "");
+    if (!colour.empty()) {
+        const fw::Color c = lib::opaque_color(colour);
+        params.color = 0xFF000000u | (std::uint32_t(c.m_red) << 16) | (std::uint32_t(c.m_green) << 8) |
+                       std::uint32_t(c.m_blue);
+    }
+    params.width = skin.int_value(node, "width", params.width);
+    params.alpha_0 = skin.int_value(node, "alpha0", params.alpha_0);
+    params.alpha_1 = skin.int_value(node, "alpha1", params.alpha_1);
+    return params;
 }
 
 int element_size_type_from_str(const std::string& word)
@@ -190,6 +212,7 @@ TaskListInterface::TaskListInterface(InterfaceHost& host, Interface& hud, logic:
                                      std::string skin_path)
     : m_host(host), m_hud(hud), m_skin_path(std::move(skin_path)), m_packets(packets)
 {
+    m_hint_image.init(*this, packets, m_skin_path + "/element_hint_image");
     read_skin();
     if (m_packets.linked()) {
         m_packets.subscribe(logic::game_action_before_erase_from_task,
@@ -226,17 +249,8 @@ void TaskListInterface::read_skin()
         if (m_joining_x_enabled)
             m_joining_x.load(*skin, m_skin_path + "/joining_x");
     }
-    if (const engine::Skin* common = engine::common_skin()) {
-        const std::string node = m_skin_path + "/contour_params";
-        const std::string colour = common->string(node, "color", "");
-        if (!colour.empty()) {
-            const fw::Color c = lib::opaque_color(colour);
-            m_contour.color = 0xFF000000u | (std::uint32_t(c.m_red) << 16) | (std::uint32_t(c.m_green) << 8) | std::uint32_t(c.m_blue);
-        }
-        m_contour.width = common->int_value(node, "width", m_contour.width);
-        m_contour.alpha_0 = common->int_value(node, "alpha0", m_contour.alpha_0);
-        m_contour.alpha_1 = common->int_value(node, "alpha1", m_contour.alpha_1);
-    }
+    if (const engine::Skin* common = engine::common_skin())
+        m_contour = read_contour_params(*common, m_skin_path + "/contour_params", m_contour);
 }
 
 const TaskOutParams& TaskListInterface::layout() const
@@ -533,6 +547,54 @@ bool TaskListInterface::hint_available(const TaskElementInterface& cell) const
     return false;
 }
 
+TaskListInterface::CellPtr TaskListInterface::cell_for_taken_presentation(const std::string& presentation_id) const
+{
+    const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
+    const auto* images = dynamic_cast<const logic::TasksListImages*>(list.get());
+    if (!images || list != m_host.game().task_list() || presentation_id.empty())
+        return nullptr;
+    for (const CellPtr& cell : m_elements) {
+        const int index = cell->task_index();
+        if (index < 0 || static_cast<std::size_t>(index) >= images->images().size() ||
+            cell->state() >= TaskElementInterface::disappearing || cell->disappearance_requested())
+            continue;
+        if (presentation_id == images->images()[static_cast<std::size_t>(index)].presentation_data_id.c_str())
+            return cell;
+    }
+    return nullptr;
+}
+
+TaskListInterface::CellPtr TaskListInterface::cell_for_taken_obj(logic::MaterialObj& obj) const
+{
+    const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
+    if (!list || list != m_host.game().task_list())
+        return nullptr;
+    auto live = [&](int index) -> CellPtr {
+        const CellPtr cell = find_element(index);
+        return cell && cell->state() < TaskElementInterface::disappearing && !cell->disappearance_requested() ? cell
+                                                                                                             : nullptr;
+    };
+    switch (list->type()) {
+    case logic::task_list_type_images: return cell_for_taken_presentation(obj.presentation_curr_name().c_str());
+    case logic::task_list_type_differences: return live(0);
+    case logic::task_list_type_pairs: {
+        const auto* pairs = dynamic_cast<const logic::TasksListPairs*>(list.get());
+        if (!pairs)
+            return nullptr;
+        if (pairs->task_mode() == logic::pairs_task_mode_num)
+            return live(0);
+        const std::string title = logic::task_list_obj_title_key(obj);
+        for (const CellPtr& cell : m_elements)
+            if (cell->task_index() >= 0 && static_cast<std::size_t>(cell->task_index()) < pairs->titles().size() &&
+                pairs->titles()[static_cast<std::size_t>(cell->task_index())] == title)
+                if (CellPtr found = live(cell->task_index()))
+                    return found;
+        return nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
 void TaskListInterface::limit_capacity(logic::TaskList& list) const
 {
     const TaskOutParams& out = m_layouts.for_kind(static_cast<int>(list.type()));
@@ -642,6 +704,7 @@ void TaskListInterface::update(float dt)
             else
                 m_hud.set_hovered(m_host.game().tip_charged() ? 6 : 7);
         }
+    m_hint_image.update(dt);
 }
 
 void TaskListInterface::draw(fw::Graphics& g)
@@ -663,8 +726,17 @@ void TaskListInterface::draw(fw::Graphics& g)
                            255);
     for (const CellPtr& cell : m_elements)
         cell->draw(g);
+    m_hint_image.draw(g);
     for (const CellPtr& cell : m_elements)
         cell->draw_over(g);
+    if (debug_out().get())
+        if (const engine::Skin* skin = engine::skin())
+            if (std::shared_ptr<fw::Font> font = skin->font_no_throw("DebugFont")) {
+                lib::ColorKept kept(g);
+                g.SetFont(font);
+                g.SetColor(fw::Color(255, 255, 255, 255));
+                g.DrawString(L"TaskListInterface::elments.size() = " + std::to_wstring(m_elements.size()), 0, 100);
+            }
 }
 
 void TaskListInterface::on_select_press(const math::Point2<int>& point)
@@ -723,6 +795,12 @@ void TaskListInterface::clear()
 {
     m_elements.clear();
     m_pending.clear();
+}
+
+void TaskListInterface::reset()
+{
+    clear();
+    m_hint_image.hide();
 }
 
 void TaskListInterface::on_erase_from_task(const logic::GameAction& action)
@@ -788,7 +866,18 @@ std::shared_ptr<logic::TaskElementBase> TaskElementInterface::task_element() con
     return list->element_data(static_cast<std::uint32_t>(m_task_index));
 }
 
-void TaskElementInterface::set_images(const TaskElementImages& images) { m_images = images; }
+void TaskElementInterface::set_images(const TaskElementImages& images)
+{
+    m_images = images;
+    const std::shared_ptr<logic::TaskElementBase> element = m_task_index >= 0 ? task_element() : nullptr;
+    const engine::Skin* skin = engine::skin();
+    if (!element || element->type != logic::task_element_compound_complete || !skin)
+        return;
+    m_tooltip.reset();
+    m_tooltip = std::make_unique<lib::TooltipController>(&m_panel.host().control(), "menu/tutor/tooltip_with_pointer",
+                                                         skin->text(m_panel.skin_path() + "/Element/compound_complete/tooltip"));
+    lib::set_control_size(*m_tooltip, size());
+}
 
 void TaskElementInterface::jump_movement(lib::Movement& movement, float value)
 {
@@ -800,7 +889,9 @@ void TaskElementInterface::refresh_content()
 {
     const std::wstring text = m_panel.element_text(m_task_index);
     const int width = m_panel.column_width();
-    if (m_images.image && text == m_text && width == m_last_column_width)
+    // A picture that could not be made is not tried again every frame: only a new text
+    // or a new column width makes it anew.
+    if ((m_images.image || m_last_column_width >= 0) && text == m_text && width == m_last_column_width)
         return;
     set_images(m_panel.element_images(m_task_index));
     m_text = text;
@@ -918,8 +1009,11 @@ void TaskElementInterface::update(float dt)
     if (needs_dialog_before_appear() && host.owner_screen_on_top() && host.level_started())
         start_dialog_before_appear();
     const bool done = m_panel.element_done(*this);
-    if (!done)
+    if (!done) {
         refresh_content();
+        if (m_tooltip)
+            m_tooltip->set_position({static_cast<int>(m_position.x), static_cast<int>(m_position.y)});
+    }
     switch (m_state) {
     case appearing: {
         if (m_alpha == 0.0f) {

@@ -12,6 +12,7 @@
 //   panel.update(dt);   // every step of the level while it runs
 //   panel.draw(g);      // in the HUD's drawing pass
 #include "game/level/hud/interface.h"
+#include "game/level/hud/task_hint_image.h"
 #include "game/level/tasks/element_effects.h"
 #include "game/level/tasks/task_contents.h"
 #include "game/lib/movement.h"
@@ -31,7 +32,11 @@ class Font;
 namespace korvo::engine {
 class Skin;
 }
+namespace korvo::game::lib {
+class TooltipController;
+}
 namespace korvo::game::logic {
+class MaterialObj;
 class TaskList;
 class TaskElementBase;
 } // namespace korvo::game::logic
@@ -47,6 +52,11 @@ enum ElementsColPlacingType : int { elements_col_with_interval = 0, elements_col
 bool tip_if_click_on_task_element();
 // The developer's switch: a right click on an element takes the objects that complete it.
 bool complete_task_element_by_click();
+
+// An outline's colour ("r;g;b"), width and the alphas at its inner and outer edges
+// ("alpha0", "alpha1"); what the node lacks stays as given.
+logic::ContourParams read_contour_params(const engine::Skin& skin, const std::string& node,
+                                         logic::ContourParams params = {});
 
 // "const" 0, "fit" 1; any other word is logged and gives 2.
 int element_size_type_from_str(const std::string& word);
@@ -127,6 +137,8 @@ public:
     void set_take_obj_arrived(bool arrived) { m_take_obj_arrived = arrived; }
     lib::Movement& movement_x() { return m_movement_x; }
     lib::Movement& movement_y() { return m_movement_y; }
+    // A compound object's cell explains itself in a tooltip over the cell; none otherwise.
+    const lib::TooltipController* tooltip() const { return m_tooltip.get(); }
 
 private:
     void on_appeared();
@@ -150,6 +162,7 @@ private:
     std::shared_ptr<ElementDisappearance> m_effect;
     bool m_take_obj_arrived = true;
     logic::GamePacketClient m_packets;
+    std::unique_ptr<lib::TooltipController> m_tooltip;
 };
 
 class TaskListInterface {
@@ -172,7 +185,8 @@ public:
     void on_task_list_set();
     // Every cell at once, without effects.
     void clear();
-    void reset() { clear(); }
+    // Every cell, and the hint picture goes too.
+    void reset();
 
     // ---- the grid ----
     const TaskOutParams& layout() const;
@@ -207,6 +221,12 @@ public:
     std::shared_ptr<DisappearanceByAlpha> render_element_image(const TaskElementInterface& cell,
                                                                const AlphaParams& params) const;
     bool hint_available(const TaskElementInterface& cell) const;
+    // For a list whose elements have no managers (pictures): the cell, not yet going, that
+    // shows this presentation (the one a taken object of it completes).
+    CellPtr cell_for_taken_presentation(const std::string& presentation_id) const;
+    // The same for any list without managers: pictures by presentation, pair titles by
+    // the object's title, and the one counter cell of counted pairs and differences.
+    CellPtr cell_for_taken_obj(logic::MaterialObj& obj) const;
 
     // ---- what the cells ask ----
     std::shared_ptr<logic::TaskList> shown_task_list() const { return m_task_list.lock(); }
@@ -219,6 +239,7 @@ public:
     const std::shared_ptr<fw::Image>& title_image() const { return m_title_image; }
     // Contents of elements that found no room, kept for the next try.
     const std::map<int, TaskElementImages>& pending_contents() const { return m_pending; }
+    const TaskElementHintImage& hint_image() const { return m_hint_image; }
 
 private:
     void read_skin();
@@ -238,6 +259,7 @@ private:
     bool m_adopted = false;
     std::shared_ptr<fw::Image> m_title_image;
     std::vector<CellPtr> m_elements;
+    TaskElementHintImage m_hint_image;
     TaskListLayouts m_layouts;
     std::map<int, TaskElementImages> m_pending;
     float m_appear_alpha_speed = 255.0f;

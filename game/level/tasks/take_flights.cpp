@@ -5,6 +5,7 @@
 #include "engine/sound.h"
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
+#include "game/gui/images_cache.h"
 #include "game/level/hud/task_list_panel.h"
 #include "game/lib/value_parse.h"
 #include "game/logic/objects/game_action.h"
@@ -92,6 +93,16 @@ void ObjMovingSpot::draw(fw::Graphics& g) const
     g.SetColorizeImages(true);
     g.DrawImageTransformed(m_image.get(), fw::Rect(0, 0, m_image->GetWidth(), m_image->GetHeight()), m_scale, m_scale,
                            m_rotation, m_position.x, m_position.y);
+}
+
+void preload_task_take_sound()
+{
+    const engine::Skin* common = engine::common_skin();
+    const std::string sound = common ? common->string(TaskElementInterface_TakeObjRenderer::skin_node,
+                                                      "sound_moving_start_file_path", "")
+                                     : std::string();
+    if (!sound.empty())
+        lib::load_sound(sound, false, lib::no_check);
 }
 
 bool take_obj_to_task_enabled()

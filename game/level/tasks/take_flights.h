@@ -63,6 +63,9 @@ private:
 // "menu/TaskElementInterface_TakeObjRenderer"; off when missing).
 bool take_obj_to_task_enabled();
 
+// The start sound of the flights, loaded (not played) while the level loads.
+void preload_task_take_sound();
+
 // The flight of a taken object to its cell in the task-list panel.
 class TaskElementInterface_TakeObjRenderer : public BasicGameRenderer {
 public:

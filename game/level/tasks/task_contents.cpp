@@ -36,8 +36,6 @@ std::wstring skin_text(const std::string& key)
     return skin ? skin->text(key) : std::wstring();
 }
 
-std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
 const char* const tasks_list_texts = "menu/game/interface/tasks_list";
 
 std::wstring group_title(const logic::TaskElementObjsByKeys& element)

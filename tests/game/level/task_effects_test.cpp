@@ -1,6 +1,7 @@
 // How a task-list picture comes and goes (fades, the pen crossing lines, the brush) and
 // how object pictures are fitted and mirrored.
 #include "game/level/tasks/element_effects.h"
+#include "game/level/tasks/take_flights.h"
 #include "game/level/tasks/task_contents.h"
 
 #include "engine/gui_app_fixture.h"
@@ -153,7 +154,8 @@ TEST(TaskElementContents, a_canvas_centres_a_small_picture_and_squeezes_a_large_
     EXPECT_EQ(255u, memory->GetPixel(5, 10) >> 24);
     EXPECT_EQ(255u, memory->GetPixel(14, 19) >> 24);
     EXPECT_EQ(0u, memory->GetPixel(15, 20) >> 24);
-    const auto squeezed = gui::fit_into_canvas(solid_image(40, 10, 0xFFFFFFFFu), 20, 20)->as_memory_image();
+    const auto squeezed_image = gui::fit_into_canvas(solid_image(40, 10, 0xFFFFFFFFu), 20, 20);
+    auto* squeezed = squeezed_image->as_memory_image();
     EXPECT_EQ(255u, squeezed->GetPixel(0, 5) >> 24) << "squeezed to the canvas' width";
     EXPECT_EQ(255u, squeezed->GetPixel(19, 14) >> 24);
     EXPECT_EQ(0u, squeezed->GetPixel(10, 4) >> 24);
@@ -174,6 +176,36 @@ TEST(TaskElementContents, mirroring_makes_a_copy_and_leaves_the_shared_picture_a
         EXPECT_EQ(0xFFFF0000u, copy->GetPixel(row.red_x, row.red_y)) << row.x << row.y;
         EXPECT_EQ(0xFFFF0000u, shared->GetPixel(0, 0)) << "the original is untouched";
     }
+}
+
+TEST(TaskElementFlight, long_flights_turn_whole_times_and_every_flight_shrinks_to_its_fit)
+{
+    // Without a common skin: speed_max_abs 100, rotation_speed 10, fit 20 by 20.
+    struct Row {
+        float distance;
+        int turns;
+    };
+    // D / 100 * 10 / 2pi whole turns: none below about 62.8, one from there, ten at 628.4.
+    for (const Row& row : {Row{50.0f, 0}, Row{70.0f, 1}, Row{130.0f, 2}, Row{630.0f, 10}}) {
+        gui::ObjMovingSpot spot;
+        spot.init(solid_image(40, 80, 0xFFFFFFFFu), {0.0f, 0.0f}, {row.distance, 0.0f}, "menu/none");
+        EXPECT_NEAR(6.2831853f * float(row.turns), spot.total_turn(), 1e-3f) << row.distance;
+        for (int i = 0; i < 1000 && !spot.arrived(); ++i)
+            spot.update({row.distance, 0.0f}, 0.001f);
+        ASSERT_TRUE(spot.arrived());
+        EXPECT_FLOAT_EQ(row.distance, spot.position().x) << "it lands on its target";
+        EXPECT_FLOAT_EQ(0.25f, spot.scale()) << "80 high into 20: a quarter";
+        EXPECT_FALSE(spot.finished()) << "then it fades";
+        spot.update({row.distance, 0.0f}, 1.1f);
+        EXPECT_TRUE(spot.finished());
+    }
+    gui::ObjMovingSpot moving;
+    moving.init(solid_image(10, 10, 0xFFFFFFFFu), {0.0f, 0.0f}, {100.0f, 0.0f}, "menu/none");
+    moving.update({100.0f, 40.0f}, 0.005f);
+    const float k = moving.progress();
+    ASSERT_GT(k, 0.0f);
+    ASSERT_LT(k, 1.0f);
+    EXPECT_FLOAT_EQ(k * 40.0f, moving.position().y) << "a target that moves is followed";
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // its removal, the questions it answers meanwhile, and the panel over a new task list.
 #include "task_panel_fixture.h"
 
+#include "game/gui/tooltips.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/level/tasks/task_contents.h"
+#include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_analysis.h"
 #include "game/scene/effects/gui_payloads.h"
@@ -449,6 +451,79 @@ TEST_F(TaskPanel, a_click_on_a_cell_announces_it_and_spends_a_tip_only_where_the
     clicked = -1;
     panel().on_select_press({150, 95});
     EXPECT_EQ(-1, clicked) << "below the cell";
+}
+
+TEST_F(TaskPanel, the_hint_picture_follows_the_cursor_over_cells_that_are_not_done)
+{
+    make_hud();
+    korvo::test::SkinFileScope common(korvo::test::SkinFileScope::common,
+                                      "<menu><game><interface><tasks_list><element_hint_image position=\"400;50\" "
+                                      "dimensions=\"100;80\"/></tasks_list></interface></game></menu>");
+    // The hint picture reads its box when the panel is made.
+    korvo::engine::PropertyManagerSelecter::instance()->register_property_manager(korvo::engine::lang_property_manager_id, "");
+    hud = std::make_unique<gui::Interface>(host, &sender);
+    const gui::TaskElementHintImage& hint = panel().hint_image();
+    EXPECT_EQ((gui::HudRect{400, 50, 500, 130}), hint.box());
+    auto list = install(groups_list(2));
+    run(1.1f);
+    host.cursor = {150, 110};
+    hud->update_panels(0.01f);
+    EXPECT_EQ(1, hint.element_index()) << "the second cell is under the cursor";
+    sender.send_packet(logic::GameAction(logic::game_action_task_element_content_changed,
+                                         std::make_shared<logic::GameActionData_Value<int>>(1)));
+    EXPECT_EQ(-1, hint.element_index()) << "a cell that starts to disappear takes its hint away";
+    host.cursor = {150, 60};
+    hud->update_panels(0.01f);
+    EXPECT_EQ(0, hint.element_index());
+    host.cursor = {10, 10};
+    hud->update_panels(0.01f);
+    EXPECT_EQ(-1, hint.element_index()) << "off the cells";
+}
+
+TEST_F(TaskPanel, only_a_compound_objects_cell_carries_a_tooltip_over_itself)
+{
+    make_hud(korvo::test::one_column_layout,
+             "<menu><game><interface><tasks_list><TaskElementCompoundComplete><vase>Vase %parts_installed% of "
+             "%parts_total%</vase></TaskElementCompoundComplete><Element><compound_complete><tooltip>Put the "
+             "parts in</tooltip></compound_complete></Element></tasks_list></interface></game></menu>");
+    auto list = std::make_shared<logic::TaskListTitles>();
+    auto compound = std::make_shared<logic::TaskElementCompoundComplete>();
+    compound->presentation_data_id = korvo::StrDup("vase");
+    list->add_element(compound);
+    list->add_element(logic::make_title_task_element("t/cup"));
+    install(list);
+    run(1.1f);
+    ASSERT_EQ(2, panel().element_count());
+    const auto compound_cell = panel().find_element(0), title_cell = panel().find_element(1);
+    ASSERT_TRUE(compound_cell->tooltip());
+    EXPECT_EQ(nullptr, title_cell->tooltip());
+    EXPECT_EQ(compound_cell->size(), compound_cell->tooltip()->dimensions());
+    EXPECT_EQ((Point2<int>{100, 50}), compound_cell->tooltip()->position()) << "it stands over its cell";
+    EXPECT_EQ(L"Vase 0 of 0", compound_cell->text()) << "no compound object in the level: nothing counted";
+}
+
+TEST_F(TaskPanel, a_taken_picture_finds_the_cell_that_shows_it)
+{
+    make_hud();
+    auto list = std::make_shared<logic::TasksListImages>();
+    for (const char* id : {"cup0", "key0"})
+        list->add_image(logic::ObjDrawingImageParams(id, 0.0f, false, false));
+    install(list);
+    hud->update_panels(0.01f);
+    ASSERT_EQ(2, panel().element_count());
+    EXPECT_EQ(panel().find_element(1), panel().cell_for_taken_presentation("key0"));
+    EXPECT_EQ(nullptr, panel().cell_for_taken_presentation("lamp0"));
+    panel().find_element(1)->set_content(nullptr);
+    EXPECT_EQ(nullptr, panel().cell_for_taken_presentation("key0")) << "a cell already going takes no flight";
+}
+
+TEST_F(TaskPanel, a_taken_object_of_a_counted_list_flies_to_its_counter)
+{
+    make_hud();
+    install(std::make_shared<logic::TasksListDifferences>(3));
+    hud->update_panels(0.01f);
+    logic::StaticObj obj;
+    EXPECT_EQ(panel().find_element(0), panel().cell_for_taken_obj(obj));
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// A part the player installs into a compound object flies there from where it stood; the
+// compound object can be neither taken nor changed, and the level does not end, until the
+// part has arrived (and, when the part is to appear in the object, its picture has faded).
+#include "game/level/tasks/take_flights.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/scene/renderers.h"
+
+#include <memory>
+
+namespace korvo::game::logic {
+class GameActionData_SetCompoundPart;
+class MaterialObj;
+class ObjActionDataCompoundSetPart;
+} // namespace korvo::game::logic
+
+namespace korvo::game::gui {
+
+class SetCompoundPartRenderer : public BasicGameRenderer {
+public:
+    static constexpr const char* skin_node = "menu/SetCompoundPartRenderer";
+    static constexpr std::int32_t flight_level = 505000000;
+    // Over the compound object's items when it shows them.
+    static constexpr std::int32_t flight_level_over_items = 546250000;
+
+    SetCompoundPartRenderer(GameInterface& desktop, const logic::GameActionData_SetCompoundPart& action);
+    ~SetCompoundPartRenderer() override;
+
+    bool expired() const override;
+    void draw(fw::Graphics& g) override { m_spot.draw(g); }
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float dt) override;
+    bool visible_while_paused() const override { return true; }
+
+    const ObjMovingSpot& spot() const { return m_spot; }
+    bool arrived() const { return m_arrived; }
+
+private:
+    math::Point2<float> target() const;
+
+    logic::GamePacketClient m_packets;
+    std::shared_ptr<const logic::ObjActionDataCompoundSetPart> m_data;
+    std::weak_ptr<logic::MaterialObj> m_compound;
+    std::weak_ptr<BasicGameRenderer> m_compound_renderer;
+    ObjMovingSpot m_spot;
+    bool m_arrived = false;
+};
+
+} // namespace korvo::game::gui
