@@ -4,6 +4,13 @@
 
 namespace korvo::game::gui {
 
+engine::EventResult InputListener::on_pre_event(const engine::events::Event& event)
+{
+    return engine::EventResult(dynamic_cast<const engine::KeyPressEvent*>(&event) ||
+                               dynamic_cast<const engine::SelectPressEvent*>(&event) ||
+                               dynamic_cast<const engine::SelectReleaseEvent*>(&event));
+}
+
 // The events go on to the controls around: the owner only listens.
 engine::EventResult InputListener::on_event(const engine::events::Event& event)
 {

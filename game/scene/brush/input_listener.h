@@ -13,6 +13,8 @@ public:
     std::function<void()> on_select_press;
     std::function<void()> on_select_release;
 
+    // The screen system hands an event only to the controls that ask for it first.
+    engine::EventResult on_pre_event(const engine::events::Event& event) override;
     engine::EventResult on_event(const engine::events::Event& event) override;
 };
 
