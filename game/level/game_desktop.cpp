@@ -19,6 +19,8 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/level/hud/hud_panels.h"
+#include "game/level/editor_interface.h"
+#include "game/level/level_tutor.h"
 #include "game/scene/lighting/lighting.h"
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/stars/star_effects.h"
@@ -139,7 +141,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     if (m_session)
         m_objs_data_reader->assign(m_session->objs_data_reader());
     make_hud();
-    make_lighting();
+    make_looks_members();
     if (parent)
         m_pan_zoom = std::make_unique<PanZoomControl>(this);
 }
@@ -554,7 +556,7 @@ void GameDesktop::on_bad_click(const GameAction& action)
     if (!soft_check(data != nullptr, "data"))
         return;
     // No lesson of the tutor forbids the foul.
-    data->foul_allowed = true;
+    data->foul_allowed = m_tutor->foul_allowed(tutoring_enabled());
     data->reset_on_foul = !m_session || m_session->fouls().type != core::FoulsSettings::ghosts;
 }
 

@@ -39,6 +39,8 @@ class GameDesktop;
 class Interface;
 class HudHost;
 class Lighting;
+class Tutor;
+class EditorInterface;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -208,6 +210,9 @@ public:
     // once and gives the prepared drawers to their renderers before the first frame.
     void install_precomputed_drawers();
     const presentation_drawer::PrecomputeTable& precompute_table() const { return m_precompute; }
+    Tutor& tutor() const { return *m_tutor; }
+    // The marking editor; none unless "debug/@cheating" is on.
+    EditorInterface* editor_interface() const { return m_editor.get(); }
 
     // The level end ran for this mission state (0 none).
     int level_end_state() const { return m_level_end_state; }
@@ -241,7 +246,7 @@ private:
     std::string player_path() const;
     bool level_id_is_safe() const;
     // looks: lighting and the renderers of persons
-    void make_lighting();
+    void make_looks_members();
     void add_light_source_of(const logic::MaterialObj& obj);
     void on_light_source_switched(const logic::GameAction& action);
     void on_obj_state_set_light(const logic::GameAction& action);
@@ -286,6 +291,8 @@ private:
     // looks
     std::unique_ptr<Lighting> m_lighting;
     presentation_drawer::PrecomputeTable m_precompute;
+    std::unique_ptr<Tutor> m_tutor;
+    std::unique_ptr<EditorInterface> m_editor;
 };
 
 } // namespace korvo::game::gui

@@ -4,6 +4,7 @@
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
+#include "data_access/config.h"
 #include "framework/graphics.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/data/presentation_data.h"
@@ -322,6 +323,40 @@ TEST_F(LevelPrecompute, ObjectsThatLookAlikeShareOnePreparedImage)
     ASSERT_NE(image_cache_of(*first), nullptr);
     EXPECT_EQ(image_cache_of(*first), image_cache_of(*second));
     EXPECT_NE(image_cache_of(*first), image_cache_of(*mirrored));
+}
+
+} // namespace
+
+namespace {
+
+// The application configuration's text for the test's scope; the previous one after.
+class ConfigText {
+public:
+    explicit ConfigText(const std::string& xml) : m_saved(korvo::engine::app_config().to_text())
+    {
+        korvo::engine::app_config().load_from_text(xml);
+        korvo::engine::app_config().sync_values();
+    }
+    ~ConfigText()
+    {
+        korvo::engine::app_config().load_from_text(m_saved);
+        korvo::engine::app_config().sync_values();
+    }
+    ConfigText(const ConfigText&) = delete;
+    ConfigText& operator=(const ConfigText&) = delete;
+
+private:
+    std::string m_saved;
+};
+
+TEST_F(LevelDesktop, TheMarkingEditorExistsOnlyForADeveloper)
+{
+    for (bool cheating : {false, true}) {
+        SCOPED_TRACE(cheating ? "cheating" : "playing");
+        ConfigText config(std::string("<root><debug cheating=\"") + (cheating ? "1" : "0") + "\"/></root>");
+        open();
+        EXPECT_EQ(desktop->editor_interface() != nullptr, cheating);
+    }
 }
 
 } // namespace
