@@ -21,6 +21,7 @@
 #include "game/scene/scene_fixture.h"
 #include "game/scene/scene_test_support.h"
 #include "imaging/images/memory_image.h"
+#include "support/tga_image.h"
 
 #include <fstream>
 #include <optional>
@@ -191,7 +192,7 @@ class LevelPersons : public LevelDesktop {
 protected:
     LevelPersons()
     {
-        manifest.add_image("persons/granny", std::make_shared<fw::MemoryImage>(120, 300));
+        dir.write_file("program/persons/granny.tga", solid_tga(120, 300, 0xFF2040C0u));
         make_skin("<menu><game><persons><tooltip/></persons></game></menu>",
                   "<persons><granny>Find my glasses</granny></persons>");
         logic::set_person_skin(skin);
@@ -237,6 +238,15 @@ TEST_F(LevelPersons, AStandingPersonHoldsTheLevelUntilItsTooltipIsAnswered)
     ASSERT_TRUE(renderer->tooltip());
     EXPECT_TRUE(desktop->game_paused()) << "the level waits for the answer";
     EXPECT_EQ(renderer->tooltip()->text_control().text(), L"Find my glasses");
+    fw::MemoryImage scene(1024, 768);
+    scene.Fill(0xFFFFFFFFu);
+    {
+        fw::Graphics g(&scene);
+        renderer->draw(g);
+    }
+    const int alpha = gui::PersonRenderer::dark_alpha();
+    EXPECT_NEAR(int((scene.GetPixel(800, 100) >> 16) & 0xFF), 255 - alpha, 2)
+        << "the playfield darkens behind a standing person";
 
     renderer->on_tooltip_answered();
     EXPECT_FALSE(desktop->game_paused());
