@@ -555,7 +555,7 @@ void GameDesktop::on_bad_click(const GameAction& action)
     auto* data = action.data<logic::GameActionData_BadClick>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    // No lesson of the tutor forbids the foul.
+    // The tutor's bad-click lessons decide; without one the foul counts.
     data->foul_allowed = m_tutor->foul_allowed(tutoring_enabled());
     data->reset_on_foul = !m_session || m_session->fouls().type != core::FoulsSettings::ghosts;
 }
