@@ -19,6 +19,8 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/level/hud/task_list_panel.h"
+#include "game/level/editor_interface.h"
+#include "game/level/level_tutor.h"
 #include "game/scene/lighting/lighting.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/scene/tooltip_renderer.h"
@@ -136,7 +138,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     if (m_session)
         m_objs_data_reader->assign(m_session->objs_data_reader());
     make_hud();
-    make_lighting();
+    make_looks_members();
     if (parent)
         m_pan_zoom = std::make_unique<PanZoomControl>(this);
     make_view_parts();
@@ -574,8 +576,8 @@ void GameDesktop::on_bad_click(const GameAction& action)
     auto* data = action.data<logic::GameActionData_BadClick>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    // No lesson of the tutor forbids the foul.
-    data->foul_allowed = true;
+    // The tutor's bad-click lessons decide; without one the foul counts.
+    data->foul_allowed = m_tutor->foul_allowed(tutoring_enabled());
     data->reset_on_foul = !m_session || m_session->fouls().type != core::FoulsSettings::ghosts;
 }
 

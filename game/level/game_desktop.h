@@ -54,6 +54,8 @@ class ChangeLocationManager;
 class Lighting;
 class ObjRenderer;
 class TipLoupeHost;
+class Tutor;
+class EditorInterface;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -227,6 +229,9 @@ public:
     // once and gives the prepared drawers to their renderers before the first frame.
     void install_precomputed_drawers();
     const presentation_drawer::PrecomputeTable& precompute_table() const { return m_precompute; }
+    Tutor& tutor() const { return *m_tutor; }
+    // The marking editor; none unless "debug/@cheating" is on.
+    EditorInterface* editor_interface() const { return m_editor.get(); }
 
     // The level end ran for this mission state (0 none).
     int level_end_state() const { return m_level_end_state; }
@@ -375,7 +380,7 @@ private:
     void on_bonus_task_success(const logic::GameAction& action);
     void on_bonus_task_fail();
     // looks: lighting and the renderers of persons
-    void make_lighting();
+    void make_looks_members();
     void add_light_source_of(const logic::MaterialObj& obj);
     void on_light_source_switched(const logic::GameAction& action);
     void on_obj_state_set_light(const logic::GameAction& action);
@@ -430,6 +435,8 @@ private:
     // looks
     std::unique_ptr<Lighting> m_lighting;
     presentation_drawer::PrecomputeTable m_precompute;
+    std::unique_ptr<Tutor> m_tutor;
+    std::unique_ptr<EditorInterface> m_editor;
     // tips: what the loupes ask of the desktop; last, so that it goes first
     std::shared_ptr<TipLoupeHost> m_tip_loupe_host;
 };

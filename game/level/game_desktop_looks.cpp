@@ -3,7 +3,10 @@
 // persons.
 #include "game/level/game_desktop.h"
 
+#include "data_access/config.h"
 #include "framework/graphics.h"
+#include "game/level/editor_interface.h"
+#include "game/level/level_tutor.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
@@ -22,6 +25,9 @@
 namespace korvo::game::gui {
 
 namespace {
+
+// The marking editor is a developer's tool.
+engine::ConfigValueReadOnly<bool> cfg_cheating_editor("debug/@cheating", false);
 
 // The light-source record of the object's current presentation, or null.
 std::shared_ptr<logic::LightSourcePresentationData>
@@ -77,8 +83,13 @@ static LightOfObj light_of(logic::MaterialObj& obj, const logic::ObjsDataManager
     return light;
 }
 
-void GameDesktop::make_lighting()
+// The members the desktop builds after its HUD: the marking editor (a developer's tool),
+// the lighting on the desktop, the tutor.
+void GameDesktop::make_looks_members()
 {
+    if (cfg_cheating_editor.get())
+        m_editor = std::make_unique<EditorInterface>();
+    m_tutor = std::make_unique<Tutor>();
     Lighting::Scene scene;
     scene.dimensions = {dimensions().x, dimensions().y};
     scene.cursor = [this] { return math::Point2I{m_cursor.x, m_cursor.y}; };

@@ -55,10 +55,11 @@ PersonRenderer::~PersonRenderer()
 
 const logic::Person& PersonRenderer::person() const
 {
-    static const logic::Person gone;
+    // Kept for the rest of the program, never destroyed (as the objects' pools it uses).
+    static const logic::Person* const gone = new logic::Person;
     const std::shared_ptr<logic::Person> shown = m_person.lock();
     if (!soft_check(bool(shown), "!m_person.expired()"))
-        return gone;
+        return *gone;
     // The level owns the person; it outlives this call.
     return *shown;
 }
@@ -105,6 +106,10 @@ void PersonRenderer::show_tooltip(const logic::Person& shown)
     if (const engine::Skin* skin = engine::skin())
         m_tooltip->set_text(skin->text(key));
     const math::Dimensions2<int> window = window_size(*m_control);
+    // A person's long speech is laid out wider (two thirds of the window) rather than
+    // taller before it is placed.
+    if (2 * m_tooltip->dimensions().y > window.y)
+        m_tooltip->set_text_width(2 * window.x / 3);
     const int x = static_cast<int>(shown.position().x) + shown.params().tooltip_position.x;
     const int y = static_cast<int>(shown.position().y) + shown.params().tooltip_position.y;
     place_in_box(*m_tooltip, x, y, tooltip_offset, math::RectI{0, 0, window.x, window.y});

@@ -25,9 +25,10 @@ logic::Game& game_of(GameInterface& desktop)
 {
     // A desktop without a level answers with a game that has nothing, so every place
     // renderer of it stays expired.
-    static logic::Game none;
+    // Never destroyed: a game's end at the program's exit would outlive the pools it uses.
+    static logic::Game* const none = new logic::Game;
     logic::Game* game = desktop.game();
-    return soft_check(game != nullptr, "game") ? *game : none;
+    return soft_check(game != nullptr, "game") ? *game : *none;
 }
 
 // One record for every place: no place has installed parts of a compound kind.

@@ -4,6 +4,7 @@
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
+#include "data_access/config.h"
 #include "framework/graphics.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/data/presentation_data.h"
@@ -20,6 +21,7 @@
 #include "game/scene/scene_fixture.h"
 #include "game/scene/scene_test_support.h"
 #include "imaging/images/memory_image.h"
+#include "support/tga_image.h"
 
 #include <fstream>
 #include <optional>
@@ -190,7 +192,7 @@ class LevelPersons : public LevelDesktop {
 protected:
     LevelPersons()
     {
-        manifest.add_image("persons/granny", std::make_shared<fw::MemoryImage>(120, 300));
+        dir.write_file("program/persons/granny.tga", solid_tga(120, 300, 0xFF2040C0u));
         make_skin("<menu><game><persons><tooltip/></persons></game></menu>",
                   "<persons><granny>Find my glasses</granny></persons>");
         logic::set_person_skin(skin);
@@ -236,6 +238,15 @@ TEST_F(LevelPersons, AStandingPersonHoldsTheLevelUntilItsTooltipIsAnswered)
     ASSERT_TRUE(renderer->tooltip());
     EXPECT_TRUE(desktop->game_paused()) << "the level waits for the answer";
     EXPECT_EQ(renderer->tooltip()->text_control().text(), L"Find my glasses");
+    fw::MemoryImage scene(1024, 768);
+    scene.Fill(0xFFFFFFFFu);
+    {
+        fw::Graphics g(&scene);
+        renderer->draw(g);
+    }
+    const int alpha = gui::PersonRenderer::dark_alpha();
+    EXPECT_NEAR(int((scene.GetPixel(800, 100) >> 16) & 0xFF), 255 - alpha, 2)
+        << "the playfield darkens behind a standing person";
 
     renderer->on_tooltip_answered();
     EXPECT_FALSE(desktop->game_paused());
@@ -322,6 +333,40 @@ TEST_F(LevelPrecompute, ObjectsThatLookAlikeShareOnePreparedImage)
     ASSERT_NE(image_cache_of(*first), nullptr);
     EXPECT_EQ(image_cache_of(*first), image_cache_of(*second));
     EXPECT_NE(image_cache_of(*first), image_cache_of(*mirrored));
+}
+
+} // namespace
+
+namespace {
+
+// The application configuration's text for the test's scope; the previous one after.
+class ConfigText {
+public:
+    explicit ConfigText(const std::string& xml) : m_saved(korvo::engine::app_config().to_text())
+    {
+        korvo::engine::app_config().load_from_text(xml);
+        korvo::engine::app_config().sync_values();
+    }
+    ~ConfigText()
+    {
+        korvo::engine::app_config().load_from_text(m_saved);
+        korvo::engine::app_config().sync_values();
+    }
+    ConfigText(const ConfigText&) = delete;
+    ConfigText& operator=(const ConfigText&) = delete;
+
+private:
+    std::string m_saved;
+};
+
+TEST_F(LevelDesktop, TheMarkingEditorExistsOnlyForADeveloper)
+{
+    for (bool cheating : {false, true}) {
+        SCOPED_TRACE(cheating ? "cheating" : "playing");
+        ConfigText config(std::string("<root><debug cheating=\"") + (cheating ? "1" : "0") + "\"/></root>");
+        open();
+        EXPECT_EQ(desktop->editor_interface() != nullptr, cheating);
+    }
 }
 
 } // namespace

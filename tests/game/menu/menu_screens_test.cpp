@@ -5,9 +5,11 @@
 
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
+#include "game/scene/brush/brush_effect_editor.h"
 #include "game/shell/game_app_fixture.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,36 @@ TEST_F(MenuFixture, TheDebugStartOpensTheCampaignOncePerProcess)
     for (int i = 0; i < 4; ++i)
         app->step();
     EXPECT_EQ(app->game_screen_system()->stack().size(), depth) << "not started a second time";
+}
+
+TEST_F(MenuFixture, KeyBOpensTheBrushTuningScreenOnlyUnderItsDebugSwitch)
+{
+    struct Case {
+        const char* config;
+        bool opens;
+    };
+    const Case cases[] = {
+        {R"(<root><data path="data/" music_playlist="data/playlist.txt"/></root>)", false},
+        {R"(<root><data path="data/" music_playlist="data/playlist.txt"/><debug brush_effect_editing="true"/></root>)",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opens ? "switched on" : "switched off");
+        write("config/config.cfg.xml", c.config);
+        auto app = start_past_logo();
+        if (auto* ask = top_as<menu::NewPlayerScreen>(*app)) {
+            ask->set_name(L"Di");
+            ASSERT_TRUE(ask->accept());
+            app->step();
+        }
+        ASSERT_NE(nullptr, top_as<menu::MainMenuScreen>(*app));
+        app->window()->post_message(korvo::test::key_message(platform::os::MessageType::key_down, 'B'));
+        app->window()->post_message(korvo::test::key_message(platform::os::MessageType::key_up, 'B'));
+        app->step();
+        app->step();
+        EXPECT_EQ(top_as<gui::BrushEffectEditor>(*app) != nullptr, c.opens);
+        EXPECT_EQ(top_as<menu::MainMenuScreen>(*app) != nullptr, !c.opens);
+    }
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "game/logic/data/presentation_data.h"
 #include "engine/a3d/animation_render.h"
 #include "engine/a3d/scene.h"
+#include "base/log_capture.h"
+#include "game/scene/obj_renderer.h"
+#include "scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,49 @@ TEST(PresentationA3D, WithoutTheNamedObjectATorchDependentAnimationStaysInvisibl
     data->color_dependence.reset();
     drawer.on_update(level, 0.1f, nullptr);
     EXPECT_EQ(drawer.color().ToInt(), fw::Color(255, 255, 255, 255).ToInt()) << "no dependence: white";
+}
+
+// A level with a chest drawn at (50, 60), 8 x 8, and a torch the test places.
+struct TorchOverChest : korvo::test::SceneDesktop {
+    gui::ObjDrawer* obj_drawer(korvo::StrDup name) const override
+    {
+        return name.str() == "chest" && chest ? &chest->drawer() : nullptr;
+    }
+    LightSourceImage light_source_image() const override { return torch; }
+    std::shared_ptr<gui::ObjRenderer> chest;
+    LightSourceImage torch;
+};
+
+TEST(PresentationA3D, ATorchDependentAnimationFollowsTheTorchOverItsObject)
+{
+    korvo::test::ObjectImages images;
+    korvo::test::VisibleThreshold threshold{128u};
+    images.images["chest.png"] = korvo::test::image_of(8, 8, [](int, int) { return 0xFF806040u; });
+    TorchOverChest level;
+    level.add_presentation("chest", "chest.png");
+    auto chest = level.add_static("chest", "chest", {50, 60});
+    chest->edit_position().image_box = korvo::test::box_for(8, 8, 0, 0);
+    level.chest = std::make_shared<gui::ObjRenderer>(level, chest);
+    level.chest->update(0.f);
+
+    ServedAnimation served(true);
+    auto data = std::make_shared<korvo::game::logic::PresentationData>();
+    data->color_dependence = std::make_shared<korvo::game::logic::presentation_data::ColorDependence>();
+    data->color_dependence->obj_data_id = korvo::StrDup("chest");
+    gui::PresentationDrawerA3D drawer;
+    drawer.presentation_data = data;
+
+    level.torch.image = std::make_shared<fw::MemoryImage>(8, 8);
+    level.torch.size = {8, 8};
+    level.torch.position = {54, 60}; // over the chest's right half
+    drawer.on_update(level, 0.1f, nullptr);
+    EXPECT_EQ(drawer.color().ToInt(), fw::Color(255, 255, 255, 127).ToInt());
+
+    level.torch.image.reset();
+    korvo::test::LogCapture log;
+    drawer.on_update(level, 0.1f, nullptr);
+    EXPECT_EQ(drawer.color().ToInt(), fw::Color(0, 0, 0, 0).ToInt()) << "no torch: nothing shows";
+    EXPECT_NE(log.text().find("torch.image"), std::string::npos);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "game/scene/game_interface.h"
 #include "game/logic/data/presentation_data.h"
 #include "imaging/images/memory_image.h"
+#include "game/logic/objects/material_obj.h"
+#include "scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,30 @@ TEST(PresentationCyclic, AnImageSmallerThanItsWindowOrAStoppedClockIsHandled)
     frozen.set_image(columns(250, 10));
     frozen.on_update(level, 1, nullptr);
     EXPECT_EQ(frozen.phase(), 0);
+}
+
+TEST(PresentationCyclic, TheBoxsAdjustmentsGoIntoACopyOfTheSharedImage)
+{
+    korvo::test::ObjectImages images;
+    const auto shared = columns(250, 10);
+    images.images["river.png"] = shared;
+    gui::PresentationDrawerCyclic drawer;
+    auto data = band(200, 10, 4);
+    data->set_id(logic::Name("river"), "river.png");
+    drawer.presentation_data = data;
+    gui::GameInterfaceDummy level;
+    struct Case {
+        const char* what;
+        bool mirrored;
+        int alpha_at_left; // of the window's first column, before any scrolling
+    };
+    for (const Case c : {Case{"as the file has it", false, 0}, Case{"mirrored", true, 249}}) {
+        logic::ObjBox box;
+        box.mirror_x = c.mirrored;
+        drawer.update(level, 0.f, box, logic::PresentationStats{}, nullptr);
+        EXPECT_EQ(drawer.pixel_alpha({0.5f, 5}), c.alpha_at_left) << c.what;
+    }
+    EXPECT_EQ(shared->GetPixel(0, 5) >> 24, 0u) << "the cache's image is left as it was";
 }
 
 } // namespace
