@@ -286,8 +286,9 @@ TEST_F(LevelEffects, AGhostFoulTakesAFoulAndHoldsClicksOnObjectsWhileItLives)
     ASSERT_GT(fouls, 0);
     EXPECT_TRUE(click_reaches_level(300, 300));
 
+    LogCapture log;
     desktop->send_simple_packet(logic::game_action_foul);
-    ASSERT_EQ(desktop->living_ghosts().size(), 1u);
+    ASSERT_EQ(desktop->living_ghosts().size(), 1u) << log.text();
     EXPECT_EQ(progress().num_fouls(logic::CampaignProgressData::location_level), fouls - 1);
     EXPECT_TRUE(desktop->ghost_foul_alive());
     EXPECT_FALSE(click_reaches_level(300, 300)) << "the ghost holds the click back";
@@ -330,6 +331,37 @@ TEST_F(LevelEffects, ABlotFoulCoversTheSceneWhereTheHudLeavesRoom)
     ASSERT_NE(desktop->foul_blot().blot_image(), nullptr);
     EXPECT_EQ(desktop->foul_blot().blot_image()->GetWidth(), desktop->free_rect().width());
     EXPECT_EQ(sounds.back(), "data/sound/game/foul");
+}
+
+TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
+{
+    images.images["blot_0"] = image_of(40, 40, [](int x, int y) { return (x + y) % 3 ? 0xFF202020u : 0u; });
+    open();
+    session->fouls().type = core::FoulsSettings::blot;
+    desktop->send_simple_packet(logic::game_action_foul);
+    desktop->send_simple_packet(logic::game_action_foul);
+    const auto blot = desktop->foul_blot().blot_image();
+    ASSERT_NE(blot, nullptr);
+    const int visible = desktop->foul_blot().visible();
+    ASSERT_GT(visible, 0);
+    const std::vector<std::uint32_t> pixels(blot->GetBits(), blot->GetBits() + blot->PixelCount());
+    ASSERT_TRUE(desktop->save_level_state());
+    EXPECT_TRUE(fs::exists(gui::FoulBlot::blot_file(saved_game_path())));
+
+    desktop->set_level(level_data()); // the saved game is read back and set aside
+    const auto restored = desktop->foul_blot().blot_image();
+    ASSERT_NE(restored, nullptr) << "the blot came back with the level";
+    EXPECT_EQ(desktop->foul_blot().count(), 2);
+    EXPECT_EQ(desktop->foul_blot().visible(), visible);
+    ASSERT_EQ(restored->PixelCount(), pixels.size());
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), restored->GetBits())) << "the same pixels";
+    play(0.01f);
+    EXPECT_TRUE(desktop->clicks_on_objs_blocked()) << "the restored blot holds clicks until rubbed away";
+
+    desktop->set_level(level_data()); // no saved game now: the level begins anew
+    EXPECT_EQ(desktop->foul_blot().count(), 0);
+    EXPECT_EQ(desktop->foul_blot().blot_image(), nullptr);
+    EXPECT_FALSE(desktop->clicks_on_objs_blocked());
 }
 
 TEST_F(LevelEffects, TheCursorTakeAwayHoldsClicksForItsTimeAndStopsWhenTheScreenGoesBack)
