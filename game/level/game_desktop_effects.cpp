@@ -11,6 +11,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/gui/cursor_manager.h"
 #include "game/level/hud/interface.h"
+#include "game/level/view/mirror_cursor.h"
 #include "game/lib/point_path_mover.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
@@ -157,6 +158,8 @@ struct GameDesktop::SceneEffects {
     FoulBlot blot;
     FoulCursorTakeAway take_away;
     HudGhosts hud_ghosts;
+    // Draws list A (the fairy, the ghosts, the purse, texts, tooltips) above the HUD.
+    std::unique_ptr<UpperControl> upper;
 };
 
 GameDesktop::SceneEffects& GameDesktop::scene_effects()
@@ -179,6 +182,12 @@ void GameDesktop::set_up_scene_effects(bool restored)
     // A new level: the fouls' counts start again and no blot stays; a restored one keeps
     // what it read.
     SceneEffects& effects = scene_effects();
+    if (!effects.upper) {
+        // Above the HUD's buttons, made after them; the mouse passes through it.
+        effects.upper = std::make_unique<UpperControl>(this);
+        effects.upper->widget()->m_mouse_visible = false;
+        effects.upper->set_draw_function([this](fw::Graphics& g) { draw_front_list(g); });
+    }
     effects.take_away.stop();
     if (fouls_type() == core::FoulsSettings::cursor_take_away) {
         FoulCursorTakeAway::Params params;
