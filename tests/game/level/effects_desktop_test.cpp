@@ -105,12 +105,25 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 100.f + 0.5f); ++i)
             desktop->update();
     }
-    // Clicks the ghost until its life is gone, then lets it fade out.
+    // Clicks the ghost until its life is gone, at a point no other ghost covers (they
+    // wander, so a while later if they overlap), then lets it fade out.
     void kill(std::shared_ptr<gui::GhostRenderer> ghost)
     {
+        std::optional<korvo::math::Point2F> at;
+        for (int tries = 0; tries < 100 && !at; ++tries, play(0.1f))
+            for (int dy = -10; dy <= 10 && !at; dy += 2)
+                for (int dx = -10; dx <= 10 && !at; dx += 2) {
+                    const korvo::math::Point2F p{ghost->ghost().position().x + float(dx),
+                                                 ghost->ghost().position().y + float(dy)};
+                    bool covered = false;
+                    for (const auto& other : desktop->living_ghosts())
+                        covered = covered || (other != ghost && other->hit_test(p));
+                    if (ghost->hit_test(p) && !covered)
+                        at = p;
+                }
+        ASSERT_TRUE(at) << "a point of the ghost alone";
         for (int i = 0; i < 50 && ghost->life() > 0.f; ++i)
-            click_reaches_level(static_cast<int>(ghost->ghost().position().x),
-                                static_cast<int>(ghost->ghost().position().y));
+            click_reaches_level(static_cast<int>(at->x), static_cast<int>(at->y));
         ASSERT_EQ(ghost->life(), 0.f) << "the clicks hit it";
         ghost.reset();
         play(3.f);
@@ -300,7 +313,7 @@ TEST_F(LevelEffects, AGhostFoulTakesAFoulAndHoldsClicksOnObjectsWhileItLives)
     // The first ghost to go leaves the second holding the clicks; the last one gives
     // them back.
     kill(desktop->living_ghosts().front());
-    EXPECT_EQ(desktop->living_ghosts().size(), 1u);
+    ASSERT_EQ(desktop->living_ghosts().size(), 1u);
     EXPECT_FALSE(click_reaches_level(300, 300));
     kill(desktop->living_ghosts().front());
     EXPECT_TRUE(desktop->living_ghosts().empty());

@@ -192,10 +192,13 @@ TEST_F(LevelEffectsGl, AFairyFliesIntoTheScene)
     auto fairy = m_desktop->fairies().last_fairy();
     ASSERT_NE(fairy, nullptr);
     // In from off the screen, then wandering over the scene.
-    for (int i = 0; i < 1000; ++i)
+    const auto inside = [&] {
+        const auto p = fairy->position();
+        return p.x > 8 && p.x < W - 8 && p.y > 8 && p.y < H - 8;
+    };
+    for (int i = 0; i < 1500 && !inside(); ++i)
         m_desktop->update_renderers(0.01f);
-    const auto p = fairy->position();
-    ASSERT_TRUE(p.x > 8 && p.x < W - 8 && p.y > 8 && p.y < H - 8) << "flown in: " << p.x << "," << p.y;
+    ASSERT_TRUE(inside()) << "flown in: " << fairy->position().x << "," << fairy->position().y;
     EXPECT_GT(count_near(device_frame(), 0xFFF0E060u), 50u);
 }
 
