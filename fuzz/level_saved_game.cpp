@@ -1,11 +1,12 @@
 // The level screen's saved games: the level's reference (campaign action, folder, name)
-// in front of the logic's record. A record is read the way the desktop reads it (stream
-// errors as exceptions, a damaged record leaves the level to begin anew), and one that
-// reads saves the very same reference back.
+// in front of the logic's record and the blot foul's. A record is read the way the
+// desktop reads it (stream errors as exceptions, a damaged record leaves the level to
+// begin anew), and one that reads saves the very same reference back.
 #include <string>
 
 #include "fuzz/support/fuzz_level.h"
 #include "game/level/game_save_context.h"
+#include "game/scene/fouls/fouls.h"
 #include "game/shell/screen_data.h"
 #include "k/io/stream.h"
 
@@ -14,10 +15,21 @@ namespace {
 using namespace korvo;
 namespace gui = korvo::game::gui;
 
+// No blot picture lies beside this name, so reading a record touches no file.
+const char* const save_path = "fuzz_saved_game.sav";
+
 std::string level_record(gui::LevelPath level, game::logic::Game& game)
 {
     io::MemStream out;
     gui::GameSaveContext(level, game).save(out);
+    return out.str();
+}
+
+std::string level_record_with_blot(gui::LevelPath level, game::logic::Game& game)
+{
+    io::MemStream out;
+    gui::FoulBlot blot;
+    gui::GameSaveContext(level, game, blot, save_path).save(out);
     return out.str();
 }
 
@@ -31,6 +43,7 @@ void fuzz_seeds(fuzz::Seeds& seeds)
     game.create(creator);
     seeds.add("fresh", level_record({game::core::LevelActionID(StrDup("garden"), 2), "data/levels/garden", "garden"}, game));
     seeds.add("no-level", level_record({}, game));
+    seeds.add("with-blot", level_record_with_blot({{}, "data/levels/garden", "garden"}, game));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -41,10 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzLevelCreator creator;
     fuzz::make_fuzz_level(creator);
     game::logic::Game game;
+    gui::FoulBlot blot;
     try {
         in.exceptions(io::Stream::badbit | io::Stream::failbit);
-        gui::GameSaveContext(level, game).load_level_reference(in);
+        gui::GameSaveContext context(level, game, blot, save_path);
+        const std::uint8_t version = context.load_level_reference(in);
         game.create(creator, &in);
+        context.load_blot(in, version);
     } catch (const std::exception&) {
         return 0;
     }

@@ -365,6 +365,7 @@ private:
     // ---- effects (game_desktop_effects.cpp) ----
     struct SceneEffects;
     SceneEffects& scene_effects();
+    FoulBlot& foul_blot_for_saves();
     std::int32_t fouls_type() const;
     void set_up_scene_effects(bool restored);
     void update_scene_effects(float dt);

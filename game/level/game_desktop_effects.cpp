@@ -12,6 +12,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/gui/cursor_manager.h"
 #include "game/level/hud/interface.h"
+#include "game/level/view/mirror_cursor.h"
 #include "game/lib/point_path_mover.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
@@ -149,9 +150,10 @@ void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
 
 // What the level keeps for its actors and fouls, made with the desktop's level.
 struct GameDesktop::SceneEffects {
-    SceneEffects(GameDesktop& desktop)
+    explicit SceneEffects(GameDesktop& desktop)
         : fairies(desktop, [&desktop](const std::string& name) { desktop.play_sound(name); }), hud_ghosts(desktop)
     {
+        blot.init(desktop, desktop.m_images_cache);
     }
     FairiesManager fairies;
     FoulBlot blot;
@@ -167,6 +169,7 @@ GameDesktop::SceneEffects& GameDesktop::scene_effects()
 }
 
 const FoulBlot& GameDesktop::foul_blot() { return scene_effects().blot; }
+FoulBlot& GameDesktop::foul_blot_for_saves() { return scene_effects().blot; }
 const FoulCursorTakeAway& GameDesktop::foul_cursor_take_away() { return scene_effects().take_away; }
 FairiesManager& GameDesktop::fairies() { return scene_effects().fairies; }
 const HudGhosts& GameDesktop::hud_ghosts() { return scene_effects().hud_ghosts; }
@@ -175,16 +178,17 @@ std::int32_t GameDesktop::fouls_type() const { return m_session ? m_session->fou
 
 void GameDesktop::set_up_scene_effects(bool restored)
 {
-    // A new level: the fouls' counts start again, a restored one keeps what it read.
+    // A new level: the fouls' counts start again and no blot stays; a restored one keeps
+    // what it read.
     SceneEffects& effects = scene_effects();
-    m_obj_click_blocks = 0;
-    effects.blot.init(*this, m_images_cache);
+    effects.take_away.stop();
     if (fouls_type() == core::FoulsSettings::cursor_take_away) {
         FoulCursorTakeAway::Params params;
         params.load();
         effects.take_away.init(*this, params);
     }
     if (!restored) {
+        effects.blot.rub_out();
         effects.blot.reset_count();
         effects.take_away.reset_count();
     }

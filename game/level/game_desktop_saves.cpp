@@ -82,7 +82,7 @@ bool GameDesktop::save_level_state()
         return false;
     }
     try {
-        GameSaveContext(m_level_info, m_game).save(out);
+        GameSaveContext(m_level_info, m_game, foul_blot_for_saves(), target).save(out);
     } catch (const std::exception& e) {
         soft_check_failed(e.what());
         return false; // the temporary file goes with the stream; the old save stays
@@ -110,8 +110,10 @@ bool GameDesktop::load_level_state()
     const LevelPath kept = m_level_info;
     try {
         in.exceptions(io::Stream::badbit | io::Stream::failbit);
-        GameSaveContext(m_level_info, m_game).load_level_reference(in);
+        GameSaveContext context(m_level_info, m_game, foul_blot_for_saves(), path);
+        const std::uint8_t version = context.load_level_reference(in);
         m_creator.restore_game(in);
+        context.load_blot(in, version);
         if (!m_game.created())
             throw std::runtime_error("the saved level cannot be played");
         return true;

@@ -1,6 +1,7 @@
 #include "game/level/game_save_context.h"
 
 #include "game/logic/game/game.h"
+#include "game/scene/fouls/fouls.h"
 #include "game/shell/screen_data.h"
 #include "k/io/stream.h"
 
@@ -32,9 +33,22 @@ void GameSaveContext::read_level_reference(io::IStream& in, LevelPath& level)
 
 void GameSaveContext::save(io::OStream& out) const
 {
-    out.write_byte(record_version);
+    // Without the blot foul nothing follows the game's state, as in the first records.
+    out.write_byte(m_blot ? record_version : std::uint8_t(0));
     write_level_reference(out, m_level);
     m_game.save(out);
+    if (m_blot)
+        m_blot->save(out, m_save_path);
+}
+
+void GameSaveContext::load_blot(io::IStream& in, std::uint8_t version)
+{
+    if (!m_blot)
+        return;
+    if (version >= 1)
+        m_blot->load(in, m_save_path);
+    else
+        m_blot->rub_out();
 }
 
 std::uint8_t GameSaveContext::load_level_reference(io::IStream& in)

@@ -6,6 +6,7 @@
 //   GameSaveContext(level, game).save(out);
 //   GameSaveContext(level, game).load(in);   // rebuilds the level's objects
 #include <cstdint>
+#include <string>
 
 namespace korvo::io {
 class OStream;
@@ -18,19 +19,29 @@ class Game;
 namespace korvo::game::gui {
 
 struct LevelPath;
+class FoulBlot;
 
 class GameSaveContext {
 public:
-    // 0: nothing follows the game's state (this level screen keeps no blot foul state).
-    static constexpr std::uint8_t record_version = 0;
+    // 0: nothing follows the game's state; 1: the blot foul's record follows it (its
+    // picture lies beside the saved game).
+    static constexpr std::uint8_t record_version = 1;
     static constexpr std::uint8_t level_reference_version = 1;
 
     GameSaveContext(LevelPath& level, logic::Game& game) : m_level(level), m_game(game) {}
+    // With the blot foul, saved and read beside the saved game at save_path.
+    GameSaveContext(LevelPath& level, logic::Game& game, FoulBlot& blot, std::string save_path)
+        : m_level(level), m_game(game), m_blot(&blot), m_save_path(std::move(save_path))
+    {
+    }
 
     void save(io::OStream& out) const;
     // Reads the level reference only; the game's state follows in the stream.
     // Answers the record version.
     std::uint8_t load_level_reference(io::IStream& in);
+    // After the game's state: the blot of a record of that version, or none (a blot
+    // from an older record is rubbed away).
+    void load_blot(io::IStream& in, std::uint8_t version);
 
     static void write_level_reference(io::OStream& out, const LevelPath& level);
     static void read_level_reference(io::IStream& in, LevelPath& level);
@@ -38,6 +49,8 @@ public:
 private:
     LevelPath& m_level;
     logic::Game& m_game;
+    FoulBlot* m_blot = nullptr;
+    std::string m_save_path;
 };
 
 } // namespace korvo::game::gui

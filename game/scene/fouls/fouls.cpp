@@ -286,8 +286,8 @@ void FoulBlot::load(io::IStream& in, const std::string& game_save_path)
     m_blot_position = {x, y};
     m_visible = visible;
     m_initial = initial;
-    m_brush.stop();
-    m_blot.reset();
+    // A blot being rubbed gives its click block back before the saved one takes over.
+    end_erasing();
     if (!soft_check(!game_save_path.empty(), "!game_save_path.empty()"))
         return;
     const std::string file = blot_file(game_save_path);

@@ -40,6 +40,8 @@ public:
     void update(float dt);
     void draw(fw::Graphics& g);
     void restore_cursor();
+    // The blot, if any, is gone at once and clicks are free again.
+    void rub_out() { end_erasing(); }
     void reset_count() { m_count = 0; }
     // The counts into the stream, the blot as rubbed so far beside the saved game.
     void save(io::OStream& out, const std::string& game_save_path);

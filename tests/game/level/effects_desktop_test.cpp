@@ -105,12 +105,25 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 100.f + 0.5f); ++i)
             desktop->update();
     }
-    // Clicks the ghost until its life is gone, then lets it fade out.
+    // Clicks the ghost until its life is gone, at a point no other ghost covers (they
+    // wander, so a while later if they overlap), then lets it fade out.
     void kill(std::shared_ptr<gui::GhostRenderer> ghost)
     {
+        std::optional<korvo::math::Point2F> at;
+        for (int tries = 0; tries < 100 && !at; ++tries, play(0.1f))
+            for (int dy = -10; dy <= 10 && !at; dy += 2)
+                for (int dx = -10; dx <= 10 && !at; dx += 2) {
+                    const korvo::math::Point2F p{ghost->ghost().position().x + float(dx),
+                                                 ghost->ghost().position().y + float(dy)};
+                    bool covered = false;
+                    for (const auto& other : desktop->living_ghosts())
+                        covered = covered || (other != ghost && other->hit_test(p));
+                    if (ghost->hit_test(p) && !covered)
+                        at = p;
+                }
+        ASSERT_TRUE(at) << "a point of the ghost alone";
         for (int i = 0; i < 50 && ghost->life() > 0.f; ++i)
-            click_reaches_level(static_cast<int>(ghost->ghost().position().x),
-                                static_cast<int>(ghost->ghost().position().y));
+            click_reaches_level(static_cast<int>(at->x), static_cast<int>(at->y));
         ASSERT_EQ(ghost->life(), 0.f) << "the clicks hit it";
         ghost.reset();
         play(3.f);
@@ -286,8 +299,9 @@ TEST_F(LevelEffects, AGhostFoulTakesAFoulAndHoldsClicksOnObjectsWhileItLives)
     ASSERT_GT(fouls, 0);
     EXPECT_TRUE(click_reaches_level(300, 300));
 
+    LogCapture log;
     desktop->send_simple_packet(logic::game_action_foul);
-    ASSERT_EQ(desktop->living_ghosts().size(), 1u);
+    ASSERT_EQ(desktop->living_ghosts().size(), 1u) << log.text();
     EXPECT_EQ(progress().num_fouls(logic::CampaignProgressData::location_level), fouls - 1);
     EXPECT_TRUE(desktop->ghost_foul_alive());
     EXPECT_FALSE(click_reaches_level(300, 300)) << "the ghost holds the click back";
@@ -299,7 +313,7 @@ TEST_F(LevelEffects, AGhostFoulTakesAFoulAndHoldsClicksOnObjectsWhileItLives)
     // The first ghost to go leaves the second holding the clicks; the last one gives
     // them back.
     kill(desktop->living_ghosts().front());
-    EXPECT_EQ(desktop->living_ghosts().size(), 1u);
+    ASSERT_EQ(desktop->living_ghosts().size(), 1u);
     EXPECT_FALSE(click_reaches_level(300, 300));
     kill(desktop->living_ghosts().front());
     EXPECT_TRUE(desktop->living_ghosts().empty());
@@ -330,6 +344,37 @@ TEST_F(LevelEffects, ABlotFoulCoversTheSceneWhereTheHudLeavesRoom)
     ASSERT_NE(desktop->foul_blot().blot_image(), nullptr);
     EXPECT_EQ(desktop->foul_blot().blot_image()->GetWidth(), desktop->free_rect().width());
     EXPECT_EQ(sounds.back(), "data/sound/game/foul");
+}
+
+TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
+{
+    images.images["blot_0"] = image_of(40, 40, [](int x, int y) { return (x + y) % 3 ? 0xFF202020u : 0u; });
+    open();
+    session->fouls().type = core::FoulsSettings::blot;
+    desktop->send_simple_packet(logic::game_action_foul);
+    desktop->send_simple_packet(logic::game_action_foul);
+    const auto blot = desktop->foul_blot().blot_image();
+    ASSERT_NE(blot, nullptr);
+    const int visible = desktop->foul_blot().visible();
+    ASSERT_GT(visible, 0);
+    const std::vector<std::uint32_t> pixels(blot->GetBits(), blot->GetBits() + blot->PixelCount());
+    ASSERT_TRUE(desktop->save_level_state());
+    EXPECT_TRUE(fs::exists(gui::FoulBlot::blot_file(saved_game_path())));
+
+    desktop->set_level(level_data()); // the saved game is read back and set aside
+    const auto restored = desktop->foul_blot().blot_image();
+    ASSERT_NE(restored, nullptr) << "the blot came back with the level";
+    EXPECT_EQ(desktop->foul_blot().count(), 2);
+    EXPECT_EQ(desktop->foul_blot().visible(), visible);
+    ASSERT_EQ(restored->PixelCount(), pixels.size());
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), restored->GetBits())) << "the same pixels";
+    play(0.01f);
+    EXPECT_TRUE(desktop->clicks_on_objs_blocked()) << "the restored blot holds clicks until rubbed away";
+
+    desktop->set_level(level_data()); // no saved game now: the level begins anew
+    EXPECT_EQ(desktop->foul_blot().count(), 0);
+    EXPECT_EQ(desktop->foul_blot().blot_image(), nullptr);
+    EXPECT_FALSE(desktop->clicks_on_objs_blocked());
 }
 
 TEST_F(LevelEffects, TheCursorTakeAwayHoldsClicksForItsTimeAndStopsWhenTheScreenGoesBack)

@@ -1,0 +1,205 @@
+// The level's effects on the GL device, as the desktop draws its frame: a taken object
+// fading where it stood, a blot over the scene after a blot foul, the big ghost of a
+// ghost foul and a fairy that has flown in, the last two above the HUD.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/d3d_image.h"
+#include "framework/graphics.h"
+#include "framework_gl/gl_renderer_fixture.h"
+#include "game/Core/campaign/campaign_graph.h"
+#include "game/Core/campaign/session.h"
+#include "game/fixtures/visible_alpha_scope.h"
+#include "game/level/game_desktop.h"
+#include "game/logic/level/place.h"
+#include "game/logic/objects/game_action.h"
+#include "game/scene/fairy/fairies_manager.h"
+#include "game/scene/fairy/fairy_renderer.h"
+#include "game/scene/scene_fixture.h"
+#include "game/scene/scene_test_support.h"
+#include "game/scene/skin_files.h"
+#include "imaging/images/memory_image.h"
+#include "support/current_folder.h"
+
+namespace {
+
+using namespace korvo::test;
+namespace core = korvo::game::core;
+
+constexpr std::uint32_t background = 0xFF141E28u;
+constexpr std::uint32_t box_colour = 0xFFE02010u;
+
+int red_of(std::uint32_t pixel) { return int(pixel >> 16 & 255u); }
+
+// Within a few units on every channel: the device keeps opaque pictures in sixteen bits.
+bool near(std::uint32_t a, std::uint32_t b, int tolerance = 12)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int(a >> shift & 255u) - int(b >> shift & 255u)) > tolerance)
+            return false;
+    return true;
+}
+
+class LevelEffectsGl : public GlRendererTest {
+protected:
+    void SetUp() override
+    {
+        GlRendererTest::SetUp();
+        std::filesystem::create_directories("levels");
+        std::ofstream("levels/empty.xml") << "<root><level prize=\"1\"><results-default result_default=\"0\" "
+                                             "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
+                                             "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
+        ASSERT_TRUE(core::load_campaign_xml(std::string(KORVO_TESTS_DIR) + "/game/fixtures/campaign/graph.xml"));
+        m_profiles.load((m_dir / "profiles.dat").string());
+        m_session = std::make_unique<core::SingleSession>(m_profiles, (m_dir / "saves").string() + "/");
+        m_session->packet_sender().send(logic::GameAction(core::packet_skins_ready));
+        auto player = std::make_shared<core::Profile>("Anna");
+        m_profiles.add(player);
+        m_session->set_current_profile(player);
+    }
+    void TearDown() override
+    {
+        m_desktop.reset();
+        m_session.reset();
+        GlRendererTest::TearDown();
+    }
+    void open()
+    {
+        const gui::GameScreenData data(std::make_shared<const gui::LevelPath>(gui::LevelPath{{}, "levels/empty", "empty"}));
+        m_desktop = std::make_unique<gui::GameDesktop>(nullptr, data, m_session.get());
+        m_desktop->set_dimensions({W, H});
+        m_desktop->set_sound_player([](const std::string&, bool) {});
+        m_desktop->set_step_source([] { return 0.01f; });
+        m_desktop->set_level(data);
+    }
+    // A 16 x 16 box at (40, 40), drawn by the desktop.
+    std::shared_ptr<logic::StaticObj> show_box()
+    {
+        m_images.images["box.png"] = image_of(16, 16, [](int, int) { return box_colour; });
+        auto& data = *m_desktop->objs_data_manager()->data();
+        auto presentation = std::make_shared<logic::PresentationData>();
+        presentation->set_id(logic::Name("box"), "box.png");
+        data.presentations[presentation->id] = presentation;
+        auto kind = std::make_shared<logic::StaticObjData>();
+        kind->name = logic::Name("box_kind");
+        kind->states.emplace_back(logic::Name("box"));
+        data.objs[kind->name] = kind;
+        auto obj = std::make_shared<logic::StaticObj>();
+        obj->set_obj_data_id(kind->name);
+        logic::ObjPlaceData place;
+        logic::Position position(0, 0, {40.f, 40.f}, 10, true);
+        position.image_box = box_for(16, 16, 0, 0);
+        place.positions.push_back(position);
+        obj->set_from_place_data(place, nullptr);
+        m_desktop->game().add_obj(obj);
+        m_desktop->update_renderers(0.f);
+        return obj;
+    }
+    std::vector<std::uint32_t> device_frame()
+    {
+        {
+            fw::Graphics g(m_renderer->screen_image());
+            g.SetColor(fw::Color(20, 30, 40));
+            g.FillRect(0, 0, W, H);
+            m_desktop->draw_scene(g, false);
+            // List A, as the control above the HUD draws it.
+            m_desktop->draw_front_list(g);
+        }
+        m_renderer->finish_frame();
+        return read_back_buffer();
+    }
+    static std::uint32_t at(const std::vector<std::uint32_t>& frame, int x, int y)
+    {
+        return frame[std::size_t(y) * W + x] | 0xFF000000u;
+    }
+    static std::size_t count_near(const std::vector<std::uint32_t>& frame, std::uint32_t colour)
+    {
+        return std::size_t(std::count_if(frame.begin(), frame.end(), [&](std::uint32_t p) { return near(p, colour); }));
+    }
+
+    CurrentFolder m_here{m_dir.path()};
+    SkinFileScope m_app_skin{SkinFileScope::application, "<menu/>"};
+    ObjectImages m_images;
+    VisibleAlphaScope m_visible{128.f};
+    SeededRandom m_seed{4};
+    core::ProfilesList m_profiles;
+    std::unique_ptr<core::SingleSession> m_session;
+    std::unique_ptr<gui::GameDesktop> m_desktop;
+};
+
+TEST_F(LevelEffectsGl, ATakenObjectFadesWhereItStood)
+{
+    open();
+    auto box = show_box();
+    EXPECT_TRUE(near(at(device_frame(), 48, 48), box_colour));
+    SkinFileScope skin(SkinFileScope::common, R"(<menu><game><take_obj_effects>
+        <ObjDisappearanceByContourAndAlphaRenderer enable="true"/></take_obj_effects></game></menu>)");
+    m_desktop->send_packet(logic::GameAction(logic::game_action_take_obj,
+                                             std::make_shared<logic::GameActionTakeObj>(box.get())));
+    m_desktop->game().remove_obj(*box);
+    box.reset();
+    m_desktop->game().update(0.f);
+    m_desktop->update_renderers(0.5f);
+    const int half = red_of(at(device_frame(), 48, 48));
+    EXPECT_GT(half, red_of(background) + 40) << "still there, half faded";
+    EXPECT_LT(half, red_of(box_colour) - 40);
+    m_desktop->update_renderers(0.6f);
+    EXPECT_TRUE(near(at(device_frame(), 48, 48), background, 3)) << "gone after its second";
+}
+
+TEST_F(LevelEffectsGl, ABlotFoulCoversTheScene)
+{
+    m_images.images["blot_0"] = image_of(40, 40, [](int, int) { return 0xFF3050A0u; });
+    open();
+    m_session->fouls().type = core::FoulsSettings::blot;
+    EXPECT_EQ(count_near(device_frame(), 0xFF3050A0u), 0u);
+    m_desktop->send_simple_packet(logic::game_action_foul);
+    // The first blot is a quarter of its picture's size.
+    EXPECT_EQ(count_near(device_frame(), 0xFF3050A0u), 100u);
+}
+
+TEST_F(LevelEffectsGl, AGhostFoulShowsTheBigGhost)
+{
+    SkinFileScope skin(SkinFileScope::application, R"(<menu><game><interface>
+      <fouls position="0,100" dimensions="160,20" p0="0;100" p1="160;100" p2="160;120">
+        <ghost speed_average="40" scale_time="0.1" wait_time_min="1" wait_time_max="2" num_rows="1" time_animation="1"/>
+        <ghost_big speed_average="30" num_points="4"/>
+      </fouls></interface></game></menu>)");
+    m_images.images["ghost_big"] = image_of(24, 24, [](int, int) { return 0xFFF0F0F0u; });
+    open();
+    m_session->fouls().type = core::FoulsSettings::ghosts;
+    m_desktop->send_simple_packet(logic::game_action_foul);
+    ASSERT_EQ(m_desktop->living_ghosts().size(), 1u);
+    for (int i = 0; i < 30; ++i)
+        m_desktop->update_renderers(0.01f);
+    EXPECT_GT(count_near(device_frame(), 0xFFF0F0F0u), 200u) << "grown to most of its picture";
+}
+
+TEST_F(LevelEffectsGl, AFairyFliesIntoTheScene)
+{
+    m_images.images["fairy_hint"] = image_of(16, 16, [](int, int) { return 0xFFF0E060u; });
+    open();
+    m_desktop->game().set_tip_progress(0.5f);
+    m_desktop->fairies().update();
+    m_desktop->game().update(m_desktop->fairies().next_appear_time() - m_desktop->game_time() + 0.01f);
+    m_desktop->fairies().update();
+    auto fairy = m_desktop->fairies().last_fairy();
+    ASSERT_NE(fairy, nullptr);
+    // In from off the screen, then wandering over the scene.
+    const auto inside = [&] {
+        const auto p = fairy->position();
+        return p.x > 8 && p.x < W - 8 && p.y > 8 && p.y < H - 8;
+    };
+    for (int i = 0; i < 1500 && !inside(); ++i)
+        m_desktop->update_renderers(0.01f);
+    ASSERT_TRUE(inside()) << "flown in: " << fairy->position().x << "," << fairy->position().y;
+    EXPECT_GT(count_near(device_frame(), 0xFFF0E060u), 50u);
+}
+
+} // namespace
