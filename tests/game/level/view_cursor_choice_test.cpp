@@ -5,12 +5,15 @@
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
+#include "engine/properties/property_registry.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/campaign_progress.h"
 #include "game/gui/cursor_manager.h"
+#include "game/level/view/change_location.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/scene/ghosts/ghost_renderer.h"
 #include "game/scene/scene_fixture.h"
+#include "game/scene/skin_files.h"
 
 #include <algorithm>
 #include <string>
@@ -117,6 +120,36 @@ TEST_F(CursorChoice, AFailedLevelEndsOnlyOnceItsLastGhostHasGone)
     kill(std::move(ghost));
     EXPECT_TRUE(desktop->living_ghosts().empty());
     EXPECT_EQ(failed, 1) << "then the level ends, once";
+}
+
+// A campaign map of three levels around the test's level, gone again afterwards.
+struct MapAround {
+    MapAround()
+    {
+        gui::CampaignMapAccess access;
+        access.level_buttons = [] { return std::vector<std::string>{"garden", "empty", "study"}; };
+        access.level_tooltip_text = [](const std::string& id) { return std::wstring(id.begin(), id.end()); };
+        access.go_to_level = [](const std::string&) {};
+        gui::set_campaign_map_access(std::move(access));
+    }
+    ~MapAround() { gui::set_campaign_map_access(std::nullopt); }
+};
+
+TEST_F(CursorChoice, NearTheEdgeTheLocationChangesArrowOutranksTheLogicsCursor)
+{
+    SkinFileScope common(SkinFileScope::common, R"(<menu><game>
+        <ChangeLocationManager left_right_offset="10" down_offset="12"/></game></menu>)");
+    // The tooltips that name the neighbours read texts (in the scope's own selecter).
+    korvo::engine::PropertyManagerSelecter::instance()->register_property_manager(
+        korvo::engine::lang_property_manager_id, "");
+    MapAround map;
+    open();
+    ASSERT_NE(desktop->location_changes(), nullptr);
+    LogCapture log; // the tooltips have no look here
+    EXPECT_EQ(cursor_at(500, 300), "pointer");
+    EXPECT_EQ(cursor_at(3, 300), "change_location_left");
+    EXPECT_EQ(cursor_at(1020, 300), "change_location_right");
+    EXPECT_EQ(cursor_at(500, 300), "pointer") << "back in the middle";
 }
 
 TEST_F(CursorChoice, TheCursorFadesAsBadClicksGatherTowardsTheCursorHideFoul)
