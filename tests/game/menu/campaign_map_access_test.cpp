@@ -5,6 +5,7 @@
 #include "game/menu/menu_screens.h"
 
 #include "base/log_capture.h"
+#include "engine/button_fixture.h"
 #include "engine/gui/screen_system.h"
 #include "engine/properties/property_registry.h"
 #include "game/Core/campaign/campaign_base.h"
@@ -104,6 +105,24 @@ TEST_F(CampaignMap, TheLevelReachesTheMapsButtonsAndLevelsOnlyWhileTheMapExists)
         EXPECT_EQ(levels_built.size(), 1u);
     }
     EXPECT_EQ(gui::campaign_map_access(), nullptr) << "the map has gone";
+}
+
+TEST_F(CampaignMap, AButtonsTooltipSaysWhatItsLevelsNextActionIsWhenTheSkinHasAWordForIt)
+{
+    korvo::test::SkinGuard skin_guard;
+    dir.write_file("skin.xml", "<menu/>");
+    dir.write_file("texts.xml", "<menu><campaign><levels>"
+                                "<a><tooltip>The study</tooltip></a>"
+                                "<b><tooltip>The garden<level_action_0>Into the garden</level_action_0></tooltip></b>"
+                                "</levels></campaign></menu>");
+    korvo::engine::set_skin_file((dir / "skin.xml").string());
+    korvo::engine::set_language_text_file((dir / "texts.xml").string());
+    korvo::engine::create_skin(nullptr);
+    menu::CampaignScreen map(controller.get());
+    const gui::CampaignMapAccess* access = gui::campaign_map_access();
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->level_tooltip_text("0;0"), L"The study") << "the button's own text";
+    EXPECT_EQ(access->level_tooltip_text("0;1"), L"Into the garden") << "the text before the level's first action";
 }
 
 } // namespace
