@@ -307,6 +307,10 @@ public:
     // The level's ambient sounds and the campaign-map neighbours of the location changes.
     AmbientSounds* ambient_sounds() const;
     ChangeLocationManager* location_changes() const;
+    // The cursors the level chooses from (tests; the game's screen system's by default).
+    void set_cursor_manager(CursorManager* manager);
+    // The cursor the level asks for now; empty while it gives the cursor back.
+    const std::string& chosen_cursor() const;
     // ---- tips (game_desktop_tipstars.cpp) ----
     // A spent tip on that object: the loupe when the object fits its fragment, else the
     // object's repeated star bursts.
@@ -319,7 +323,10 @@ private:
     bool on_view_key(const engine::events::Event& event);
     void update_hover_tip();
     void update_cursor(bool active);
+    std::string ghost_cursor_name() const;
+    CursorManager* view_cursors() const;
     void restore_cursor();
+    void show_tip_on_place_of(const logic::MaterialObj& moving);
     void update_mouse_from_source();
     void level_end_complete();
     void level_end_failed();

@@ -29,6 +29,7 @@
 #include "game/level/view/change_location.h"
 #include "game/level/view/cursor_scroll.h"
 #include "game/level/view/mirror_cursor.h"
+#include "game/level/view/place_tip.h"
 #include "game/lib/cursor_type.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/level/level_marking_data.h"
@@ -38,6 +39,9 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/objects/tooltips.h"
 #include "game/logic/tasklist/mission.h"
+#include "game/logic/tasks/task_analysis.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "game/scene/ghosts/ghost_renderer.h"
 #include "game/scene/obj_renderer.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screens.h"
@@ -65,6 +69,7 @@ LogChannel log_view("game.desktop.view", log_kind_info);
 
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 engine::ConfigValueReadOnly<float> cfg_error_for_foul("bad_clicks/@error_for_foul", 5.0f);
+engine::ConfigValueReadOnly<float> cfg_ghost_kick_time("game/@ghost_kick_time", 0.5f);
 
 constexpr const char* complete_effect_path = "data/gui/game/LevelCompleteEffect/animation.a3d";
 constexpr const char* row_level_complete = "menu/LevelCompleteScreen/table_bonuses/level_complete";
@@ -76,11 +81,9 @@ constexpr int key_s = vk::letter_a + ('S' - 'A');
 constexpr int key_f2 = vk::f1 + 1;
 constexpr int key_f3 = vk::f1 + 2;
 
-CursorManager* cursors()
-{
-    ScreenSystem* system = screen_system();
-    return system ? &system->cursor_manager() : nullptr;
-}
+// The game's cursor kinds the ghosts ask for.
+constexpr CursorType cursor_ghost_aiming = 16;
+constexpr CursorType cursor_ghost_kicking = 17;
 
 // Screen changes go through the session controller when the game has one; a level shown
 // on its own (tools, tests) queues them on the application's screen system.
@@ -137,7 +140,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     math::Point2<float> cursor() const override { return desktop.cursor_pos_f(); }
     void draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at) override
     {
-        if (CursorManager* manager = cursors())
+        if (CursorManager* manager = desktop.view_cursors())
             manager->draw_cursor(graphics, at);
     }
 
@@ -233,6 +236,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     bool cursor_restore_pending = false;
     int cursor_restore_type = 0;
     std::string asked_cursor;
+    CursorManager* cursor_manager = nullptr;
 
     // ---- the level's end ----
     bool results_recorded = false;
@@ -307,14 +311,39 @@ void GameDesktop::scroll_by(float distance) { m_view->scroll.scroll_by(distance)
 AmbientSounds* GameDesktop::ambient_sounds() const { return &m_view->ambient; }
 ChangeLocationManager* GameDesktop::location_changes() const { return m_view->locations.get(); }
 
+void GameDesktop::set_cursor_manager(CursorManager* manager) { m_view->cursor_manager = manager; }
+const std::string& GameDesktop::chosen_cursor() const { return m_view->asked_cursor; }
+
+CursorManager* GameDesktop::view_cursors() const
+{
+    return m_view->cursor_manager ? m_view->cursor_manager : cursor_manager();
+}
+
 void GameDesktop::restore_cursor()
 {
     m_view->asked_cursor.clear();
     if (!m_view->cursor_restore_pending)
         return;
     m_view->cursor_restore_pending = false;
-    if (CursorManager* manager = cursors())
+    if (CursorManager* manager = view_cursors())
         manager->set_cursor_by_type(cursor_layer(m_view->cursor_restore_type));
+}
+
+std::string GameDesktop::ghost_cursor_name() const
+{
+    // While a big ghost flies, the cursor kicks for a moment after each hit, wherever it
+    // is; otherwise it takes aim over a ghost that can be hit.
+    const std::vector<std::shared_ptr<GhostRenderer>> ghosts = living_ghosts();
+    if (ghosts.empty())
+        return {};
+    if (m_game.play_time() <= m_last_ghost_hit_time + cfg_ghost_kick_time.get())
+        return cursor_type_name(cursor_ghost_kicking);
+    const math::Point2<int> at = cursor_pos();
+    const math::Point2F point{float(at.x), float(at.y)};
+    for (const auto& ghost : ghosts)
+        if (ghost->is_clickable() && ghost->hit_test(point))
+            return cursor_type_name(cursor_ghost_aiming);
+    return {};
 }
 
 void GameDesktop::update_cursor(bool active)
@@ -331,7 +360,9 @@ void GameDesktop::update_cursor(bool active)
     }
     if (m_view->locations && m_view->locations->cursor_type() != no_cursor_type)
         name = cursor_type_name(m_view->locations->cursor_type());
-    CursorManager* manager = cursors();
+    if (const std::string ghost = ghost_cursor_name(); !ghost.empty())
+        name = ghost;
+    CursorManager* manager = view_cursors();
     if (!name.empty()) {
         if (!m_view->cursor_restore_pending) {
             ScreenSystem* system = screen_system();
@@ -583,6 +614,8 @@ void GameDesktop::show_tip_on_objs(const logic::TipActions& objs)
             show_tip_on_obj(renderer);
         else
             soft_check_failed("renderer");
+        if (kind == logic::move_obj_action)
+            show_tip_on_place_of(*obj);
         if (const std::shared_ptr<logic::Shape>& shape = obj->shape()) {
             const math::RectF box = shape->bounding_rect();
             left = std::min(left, box.left);
@@ -592,6 +625,17 @@ void GameDesktop::show_tip_on_objs(const logic::TipActions& objs)
     play_sound("data/sound/game/tip");
     if (left <= right)
         m_view->scroll.scroll_by((left + right) * 0.5f - logic::logical_screen_width() * 0.5f);
+}
+
+void GameDesktop::show_tip_on_place_of(const logic::MaterialObj& moving)
+{
+    // The place is shown by the task list's renderer of the element that moves this
+    // object; whoever shows it answers the question during the send.
+    auto query = std::make_shared<GameAction_GetTaskPlaceObjRenderer>(StrDup(), moving.name());
+    send_to_subscribers(GameAction(logic::game_action_get_task_place_obj_renderer, query));
+    const std::shared_ptr<BasicGameRenderer> answer = query->renderer.lock();
+    if (auto* place = dynamic_cast<PlaceTipTarget*>(answer.get()))
+        place->start_tip();
 }
 
 // ---- the level's end ----
@@ -732,7 +776,8 @@ void GameDesktop::show_complete_screen()
 
 void GameDesktop::level_end_failed()
 {
-    if (m_view->failed_handled)
+    // The failed screen waits until the last big ghost has gone.
+    if (m_view->failed_handled || ghost_foul_alive())
         return;
     m_view->failed_handled = true;
     // The player's data goes back to the level's start first: restoring it after the

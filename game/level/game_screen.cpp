@@ -7,6 +7,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/interface.h"
+#include "game/level/view/ambient_sounds.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
@@ -260,9 +261,20 @@ void GameScreen::on_pop()
     screens_of_desktops().erase(m_desktop.get());
 }
 
+void install_level_sound_preload()
+{
+    // The level's ambient sounds come into the cache while the level loads, so that the
+    // first frames do not wait for the disk.
+    GameScreenData::set_marking_loaded_hook([](const logic::LevelMarkingData& marking) {
+        if (!marking.ambient_sounds().empty())
+            AmbientSounds::preload(marking.ambient_sounds());
+    });
+}
+
 void install_level_screens()
 {
     install_tip_effects();
+    install_level_sound_preload();
     register_screen_maker(screen_data_game, [](const ScreenDataPtr& data) -> ScreenPtr {
         auto* level = dynamic_cast<const GameScreenData*>(data.get());
         if (!level)

@@ -7,6 +7,7 @@
 #include "engine/gui/edit_box.h"
 #include "framework/widget_manager.h"
 #include "engine/gui/screen_control.h"
+#include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
 #include "game/Core/campaign/campaign_base.h"
 #include "game/Core/campaign/campaign_player.h"
@@ -18,6 +19,7 @@
 #include "game/logic/install.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/level/game_screen.h"
+#include "game/level/view/change_location.h"
 #include "game/menu/campaign_manager.h"
 #include "game/scene/brush/brush_effect_editor.h"
 #include "game/gui/input_control.h"
@@ -197,13 +199,78 @@ bool NewPlayerScreen::accept()
 
 // ---- CampaignScreen ----
 
-CampaignScreen::CampaignScreen() : gui::BasicScreen(node)
+CampaignScreen::CampaignScreen() : CampaignScreen(gui::session_controller()) {}
+
+CampaignScreen::CampaignScreen(gui::SessionControllerBase* controller) : gui::BasicScreen(node), m_controller(controller)
 {
-    if (gui::SessionControllerBase* controller = gui::session_controller())
+    if (controller)
         m_runner = std::make_unique<CampaignManager>(*controller);
+    register_map_access();
 }
 
-CampaignScreen::~CampaignScreen() = default;
+CampaignScreen::~CampaignScreen() { gui::set_campaign_map_access(std::nullopt); }
+
+std::vector<std::string> CampaignScreen::level_buttons() const
+{
+    // One button for every open level, in the progress's order; levels that share a
+    // button show on its first.
+    core::CampaignProgressBase* progress = m_runner ? m_runner->campaign_progress() : nullptr;
+    core::CampaignBase* campaign = m_controller ? m_controller->session().campaign() : nullptr;
+    const auto* buttons = dynamic_cast<const core::campaign::CampaignButtonsInterface*>(campaign);
+    if (!progress || !soft_check(buttons != nullptr, "buttons_interface"))
+        return {};
+    std::vector<std::string> levels;
+    std::vector<StrDup> button_ids;
+    for (const StrDup& level : progress->levels_active()) {
+        const StrDup button = buttons->level_button_id(level);
+        if (button.empty() || std::find(button_ids.begin(), button_ids.end(), button) != button_ids.end())
+            continue;
+        button_ids.push_back(button);
+        levels.push_back(level.str());
+    }
+    return levels;
+}
+
+std::wstring CampaignScreen::level_tooltip_text(const std::string& level_id) const
+{
+    core::CampaignProgressBase* progress = m_runner ? m_runner->campaign_progress() : nullptr;
+    core::CampaignBase* campaign = m_controller ? m_controller->session().campaign() : nullptr;
+    const auto* buttons = dynamic_cast<const core::campaign::CampaignButtonsInterface*>(campaign);
+    const engine::Skin* skin = engine::skin();
+    if (!progress || !buttons || !skin)
+        return {};
+    const StrDup level(level_id.c_str());
+    const std::string root = std::string("menu/campaign/levels/") + buttons->level_button_id(level).str() + "/tooltip";
+    // A level may say something else before each of its actions.
+    const std::string by_action = root + "/level_action_" + std::to_string(progress->level_action_curr_index(level));
+    const std::string key = skin->text_exist(by_action) ? by_action : root;
+    static std::vector<std::string> reported;
+    if (!skin->text_exist(key) && std::find(reported.begin(), reported.end(), key) == reported.end()) {
+        reported.push_back(key);
+        soft_check_failed("Нет текста для level_button_tooltip, text_key = \"", key, "\"");
+    }
+    return skin->text(key);
+}
+
+void CampaignScreen::go_to_level(const std::string& level_id)
+{
+    // Only the campaign mode plays a level picked on the map.
+    core::CampaignPlayerPtr player = m_controller && m_controller->session().has_current_profile()
+                                         ? m_controller->session().current_player()
+                                         : nullptr;
+    if (m_runner && player && player->game_mode == 0)
+        m_runner->start_level(StrDup(level_id.c_str()));
+}
+
+void CampaignScreen::register_map_access()
+{
+    // The level's location changes reach the map while it exists.
+    gui::CampaignMapAccess access;
+    access.level_buttons = [this] { return level_buttons(); };
+    access.level_tooltip_text = [this](const std::string& id) { return level_tooltip_text(id); };
+    access.go_to_level = [this](const std::string& id) { go_to_level(id); };
+    gui::set_campaign_map_access(std::move(access));
+}
 
 void CampaignScreen::on_escape()
 {

@@ -9,6 +9,7 @@
 // process, after removing the player's saves.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/shell/game_screens.h"
 
@@ -22,7 +23,8 @@ class CampaignManager;
 }
 namespace korvo::game::gui {
 class InputControl;
-}
+class SessionControllerBase;
+} // namespace korvo::game::gui
 
 namespace korvo::game::menu {
 
@@ -83,14 +85,24 @@ class CampaignScreen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/campaign_screen";
     CampaignScreen();
+    // Plays through that controller (none: the screen only leaves).
+    explicit CampaignScreen(gui::SessionControllerBase* controller);
     ~CampaignScreen() override;
     CampaignManager& runner() { return *m_runner; }
     void on_escape() override;
+    // What the level's location changes ask of the map: the level ids of its buttons in
+    // order, a button's tooltip text and going to a level.
+    std::vector<std::string> level_buttons() const;
+    std::wstring level_tooltip_text(const std::string& level_id) const;
+    void go_to_level(const std::string& level_id);
 
 protected:
     void on_calculate() override;
 
 private:
+    void register_map_access();
+
+    gui::SessionControllerBase* m_controller = nullptr;
     std::unique_ptr<CampaignManager> m_runner;
     bool m_leaving = false;
 };

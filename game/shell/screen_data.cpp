@@ -26,6 +26,12 @@ GameScreenData::SavedGameQuery& saved_game_query()
     return query;
 }
 
+GameScreenData::MarkingLoadedHook& marking_loaded_hook()
+{
+    static GameScreenData::MarkingLoadedHook hook;
+    return hook;
+}
+
 core::ObjsDataReader* common_objs_data_reader()
 {
     GameApp* app = game_app();
@@ -132,6 +138,7 @@ std::string GameScreenData::name() const { return "GameScreenData(" + m_level->l
 std::string GameScreenData::resource_group() const { return resource_group_prefix + m_level->level_name; }
 
 void GameScreenData::set_saved_game_query(SavedGameQuery query) { saved_game_query() = std::move(query); }
+void GameScreenData::set_marking_loaded_hook(MarkingLoadedHook hook) { marking_loaded_hook() = std::move(hook); }
 
 bool GameScreenData::has_saved_game() const
 {
@@ -170,6 +177,8 @@ void GameScreenData::load()
         info.read_dyn_obj_data = callbacks.first;
         info.read_dyn_obj_presentation = callbacks.second;
         marking.load_level(info);
+        if (const MarkingLoadedHook& hook = marking_loaded_hook())
+            hook(marking);
         const std::string& start_dialog = marking.texts().start_dialog_id;
         if (!m_level->level_name.empty() && !start_dialog.empty() && !has_saved_game()) {
             m_start_dialog = start_dialog;

@@ -92,3 +92,32 @@ TEST_F(LevelFlowScreen, ACompletedLevelShowsTheCompleteScreenWhoseContinueLeaves
 }
 
 } // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// The preload of the level's sounds installed for one test, none again afterwards.
+struct SoundPreloadInstalled {
+    SoundPreloadInstalled() { gui::install_level_sound_preload(); }
+    ~SoundPreloadInstalled() { gui::GameScreenData::set_marking_loaded_hook({}); }
+};
+
+TEST_F(LevelFlowScreen, TheLevelsAmbientSoundsAreLoadedWhileItsScreenDataLoads)
+{
+    std::filesystem::create_directories("data/sound/game/amb");
+    std::ofstream("data/sound/game/amb/intro.xml")
+        << "<root><sounds><sound fname=\"wind\" looped=\"true\"/></sounds></root>";
+    // There is no wind sound: the attempt to load it is what tells that it was asked for.
+    const auto asks_for_wind = [&] {
+        LogCapture log;
+        gui::GameScreenData data = level_data("intro", "levels/intro");
+        data.load();
+        return log.text().find("data/sound/game/amb/wind") != std::string::npos;
+    };
+    EXPECT_FALSE(asks_for_wind()) << "nothing preloads without the level's screens";
+    SoundPreloadInstalled preload;
+    EXPECT_TRUE(asks_for_wind());
+}
+
+} // namespace

@@ -12,6 +12,10 @@
 #include "game/Core/campaign/level_action_id.h"
 #include "game/Core/campaign/results.h"
 #include "game/level/view/ambient_sounds.h"
+#include "game/level/view/place_tip.h"
+#include "game/logic/tasks/task_analysis.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "engine/gui/tooltip.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/mission.h"
@@ -574,6 +578,110 @@ TEST_F(LevelFlow, ACandlestickWithoutItsCandleShowsTheCandleHintUntilTheCursorRe
     session->current_player()->campaign_progress()->add_inventory_item(0, korvo::StrDup("candle"));
     rest_at(440, 250);
     EXPECT_EQ(desktop->hover_hint(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// An object whose look is whatever the test says, as a holder with its candle shows.
+struct LookObj : logic::StaticObj {
+    korvo::StrDup presentation_name_by_kind() override { return look; }
+    korvo::StrDup look;
+};
+
+TEST_F(LevelFlow, AnUnlitCandleAsksForTheMatchOnlyWhileItIsDarkAndNoMatchIsHeld)
+{
+    CatalogueCopy catalogue;
+    session->objs_data_reader().set_folders(catalogue.objects(), catalogue.path("images"));
+    session->objs_data_reader().reread(true);
+    open("wide", "levels/wide");
+    desktop->game().set_shape_function([](logic::MaterialObj&) {
+        return std::make_shared<BoxShape>(korvo::math::RectF{400.0f, 200.0f, 480.0f, 300.0f});
+    });
+    auto candle = std::make_shared<LookObj>();
+    candle->set_obj_data_id(korvo::StrDup("candlestick"));
+    candle->look = korvo::StrDup("candlestick_lit");
+    candle->set_position(logic::Position(0, 0, {440.0f, 250.0f}, 1, true));
+    desktop->game().add_obj(candle);
+    LogCapture log;
+    const auto hint_over_candle = [&] {
+        move(440, 250);
+        desktop->update();
+        const auto* text = dynamic_cast<const korvo::engine::TextTooltip*>(desktop->hover_hint());
+        return text ? text->text() : std::wstring();
+    };
+    EXPECT_EQ(hint_over_candle(), L"menu/tips/need_match") << "unlit, and no match held";
+    ASSERT_EQ(desktop->obj_under_cursor(), candle);
+
+    logic::set_light_on(*candle, true);
+    EXPECT_EQ(hint_over_candle(), L"") << "a burning candle needs nothing";
+
+    logic::set_light_on(*candle, false);
+    EXPECT_EQ(hint_over_candle(), L"menu/tips/need_match");
+    session->current_player()->campaign_progress()->add_inventory_item(0, korvo::StrDup("matches"));
+    EXPECT_EQ(hint_over_candle(), L"") << "the player holds what lights it";
+}
+
+// A place on the scene that answers the place query for one moving object.
+struct PlaceAnswer : gui::BasicGameRenderer, gui::PlaceTipTarget {
+    using BasicGameRenderer::BasicGameRenderer;
+    bool expired() const override { return false; }
+    void draw(fw::Graphics&) override {}
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return true; }
+    void start_tip() override { ++tips; }
+    int tips = 0;
+};
+
+TEST_F(LevelFlow, ATipOnAnObjectToMoveAsksForItsPlaceAndPointsThereToo)
+{
+    open("wide", "levels/wide");
+    auto place = std::make_shared<PlaceAnswer>(*desktop, 0, 0);
+    std::vector<std::string> asked;
+    Answers answer(*this);
+    answer(logic::game_action_get_task_place_obj_renderer, [&](const logic::GameAction& a) {
+        auto* query = a.data<gui::GameAction_GetTaskPlaceObjRenderer>();
+        ASSERT_NE(query, nullptr);
+        EXPECT_TRUE(query->first_obj_name.empty()) << "any appearing object";
+        asked.push_back(query->second_obj_name.str());
+        if (place && query->second_obj_name == korvo::StrDup("vase"))
+            query->renderer = place;
+    });
+    const auto target = [&](const char* name) {
+        auto obj = std::make_shared<logic::StaticObj>();
+        obj->set_name(korvo::StrDup(name));
+        desktop->game().add_obj(obj);
+        return obj;
+    };
+    auto vase = target("vase"), cup = target("cup");
+    LogCapture log; // the targets have no renderers
+    struct Case {
+        const char* what;
+        logic::TipActions targets;
+        std::vector<std::string> asked;
+        int tips;
+    };
+    const Case cases[] = {
+        {"an object to take asks nothing", {{vase, logic::take_obj_action}}, {}, 0},
+        {"an object to move: its place shows the tip", {{vase, logic::move_obj_action}}, {"vase"}, 1},
+        {"a place nobody shows", {{cup, logic::move_obj_action}}, {"cup"}, 0},
+        {"each target in order",
+         {{cup, logic::move_obj_action}, {vase, logic::click_obj_action}, {vase, logic::move_obj_action}},
+         {"cup", "vase"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        place->tips = 0;
+        desktop->show_tip_on_objs(c.targets);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(place->tips, c.tips);
+    }
 }
 
 } // namespace

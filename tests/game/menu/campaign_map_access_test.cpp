@@ -1,0 +1,128 @@
+// The campaign screen is the map that a level's location changes lead to: while it
+// exists the level reaches its buttons (one per open level, in the progress's order, a
+// shared button shown once), the tooltip of a button and the way to a level; once it
+// goes, nothing is reachable.
+#include "game/menu/menu_screens.h"
+
+#include "base/log_capture.h"
+#include "engine/button_fixture.h"
+#include "engine/gui/screen_system.h"
+#include "engine/properties/property_registry.h"
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/results.h"
+#include "game/Core/campaign/session.h"
+#include "game/level/view/change_location.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/shell/screen_data.h"
+#include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace core = korvo::game::core;
+namespace gui = korvo::game::gui;
+namespace logic = korvo::game::logic;
+namespace menu = korvo::game::menu;
+
+// All three levels open at once; the third shares the first one's button.
+const char* const campaign_file = R"(<root>
+<campaign type="graph" num_fouls_for_level="3">
+  <chapter0 background="map.png">
+    <level0 level_button_id="a"><action0 type="game" fname="study"/></level0>
+    <level1 level_button_id="b"><action0 type="game" fname="garden"/></level1>
+    <level2 level_button_id="a"><action0 type="game" fname="cellar"/></level2>
+  </chapter0>
+</campaign>
+</root>)";
+
+struct StandIn : korvo::screens::Screen {};
+
+struct CampaignMap : ::testing::Test {
+    korvo::test::TempDir dir;
+    // The screen's skin texts and values resolve against empty managers.
+    std::shared_ptr<korvo::engine::PropertyManagerSelecter> selecter =
+        std::make_shared<korvo::engine::PropertyManagerSelecter>();
+    korvo::engine::PropertyManagerSelecterGuard selecter_guard{selecter};
+    core::ProfilesList profiles;
+    korvo::screens::ScreenSystem system;
+    std::unique_ptr<gui::SingleSessionController> controller;
+    std::vector<std::string> levels_built;
+    gui::ScreenMakerRegistration game_maker{gui::screen_data_game, [this](const gui::ScreenDataPtr& data) {
+                                                if (auto level = std::dynamic_pointer_cast<gui::GameScreenData>(data))
+                                                    levels_built.push_back(level->level()->level_name);
+                                                return std::make_shared<StandIn>();
+                                            }};
+
+    CampaignMap()
+    {
+        selecter->register_property_manager(korvo::engine::common_property_manager_id, "");
+        selecter->register_property_manager(korvo::engine::lang_property_manager_id, "");
+        core::register_profile_factories();
+        core::register_result_factories();
+        dir.write_file("campaign.xml", campaign_file);
+        EXPECT_TRUE(core::load_campaign_xml((dir / "campaign.xml").string()));
+        controller = std::make_unique<gui::SingleSessionController>(system, profiles, dir.str() + "/");
+        controller->session().packet_sender().send(logic::GameAction(core::packet_skins_ready));
+        auto profile = std::make_shared<core::Profile>("Ann");
+        profiles.add(profile);
+        controller->session().set_current_profile(profile);
+    }
+    ~CampaignMap() override
+    {
+        gui::set_campaign_map_access(std::nullopt);
+        controller.reset();
+        dir.write_file("empty.xml", "<root><campaign type=\"empty\"/></root>");
+        core::load_campaign_xml((dir / "empty.xml").string());
+    }
+};
+
+TEST_F(CampaignMap, TheLevelReachesTheMapsButtonsAndLevelsOnlyWhileTheMapExists)
+{
+    EXPECT_EQ(gui::campaign_map_access(), nullptr);
+    {
+        menu::CampaignScreen map(controller.get());
+        const gui::CampaignMapAccess* access = gui::campaign_map_access();
+        ASSERT_NE(access, nullptr);
+        ASSERT_TRUE(access->level_buttons);
+        EXPECT_EQ(access->level_buttons(), (std::vector<std::string>{"0;0", "0;1"})) << "the shared button once";
+
+        ASSERT_TRUE(access->go_to_level);
+        access->go_to_level("0;1");
+        EXPECT_EQ(levels_built, (std::vector<std::string>{"garden"}));
+
+        // A player in the single mode does not play levels picked on the map.
+        controller->session().current_player()->game_mode = 1;
+        access->go_to_level("0;0");
+        EXPECT_EQ(levels_built.size(), 1u);
+    }
+    EXPECT_EQ(gui::campaign_map_access(), nullptr) << "the map has gone";
+}
+
+TEST_F(CampaignMap, AButtonsTooltipSaysWhatItsLevelsNextActionIsWhenTheSkinHasAWordForIt)
+{
+    korvo::test::SkinGuard skin_guard;
+    dir.write_file("skin.xml", "<menu/>");
+    dir.write_file("texts.xml", "<menu><campaign><levels>"
+                                "<a><tooltip>The study</tooltip></a>"
+                                "<b><tooltip>The garden<level_action_0>Into the garden</level_action_0></tooltip></b>"
+                                "</levels></campaign></menu>");
+    korvo::engine::set_skin_file((dir / "skin.xml").string());
+    korvo::engine::set_language_text_file((dir / "texts.xml").string());
+    korvo::engine::create_skin(nullptr);
+    menu::CampaignScreen map(controller.get());
+    const gui::CampaignMapAccess* access = gui::campaign_map_access();
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->level_tooltip_text("0;0"), L"The study") << "the button's own text";
+    EXPECT_EQ(access->level_tooltip_text("0;1"), L"Into the garden") << "the text before the level's first action";
+}
+
+} // namespace
