@@ -460,6 +460,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_TRUE(run.resumed_checked);
     EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
     EXPECT_GT(run.bad_clicks, 0);
+    EXPECT_GT(run.tip_clicks, 0) << "the HUD's tip button was pressed when charged";
     // The sample levels' places along the bottom lie under the HUD's panel, so a wanted
     // object hidden there cannot be clicked: such a level is completed through the logic
     // once nothing else is left, and said here. Every level is played through the window
@@ -471,6 +472,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     }
     for (const auto& [name, report] : run.reports) {
         EXPECT_EQ(0, report.bad_clicks_that_took) << name;
+        EXPECT_EQ(0, report.tips_not_used) << name << ": a charged tip's press spends the charge";
         EXPECT_EQ(0, report.takes_without_change) << name << ": " << describe(report);
         EXPECT_LE(report.missed * 4, report.takes) << name << ": " << describe(report);
     }
