@@ -4,7 +4,7 @@
 //     the showcase's start-up to its first frame plus decoding the level's images (the
 //     objects, the study scene's layers and the HUD's panel);
 //   - the 99th percentile of a level's frames against that of the main menu's frames,
-//     the screen of the game with the least on it;
+//     the screen of the game with the least on it, and the showcase screen's;
 //   - the resident memory over the whole campaign played through the window.
 #include "level_driver.h"
 #include "scripted_game.h"
@@ -267,6 +267,38 @@ void BM_FrameP99(benchmark::State& state)
     state.SetLabel(level ? "the first level" : "the main menu");
 }
 BENCHMARK(BM_FrameP99)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same percentile of the showcase screen's frames, for the ratio the game's is held to.
+void BM_ShowcaseFrameP99(benchmark::State& state)
+{
+    const fs::path folder =
+        korvo::bench::sample_program_folder("korvo_bench_game_run", "showcase", SAMPLE_DATA_ROOT, true);
+    const fs::path here = fs::current_path();
+    double p99 = 0;
+    for (auto _ : state) {
+        korvo::bench::reset_engine_globals();
+        auto app = std::make_unique<Showcase>(folder.string());
+        if (!app->start_up()) {
+            state.SkipWithError("the showcase did not start");
+            break;
+        }
+        std::vector<double> us;
+        for (int i = 0; i < 660; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            app->step();
+            if (i >= 60)
+                us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(us.begin(), us.end());
+        p99 = us[std::size_t(double(us.size() - 1) * 0.99)];
+        state.SetIterationTime(p99 / 1e6);
+        app.reset();
+        fs::current_path(here);
+    }
+    state.counters["p99_us"] = p99;
+    state.SetLabel("the showcase screen");
+}
+BENCHMARK(BM_ShowcaseFrameP99)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ResidentOverTheCampaign(benchmark::State& state)
 {
