@@ -29,15 +29,6 @@ using logic::TaskList;
 
 namespace {
 
-// What the task list still asks for, in objects, over all its elements.
-int objs_asked(const logic::TaskList& list)
-{
-    int objs = 0;
-    for (std::uint32_t i = 0; i < list.elements_num(); ++i)
-        objs += std::max(0, list.element_objs_num(i));
-    return objs;
-}
-
 // Frames between two clicks: objects fly to the panel, the panel fills up.
 constexpr int frames_per_click = 3;
 // Play seconds between two bad clicks, well above the span in which three make a foul.
@@ -55,7 +46,7 @@ std::string describe(MaterialObj& obj)
 } // namespace
 
 struct LevelPlayer::Run {
-    using Step = std::pair<std::weak_ptr<MaterialObj>, std::int32_t>;
+    using Step = PlanStep;
 
     Run(const LevelPlayer& owner, std::uint32_t seed) : owner(owner), random(seed) {}
 
@@ -145,21 +136,9 @@ struct LevelPlayer::Run {
     // The steps of one way to complete a shown element, the elements in random order.
     bool make_plan()
     {
-        std::vector<std::uint32_t> shown = shown_elements();
-        for (std::size_t i = shown.size(); i > 1; --i)
-            std::swap(shown[i - 1], shown[static_cast<std::size_t>(random.below(static_cast<int>(i)))]);
-        for (std::uint32_t index : shown) {
-            const logic::ActionsVariants variants =
-                logic::objs_for_task_element(*game, *game->task_list(), index, true);
-            for (const logic::ActionsVariant& variant : variants) {
-                if (variant.empty() || !click_point(*game, variant.front().first))
-                    continue;
-                for (const logic::TaskElementAction& action : variant)
-                    plan.emplace_back(action.first, action.second);
-                return true;
-            }
-        }
-        return false;
+        for (const PlanStep& step : plan_for_shown_element(*game, random))
+            plan.emplace_back(step);
+        return !plan.empty();
     }
 
     bool follow_tip()
@@ -178,39 +157,17 @@ struct LevelPlayer::Run {
     // A click where nothing takeable is under the cursor.
     void bad_click()
     {
-        if (game->windows().empty())
-            return;
-        const logic::WindowBox& window = game->windows().front();
-        // Beside everything the shown elements want and every item.
-        std::vector<std::shared_ptr<MaterialObj>> wanted;
-        for (std::uint32_t index : shown_elements())
-            for (const logic::ActionsVariant& v : logic::objs_for_task_element(*game, *game->task_list(), index, false))
-                for (const logic::TaskElementAction& a : v)
-                    wanted.push_back(a.first);
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            const math::Point2F p{window.position().x + static_cast<float>(random.below(
-                                                            static_cast<int>(window.dimensions().x))),
-                                  window.position().y + static_cast<float>(random.below(
-                                                            static_cast<int>(window.dimensions().y)))};
-            bool clear = true;
-            for (const std::weak_ptr<MaterialObj>& weak : game->objs_map().find(*game, p))
-                if (std::shared_ptr<MaterialObj> obj = weak.lock())
-                    clear = clear && std::find(wanted.begin(), wanted.end(), obj) == wanted.end() &&
-                            !(obj->obj_data() && obj->obj_data()->item) &&
-                            !std::dynamic_pointer_cast<logic::DynamicObj>(obj);
-            if (!clear)
-                continue;
-            creator->cursor = p;
-            if (game->on_click())
-                ++result.clicks;
-            else
-                ++result.bad_clicks;
-            last_bad_click = game->play_time();
-            good_since_bad = 0;
-            return;
-        }
-        // No free spot: try again after the next good clicks.
         good_since_bad = 0;
+        // No free spot: try again after the next good clicks.
+        const std::optional<math::Point2F> p = free_point(*game, random);
+        if (!p)
+            return;
+        creator->cursor = *p;
+        if (game->on_click())
+            ++result.clicks;
+        else
+            ++result.bad_clicks;
+        last_bad_click = game->play_time();
     }
 
     // One click of the plan; false when the plan is used up.

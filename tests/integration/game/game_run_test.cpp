@@ -3,6 +3,11 @@
 // campaign, whose first level loads behind its loading screen with its objects; a level
 // whose mission completes shows the complete screen, whose continue leads to the first
 // level's mini-game and, once it is solved, to the next level.
+//
+// The whole campaign runs through the program's own game_main, played by the level
+// driver through the window at a raised game speed: one level is left half-way through
+// the HUD's campaign button and resumed from its save, and the program ends after a
+// confirmed close.
 #include "engine/gui_app_fixture.h"
 #include "engine/properties/property_registry.h"
 #include "game/Core/campaign/profiles.h"
@@ -29,11 +34,29 @@
 #include "support/env_var.h"
 #include "support/sample_data_links.h"
 #include "support/temp_dir.h"
+#include "base/log_capture.h"
+#include "game/Core/campaign/results.h"
+#include "game/level/hud/interface.h"
+#include "game/main/game_main.h"
+#include "engine/gui/skin.h"
+#include "engine/gui/control.h"
+#include "engine/gui/text_button.h"
+#include "game/shell/game_screens.h"
+#include "imaging/images/memory_image.h"
+#include "k/log_levels.h"
+#include "level_driver.h"
+#include "scripted_game.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,72 +69,7 @@ namespace gui = korvo::game::gui;
 using platform::os::Message;
 using platform::os::MessageType;
 
-struct ScriptedGame : korvo::game::GameApp {
-    explicit ScriptedGame(const std::string& root) : GameApp(root)
-    {
-        m_command_line = {"-norecord"};
-        set_clock([clock = m_clock] { return *clock; }, [clock = m_clock](int ms) { *clock += std::uint64_t(ms); });
-    }
-    void AlreadyRunning() override {}
-    void step()
-    {
-        *m_clock += 16;
-        UpdateApp();
-    }
-    bool step_until(const std::function<bool()>& done, int limit)
-    {
-        for (int i = 0; i < limit; ++i) {
-            if (done())
-                return true;
-            step();
-        }
-        return done();
-    }
-    void post(Message m) { window()->post_message(m); }
-    void key(int key)
-    {
-        Message down;
-        down.type = MessageType::key_down;
-        down.key = key;
-        post(down);
-        Message up = down;
-        up.type = MessageType::key_up;
-        post(up);
-        step();
-    }
-    void click(int x, int y)
-    {
-        for (MessageType type : {MessageType::mouse_move, MessageType::button_down, MessageType::button_up}) {
-            Message m;
-            m.type = type;
-            m.client = m.position = {x, y};
-            if (type != MessageType::mouse_move) {
-                m.button = platform::os::MouseButton::left;
-                m.clicks = 1;
-                m.key_state = type == MessageType::button_down ? platform::os::key_state::left_button : 0;
-            }
-            post(m);
-            step();
-        }
-    }
-    void type(const std::string& text)
-    {
-        for (char c : text) {
-            Message m;
-            m.type = MessageType::character;
-            m.character = std::uint16_t(c);
-            post(m);
-        }
-        step();
-    }
-    template <class Screen>
-    Screen* top() const
-    {
-        gui::ScreenSystem* screens = game_screen_system();
-        return screens && !screens->stack().empty() ? dynamic_cast<Screen*>(screens->stack().back().get()) : nullptr;
-    }
-    std::shared_ptr<std::uint64_t> m_clock = std::make_shared<std::uint64_t>(100000);
-};
+using korvo::test::ScriptedGame;
 
 // The screens on the stack, bottom first, for a failure's message.
 std::string stack_names(const ScriptedGame& app)
@@ -164,18 +122,18 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         [&] {
             if (app->top<korvo::game::menu::NewPlayerScreen>())
                 return true;
-            app->click(512, 384);
+            app->input.click(512, 384);
             return false;
         },
         400));
-    app->type("Ann");
-    app->key(platform::os::vk::enter);
+    app->input.type("Ann");
+    app->input.key(platform::os::vk::enter);
     ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
     ASSERT_TRUE(gui::session_controller()->session().has_current_profile());
     EXPECT_EQ(gui::session_controller()->session().current_profile()->name(), "Ann");
 
     // Play: the campaign's first level opens behind its loading screen.
-    app->key(platform::os::vk::enter);
+    app->input.key(platform::os::vk::enter);
     ASSERT_TRUE(app->step_until(
         [&] {
             auto* level = app->top<gui::GameScreen>();
@@ -204,7 +162,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
                 }
     ASSERT_TRUE(wanted && at) << "the level shows an object to find where it can be clicked";
     const std::uint32_t left = game.task_list()->num_not_expired_elements();
-    app->click(static_cast<int>(at->x), static_cast<int>(at->y));
+    app->input.click(static_cast<int>(at->x), static_cast<int>(at->y));
     for (int i = 0; i < 30; ++i)
         app->step();
     EXPECT_LT(game.task_list()->num_not_expired_elements(), left) << "clicked at " << at->x << "," << at->y;
@@ -236,7 +194,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         tile->set_rotation(0);
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::MiniGameCompleteScreen>() != nullptr; }, 200))
         << "the solved puzzle's complete screen: " << stack_names(*app);
-    app->key(platform::os::vk::enter);
+    app->input.key(platform::os::vk::enter);
 
     ASSERT_TRUE(app->step_until(
         [&] {
@@ -250,6 +208,331 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     for (const auto& entry : fs::recursive_directory_iterator(home.path()))
         results_saved = results_saved || entry.path().filename() == "results.bin";
     EXPECT_TRUE(results_saved);
+}
+
+// ---- the whole campaign through the program's main ----
+
+// Soft checks a run of the sample campaign is known to log, each with its reason; any
+// other soft check fails the run.
+const std::vector<std::string>& allowed_soft_checks()
+{
+    static const std::vector<std::string> allowed = {
+        // The sample skin's small and level-complete buttons name no font of their own.
+        "EXPECT: !m->state_curr().font, base = menu/",
+        // The differences frame of the HUD is not among the sample pictures.
+        "EXPECT: Could not load: data/Gui/backgrounds/frame",
+        // Presentations of a kind no drawer is made for yet.
+        "EXPECT: cache",
+        // The tip's stars have no factory in the level yet.
+        "EXPECT: effect",
+        // A taken object's renderer is drawn once more in the frame the logic lets go of it.
+        "EXPECT: !renderer->expired()",
+        // Object states of the sample levels placed without their image's size and pivot.
+        "EXPECT: data.image_params",
+        "EXPECT: data\n",
+    };
+    return allowed;
+}
+
+std::vector<std::string> soft_checks_outside_allowance(const std::string& log)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("EXPECT: ");
+        if (at == std::string::npos)
+            continue;
+        const std::string check = line.substr(at) + "\n";
+        const auto& allowed = allowed_soft_checks();
+        if (std::none_of(allowed.begin(), allowed.end(),
+                         [&](const std::string& a) { return check.find(a) != std::string::npos; }))
+            found.push_back(check);
+    }
+    return found;
+}
+
+// The player's own file of that name in the per-user "saves" folder (the restart copies
+// of a level lie deeper).
+std::optional<fs::path> find_save(const fs::path& root, const std::string& name)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename() == name && entry.path().parent_path().filename() == "saves")
+            return entry.path();
+    return std::nullopt;
+}
+
+// The share of the HUD image's opaque pixels that the frame shows at the same place.
+double hud_pixels_in_place(const korvo::test::GameFrame& frame, const fw::MemoryImage& hud)
+{
+    int opaque = 0, same = 0;
+    const std::uint32_t* bits = const_cast<fw::MemoryImage&>(hud).GetBits();
+    for (int y = 0; y < hud.GetHeight() && y < frame.height; ++y)
+        for (int x = 0; x < hud.GetWidth() && x < frame.width; ++x) {
+            const std::uint32_t p = bits[std::size_t(y) * std::size_t(hud.GetWidth()) + std::size_t(x)];
+            if ((p >> 24) != 255)
+                continue;
+            ++opaque;
+            const std::uint32_t q = frame.at(x, y);
+            int diff = 0;
+            for (int shift : {0, 8, 16})
+                diff = std::max(diff, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
+            same += diff <= 8;
+        }
+    return opaque ? double(same) / opaque : 0.0;
+}
+
+void click_control(ScriptedGame& app, const korvo::engine::Control& control)
+{
+    const auto at = control.absolute_position();
+    const auto size = control.dimensions();
+    const platform::os::Point p = korvo::test::window_point_of_logical(app, {at.x + size.x / 2, at.y + size.y / 2});
+    app.input.click(p.x, p.y);
+}
+
+gui::GameScreen* level_on_top(ScriptedGame& app)
+{
+    auto* level = app.top<gui::GameScreen>();
+    return level && level->desktop() && level->desktop()->game().task_list() &&
+                   !level->desktop()->game().objs().empty()
+               ? level
+               : nullptr;
+}
+
+std::string describe(const korvo::test::DriveReport& r)
+{
+    std::ostringstream out;
+    out << r.takes << " take(s), " << r.missed << " missed, " << r.bad_clicks << " bad click(s) (" << r.bad_clicks_that_took
+        << " took), " << r.tip_clicks << " tip click(s) (" << r.tips_not_used << " unused), " << r.takes_without_change
+        << " take(s) without a change of pixels, " << r.takes_not_compared << " not compared";
+    for (const auto& name : r.dismissed)
+        out << ", dismissed " << name;
+    if (!r.failure.empty())
+        out << "; " << r.failure;
+    return out.str();
+}
+
+// What the run saw, checked after the program ended.
+struct CampaignRun {
+    std::vector<std::string> levels;
+    std::map<std::string, korvo::test::DriveReport> reports;
+    int bad_clicks = 0, tip_clicks = 0;
+    bool resumed_checked = false;
+    bool closed = false;
+};
+
+class Campaign : public GameRun {
+protected:
+    // The debug section of the program's configuration: the game runs four times faster.
+    void write_config()
+    {
+        fs::create_directories(program / "config");
+        std::ofstream(program / "config" / "config.cfg.xml")
+            << R"(<root><data path="data/"/><debug game_time_k="4"/></root>)";
+    }
+    fs::path shot(const std::string& name) const { return fs::path(SAMPLE_DATA_ROOT) / ("game_run_" + name + ".png"); }
+    void keep_frame(ScriptedGame& app, const std::string& name)
+    {
+        const auto frame = app.frame();
+        ASSERT_TRUE(frame) << name;
+        EXPECT_TRUE(korvo::test::write_frame_png(shot(name).string(), *frame)) << name;
+    }
+
+    void check_hud(ScriptedGame& app, gui::GameScreen& level)
+    {
+        gui::Interface* hud = level.desktop()->interface();
+        ASSERT_NE(nullptr, hud) << "the level has its HUD";
+        const korvo::engine::Skin* skin = korvo::engine::skin();
+        ASSERT_NE(nullptr, skin);
+        const auto origin = skin->position(gui::Interface::default_skin_path);
+        EXPECT_EQ(origin.x, hud->origin().x);
+        EXPECT_EQ(origin.y, hud->origin().y);
+        // Drawn there: the window shows the HUD's own picture where the skin puts it
+        // (the pointer stays in the scene, off the panel).
+        app.input.move_mouse(500, 200);
+        const auto picture = hud->render_to_image();
+        const auto frame = app.frame();
+        ASSERT_TRUE(picture && frame);
+        EXPECT_GT(hud_pixels_in_place(*frame, *picture), 0.9) << "the HUD's pixels in the frame";
+    }
+
+    // Plays the first level half-way, leaves it through the HUD's campaign button and
+    // checks the campaign opens it again as it was left.
+    void leave_half_way_and_resume(ScriptedGame& app, korvo::test::LevelDriver& driver, CampaignRun& run)
+    {
+        gui::GameScreen* level = level_on_top(app);
+        ASSERT_NE(nullptr, level);
+        const std::string name = level->data().level()->level_name;
+        korvo::test::DriveOptions half;
+        half.stop_half_way = true;
+        const korvo::test::DriveReport report = driver.play(half);
+        ASSERT_TRUE(report.half_way) << describe(report);
+        run.bad_clicks += report.bad_clicks;
+        run.tip_clicks += report.tip_clicks;
+        app.steps(10);
+        keep_frame(app, "half_way");
+        level = level_on_top(app);
+        ASSERT_NE(nullptr, level);
+        const auto& list = *level->desktop()->game().task_list();
+        const int asked = korvo::game::headless::objs_asked(list);
+        const std::uint32_t left = list.num_not_expired_elements();
+        const float played = level->desktop()->game().play_time();
+        const std::weak_ptr<gui::GameDesktop> was = level->desktop();
+        click_control(app, level->desktop()->interface()->campaign_button());
+        ASSERT_TRUE(app.step_until(
+            [&] {
+                gui::GameScreen* again = level_on_top(app);
+                return again && again->desktop() != was.lock() && again->data().level()->level_name == name;
+            },
+            3000))
+            << "the level opens again after the campaign button: " << stack_names(app);
+        app.steps(30);
+        level = level_on_top(app);
+        ASSERT_NE(nullptr, level);
+        const auto& resumed = *level->desktop()->game().task_list();
+        EXPECT_EQ(asked, korvo::game::headless::objs_asked(resumed)) << "the objects still asked for";
+        EXPECT_EQ(left, resumed.num_not_expired_elements()) << "the elements left";
+        EXPECT_GE(level->desktop()->game().play_time(), played) << "the play time goes on from the save";
+        run.resumed_checked = true;
+    }
+
+    void play_campaign(ScriptedGame& app, CampaignRun& run)
+    {
+        ASSERT_TRUE(app.step_until([&] { return app.game_screen_system()->stack().size() >= 2; }, 200));
+        keep_frame(app, "logo");
+        ASSERT_TRUE(app.step_until(
+            [&] {
+                if (app.top<korvo::game::menu::NewPlayerScreen>())
+                    return true;
+                app.input.click(512, 384);
+                return false;
+            },
+            400));
+        app.input.type("Ann");
+        app.input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
+        app.input.key(platform::os::vk::enter);
+
+        korvo::test::LevelDriver driver(app, 20261229);
+        for (int index = 0; index < 12; ++index) {
+            ASSERT_TRUE(app.step_until(
+                [&] { return level_on_top(app) || app.top<korvo::game::menu::MainMenuScreen>(); }, 4000))
+                << "a level or the menu after " << run.levels.size() << " level(s): " << stack_names(app);
+            if (!level_on_top(app))
+                break;
+            app.steps(20);
+            gui::GameScreen* level = level_on_top(app);
+            ASSERT_NE(nullptr, level);
+            const std::string name = level->data().level()->level_name;
+            run.levels.push_back(name);
+            if (index == 0) {
+                keep_frame(app, "start");
+                check_hud(app, *level);
+                leave_half_way_and_resume(app, driver, run);
+                if (HasFatalFailure())
+                    return;
+            }
+            const korvo::test::DriveReport report = driver.play({});
+            run.bad_clicks += report.bad_clicks;
+            run.tip_clicks += report.tip_clicks;
+            run.reports[name] = report;
+            ASSERT_TRUE(report.complete) << name << ": " << describe(report);
+            if (index == 0) {
+                app.steps(30);
+                keep_frame(app, "complete");
+            }
+            auto* complete = app.top<gui::LevelCompleteScreen>();
+            ASSERT_NE(nullptr, complete);
+            ASSERT_NE(nullptr, complete->button("continue"));
+            click_control(app, *complete->button("continue"));
+            ASSERT_TRUE(app.step_until([&] { return !app.top<gui::LevelCompleteScreen>(); }, 400))
+                << "the complete screen's continue";
+        }
+        EXPECT_NE(nullptr, app.top<korvo::game::menu::MainMenuScreen>()) << "the campaign ends in the menu";
+
+        // The window's close box asks first; Enter confirms and the program ends.
+        app.input.close();
+        ASSERT_TRUE(app.step_until([&] { return app.top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100))
+            << stack_names(app);
+        app.input.key(platform::os::vk::enter);
+        run.closed = app.step_until([&] { return app.should_quit(); }, 600);
+    }
+};
+
+TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirmedClose)
+{
+    write_config();
+    // Every log level the program changes comes back after it; inside, every channel is open.
+    korvo::test::LogCapture log;
+    ScriptedGame* app = nullptr;
+    CampaignRun run;
+    korvo::game::GameMainHooks hooks;
+    hooks.make_app = [&](const std::string& folder, long) {
+        korvo::test::LogCapture::open_all(korvo::log_gate());
+        korvo::test::LogCapture::open_all(korvo::log_default_levels());
+        auto made = std::make_unique<ScriptedGame>(folder);
+        app = made.get();
+        return std::unique_ptr<korvo::game::GameApp>(std::move(made));
+    };
+    std::vector<std::string> tops;
+    hooks.run = [&](korvo::game::GameApp&) {
+        play_campaign(*app, run);
+        tops = app->tops_shown();
+    };
+    const std::string folder = program.string();
+    const char* argv[] = {"korvo_game", "--data", folder.c_str()};
+    EXPECT_EQ(0, korvo::game::game_main(3, argv, hooks));
+
+    // The sample campaign's six levels, each once, the first level first.
+    EXPECT_EQ(6u, run.levels.size());
+    EXPECT_EQ(run.levels.size(), std::set<std::string>(run.levels.begin(), run.levels.end()).size());
+    EXPECT_TRUE(run.resumed_checked);
+    EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
+    EXPECT_GT(run.bad_clicks, 0);
+    EXPECT_GT(run.tip_clicks, 0) << "the HUD's tip button was pressed when charged";
+    // The sample levels' places along the bottom lie under the HUD's panel, so a wanted
+    // object hidden there cannot be clicked: such a level is completed through the logic
+    // once nothing else is left, and said here. Every level is played through the window
+    // up to there.
+    for (const auto& [name, report] : run.reports) {
+        if (!report.out_of_reach.empty())
+            std::printf("%s completed through the logic: %s\n", name.c_str(), report.out_of_reach.c_str());
+        EXPECT_GT(report.takes, 0) << name;
+    }
+    for (const auto& [name, report] : run.reports) {
+        EXPECT_EQ(0, report.bad_clicks_that_took) << name;
+        EXPECT_EQ(0, report.tips_not_used) << name << ": a charged tip's press spends the charge";
+        EXPECT_EQ(0, report.takes_without_change) << name << ": " << describe(report);
+        EXPECT_LE(report.missed * 4, report.takes) << name << ": " << describe(report);
+    }
+
+    // The screens in the order a person meets them.
+    const std::vector<std::string> expected = {"NewPlayerScreen", "MainMenuScreen", "GameScreen",
+                                               "LevelCompleteScreen", "MainMenuScreen", "ConfirmCloseGameScreen"};
+    auto at = tops.begin();
+    for (const std::string& name : expected) {
+        at = std::find(at, tops.end(), name);
+        EXPECT_NE(tops.end(), at) << name << " in order among the top screens";
+    }
+    EXPECT_EQ(int(run.levels.size()) + 1, int(std::count(tops.begin(), tops.end(), "LevelCompleteScreen")) + 1)
+        << "one complete screen per level";
+
+    // The player's files: one result per level, and the profiles.
+    const auto results_file = find_save(home.path(), "results.bin");
+    ASSERT_TRUE(results_file);
+    korvo::game::core::ResultsManager results(results_file->string(), 10);
+    EXPECT_TRUE(results.load());
+    // Beside the ten made-up results to beat that every level starts with.
+    EXPECT_EQ(run.levels.size(), results.level_results().size());
+    for (const auto& [level, entries] : results.level_results())
+        EXPECT_EQ(1, std::count_if(entries.begin(), entries.end(),
+                                   [](const auto& entry) { return entry->player_name().view() == "Ann"; }))
+            << level.view();
+    EXPECT_TRUE(find_save(home.path(), "profiles.dat")) << "the profiles are saved";
+
+    for (const std::string& check : soft_checks_outside_allowance(log.text()))
+        ADD_FAILURE() << check;
+    for (const char* name : {"start", "half_way", "complete"})
+        EXPECT_TRUE(fs::exists(shot(name))) << name;
 }
 
 } // namespace

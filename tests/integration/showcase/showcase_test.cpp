@@ -23,6 +23,7 @@
 #include "support/current_folder.h"
 #include "support/env_var.h"
 #include "support/temp_dir.h"
+#include "support/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -76,49 +77,8 @@ struct ScriptedShowcase : korvo::showcase::ShowcaseApp {
         step_until([&] { return out.has_value(); }, 50);
         return out;
     }
-    void post(Message m) { window()->post_message(m); }
-    void key(int key)
-    {
-        Message down;
-        down.type = MessageType::key_down;
-        down.key = key;
-        post(down);
-        Message up = down;
-        up.type = MessageType::key_up;
-        post(up);
-        step(3);
-    }
-    void mouse(MessageType type, int x, int y, int wheel = 0)
-    {
-        Message m;
-        m.type = type;
-        m.client = m.position = {x, y};
-        if (type == MessageType::button_down || type == MessageType::button_up) {
-            m.button = platform::os::MouseButton::left;
-            m.clicks = 1;
-            m.key_state = type == MessageType::button_down ? platform::os::key_state::left_button : 0;
-        }
-        m.wheel_delta = wheel;
-        post(m);
-        step(3);
-    }
-    void move_mouse(int x, int y) { mouse(MessageType::mouse_move, x, y); }
-    void click(int x, int y)
-    {
-        move_mouse(x, y);
-        mouse(MessageType::button_down, x, y);
-        mouse(MessageType::button_up, x, y);
-    }
-    void type(const std::string& text)
-    {
-        for (char c : text) {
-            Message m;
-            m.type = MessageType::character;
-            m.character = std::uint16_t(c);
-            post(m);
-        }
-        step(3);
-    }
+    // Each message group is followed by three steps, so that the screens have taken it.
+    korvo::test::WindowInput input{[this] { return window(); }, [this] { step(); }, 3};
     bool shown(const std::string& screen) const
     {
         const auto& s = screens_shown();
@@ -205,14 +165,14 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     ASSERT_TRUE(app->step_until([&] { return app->shown("logo"); }, 20));
     app->step(30);
     EXPECT_FALSE(app->shown("loading")) << "the logos last until skipped";
-    app->key(platform::os::vk::space);
+    app->input.key(platform::os::vk::space);
     ASSERT_TRUE(app->step_until([&] { return app->shown("showcase"); })) << "the showcase screen never came";
     EXPECT_EQ((std::vector<std::string>{"logo", "loading", "showcase"}), app->screens_shown());
     EXPECT_EQ(app->resource_list().loaded_count(), app->resource_list().total_count());
     EXPECT_GT(app->resource_list().total_count(), 40);
 
     // It moves: the typewriter reveals the story, the scene animations and the clip play.
-    app->move_mouse(200, 640);
+    app->input.move_mouse(200, 640);
     const auto early = app->frame();
     app->step(40);
     const auto later = app->frame();
@@ -251,9 +211,9 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     const auto play = skin.position("menu/showcase/play");
     const auto play_size = skin.dimensions("menu/buttons/big");
     app->cursors().set_alpha(0);
-    app->move_mouse(play.x + play_size.x / 2, play.y + play_size.y + 40);
+    app->input.move_mouse(play.x + play_size.x / 2, play.y + play_size.y + 40);
     const auto normal = app->frame();
-    app->move_mouse(play.x + play_size.x / 2, play.y + play_size.y / 2);
+    app->input.move_mouse(play.x + play_size.x / 2, play.y + play_size.y / 2);
     const auto hovered = app->frame();
     ASSERT_TRUE(normal && hovered);
     EXPECT_GT(differing(*normal, *hovered, play.x, play.y, play_size.x, play_size.y), play_size.x * play_size.y / 2)
@@ -278,7 +238,7 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     EXPECT_EQ(0, differing(*hovered, *tipped, play.x, tip.m_y + tip.m_height, play_size.x, 4)) << "below it";
 
     // The click, and the sounds the button asked for on its way: hovered, pressed.
-    app->click(play_x, play_y);
+    app->input.click(play_x, play_y);
     EXPECT_NE(std::string::npos, log.text().find("clicked play"));
     EXPECT_NE(std::string::npos, log.text().find("sound data/Sounds/button_activated.ogg\n")) << "the hover sound";
     EXPECT_NE(std::string::npos, log.text().find("sound data/Sounds/button_selected.ogg\n")) << "the click sound";
@@ -286,9 +246,9 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
 
     // Typing into the edit box after a click in it.
     const auto name = skin.position("menu/showcase/name");
-    app->click(name.x + 20, name.y + 10);
+    app->input.click(name.x + 20, name.y + 10);
     const auto empty = app->frame();
-    app->type("Kate");
+    app->input.type("Kate");
     const auto typed = app->frame();
     ASSERT_TRUE(empty && typed);
     EXPECT_NE(std::string::npos, log.text().find("name Kate")) << "the box holds the typed text";
@@ -299,29 +259,29 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     const auto volume = skin.position("menu/showcase/volume");
     const auto volume_size = skin.dimensions("menu/showcase/volume");
     const int thumb_x = volume.x + volume_size.x * before / 100;
-    app->move_mouse(thumb_x, volume.y + volume_size.y / 2);
-    app->mouse(MessageType::button_down, thumb_x, volume.y + volume_size.y / 2);
-    app->mouse(MessageType::mouse_move, volume.x + volume_size.x + 30, volume.y + volume_size.y / 2);
-    app->mouse(MessageType::button_up, volume.x + volume_size.x + 30, volume.y + volume_size.y / 2);
+    app->input.move_mouse(thumb_x, volume.y + volume_size.y / 2);
+    app->input.mouse(MessageType::button_down, thumb_x, volume.y + volume_size.y / 2);
+    app->input.mouse(MessageType::mouse_move, volume.x + volume_size.x + 30, volume.y + volume_size.y / 2);
+    app->input.mouse(MessageType::button_up, volume.x + volume_size.x + 30, volume.y + volume_size.y / 2);
     EXPECT_GT(app->music_volume(), before) << "the slider sets the music volume";
     EXPECT_NEAR(app->music_volume() / 100.0, app->music_volume_applied(), 1e-6);
 
     // The wheel over the list's lines scrolls it a notch, and the scroll bar's down
     // arrow further.
     const auto levels = skin.position("menu/showcase/levels");
-    app->move_mouse(levels.x + 60, levels.y + 60);
+    app->input.move_mouse(levels.x + 60, levels.y + 60);
     const auto top = app->frame();
-    app->mouse(MessageType::wheel, levels.x + 60, levels.y + 60, -120);
+    app->input.mouse(MessageType::wheel, levels.x + 60, levels.y + 60, -120);
     const auto wheeled = app->frame();
     ASSERT_TRUE(top && wheeled);
     EXPECT_GT(differing(*top, *wheeled, levels.x + 4, levels.y + 4, 200, 150), 200) << "the wheel moved the lines";
     const auto bar = skin.position("menu/showcase/levels/scrollbar");
     const auto down = skin.position("menu/showcase/levels/scrollbar/buttons/down");
     const int down_x = levels.x + bar.x + down.x + 8, down_y = levels.y + bar.y + down.y + 8;
-    app->move_mouse(down_x, down_y);
+    app->input.move_mouse(down_x, down_y);
     const auto before_arrow = app->frame();
     for (int i = 0; i < 3; ++i)
-        app->click(down_x, down_y);
+        app->input.click(down_x, down_y);
     const auto scrolled = app->frame();
     ASSERT_TRUE(before_arrow && scrolled);
     EXPECT_GT(differing(*before_arrow, *scrolled, levels.x + 4, levels.y + 4, 200, 150), 200) << "the arrow moved them";
@@ -331,7 +291,7 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     const auto dialog = skin.position("menu/confirm");
     const auto no = dialog + skin.position("menu/confirm/no");
     const auto small = skin.dimensions("menu/buttons/small");
-    app->key(platform::os::vk::escape);
+    app->input.key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->shown("confirm"); }, 20));
     app->cursors().set_alpha(0);
     const auto asking = app->frame();
@@ -346,13 +306,13 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
             yes_caption += white(asking->at(x, y));
     EXPECT_GT(yes_caption, 10) << "the Yes caption";
     // No, hovered, shows its over look inside its own rectangle only.
-    app->move_mouse(no.x + small.x / 2, no.y + small.y / 2);
+    app->input.move_mouse(no.x + small.x / 2, no.y + small.y / 2);
     const auto over_no = app->frame();
     ASSERT_TRUE(over_no);
     EXPECT_GT(differing(*asking, *over_no, no.x, no.y, small.x, small.y), small.x * small.y / 3) << "No hovered";
     EXPECT_EQ(0, differing(*asking, *over_no, no.x, no.y + small.y, small.x, 8)) << "below No";
     // A click on No goes back.
-    app->click(no.x + small.x / 2, no.y + small.y / 2);
+    app->input.click(no.x + small.x / 2, no.y + small.y / 2);
     app->step(5);
     EXPECT_FALSE(app->should_quit()) << "going back does not quit";
     EXPECT_NE(std::string::npos, log.text().find("confirm no"));
@@ -363,13 +323,13 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
 
     // The keyboard answers too: Esc asks, Esc goes back. Meanwhile typing reaches
     // nothing under the dialog, not even the edit box that had the keyboard.
-    app->click(name.x + 20, name.y + 10);
-    app->key(platform::os::vk::escape);
+    app->input.click(name.x + 20, name.y + 10);
+    app->input.key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 5; }, 20));
     const std::size_t asked_at = log.text().size();
-    app->type("x");
+    app->input.type("x");
     EXPECT_EQ(std::string::npos, log.text().find("name ", asked_at)) << "typed under the dialog";
-    app->key(platform::os::vk::escape);
+    app->input.key(platform::os::vk::escape);
     app->step(5);
     EXPECT_FALSE(app->should_quit());
     const auto back_again = app->frame();
@@ -389,7 +349,7 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
         m.type = MessageType::key_down;
         m.key = platform::os::vk::enter;
         m.system = true;
-        app->post(m);
+        app->input.post(m);
         app->step(3);
         app->window()->kill_timer(fw::AppBase::main_timer_id);
     };
@@ -408,9 +368,9 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     // Esc, then Enter (Yes): the options (full screen now) are written back and the
     // program ends.
     app->set_music_volume(35);
-    app->key(platform::os::vk::escape);
+    app->input.key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->screens_shown().size() == 6; }, 20));
-    app->key(platform::os::vk::enter);
+    app->input.key(platform::os::vk::enter);
     EXPECT_TRUE(app->step_until([&] { return app->is_shutdown(); }, 20)) << "the loop ends";
     EXPECT_EQ((std::vector<std::string>{"logo", "loading", "showcase", "confirm", "confirm", "confirm"}),
               app->screens_shown());

@@ -1,14 +1,9 @@
-// korvo_game [--data FOLDER] [--frames N]
-//
-// The game's program. FOLDER is where the game runs from: it holds "data/" (or
-// "main.pak") and gets the "config" folder; by default the build folder's data root,
-// else the executable's own folder. With --frames the program ends after N steps
-// (headless runs and the start-up benchmark).
-//
-// The program logs nothing unless a ".log.ini" beside it opens channels.
-//
 // At exit the publisher's shortcuts beside the program ("play.url", "Homepage.url")
 // are opened when they hold a web link; no program is ever started.
+//
+// The program logs nothing unless a ".log.ini" beside it opens channels.
+#include "game/main/game_main.h"
+
 #include "game/shell/game_app.h"
 #include "game/menu/menu_screens.h"
 
@@ -81,7 +76,9 @@ void open_publisher_files()
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace korvo::game {
+
+int game_main(int argc, const char* const* argv, const GameMainHooks& hooks)
 {
     // A player's run writes no log at all: every channel, soft check and trace line is
     // dropped from here on. A developer opens channels again with a ".log.ini" beside
@@ -105,11 +102,15 @@ int main(int argc, char** argv)
 
     // The screens of the layers above the shell are made through its screen factory.
     korvo::game::menu::install_game_screens();
-    std::unique_ptr<TimedGame> app;
+    std::unique_ptr<GameApp> app;
     try {
-        app = std::make_unique<TimedGame>(folder, steps);
-        if (app->Init())
-            app->main_loop();
+        app = hooks.make_app ? hooks.make_app(folder, steps) : std::make_unique<TimedGame>(folder, steps);
+        if (app && app->Init()) {
+            if (hooks.run)
+                hooks.run(*app);
+            else
+                app->main_loop();
+        }
     } catch (const std::exception& e) {
         korvo::report_exception(e, 1, nullptr, nullptr);
         app.reset();
@@ -122,3 +123,5 @@ int main(int argc, char** argv)
     open_publisher_files();
     return 0;
 }
+
+} // namespace korvo::game

@@ -1,0 +1,342 @@
+// The game's start-up, frames and memory against references measured in the same run:
+//   - start-up to the first frame of the first level (the logo clicked away, the first
+//     player's name typed, Play), from "main.pak" and from the loose data folder, against
+//     the showcase's start-up to its first frame plus decoding the level's images (the
+//     objects, the study scene's layers and the HUD's panel);
+//   - the 99th percentile of a level's frames against that of the main menu's frames,
+//     the screen of the game with the least on it, and the showcase screen's;
+//   - the resident memory over the whole campaign played through the window.
+#include "level_driver.h"
+#include "scripted_game.h"
+#include "showcase_app.h"
+
+#include "game/level/game_desktop.h"
+#include "game/level/game_screen.h"
+#include "game/logic/game/game.h"
+#include "game/menu/menu_screens.h"
+#include "game/flow/level_complete_screen.h"
+#include "game/shell/game_screen_system.h"
+#include "imaging/images/image_loader.h"
+#include "platform/window/keys.h"
+#include "sample_program.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = korvo::game::gui;
+using korvo::test::ScriptedGame;
+
+// The game reads its names from "data/properties.xml" before it mounts the pak, so the
+// packed program gets that file (and its language's) beside "main.pak".
+fs::path game_folder(bool pak)
+{
+    const fs::path folder =
+        korvo::bench::sample_program_folder("korvo_bench_game_run", pak ? "pak" : "loose", SAMPLE_DATA_ROOT, pak);
+    if (pak) {
+        fs::create_directories(folder / "data");
+        for (const char* name : {"properties.xml", "properties_en.xml"})
+            fs::copy_file(fs::path(SAMPLE_DATA_ROOT) / "data" / name, folder / "data" / name,
+                          fs::copy_options::overwrite_existing);
+    }
+    return folder;
+}
+
+double resident_mb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+gui::GameScreen* level_on_top(ScriptedGame& app)
+{
+    auto* level = app.top<gui::GameScreen>();
+    return level && level->desktop() && level->desktop()->game().task_list() &&
+                   !level->desktop()->game().objs().empty()
+               ? level
+               : nullptr;
+}
+
+// The logo clicked away, the player named when there is none, the menu on top.
+bool to_menu(ScriptedGame& app)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (app.top<korvo::game::menu::MainMenuScreen>())
+            return true;
+        if (app.top<korvo::game::menu::NewPlayerScreen>()) {
+            app.input.type("Ann");
+            app.input.key(platform::os::vk::enter);
+            continue;
+        }
+        if (app.game_screen_system() && app.game_screen_system()->stack().size() >= 2)
+            app.input.click(512, 384);
+        else
+            app.step();
+    }
+    return false;
+}
+
+// From Init to the first level's screen with its objects and one frame of it.
+std::unique_ptr<ScriptedGame> start_to_level(const fs::path& folder)
+{
+    korvo::bench::reset_engine_globals();
+    korvo::game::menu::install_game_screens();
+    korvo::game::menu::MainMenuScreen::reset_debug_start_for_tests();
+    auto app = std::make_unique<ScriptedGame>(folder.string());
+    if (!app->Init() || !to_menu(*app))
+        return nullptr;
+    app->input.key(platform::os::vk::enter);
+    if (!app->step_until([&] { return level_on_top(*app) != nullptr; }, 4000))
+        return nullptr;
+    if (!app->frame())
+        return nullptr;
+    return app;
+}
+
+// A fresh per-user folder, so that every start-up names its first player.
+void forget_players()
+{
+    const fs::path home = fs::temp_directory_path() / "korvo_bench_game_run" / "home";
+    fs::remove_all(home);
+    fs::create_directories(home);
+}
+
+void BM_GameStartupToFirstLevelFrame(benchmark::State& state)
+{
+    const bool pak = state.range(0) != 0;
+    const fs::path folder = game_folder(pak);
+    const fs::path here = fs::current_path();
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_players();
+        state.ResumeTiming();
+        auto app = start_to_level(folder);
+        if (!app) {
+            state.SkipWithError("the game did not reach its first level");
+            break;
+        }
+        state.PauseTiming();
+        app.reset();
+        fs::current_path(here);
+        state.ResumeTiming();
+    }
+    state.SetLabel(pak ? "main.pak (and data/properties*.xml)" : "loose folder");
+}
+BENCHMARK(BM_GameStartupToFirstLevelFrame)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The showcase on its own clock, to the first frame of its showcase screen.
+struct Showcase : korvo::showcase::ShowcaseApp {
+    explicit Showcase(const std::string& root) : ShowcaseApp(root)
+    {
+        m_command_line = {"-norecord"};
+        set_clock([this] { return clock; }, [this](int ms) { clock += std::uint64_t(ms); });
+    }
+    void AlreadyRunning() override {}
+    void step()
+    {
+        clock += 16;
+        UpdateApp();
+    }
+    bool start_up()
+    {
+        if (!Init())
+            return false;
+        bool skipped = false;
+        for (int i = 0; i < 5000 && !is_shutdown(); ++i) {
+            const auto& shown = screens_shown();
+            if (!skipped && std::find(shown.begin(), shown.end(), "logo") != shown.end()) {
+                platform::os::Message key;
+                key.type = platform::os::MessageType::key_down;
+                key.key = platform::os::vk::space;
+                window()->post_message(key);
+                skipped = true;
+            }
+            if (std::find(shown.begin(), shown.end(), "showcase") != shown.end()) {
+                const auto drawn = frames_drawn();
+                while (frames_drawn() == drawn && !is_shutdown())
+                    step();
+                return true;
+            }
+            step();
+        }
+        return false;
+    }
+    std::uint64_t clock = 100000;
+};
+
+// The pictures the first level decodes: the objects, the study's layers, the HUD's panel.
+std::vector<std::string> level_image_files()
+{
+    const fs::path data = fs::path(SAMPLE_DATA_ROOT) / "data" / "Gui";
+    std::vector<std::string> files;
+    for (const fs::path& dir : {data / "Objects", data / "Objects" / "study", data / "Hud"})
+        if (fs::is_directory(dir))
+            for (const auto& entry : fs::directory_iterator(dir))
+                if (entry.path().extension() == ".png")
+                    files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void BM_ShowcaseStartupPlusLevelImages(benchmark::State& state)
+{
+    const fs::path folder =
+        korvo::bench::sample_program_folder("korvo_bench_game_run", "showcase", SAMPLE_DATA_ROOT, true);
+    const std::vector<std::string> files = level_image_files();
+    const fs::path here = fs::current_path();
+    for (auto _ : state) {
+        korvo::bench::reset_engine_globals();
+        auto app = std::make_unique<Showcase>(folder.string());
+        if (!app->start_up()) {
+            state.SkipWithError("the showcase did not start");
+            break;
+        }
+        std::vector<ImageLib::ImagePtr> held;
+        for (const std::string& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            held.push_back(fw::decode_image(fw::ImageFormat::png, bytes));
+        }
+        benchmark::DoNotOptimize(held.data());
+        state.PauseTiming();
+        app.reset();
+        fs::current_path(here);
+        state.ResumeTiming();
+    }
+    state.counters["images"] = double(files.size());
+    state.SetLabel("main.pak, then the level's images decoded");
+}
+BENCHMARK(BM_ShowcaseStartupPlusLevelImages)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The 99th percentile of n frames' times, in microseconds.
+double p99_of_steps(ScriptedGame& app, int n)
+{
+    std::vector<double> us;
+    us.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        app.step();
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(us.begin(), us.end());
+    return us[std::size_t(double(us.size() - 1) * 0.99)];
+}
+
+void BM_FrameP99(benchmark::State& state)
+{
+    const bool level = state.range(0) != 0;
+    forget_players();
+    const fs::path here = fs::current_path();
+    double p99 = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ScriptedGame> app;
+        if (level) {
+            app = start_to_level(game_folder(true));
+        } else {
+            korvo::bench::reset_engine_globals();
+            korvo::game::menu::install_game_screens();
+            korvo::game::menu::MainMenuScreen::reset_debug_start_for_tests();
+            app = std::make_unique<ScriptedGame>(game_folder(true).string());
+            if (!app->Init() || !to_menu(*app))
+                app.reset();
+        }
+        if (!app) {
+            state.SkipWithError("the game did not reach its screen");
+            break;
+        }
+        app->steps(60);
+        p99 = p99_of_steps(*app, 600);
+        state.SetIterationTime(p99 / 1e6);
+        app.reset();
+        fs::current_path(here);
+    }
+    state.counters["p99_us"] = p99;
+    state.SetLabel(level ? "the first level" : "the main menu");
+}
+BENCHMARK(BM_FrameP99)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same percentile of the showcase screen's frames, for the ratio the game's is held to.
+void BM_ShowcaseFrameP99(benchmark::State& state)
+{
+    const fs::path folder =
+        korvo::bench::sample_program_folder("korvo_bench_game_run", "showcase", SAMPLE_DATA_ROOT, true);
+    const fs::path here = fs::current_path();
+    double p99 = 0;
+    for (auto _ : state) {
+        korvo::bench::reset_engine_globals();
+        auto app = std::make_unique<Showcase>(folder.string());
+        if (!app->start_up()) {
+            state.SkipWithError("the showcase did not start");
+            break;
+        }
+        std::vector<double> us;
+        for (int i = 0; i < 660; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            app->step();
+            if (i >= 60)
+                us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(us.begin(), us.end());
+        p99 = us[std::size_t(double(us.size() - 1) * 0.99)];
+        state.SetIterationTime(p99 / 1e6);
+        app.reset();
+        fs::current_path(here);
+    }
+    state.counters["p99_us"] = p99;
+    state.SetLabel("the showcase screen");
+}
+BENCHMARK(BM_ShowcaseFrameP99)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ResidentOverTheCampaign(benchmark::State& state)
+{
+    forget_players();
+    const fs::path here = fs::current_path();
+    double first = 0, last = 0, levels = 0;
+    for (auto _ : state) {
+        auto app = start_to_level(game_folder(true));
+        if (!app) {
+            state.SkipWithError("the game did not reach its first level");
+            break;
+        }
+        first = resident_mb();
+        korvo::test::LevelDriver driver(*app, 7);
+        for (int index = 0; index < 12; ++index) {
+            if (!app->step_until(
+                    [&] { return level_on_top(*app) || app->top<korvo::game::menu::MainMenuScreen>(); }, 4000) ||
+                !level_on_top(*app))
+                break;
+            korvo::test::DriveOptions options;
+            options.check_pixels = false;
+            if (!driver.play(options).complete)
+                break;
+            ++levels;
+            last = resident_mb();
+            if (auto* complete = app->top<gui::LevelCompleteScreen>())
+                complete->click("continue");
+        }
+        app.reset();
+        fs::current_path(here);
+    }
+    state.counters["first_level_MB"] = first;
+    state.counters["last_level_MB"] = last;
+    state.counters["growth_percent"] = first > 0 ? (last - first) / first * 100.0 : 0.0;
+    state.counters["levels"] = levels;
+}
+BENCHMARK(BM_ResidentOverTheCampaign)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

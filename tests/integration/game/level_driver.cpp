@@ -1,0 +1,360 @@
+#include "level_driver.h"
+
+#include "game/flow/level_complete_screen.h"
+#include "game/level/game_desktop.h"
+#include "game/level/game_screen.h"
+#include "game/level/hud/interface.h"
+#include "game/logic/game/game.h"
+#include "engine/gui/text_button.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/map/objs_map.h"
+#include "game/logic/level/plane.h"
+#include "game/logic/tasklist/task_list_analysis.h"
+#include "game/logic/tasklist/mission.h"
+#include "game/logic/tasklist/task_list.h"
+#include "game/logic/tasks/task_analysis.h"
+#include "platform/window/keys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace korvo::test {
+
+namespace gui = game::gui;
+using game::logic::Game;
+using platform::os::MessageType;
+
+namespace {
+
+// Play seconds between two bad clicks, well above the span in which three make a foul.
+constexpr float bad_click_spacing = 3.0f;
+// The pointer's own picture is drawn below and to the right of its point.
+constexpr int cursor_left = 16, cursor_right = 48;
+
+math::Point2<int> logical_of_scene(const gui::GameDesktop& desktop, const math::Point2F& scene)
+{
+    // The desktop shows the scene point s at its own place plus (x, y) + s * (w, h).
+    const gui::ViewRect view = desktop.view();
+    const math::Point2<int> origin = desktop.absolute_position();
+    return {origin.x + static_cast<int>(std::lround(view.x + scene.x * view.w)),
+            origin.y + static_cast<int>(std::lround(view.y + scene.y * view.h))};
+}
+
+// A person can click a scene point that shows on the desktop, outside the HUD's panel.
+bool hud_covers(const gui::GameDesktop& desktop, const math::Point2F& scene)
+{
+    const math::Point2<int> at = logical_of_scene(desktop, scene);
+    const math::Point2<int> origin = desktop.absolute_position();
+    if (at.x < origin.x || at.y < origin.y || at.x >= origin.x + desktop.dimensions().x ||
+        at.y >= origin.y + desktop.dimensions().y)
+        return true;
+    const gui::Interface* hud = desktop.interface();
+    return hud && hud->contains_point(at);
+}
+
+// Where a person clicks for a scene point: the point itself when it shows, else, in the
+// differences mode, the same place of another window that shows (the logic compares the
+// two windows, so either place takes the difference); none when no such place shows.
+std::optional<math::Point2F> point_to_click(const Game& game, const gui::GameDesktop& desktop, const math::Point2F& p)
+{
+    if (!hud_covers(desktop, p))
+        return p;
+    if (game.play_mode() != Game::search_differences)
+        return std::nullopt;
+    for (const auto& here : game.windows())
+        if (here.contains(p))
+            for (const auto& there : game.windows())
+                if (!(there == here))
+                    if (const math::Point2F twin = there.to_screen(here.to_window(p)); !hud_covers(desktop, twin))
+                        return twin;
+    return std::nullopt;
+}
+
+game::headless::Reachable reachable_on(const Game& game, const gui::GameDesktop& desktop)
+{
+    return [&game, &desktop](const math::Point2F& p) { return point_to_click(game, desktop, p).has_value(); };
+}
+
+} // namespace
+
+platform::os::Point LevelDriver::parking_point(const gui::GameDesktop& desktop) const
+{
+    const math::Point2<int> origin = desktop.absolute_position();
+    const gui::Interface* hud = desktop.interface();
+    const gui::HudRect panel = hud ? hud->background_rect() : gui::HudRect{};
+    // Low on the panel, between its buttons; without a HUD the desktop's lower corner.
+    const math::Point2<int> at = panel.bottom > panel.top
+                                     ? math::Point2<int>{(panel.left + panel.right) / 2, panel.bottom - 12}
+                                     : math::Point2<int>{origin.x + 4, origin.y + desktop.dimensions().y - 4};
+    return window_point_of_logical(m_app, at);
+}
+
+platform::os::Point window_point_of_logical(const ScriptedGame& app, const math::Point2<int>& logical)
+{
+    const platform::os::Point point{logical.x, logical.y};
+    return app.window() ? app.window()->to_client(point) : point;
+}
+
+platform::os::Point window_point_of_scene(const ScriptedGame& app, const gui::GameDesktop& desktop,
+                                          const math::Point2F& scene)
+{
+    return window_point_of_logical(app, logical_of_scene(desktop, scene));
+}
+
+gui::GameScreen* LevelDriver::level() const
+{
+    gui::GameScreen* screen = m_app.top<gui::GameScreen>();
+    return screen && screen->desktop() && screen->desktop()->game().task_list() ? screen : nullptr;
+}
+
+DriveReport LevelDriver::play(const DriveOptions& options)
+{
+    DriveReport report;
+    gui::GameScreen* first = level();
+    if (!first) {
+        report.failure = "no level on top but " + m_app.top_name();
+        return report;
+    }
+    const int initial = game::headless::objs_asked(*first->desktop()->game().task_list());
+    std::uint64_t mark = ~std::uint64_t(0);
+    int still = 0, away = 0, out_of_reach = 0;
+    while (report.failure.empty()) {
+        gui::GameScreen* screen = level();
+        if (!screen) {
+            if (m_app.top<gui::LevelCompleteScreen>()) {
+                report.complete = true;
+                return report;
+            }
+            // A message or a confirmation above the level: a person reads it and closes it.
+            if (++away > options.steps_before_dismissing) {
+                report.dismissed.push_back(m_app.top_name());
+                m_app.input.key(platform::os::vk::enter);
+                away = 0;
+                if (report.dismissed.size() > 20)
+                    report.failure = "the screens above the level keep coming: " + m_app.top_name();
+                continue;
+            }
+            m_app.step();
+            continue;
+        }
+        away = 0;
+        gui::GameDesktop& desktop = *screen->desktop();
+        Game& game = desktop.game();
+        if (game.mission() && game.mission()->state() == game::logic::Mission::complete) {
+            // The level's screen stays until the complete screen comes over it.
+            if (!m_app.step_until([&] { return m_app.top<gui::LevelCompleteScreen>() != nullptr; }, 1200))
+                report.failure = "the mission completed but no complete screen came, top " + m_app.top_name();
+            report.complete = report.failure.empty();
+            return report;
+        }
+        if (game.mission() && game.mission()->state() == game::logic::Mission::failed) {
+            report.failure = "the mission failed";
+            return report;
+        }
+        const game::logic::TaskList& list = *game.task_list();
+        const std::uint64_t now = (std::uint64_t(list.num_not_expired_elements()) << 32) |
+                                  static_cast<std::uint32_t>(game::headless::objs_asked(list));
+        still = now == mark ? still + 1 : 0;
+        mark = now;
+        if (still > options.stuck_steps) {
+            if (!options.complete_out_of_reach || !report.out_of_reach.empty()) {
+                report.failure = stuck_report(desktop);
+                return report;
+            }
+            // Some of what is left cannot be clicked (a pair of which one lies out of reach).
+            report.out_of_reach = stuck_report(desktop);
+            game.mission()->do_complete();
+            continue;
+        }
+        if (options.stop_half_way && initial > 1 && game::headless::objs_asked(list) <= initial / 2) {
+            report.half_way = true;
+            return report;
+        }
+        if (options.bad_click_every > 0 && m_takes_since_bad >= options.bad_click_every &&
+            game.play_time() - m_last_bad_click >= bad_click_spacing) {
+            bad_click(desktop, report);
+            continue;
+        }
+        if (options.tip_every > 0 && m_takes_since_tip >= options.tip_every && game.tip_charged())
+            tip_click(desktop, report);
+        // The tip may have closed the level's screen's turn: look again from the top.
+        if (level() != screen)
+            continue;
+        if (take_next(desktop, options, report))
+            continue;
+        if (!report.failure.empty())
+            break;
+        m_plan = game::headless::plan_for_shown_element(game, m_random, reachable_on(game, desktop));
+        m_pair_picked = false;
+        if (!m_plan.empty()) {
+            out_of_reach = 0;
+            continue;
+        }
+        m_app.step();
+        if (options.complete_out_of_reach && report.out_of_reach.empty() &&
+            ++out_of_reach > options.steps_out_of_reach) {
+            // What is left cannot be clicked through the window: noted, and the mission is
+            // completed through the logic so that the campaign goes on.
+            report.out_of_reach = stuck_report(desktop);
+            game.mission()->do_complete();
+        }
+    }
+    return report;
+}
+
+bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& options, DriveReport& report)
+{
+    Game& game = desktop.game();
+    gui::GameScreen* screen = level();
+    const game::headless::Reachable reachable = reachable_on(game, desktop);
+    while (!m_plan.empty()) {
+        const game::headless::PlanStep step = m_plan.front();
+        m_plan.erase(m_plan.begin());
+        std::shared_ptr<game::logic::MaterialObj> obj = step.first.lock();
+        if (!obj || game.is_removed(*obj))
+            continue;
+        if (step.second == game::logic::move_obj_action) {
+            std::ostringstream out;
+            out << "a move of " << obj->obj_data_id() << " is the only way: the driver does not drag";
+            report.failure = out.str();
+            return false;
+        }
+        const std::optional<math::Point2F> at = game::headless::click_point(game, obj, reachable);
+        if (!at)
+            continue;
+        const math::RectF box = obj->shape()->bounding_rect();
+        const platform::os::Point click = window_point_of_scene(m_app, desktop, *point_to_click(game, desktop, *at));
+        const platform::os::Point top_left = window_point_of_scene(m_app, desktop, {box.left, box.top});
+        const platform::os::Point bottom_right = window_point_of_scene(m_app, desktop, {box.right, box.bottom});
+
+        const int asked = game::headless::objs_asked(*game.task_list());
+        const std::uint32_t left = game.task_list()->num_not_expired_elements();
+
+        // The pointer rests on the HUD's panel in both frames, away from the object, so
+        // that only the take changes what shows of it.
+        const platform::os::Point park = parking_point(desktop);
+        m_app.input.move_mouse(park.x, park.y);
+        const std::optional<GameFrame> before = options.check_pixels ? m_app.frame() : std::nullopt;
+        m_app.input.move_mouse(click.x, click.y);
+        m_app.input.mouse(MessageType::button_down, click.x, click.y);
+        m_app.input.mouse(MessageType::button_up, click.x, click.y);
+        m_app.input.move_mouse(park.x, park.y);
+        ++report.takes;
+        ++m_takes_since_bad;
+        ++m_takes_since_tip;
+        // The level may leave in these steps (its last take): it is read while it lives.
+        // Nor does the driver keep the object: the logic lets go of a taken one, and with
+        // it goes its picture.
+        const std::weak_ptr<gui::GameDesktop> alive = screen->desktop();
+        const std::weak_ptr<game::logic::MaterialObj> clicked = obj;
+        // A click on a place of the differences may take the object of the other window,
+        // which need not show: there only a change proves the take.
+        const bool may_change_elsewhere = game.play_mode() == Game::search_differences;
+        obj.reset();
+        m_app.steps(options.steps_after_take);
+        if (const std::shared_ptr<gui::GameDesktop> still = alive.lock()) {
+            Game& now = still->game();
+            const bool took = !now.task_list() || game::headless::objs_asked(*now.task_list()) < asked ||
+                              now.task_list()->num_not_expired_elements() < left || clicked.expired() ||
+                              now.is_removed(*clicked.lock());
+            // The first click of a pair only picks its object; the second takes both.
+            const bool picked = now.play_mode() == Game::search_pairs && !m_pair_picked;
+            m_pair_picked = picked && !took;
+            if (m_pair_picked)
+                return true;
+            if (!took)
+                ++report.missed;
+        }
+        if (!before)
+            return true;
+        const std::optional<GameFrame> after = m_app.frame();
+        if (!after)
+            return true;
+        // The rectangle without the pointer's picture where it rests.
+        int changed = 0, compared = 0;
+        for (int y = std::max(0, top_left.y); y < std::min(bottom_right.y, after->height); ++y)
+            for (int x = std::max(0, top_left.x); x < std::min(bottom_right.x, after->width); ++x) {
+                if (x >= park.x - cursor_left && x < park.x + cursor_right && y >= park.y - cursor_left &&
+                    y < park.y + cursor_right)
+                    continue;
+                ++compared;
+                changed += before->at(x, y) != after->at(x, y);
+            }
+        if (compared < 16 || (changed == 0 && may_change_elsewhere))
+            ++report.takes_not_compared;
+        else if (changed == 0)
+            ++report.takes_without_change;
+        return true;
+    }
+    return false;
+}
+
+void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report)
+{
+    Game& game = desktop.game();
+    m_takes_since_bad = 0;
+    // A click of the differences mode is tested around the pointer in both windows: no
+    // spot is sure to take nothing, so that mode gets no bad clicks.
+    if (game.play_mode() == Game::search_differences)
+        return;
+    const std::optional<math::Point2F> at =
+        game::headless::free_point(game, m_random, [&desktop](const math::Point2F& p) { return !hud_covers(desktop, p); });
+    if (!at)
+        return;
+    const int asked = game::headless::objs_asked(*game.task_list());
+    const platform::os::Point click = window_point_of_scene(m_app, desktop, *at);
+    m_app.input.click(click.x, click.y);
+    ++report.bad_clicks;
+    if (game::headless::objs_asked(*game.task_list()) < asked)
+        ++report.bad_clicks_that_took;
+    m_last_bad_click = game.play_time();
+    m_app.steps(2);
+}
+
+void LevelDriver::tip_click(gui::GameDesktop& desktop, DriveReport& report)
+{
+    gui::Interface* hud = desktop.interface();
+    m_takes_since_tip = 0;
+    if (!hud || !hud->tip_button() || !hud->tip_button()->is_visible())
+        return;
+    const gui::HudRect r = hud->tip_button_rect();
+    const platform::os::Point click = window_point_of_logical(m_app, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const float charge = desktop.game().tip_progress();
+    m_app.input.click(click.x, click.y);
+    ++report.tip_clicks;
+    if (level() && level()->desktop().get() == &desktop && desktop.game().tip_progress() >= charge)
+        ++report.tips_not_used;
+    // The tip points at objects of its own choice; the next plan starts from what shows.
+    m_plan.clear();
+    m_pair_picked = false;
+}
+
+std::string LevelDriver::stuck_report(gui::GameDesktop& desktop) const
+{
+    Game& game = desktop.game();
+    const game::logic::TaskList& list = *game.task_list();
+    std::ostringstream out;
+    out << "no progress: " << list.num_not_expired_elements() << " element(s) left, "
+        << game::headless::objs_asked(list) << " object(s) asked; shown:";
+    for (std::uint32_t index : game::headless::shown_elements(list)) {
+        out << " [" << index;
+        for (const auto& variant : game::logic::objs_for_task_element(game, list, index, false))
+            for (const auto& action : variant) {
+                out << " " << action.first->obj_data_id() << "/" << action.second;
+                if (action.first->shape()) {
+                    const math::RectF box = action.first->shape()->bounding_rect();
+                    out << " at " << box.left << "," << box.top << "-" << box.right << "," << box.bottom;
+                }
+                if (!game::headless::click_point(game, action.first))
+                    out << " (no visible point)";
+                else if (!game::headless::click_point(game, action.first, reachable_on(game, desktop)))
+                    out << " (off the screen or under the HUD)";
+            }
+        out << "]";
+    }
+    return out.str();
+}
+
+} // namespace korvo::test

@@ -1,0 +1,111 @@
+#pragma once
+// Plays the level on the top game screen through the window, as the headless player
+// plays it through the logic: it reads what the task list shows, picks the objects that
+// complete a shown element, puts the pointer on a visible pixel of one (found through
+// the object's real shape) and clicks there; now and then it clicks where nothing can
+// be taken, or presses the HUD's tip button when the tip is charged. Every point goes
+// from the scene to the logical screen (the desktop's place and its view) and on to the
+// window's client area, and every click is a message in the window's queue.
+#include "scripted_game.h"
+
+#include "choices/level_choices.h"
+
+#include "k/math/vector2.h"
+#include "k/random.h"
+#include "platform/window/window.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvo::game::gui {
+class GameDesktop;
+class GameScreen;
+} // namespace korvo::game::gui
+
+namespace korvo::test {
+
+struct DriveOptions {
+    // A click where nothing can be taken after this many takes (0: none); a few play
+    // seconds apart, so that they never add up to a foul.
+    int bad_click_every = 3;
+    // The tip button after this many takes whenever the tip is charged (0: never).
+    int tip_every = 4;
+    // Stop once the task asks for half the objects it asked for at the start.
+    bool stop_half_way = false;
+    // Frames read back around each take, to see the object's pixels change.
+    bool check_pixels = true;
+    // Steps after a take before its pixels are compared.
+    int steps_after_take = 8;
+    // Steps without progress before the level counts as stuck.
+    int stuck_steps = 600;
+    // Steps in which nothing shown can be clicked through the window before the mission
+    // is completed through the logic (when allowed); the report says what was left.
+    bool complete_out_of_reach = true;
+    int steps_out_of_reach = 300;
+    // Steps a screen other than the level's may stay on top before it is answered with
+    // Enter, as a person closes a message.
+    int steps_before_dismissing = 120;
+};
+
+struct DriveReport {
+    bool complete = false;
+    bool half_way = false;
+    int takes = 0;
+    // Clicks on a wanted object after which the task asked for no less.
+    int missed = 0;
+    int bad_clicks = 0;
+    // Bad clicks after which the task asked for less: something was taken after all.
+    int bad_clicks_that_took = 0;
+    int tip_clicks = 0;
+    // Tip presses on a charged tip that left the charge as it was.
+    int tips_not_used = 0;
+    // Takes whose object's rectangle showed the same pixels after as before.
+    int takes_without_change = 0;
+    // Takes whose object lay under the pointer's own picture: their pixels are not compared.
+    int takes_not_compared = 0;
+    // Screens above the level that were answered with Enter, by name.
+    std::vector<std::string> dismissed;
+    // What was left out of reach when the mission was completed through the logic.
+    std::string out_of_reach;
+    // Why the level could not be played to its end; empty when it could.
+    std::string failure;
+};
+
+// The window's client point of a scene point of the desktop.
+platform::os::Point window_point_of_scene(const ScriptedGame& app, const game::gui::GameDesktop& desktop,
+                                          const math::Point2F& scene);
+// The window's client point of a logical screen point.
+platform::os::Point window_point_of_logical(const ScriptedGame& app, const math::Point2<int>& logical);
+
+class LevelDriver {
+public:
+    LevelDriver(ScriptedGame& app, std::uint32_t seed) : m_app(app), m_random(seed) {}
+
+    // Plays the level on top until its mission completes (the level's screen then
+    // gives way to the complete screen), until half-way when asked, or until it is
+    // stuck or the level's screen is gone.
+    DriveReport play(const DriveOptions& options);
+
+private:
+    game::gui::GameScreen* level() const;
+    bool take_next(game::gui::GameDesktop& desktop, const DriveOptions& options, DriveReport& report);
+    void bad_click(game::gui::GameDesktop& desktop, DriveReport& report);
+    void tip_click(game::gui::GameDesktop& desktop, DriveReport& report);
+    std::string stuck_report(game::gui::GameDesktop& desktop) const;
+    // Where the pointer rests between clicks: on the HUD's panel, off the scene.
+    platform::os::Point parking_point(const game::gui::GameDesktop& desktop) const;
+
+    ScriptedGame& m_app;
+    Random m_random;
+    std::vector<game::headless::PlanStep> m_plan;
+    int m_takes_since_bad = 0;
+    int m_takes_since_tip = 0;
+    float m_last_bad_click = -100.0f;
+    // In the pairs mode: the last click picked the first object of a pair.
+    bool m_pair_picked = false;
+};
+
+} // namespace korvo::test
