@@ -63,11 +63,11 @@ std::size_t FitMemo::kind(const ObjData& obj)
     if (!m_slots.empty()) {
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = slot_of(&obj, mask);; i = (i + 1) & mask) {
-            const std::uint32_t entry = m_slots[i];
-            if (entry == 0)
+            const KindSlot& slot = m_slots[i];
+            if (slot.entry == 0)
                 break;
-            if (m_slot_objs[i] == &obj)
-                return entry - 1;
+            if (slot.obj == &obj)
+                return slot.entry - 1;
         }
     }
     return add_kind(obj);
@@ -77,28 +77,24 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
 {
     if ((m_kinds.size() + 1) * 2 > m_slots.size()) {
         const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
-        std::vector<std::uint32_t> slots(size, 0);
-        std::vector<const ObjData*> objs(size, nullptr);
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i] == 0)
+        std::vector<KindSlot> slots(size);
+        for (const KindSlot& slot : m_slots) {
+            if (slot.entry == 0)
                 continue;
-            std::size_t j = slot_of(m_slot_objs[i], size - 1);
-            while (slots[j] != 0)
+            std::size_t j = slot_of(slot.obj, size - 1);
+            while (slots[j].entry != 0)
                 j = (j + 1) & (size - 1);
-            slots[j] = m_slots[i];
-            objs[j] = m_slot_objs[i];
+            slots[j] = slot;
         }
         m_slots = std::move(slots);
-        m_slot_objs = std::move(objs);
         m_kinds.reserve(size / 2);
         m_answers.reserve(size / 2 * std::max<std::size_t>(m_row, 1));
     }
     std::size_t i = slot_of(&obj, m_slots.size() - 1);
-    while (m_slots[i] != 0)
+    while (m_slots[i].entry != 0)
         i = (i + 1) & (m_slots.size() - 1);
     Kind& added = m_kinds.emplace_back();
-    m_slots[i] = static_cast<std::uint32_t>(m_kinds.size());
-    m_slot_objs[i] = &obj;
+    m_slots[i] = {&obj, static_cast<std::uint32_t>(m_kinds.size())};
     m_answers.resize(m_kinds.size() * m_row, 0);
     added.looks_begin = static_cast<std::uint32_t>(m_looks.size());
     if (m_catalogue.data()) {

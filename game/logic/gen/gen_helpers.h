@@ -133,8 +133,12 @@ private:
     std::vector<std::uint8_t> m_answers; // m_kinds x m_row: 0 not yet known, 1 fits, 2 does not
     std::size_t m_row = 0;
     std::vector<Name> m_names; // a kind's presentation names, one buffer for every kind
-    std::vector<const ObjData*> m_slot_objs;
-    std::vector<std::uint32_t> m_slots;
+    // The kind and its entry side by side: a lookup waits for one line, not two.
+    struct KindSlot {
+        const ObjData* obj = nullptr;
+        std::uint32_t entry = 0; // index + 1; 0: free
+    };
+    std::vector<KindSlot> m_slots;
 };
 
 // Counts of marked positions in a list that changes one slot at a time (a Fenwick
