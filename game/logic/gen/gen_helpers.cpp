@@ -63,11 +63,11 @@ std::size_t FitMemo::kind(const ObjData& obj)
     if (!m_slots.empty()) {
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = slot_of(&obj, mask);; i = (i + 1) & mask) {
-            const std::uint32_t entry = m_slots[i];
-            if (entry == 0)
+            const KindSlot& slot = m_slots[i];
+            if (slot.entry == 0)
                 break;
-            if (m_slot_objs[i] == &obj)
-                return entry - 1;
+            if (slot.obj == &obj)
+                return slot.entry - 1;
         }
     }
     return add_kind(obj);
@@ -77,28 +77,24 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
 {
     if ((m_kinds.size() + 1) * 2 > m_slots.size()) {
         const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
-        std::vector<std::uint32_t> slots(size, 0);
-        std::vector<const ObjData*> objs(size, nullptr);
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            if (m_slots[i] == 0)
+        std::vector<KindSlot> slots(size);
+        for (const KindSlot& slot : m_slots) {
+            if (slot.entry == 0)
                 continue;
-            std::size_t j = slot_of(m_slot_objs[i], size - 1);
-            while (slots[j] != 0)
+            std::size_t j = slot_of(slot.obj, size - 1);
+            while (slots[j].entry != 0)
                 j = (j + 1) & (size - 1);
-            slots[j] = m_slots[i];
-            objs[j] = m_slot_objs[i];
+            slots[j] = slot;
         }
         m_slots = std::move(slots);
-        m_slot_objs = std::move(objs);
         m_kinds.reserve(size / 2);
         m_answers.reserve(size / 2 * std::max<std::size_t>(m_row, 1));
     }
     std::size_t i = slot_of(&obj, m_slots.size() - 1);
-    while (m_slots[i] != 0)
+    while (m_slots[i].entry != 0)
         i = (i + 1) & (m_slots.size() - 1);
     Kind& added = m_kinds.emplace_back();
-    m_slots[i] = static_cast<std::uint32_t>(m_kinds.size());
-    m_slot_objs[i] = &obj;
+    m_slots[i] = {&obj, static_cast<std::uint32_t>(m_kinds.size())};
     m_answers.resize(m_kinds.size() * m_row, 0);
     added.looks_begin = static_cast<std::uint32_t>(m_looks.size());
     if (m_catalogue.data()) {
@@ -147,11 +143,15 @@ std::uint8_t FitMemo::answer(std::size_t k, std::size_t id)
 
 bool FitMemo::fits(const ObjData& obj, int keys_id)
 {
-    const std::size_t k = kind(obj);
+    return fits_kind(kind(obj), keys_id);
+}
+
+bool FitMemo::fits_kind(std::size_t kind_number, int keys_id)
+{
     const std::size_t id = static_cast<std::size_t>(keys_id);
     if (id >= m_row)
         widen_answers(id);
-    return answer(k, id) == 1;
+    return answer(kind_number, id) == 1;
 }
 
 std::span<const std::uint8_t> FitMemo::answers(const ObjData& obj, int count)
@@ -207,7 +207,8 @@ std::size_t PositionCounts::nth(std::size_t n) const
     return at;
 }
 
-FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds) : m_memo(memo), m_kinds(std::move(kinds))
+FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds)
+    : m_memo(memo), m_kinds(std::move(kinds)), m_numbers(m_kinds.size(), unknown)
 {
     m_positions.reserve(m_kinds.size());
     for (std::size_t i = 0; i < m_kinds.size(); ++i)
@@ -224,7 +225,7 @@ PositionCounts& FittingKinds::counts(int keys_id)
     if (!tree.built()) {
         std::vector<std::uint8_t> fitting(m_kinds.size(), 0);
         for (std::size_t i = 0; i < m_kinds.size(); ++i)
-            fitting[i] = m_kinds[i] && m_memo.fits(*m_kinds[i], keys_id) ? 1 : 0;
+            fitting[i] = m_kinds[i] && m_memo.fits_kind(number_at(i), keys_id) ? 1 : 0;
         tree = PositionCounts(fitting);
     }
     return tree;
@@ -246,17 +247,33 @@ std::ptrdiff_t FittingKinds::position(Name name) const
     return it == m_positions.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
 }
 
+std::size_t FittingKinds::number_at(std::size_t index)
+{
+    std::size_t& number = m_numbers[index];
+    if (number == unknown)
+        number = m_memo.kind_number(*m_kinds[index]);
+    return number;
+}
+
 void FittingKinds::set_entry(std::size_t index, ObjDataPtr kind)
 {
     ObjDataPtr& slot = m_kinds[index];
-    for (std::size_t id = 0; id < m_counts.size(); ++id) {
-        PositionCounts& tree = m_counts[id];
-        if (!tree.built())
-            continue;
-        const int before = slot && m_memo.fits(*slot, static_cast<int>(id)) ? 1 : 0;
-        const int after = kind && m_memo.fits(*kind, static_cast<int>(id)) ? 1 : 0;
-        if (before != after)
-            tree.add(index, after - before);
+    const bool any_built = std::any_of(m_counts.begin(), m_counts.end(), [](const PositionCounts& tree) { return tree.built(); });
+    if (any_built) {
+        const std::size_t before_number = slot ? number_at(index) : unknown;
+        const std::size_t after_number = kind ? m_memo.kind_number(*kind) : unknown;
+        for (std::size_t id = 0; id < m_counts.size(); ++id) {
+            PositionCounts& tree = m_counts[id];
+            if (!tree.built())
+                continue;
+            const int before = slot && m_memo.fits_kind(before_number, static_cast<int>(id)) ? 1 : 0;
+            const int after = kind && m_memo.fits_kind(after_number, static_cast<int>(id)) ? 1 : 0;
+            if (before != after)
+                tree.add(index, after - before);
+        }
+        m_numbers[index] = after_number;
+    } else {
+        m_numbers[index] = unknown;
     }
     if (slot)
         m_positions.erase(slot->name.handle());
@@ -281,6 +298,7 @@ void FittingKinds::erase_unordered(std::size_t index)
     if (index != last)
         set_entry(index, std::move(moved));
     m_kinds.pop_back();
+    m_numbers.pop_back();
     for (PositionCounts& tree : m_counts)
         if (tree.built())
             tree.pop_back(); // the last position is empty now

@@ -97,6 +97,11 @@ public:
     int keys_count() const { return static_cast<int>(m_keys.size()); }
     bool fits(const ObjData& obj, int keys_id);
     bool fits(const ObjData& obj, const Place& place) { return fits(obj, keys_id(place.keys)); }
+    // The memo's number for the kind, met now when new; numbers stay while the memo
+    // lives. fits by number spares finding the kind again, for callers that ask about
+    // one kind many times.
+    std::size_t kind_number(const ObjData& obj) { return kind(obj); }
+    bool fits_kind(std::size_t kind_number, int keys_id);
     // fits for the key sets 0 .. count - 1 at once, 1 where the kind fits, 2 where it
     // does not (valid until the memo meets another kind or key set).
     std::span<const std::uint8_t> answers(const ObjData& obj, int count);
@@ -133,8 +138,12 @@ private:
     std::vector<std::uint8_t> m_answers; // m_kinds x m_row: 0 not yet known, 1 fits, 2 does not
     std::size_t m_row = 0;
     std::vector<Name> m_names; // a kind's presentation names, one buffer for every kind
-    std::vector<const ObjData*> m_slot_objs;
-    std::vector<std::uint32_t> m_slots;
+    // The kind and its entry side by side: a lookup waits for one line, not two.
+    struct KindSlot {
+        const ObjData* obj = nullptr;
+        std::uint32_t entry = 0; // index + 1; 0: free
+    };
+    std::vector<KindSlot> m_slots;
 };
 
 // Counts of marked positions in a list that changes one slot at a time (a Fenwick
@@ -185,9 +194,13 @@ public:
 private:
     PositionCounts& counts(int keys_id);
     void set_entry(std::size_t index, ObjDataPtr kind);
+    // The memo's number for the entry in the slot, found once per entry.
+    std::size_t number_at(std::size_t index);
 
+    static constexpr std::size_t unknown = static_cast<std::size_t>(-1);
     FitMemo& m_memo;
     ObjDataList m_kinds;
+    std::vector<std::size_t> m_numbers; // by slot: the memo's number of its entry, or unknown
     std::unordered_map<const void*, std::size_t> m_positions; // by name handle
     std::vector<PositionCounts> m_counts;                      // by keys id; unbuilt until asked for
 };
