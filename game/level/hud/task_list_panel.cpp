@@ -21,10 +21,18 @@
 #include "k/log.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace korvo::game::gui {
 
 namespace {
+
+// Sums of the skin's numbers, which may be anything, kept inside the int range.
+int saturated(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 using CellQuery = logic::GameActionData_Value<std::pair<const TaskElementInterface*, bool>>;
 
@@ -162,7 +170,7 @@ void TaskListLayouts::read(const engine::Skin& skin, const std::string& node)
         TaskOutParams grid;
         const math::Point2<int> p = skin.position(node);
         const math::Dimensions2<int> d = skin.dimensions(node);
-        grid.out_box = {p.x, p.y, p.x + d.x, p.y + d.y};
+        grid.out_box = {p.x, p.y, saturated(std::int64_t(p.x) + d.x), saturated(std::int64_t(p.y) + d.y)};
         grid.rows_num = skin.int_value(node, "rows_num", 1);
         grid.cols_num = skin.int_value(node, "cols_num", 1);
         soft_check(grid.cols_num > 0 && grid.rows_num > 0, "task_out_params.cols_num > 0 && task_out_params.rows_num > 0");
@@ -172,15 +180,16 @@ void TaskListLayouts::read(const engine::Skin& skin, const std::string& node)
         grid.elements_interval_y = skin.int_value(node, "elements_interval_y", 0);
         const int text_ly = skin.int_value(node, "element_text_ly", 0);
         const int image_ly = skin.int_value(node, "element_image_ly", 0);
-        soft_check(text_ly * grid.rows_num + grid.elements_interval_y * (grid.rows_num - 1) <=
-                       grid.out_box.bottom - grid.out_box.top,
+        soft_check(std::int64_t(text_ly) * grid.rows_num + std::int64_t(grid.elements_interval_y) * (grid.rows_num - 1LL) <=
+                       std::int64_t(grid.out_box.bottom) - grid.out_box.top,
                    "(int)(element_text_ly * task_out_params.rows_num + task_out_params.elements_interval_y * "
                    "(task_out_params.rows_num - 1)) <= task_out_params.out_box.ly()");
         soft_check(image_ly > 0, "element_image_ly > 0");
         auto with_rows_of = [&](int ly) {
             TaskOutParams out = grid;
             out.element_ly_const = ly;
-            out.out_box.bottom = out.out_box.top + grid.rows_num * ly + (grid.rows_num - 1) * grid.elements_interval_y;
+            out.out_box.bottom = saturated(std::int64_t(out.out_box.top) + std::int64_t(grid.rows_num) * ly +
+                                           (grid.rows_num - 1LL) * grid.elements_interval_y);
             return out;
         };
         common = with_rows_of(text_ly);
