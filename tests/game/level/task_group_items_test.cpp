@@ -1,0 +1,206 @@
+// The items of a group task element around its base object: one per sub-element that is
+// running, the answers the desktop and the logic get (which item shows an element, may
+// an element complete), and the items' end with the group.
+#include "game/level/tasks/group_elements_renderer.h"
+
+#include "a3d_source.h"
+#include "engine/a3d/scene.h"
+#include "game/gui/images_cache.h"
+#include "game/logic/tasks/group_elements_manager.h"
+#include "game/logic/tasks/task_element_managers.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "game/scene/game_interface.h"
+#include "imaging/images/memory_image.h"
+#include "support/objects_game_double.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+namespace gui = korvo::game::gui;
+namespace logic = korvo::game::logic;
+namespace lib = korvo::game::lib;
+namespace a3d = korvo::engine::a3d;
+
+std::shared_ptr<fw::MemoryImage> plain(int side, std::uint32_t argb)
+{
+    auto image = std::make_shared<fw::MemoryImage>(side, side);
+    image->Fill(argb);
+    image->BitsChanged();
+    return image;
+}
+
+std::shared_ptr<a3d::Animation> from_source(const std::string& xml)
+{
+    std::string error;
+    auto animation = korvo::tools::animation_from_source(xml, error);
+    EXPECT_TRUE(animation) << error;
+    return animation;
+}
+
+std::shared_ptr<logic::TaskElementObjByTitle> title_element(const char* id)
+{
+    auto e = std::make_shared<logic::TaskElementObjByTitle>();
+    e->id = logic::Name(id);
+    e->set_title_key(std::string("objs/") + id);
+    return e;
+}
+
+// The level's scene as the renderer sees it: the game, its packets, the media and the cursor.
+struct Scene : gui::GameInterfaceDummy {
+    logic::Game* game() const override { return game_; }
+    lib::ImagesCache* images_cache() const override { return &images; }
+    logic::GamePacketSender* packet_sender() const override { return sender; }
+    korvo::math::Point2F cursor_scene_pos() const override { return cursor; }
+
+    logic::Game* game_ = nullptr;
+    logic::GamePacketSender* sender = nullptr;
+    mutable lib::ImagesCache images;
+    korvo::math::Point2F cursor{-1000.f, -1000.f};
+};
+
+struct GroupItems : ::testing::Test {
+    korvo::test::GameDouble g;
+    Scene scene;
+    std::map<std::string, std::shared_ptr<a3d::Animation>> files;
+    std::shared_ptr<logic::TaskElementGroupElements> element = std::make_shared<logic::TaskElementGroupElements>();
+    std::shared_ptr<logic::TaskElementGroupElementsManager> manager;
+    std::shared_ptr<gui::TaskElementGroupElementsRenderer> renderer;
+
+    GroupItems()
+    {
+        files["items/appearing.a3d"] = from_source(
+            R"(<animation><point name="position"><position time="0" x="0" y="0"/><position time="1" x="40" y="0"/></point></animation>)");
+        files["items/disappearing.a3d"] = from_source(
+            R"(<animation><point name="position"><position time="0" x="40" y="0"/><position time="1" x="0" y="0"/></point></animation>)");
+        for (int s = 0; s < gui::obj_items::presentation_states_num; ++s) {
+            auto look = from_source(R"(<animation><object name="q" texture="CONTENT" width="16" height="16">)"
+                                    R"(<position time="0" x="0" y="0"/><position time="0.5" x="0" y="0"/></object></animation>)");
+            look->set_texture("CONTENT", plain(16, 0xFF2080C0u));
+            files[std::string("items/") + gui::obj_items::presentation_state_name(s) + ".a3d"] = look;
+        }
+        lib::ImagesCache::set_animation_loader([this](const std::string& path) -> lib::ImagesCache::AnimationPtr {
+            auto it = files.find(path);
+            return it == files.end() ? nullptr : it->second;
+        });
+        scene.game_ = &g.game;
+        scene.sender = g.sender.get();
+
+        g.add_kind("Table", {"table0"});
+        g.add_static("Table", {100.f, 100.f});
+        element->base_obj_data_id = logic::Name("Table");
+        element->items_placement_by_angle.inited = true;
+        element->items_placement_by_angle.items_dangle = 1.5f;
+        auto spoon = title_element("spoon");
+        auto after_fork = std::make_shared<logic::ConditionByTaskElementProgress>();
+        after_fork->task_element_id = logic::Name("fork");
+        spoon->availability_conditions.push_back(after_fork);
+        element->elements = {title_element("fork"), title_element("knife"), spoon};
+        manager = std::dynamic_pointer_cast<logic::TaskElementGroupElementsManager>(logic::create_task_element_manager(element));
+        g.game.add_obj(manager);
+        g.next_frame();
+        renderer = std::make_shared<gui::TaskElementGroupElementsRenderer>(
+            scene, manager, [](const logic::TaskElementBase&) { return plain(8, 0xFFFFFFFFu); }, "items");
+    }
+    ~GroupItems() override { lib::ImagesCache::set_animation_loader(nullptr); }
+
+    logic::TaskElementManagerBase* sub(std::size_t i) const
+    {
+        return manager->elements_managers().at(i).manager.lock().get();
+    }
+    // The item the desktop would fly a taken object to; -1 when no group shows the element.
+    int item_asked(logic::TaskElementManagerBase* element_manager)
+    {
+        auto ask = std::make_shared<gui::GameAction_GetTaskElementGroupRendererItem>(element_manager);
+        g.sender->send(logic::GameAction(logic::game_action_get_task_element_group_renderer_item, ask));
+        return ask->renderer.expired() ? -1 : ask->item_index;
+    }
+    bool may_complete(const logic::TaskElementManagerBase* m)
+    {
+        auto may = std::make_shared<logic::GameActionData_MayCompleteTaskElement>(std::make_pair(m, true));
+        g.sender->send(logic::GameAction(logic::game_action_may_complete_task_element, may));
+        return may->value.second;
+    }
+    void run(float seconds) { renderer->update(seconds); }
+};
+
+TEST_F(GroupItems, RunningElementsGetActiveItemsAroundTheBaseObjectAndAnswerForTheirFlights)
+{
+    ASSERT_EQ(3u, manager->elements_managers().size());
+    run(2.f);
+    ASSERT_EQ(2, renderer->drawer().items_num()) << "the spoon waits for the fork";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(gui::obj_items::group_active, renderer->drawer().item_group(i)) << i;
+    EXPECT_NEAR(140.f, renderer->item_position(0).x, 0.5f) << "around the table's middle";
+    EXPECT_EQ(0, item_asked(sub(0)));
+    EXPECT_EQ(1, item_asked(sub(1)));
+    EXPECT_EQ(-1, item_asked(manager.get())) << "the group itself has no item";
+    EXPECT_EQ(-1, item_asked(nullptr));
+}
+
+TEST_F(GroupItems, AnElementCompletesOnlyOnceItsItemHasPlayedItsCompletion)
+{
+    run(2.f);
+    renderer->set_item_completing_avail(0, false);
+    EXPECT_FALSE(may_complete(sub(0))) << "its item has not completed";
+    run(1.f);
+    EXPECT_EQ(gui::obj_items::group_active, renderer->drawer().item_group(0)) << "an object still flies to it";
+    renderer->set_item_completing_avail(0, true);
+    run(0.f);
+    EXPECT_EQ(gui::obj_items::completion, renderer->drawer().item_presentation_state(0));
+    EXPECT_FALSE(may_complete(sub(0)));
+    run(1.f);
+    EXPECT_TRUE(renderer->drawer().item_is_done(0));
+    EXPECT_TRUE(may_complete(sub(0)));
+    EXPECT_EQ(gui::obj_items::group_active, renderer->drawer().item_group(1)) << "the other item goes on";
+}
+
+TEST_F(GroupItems, ClicksOnTheBaseObjectHideAndShowTheItems)
+{
+    run(2.f);
+    auto table = g.game.obj_by_name(logic::Name("Table"));
+    ASSERT_TRUE(table);
+    auto click = [&] {
+        auto c = std::make_shared<logic::GameActionData_ObjClick>(*table);
+        g.sender->send(logic::GameAction(logic::game_action_obj_click, c));
+        return c->answer;
+    };
+    EXPECT_TRUE(click());
+    run(2.f);
+    EXPECT_FALSE(renderer->drawer().all_items_shown());
+    EXPECT_TRUE(click());
+    run(2.f);
+    EXPECT_TRUE(renderer->drawer().all_items_shown());
+    renderer->show_items();
+    EXPECT_EQ(gui::obj_items::active, renderer->drawer().item_presentation_state(0)) << "shown items stay";
+}
+
+TEST_F(GroupItems, TheGroupWaitsForItsItemsToGoAndTheRendererEndsAfterItsManager)
+{
+    run(2.f);
+    EXPECT_FALSE(may_complete(manager.get())) << "the items are still out";
+    for (int i = 0; i < 2; ++i)
+        may_complete(sub(std::size_t(i)));
+    run(1.f);
+    EXPECT_TRUE(renderer->drawer().all_items_shown()) << "the items complete first";
+    run(1.5f);
+    EXPECT_FALSE(renderer->drawer().all_items_shown()) << "done items of a done group fly back";
+    EXPECT_TRUE(may_complete(manager.get()));
+    EXPECT_FALSE(renderer->expired()) << "its manager still runs";
+
+    // A renderer whose manager has gone ends once its (here: no) items have gone.
+    std::weak_ptr<logic::TaskElementGroupElementsManager> gone;
+    {
+        auto short_lived = std::dynamic_pointer_cast<logic::TaskElementGroupElementsManager>(
+            logic::create_task_element_manager(element));
+        gone = short_lived;
+    }
+    gui::TaskElementGroupElementsRenderer orphan(scene, gone, [](const logic::TaskElementBase&) { return plain(8, 0xFFFFFFFFu); },
+                                                 "items");
+    orphan.update(0.f);
+    EXPECT_TRUE(orphan.expired());
+}
+
+} // namespace
