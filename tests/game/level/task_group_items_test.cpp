@@ -2,6 +2,7 @@
 // running, the answers the desktop and the logic get (which item shows an element, may
 // an element complete), and the items' end with the group.
 #include "game/level/tasks/group_elements_renderer.h"
+#include "game/level/tasks/group_take_flight.h"
 
 #include "a3d_source.h"
 #include "engine/a3d/scene.h"
@@ -201,6 +202,44 @@ TEST_F(GroupItems, TheGroupWaitsForItsItemsToGoAndTheRendererEndsAfterItsManager
                                                  "items");
     orphan.update(0.f);
     EXPECT_TRUE(orphan.expired());
+}
+
+TEST_F(GroupItems, ATakenObjectFliesToItsItemWhichCompletesOnlyAfterTheLanding)
+{
+    run(2.f);
+    auto click = std::make_shared<logic::GameActionData_ObjClick>(*g.game.obj_by_name(logic::Name("Table")));
+    g.sender->send(logic::GameAction(logic::game_action_obj_click, click));
+    run(2.f);
+    ASSERT_FALSE(renderer->drawer().all_items_shown()) << "hidden before the take";
+    auto scene_idle = [&] {
+        auto idle = std::make_shared<logic::GameActionData_Bool>(true);
+        g.sender->send(logic::GameAction(logic::game_action_scene_idle_query, idle));
+        return idle->value;
+    };
+    struct Case {
+        bool picture;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        gui::TaskElementGroup_TakeObjRenderer flight(scene, c.picture ? plain(20, 0xFFFF0000u) : nullptr, {300.f, 300.f},
+                                                     renderer, 1);
+        EXPECT_TRUE(renderer->drawer().all_items_shown()) << "the item comes out for the object";
+        may_complete(sub(1));
+        if (!c.picture) {
+            EXPECT_TRUE(flight.arrived()) << "nothing to wait for";
+            continue;
+        }
+        EXPECT_FALSE(scene_idle()) << "the level waits for the flight";
+        for (int frame = 0; frame < 10 && !flight.arrived(); ++frame) {
+            run(0.f);
+            EXPECT_NE(gui::obj_items::completion, renderer->drawer().item_presentation_state(1)) << "still flying";
+            flight.update(0.1f);
+        }
+        for (int frame = 0; frame < 200 && !flight.arrived(); ++frame)
+            flight.update(0.1f);
+        ASSERT_TRUE(flight.arrived());
+        run(0.f);
+        EXPECT_EQ(gui::obj_items::group_complete, renderer->drawer().item_group(1)) << "landed: the item completes";
+    }
 }
 
 } // namespace
