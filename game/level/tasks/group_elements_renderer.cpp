@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "engine/gui/skin.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
@@ -16,7 +17,7 @@ namespace korvo::game::gui {
 
 namespace {
 LogChannel log_group("Game::TaskElementGroupElementsRenderer", log_kind_info);
-constexpr math::Point2F nowhere{-1.e9f, -1.e9f};
+constexpr const char* skin_node = "menu/game/task/TaskElementGroupElements";
 } // namespace
 
 TaskElementGroupElementsRenderer::TaskElementGroupElementsRenderer(
@@ -182,6 +183,8 @@ void TaskElementGroupElementsRenderer::build_items()
         m_drawer.place_by_angle(by_angle.item_0_angle, by_angle.items_dangle);
     else if (by_y.inited)
         m_drawer.place_by_y(by_y.item_0_y, by_y.items_dy, by_y.items_positions_scale.x, by_y.items_positions_scale.y);
+    if (const engine::Skin* common = engine::common_skin())
+        m_drawer.set_movement_animation(common->string(skin_node, "items_invisible_effect_file_path", ""));
     for (std::size_t i = 0; i < data->elements.size(); ++i)
         add_element_item(int(i));
     activate_items();
