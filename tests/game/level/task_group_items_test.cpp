@@ -4,42 +4,20 @@
 #include "game/level/tasks/group_elements_renderer.h"
 #include "game/level/tasks/group_take_flight.h"
 
-#include "a3d_source.h"
-#include "engine/a3d/scene.h"
-#include "game/gui/images_cache.h"
 #include "game/logic/tasks/group_elements_manager.h"
 #include "game/logic/tasks/task_element_managers.h"
 #include "game/scene/effects/gui_payloads.h"
-#include "game/scene/game_interface.h"
-#include "imaging/images/memory_image.h"
 #include "support/objects_game_double.h"
+#include "task_items_media.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 namespace {
 
 namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
-namespace lib = korvo::game::lib;
-namespace a3d = korvo::engine::a3d;
 
-std::shared_ptr<fw::MemoryImage> plain(int side, std::uint32_t argb)
-{
-    auto image = std::make_shared<fw::MemoryImage>(side, side);
-    image->Fill(argb);
-    image->BitsChanged();
-    return image;
-}
-
-std::shared_ptr<a3d::Animation> from_source(const std::string& xml)
-{
-    std::string error;
-    auto animation = korvo::tools::animation_from_source(xml, error);
-    EXPECT_TRUE(animation) << error;
-    return animation;
-}
+using korvo::test::plain_square;
 
 std::shared_ptr<logic::TaskElementObjByTitle> title_element(const char* id)
 {
@@ -49,43 +27,16 @@ std::shared_ptr<logic::TaskElementObjByTitle> title_element(const char* id)
     return e;
 }
 
-// The level's scene as the renderer sees it: the game, its packets, the media and the cursor.
-struct Scene : gui::GameInterfaceDummy {
-    logic::Game* game() const override { return game_; }
-    lib::ImagesCache* images_cache() const override { return &images; }
-    logic::GamePacketSender* packet_sender() const override { return sender; }
-    korvo::math::Point2F cursor_scene_pos() const override { return cursor; }
-
-    logic::Game* game_ = nullptr;
-    logic::GamePacketSender* sender = nullptr;
-    mutable lib::ImagesCache images;
-    korvo::math::Point2F cursor{-1000.f, -1000.f};
-};
-
 struct GroupItems : ::testing::Test {
+    korvo::test::ServedItemAnimations served;
     korvo::test::GameDouble g;
-    Scene scene;
-    std::map<std::string, std::shared_ptr<a3d::Animation>> files;
+    korvo::test::ItemsScene scene;
     std::shared_ptr<logic::TaskElementGroupElements> element = std::make_shared<logic::TaskElementGroupElements>();
     std::shared_ptr<logic::TaskElementGroupElementsManager> manager;
     std::shared_ptr<gui::TaskElementGroupElementsRenderer> renderer;
 
     GroupItems()
     {
-        files["items/appearing.a3d"] = from_source(
-            R"(<animation><point name="position"><position time="0" x="0" y="0"/><position time="1" x="40" y="0"/></point></animation>)");
-        files["items/disappearing.a3d"] = from_source(
-            R"(<animation><point name="position"><position time="0" x="40" y="0"/><position time="1" x="0" y="0"/></point></animation>)");
-        for (int s = 0; s < gui::obj_items::presentation_states_num; ++s) {
-            auto look = from_source(R"(<animation><object name="q" texture="CONTENT" width="16" height="16">)"
-                                    R"(<position time="0" x="0" y="0"/><position time="0.5" x="0" y="0"/></object></animation>)");
-            look->set_texture("CONTENT", plain(16, 0xFF2080C0u));
-            files[std::string("items/") + gui::obj_items::presentation_state_name(s) + ".a3d"] = look;
-        }
-        lib::ImagesCache::set_animation_loader([this](const std::string& path) -> lib::ImagesCache::AnimationPtr {
-            auto it = files.find(path);
-            return it == files.end() ? nullptr : it->second;
-        });
         scene.game_ = &g.game;
         scene.sender = g.sender.get();
 
@@ -103,9 +54,8 @@ struct GroupItems : ::testing::Test {
         g.game.add_obj(manager);
         g.next_frame();
         renderer = std::make_shared<gui::TaskElementGroupElementsRenderer>(
-            scene, manager, [](const logic::TaskElementBase&) { return plain(8, 0xFFFFFFFFu); }, "items");
+            scene, manager, [](const logic::TaskElementBase&) { return plain_square(8, 0xFFFFFFFFu); }, "items");
     }
-    ~GroupItems() override { lib::ImagesCache::set_animation_loader(nullptr); }
 
     logic::TaskElementManagerBase* sub(std::size_t i) const
     {
@@ -198,7 +148,7 @@ TEST_F(GroupItems, TheGroupWaitsForItsItemsToGoAndTheRendererEndsAfterItsManager
             logic::create_task_element_manager(element));
         gone = short_lived;
     }
-    gui::TaskElementGroupElementsRenderer orphan(scene, gone, [](const logic::TaskElementBase&) { return plain(8, 0xFFFFFFFFu); },
+    gui::TaskElementGroupElementsRenderer orphan(scene, gone, [](const logic::TaskElementBase&) { return plain_square(8, 0xFFFFFFFFu); },
                                                  "items");
     orphan.update(0.f);
     EXPECT_TRUE(orphan.expired());
@@ -220,7 +170,7 @@ TEST_F(GroupItems, ATakenObjectFliesToItsItemWhichCompletesOnlyAfterTheLanding)
         bool picture;
     };
     for (const Case c : {Case{true}, Case{false}}) {
-        gui::TaskElementGroup_TakeObjRenderer flight(scene, c.picture ? plain(20, 0xFFFF0000u) : nullptr, {300.f, 300.f},
+        gui::TaskElementGroup_TakeObjRenderer flight(scene, c.picture ? plain_square(20, 0xFFFF0000u) : nullptr, {300.f, 300.f},
                                                      renderer, 1);
         EXPECT_TRUE(renderer->drawer().all_items_shown()) << "the item comes out for the object";
         may_complete(sub(1));
