@@ -353,6 +353,8 @@ private:
     void answer_may_complete_mission(const logic::GameAction& action);
     // An installed part flies into its compound object (game action 76).
     void start_compound_part_flight(const logic::GameAction& action);
+    // A group task element's manager gets the items around its base object.
+    bool add_task_group_renderer(const std::shared_ptr<logic::Obj>& obj);
     void on_bad_click(const logic::GameAction& action);
     void on_foul();
     void on_dyn_obj_change_state(const logic::GameAction& action);

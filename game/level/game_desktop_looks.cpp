@@ -225,6 +225,8 @@ void GameDesktop::install_precomputed_drawers()
 
 void GameDesktop::add_actor_renderer(const std::shared_ptr<logic::Obj>& obj)
 {
+    if (add_task_group_renderer(obj))
+        return;
     if (auto person = std::dynamic_pointer_cast<logic::Person>(obj))
         add_renderer(std::make_shared<PersonRenderer>(*this, *this, person));
 }

@@ -1,0 +1,279 @@
+#include "game/level/tasks/group_elements_renderer.h"
+
+#include <ostream>
+
+#include "engine/gui/skin.h"
+#include "game/logic/game/game.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/shape.h"
+#include "game/logic/tasks/group_elements_manager.h"
+#include "game/logic/tasks/task_element.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "game/scene/game_interface.h"
+#include "k/log.h"
+
+namespace korvo::game::gui {
+
+namespace {
+LogChannel log_group("Game::TaskElementGroupElementsRenderer", log_kind_info);
+constexpr const char* skin_node = "menu/game/task/TaskElementGroupElements";
+} // namespace
+
+TaskElementGroupElementsRenderer::TaskElementGroupElementsRenderer(
+    GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager, ContentMaker content,
+    std::string item_graphics_dir)
+    : BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()), m_manager(std::move(manager)),
+      m_content(std::move(content)), m_item_graphics_dir(std::move(item_graphics_dir)),
+      m_drawer(*desktop.images_cache())
+{
+    subscribe();
+    auto group = live_manager();
+    if (!soft_check(group != nullptr, "!manager_.expired()"))
+        return;
+    auto data = group->task_element_data();
+    if (data && desktop.game())
+        m_base_obj = desktop.game()->obj_by_name(data->base_obj_data_id);
+    soft_check(!m_base_obj.expired(), "!m.base_obj.expired()");
+}
+
+TaskElementGroupElementsRenderer::~TaskElementGroupElementsRenderer() = default;
+
+void TaskElementGroupElementsRenderer::subscribe()
+{
+    if (!m_packets.linked())
+        return;
+    auto is_ours = [this](const logic::TaskElementGroupElementsManager* m) {
+        auto group = live_manager();
+        if (!soft_check(group != nullptr || m_group_completed, "!manager.expired() || task_element_group_completed"))
+            return false;
+        return group && group.get() == m;
+    };
+    m_packets.subscribe(logic::game_action_group_element_complete, [this, is_ours](const logic::GameAction& action) {
+        const auto* data = action.data<logic::GameActionData_GroupElement>();
+        if (!soft_check(data != nullptr, "data") || !is_ours(data->value.first))
+            return;
+        const int item = item_of_element(int(data->value.second));
+        if (item >= 0)
+            m_items_completed[std::size_t(item)] = true;
+    });
+    m_packets.subscribe(logic::game_action_task_element_complete, [this](const logic::GameAction& action) {
+        const auto* data = action.data<logic::GameActionData_TaskElementManager>();
+        auto group = live_manager();
+        if (data && group && &data->value == group.get())
+            m_group_completed = true;
+    });
+    m_packets.subscribe(logic::game_action_click_allowed_query, [this](const logic::GameAction& action) {
+        auto* data = action.data<logic::GameActionData_ClickAllowed>();
+        if (data && m_drawer.max_alpha_at(desktop().cursor_scene_pos()) >= 1 &&
+            m_drawer.item_at(desktop().cursor_scene_pos()) >= 0)
+            data->value = false;
+    });
+    m_packets.subscribe(logic::game_action_obj_click, [this](const logic::GameAction& action) {
+        auto* data = action.data<logic::GameActionData_ObjClick>();
+        auto base = m_base_obj.lock();
+        if (!data || !base || &data->obj != base.get() || m_group_completed || !live_manager())
+            return;
+        if (m_drawer.all_items_shown())
+            m_drawer.play_second_movement();
+        else
+            m_drawer.play_movements();
+        data->answer = true;
+    });
+    m_packets.subscribe(logic::game_action_after_erase_from_task, [this](const logic::GameAction&) { activate_items(); });
+    m_packets.subscribe(logic::game_action_group_element_available, [this, is_ours](const logic::GameAction& action) {
+        const auto* data = action.data<logic::GameActionData_GroupElement>();
+        if (!soft_check(data != nullptr, "data") || !is_ours(data->value.first))
+            return;
+        soft_check(add_element_item(int(data->value.second)), "added");
+        activate_items();
+    });
+    m_packets.subscribe(logic::game_action_get_task_element_group_renderer_item, [this](const logic::GameAction& action) {
+        auto* data = action.data<GameAction_GetTaskElementGroupRendererItem>();
+        if (!data || !live_manager())
+            return;
+        const int element = element_of_manager(data->task_element);
+        if (element < 0)
+            return;
+        const int item = item_of_element(element);
+        if (!soft_check(data->renderer.expired() && item >= 0, "data->renderer.expired() && item_index_ >= 0"))
+            return;
+        data->answer(weak_from_this(), item);
+    });
+    m_packets.subscribe(logic::game_action_may_complete_task_element, [this](const logic::GameAction& action) {
+        auto* data = action.data<logic::GameActionData_MayCompleteTaskElement>();
+        auto group = live_manager();
+        if (!data || !group)
+            return;
+        const bool in_play = desktop().game() && !desktop().editor_mode();
+        if (data->value.first == group.get()) {
+            m_group_completed = true;
+            if (in_play && m_drawer.all_items_shown())
+                data->value.second = false;
+        }
+        const int element = element_of_manager(data->value.first);
+        const int item = element < 0 ? -1 : item_of_element(element);
+        if (item >= 0) {
+            m_items_completed[std::size_t(item)] = true;
+            if (!m_drawer.item_is_done(item))
+                data->value.second = false;
+        }
+    });
+    m_packets.subscribe(logic::game_action_scene_point_free_query, [this](const logic::GameAction& action) {
+        auto* data = action.data<logic::GameActionData_ScenePointFree>();
+        if (data && data->value.second && m_drawer.max_alpha_at(data->value.first) > 0)
+            data->value.second = false;
+    });
+}
+
+int TaskElementGroupElementsRenderer::element_of_manager(const void* manager) const
+{
+    auto group = live_manager();
+    if (!group || !manager)
+        return -1;
+    const auto& managers = group->elements_managers();
+    for (std::size_t i = 0; i < managers.size(); ++i)
+        if (auto m = managers[i].manager.lock(); m && static_cast<const void*>(static_cast<const logic::TaskElementManagerBase*>(m.get())) == manager)
+            return int(i);
+    return -1;
+}
+
+int TaskElementGroupElementsRenderer::item_of_element(int element_index) const
+{
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].element_index == element_index)
+            return int(i);
+    return -1;
+}
+
+bool TaskElementGroupElementsRenderer::add_element_item(int element_index)
+{
+    auto group = live_manager();
+    if (!group || item_of_element(element_index) >= 0)
+        return false;
+    auto data = group->task_element_data();
+    const auto& managers = group->elements_managers();
+    if (!data || element_index < 0 || std::size_t(element_index) >= data->elements.size() ||
+        std::size_t(element_index) >= managers.size() || managers[std::size_t(element_index)].manager.expired())
+        return false;
+    const logic::TaskElementPtr& element = data->elements[std::size_t(element_index)];
+    std::shared_ptr<fw::Image> picture = element && m_content ? m_content(*element) : nullptr;
+    if (!soft_check(picture && !m_item_graphics_dir.empty(), "element_content && !item_graphics_dir.empty()"))
+        return false;
+    m_drawer.add_item({[picture] { return picture; }, m_item_graphics_dir}, false);
+    m_items.push_back({element_index});
+    m_items_completing_avail.push_back(true);
+    m_items_completed.push_back(false);
+    return true;
+}
+
+void TaskElementGroupElementsRenderer::build_items()
+{
+    auto group = live_manager();
+    if (!soft_check(group != nullptr, "!manager.expired()"))
+        return;
+    auto data = group->task_element_data();
+    if (!data)
+        return;
+    const auto& by_angle = data->items_placement_by_angle;
+    const auto& by_y = data->items_placement_by_y;
+    soft_check(by_angle.inited != by_y.inited,
+               "task_element_data.items_placement_by_angle.inited ^ task_element_data.items_placement_by_y.inited");
+    if (by_angle.inited)
+        m_drawer.place_by_angle(by_angle.item_0_angle, by_angle.items_dangle);
+    else if (by_y.inited)
+        m_drawer.place_by_y(by_y.item_0_y, by_y.items_dy, by_y.items_positions_scale.x, by_y.items_positions_scale.y);
+    if (const engine::Skin* common = engine::common_skin())
+        m_drawer.set_movement_animation(common->string(skin_node, "items_invisible_effect_file_path", ""));
+    for (std::size_t i = 0; i < data->elements.size(); ++i)
+        add_element_item(int(i));
+    activate_items();
+}
+
+void TaskElementGroupElementsRenderer::activate_items()
+{
+    // An item lights up once its element is running: the logic starts an element when
+    // its objects can be found.
+    auto group = live_manager();
+    if (!group)
+        return;
+    const auto& managers = group->elements_managers();
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const auto element = std::size_t(m_items[i].element_index);
+        if (m_drawer.item_group(int(i)) == obj_items::group_inactive && element < managers.size() &&
+            managers[element].state == logic::TaskElementGroupElementsManager::available)
+            m_drawer.item_enter_state(int(i));
+    }
+}
+
+void TaskElementGroupElementsRenderer::refresh_items()
+{
+    if (!soft_check(m_items_completed.size() == m_items_completing_avail.size() &&
+                        m_items_completed.size() == std::size_t(m_drawer.items_num()),
+                    "items_completed.size() == items_completing_avail.size() && items_completed.size() == drawer.items_num()"))
+        return;
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items_completed[i] && m_items_completing_avail[i])
+            m_drawer.item_leave_state(int(i));
+    if (!m_group_completed && live_manager())
+        return;
+    for (int i = 0; i < m_drawer.items_num(); ++i)
+        if (!m_drawer.item_is_done(i))
+            return;
+    m_drawer.play_second_movement();
+    m_items_finished = true;
+}
+
+void TaskElementGroupElementsRenderer::update(float dt)
+{
+    if (auto base = m_base_obj.lock(); base && base->shape()) {
+        plane = base->position().plane;
+        const math::RectF box = base->shape()->bounding_rect();
+        math::Point2F centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+        if (auto group = live_manager())
+            if (auto data = group->task_element_data())
+                centre = {centre.x + data->items_drawer_shift.x, centre.y + data->items_drawer_shift.y};
+        m_drawer.set_position(centre);
+    }
+    if (m_items.empty() && live_manager())
+        build_items();
+    refresh_items();
+    m_drawer.update(desktop().cursor_scene_pos(), dt);
+}
+
+void TaskElementGroupElementsRenderer::draw(fw::Graphics& graphics) { m_drawer.draw(graphics); }
+
+bool TaskElementGroupElementsRenderer::expired() const
+{
+    if (!m_manager.expired())
+        return false;
+    if (desktop().editor_mode())
+        return true;
+    return !m_drawer.all_items_shown() && m_items_finished;
+}
+
+math::Point2F TaskElementGroupElementsRenderer::item_position(int item_index) const
+{
+    return m_drawer.item_position(item_index);
+}
+
+std::array<float, 4> TaskElementGroupElementsRenderer::item_rect(int item_index) const
+{
+    return m_drawer.item_rect(item_index);
+}
+
+void TaskElementGroupElementsRenderer::set_item_completing_avail(int item_index, bool avail)
+{
+    if (!soft_check(item_index >= 0 && std::size_t(item_index) < m_items_completing_avail.size(),
+                    "item_index < m.items_completing_avail.size()"))
+        return;
+    m_items_completing_avail[std::size_t(item_index)] = avail;
+}
+
+void TaskElementGroupElementsRenderer::show_items()
+{
+    if (!m_drawer.all_items_shown())
+        m_drawer.play_movements();
+}
+
+} // namespace korvo::game::gui
