@@ -80,9 +80,9 @@ std::unique_ptr<SteppedGame> start_game()
     return game;
 }
 
-// The steps (frames) the last load took. While its groups load, the loading screen
-// yields 10 ms of each step to the loaders and moves its bar smoothly, so a load's wall
-// time is at least about frames x 10 ms however fast the loaders are.
+// The steps (frames) the last load took. While its loaders are busy the loading screen
+// leaves them up to 10 ms of each step; once they are idle its bar runs out at the pace
+// of the frames, so frames beyond the loaders' own time cost only a frame's work.
 int g_load_steps = 0;
 
 // Loads the level's screen to its first frame drawn on top; false when it never came.

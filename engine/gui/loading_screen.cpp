@@ -69,7 +69,14 @@ bool GrmLoadingScreen::loaders_idle()
     return !manager || manager->is_idle();
 }
 
-void GrmLoadingScreen::yield_to_loaders() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+void GrmLoadingScreen::yield_to_loaders()
+{
+    // A fixed sleep would keep the screen up for its whole length after the last
+    // resource came in; waking once the loaders are done costs nothing they need.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(yield_ms);
+    while (!loaders_idle() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(yield_poll_ms));
+}
 
 void GrmLoadingScreen::finish_loading()
 {
@@ -110,11 +117,13 @@ void GrmLoadingScreen::on_calculate()
     }
     on_progress(m_shown);
     control().mark_dirty();
-    if (m_shown > 0.9999f && loaders_idle()) {
+    const bool idle = loaders_idle();
+    if (m_shown > 0.9999f && idle) {
         finish_loading();
         return;
     }
-    yield_to_loaders();
+    if (!idle)
+        yield_to_loaders();
 }
 
 void GrmLoadingScreen::on_screen_control_draw(fw::Graphics& graphics)

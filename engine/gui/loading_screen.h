@@ -8,6 +8,10 @@
 // never runs ahead of a (p drops to a, T grows). The screen closes once p passes
 // 0.9999 and the loaders are idle. T never falls below minimum_seconds, so an
 // estimate of 0 ms cannot stop the bar or divide by zero.
+//
+// While the loader threads have work, each step leaves them the processor for up to
+// yield_ms; once they are idle a step costs only its own work, so the bar's last steps
+// and the close follow as fast as the frames come.
 #include "engine/gui/basic_screen.h"
 
 #include <cstdint>
@@ -20,6 +24,10 @@ namespace korvo::engine {
 class GrmLoadingScreen : public BasicScreen {
 public:
     static constexpr float minimum_seconds = 0.05f;
+    // The longest a step waits for busy loaders, and how often it looks whether they
+    // are done.
+    static constexpr int yield_ms = 10;
+    static constexpr int yield_poll_ms = 1;
 
     GrmLoadingScreen();
     ~GrmLoadingScreen() override;
@@ -51,7 +59,9 @@ protected:
     virtual Preload start_loading(const std::set<std::string>& groups);
     virtual float actual_progress();
     virtual bool loaders_idle();
-    // Gives the loader threads the processor (sleeps 10 ms by default).
+    // Gives busy loader threads the processor: by default sleeps until loaders_idle()
+    // or yield_ms have passed, looking every yield_poll_ms. Not called while the loaders
+    // are idle.
     virtual void yield_to_loaders();
 
 private:

@@ -332,6 +332,10 @@ void GameDesktop::update()
                             player->campaign_progress()->add_play_time(dt);
             update_scene_effects(dt);
         }
+        // A paused level's renderers stand still, but one that let go of its object (a
+        // person removed while its tooltip holds the pause) goes now.
+        if (!(run_logic && m_game.created()))
+            drop_expired_renderers();
         update_view(run_logic && m_game.created(), dt);
         if (level_shown && m_game.mission() && m_game.mission()->state() != logic::Mission::in_progress)
             level_end(m_game.mission()->state());

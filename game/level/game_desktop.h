@@ -161,6 +161,9 @@ public:
     // ---- the frame ----
     void update();
     void update_renderers(float dt);
+    // ---- renderers between updates (polish) ----
+    // Drops the expired renderers without updating the others: a paused frame's pass.
+    void drop_expired_renderers();
     // Collects, orders and draws the scene's renderers; fills the late lists.
     void draw_renderers(fw::Graphics& graphics);
     void draw_scene(fw::Graphics& graphics, bool with_hud);

@@ -1,6 +1,7 @@
 #include "platform/d3d9/formats.h"
 
 #include <cstring>
+#include <memory>
 
 namespace platform::d3d9 {
 namespace {
@@ -135,10 +136,43 @@ void argb_to_texel(D3DFORMAT format, uint32_t c, uint8_t* t)
     }
 }
 
+namespace {
+
+std::unique_ptr<uint32_t[]> make_texel16_table(D3DFORMAT format)
+{
+    auto table = std::make_unique<uint32_t[]>(0x10000);
+    for (uint32_t v = 0; v < 0x10000; ++v) {
+        const uint8_t texel[2] = {uint8_t(v), uint8_t(v >> 8)};
+        table[v] = texel_to_argb(format, texel, nullptr);
+    }
+    return table;
+}
+
+// Every texel of a 16-bit texture goes through here on each upload: one look-up in a
+// table made on the format's first use instead of a call and a switch per texel.
+const uint32_t* texel16_table(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_R5G6B5: { static const auto table = make_texel16_table(D3DFMT_R5G6B5); return table.get(); }
+    case D3DFMT_X1R5G5B5: { static const auto table = make_texel16_table(D3DFMT_X1R5G5B5); return table.get(); }
+    case D3DFMT_A1R5G5B5: { static const auto table = make_texel16_table(D3DFMT_A1R5G5B5); return table.get(); }
+    case D3DFMT_A4R4G4B4: { static const auto table = make_texel16_table(D3DFMT_A4R4G4B4); return table.get(); }
+    case D3DFMT_X4R4G4B4: { static const auto table = make_texel16_table(D3DFMT_X4R4G4B4); return table.get(); }
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 void row_to_argb(D3DFORMAT format, const uint8_t* src, size_t count, const PALETTEENTRY* palette, uint32_t* dst)
 {
     if (format == D3DFMT_A8R8G8B8) {
         std::memcpy(dst, src, count * 4);
+        return;
+    }
+    if (const uint32_t* table = texel16_table(format)) {
+        for (size_t i = 0; i < count; ++i)
+            dst[i] = table[load16(src + 2 * i)];
         return;
     }
     const UINT step = storage_bytes(format);

@@ -262,7 +262,7 @@ struct DrivenLoading : GrmLoadingScreen {
     }
     float actual_progress() override { return actual; }
     bool loaders_idle() override { return idle; }
-    void yield_to_loaders() override {}
+    void yield_to_loaders() override { ++yields; }
     ScreenEffect* create_hide_effect() override
     {
         if (hide_effect)
@@ -274,6 +274,7 @@ struct DrivenLoading : GrmLoadingScreen {
     std::set<std::string> asked;
     float actual = 0;
     bool idle = false;
+    int yields = 0;
 };
 
 struct GroupScreen : BasicScreen {
@@ -327,6 +328,56 @@ TEST_F(Screens, a_loading_screen_follows_the_real_progress_and_makes_its_screen_
     EXPECT_EQ(1, screen->ready);
     EXPECT_TRUE(screen->is_top());
     EXPECT_TRUE(screen->control().is_started());
+}
+
+TEST_F(Screens, a_loading_screen_leaves_the_processor_to_busy_loaders_only)
+{
+    struct Case {
+        const char* name;
+        bool idle;
+        int yields;
+    };
+    for (const Case& c : {Case{"loaders at work", false, 1}, Case{"loaders idle", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        fw::WidgetManager fresh_widgets;
+        ScreenSystem fresh{fresh_widgets};
+        auto screen = std::make_shared<GroupScreen>();
+        DrivenLoading& loading = *screen->loading;
+        loading.preload = {true, 1000, 3};
+        fresh.push(screen);
+        fresh.calculate();
+        loading.actual = 1.0f;
+        loading.idle = c.idle;
+        const float before = loading.progress();
+        const int yields_before = loading.yields;
+        fresh.calculate();
+        EXPECT_EQ(c.yields, loading.yields - yields_before);
+        EXPECT_GT(loading.progress(), before) << "the bar moves on either way";
+        EXPECT_EQ(0, screen->ready) << "the bar has a second to go";
+    }
+}
+
+// The default yield, with loaders that say when they are done.
+struct PolledLoading : GrmLoadingScreen {
+    using GrmLoadingScreen::yield_to_loaders;
+    bool loaders_idle() override { return ++polls >= idle_from; }
+    int idle_from = 0;
+    int polls = 0;
+};
+
+TEST_F(Screens, a_loading_screens_yield_ends_when_the_loaders_are_done_or_its_time_is_up)
+{
+    PolledLoading loading;
+    loading.idle_from = 3;
+    loading.yield_to_loaders();
+    EXPECT_EQ(3, loading.polls) << "it wakes on the first look that finds them idle";
+
+    PolledLoading busy;
+    busy.idle_from = 1 << 30;
+    busy.yield_to_loaders();
+    EXPECT_GE(busy.polls, 1);
+    EXPECT_LE(busy.polls, GrmLoadingScreen::yield_ms / GrmLoadingScreen::yield_poll_ms + 1)
+        << "busy loaders get at most the yield's length";
 }
 
 TEST_F(Screens, a_loading_screen_with_nothing_to_load_closes_at_once)

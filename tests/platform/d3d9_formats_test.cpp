@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TexelCase{D3DFMT_A4R4G4B4, {0x21, 0x8F}, 0x88FF2211},
                       TexelCase{D3DFMT_X4R4G4B4, {0x00, 0x0F}, 0xFFFF0000},
                       TexelCase{D3DFMT_A8, {0x7F}, 0x7F000000}, TexelCase{D3DFMT_L8, {0x40}, 0xFF404040}));
+
+// A row reads every texel as the texel alone does: the 16-bit formats' rows go through
+// a table of all their values, so every value is compared.
+TEST(TexelReading, a_row_reads_each_texel_as_the_texel_alone_reads)
+{
+    for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4}) {
+        std::vector<uint8_t> row(2 * 0x10000);
+        for (uint32_t v = 0; v < 0x10000; ++v) {
+            row[2 * v] = uint8_t(v);
+            row[2 * v + 1] = uint8_t(v >> 8);
+        }
+        std::vector<uint32_t> argb(0x10000);
+        row_to_argb(format, row.data(), argb.size(), nullptr, argb.data());
+        int wrong = 0;
+        for (uint32_t v = 0; v < 0x10000; ++v)
+            wrong += argb[v] != texel_to_argb(format, &row[2 * v], nullptr) ? 1 : 0;
+        EXPECT_EQ(0, wrong) << "format " << format;
+    }
+    const uint8_t l8[] = {0x00, 0x40, 0xFF};
+    uint32_t grey[3] = {};
+    row_to_argb(D3DFMT_L8, l8, 3, nullptr, grey);
+    EXPECT_EQ(0xFF404040u, grey[1]) << "other formats still go texel by texel";
+}
 
 TEST(TexelWriting, keeps_the_top_bits_and_reads_back_what_the_format_holds)
 {

@@ -67,7 +67,12 @@ const logic::Person& PersonRenderer::person() const
 bool PersonRenderer::expired() const
 {
     const std::shared_ptr<logic::Person> shown = m_person.lock();
-    return !shown || shown->state() == logic::Person::away || !shown->params().dialog_before_task_id.empty();
+    if (!shown || shown->state() == logic::Person::away || !shown->params().dialog_before_task_id.empty())
+        return true;
+    // The level lets go of a removed object only at its next update, which never comes
+    // while this renderer's tooltip holds the pause.
+    const logic::Game* game = desktop().game();
+    return game && game->is_removed(*shown);
 }
 
 void PersonRenderer::draw(fw::Graphics& g)

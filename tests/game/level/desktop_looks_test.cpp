@@ -267,6 +267,19 @@ TEST_F(LevelPersons, APersonRendererDroppedWhileItsTooltipWaitsGivesThePauseBack
     EXPECT_FALSE(desktop->game_paused());
 }
 
+TEST_F(LevelPersons, APersonRemovedWhileItsTooltipWaitsGivesThePauseBackAtTheNextFrame)
+{
+    open();
+    auto person = add_person();
+    run_until_standing(*person);
+    ASSERT_TRUE(desktop->game_paused());
+    desktop->game().remove_obj(*person);
+    person.reset();
+    desktop->update();
+    EXPECT_FALSE(person_renderer()) << "the paused frame drops the renderer of a person that is gone";
+    EXPECT_FALSE(desktop->game_paused()) << "and the level runs again";
+}
+
 TEST_F(LevelPersons, APersonShownByItsDialogGetsNoRenderer)
 {
     open();
