@@ -109,21 +109,27 @@ protected:
     // wander, so a while later if they overlap), then lets it fade out.
     void kill(std::shared_ptr<gui::GhostRenderer> ghost)
     {
-        std::optional<korvo::math::Point2F> at;
-        for (int tries = 0; tries < 100 && !at; ++tries, play(0.1f))
-            for (int dy = -10; dy <= 10 && !at; dy += 2)
-                for (int dx = -10; dx <= 10 && !at; dx += 2) {
+        // Ghosts drift between clicks, so every click looks again for a point of this ghost
+        // that no other ghost covers: a click must never hit two.
+        const auto alone_point = [&]() -> std::optional<korvo::math::Point2F> {
+            for (int dy = -10; dy <= 10; dy += 2)
+                for (int dx = -10; dx <= 10; dx += 2) {
                     const korvo::math::Point2F p{ghost->ghost().position().x + float(dx),
                                                  ghost->ghost().position().y + float(dy)};
                     bool covered = false;
                     for (const auto& other : desktop->living_ghosts())
                         covered = covered || (other != ghost && other->hit_test(p));
                     if (ghost->hit_test(p) && !covered)
-                        at = p;
+                        return p;
                 }
-        ASSERT_TRUE(at) << "a point of the ghost alone";
-        for (int i = 0; i < 50 && ghost->life() > 0.f; ++i)
-            click_reaches_level(static_cast<int>(at->x), static_cast<int>(at->y));
+            return std::nullopt;
+        };
+        for (int tries = 0; tries < 400 && ghost->life() > 0.f; ++tries) {
+            if (const auto at = alone_point())
+                click_reaches_level(static_cast<int>(at->x), static_cast<int>(at->y));
+            else
+                play(0.1f);
+        }
         ASSERT_EQ(ghost->life(), 0.f) << "the clicks hit it";
         ghost.reset();
         play(3.f);
