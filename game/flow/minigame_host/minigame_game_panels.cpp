@@ -142,7 +142,11 @@ void PickLockScreen::update(float dt)
     const math::Vector3F target = target_normal();
     if (target == normal)
         return;
-    m_pick_lock.set_plane_normal(math::normalized(normal + (target - normal) * dt));
+    const math::Vector3F turned = normal + (target - normal) * dt;
+    // A target straight behind the normal would cancel it out: a plane needs a normal.
+    if (math::length(turned) <= 0.0f)
+        return;
+    m_pick_lock.set_plane_normal(math::normalized(turned));
 }
 
 } // namespace korvo::game::gui

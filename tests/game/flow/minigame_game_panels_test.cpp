@@ -293,3 +293,20 @@ TEST_F(MiniGamePanels, AHeldPickLockButtonTurnsThePlaneTowardsItsAxis)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MiniGamePanels, AnAxisStraightBehindTheNormalLeavesThePlaneAsItWas)
+{
+    start_with_cheating(true);
+    auto screen = open(lib::mini_game_pick_lock, "fake_0");
+    PickLockScreen& panel = *screen->pick_lock_screen();
+    // The game's first axis (1, 0, 0) lies along the normal: half way towards its
+    // negation is the zero vector, which no plane has for a normal.
+    normal = {1, 0, 0};
+    panel.button(PickLockScreen::normal_dec_along_y).set_pressed(true);
+    panel.update(0.5f);
+    EXPECT_TRUE(near(normal, {1, 0, 0})) << normal.x << ", " << normal.y << ", " << normal.z;
+}
+
+} // namespace
