@@ -12,6 +12,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/flow/minigame_host/minigame_completion_texts.h"
 #include "game/flow/minigame_host/minigame_decorations.h"
+#include "game/flow/minigame_host/minigame_game_panels.h"
 #include "game/flow/minigame_host/minigame_registry.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
 #include "game/flow/minigame_host/minigame_tutor.h"
@@ -114,6 +115,7 @@ public:
     void on_key(int key);
     void forward_button(void (lib::MiniGameBase::*press)());
     void do_load_resources();
+    void make_game_panels(const std::string& game_skin_node);
     void step(float dt);
     void on_complete();
     void show_pause_screen();
@@ -136,6 +138,9 @@ public:
     MiniGameDecorations decorations;
     MiniGameCompletionTexts completion_texts;
     std::unique_ptr<MiniGameTutor> tutor;
+    // The per-game controls; they go before the game they drive.
+    std::shared_ptr<RadioScreen> radio_screen;
+    std::shared_ptr<PickLockScreen> pick_lock_screen;
     std::string complete_screen_text_path;
     bool skip_ready = false;
     bool completed = false;
@@ -195,7 +200,9 @@ void MiniGameScreen::Impl_::do_load_resources()
     if (skip_button && !skip_ready)
         skip_button->hide();
 
-    // A game of an earlier run goes before the new one is made.
+    // A game of an earlier run goes before the new one is made, its controls first.
+    radio_screen.reset();
+    pick_lock_screen.reset();
     mini_game.reset();
     settings.reset();
     if (type == lib::mini_game_type_count)
@@ -221,7 +228,16 @@ void MiniGameScreen::Impl_::do_load_resources()
     mini_game->create(settings, data->precompute());
     if (type == lib::mini_game_shifter)
         decorations.start_progress_bar(node);
+    make_game_panels(node);
     complete_screen_text_path = type == lib::mini_game_puzzle ? "menu/ObjectComplete" : "menu/LockOpen";
+}
+
+void MiniGameScreen::Impl_::make_game_panels(const std::string& game_skin_node)
+{
+    if (auto* radio = dynamic_cast<lib::MiniGameRadioControls*>(mini_game.get()))
+        radio_screen = std::make_shared<RadioScreen>(&screen.control(), *radio, game_skin_node);
+    if (auto* pick_lock = dynamic_cast<lib::MiniGamePickLockControls*>(mini_game.get()))
+        pick_lock_screen = std::make_shared<PickLockScreen>(&screen.control(), *pick_lock, game_skin_node);
 }
 
 void MiniGameScreen::Impl_::step(float dt)
@@ -273,6 +289,10 @@ void MiniGameScreen::Impl_::step(float dt)
     update_cursor();
     if (!completed && !mini_game->paused())
         tutor->update();
+    if (radio_screen)
+        radio_screen->update();
+    if (pick_lock_screen)
+        pick_lock_screen->update(dt);
     completion_texts.update(dt);
 }
 
@@ -367,6 +387,8 @@ void MiniGameScreen::Impl_::draw(fw::Graphics& graphics)
         mini_game->draw(graphics);
     decorations.draw_foreground(graphics);
     decorations.draw_below_frame(graphics);
+    if (radio_screen)
+        radio_screen->draw(graphics);
     const auto size = screen.control_size();
     decorations.draw_frame(graphics, {0, 0, size.x, size.y});
     decorations.draw_above_frame(graphics);
@@ -425,7 +447,10 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
 
 MiniGameScreen::~MiniGameScreen()
 {
-    // The game goes before the input control that could still reach it.
+    // The game goes before the input control that could still reach it, its controls
+    // before the game.
+    m->radio_screen.reset();
+    m->pick_lock_screen.reset();
     m->mini_game.reset();
 }
 
@@ -446,6 +471,8 @@ engine::ImageTextPushButton& MiniGameScreen::test_button() const { return *m->te
 engine::ImageCheckButton& MiniGameScreen::test_check_button() const { return *m->test_check_button; }
 const MiniGameDecorations& MiniGameScreen::decorations() const { return m->decorations; }
 MiniGameTutor& MiniGameScreen::tutor() const { return *m->tutor; }
+RadioScreen* MiniGameScreen::radio_screen() const { return m->radio_screen.get(); }
+PickLockScreen* MiniGameScreen::pick_lock_screen() const { return m->pick_lock_screen.get(); }
 const MiniGameCompletionTexts& MiniGameScreen::completion_texts() const { return m->completion_texts; }
 
 void MiniGameScreen::on_close_button()

@@ -35,6 +35,8 @@ class MiniGameBasicScreenData;
 class MiniGameCompletionTexts;
 class MiniGameDecorations;
 class MiniGameTutor;
+class PickLockScreen;
+class RadioScreen;
 class ScreenDataBasic;
 
 class MiniGameScreen : public BasicScreen {
@@ -69,6 +71,9 @@ public:
     const MiniGameCompletionTexts& completion_texts() const;
     // The lessons of the running game, updated while it plays.
     MiniGameTutor& tutor() const;
+    // The controls of the radio and pick-lock games; none for other games.
+    RadioScreen* radio_screen() const;
+    PickLockScreen* pick_lock_screen() const;
 
     // The buttons' actions.
     void on_close_button();

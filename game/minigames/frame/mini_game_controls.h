@@ -1,4 +1,6 @@
 #pragma once
+#include "k/math/vector3.h"
+
 // What some games offer their host beyond the frame. The host asks the running game for
 // these by cast: a game without one simply does not hear the button or key, so a check
 // button or developer key meant for another kind of game does nothing.
@@ -38,6 +40,38 @@ class MiniGameProgress {
 public:
     virtual ~MiniGameProgress() = default;
     virtual float progress_share() const = 0;
+};
+
+// The radio's on-screen controls: the player tunes a wave's length and amplitude with four
+// buttons, submits it, and then holds the transmitter switch down to transmit.
+class MiniGameRadioControls {
+public:
+    // The radio's phases, as its host reads them.
+    static constexpr int state_tuning = 1;
+    static constexpr int state_transmitting = 2;
+    static constexpr int state_finished = 3;
+
+    virtual ~MiniGameRadioControls() = default;
+    virtual int radio_state() const = 0;
+    // While tuning: 0 (the wave buttons are shown) to 255 (the switch has faded in).
+    virtual float radio_fade() const = 0;
+    virtual void increase_wave_length() = 0;
+    virtual void decrease_wave_length() = 0;
+    virtual void increase_amplitude() = 0;
+    virtual void decrease_amplitude() = 0;
+    virtual void submit_wave() = 0;
+    virtual void transmitter_on() = 0;
+    virtual void transmitter_off() = 0;
+};
+
+// The pick-lock's lock plane, which the developer buttons tilt: a unit normal and the
+// in-plane axis the game computes from it.
+class MiniGamePickLockControls {
+public:
+    virtual ~MiniGamePickLockControls() = default;
+    virtual math::Vector3F plane_normal() const = 0;
+    virtual void set_plane_normal(const math::Vector3F& normal) = 0;
+    virtual math::Vector3F plane_first_axis() const = 0;
 };
 
 } // namespace korvo::game::lib
