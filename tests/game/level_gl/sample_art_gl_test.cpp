@@ -1,6 +1,7 @@
 // The level's actors drawn on the GL device with the built sample art and the sample
 // common skin's values, so that what a player meets in the sample game is not a blank:
-// a fairy flying in shows her picture and her light, and a coin's trail star and the
+// a fairy flying in shows her picture and her light, a taken object leaves the sample
+// star along its outline, and a coin's trail star and the
 // purse are pictures the images cache finds under the names the actors ask for.
 #include <gtest/gtest.h>
 
@@ -28,6 +29,12 @@
 #include "imaging/images/image_loader.h"
 #include "imaging/images/memory_image.h"
 #include "support/current_folder.h"
+#include "support/sample_data_links.h"
+#include "engine/resource_manager.h"
+#include "framework/resource_image.h"
+#include "resources/group_resource_manager.h"
+#include "game/logic/level/place.h"
+#include "game/logic/objects/game_action.h"
 
 namespace {
 
@@ -63,13 +70,31 @@ std::shared_ptr<fw::Image> sample_picture(const std::string& path)
     return nullptr;
 }
 
+// The sample resource list in English, the previous list and language given back.
+struct ResourceListScope {
+    ResourceListScope()
+    {
+        korvo::engine::set_resources_file("data/resources.xml");
+        korvo::engine::set_language("en");
+    }
+    ~ResourceListScope()
+    {
+        korvo::engine::set_resources_file(resources);
+        korvo::engine::set_language(language);
+    }
+    std::string resources = korvo::engine::resources_file(), language = korvo::engine::language();
+};
+
 class SampleArtGl : public GlRendererTest {
 protected:
     void SetUp() override
     {
         GlRendererTest::SetUp();
         korvo::game::lib::ImagesCache::set_image_loader(
-            [](const std::string& path, bool) { return sample_picture(path); });
+            [this](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
+                const auto made = m_images.images.find(path.substr(path.find_last_of('/') + 1));
+                return made != m_images.images.end() ? made->second : sample_picture(path);
+            });
         fs::create_directories("levels");
         std::ofstream("levels/empty.xml") << "<root><level prize=\"1\"><results-default result_default=\"0\" "
                                              "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
@@ -110,6 +135,29 @@ protected:
         m_renderer->finish_frame();
         return read_back_buffer();
     }
+    // A 16 x 16 box at (40, 40), drawn by the desktop.
+    std::shared_ptr<logic::StaticObj> show_box()
+    {
+        m_images.images["box.png"] = image_of(16, 16, [](int, int) { return 0xFFE02010u; });
+        auto& data = *m_desktop->objs_data_manager()->data();
+        auto presentation = std::make_shared<logic::PresentationData>();
+        presentation->set_id(logic::Name("box"), "box.png");
+        data.presentations[presentation->id] = presentation;
+        auto kind = std::make_shared<logic::StaticObjData>();
+        kind->name = logic::Name("box_kind");
+        kind->states.emplace_back(logic::Name("box"));
+        data.objs[kind->name] = kind;
+        auto obj = std::make_shared<logic::StaticObj>();
+        obj->set_obj_data_id(kind->name);
+        logic::ObjPlaceData place;
+        logic::Position position(0, 0, {40.f, 40.f}, 10, true);
+        position.image_box = box_for(16, 16, 0, 0);
+        place.positions.push_back(position);
+        obj->set_from_place_data(place, nullptr);
+        m_desktop->game().add_obj(obj);
+        m_desktop->update_renderers(0.f);
+        return obj;
+    }
     static std::size_t lit_pixels(const std::vector<std::uint32_t>& frame)
     {
         return std::size_t(std::count_if(frame.begin(), frame.end(), [](std::uint32_t p) {
@@ -118,6 +166,7 @@ protected:
     }
 
     CurrentFolder m_here{m_dir.path()};
+    ObjectImages m_images;
     SkinFileScope m_app_skin{SkinFileScope::application, "<menu/>"};
     std::optional<SkinFileScope> m_common_skin;
     VisibleAlphaScope m_visible{128.f};
@@ -156,6 +205,35 @@ TEST_F(SampleArtGl, ThePicturesTheActorsNameAreFoundByTheImagesCache)
     for (const std::string& path : {std::string("data/gui/images/purse"), std::string("data/gui/images/coin"),
                                     std::string("data/gui/images/ghost_big"), trail})
         EXPECT_TRUE(cache->load_image(path, 0)) << path;
+}
+
+// The taken object's outline stars are the sample's own: the skin finds its star
+// by id in the resource list's start-up group, read from the built data.
+TEST_F(SampleArtGl, ATakenObjectsStarsAreDrawnFromTheSampleStar)
+{
+    link_sample_data(sample_data, "data");
+    korvo::resources::GroupResourceManager cache;
+    korvo::resources::ApplicationCacheGuard cache_guard(&cache);
+    fw::register_resource_loaders(cache);
+    ResourceListScope list;
+    korvo::engine::ResourceManager manifest;
+    SkinFileScope application(SkinFileScope::application, "<menu/>", &manifest);
+    m_app->start_sound(false); // the start-up group holds sounds too
+    ASSERT_NO_THROW(korvo::engine::skin()->load_resources("Init"));
+    ASSERT_TRUE(korvo::engine::skin()->image_no_throw("effect_take_obj"));
+    auto box = show_box();
+    m_desktop->send_packet(logic::GameAction(logic::game_action_take_obj,
+                                             std::make_shared<logic::GameActionTakeObj>(box.get())));
+    m_desktop->game().remove_obj(*box);
+    box.reset();
+    m_desktop->game().update(0.f);
+    m_desktop->update_renderers(0.1f);
+    const auto frame = device_frame();
+    // The box is red; the stars are near white.
+    const auto pale = std::count_if(frame.begin(), frame.end(), [](std::uint32_t p) {
+        return (p >> 16 & 255u) > 150u && (p >> 8 & 255u) > 150u && (p & 255u) > 80u;
+    });
+    EXPECT_GT(pale, 10) << "stars along the box's outline";
 }
 
 } // namespace
