@@ -233,7 +233,7 @@ TEST_F(SampleArtGl, ATakenObjectsStarsAreDrawnFromTheSampleStar)
     const auto pale = std::count_if(frame.begin(), frame.end(), [](std::uint32_t p) {
         return (p >> 16 & 255u) > 150u && (p >> 8 & 255u) > 150u && (p & 255u) > 80u;
     });
-    EXPECT_GT(pale, 10) << "stars along the box's outline";
+    EXPECT_GT(pale, 50) << "stars along the box's outline";
 }
 
 } // namespace
