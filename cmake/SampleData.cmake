@@ -190,15 +190,21 @@ endforeach()
 # Sounds go to Sounds/, the music pieces and their playlist to Music/.
 # The animations' cue sounds go beside the animations.
 file(GLOB sound_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/sounds/*.txt ${KORVO_DATA_SRC}/music/*.txt
-     ${KORVO_DATA_SRC}/animations/*.txt ${KORVO_DATA_SRC}/sounds/game/*.txt)
+     ${KORVO_DATA_SRC}/animations/*.txt ${KORVO_DATA_SRC}/sounds/game/*.txt
+     ${KORVO_DATA_SRC}/sounds/game/*/*.txt)
 foreach(source IN LISTS sound_sources)
   get_filename_component(name ${source} NAME_WE)
   get_filename_component(folder ${source} DIRECTORY)
   get_filename_component(kind ${folder} NAME)
+  get_filename_component(parent ${folder} DIRECTORY)
+  get_filename_component(parent ${parent} NAME)
   if(kind STREQUAL "music")
     set(to ${KORVO_DATA_DIR}/Music)
   elseif(kind STREQUAL "animations")
     set(to ${KORVO_DATA_DIR}/Gui/Animations)
+  elseif(parent STREQUAL "game")
+    # A folder of the level's sounds played by one actor (sounds/game/Purse: the coins).
+    set(to ${KORVO_DATA_DIR}/sound/game/${kind})
   elseif(kind STREQUAL "game")
     # The level screen's sounds, by the names the level plays them by.
     set(to ${KORVO_DATA_DIR}/sound/game)
@@ -255,6 +261,18 @@ foreach(svg IN LISTS gui_svgs)
     string(TOUPPER ${first} first)
     set(to ${KORVO_DATA_DIR}/Gui/${first}${rest})
   endif()
+  add_custom_command(OUTPUT ${to}/${name}.png
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${to}/${name}.png)
+endforeach()
+
+# data-src/fouls/*.svg go to Gui/Game/Fouls/FoulBlot/: the blots a bad click may leave,
+# numbered from blot_0 without gaps (the game counts them by trying the next number).
+file(GLOB blot_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/fouls/*.svg)
+foreach(svg IN LISTS blot_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  set(to ${KORVO_DATA_DIR}/Gui/Game/Fouls/FoulBlot)
   add_custom_command(OUTPUT ${to}/${name}.png
     COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
     DEPENDS ${svg} ${rasterise_script} VERBATIM)
