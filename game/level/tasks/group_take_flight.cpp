@@ -30,17 +30,7 @@ TaskElementGroup_TakeObjRenderer::TaskElementGroup_TakeObjRenderer(GameInterface
     } else {
         soft_check_failed("!group_renderer.expired()");
     }
-    if (soft_check(image != nullptr, "image")) {
-        const math::Point2<float> start{image_pos.x + static_cast<float>(image->GetWidth()) * 0.5f,
-                                        image_pos.y + static_cast<float>(image->GetHeight()) * 0.5f};
-        m_spot.init(image, start, start, skin_node);
-        m_spot.init(image, start, target(), skin_node);
-    }
-    if (const engine::Skin* common = engine::common_skin()) {
-        const std::string sound = common->string(skin_node, "sound_moving_start_file_path", "");
-        if (!sound.empty())
-            engine::play_sound_file(sound, false, false);
-    }
+    m_spot.launch(image, image_pos, [this] { return target(); }, skin_node);
     // Without a picture nothing flies: the item may complete at once rather than wait.
     if (!m_spot.started())
         arrive();

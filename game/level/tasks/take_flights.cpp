@@ -64,6 +64,23 @@ void ObjMovingSpot::init(std::shared_ptr<fw::Image> image, const math::Point2<fl
     m_movement.start(0.0f, 1.0f, m_params);
 }
 
+void ObjMovingSpot::launch(std::shared_ptr<fw::Image> image, const math::Point2<float>& image_pos,
+                           const std::function<math::Point2<float>()>& target, const std::string& skin_node)
+{
+    if (soft_check(image != nullptr, "image")) {
+        const math::Point2<float> start{image_pos.x + static_cast<float>(image->GetWidth()) * 0.5f,
+                                        image_pos.y + static_cast<float>(image->GetHeight()) * 0.5f};
+        // The first init places the spot, so that the target can be asked where it is.
+        init(image, start, start, skin_node);
+        init(image, start, target(), skin_node);
+    }
+    if (const engine::Skin* common = engine::common_skin()) {
+        const std::string sound = common->string(skin_node, "sound_moving_start_file_path", "");
+        if (!sound.empty())
+            engine::play_sound_file(sound, false, false);
+    }
+}
+
 void ObjMovingSpot::update(const math::Point2<float>& target, float dt)
 {
     if (!m_image)
@@ -134,17 +151,7 @@ TaskElementInterface_TakeObjRenderer::TaskElementInterface_TakeObjRenderer(GameI
         target_cell->set_take_obj_arrived(false);
     else
         soft_check_failed("!task_element_drawer.expired()");
-    if (soft_check(image != nullptr, "image")) {
-        const math::Point2<float> start{image_pos.x + static_cast<float>(image->GetWidth()) * 0.5f,
-                                        image_pos.y + static_cast<float>(image->GetHeight()) * 0.5f};
-        m_spot.init(image, start, start, skin_node);
-        m_spot.init(image, start, target(), skin_node);
-    }
-    if (const engine::Skin* common = engine::common_skin()) {
-        const std::string sound = common->string(skin_node, "sound_moving_start_file_path", "");
-        if (!sound.empty())
-            engine::play_sound_file(sound, false, false);
-    }
+    m_spot.launch(image, image_pos, [this] { return target(); }, skin_node);
     // Without a picture nothing flies: the cell is let go at once rather than wait.
     if (!m_spot.started())
         arrive();

@@ -9,6 +9,7 @@
 #include "game/scene/renderers.h"
 #include "k/math/vector2.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ public:
     // (10), "size_fit_dst" (20;20) and "/image_disappearance_params".
     void init(std::shared_ptr<fw::Image> image, const math::Point2<float>& start, const math::Point2<float>& target,
               const std::string& skin_node);
+    // A taken object's flight: the picture (drawn at image_pos) leaves from its middle for
+    // the target with the node's start sound; without a picture ("image" logged) nothing
+    // starts.
+    void launch(std::shared_ptr<fw::Image> image, const math::Point2<float>& image_pos,
+                const std::function<math::Point2<float>()>& target, const std::string& skin_node);
     void update(const math::Point2<float>& target, float dt);
     void draw(fw::Graphics& g) const;
 
