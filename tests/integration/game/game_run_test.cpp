@@ -308,6 +308,15 @@ gui::GameScreen* level_on_top(ScriptedGame& app)
                : nullptr;
 }
 
+// Every wanted object of the sample levels shows above the HUD's panel: a level the
+// driver cannot finish through the window fails the run.
+korvo::test::DriveOptions every_object_clicked()
+{
+    korvo::test::DriveOptions options;
+    options.complete_out_of_reach = false;
+    return options;
+}
+
 gui::MiniGameScreen* mini_game_on_top(ScriptedGame& app)
 {
     auto* host = app.top<gui::MiniGameScreen>();
@@ -382,7 +391,7 @@ protected:
         gui::GameScreen* level = level_on_top(app);
         ASSERT_NE(nullptr, level);
         const std::string name = level->data().level()->level_name;
-        korvo::test::DriveOptions half;
+        korvo::test::DriveOptions half = every_object_clicked();
         half.stop_half_way = true;
         const korvo::test::DriveReport report = driver.play(half);
         ASSERT_TRUE(report.half_way) << describe(report);
@@ -483,7 +492,7 @@ protected:
                 if (HasFatalFailure())
                     return;
             }
-            const korvo::test::DriveReport report = driver.play({});
+            const korvo::test::DriveReport report = driver.play(every_object_clicked());
             run.bad_clicks += report.bad_clicks;
             run.tip_clicks += report.tip_clicks;
             run.reports[name] = report;
@@ -541,13 +550,9 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
     EXPECT_GT(run.bad_clicks, 0);
     EXPECT_GT(run.tip_clicks, 0) << "the HUD's tip button was pressed when charged";
-    // The sample levels' places along the bottom lie under the HUD's panel, so a wanted
-    // object hidden there cannot be clicked: such a level is completed through the logic
-    // once nothing else is left, and said here. Every level is played through the window
-    // up to there.
+    // Every level is played to its end through the window: nothing is left out of reach.
     for (const auto& [name, report] : run.reports) {
-        if (!report.out_of_reach.empty())
-            std::printf("%s completed through the logic: %s\n", name.c_str(), report.out_of_reach.c_str());
+        EXPECT_EQ("", report.out_of_reach) << name;
         EXPECT_GT(report.takes, 0) << name;
     }
     int cells_left = run.cells_left_half_way;
