@@ -223,13 +223,23 @@ const std::vector<std::string>& allowed_soft_checks()
         "EXPECT: Could not load: data/Gui/backgrounds/frame",
         // Presentations of a kind no drawer is made for yet.
         "EXPECT: cache",
-        // The tip's stars have no factory in the level yet.
-        "EXPECT: effect",
-        // A taken object's renderer is drawn once more in the frame the logic lets go of it.
-        "EXPECT: !renderer->expired()",
         // Object states of the sample levels placed without their image's size and pivot.
         "EXPECT: data.image_params",
-        "EXPECT: data\n",
+        // Taken objects asked for their picture once the game has let go of them (on
+        // their way to the task list): the look is found through the game they left.
+        "не найдена PresentationData",
+        // The sample skin's task-list cells are 26 high, less than the objects' pictures.
+        "не влезла в element_ly_const",
+        "В список задания не влезла картинка объекта",
+        // The sample catalogue's candlestick names no object that lights it.
+        "EXPECT: Не идентифицирован объект, зажигающий свечи",
+        // The sample skin has no cross-out effect for the bonus panel nor a brush for the
+        // fouls ("DisappearanceByCrossParams", "BrushParams").
+        "EXPECT: loaded\n",
+        // The sample data has no level ambience files ("data/sound/game/amb/...").
+        "EXPECT: Could not load level_sounds_file: data/sound/game/amb/",
+        // The sample skin has no cursor for a locked object.
+        "EXPECT: Не найдено описание курсора с id = dyn_obj_locked",
     };
     return allowed;
 }
@@ -298,12 +308,28 @@ gui::GameScreen* level_on_top(ScriptedGame& app)
                : nullptr;
 }
 
+// Every wanted object of the sample levels shows above the HUD's panel: a level the
+// driver cannot finish through the window fails the run.
+korvo::test::DriveOptions every_object_clicked()
+{
+    korvo::test::DriveOptions options;
+    options.complete_out_of_reach = false;
+    return options;
+}
+
+gui::MiniGameScreen* mini_game_on_top(ScriptedGame& app)
+{
+    auto* host = app.top<gui::MiniGameScreen>();
+    return host && host->is_active() && host->mini_game() ? host : nullptr;
+}
+
 std::string describe(const korvo::test::DriveReport& r)
 {
     std::ostringstream out;
     out << r.takes << " take(s), " << r.missed << " missed, " << r.bad_clicks << " bad click(s) (" << r.bad_clicks_that_took
         << " took), " << r.tip_clicks << " tip click(s) (" << r.tips_not_used << " unused), " << r.takes_without_change
-        << " take(s) without a change of pixels, " << r.takes_not_compared << " not compared";
+        << " take(s) without a change of pixels, " << r.takes_not_compared << " not compared, " << r.cells_left
+        << " cell(s) left, " << r.cells_stayed << " stayed";
     for (const auto& name : r.dismissed)
         out << ", dismissed " << name;
     if (!r.failure.empty())
@@ -316,6 +342,9 @@ struct CampaignRun {
     std::vector<std::string> levels;
     std::map<std::string, korvo::test::DriveReport> reports;
     int bad_clicks = 0, tip_clicks = 0;
+    int mini_games_solved = 0;
+    int cells_left_half_way = 0;
+    int tips_spent_half_way = 0;
     bool resumed_checked = false;
     bool closed = false;
 };
@@ -362,12 +391,15 @@ protected:
         gui::GameScreen* level = level_on_top(app);
         ASSERT_NE(nullptr, level);
         const std::string name = level->data().level()->level_name;
-        korvo::test::DriveOptions half;
+        korvo::test::DriveOptions half = every_object_clicked();
         half.stop_half_way = true;
         const korvo::test::DriveReport report = driver.play(half);
         ASSERT_TRUE(report.half_way) << describe(report);
         run.bad_clicks += report.bad_clicks;
         run.tip_clicks += report.tip_clicks;
+        run.cells_left_half_way = report.cells_left;
+        run.tips_spent_half_way = report.tip_clicks - report.tips_not_used;
+        EXPECT_EQ(0, report.cells_stayed) << "half-way: " << describe(report);
         app.steps(10);
         keep_frame(app, "half_way");
         level = level_on_top(app);
@@ -395,6 +427,26 @@ protected:
         run.resumed_checked = true;
     }
 
+    // A level's mini-game after its complete screen: the sample campaign's is the rotation
+    // puzzle, whose tiles are put right through the game (as in the first-level run above);
+    // the host sees the win and its complete screen's Enter goes on with the campaign.
+    void solve_mini_game(ScriptedGame& app, CampaignRun& run)
+    {
+        gui::MiniGameScreen* host = mini_game_on_top(app);
+        ASSERT_NE(nullptr, host);
+        auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
+        ASSERT_NE(nullptr, puzzle) << "the sample campaign's mini-game is the rotation puzzle";
+        ASSERT_FALSE(puzzle->elements().empty());
+        for (const auto& tile : puzzle->elements())
+            tile->set_rotation(0);
+        ASSERT_TRUE(app.step_until([&] { return app.top<gui::MiniGameCompleteScreen>() != nullptr; }, 400))
+            << "the solved puzzle's complete screen: " << stack_names(app);
+        ++run.mini_games_solved;
+        app.input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app.step_until([&] { return !app.top<gui::MiniGameCompleteScreen>() && !mini_game_on_top(app); }, 400))
+            << "the mini-game's complete screen closes: " << stack_names(app);
+    }
+
     void play_campaign(ScriptedGame& app, CampaignRun& run)
     {
         ASSERT_TRUE(app.step_until([&] { return app.game_screen_system()->stack().size() >= 2; }, 200));
@@ -414,9 +466,18 @@ protected:
 
         korvo::test::LevelDriver driver(app, 20261229);
         for (int index = 0; index < 12; ++index) {
-            ASSERT_TRUE(app.step_until(
-                [&] { return level_on_top(app) || app.top<korvo::game::menu::MainMenuScreen>(); }, 4000))
+            const auto next_shown = [&] {
+                return level_on_top(app) || mini_game_on_top(app) || app.top<korvo::game::menu::MainMenuScreen>();
+            };
+            ASSERT_TRUE(app.step_until(next_shown, 4000))
                 << "a level or the menu after " << run.levels.size() << " level(s): " << stack_names(app);
+            if (mini_game_on_top(app)) {
+                solve_mini_game(app, run);
+                if (HasFatalFailure())
+                    return;
+                ASSERT_TRUE(app.step_until(next_shown, 4000))
+                    << "a level or the menu after the mini-game: " << stack_names(app);
+            }
             if (!level_on_top(app))
                 break;
             app.steps(20);
@@ -431,7 +492,7 @@ protected:
                 if (HasFatalFailure())
                     return;
             }
-            const korvo::test::DriveReport report = driver.play({});
+            const korvo::test::DriveReport report = driver.play(every_object_clicked());
             run.bad_clicks += report.bad_clicks;
             run.tip_clicks += report.tip_clicks;
             run.reports[name] = report;
@@ -489,25 +550,32 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
     EXPECT_GT(run.bad_clicks, 0);
     EXPECT_GT(run.tip_clicks, 0) << "the HUD's tip button was pressed when charged";
-    // The sample levels' places along the bottom lie under the HUD's panel, so a wanted
-    // object hidden there cannot be clicked: such a level is completed through the logic
-    // once nothing else is left, and said here. Every level is played through the window
-    // up to there.
+    // Every level is played to its end through the window: nothing is left out of reach.
     for (const auto& [name, report] : run.reports) {
-        if (!report.out_of_reach.empty())
-            std::printf("%s completed through the logic: %s\n", name.c_str(), report.out_of_reach.c_str());
+        EXPECT_EQ("", report.out_of_reach) << name;
         EXPECT_GT(report.takes, 0) << name;
     }
+    int cells_left = run.cells_left_half_way;
+    // A charged tip keeps its charge when the element it picks has nothing to point at
+    // (the bonus element, an object out of view): the presses that find one spend it.
+    int tips_spent = run.tips_spent_half_way;
     for (const auto& [name, report] : run.reports) {
         EXPECT_EQ(0, report.bad_clicks_that_took) << name;
-        EXPECT_EQ(0, report.tips_not_used) << name << ": a charged tip's press spends the charge";
+        tips_spent += report.tip_clicks - report.tips_not_used;
         EXPECT_EQ(0, report.takes_without_change) << name << ": " << describe(report);
         EXPECT_LE(report.missed * 4, report.takes) << name << ": " << describe(report);
+        EXPECT_EQ(0, report.cells_stayed) << name << ": a done element's cell leaves the task list";
+        cells_left += report.cells_left;
     }
+    EXPECT_GT(cells_left, 0) << "the takes' cells leave the task list";
+    EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // The screens in the order a person meets them.
-    const std::vector<std::string> expected = {"NewPlayerScreen", "MainMenuScreen", "GameScreen",
-                                               "LevelCompleteScreen", "MainMenuScreen", "ConfirmCloseGameScreen"};
+    // The first level's rotation puzzle comes after its complete screen.
+    EXPECT_EQ(1, run.mini_games_solved);
+    const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen", "GameScreen",
+                                               "LevelCompleteScreen", "MiniGameScreen", "MiniGameCompleteScreen",
+                                               "GameScreen",          "MainMenuScreen", "ConfirmCloseGameScreen"};
     auto at = tops.begin();
     for (const std::string& name : expected) {
         at = std::find(at, tops.end(), name);

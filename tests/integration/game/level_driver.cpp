@@ -4,6 +4,8 @@
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/level/hud/interface.h"
+#include "game/level/hud/task_list_panel.h"
+#include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/game/game.h"
 #include "engine/gui/text_button.h"
 #include "game/logic/objects/material_obj.h"
@@ -30,6 +32,11 @@ namespace {
 
 // Play seconds between two bad clicks, well above the span in which three make a foul.
 constexpr float bad_click_spacing = 3.0f;
+// Play seconds a done element's cell may take to leave the panel: its object's flight to
+// the cell and the cell's disappearance take well under this at any game speed.
+constexpr float cell_leaving_time = 12.0f;
+// Steps a tip's press may take to spend the charge.
+constexpr int tip_spending_steps = 60;
 // The pointer's own picture is drawn below and to the right of its point.
 constexpr int cursor_left = 16, cursor_right = 48;
 
@@ -70,6 +77,24 @@ std::optional<math::Point2F> point_to_click(const Game& game, const gui::GameDes
                     if (const math::Point2F twin = there.to_screen(here.to_window(p)); !hud_covers(desktop, twin))
                         return twin;
     return std::nullopt;
+}
+
+// The mission completes as through the developer's complete key: the level's end does
+// not wait for the cells of the elements still open.
+void complete_through_the_logic(gui::GameDesktop& desktop)
+{
+    desktop.set_complete_allowed();
+    desktop.game().mission()->do_complete();
+}
+
+// The list shows one counter cell for all its elements (the differences, counted pairs):
+// a take completes an element without a cell of its own leaving.
+bool one_counter_cell(const game::logic::TaskList& list)
+{
+    if (list.type() == game::logic::task_list_type_differences)
+        return true;
+    const auto* pairs = dynamic_cast<const game::logic::TasksListPairs*>(&list);
+    return pairs && pairs->task_mode() == game::logic::pairs_task_mode_num;
 }
 
 game::headless::Reachable reachable_on(const Game& game, const gui::GameDesktop& desktop)
@@ -118,6 +143,7 @@ DriveReport LevelDriver::play(const DriveOptions& options)
         return report;
     }
     const int initial = game::headless::objs_asked(*first->desktop()->game().task_list());
+    m_leaving.clear();
     std::uint64_t mark = ~std::uint64_t(0);
     int still = 0, away = 0, out_of_reach = 0;
     while (report.failure.empty()) {
@@ -125,6 +151,7 @@ DriveReport LevelDriver::play(const DriveOptions& options)
         if (!screen) {
             if (m_app.top<gui::LevelCompleteScreen>()) {
                 report.complete = true;
+                check_cells_leaving(0.0f, true, report);
                 return report;
             }
             // A message or a confirmation above the level: a person reads it and closes it.
@@ -147,12 +174,14 @@ DriveReport LevelDriver::play(const DriveOptions& options)
             if (!m_app.step_until([&] { return m_app.top<gui::LevelCompleteScreen>() != nullptr; }, 1200))
                 report.failure = "the mission completed but no complete screen came, top " + m_app.top_name();
             report.complete = report.failure.empty();
+            check_cells_leaving(0.0f, true, report);
             return report;
         }
         if (game.mission() && game.mission()->state() == game::logic::Mission::failed) {
             report.failure = "the mission failed";
             return report;
         }
+        check_cells_leaving(game.play_time(), false, report);
         const game::logic::TaskList& list = *game.task_list();
         const std::uint64_t now = (std::uint64_t(list.num_not_expired_elements()) << 32) |
                                   static_cast<std::uint32_t>(game::headless::objs_asked(list));
@@ -165,11 +194,16 @@ DriveReport LevelDriver::play(const DriveOptions& options)
             }
             // Some of what is left cannot be clicked (a pair of which one lies out of reach).
             report.out_of_reach = stuck_report(desktop);
-            game.mission()->do_complete();
+            complete_through_the_logic(desktop);
             continue;
         }
         if (options.stop_half_way && initial > 1 && game::headless::objs_asked(list) <= initial / 2) {
             report.half_way = true;
+            // The cells of the last takes leave before the level is left.
+            for (int step = 0; step < options.stuck_steps && !m_leaving.empty() && level() == screen; ++step) {
+                m_app.step();
+                check_cells_leaving(game.play_time(), false, report);
+            }
             return report;
         }
         if (options.bad_click_every > 0 && m_takes_since_bad >= options.bad_click_every &&
@@ -198,7 +232,7 @@ DriveReport LevelDriver::play(const DriveOptions& options)
             // What is left cannot be clicked through the window: noted, and the mission is
             // completed through the logic so that the campaign goes on.
             report.out_of_reach = stuck_report(desktop);
-            game.mission()->do_complete();
+            complete_through_the_logic(desktop);
         }
     }
     return report;
@@ -231,6 +265,8 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
 
         const int asked = game::headless::objs_asked(*game.task_list());
         const std::uint32_t left = game.task_list()->num_not_expired_elements();
+        const std::weak_ptr<game::logic::TaskList> list_before = game.task_list();
+        const auto open_cells = cells_of_open_elements(desktop);
 
         // The pointer rests on the HUD's panel in both frames, away from the object, so
         // that only the take changes what shows of it.
@@ -266,6 +302,11 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
                 return true;
             if (!took)
                 ++report.missed;
+            // Each element the take completed: its cell is to leave the panel.
+            if (const auto list = list_before.lock(); list && list == now.task_list())
+                for (const auto& [index, cell] : open_cells)
+                    if (list->element_expired(index))
+                        m_leaving.push_back({cell, now.play_time()});
         }
         if (!before)
             return true;
@@ -322,13 +363,54 @@ void LevelDriver::tip_click(gui::GameDesktop& desktop, DriveReport& report)
     const gui::HudRect r = hud->tip_button_rect();
     const platform::os::Point click = window_point_of_logical(m_app, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     const float charge = desktop.game().tip_progress();
+    const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
     m_app.input.click(click.x, click.y);
     ++report.tip_clicks;
-    if (level() && level()->desktop().get() == &desktop && desktop.game().tip_progress() >= charge)
+    // The tip spends its charge once the button's press has gone through the HUD: a few
+    // steps, not at once.
+    const bool spent = m_app.step_until(
+        [&] {
+            const auto still = alive.lock();
+            return !still || level() == nullptr || level()->desktop() != still || still->game().tip_progress() < charge;
+        },
+        tip_spending_steps);
+    if (!spent)
         ++report.tips_not_used;
     // The tip points at objects of its own choice; the next plan starts from what shows.
     m_plan.clear();
     m_pair_picked = false;
+}
+
+std::vector<std::pair<std::uint32_t, std::weak_ptr<gui::TaskElementInterface>>>
+LevelDriver::cells_of_open_elements(gui::GameDesktop& desktop) const
+{
+    std::vector<std::pair<std::uint32_t, std::weak_ptr<gui::TaskElementInterface>>> cells;
+    const game::logic::TaskList* list = desktop.game().task_list().get();
+    if (!list || !desktop.interface() || one_counter_cell(*list))
+        return cells;
+    const gui::TaskListInterface& panel = desktop.interface()->task_list_interface();
+    for (std::uint32_t index : game::headless::shown_elements(*list))
+        if (!list->element_expired(index))
+            if (const auto cell = panel.find_element(static_cast<int>(index)))
+                cells.emplace_back(index, cell);
+    return cells;
+}
+
+void LevelDriver::check_cells_leaving(float play_time, bool level_ended, DriveReport& report)
+{
+    auto settled = [&](const LeavingCell& leaving) {
+        const auto cell = leaving.cell.lock();
+        if (!cell || cell->state() == gui::TaskElementInterface::finished) {
+            ++report.cells_left;
+            return true;
+        }
+        if (level_ended || play_time - leaving.taken_at > cell_leaving_time) {
+            ++report.cells_stayed;
+            return true;
+        }
+        return false;
+    };
+    m_leaving.erase(std::remove_if(m_leaving.begin(), m_leaving.end(), settled), m_leaving.end());
 }
 
 std::string LevelDriver::stuck_report(gui::GameDesktop& desktop) const

@@ -23,6 +23,7 @@
 namespace korvo::game::gui {
 class GameDesktop;
 class GameScreen;
+class TaskElementInterface;
 } // namespace korvo::game::gui
 
 namespace korvo::test {
@@ -66,6 +67,10 @@ struct DriveReport {
     int takes_without_change = 0;
     // Takes whose object lay under the pointer's own picture: their pixels are not compared.
     int takes_not_compared = 0;
+    // Elements a take completed whose own cell of the HUD's task list then left the panel,
+    // and those whose cell was still there some play seconds later (or when the level ended).
+    int cells_left = 0;
+    int cells_stayed = 0;
     // Screens above the level that were answered with Enter, by name.
     std::vector<std::string> dismissed;
     // What was left out of reach when the mission was completed through the logic.
@@ -95,6 +100,12 @@ private:
     void bad_click(game::gui::GameDesktop& desktop, DriveReport& report);
     void tip_click(game::gui::GameDesktop& desktop, DriveReport& report);
     std::string stuck_report(game::gui::GameDesktop& desktop) const;
+    // The cells of the shown elements not yet done, each by its element.
+    std::vector<std::pair<std::uint32_t, std::weak_ptr<game::gui::TaskElementInterface>>>
+    cells_of_open_elements(game::gui::GameDesktop& desktop) const;
+    // Counts the awaited cells that have left; at the level's end (or past their time)
+    // the ones still there count as stayed.
+    void check_cells_leaving(float play_time, bool level_ended, DriveReport& report);
     // Where the pointer rests between clicks: on the HUD's panel, off the scene.
     platform::os::Point parking_point(const game::gui::GameDesktop& desktop) const;
 
@@ -106,6 +117,12 @@ private:
     float m_last_bad_click = -100.0f;
     // In the pairs mode: the last click picked the first object of a pair.
     bool m_pair_picked = false;
+    // Cells whose element a take completed, with the play time of the take.
+    struct LeavingCell {
+        std::weak_ptr<game::gui::TaskElementInterface> cell;
+        float taken_at = 0.0f;
+    };
+    std::vector<LeavingCell> m_leaving;
 };
 
 } // namespace korvo::test

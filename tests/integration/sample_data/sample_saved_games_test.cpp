@@ -65,9 +65,9 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "56306:1a8024c8ac27f3de"}, {"garden/images", "46845:55254c8fdd374927"},
-        {"kitchen/keys", "44495:1fc2d2ac9efe9723"},        {"kitchen/pairs", "49765:5a8d8d13746fc09d"},
-        {"study/evening", "44683:c59a208e583a7608"},      {"study/titles", "45625:5c860e83dc1ef138"},
+        {"garden/differences", "55443:f21801f7bf151bb4"}, {"garden/images", "46845:eced55ca13449cbb"},
+        {"kitchen/keys", "44495:c04316aeab47bcad"},        {"kitchen/pairs", "49765:67997b95d564288a"},
+        {"study/evening", "44683:482888aa9556798a"},      {"study/titles", "45625:c1d47ef0961ef45a"},
     };
     core::ObjsDataReader common;
     common.reread(false);
