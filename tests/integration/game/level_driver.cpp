@@ -1,3 +1,4 @@
+#include "game/scene/ghosts/ghost_renderer.h"
 #include "level_driver.h"
 
 #include "game/flow/level_complete_screen.h"
@@ -354,8 +355,26 @@ void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report)
     m_app.steps(2);
 }
 
+void LevelDriver::click_ghosts_away(gui::GameDesktop& desktop)
+{
+    // A big ghost holds the HUD's buttons but the menu: a player clicks it away first.
+    for (int tries = 0; tries < 600 && desktop.ghost_foul_alive(); ++tries) {
+        const auto ghosts = desktop.living_ghosts();
+        if (ghosts.empty())
+            break;
+        const math::Point2F at = ghosts.front()->ghost().position();
+        if (ghosts.front()->hit_test(at)) {
+            const platform::os::Point click = window_point_of_scene(m_app, desktop, at);
+            m_app.input.click(click.x, click.y);
+        } else {
+            m_app.steps(1);
+        }
+    }
+}
+
 void LevelDriver::tip_click(gui::GameDesktop& desktop, DriveReport& report)
 {
+    click_ghosts_away(desktop);
     gui::Interface* hud = desktop.interface();
     m_takes_since_tip = 0;
     if (!hud || !hud->tip_button() || !hud->tip_button()->is_visible())

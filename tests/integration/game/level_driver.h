@@ -99,6 +99,7 @@ private:
     bool take_next(game::gui::GameDesktop& desktop, const DriveOptions& options, DriveReport& report);
     void bad_click(game::gui::GameDesktop& desktop, DriveReport& report);
     void tip_click(game::gui::GameDesktop& desktop, DriveReport& report);
+    void click_ghosts_away(game::gui::GameDesktop& desktop);
     std::string stuck_report(game::gui::GameDesktop& desktop) const;
     // The cells of the shown elements not yet done, each by its element.
     std::vector<std::pair<std::uint32_t, std::weak_ptr<game::gui::TaskElementInterface>>>
