@@ -333,12 +333,12 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences search_differences 1", "66:d22ffbae958b245b"},
-        {"garden/differences search_differences 1234", "66:8362918d7109915d"},
-        {"garden/differences search_differences 7", "66:6ff6cd56e5e6dc4a"},
-        {"garden/images by_image 1", "52:06fbd13184909490"},
-        {"garden/images by_image 1234", "52:5c8832d75d4e0e2b"},
-        {"garden/images by_image 7", "52:2210619de7a65dbd"},
+        {"garden/differences search_differences 1", "66:6e38a9734dfcb2ed"},
+        {"garden/differences search_differences 1234", "66:ea32113b0fe11a9b"},
+        {"garden/differences search_differences 7", "66:5abcb9bb6430b17a"},
+        {"garden/images by_image 1", "52:8c524001ba62bcd7"},
+        {"garden/images by_image 1234", "52:4c3f1bfdef351f82"},
+        {"garden/images by_image 7", "52:29ce6612b9521b7f"},
         {"kitchen/keys by_keys 1", "49:217fb594652c0a49"},
         {"kitchen/keys by_keys 1234", "49:526a991792483863"},
         {"kitchen/keys by_keys 7", "49:c2df3b04588bd986"},

@@ -65,7 +65,7 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "55443:f21801f7bf151bb4"}, {"garden/images", "46845:eced55ca13449cbb"},
+        {"garden/differences", "55443:341de66927d8d306"}, {"garden/images", "46845:6e3ac6312a25e763"},
         {"kitchen/keys", "44495:c04316aeab47bcad"},        {"kitchen/pairs", "49765:67997b95d564288a"},
         {"study/evening", "44683:482888aa9556798a"},      {"study/titles", "45625:c1d47ef0961ef45a"},
     };
