@@ -84,8 +84,22 @@ bool add_places(const std::string& in, const std::string& out, const Maker& make
         return false;
     }
 
+    // A level whose window shows only part of the scene leaves out the pieces that stand
+    // beyond it: their places would lie outside the level's window.
+    float within_w = 0, within_h = 0;
+    if (pugi::xml_attribute within = marking.attribute("scenery_within")) {
+        if (std::sscanf(within.value(), "%f;%f", &within_w, &within_h) != 2 || !(within_w > 0) || !(within_h > 0)) {
+            error = in + ": scenery_within \"" + within.value() + "\" is not a width and a height above 0";
+            return false;
+        }
+        marking.remove_attribute(within);
+    }
+
     std::map<std::tuple<int, int, int>, int> levels_used; // per group: objects placed so far
     for (const Placement& placement : maker.placements()) {
+        if (within_w > 0 && !(placement.position.x >= 0 && placement.position.y >= 0 &&
+                              placement.position.x < within_w && placement.position.y < within_h))
+            continue;
         const PlacesOptions options = options_of ? options_of(placement.obj_id) : PlacesOptions{};
         const int level = options.level + levels_used[{options.window, options.plane, options.level}]++;
         pugi::xml_node place = marking.append_child("place");

@@ -18,7 +18,9 @@ using PlacesOptionsOf = std::function<PlacesOptions(Name obj_id)>;
 
 // Reads the source at `in`, appends one everpresent place per placement (ids after the
 // highest one there, the image box at the object's corner, the shadow box at its offset),
-// raises "next_place_id" past them when the source gives one, and writes the result to
+// raises "next_place_id" past them when the source gives one, leaves out the placements
+// whose point lies beyond the source's "scenery_within" size (width;height) when it gives
+// one, and writes the result to
 // `out` (temporary file, then renamed). False with a message when it cannot.
 bool add_places(const std::string& in, const std::string& out, const Maker& maker, const PlacesOptionsOf& options_of,
                 std::string& error);

@@ -302,3 +302,45 @@ TEST_F(ObjsFromImages, PlaceIdsStayWithinTheMarkingsIntegers)
 }
 
 } // namespace
+
+namespace {
+
+// A level whose window shows only part of the scene gets places only for the pieces that
+// start inside it; a size that is not one is refused.
+TEST_F(ObjsFromImages, SceneryWithinASizeLeavesOutThePiecesBeyondIt)
+{
+    const Maker maker("lvl", {put_at("cup.png", 10, 10), put_at("plate.png", 100, 10)});
+    ASSERT_EQ(2u, maker.placements().size());
+    struct Case {
+        const char* source;
+        bool placed;
+        bool cup, plate;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {R"(<marking/>)", true, true, true},
+             {R"(<marking scenery_within="50;50"/>)", true, true, false},
+             {R"(<marking scenery_within="100;50"/>)", true, true, false},
+             {R"(<marking scenery_within="101;50"/>)", true, true, true},
+             {R"(<marking scenery_within="50;10"/>)", true, false, false},
+             {R"(<marking scenery_within="0;50"/>)", false, false, false},
+             {R"(<marking scenery_within="50"/>)", false, false, false},
+             {R"(<marking scenery_within="wide;tall"/>)", false, false, false},
+         }) {
+        const fs::path in = m_dir / "marking.xml", out = m_dir / "placed.xml";
+        std::ofstream(in) << c.source;
+        fs::remove(out);
+        std::string error;
+        EXPECT_EQ(c.placed, add_places(in.string(), out.string(), maker, nullptr, error)) << c.source << ": " << error;
+        if (!c.placed) {
+            EXPECT_FALSE(error.empty()) << c.source;
+            continue;
+        }
+        std::ifstream written(out);
+        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(c.cup, text.find("obj_name=\"lvl/cup\"") != std::string::npos) << c.source << "\n" << text;
+        EXPECT_EQ(c.plate, text.find("obj_name=\"lvl/plate\"") != std::string::npos) << c.source << "\n" << text;
+        EXPECT_EQ(std::string::npos, text.find("scenery_within")) << "the marking tool does not get it\n" << text;
+    }
+}
+
+} // namespace
