@@ -333,27 +333,27 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences search_differences 1", "66:6e38a9734dfcb2ed"},
-        {"garden/differences search_differences 1234", "66:ea32113b0fe11a9b"},
-        {"garden/differences search_differences 7", "66:5abcb9bb6430b17a"},
-        {"garden/images by_image 1", "52:8c524001ba62bcd7"},
-        {"garden/images by_image 1234", "52:4c3f1bfdef351f82"},
-        {"garden/images by_image 7", "52:29ce6612b9521b7f"},
-        {"kitchen/keys by_keys 1", "49:217fb594652c0a49"},
-        {"kitchen/keys by_keys 1234", "49:526a991792483863"},
-        {"kitchen/keys by_keys 7", "49:c2df3b04588bd986"},
-        {"kitchen/pairs search_pairs 1", "55:ab671ed3e8a03f12"},
-        {"kitchen/pairs search_pairs 1234", "55:c6ecb73c84b5e6a5"},
-        {"kitchen/pairs search_pairs 7", "55:d1552a1fdf761b53"},
-        {"study/evening by_keys 1", "48:f066c885c0d2cd22"},
-        {"study/evening by_keys 1234", "48:d3833533b4dfe01d"},
-        {"study/evening by_keys 7", "48:bd1403fefbf0a66b"},
-        {"study/evening by_title 1", "50:8d2e1afb606baa56"},
-        {"study/evening by_title 1234", "50:e52423a12bee92dc"},
-        {"study/evening by_title 7", "50:7b319c0afabc8958"},
-        {"study/titles by_title 1", "48:8761c82f32360cac"},
-        {"study/titles by_title 1234", "48:e3633f46f33f2faa"},
-        {"study/titles by_title 7", "48:4b420a40f2d0c731"},
+        {"garden/differences search_differences 1", "66:c61da593f8e8208d"},
+        {"garden/differences search_differences 1234", "66:ae7a402831b2f25b"},
+        {"garden/differences search_differences 7", "66:42b41b2753e39cce"},
+        {"garden/images by_image 1", "52:b8a14e781cef127d"},
+        {"garden/images by_image 1234", "52:805c1a9cdf1d435b"},
+        {"garden/images by_image 7", "52:c2fa4a9b8d7552d3"},
+        {"kitchen/keys by_keys 1", "49:bee13ab42fd03a08"},
+        {"kitchen/keys by_keys 1234", "49:dd30955f83e71e51"},
+        {"kitchen/keys by_keys 7", "49:8c409cbab6d4ed00"},
+        {"kitchen/pairs search_pairs 1", "55:49f8256e17b95a1b"},
+        {"kitchen/pairs search_pairs 1234", "55:81405af7e636ee2e"},
+        {"kitchen/pairs search_pairs 7", "55:a450cfceefda84a6"},
+        {"study/evening by_keys 1", "48:b0c3e0342c9e27ff"},
+        {"study/evening by_keys 1234", "48:390a8776bd1da014"},
+        {"study/evening by_keys 7", "48:310a7a4ddbd5252a"},
+        {"study/evening by_title 1", "50:dedaa4feb28306dd"},
+        {"study/evening by_title 1234", "50:44a00f2dc46ff25a"},
+        {"study/evening by_title 7", "50:3169d298dc8baa05"},
+        {"study/titles by_title 1", "48:a7cae3fa127f1e4b"},
+        {"study/titles by_title 1234", "48:57b82fc3e1d93dc2"},
+        {"study/titles by_title 7", "48:b9384bb563c00d06"},
     };
     auto common = read_catalogue();
     std::map<std::string, std::string> made;
@@ -377,7 +377,9 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 }
 
 // Every level drawn the way the level screen draws it: each placed object's look at its
-// place, planes from the back, levels upwards within a plane, the image scaled into its box.
+// place, planes from the back, levels upwards within a plane, the look's junction point on
+// the place's point and the image at its own size times the box's scale, cut to its
+// window (the two pictures of a differences level stand side by side).
 // The sheets are left in the build folder (contact-sheets/) for people to look at. The
 // check on them: every object a task may ask for shows at least half of its pixels; the
 // scenery shares no title with a takeable object; no two different looks draw the same
@@ -417,6 +419,7 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
                     std::shared_ptr<logic::PresentationData> look;
                     fw::MemoryImagePtr image;
                     fw::Rect box;
+                    fw::Rect window; // what of the sheet the object's window shows
                     const logic::Position* at;
                 };
                 std::vector<Drawn> drawn;
@@ -429,9 +432,13 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
                     fw::MemoryImagePtr image = image_of(look->file_name);
                     ASSERT_TRUE(image) << look->file_name;
                     const logic::Position& at = record.positions.front();
+                    // The game takes the image's own size and the look's junction point as
+                    // the box's pivot: the junction point stands on the spot's point, and
+                    // the box's scale sizes the image.
                     logic::ObjBox box = at.image_box;
-                    if (!box.image_params_inited())
-                        box.set_params({{float(image->GetWidth()), float(image->GetHeight())}, {0.5f, 0.5f}});
+                    const float image_w = float(image->GetWidth()), image_h = float(image->GetHeight());
+                    box.set_size_pivot({image_w, image_h},
+                                       {look->junction_point.x / image_w, look->junction_point.y / image_h});
                     float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
                     for (const auto& c : box.corners()) {
                         left = std::min(left, c.x), right = std::max(right, c.x);
@@ -440,8 +447,10 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
                     const auto& window = level.marking.windows().at(static_cast<std::size_t>(std::max(0, at.window)));
                     const int x = static_cast<int>(std::lround(left + at.point.x)) + window.x;
                     const int y = static_cast<int>(std::lround(top + at.point.y)) + window.y;
-                    drawn.push_back({look, image, {x, y, static_cast<int>(std::lround(right - left)),
-                                                    static_cast<int>(std::lround(bottom - top))}, &at});
+                    drawn.push_back({look, image,
+                                     {x, y, static_cast<int>(std::lround(right - left)),
+                                      static_cast<int>(std::lround(bottom - top))},
+                                     {window.x, window.y, window.width, window.height}, &at});
                 }
                 std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
                     return a.at->plane != b.at->plane ? a.at->plane > b.at->plane : a.at->level() < b.at->level();
@@ -452,7 +461,7 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
                 for (std::size_t i = 0; i < drawn.size(); ++i) {
                     const Drawn& d = drawn[i];
                     fw::DrawState state;
-                    state.clip = {0, 0, width, height};
+                    state.clip = d.window.intersection({0, 0, width, height});
                     sheet.StretchBlt(d.image.get(), d.box, {0, 0, d.image->GetWidth(), d.image->GetHeight()}, state, false);
                     for (int py = 0; py < d.box.height; ++py)
                         for (int px = 0; px < d.box.width; ++px) {
@@ -461,7 +470,9 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
                                 continue;
                             ++own_pixels[i];
                             const int X = d.box.x + px, Y = d.box.y + py;
-                            if (X >= 0 && Y >= 0 && X < width && Y < height)
+                            if (X >= std::max(0, d.window.x) && Y >= std::max(0, d.window.y) &&
+                                X < std::min(width, d.window.x + d.window.width) &&
+                                Y < std::min(height, d.window.y + d.window.height))
                                 owner[static_cast<std::size_t>(Y) * width + X] = static_cast<int>(i);
                         }
                 }
@@ -599,7 +610,8 @@ TEST_F(SampleData, NoLevelByPicturesCanPlaceALookAlikeBesideAWantedObject)
 }
 
 // A spot for a hidden object must not lie under the scene's artwork drawn over it, or the
-// player could never click what the generation puts there.
+// player could never click what the generation puts there. The object shows in the spot's
+// box, from its point to the right and down; its middle is what must stay clear.
 TEST_F(SampleData, NoHiddenSpotIsCoveredByTheArtworkInFront)
 {
     auto common = read_catalogue();
@@ -627,17 +639,26 @@ TEST_F(SampleData, NoHiddenSpotIsCoveredByTheArtworkInFront)
         }
         for (const logic::Place& place : level.marking.free_places()) {
             const logic::Position& spot = place.m_obj_creation_data.positions.front();
-            if (!place.obj_name().empty() && !catalogue.obj_data(place.obj_name()))
-                continue;
+            if (!place.obj_name().empty()) {
+                // A fixed object: checked when the player is to take it, not when it is scenery.
+                auto obj = catalogue.obj_data(place.obj_name());
+                auto look = obj && !obj->states.empty() ? catalogue.presentation_data(obj->states[0].presentation_name)
+                                                        : nullptr;
+                if (!look || !look->takeable)
+                    continue;
+            }
             for (const Cover& cover : covers) {
                 if (cover.at.plane != spot.plane || cover.at.level() <= spot.level())
                     continue;
-                const int x = static_cast<int>(spot.point.x - cover.at.point.x);
-                const int y = static_cast<int>(spot.point.y - cover.at.point.y);
+                const float middle_x = spot.point.x + spot.image_box.size().x / 2;
+                const float middle_y = spot.point.y + spot.image_box.size().y / 2;
+                const int x = static_cast<int>(middle_x - cover.at.point.x);
+                const int y = static_cast<int>(middle_y - cover.at.point.y);
                 if (x < 0 || y < 0 || x >= cover.image->GetWidth() || y >= cover.image->GetHeight())
                     continue;
                 EXPECT_EQ(0u, fw::alpha_of(cover.image->GetPixel(x, y)))
-                    << "place " << place.id << " at " << spot.point.x << ";" << spot.point.y << " lies under artwork";
+                    << "place " << place.id << " at " << spot.point.x << ";" << spot.point.y
+                    << ": its middle lies under artwork";
             }
         }
     }

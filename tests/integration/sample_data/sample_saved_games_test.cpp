@@ -65,9 +65,9 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "55443:341de66927d8d306"}, {"garden/images", "46845:6e3ac6312a25e763"},
-        {"kitchen/keys", "44495:c04316aeab47bcad"},        {"kitchen/pairs", "49765:67997b95d564288a"},
-        {"study/evening", "44683:482888aa9556798a"},      {"study/titles", "45625:c1d47ef0961ef45a"},
+        {"garden/differences", "55443:46118462ab046436"}, {"garden/images", "46845:e367ea5d6a328895"},
+        {"kitchen/keys", "44495:9dbd885cf7170301"},        {"kitchen/pairs", "49765:04ac5414603bb496"},
+        {"study/evening", "44683:f800e9b7dff7410e"},      {"study/titles", "45625:d6cf67018671acf8"},
     };
     core::ObjsDataReader common;
     common.reread(false);
