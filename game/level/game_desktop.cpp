@@ -27,6 +27,7 @@
 #include "game/scene/stars/star_effects.h"
 #include "game/level/hud/interface.h"
 #include "game/level/view/ambient_sounds.h"
+#include "game/level/view/window_clip.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/obj_shape.h"
 #include "framework/graphics.h"
@@ -919,6 +920,7 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
         }
         const DrawList list = draw_list_of(entry);
         if (list == DrawList::scene) {
+            const WindowClip in_its_window(graphics, m_game, *renderer);
             renderer->draw_shadow(graphics);
             renderer->draw(graphics);
             continue;

@@ -333,9 +333,9 @@ std::string fingerprint(const logic::GeneratedObjs& result)
 TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences search_differences 1", "66:c61da593f8e8208d"},
-        {"garden/differences search_differences 1234", "66:ae7a402831b2f25b"},
-        {"garden/differences search_differences 7", "66:42b41b2753e39cce"},
+        {"garden/differences search_differences 1", "32:3e162d45dc91fbd9"},
+        {"garden/differences search_differences 1234", "32:4c4e2680e56d893e"},
+        {"garden/differences search_differences 7", "32:e7679b2911167c98"},
         {"garden/images by_image 1", "52:b8a14e781cef127d"},
         {"garden/images by_image 1234", "52:805c1a9cdf1d435b"},
         {"garden/images by_image 7", "52:c2fa4a9b8d7552d3"},

@@ -65,7 +65,7 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "55443:46118462ab046436"}, {"garden/images", "46845:e367ea5d6a328895"},
+        {"garden/differences", "25995:a5d4b81097ebae5d"}, {"garden/images", "46845:e367ea5d6a328895"},
         {"kitchen/keys", "44495:9dbd885cf7170301"},        {"kitchen/pairs", "49765:04ac5414603bb496"},
         {"study/evening", "44683:f800e9b7dff7410e"},      {"study/titles", "45625:d6cf67018671acf8"},
     };

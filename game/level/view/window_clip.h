@@ -1,0 +1,30 @@
+#pragma once
+// While a level shows more than one window (the two pictures of the differences mode,
+// side by side), what a level object draws stays inside its own window: the scene's
+// pieces are wider than a window, and one picture must not spill over the other.
+#include "framework/graphics.h"
+
+namespace korvo::game::logic {
+class Game;
+}
+
+namespace korvo::game::gui {
+
+class BasicGameRenderer;
+
+class WindowClip {
+public:
+    // Narrows the graphics' clip to the box of the window the renderer's object stands in;
+    // leaves it as it is for a level of one window and for renderers of no object.
+    WindowClip(fw::Graphics& graphics, const logic::Game& game, const BasicGameRenderer& renderer);
+    ~WindowClip();
+    WindowClip(const WindowClip&) = delete;
+    WindowClip& operator=(const WindowClip&) = delete;
+
+private:
+    fw::Graphics& m_graphics;
+    fw::Rect m_kept;
+    bool m_narrowed = false;
+};
+
+} // namespace korvo::game::gui
