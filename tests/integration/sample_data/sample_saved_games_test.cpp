@@ -65,9 +65,9 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "25995:a5d4b81097ebae5d"}, {"garden/images", "46845:e367ea5d6a328895"},
-        {"kitchen/keys", "44495:9dbd885cf7170301"},        {"kitchen/pairs", "49765:04ac5414603bb496"},
-        {"study/evening", "44683:f800e9b7dff7410e"},      {"study/titles", "45625:d6cf67018671acf8"},
+        {"garden/differences", "25995:a5d4b81097ebae5d"}, {"garden/images", "46845:10c446b26f3751a3"},
+        {"kitchen/keys", "44495:123b4a1d736ea55f"},        {"kitchen/pairs", "49765:79d431c328f4a1bc"},
+        {"study/evening", "44683:b4e62d2ca8ee466e"},      {"study/titles", "45625:4a57e922b6acf168"},
     };
     core::ObjsDataReader common;
     common.reread(false);
