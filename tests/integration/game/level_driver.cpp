@@ -260,7 +260,8 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
         if (!at)
             continue;
         const math::RectF box = obj->shape()->bounding_rect();
-        const platform::os::Point click = window_point_of_scene(m_app, desktop, *point_to_click(game, desktop, *at));
+        const math::Point2F clicked_at = *point_to_click(game, desktop, *at);
+        const platform::os::Point click = window_point_of_scene(m_app, desktop, clicked_at);
         const platform::os::Point top_left = window_point_of_scene(m_app, desktop, {box.left, box.top});
         const platform::os::Point bottom_right = window_point_of_scene(m_app, desktop, {box.right, box.bottom});
 
@@ -303,6 +304,9 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
                 return true;
             if (!took)
                 ++report.missed;
+            report.windows = now.windows().size();
+            if (took)
+                report.windows_that_took.insert(game::logic::find_box_containing(now.windows(), clicked_at));
             // Each element the take completed: its cell is to leave the panel.
             if (const auto list = list_before.lock(); list && list == now.task_list())
                 for (const auto& [index, cell] : open_cells)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ struct DriveReport {
     // and those whose cell was still there some play seconds later (or when the level ended).
     int cells_left = 0;
     int cells_stayed = 0;
+    // The level's windows, and those (by index) in which a click through the window took
+    // something: a differences level's two pictures both take their differences.
+    std::size_t windows = 0;
+    std::set<int> windows_that_took;
     // Screens above the level that were answered with Enter, by name.
     std::vector<std::string> dismissed;
     // What was left out of reach when the mission was completed through the logic.
