@@ -59,12 +59,19 @@ TEST_F(WindowClip, EachObjectDrawsOnlyInsideItsWindowWhenTheLevelHasTwo)
     const std::vector<Case> cases = {
         {"two halves side by side",
          {logic::WindowBox({0, 0}, {512, 768}), logic::WindowBox({512, 0}, {512, 768})},
-         left, right, right},
+         left,
+         right,
+         right},
         {"a narrower second window leaves the rest to the renderers of no object",
          {logic::WindowBox({0, 0}, {512, 768}), logic::WindowBox({600, 0}, {200, 768})},
-         left, right, beside},
-        {"one window: nothing is cut, the last drawn covers everything", {logic::WindowBox({0, 0}, {1024, 768})},
-         right, right, right},
+         left,
+         right,
+         beside},
+        {"one window: nothing is cut, the last drawn covers everything",
+         {logic::WindowBox({0, 0}, {1024, 768})},
+         right,
+         right,
+         right},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -447,10 +447,12 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
                     const auto& window = level.marking.windows().at(static_cast<std::size_t>(std::max(0, at.window)));
                     const int x = static_cast<int>(std::lround(left + at.point.x)) + window.x;
                     const int y = static_cast<int>(std::lround(top + at.point.y)) + window.y;
-                    drawn.push_back({look, image,
+                    drawn.push_back({look,
+                                     image,
                                      {x, y, static_cast<int>(std::lround(right - left)),
                                       static_cast<int>(std::lround(bottom - top))},
-                                     {window.x, window.y, window.width, window.height}, &at});
+                                     {window.x, window.y, window.width, window.height},
+                                     &at});
                 }
                 std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
                     return a.at->plane != b.at->plane ? a.at->plane > b.at->plane : a.at->level() < b.at->level();
