@@ -1,8 +1,9 @@
 // The object-data tool's places: a level-marking source that it takes gets a place per
 // object it made, under ids after every id there and within the 32-bit ids the marking
 // tool reads, and the file it writes is a marking document again.
-#include <fstream>
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 #include <string>
 
@@ -48,6 +49,7 @@ void fuzz_seeds(fuzz::Seeds& seeds)
 {
     seeds.add_tree(fuzz::source_dir() / "data-src" / "levels", {".xml"});
     seeds.add("numbered.xml", R"(<marking next_place_id="40"><place id="7"/><place id="31"/></marking>)");
+    seeds.add("within.xml", R"(<marking scenery_within="30;48"><place id="3"/></marking>)");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -67,7 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<long long> ids;
     for (pugi::xml_node place : written.child("marking").children("place"))
         ids.push_back(place.attribute("id").as_llong(-1));
-    const std::size_t added = made.placements().size();
+    // A source that names the part of the scene its window shows gets places only for the
+    // pieces that start inside it.
+    std::size_t added = made.placements().size();
+    pugi::xml_document source;
+    if (source.load_buffer(data, size))
+        if (pugi::xml_attribute within = source.child("marking").attribute("scenery_within")) {
+            float w = 0, h = 0;
+            std::sscanf(within.value(), "%f;%f", &w, &h);
+            const auto& placements = made.placements();
+            added = std::size_t(std::count_if(placements.begin(), placements.end(), [&](const auto& p) {
+                return p.position.x >= 0 && p.position.y >= 0 && p.position.x < w && p.position.y < h;
+            }));
+        }
+    fuzz::check(!written.child("marking").attribute("scenery_within"), "scenery_within reaches the marking tool");
     fuzz::check(ids.size() >= added, "a placement has no place");
     long long highest_before = -1;
     for (std::size_t i = 0; i + added < ids.size(); ++i)
