@@ -14,6 +14,7 @@
 #include "k/g/d3d/device_mode.h"
 #include "k/log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -420,6 +421,7 @@ bool D3DInterface::end_frame()
     }
     finish_frame();
     m_device->present(nullptr, nullptr, nullptr);
+    purge_deferred();
     // Bars around a letterboxed picture.
     const Rect& p = m_presentation;
     const int W = m_client_width, H = m_client_height;
@@ -527,8 +529,36 @@ void D3DInterface::remove_render_target(RTImage* image)
 void D3DInterface::RemoveMemoryImage(MemoryImage* image)
 {
     std::lock_guard guard(lock());
+    std::erase(m_deferred_purges, image);
     if (m_images.erase(image))
         image->take_texture_data();
+}
+
+bool D3DInterface::defer_purge(MemoryImage& image)
+{
+    // Only an image that tells this application when it goes may wait in the list.
+    if (!m_app || image.app() != m_app || std::this_thread::get_id() != m_drawing_thread)
+        return false;
+    std::lock_guard guard(lock());
+    image.m_purge_bits = true;
+    if (std::find(m_deferred_purges.begin(), m_deferred_purges.end(), &image) == m_deferred_purges.end())
+        m_deferred_purges.push_back(&image);
+    return true;
+}
+
+void D3DInterface::purge_deferred()
+{
+    std::lock_guard guard(lock());
+    // An image that goes meanwhile leaves the list under the same lock.
+    for (MemoryImage* image : std::exchange(m_deferred_purges, {}))
+        if (image->m_purge_bits && image->has_bits())
+            image->PurgeBits();
+}
+
+std::size_t D3DInterface::deferred_purge_count() const
+{
+    std::lock_guard guard(lock());
+    return m_deferred_purges.size();
 }
 
 } // namespace fw

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvo::g::d3d {
@@ -109,6 +110,15 @@ public:
     // Texture data of an image: made on first draw, refreshed when its bits change.
     bool create_image_texture(MemoryImage* image);
     void RemoveMemoryImage(MemoryImage* image);
+    // An image loaded on the thread that draws keeps its decoded pixels to the end
+    // of the frame instead of packing them at once: drawn in that frame, its upload
+    // packs them (create_image_texture), so they never go through a pack and an
+    // unpack on their way to the device. At the frame's end the pixels of those that
+    // nothing drew are packed. False on another thread (a group's loader) or for an
+    // image of another application: the caller packs at once.
+    bool defer_purge(MemoryImage& image);
+    void purge_deferred();
+    std::size_t deferred_purge_count() const;
     void free_video_memory();
     void add_render_target(RTImage* image);
     void remove_render_target(RTImage* image);
@@ -189,6 +199,8 @@ private:
     bool m_frame_begun = false;
     bool m_windowed = true;
     std::set<MemoryImage*> m_images;
+    std::vector<MemoryImage*> m_deferred_purges; // under lock()
+    std::thread::id m_drawing_thread = std::this_thread::get_id();
     std::set<RTImage*> m_render_targets;
     std::unique_ptr<korvo::g::d3d::Device> m_device;
     std::unique_ptr<D3dScreenImage> m_screen;

@@ -2,6 +2,7 @@
 #include "framework/resource_image.h"
 
 #include "framework/app_base.h"
+#include "framework/d3d_interface.h"
 #include "framework/image_font.h"
 #include "imaging/images/image_link.h"
 #include "imaging/images/image_loader.h"
@@ -17,13 +18,17 @@ bool purge_after_load()
     return app ? app->m_purge_after_load : true;
 }
 
-// Purges at once when the application asks for it, otherwise keeps the bits for good.
+// Purges when the application asks for it (at once, or once uploaded when loaded
+// where the frame is drawn), otherwise keeps the bits for good.
 void settle_bits(MemoryImage& image)
 {
-    if (purge_after_load())
-        image.PurgeBits();
-    else
+    if (!purge_after_load()) {
         image.m_purge_bits = false;
+        return;
+    }
+    AppBase* app = AppBase::instance();
+    if (!app || !app->renderer() || !app->renderer()->defer_purge(image))
+        image.PurgeBits();
 }
 
 korvo::resources::ResourcePtr cached(const std::string& type, const std::string& path)

@@ -2,6 +2,7 @@
 #include "framework/resource_manager.h"
 
 #include "framework/app_base.h"
+#include "framework/d3d_interface.h"
 #include "imaging/images/image.h"
 #include "framework/image_font.h"
 #include "imaging/images/image_loader.h"
@@ -272,8 +273,11 @@ bool ResourceManager::do_load_image(ImageRes& res)
     memory->m_purge_bits = res.purge;
     memory->m_num_rows = res.rows;
     memory->m_num_cols = res.cols;
-    if (res.purge)
-        memory->PurgeBits();
+    if (res.purge) {
+        AppBase* app = AppBase::instance();
+        if (!app || !app->renderer() || !app->renderer()->defer_purge(*memory))
+            memory->PurgeBits();
+    }
     resource_loaded(res);
     return true;
 }

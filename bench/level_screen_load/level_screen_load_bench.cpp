@@ -1,8 +1,10 @@
 // A level's screen loaded as the game loads it: the screen made from its data, pushed,
 // its group "game_screen_" + name loaded behind its loading screen, the desktop made
 // with its Game, renderers, prepared drawers and lighting, up to the first frame drawn
-// with the level on top. The reference in the same run decodes the images that the
-// level's objects show, and nothing else. The load's CPU time is the whole process's
+// with the level on top. The references in the same run decode every image of the
+// level's group (what the load itself decodes: the objects, the scene's layers, the
+// HUD's and the effects' pictures), and, the figure kept from before, only the images
+// that the level's objects show. The load's CPU time is the whole process's
 // (the group loaders and the device's threads work beside the main thread).
 #include "imaging/images/image_loader.h"
 #include "imaging/images/memory_image.h"
@@ -20,6 +22,8 @@
 #include "game/shell/screen_data.h"
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
+#include "framework/resource_image.h"
+#include "resources/group_resource_manager.h"
 #include "sample_program.h"
 
 #include <benchmark/benchmark.h>
@@ -173,6 +177,49 @@ void BM_DecodeLevelObjectImages(benchmark::State& state, const std::string& name
     state.counters["files"] = static_cast<double>(files.size());
 }
 
+// The image files of the level's resource group, as its loaders find them.
+std::set<std::string> group_images(SteppedGame& game, const std::string& name)
+{
+    std::set<std::string> files;
+    korvo::resources::GroupResourceManager* grm = game.group_resource_manager();
+    const auto group = grm ? grm->existing_group(gui::GameScreenData::resource_group_prefix + name) : nullptr;
+    if (group)
+        for (const korvo::resources::ResourceDesc& desc : group->resources())
+            if (desc.type == fw::image_type())
+                files.insert(desc.file);
+    return files;
+}
+
+// Every image of the level's group decoded (with its alpha image, where it has one),
+// and nothing else: the honest floor of the load's image work.
+void BM_DecodeLevelGroupImages(benchmark::State& state, const std::string& name)
+{
+    auto game = start_game();
+    if (!game || !load_level_screen(*game, name)) {
+        state.SkipWithError("the level's screen did not come up");
+        return;
+    }
+    const std::set<std::string> files = group_images(*game, name);
+    leave_level_screen(*game, name);
+    game.reset();
+    if (files.empty()) {
+        state.SkipWithError("the level's group lists no images");
+        return;
+    }
+    std::size_t decoded = 0;
+    for (auto _ : state) {
+        decoded = 0;
+        for (const std::string& file : files)
+            if (auto bits = fw::load_image_file(file, true)) {
+                fw::MemoryImage image;
+                decoded += fw::set_image_bits(image, *bits, true) ? 1 : 0;
+                benchmark::DoNotOptimize(image.GetWidth());
+            }
+    }
+    state.counters["images"] = static_cast<double>(decoded);
+    state.counters["files"] = static_cast<double>(files.size());
+}
+
 // What one frame of the game costs with nothing loading: the share of a load's time
 // that its frames take.
 void BM_IdleFrame(benchmark::State& state)
@@ -199,6 +246,9 @@ int main(int argc, char** argv)
                 ->Iterations(3)
                 ->MeasureProcessCPUTime()
                 ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("BM_DecodeLevelGroupImages/") + name).c_str(),
+                                         BM_DecodeLevelGroupImages, std::string(name))
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((std::string("BM_DecodeLevelObjectImages/") + name).c_str(),
                                          BM_DecodeLevelObjectImages, std::string(name))

@@ -186,8 +186,13 @@ GLuint compile(GLenum kind, const char* source)
     return s;
 }
 
+// The sizes the streams grow to when frames keep going round them, and that bound
+// the draws gathered into one. They start at a sixteenth of that: the GL zeroes a
+// buffer's storage when it makes it, and most frames need no more.
 constexpr GLsizeiptr stream_size = 16 << 20;
 constexpr GLsizeiptr index_stream_size = 4 << 20;
+constexpr GLsizeiptr stream_start_size = stream_size / 16;
+constexpr GLsizeiptr index_stream_start_size = index_stream_size / 16;
 
 // A stream buffer written front to back; when the next bytes do not fit,
 // writing starts again at the front of the same storage. Keeping the one
@@ -211,14 +216,23 @@ constexpr GLsizeiptr index_stream_size = 4 << 20;
 // triangles, never the vertex buffer), so it needs no fence; a fence would make
 // it flush the scene it is gathering and wait for every scene before, which are
 // many frames in a row when presents are not flushes.
+//
+// The storage starts small and grows, for good, into storage twice as large (or
+// as large as needed) when a reservation is larger than a part, or when writing
+// would start again at the front a second time within one frame. Growing asks
+// the caller first (`prepare`): it sends the draws that read the old storage and
+// takes back what buffers wrote there, or refuses when that cannot be done now.
 class StreamRing {
 public:
     static constexpr int parts = 4;
 
     // `fences`: whether draws may read their vertices after the draw call has
     // returned, so writing again must wait for them.
-    void create(GLenum target, GLsizeiptr size, bool lasting, bool fences = true)
+    // `full`: the size that turns within a frame grow the storage to at most.
+    void create(GLenum target, GLsizeiptr size, GLsizeiptr full, bool lasting, bool fences = true)
     {
+        m_full = full;
+        m_lasting = lasting;
         m_fences = fences;
         m_target = target;
         m_size = size;
@@ -258,16 +272,25 @@ public:
     // Room for bytes at `phase` past a multiple of align: the offset, or -1 when
     // they can never fit. submit() is called before writing moves on where draws
     // still waiting for what was written could not be sent otherwise.
-    template <class Submit>
-    GLsizeiptr reserve(GLsizeiptr bytes, GLsizeiptr align, Submit&& submit, GLsizeiptr phase = 0)
+    // `prepare`: true when the storage may be replaced now (see above).
+    template <class Submit, class Prepare>
+    GLsizeiptr reserve(GLsizeiptr bytes, GLsizeiptr align, Submit&& submit, Prepare&& prepare, GLsizeiptr phase = 0)
     {
-        if (bytes <= 0 || bytes + phase > m_size)
+        if (bytes <= 0)
             return -1;
         GLsizeiptr at = m_pos + ((phase - m_pos) % align + align) % align;
+        const GLsizeiptr wanted = wanted_size(bytes + phase, at + bytes > m_size);
+        if (wanted > m_size && prepare()) {
+            grow(wanted);
+            at = phase;
+        }
+        if (bytes + phase > m_size)
+            return -1;
         if (!m_map) {
             if (at + bytes > m_size) {
                 submit();
                 ++m_lap;
+                ++m_turns;
                 m_wrapped = true;
                 at = phase;
             }
@@ -294,8 +317,10 @@ public:
         }
         if (turn || int(at / part) != m_part) {
             submit();
-            if (turn)
+            if (turn) {
                 ++m_lap;
+                ++m_turns;
+            }
             enter(int(at / part));
         }
         m_pos = at + bytes;
@@ -341,6 +366,9 @@ public:
         }
     }
 
+    // A frame was presented: turns count anew.
+    void new_frame() { m_turns = 0; }
+
     void bind() const { glBindBuffer(m_target, m_buffer); }
     uint8_t* mapped() const { return m_map; }
     GLsizeiptr position() const { return m_pos; }
@@ -348,6 +376,39 @@ public:
     uint64_t lap() const { return m_lap; }
 
 private:
+    // The size the storage should have for `bytes` to be reserved (turning to the
+    // front first when `turns`): its own unless they are larger than a part, or
+    // it would turn a second time this frame while smaller than `m_full`.
+    GLsizeiptr wanted_size(GLsizeiptr bytes, bool turns) const
+    {
+        const GLsizeiptr fit = m_map ? m_size / parts : m_size;
+        GLsizeiptr target = m_size;
+        if (bytes > fit) {
+            target = m_map ? bytes * parts : bytes;
+            if (target > m_full)
+                target = std::max(m_full, bytes); // drawn alone once everything before it is
+        } else if (turns && m_turns > 0 && m_size < m_full) {
+            target = std::min(m_size * 2, m_full);
+        }
+        GLsizeiptr size = std::max<GLsizeiptr>(m_size, 1);
+        while (size < target)
+            size *= 2;
+        return size;
+    }
+
+    // Fresh storage of `size` bytes, written from the front; bytes handed out
+    // before are of an earlier round.
+    void grow(GLsizeiptr size)
+    {
+        destroy();
+        ++m_lap;
+        m_pos = 0;
+        m_part = 0;
+        m_wrapped = false;
+        m_spanned = false;
+        create(m_target, size, m_full, m_lasting, m_fences);
+    }
+
     // Writing leaves its part for the next.
     void enter(int next)
     {
@@ -391,8 +452,11 @@ private:
     GLenum m_target = GL_ARRAY_BUFFER;
     GLuint m_buffer = 0;
     GLsizeiptr m_size = 0;
+    GLsizeiptr m_full = 0;
     GLsizeiptr m_pos = 0;
     uint64_t m_lap = 0;
+    int m_turns = 0;        // since the last present
+    bool m_lasting = false; // kept mapped where the GL can
     uint8_t* m_map = nullptr;
     bool m_wrapped = false; // the next write is the first since starting again at the front
     int m_part = 0;         // where the last bytes handed out are
@@ -449,9 +513,10 @@ public:
         glGenVertexArrays(1, &m_vao);
         glBindVertexArray(m_vao);
         m_software = software_rasteriser();
-        m_vertex_stream.create(GL_ARRAY_BUFFER, stream_size, true, stream_sync() == StreamSync::fences || !m_software);
+        m_vertex_stream.create(GL_ARRAY_BUFFER, stream_start_size, stream_size, true,
+                               stream_sync() == StreamSync::fences || !m_software);
         // The gathered strips' and fans' indices; the vertex array keeps this binding.
-        m_index_stream.create(GL_ELEMENT_ARRAY_BUFFER, index_stream_size, false);
+        m_index_stream.create(GL_ELEMENT_ARRAY_BUFFER, index_stream_start_size, index_stream_size, false);
         glGenSamplers(2, m_samplers);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -628,6 +693,8 @@ public:
                               GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         }
         SDL_GL_SwapWindow(m_window);
+        m_vertex_stream.new_frame();
+        m_index_stream.new_frame();
         m_bound_fbo = ~0u;
         m_state_version = 0;
     }
@@ -1322,7 +1389,8 @@ private:
     {
         const GLsizeiptr bytes = GLsizeiptr(m_pending_indices.size() * sizeof(uint32_t));
         // Every draw that reads earlier indices has been sent already.
-        const GLsizeiptr at = m_index_stream.reserve(bytes, 4, [] {});
+        // Draws sent before read the storage they were sent with: it may be replaced.
+        const GLsizeiptr at = m_index_stream.reserve(bytes, 4, [] {}, [] { return true; });
         if (at >= 0)
             m_index_stream.write(at, m_pending_indices.data(), bytes);
         return at;
@@ -1378,7 +1446,8 @@ private:
     GLsizeiptr claim(GLsizeiptr bytes, GLsizeiptr align, GLsizeiptr phase, VertexBufferImpl* owner)
     {
         for (int attempt = 0; attempt < 8; ++attempt) {
-            const GLsizeiptr at = m_vertex_stream.reserve(bytes, align, [this] { flush(); }, phase);
+            const GLsizeiptr at =
+                m_vertex_stream.reserve(bytes, align, [this] { flush(); }, [this] { return release_stream(); }, phase);
             if (at < 0)
                 return -1;
             VertexBufferImpl* in_the_way = nullptr;
@@ -1433,6 +1502,7 @@ public:
             m_vertex_stream.within_part(m.at + GLsizeiptr(m.hi - m.lo), GLsizeiptr(end - m.hi))) {
             const GLsizeiptr gap = m.at + GLsizeiptr(m.hi - m.lo);
             if (claim_after(gap, GLsizeiptr(end - m.hi), &b)) {
+                stream = m_vertex_stream.mapped(); // the same storage: the bytes fit in its part
                 std::memcpy(stream + gap, b.data() + m.hi, offset - m.hi);
                 m.hi = end;
                 m.locked = true;
@@ -1459,7 +1529,7 @@ public:
             return nullptr;
         m = VertexBufferImpl::StreamMirror{true, true, offset, end, at, m_vertex_stream.lap(), at};
         m_mirrored.push_back(&b);
-        return stream + at;
+        return m_vertex_stream.mapped() + at; // claiming may have grown the storage
     }
 
     void settle_vertices(VertexBufferImpl& b) override
@@ -1490,6 +1560,22 @@ private:
                 return false;
         }
         return claim(bytes, 1, 0, owner) == from;
+    }
+
+    // Before the vertex stream's storage is replaced: the draws gathered from it are
+    // sent and the bytes buffers wrote in place go back into them, and the next
+    // draw sets its attributes on the new storage. Not while a buffer is locked
+    // in place: its writer holds a pointer into the storage.
+    bool release_stream()
+    {
+        for (VertexBufferImpl* b : m_mirrored)
+            if (b->mirror.locked)
+                return false;
+        flush();
+        while (!m_mirrored.empty())
+            settle_vertices(*m_mirrored.back());
+        m_layout_fvf = ~0u;
+        return true;
     }
 
     // The attributes of a vertex format at `offset` past each vertex boundary.

@@ -11,7 +11,11 @@
 #include "framework/batch_renderer.h"
 #include "k/math/matrix4.h"
 #include "platform/d3d9/backend.h"
+#include "framework/resource_image.h"
+#include "resources/group_resource_manager.h"
+#include "support/current_folder.h"
 #include "support/temp_dir.h"
+#include "support/tga_image.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,6 +144,61 @@ TEST(Renderer, a_blit_wholly_off_the_screen_draws_nothing_and_one_pixel_on_it_dr
         EXPECT_EQ(c.drawn ? 2u : 0u, rr.renderer->device()->counters().triangles) << c.what;
         rr.renderer->present();
     }
+}
+
+// Pictures loaded on the thread that draws go to the device from the pixels they were
+// decoded to and are packed once: by their upload, or at the frame's end when nothing
+// drew them. Another thread (a group's loader) packs at once, as before.
+TEST(Renderer, loaded_pictures_are_packed_once_by_their_upload_or_at_the_frames_end)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    korvo::test::CurrentFolder here(rr.dir.path());
+    korvo::resources::GroupResourceManager cache;
+    korvo::resources::ApplicationCacheGuard cache_guard(&cache);
+    fw::register_resource_loaders(cache);
+    constexpr std::uint32_t colour = 0xFF204060u;
+    for (const char* name : {"drawn", "kept"})
+        rr.dir.write_file(std::string("data/gui/") + name + ".tga", korvo::test::solid_tga(64, 64, colour));
+    const fw::ImagePtr drawn_image = fw::image_resource("data/gui/drawn");
+    const fw::ImagePtr kept_image = fw::image_resource("data/gui/kept");
+    fw::MemoryImage* drawn = drawn_image ? drawn_image->as_memory_image() : nullptr;
+    fw::MemoryImage* kept = kept_image ? kept_image->as_memory_image() : nullptr;
+    ASSERT_TRUE(drawn && kept);
+    for (fw::MemoryImage* image : {drawn, kept}) {
+        EXPECT_TRUE(image->has_bits()) << "the decoded pixels wait for the upload";
+        EXPECT_FALSE(image->has_packed_bits()) << "nothing was packed before the upload";
+    }
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(drawn_image.get(), 0, 0);
+    }
+    ASSERT_NE(nullptr, drawn->texture_data());
+    EXPECT_FALSE(drawn->has_bits()) << "packed by its upload";
+    EXPECT_TRUE(drawn->has_packed_bits());
+    EXPECT_TRUE(kept->has_bits()) << "nothing drew it yet";
+    rr.renderer->present(); // the frame's end
+    EXPECT_FALSE(kept->has_bits()) << "an image nothing drew is packed at the frame's end";
+    EXPECT_TRUE(kept->has_packed_bits());
+    EXPECT_EQ(colour, kept->GetPixel(5, 7)) << "and unpacks to its pixels";
+    EXPECT_EQ(0u, rr.renderer->deferred_purge_count());
+
+    // An image that goes before the frame's end leaves the list with it.
+    {
+        fw::MemoryImage gone(32, 32);
+        gone.Fill(colour);
+        EXPECT_TRUE(rr.renderer->defer_purge(gone));
+        EXPECT_EQ(1u, rr.renderer->deferred_purge_count());
+    }
+    EXPECT_EQ(0u, rr.renderer->deferred_purge_count());
+    rr.renderer->purge_deferred();
+
+    // Off the drawing thread the caller is told to pack at once.
+    fw::MemoryImage loaded(32, 32);
+    bool deferred = true;
+    std::thread([&] { deferred = rr.renderer->defer_purge(loaded); }).join();
+    EXPECT_FALSE(deferred);
+    EXPECT_EQ(0u, rr.renderer->deferred_purge_count());
 }
 
 TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_change)

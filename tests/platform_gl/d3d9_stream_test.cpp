@@ -68,13 +68,19 @@ TEST_P(StreamReuse, draws_every_vertex_in_order)
     expect_target(expected, w, h);
 }
 
-// A quad as a list is 168 bytes; the stream holds 16 MiB.
+// A quad as a list is 168 bytes, a strip's indices 24; the vertex stream starts at
+// 1 MiB and grows to 16 MiB as frames go round it (or further for one larger draw),
+// the index stream from 256 KiB to 4 MiB.
 INSTANTIATE_TEST_SUITE_P(
     GlDevice, StreamReuse,
     ::testing::Combine(::testing::Values(StreamCase{"frames_going_round_the_stream", 40, 3000, 1000, 0},
                                          StreamCase{"one_frame_larger_than_the_stream", 1, 120000, 1000, 0},
                                          StreamCase{"strips_joining_lists_across_the_stream_end", 40, 3000, 500, 3},
-                                         StreamCase{"frames_of_strips_only", 30, 8000, 1, 1}),
+                                         StreamCase{"frames_of_strips_only", 30, 8000, 1, 1},
+                                         StreamCase{"one_draw_larger_than_the_first_stream", 2, 20000, 20000, 0},
+                                         StreamCase{"one_draw_larger_than_the_grown_stream", 1, 110000, 110000, 0},
+                                         StreamCase{"a_run_of_strips_past_the_first_index_stream", 2, 30000, 1, 1},
+                                         StreamCase{"frames_growing_the_stream_then_going_round", 12, 9000, 3000, 4}),
                        ::testing::Values(StreamSync::by_renderer, StreamSync::fences)),
     name_under_sync<StreamCase>);
 
