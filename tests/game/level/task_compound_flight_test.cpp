@@ -156,8 +156,9 @@ TEST_F(PartFlight, ThePartStaysOutUntilTheImageLandsThenFadesInUnderIt)
         after_landing += 0.01f;
         if (lid().appearance() && lid().appearance()->alpha() <= 150.f && flight->spot().finished())
             faded_while_dim = true;
-        if (i == 20)
+        if (i == 20) {
             EXPECT_FALSE(answer(logic::game_action_scene_idle_query)) << "the level waits for the image";
+        }
     }
     EXPECT_FALSE(faded_while_dim);
     EXPECT_GT(after_landing, 150.f / 255.f + 1.f - 0.05f);
@@ -169,6 +170,24 @@ TEST_F(PartFlight, ThePartStaysOutUntilTheImageLandsThenFadesInUnderIt)
         frame(0.01f);
     EXPECT_TRUE(lid().is_shown()) << "the fade ran to its end";
     EXPECT_TRUE(vase_renderer->drawer().contains({310, 183}));
+}
+
+TEST_F(PartFlight, APartMadeAnewWhileTheImageRestsOnItDoesNotHoldTheImageForEver)
+{
+    auto flight = install();
+    fly(*flight);
+    flight->update(0.01f);
+    ASSERT_EQ(lid().state(), gui::CompoundOutPartDrawer::appearing);
+    // New drawing parameters make the vase's part drawers again, shown and with no fade.
+    vase->edit_position().image_box.brightness = 0.2f;
+    frame(0.01f);
+    ASSERT_TRUE(lid().is_shown());
+    for (int i = 0; i < 300 && !flight->expired(); ++i) {
+        frame(0.01f);
+        flight->update(0.01f);
+    }
+    EXPECT_TRUE(flight->expired()) << "the image fades and the level may end";
+    EXPECT_TRUE(answer(logic::game_action_scene_idle_query));
 }
 
 TEST_F(PartFlight, WithoutTheAppearanceThePartShowsWhenTheFlightEnds)
