@@ -101,7 +101,8 @@ void CompoundOutPartDrawer::update(float dt)
             m_state = shown;
         }
         break;
-    case waiting: break;
+    case waiting:
+        break;
     }
 }
 
@@ -124,7 +125,8 @@ void CompoundOutPartDrawer::draw(fw::Graphics& g, const math::Point2F& position,
             m_appearance_drawer->draw(g, at);
         }
         break;
-    case waiting: break;
+    case waiting:
+        break;
     }
 }
 

@@ -39,8 +39,7 @@ math::RectF unite(const math::RectF& a, const math::RectF& b)
 }
 
 // Of the parts' positive values the last (logged when more than one part has one).
-template <class Value>
-float single_part_value(const std::vector<CompoundOutPartDrawer>& parts, Value value)
+template <class Value> float single_part_value(const std::vector<CompoundOutPartDrawer>& parts, Value value)
 {
     float found = 0.f;
     int positive = 0;

@@ -232,9 +232,14 @@ std::shared_ptr<korvo::engine::a3d::Animation> animation_of(float seconds)
 TEST(PresentationCompound, AnAnimatedPartRestartsWhenItComesInAndGivesTheObjectsCycle)
 {
     struct Served {
-        Served() { korvo::game::lib::ImagesCache::set_animation_loader([this](const std::string& path) {
-            return path.find("gear") != std::string::npos ? gear : path.find("wheel") != std::string::npos ? wheel : nullptr;
-        }); }
+        Served()
+        {
+            korvo::game::lib::ImagesCache::set_animation_loader([this](const std::string& path) {
+                return path.find("gear") != std::string::npos    ? gear
+                       : path.find("wheel") != std::string::npos ? wheel
+                                                                 : nullptr;
+            });
+        }
         ~Served() { korvo::game::lib::ImagesCache::set_animation_loader(nullptr); }
         std::shared_ptr<korvo::engine::a3d::Animation> gear = animation_of(2.f), wheel = animation_of(3.f);
     } served;
@@ -258,7 +263,11 @@ TEST(PresentationCompound, AnAnimatedPartRestartsWhenItComesInAndGivesTheObjects
 
     korvo::test::LogCapture log;
     vase.data->compound_out_data.parts = {{"gear", {0, 0}}, {"wheel", {0, 0}}};
-    vase.update({true, true}, [] { logic::ObjBox b; b.brightness = 0.1f; return b; }());
+    vase.update({true, true}, [] {
+        logic::ObjBox b;
+        b.brightness = 0.1f;
+        return b;
+    }());
     EXPECT_FLOAT_EQ(vase.drawer.play_time(), 3.f) << "the later part's cycle";
     EXPECT_NE(log.text().find("Более одного куска compound"), std::string::npos);
 }

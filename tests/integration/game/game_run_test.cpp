@@ -221,8 +221,6 @@ const std::vector<std::string>& allowed_soft_checks()
         "EXPECT: !m->state_curr().font, base = menu/",
         // The differences frame of the HUD is not among the sample pictures.
         "EXPECT: Could not load: data/Gui/backgrounds/frame",
-        // Presentations of a kind no drawer is made for yet.
-        "EXPECT: cache",
         // Object states of the sample levels placed without their image's size and pivot.
         "EXPECT: data.image_params",
         // Taken objects asked for their picture once the game has let go of them (on
