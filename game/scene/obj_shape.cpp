@@ -13,6 +13,7 @@
 #include "game/scene/obj_drawer.h"
 #include "game/scene/presentation_drawer.h"
 #include "game/scene/presentation_drawer_image.h"
+#include "game/scene/presentations/presentation_drawer_compound.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -66,6 +67,8 @@ float presentation_animation_length(const PresentationDrawer& drawer)
 {
     if (const auto* image = dynamic_cast<const PresentationDrawerImage*>(&drawer))
         return image->play_time();
+    if (const auto* compound = dynamic_cast<const PresentationDrawerCompound*>(&drawer))
+        return compound->play_time();
     return 0.f;
 }
 
@@ -73,6 +76,8 @@ float presentation_animation_time(const PresentationDrawer& drawer)
 {
     if (const auto* image = dynamic_cast<const PresentationDrawerImage*>(&drawer))
         return image->time();
+    if (const auto* compound = dynamic_cast<const PresentationDrawerCompound*>(&drawer))
+        return compound->current_time();
     return 0.f;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// A part the player installs into a compound object flies there from where it stood; the
-// compound object can be neither taken nor changed, and the level does not end, until the
-// part has arrived (and, when the part is to appear in the object, its picture has faded).
+// A part the player installs into a compound object flies there from where it stood, to
+// the part's item when the object shows its missing parts, else to the part's place in
+// the object, which keeps the part hidden until the image lands and then lets it come in.
+// The compound object can be neither taken nor changed, and the level does not end,
+// until the part has arrived (and, when the part is to appear in the object, its picture
+// has faded).
 #include "game/level/tasks/take_flights.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/renderers.h"
@@ -15,6 +18,9 @@ class ObjActionDataCompoundSetPart;
 } // namespace korvo::game::logic
 
 namespace korvo::game::gui {
+
+class CompoundObjItemsRenderer;
+class CompoundOutPartDrawer;
 
 class SetCompoundPartRenderer : public BasicGameRenderer {
 public:
@@ -34,14 +40,25 @@ public:
 
     const ObjMovingSpot& spot() const { return m_spot; }
     bool arrived() const { return m_arrived; }
+    // Where the flying image is headed now: the part's item when the compound object
+    // shows its missing parts, else the middle of the part's place in the object.
+    math::Point2<float> target() const;
+    // The drawer of the part in the compound object as it is drawn now; null (logged)
+    // when the object shows no compound presentation with that part.
+    CompoundOutPartDrawer* part_drawer() const;
 
 private:
-    math::Point2<float> target() const;
+    void arrive();
+    // The appearing part holds the image over it until the part shows enough.
+    bool holds_image() const;
 
     logic::GamePacketClient m_packets;
     std::shared_ptr<const logic::ObjActionDataCompoundSetPart> m_data;
     std::weak_ptr<logic::MaterialObj> m_compound;
     std::weak_ptr<BasicGameRenderer> m_compound_renderer;
+    std::weak_ptr<BasicGameRenderer> m_items_renderer;
+    bool m_has_items_renderer = false;
+    int m_item_index = -1;
     ObjMovingSpot m_spot;
     bool m_arrived = false;
 };

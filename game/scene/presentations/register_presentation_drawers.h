@@ -1,5 +1,5 @@
 #pragma once
-// The masked, cyclic, rain and scene-animation presentation kinds join the object
+// The masked, cyclic, rain, scene-animation and compound presentation kinds join the object
 // drawing's factory; the application calls this once at start-up.
 namespace korvo::game::gui {
 

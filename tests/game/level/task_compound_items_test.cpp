@@ -3,6 +3,11 @@
 // answers to the part flight and to the logic, and the items' end with the element.
 #include "game/level/tasks/compound_items_renderer.h"
 
+#include "game/level/tasks/compound_part_flight.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/scene_fixture.h"
+
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/tasks/task_element_managers.h"
@@ -16,6 +21,7 @@ namespace {
 
 namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
+namespace math = korvo::math;
 
 // A vase of three parts: the first from a shard in its second state, the second from a
 // lid (already in place), the third from a handle.
@@ -125,4 +131,61 @@ TEST_F(CompoundItems, TheElementWaitsForTheItemsToGoAndTheRendererEndsWithThem)
     EXPECT_TRUE(renderer->expired());
 }
 
+// The scene of a part's flight: it shows the shard by an object renderer and the vase by
+// a renderer that draws nothing.
+struct FlightScene : korvo::test::ItemsScene {
+    struct Shown : gui::BasicGameRenderer {
+        explicit Shown(gui::GameInterface& d) : BasicGameRenderer(d, 0, 0) {}
+        bool expired() const override { return false; }
+        void draw(fw::Graphics&) override {}
+        void draw_shadow(fw::Graphics&) override {}
+        void update(float) override {}
+        bool visible_while_paused() const override { return true; }
+    };
+    const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return manager; }
+    std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
+    {
+        if (&obj == compound)
+            return compound_renderer;
+        return part_renderer && part_renderer->obj().lock().get() == &obj ? part_renderer : nullptr;
+    }
+    std::shared_ptr<logic::ObjsDataManager> manager;
+    const logic::Obj* compound = nullptr;
+    std::shared_ptr<gui::BasicGameRenderer> compound_renderer = std::make_shared<Shown>(*this);
+    std::shared_ptr<gui::BasicGameRenderer> part_renderer;
+};
+
+TEST_F(CompoundItems, AnInstalledPartsImageFliesToItsItemOverTheItems)
+{
+    korvo::test::ObjectImages images;
+    images.images["shard"] = korvo::test::plain_square(8, 0xFF806040u);
+    g.data->presentations[logic::Name("shard_dirty")]->file_name = "shard";
+    FlightScene flight_scene;
+    flight_scene.game_ = &g.game;
+    flight_scene.sender = g.sender.get();
+    flight_scene.manager = std::make_shared<logic::ObjsDataManager>(g.data);
+    flight_scene.compound = vase.get();
+    const auto shard = g.game.obj_by_name(logic::Name("Shard"));
+    ASSERT_TRUE(shard);
+    shard->edit_position().image_box = korvo::test::box_for(8, 8, 0, 0);
+    auto shard_renderer = std::make_shared<gui::ObjRenderer>(flight_scene, shard);
+    flight_scene.part_renderer = shard_renderer;
+    shard_renderer->update(0.f);
+    run(2.f);
+    auto data = std::make_shared<logic::ObjActionDataCompoundSetPart>();
+    data->part_index = 0;
+    gui::SetCompoundPartRenderer flight(flight_scene, logic::GameActionData_SetCompoundPart(vase, shard, data));
+    ASSERT_TRUE(flight.spot().started());
+    EXPECT_EQ(flight.get_level(), gui::SetCompoundPartRenderer::flight_level_over_items);
+    const math::Point2F item = renderer->item_position(0);
+    EXPECT_EQ(flight.target(), item);
+    for (int i = 0; i < 3000 && !flight.spot().arrived(); ++i) {
+        run(0.01f);
+        flight.update(0.01f);
+    }
+    ASSERT_TRUE(flight.spot().arrived());
+    EXPECT_EQ(flight.spot().position(), renderer->item_position(0)) << "on the item, wherever it has gone";
+}
+
 } // namespace
+

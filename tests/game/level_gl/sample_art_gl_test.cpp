@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,9 @@
 #include "game/level/game_desktop.h"
 #include "game/scene/fairy/fairies_manager.h"
 #include "game/scene/fairy/fairy_renderer.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/presentations/presentation_drawer_compound.h"
+#include "data_access/xml_attributes_reader.h"
 #include "game/scene/scene_fixture.h"
 #include "game/scene/scene_test_support.h"
 #include "engine/gui/skin.h"
@@ -56,7 +60,7 @@ std::string file_text(const fs::path& path)
 std::shared_ptr<fw::Image> sample_picture(const std::string& path)
 {
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    for (const char* folder : {"Gui/Images", "Gui/Effects", "Gui/Game/Fouls/FoulBlot"}) {
+    for (const char* folder : {"Gui/Images", "Gui/Effects", "Gui/Game/Fouls/FoulBlot", "Gui/Objects"}) {
         const fs::path file = sample_data / folder / (name + ".png");
         if (!fs::exists(file))
             continue;
@@ -236,4 +240,71 @@ TEST_F(SampleArtGl, ATakenObjectsStarsAreDrawnFromTheSampleStar)
     EXPECT_GT(pale, 50) << "stars along the box's outline";
 }
 
+// The sample catalogue's compound object, the candlestick, shows its base picture and,
+// once the candle is set into it, the candle's picture where the catalogue shifts it:
+// the device shows the part's pixels as the part's own picture has them.
+TEST_F(SampleArtGl, TheSampleCandlestickShowsItsCandleOnceItIsSet)
+{
+    struct Registered {
+        Registered() { gui::register_compound_presentation_drawer(); }
+        ~Registered() { gui::reset_presentation_drawers(); }
+    } registered;
+    korvo::engine::XmlAttributesReader catalogue;
+    ASSERT_TRUE(catalogue.load(std::string(KORVO_TESTS_DIR) + "/../data-src/catalogue/Compound.xml"));
+    auto presentation = std::make_shared<logic::PresentationData>();
+    ASSERT_TRUE(presentation->read_xml(catalogue, "obj0/state_0/presentation"));
+    ASSERT_EQ(presentation->out_type, logic::presentation_data::out_compound);
+    ASSERT_EQ(presentation->compound_out_data.parts.size(), 1u);
+    auto& data = *m_desktop->objs_data_manager()->data();
+    data.presentations[presentation->id] = presentation;
+    auto kind = std::make_shared<logic::StaticObjData>();
+    kind->name = logic::Name("candlestick");
+    kind->states.emplace_back(presentation->id);
+    data.objs[kind->name] = kind;
+    auto obj = std::make_shared<logic::StaticObj>();
+    obj->set_obj_data_id(kind->name);
+    logic::ObjPlaceData place;
+    place.positions.push_back(logic::Position(0, 0, {80.f, 60.f}, 10, true));
+    obj->set_from_place_data(place, nullptr);
+    m_desktop->game().add_obj(obj);
+    m_desktop->update_renderers(0.f);
+    auto renderer = std::dynamic_pointer_cast<gui::ObjRenderer>(m_desktop->find_renderer(*obj));
+    ASSERT_TRUE(renderer);
+    auto drawer = std::dynamic_pointer_cast<gui::PresentationDrawerCompound>(renderer->drawer().presentation_drawer_curr());
+    ASSERT_TRUE(drawer && drawer->base_image()) << "the sample's base picture is built";
+    // Centred on the screen, on whole pixels.
+    const auto r = renderer->drawer().bounding_rect();
+    auto& at = obj->edit_position().point;
+    at.x = std::round(at.x + 80.f - (r.left + r.right) / 2);
+    at.y = std::round(at.y + 66.f - (r.top + r.bottom) / 2);
+    m_desktop->update_renderers(0.f);
+    const auto before = device_frame();
+
+    obj->set_compound_part(0);
+    m_desktop->update_renderers(0.f);
+    const auto after = device_frame();
+    ASSERT_EQ(drawer->parts().size(), 1u);
+    const auto& candle = *drawer->parts()[0].image();
+    const auto corner = drawer->parts()[0].image_pos(renderer->drawer().position());
+    int opaque = 0, matching = 0, changed = 0;
+    for (int y = 0; y < candle.GetHeight(); ++y)
+        for (int x = 0; x < candle.GetWidth(); ++x) {
+            const int sx = int(corner.x) + x, sy = int(corner.y) + y;
+            if (sx < 0 || sy < 0 || sx >= W || sy >= H || (candle.GetPixel(x, y) >> 24) != 255u)
+                continue;
+            ++opaque;
+            const std::uint32_t shown = after[std::size_t(sy) * W + std::size_t(sx)];
+            const std::uint32_t want = candle.GetPixel(x, y);
+            bool near = true;
+            for (int sh = 0; sh < 24; sh += 8)
+                near = near && std::abs(int(shown >> sh & 255u) - int(want >> sh & 255u)) <= 8;
+            matching += near;
+            changed += shown != before[std::size_t(sy) * W + std::size_t(sx)];
+        }
+    ASSERT_GT(opaque, 100) << "the candle's picture lies on the screen";
+    EXPECT_EQ(matching, opaque) << "the device shows the candle as its picture has it";
+    EXPECT_GT(changed, opaque / 2) << "the candle was not there before it was set";
+}
+
 } // namespace
+

@@ -219,8 +219,6 @@ const std::vector<std::string>& allowed_soft_checks()
     static const std::vector<std::string> allowed = {
         // The sample skin's small and level-complete buttons name no font of their own.
         "EXPECT: !m->state_curr().font, base = menu/",
-        // Presentations of a kind no drawer is made for yet.
-        "EXPECT: cache",
         // Object states of the sample levels placed without their image's size and pivot.
         "EXPECT: data.image_params",
         // Taken objects asked for their picture once the game has let go of them (on
