@@ -211,21 +211,32 @@ TEST_F(PlaceOnDesktop, ATipBurstsStarsOnTheOutlineThenShowsTheTipCursorOverIt)
     EXPECT_EQ(desktop->game().cursor(), "hint_not_avail");
 }
 
-TEST_F(PlaceOnDesktop, AClickOnThePlaceWithoutAChargeSaysNoTipIsAvailable)
+TEST_F(PlaceOnDesktop, AClickOnThePlaceShowsTheTipOnTheObjectToMoveOrSaysNoneIsAvailable)
 {
     ASSERT_TRUE(place);
-    desktop->game().set_tip_progress(0.2f);
-    move(310, 210);
-    desktop->update_renderers(0.f);
-    seen.clear();
-    session->packet_sender().send_packet(logic::GameAction(logic::game_action_scene_click));
-    EXPECT_NE(std::find(seen.begin(), seen.end(), int(logic::game_action_create_tooltip)), seen.end());
-    move(600, 600);
-    desktop->update_renderers(0.f);
-    seen.clear();
-    session->packet_sender().send_packet(logic::GameAction(logic::game_action_scene_click));
-    EXPECT_EQ(std::find(seen.begin(), seen.end(), int(logic::game_action_create_tooltip)), seen.end())
-        << "a click elsewhere is not the place's";
+    struct Case {
+        const char* what;
+        float charge;
+        int x, y;
+        bool no_tip_tooltip, tip_shown;
+    };
+    const Case cases[] = {
+        {"charged, on the picture inside the outline", 1.f, 310, 210, false, true},
+        {"half charged", 0.5f, 310, 210, true, false},
+        {"charged, elsewhere", 1.f, 600, 600, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop->game().set_tip_progress(c.charge);
+        move(c.x, c.y);
+        desktop->update_renderers(0.f);
+        seen.clear();
+        sounds.clear();
+        session->packet_sender().send_packet(logic::GameAction(logic::game_action_scene_click));
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), int(logic::game_action_create_tooltip)) != seen.end(),
+                  c.no_tip_tooltip);
+        EXPECT_EQ(std::find(sounds.begin(), sounds.end(), "data/sound/game/tip") != sounds.end(), c.tip_shown);
+    }
 }
 
 TEST_F(PlaceOnDesktop, ThePlacedObjectsPictureGlidesOntoItsPlaceAndFadesWhileTheLevelWaits)
