@@ -364,7 +364,7 @@ private:
     bool add_task_group_renderer(const std::shared_ptr<logic::Obj>& obj);
     // An object to put in place gets the renderer of its place.
     bool add_task_place_renderer(const std::shared_ptr<logic::Obj>& obj);
-    // The task list's elements as they finish appearing (game action 69 on the session's
+    // The task list's elements as they finish appearing (game_action_task_element_shown on the session's
     // sender): a compound object's element gets the items of its missing parts.
     void listen_to_task_list();
     void on_task_list_element(const logic::GameAction& action);
