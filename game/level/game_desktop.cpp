@@ -143,6 +143,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     if (parent)
         m_pan_zoom = std::make_unique<PanZoomControl>(this);
     make_view_parts();
+    listen_to_task_list();
 }
 
 ViewRect GameDesktop::view() const

@@ -12,6 +12,7 @@
 #include "engine/gui/control.h"
 #include "game/gui/images_cache.h"
 #include "game/logic/game/game.h"
+#include "game/level/tasks/task_renderer_host.h"
 #include "game/level/view/pan_zoom.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/presentation_drawer.h"
@@ -87,7 +88,7 @@ private:
     GameDesktop& m_desktop;
 };
 
-class GameDesktop : public engine::Control, public SceneDesktop {
+class GameDesktop : public engine::Control, public SceneDesktop, public TaskRendererHost {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
@@ -135,7 +136,7 @@ public:
 
     // ---- game actions ----
     // To the subscribers of the id first, then the desktop's own reaction.
-    void send_packet(const logic::GameAction& action);
+    void send_packet(const logic::GameAction& action) override;
     void send_simple_packet(int id) { send_packet(logic::GameAction(id)); }
 
     // ---- what the drawing of level objects asks ----
@@ -274,9 +275,9 @@ public:
     std::shared_ptr<logic::MaterialObj> obj_under_cursor() const;
     // The tip's answer: its objects highlighted, the tip sound, the view scrolled so that
     // the middle of the targets comes to the middle of the screen.
-    void show_tip_on_objs(const logic::TipActions& objs);
+    void show_tip_on_objs(const logic::TipActions& objs) override;
     // A tooltip at the cursor saying that no tip can be given now.
-    void show_tip_not_available();
+    void show_tip_not_available() override;
     // The hover hint shown now (candle or match), or null.
     engine::Control* hover_hint() const;
     // Whether the completed level may end now: every subscriber of the question may say no.
@@ -318,6 +319,9 @@ public:
     // A spent tip on that object: the loupe when the object fits its fragment, else the
     // object's repeated star bursts.
     void show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer);
+    // ---- task renderers on the scene (game_desktop_place.cpp) ----
+    // A sound of the level through the desktop's player (one of its numbered variants).
+    void play_scene_sound(const std::string& name, bool random_variant) const;
 
 private:
     void make_view_parts();
@@ -358,6 +362,12 @@ private:
     void start_compound_part_flight(const logic::GameAction& action);
     // A group task element's manager gets the items around its base object.
     bool add_task_group_renderer(const std::shared_ptr<logic::Obj>& obj);
+    // An object to put in place gets the renderer of its place.
+    bool add_task_place_renderer(const std::shared_ptr<logic::Obj>& obj);
+    // The task list's elements as they finish appearing (game_action_task_element_shown on the session's
+    // sender): a compound object's element gets the items of its missing parts.
+    void listen_to_task_list();
+    void on_task_list_element(const logic::GameAction& action);
     void on_bad_click(const logic::GameAction& action);
     void on_foul();
     void on_dyn_obj_change_state(const logic::GameAction& action);
@@ -450,6 +460,7 @@ private:
     presentation_drawer::PrecomputeTable m_precompute;
     std::unique_ptr<Tutor> m_tutor;
     std::unique_ptr<EditorInterface> m_editor;
+    std::unique_ptr<logic::GamePacketClient> m_task_list_packets;
     // tips: what the loupes ask of the desktop; last, so that it goes first
     std::shared_ptr<TipLoupeHost> m_tip_loupe_host;
 };

@@ -7,6 +7,7 @@
 #include "game/level/tasks/compound_part_flight.h"
 #include "game/level/tasks/group_elements_renderer.h"
 #include "game/level/tasks/group_take_flight.h"
+#include "game/level/tasks/group_text_variants.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
@@ -79,7 +80,9 @@ bool GameDesktop::add_task_group_renderer(const std::shared_ptr<logic::Obj>& obj
                                          by_image->representation_reflected_hor, by_image->representation_reflected_ver,
                                          {64, 64});
     };
-    add_renderer(std::make_shared<TaskElementGroupElementsRenderer>(*this, manager, content, graphics_dir));
+    auto renderer = std::make_shared<TaskElementGroupElementsRenderer>(*this, manager, content, graphics_dir);
+    renderer->set_text_variants(load_group_text_variants(m_game));
+    add_renderer(renderer);
     return true;
 }
 

@@ -29,7 +29,7 @@
 #include "game/level/view/change_location.h"
 #include "game/level/view/cursor_scroll.h"
 #include "game/level/view/mirror_cursor.h"
-#include "game/level/view/place_tip.h"
+#include "game/level/tasks/place_obj_renderer.h"
 #include "game/lib/cursor_type.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/level/level_marking_data.h"
@@ -634,7 +634,7 @@ void GameDesktop::show_tip_on_place_of(const logic::MaterialObj& moving)
     auto query = std::make_shared<GameAction_GetTaskPlaceObjRenderer>(StrDup(), moving.name());
     send_to_subscribers(GameAction(logic::game_action_get_task_place_obj_renderer, query));
     const std::shared_ptr<BasicGameRenderer> answer = query->renderer.lock();
-    if (auto* place = dynamic_cast<PlaceTipTarget*>(answer.get()))
+    if (auto* place = dynamic_cast<TaskPlaceObjectRenderer*>(answer.get()))
         place->start_tip();
 }
 

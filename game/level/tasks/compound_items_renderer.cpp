@@ -4,7 +4,10 @@
 #include "game/logic/game/game.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
+#include "game/logic/objects/object_queries.h"
 #include "game/logic/objects/shape.h"
+#include "engine/gui/skin.h"
+#include "game/level/tasks/task_renderer_host.h"
 #include "game/logic/tasks/task_analysis.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/tasks/task_element_manager.h"
@@ -13,6 +16,14 @@
 #include "k/log.h"
 
 namespace korvo::game::gui {
+
+namespace {
+constexpr const char* skin_node = "menu/game/task/TaskElementCompoundComplete";
+constexpr int cursor_hint = 6;
+constexpr int cursor_hint_not_avail = 7;
+constexpr int cursor_items_show = 22;
+constexpr int cursor_items_hide = 23;
+} // namespace
 
 CompoundObjItemsRenderer::CompoundObjItemsRenderer(GameInterface& desktop,
                                                    std::shared_ptr<logic::TaskElementCompoundComplete> element,
@@ -40,6 +51,7 @@ void CompoundObjItemsRenderer::subscribe()
         if (data && m_drawer.item_at(desktop().cursor_scene_pos()) >= 0)
             data->value = false;
     });
+    m_packets.subscribe(logic::game_action_select_press, [this](const logic::GameAction&) { hint(); });
     m_packets.subscribe(logic::game_action_obj_click, [this](const logic::GameAction& action) {
         auto* data = action.data<logic::GameActionData_ObjClick>();
         auto base = m_base_obj.lock();
@@ -101,6 +113,8 @@ void CompoundObjItemsRenderer::build_items()
     if (!game)
         return;
     m_drawer.place_by_angle(m_element->item_0_angle, m_element->items_dangle);
+    if (const engine::Skin* common = engine::common_skin())
+        m_drawer.set_movement_animation(common->string(skin_node, "items_invisible_effect_file_path", ""));
     const bool in_order = base->presentation_data_curr()->compound_out_data.install_parts_in_order;
     const logic::CompoundObjParts parts = logic::compound_parts_for_obj(*game, *m_element);
     for (std::size_t p = 0; p < parts.parts.size(); ++p) {
@@ -157,14 +171,74 @@ void CompoundObjItemsRenderer::update(float dt)
     if (m_items.empty())
         build_items();
     refresh_items();
+    if (!parts_allowed() && items_shown())
+        m_drawer.play_second_movement();
     m_drawer.update(desktop().cursor_scene_pos(), dt);
+    update_cursor();
+}
+
+bool CompoundObjItemsRenderer::parts_allowed() const
+{
+    auto base = m_base_obj.lock();
+    return base && logic::may_set_compound_part(base.get());
+}
+
+int CompoundObjItemsRenderer::hintable_item(const math::Point2F& point) const
+{
+    auto base = m_base_obj.lock();
+    if (!soft_check(m_element && base && base->presentation_data_curr(),
+                    "task_element && !base_obj.expired() && base_obj.lock()->presentation_data_curr()"))
+        return -1;
+    const int item = m_drawer.item_at(point);
+    if (item < 0 || std::size_t(item) >= m_items.size())
+        return -1;
+    return base->is_compound_part_set(unsigned(m_items[std::size_t(item)].part_index)) ? -1 : item;
+}
+
+void CompoundObjItemsRenderer::update_cursor()
+{
+    logic::Game* game = desktop().game();
+    auto base = m_base_obj.lock();
+    if (!game || !base)
+        return;
+    if (!m_element_completed && game->obj_at_cursor() == base)
+        game->set_cursor(items_shown() ? cursor_items_hide : cursor_items_show);
+    if (hintable_item(desktop().cursor_scene_pos()) >= 0)
+        game->set_cursor(game->tip_charged() ? cursor_hint : cursor_hint_not_avail);
+}
+
+void CompoundObjItemsRenderer::hint()
+{
+    if (m_base_obj.expired())
+        return;
+    const int item = hintable_item(desktop().cursor_scene_pos());
+    logic::Game* game = desktop().game();
+    TaskRendererHost* host = task_renderer_host(desktop());
+    if (item < 0 || !game || !host)
+        return;
+    if (!game->tip_charged()) {
+        host->show_tip_not_available();
+        return;
+    }
+    auto base = m_base_obj.lock();
+    const logic::CompoundObjParts objs = logic::compound_parts_for_obj(*game, *m_element);
+    const auto part = std::size_t(m_items[std::size_t(item)].part_index);
+    const auto* presentation = base->presentation_data_curr().get();
+    if (!soft_check(objs.compound_obj && presentation && objs.parts.size() == presentation->compound_out_data.parts.size() &&
+                        part < objs.parts.size() && objs.parts[part].first,
+                    "objs.compound_obj && objs.parts.size() == compound_out_data.parts.size() && (UInt)part_index < "
+                    "objs.parts.size() && objs.parts[part_index].obj"))
+        return;
+    soft_check(!game->use_tip_for_element(*m_element).empty(), "!random_tip_actions.empty()");
+    // The part's object alone, whatever the tip proposed.
+    host->show_tip_on_objs({{objs.parts[part].first, logic::click_obj_action}});
 }
 
 bool CompoundObjItemsRenderer::expired() const
 {
     if (m_base_obj.expired() || desktop().editor_mode())
         return true;
-    return m_element_completed && !items_shown();
+    return (m_element_completed || !parts_allowed()) && !items_shown();
 }
 
 } // namespace korvo::game::gui

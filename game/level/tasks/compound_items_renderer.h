@@ -3,6 +3,8 @@
 // element is on show: an item lights up when its part may be installed and completes
 // once the part is in (after the part's flight has landed); the items go when the
 // element is complete. Meanwhile the compound object can be neither taken nor changed.
+// Clicking the object shows or hides the items; clicking an item spends a tip to point
+// at the object that supplies its part.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,6 +43,8 @@ public:
     // Where the part's flight lands.
     math::Point2F item_position(int item_index) const { return m_drawer.item_position(item_index); }
     const ObjItemsDrawer& drawer() const { return m_drawer; }
+    // The item under the point whose part is not in yet, -1 for none.
+    int hintable_item(const math::Point2F& point) const;
 
 private:
     struct Item {
@@ -49,6 +53,11 @@ private:
     void subscribe();
     void build_items();
     void refresh_items();
+    void hint();
+    void update_cursor();
+    // Parts may go into the compound object now (the level may allow them only while the
+    // task list asks for the object).
+    bool parts_allowed() const;
     bool items_shown() const { return m_drawer.all_items_shown(); }
 
     logic::GamePacketClient m_packets;

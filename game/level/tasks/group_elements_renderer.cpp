@@ -1,12 +1,20 @@
 #include "game/level/tasks/group_elements_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <ostream>
 
 #include "engine/gui/skin.h"
+#include "imaging/images/image.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
+#include "game/logic/objects/tooltips.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/level/tasks/task_renderer_host.h"
 #include "game/logic/tasks/group_elements_manager.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/scene/effects/gui_payloads.h"
@@ -18,14 +26,51 @@ namespace korvo::game::gui {
 namespace {
 LogChannel log_group("Game::TaskElementGroupElementsRenderer", log_kind_info);
 constexpr const char* skin_node = "menu/game/task/TaskElementGroupElements";
+constexpr const char* tooltip_node = "menu/game/task/TaskElementGroupElements/item_tooltip";
+constexpr int cursor_hint = 6;
+constexpr int cursor_hint_not_avail = 7;
+constexpr int cursor_items_show = 22;
+constexpr int cursor_items_hide = 23;
+
+// Seconds the cursor rests before a tooltip, and how far it may stray from where the
+// tooltip came before it goes.
+float tooltip_start_time()
+{
+    const engine::Skin* common = engine::common_skin();
+    return common ? common->float_value(tooltip_node, "start_time", 3.0f) : 3.0f;
+}
+float tooltip_hide_distance()
+{
+    const engine::Skin* common = engine::common_skin();
+    return common ? common->float_value(tooltip_node, "hide_distance", 20.0f) : 20.0f;
+}
 } // namespace
+
+int best_text_variant(const std::vector<std::pair<math::Dimensions2<int>, math::Dimensions2<int>>>& pictures_and_fits)
+{
+    int best = -1;
+    bool best_fits = false;
+    long long best_misfit = 0;
+    for (std::size_t i = 0; i < pictures_and_fits.size(); ++i) {
+        const auto& [picture, fit] = pictures_and_fits[i];
+        const long long w = picture.x, h = picture.y, W = fit.x, H = fit.y;
+        const bool fits = W >= w && H >= h;
+        const long long misfit = std::llabs(h - H) * std::max(w, W) + std::llabs(w - W) * std::min(h, H);
+        if (best < 0 || (fits && !best_fits) || (fits == best_fits && misfit < best_misfit)) {
+            best = int(i);
+            best_fits = fits;
+            best_misfit = misfit;
+        }
+    }
+    return best;
+}
 
 TaskElementGroupElementsRenderer::TaskElementGroupElementsRenderer(
     GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager, ContentMaker content,
     std::string item_graphics_dir)
     : BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()), m_manager(std::move(manager)),
       m_content(std::move(content)), m_item_graphics_dir(std::move(item_graphics_dir)),
-      m_drawer(*desktop.images_cache())
+      m_drawer(*desktop.images_cache()), m_last_cursor_move_time(std::numeric_limits<float>::infinity())
 {
     subscribe();
     auto group = live_manager();
@@ -37,7 +82,7 @@ TaskElementGroupElementsRenderer::TaskElementGroupElementsRenderer(
     soft_check(!m_base_obj.expired(), "!m.base_obj.expired()");
 }
 
-TaskElementGroupElementsRenderer::~TaskElementGroupElementsRenderer() = default;
+TaskElementGroupElementsRenderer::~TaskElementGroupElementsRenderer() { hide_tooltip(); }
 
 void TaskElementGroupElementsRenderer::subscribe()
 {
@@ -69,6 +114,7 @@ void TaskElementGroupElementsRenderer::subscribe()
             m_drawer.item_at(desktop().cursor_scene_pos()) >= 0)
             data->value = false;
     });
+    m_packets.subscribe(logic::game_action_select_press, [this](const logic::GameAction&) { hint(); });
     m_packets.subscribe(logic::game_action_obj_click, [this](const logic::GameAction& action) {
         auto* data = action.data<logic::GameActionData_ObjClick>();
         auto base = m_base_obj.lock();
@@ -158,9 +204,26 @@ bool TaskElementGroupElementsRenderer::add_element_item(int element_index)
         return false;
     const logic::TaskElementPtr& element = data->elements[std::size_t(element_index)];
     std::shared_ptr<fw::Image> picture = element && m_content ? m_content(*element) : nullptr;
-    if (!soft_check(picture && !m_item_graphics_dir.empty(), "element_content && !item_graphics_dir.empty()"))
+    std::string graphics_dir = m_item_graphics_dir;
+    if (!picture && element && !m_text_variants.empty()) {
+        // A text: rendered in every variant, shown in the one it suits best.
+        std::vector<std::shared_ptr<fw::Image>> rendered;
+        std::vector<std::pair<math::Dimensions2<int>, math::Dimensions2<int>>> sizes;
+        for (const GroupTextVariant& variant : m_text_variants) {
+            rendered.push_back(variant.render ? variant.render(*element) : nullptr);
+            const auto& image = rendered.back();
+            sizes.push_back({image ? math::Dimensions2<int>{image->GetWidth(), image->GetHeight()}
+                                   : math::Dimensions2<int>{0, 0},
+                             variant.size_fit});
+        }
+        if (const int best = best_text_variant(sizes); best >= 0 && rendered[std::size_t(best)]) {
+            picture = rendered[std::size_t(best)];
+            graphics_dir = m_text_variants[std::size_t(best)].item_graphics_dir;
+        }
+    }
+    if (!soft_check(picture && !graphics_dir.empty(), "element_content && !item_graphics_dir.empty()"))
         return false;
-    m_drawer.add_item({[picture] { return picture; }, m_item_graphics_dir}, false);
+    m_drawer.add_item({[picture] { return picture; }, graphics_dir}, false);
     m_items.push_back({element_index});
     m_items_completing_avail.push_back(true);
     m_items_completed.push_back(false);
@@ -239,6 +302,117 @@ void TaskElementGroupElementsRenderer::update(float dt)
         build_items();
     refresh_items();
     m_drawer.update(desktop().cursor_scene_pos(), dt);
+    update_tooltip();
+    update_cursor();
+}
+
+int TaskElementGroupElementsRenderer::hintable_item(const math::Point2F& point) const
+{
+    if (!soft_check(m_items_completed.size() == m_items.size(), "items_completed.size() == items_contents_data.size()"))
+        return -1;
+    const int item = m_drawer.item_at(point);
+    return item >= 0 && std::size_t(item) < m_items.size() && !m_items_completed[std::size_t(item)] ? item : -1;
+}
+
+void TaskElementGroupElementsRenderer::hint()
+{
+    const int item = hintable_item(desktop().cursor_scene_pos());
+    logic::Game* game = desktop().game();
+    TaskRendererHost* host = task_renderer_host(desktop());
+    if (item < 0 || !game || !host)
+        return;
+    if (!game->tip_charged()) {
+        host->show_tip_not_available();
+        return;
+    }
+    logic::TaskElementPtr element;
+    if (auto group = live_manager())
+        if (auto data = group->task_element_data()) {
+            const auto index = std::size_t(m_items[std::size_t(item)].element_index);
+            if (index < data->elements.size())
+                element = data->elements[index];
+        }
+    if (!soft_check(element != nullptr, "element_data"))
+        return;
+    host->show_tip_on_objs(game->use_tip_for_element(*element));
+}
+
+void TaskElementGroupElementsRenderer::update_cursor()
+{
+    logic::Game* game = desktop().game();
+    if (!game)
+        return;
+    auto base = m_base_obj.lock();
+    if (base && !m_group_completed && live_manager() && game->obj_at_cursor() == base)
+        game->set_cursor(m_drawer.all_items_shown() ? cursor_items_hide : cursor_items_show);
+    if (hintable_item(desktop().cursor_scene_pos()) >= 0)
+        game->set_cursor(game->tip_charged() ? cursor_hint : cursor_hint_not_avail);
+}
+
+std::string TaskElementGroupElementsRenderer::tooltip_title_key(int item) const
+{
+    // Only a picture of an object has a title to show.
+    auto group = live_manager();
+    auto data = group ? group->task_element_data() : nullptr;
+    if (!data || item < 0 || std::size_t(item) >= m_items.size())
+        return {};
+    const auto index = std::size_t(m_items[std::size_t(item)].element_index);
+    if (index >= data->elements.size())
+        return {};
+    const auto* by_image = dynamic_cast<const logic::TaskElementObjByImage*>(data->elements[index].get());
+    const auto& objs_data = desktop().objs_data_manager();
+    if (!by_image || !objs_data)
+        return {};
+    return logic::presentation_title_key(*objs_data, by_image->presentation_data_id);
+}
+
+void TaskElementGroupElementsRenderer::hide_tooltip()
+{
+    if (auto shown = m_tooltip.lock())
+        if (shown->hide_tooltip_handler)
+            shown->hide_tooltip_handler();
+    m_tooltip.reset();
+}
+
+void TaskElementGroupElementsRenderer::update_tooltip()
+{
+    const math::Point2F cursor = desktop().cursor_scene_pos();
+    const float now = desktop().game_time();
+    if (cursor.x != m_last_cursor_pos.x || cursor.y != m_last_cursor_pos.y) {
+        m_last_cursor_pos = cursor;
+        m_last_cursor_move_time = now;
+    }
+    int item = m_drawer.item_at(cursor);
+    const bool wanted = item >= 0 && std::size_t(item) < m_items_completed.size() &&
+                        !m_items_completed[std::size_t(item)] && now >= m_last_cursor_move_time + tooltip_start_time();
+    if (!wanted) {
+        if (m_tooltip_item < 0)
+            return;
+        const float dx = cursor.x - m_tooltip_anchor.x, dy = cursor.y - m_tooltip_anchor.y;
+        const float hide = tooltip_hide_distance();
+        if (item == m_tooltip_item && dx * dx + dy * dy <= hide * hide)
+            return;
+        item = -1;
+    }
+    if (item == m_tooltip_item)
+        return;
+    hide_tooltip();
+    if (item >= 0) {
+        const std::string key = tooltip_title_key(item);
+        TaskRendererHost* host = task_renderer_host(desktop());
+        if (!key.empty() && host) {
+            m_tooltip_owner = std::make_shared<logic::TooltipManagerInterface>([this] { m_tooltip_item = -1; });
+            auto request = std::make_shared<logic::GameActionCreateTooltip>();
+            request->skin_path = tooltip_node;
+            request->position = {int(std::lround(cursor.x)), int(std::lround(cursor.y))};
+            request->owner = m_tooltip_owner;
+            request->obj_title_key = key;
+            host->send_packet(logic::GameAction(logic::game_action_create_tooltip, request));
+            m_tooltip = request->tooltip_interface;
+            m_tooltip_anchor = cursor;
+        }
+    }
+    m_tooltip_item = item;
 }
 
 void TaskElementGroupElementsRenderer::draw(fw::Graphics& graphics) { m_drawer.draw(graphics); }

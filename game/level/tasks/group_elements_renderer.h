@@ -3,13 +3,17 @@
 // that has become available, showing the sub-element's picture. An item lights up when
 // its element is started, completes when the element is done (once the object taken for
 // it has flown in), and the items go away when the whole group is done. Clicking the base
-// object shows or hides them; a click on an item does not reach the scene.
+// object shows or hides them; a click on an item does not reach the scene and spends a
+// tip on its element; resting the cursor on a picture item shows its object's title.
 #include <functional>
+#include <string>
+#include <utility>
 #include <memory>
 #include <vector>
 
 #include "game/scene/items/obj_items_drawer.h"
 #include "game/scene/renderers.h"
+#include "k/math/vector2.h"
 #include "game/logic/objects/game_packets.h"
 
 namespace fw {
@@ -17,11 +21,27 @@ class Image;
 }
 namespace korvo::game::logic {
 class MaterialObj;
+class TooltipInterface;
+class TooltipManagerInterface;
 class TaskElementBase;
 class TaskElementGroupElementsManager;
 } // namespace korvo::game::logic
 
 namespace korvo::game::gui {
+
+// One way of showing a sub-element's text: its picture in the variant's style, the size
+// that picture should fill and the item animations made for that size.
+struct GroupTextVariant {
+    std::function<std::shared_ptr<fw::Image>(const logic::TaskElementBase&)> render;
+    math::Dimensions2<int> size_fit{64, 64};
+    std::string item_graphics_dir;
+};
+
+// The variant whose picture suits its size best, given each variant's picture size and
+// the size it should fill: a picture that fits (no wider, no higher) beats one that does
+// not; between two of the same kind the smaller misfit wins,
+// |h - H| x max(w, W) + |w - W| x min(h, H); the first of equals stays. -1 for none.
+int best_text_variant(const std::vector<std::pair<math::Dimensions2<int>, math::Dimensions2<int>>>& pictures_and_fits);
 
 class TaskElementGroupElementsRenderer : public BasicGameRenderer,
                                          public std::enable_shared_from_this<TaskElementGroupElementsRenderer> {
@@ -40,6 +60,9 @@ public:
     void update(float dt) override;
     bool visible_while_paused() const override { return true; }
 
+    // Sub-elements without a picture show their text in the variant that suits it best.
+    void set_text_variants(std::vector<GroupTextVariant> variants) { m_text_variants = std::move(variants); }
+
     // For the flight of a taken object to its item.
     math::Point2F item_position(int item_index) const;
     std::array<float, 4> item_rect(int item_index) const;
@@ -50,6 +73,10 @@ public:
     const ObjItemsDrawer& drawer() const { return m_drawer; }
     // The item of the group's element, -1 for none.
     int item_of_element(int element_index) const;
+    // The item under the point whose element is not done yet, -1 for none.
+    int hintable_item(const math::Point2F& point) const;
+    // The item whose tooltip is shown, -1 for none.
+    int tooltip_item() const { return m_tooltip_item; }
 
 private:
     struct ItemData {
@@ -61,6 +88,11 @@ private:
     bool add_element_item(int element_index);
     void activate_items();
     void refresh_items();
+    void hint();
+    void update_cursor();
+    void update_tooltip();
+    void hide_tooltip();
+    std::string tooltip_title_key(int item) const;
     // The group's element whose manager this is, -1 for none.
     int element_of_manager(const void* manager) const;
 
@@ -69,12 +101,21 @@ private:
     std::weak_ptr<logic::MaterialObj> m_base_obj;
     ContentMaker m_content;
     std::string m_item_graphics_dir;
+    std::vector<GroupTextVariant> m_text_variants;
     std::vector<ItemData> m_items;
     std::vector<bool> m_items_completing_avail;
     std::vector<bool> m_items_completed;
     bool m_group_completed = false;
     bool m_items_finished = false;
     ObjItemsDrawer m_drawer;
+    // The tooltip: the cursor seen last and when it last moved, the item shown and the
+    // cursor position it was shown at; the owner's expiry forgets the item.
+    math::Point2F m_last_cursor_pos{-1.f, -1.f};
+    float m_last_cursor_move_time;
+    int m_tooltip_item = -1;
+    math::Point2F m_tooltip_anchor{0.f, 0.f};
+    std::shared_ptr<logic::TooltipManagerInterface> m_tooltip_owner;
+    std::weak_ptr<logic::TooltipInterface> m_tooltip;
 };
 
 } // namespace korvo::game::gui

@@ -12,7 +12,9 @@
 #include "game/Core/campaign/level_action_id.h"
 #include "game/Core/campaign/results.h"
 #include "game/level/view/ambient_sounds.h"
-#include "game/level/view/place_tip.h"
+#include "game/level/tasks/place_obj_renderer.h"
+#include "game/logic/tasks/obj_moving.h"
+#include "game/scene/obj_contours.h"
 #include "game/logic/tasks/task_analysis.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "engine/gui/tooltip.h"
@@ -625,22 +627,12 @@ TEST_F(LevelFlow, AnUnlitCandleAsksForTheMatchOnlyWhileItIsDarkAndNoMatchIsHeld)
     EXPECT_EQ(hint_over_candle(), L"") << "the player holds what lights it";
 }
 
-// A place on the scene that answers the place query for one moving object.
-struct PlaceAnswer : gui::BasicGameRenderer, gui::PlaceTipTarget {
-    using BasicGameRenderer::BasicGameRenderer;
-    bool expired() const override { return false; }
-    void draw(fw::Graphics&) override {}
-    void draw_shadow(fw::Graphics&) override {}
-    void update(float) override {}
-    bool visible_while_paused() const override { return true; }
-    void start_tip() override { ++tips; }
-    int tips = 0;
-};
-
 TEST_F(LevelFlow, ATipOnAnObjectToMoveAsksForItsPlaceAndPointsThereToo)
 {
     open("wide", "levels/wide");
-    auto place = std::make_shared<PlaceAnswer>(*desktop, 0, 0);
+    // A place whose pair is gone: it never draws, but it answers as it is told and
+    // counts the tip's bursts to come.
+    std::shared_ptr<gui::TaskPlaceObjectRenderer> place;
     std::vector<std::string> asked;
     Answers answer(*this);
     answer(logic::game_action_get_task_place_obj_renderer, [&](const logic::GameAction& a) {
@@ -677,10 +669,10 @@ TEST_F(LevelFlow, ATipOnAnObjectToMoveAsksForItsPlaceAndPointsThereToo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
-        place->tips = 0;
+        place = std::make_shared<gui::TaskPlaceObjectRenderer>(*desktop, std::weak_ptr<logic::TaskPlaceObjManager>());
         desktop->show_tip_on_objs(c.targets);
         EXPECT_EQ(asked, c.asked);
-        EXPECT_EQ(place->tips, c.tips);
+        EXPECT_EQ(place->tip_bursts_left(), c.tips * gui::tip_stars_times());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/tasks/task_element.h"
+#include "game/logic/tasks/task_analysis.h"
 #include "game/logic/tasks/task_element_managers.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "support/objects_game_double.h"
@@ -28,7 +29,7 @@ namespace math = korvo::math;
 struct CompoundItems : ::testing::Test {
     korvo::test::ServedItemAnimations served;
     korvo::test::GameDouble g;
-    korvo::test::ItemsScene scene;
+    korvo::test::HostScene scene;
     std::shared_ptr<logic::TaskElementCompoundComplete> element = std::make_shared<logic::TaskElementCompoundComplete>();
     std::shared_ptr<logic::StaticObj> vase;
     std::shared_ptr<gui::CompoundObjItemsRenderer> renderer;
@@ -185,6 +186,39 @@ TEST_F(CompoundItems, AnInstalledPartsImageFliesToItsItemOverTheItems)
     }
     ASSERT_TRUE(flight.spot().arrived());
     EXPECT_EQ(flight.spot().position(), renderer->item_position(0)) << "on the item, wherever it has gone";
+}
+
+TEST_F(CompoundItems, APressOnAMissingPartsItemPointsTheTipAtTheObjectThatSuppliesIt)
+{
+    run(2.f);
+    const auto box = renderer->drawer().item_rect(0);
+    scene.cursor = {(box[0] + box[2]) / 2, (box[1] + box[3]) / 2};
+    ASSERT_EQ(renderer->hintable_item(scene.cursor), 0);
+    const auto press = [&] { g.sender->send(logic::GameAction(logic::game_action_select_press)); };
+    g.game.set_tip_progress(0.5f);
+    press();
+    EXPECT_EQ(scene.tips_not_available, 1);
+    EXPECT_TRUE(scene.tips.empty());
+    g.game.set_cursor(-1);
+    run(0.f);
+    EXPECT_EQ(g.game.cursor(), "hint_not_avail");
+
+    g.game.set_tip_progress(1.f);
+    g.game.set_cursor(-1);
+    run(0.f);
+    EXPECT_EQ(g.game.cursor(), "hint");
+    press();
+    ASSERT_EQ(scene.tips.size(), 1u);
+    ASSERT_EQ(scene.tips[0].size(), 1u) << "the supplier alone";
+    EXPECT_EQ(scene.tips[0][0].first, g.game.obj_by_name(logic::Name("Shard")));
+    EXPECT_EQ(scene.tips[0][0].second, logic::click_obj_action);
+    EXPECT_LT(g.game.tip_progress(), 1.f) << "the tip is spent";
+
+    g.game.set_tip_progress(1.f);
+    vase->set_compound_part(0);
+    EXPECT_EQ(renderer->hintable_item(scene.cursor), -1) << "a part in place is no tip's target";
+    press();
+    EXPECT_EQ(scene.tips.size(), 1u);
 }
 
 } // namespace

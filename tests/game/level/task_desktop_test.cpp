@@ -89,3 +89,75 @@ TEST(SetCompoundPartFlight, a_part_without_a_picture_holds_nothing_back)
 }
 
 } // namespace
+
+#include "game/level/hud/interface.h"
+#include "game/level/hud/task_list_panel.h"
+#include "game/level/tasks/compound_items_renderer.h"
+#include "game/logic/tasklist/task_list_kinds.h"
+#include "game/logic/tasks/task_element.h"
+#include "base/log_capture.h"
+#include "game/logic/data/obj_data.h"
+#include "game/logic/data/presentation_data.h"
+
+namespace {
+
+// Elements that finish appearing in the task list: a compound object's element that
+// draws its items gets them on the scene; nothing else does.
+TEST_F(LevelDesktop, a_compound_element_shown_in_the_task_list_gets_the_items_of_its_missing_parts)
+{
+    open();
+    ASSERT_NE(desktop->interface(), nullptr);
+    korvo::test::LogCapture log; // no item pictures in the skin
+    // The compound object: a vase that shows the element's presentation.
+    auto& data = *desktop->objs_data_manager()->data();
+    auto presentation = std::make_shared<logic::PresentationData>();
+    presentation->set_id(logic::Name("vase"), "vase.png");
+    data.presentations[presentation->id] = presentation;
+    auto kind = std::make_shared<logic::StaticObjData>();
+    kind->name = logic::Name("vase");
+    kind->states.emplace_back(logic::Name("vase"));
+    data.objs[kind->name] = kind;
+    auto vase = std::make_shared<logic::StaticObj>();
+    vase->set_obj_data_id(kind->name);
+    vase->set_position(logic::Position(0, 0, {100.f, 100.f}, 10, true));
+    desktop->game().add_obj(vase);
+    auto list = std::make_shared<logic::TaskListTitles>();
+    const auto compound = [](bool draw_items) {
+        auto element = std::make_shared<logic::TaskElementCompoundComplete>();
+        element->presentation_data_id = logic::Name("vase");
+        element->draw_items = draw_items;
+        return element;
+    };
+    list->add_element(compound(true));
+    list->add_element(compound(false));
+    list->add_element(std::make_shared<logic::TaskElementPlaceObjects>());
+    desktop->game().set_task_list(list, false);
+    desktop->interface()->task_list_interface().on_task_list_set();
+    const auto items_renderers = [&] {
+        int n = 0;
+        for (const auto& r : desktop->renderers())
+            n += dynamic_cast<gui::CompoundObjItemsRenderer*>(r.get()) != nullptr;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        int index;
+        int renderers;
+    };
+    const Case cases[] = {
+        {"the necessary action", -1, 0},
+        {"a compound element that draws its items", 0, 1},
+        {"one that does not", 1, 0},
+        {"another kind", 2, 0},
+        {"past the list's end", 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = items_renderers();
+        session->packet_sender().send_packet(logic::GameAction(
+            logic::game_action_task_element_shown, std::make_shared<logic::GameActionData_Value<int>>(c.index)));
+        EXPECT_EQ(items_renderers() - before, c.renderers) << log.text();
+    }
+}
+
+} // namespace

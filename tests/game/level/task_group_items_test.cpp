@@ -30,7 +30,7 @@ std::shared_ptr<logic::TaskElementObjByTitle> title_element(const char* id)
 struct GroupItems : ::testing::Test {
     korvo::test::ServedItemAnimations served;
     korvo::test::GameDouble g;
-    korvo::test::ItemsScene scene;
+    korvo::test::HostScene scene;
     std::shared_ptr<logic::TaskElementGroupElements> element = std::make_shared<logic::TaskElementGroupElements>();
     std::shared_ptr<logic::TaskElementGroupElementsManager> manager;
     std::shared_ptr<gui::TaskElementGroupElementsRenderer> renderer;
@@ -190,6 +190,151 @@ TEST_F(GroupItems, ATakenObjectFliesToItsItemWhichCompletesOnlyAfterTheLanding)
         run(0.f);
         EXPECT_EQ(gui::obj_items::group_complete, renderer->drawer().item_group(1)) << "landed: the item completes";
     }
+}
+
+// The middle of an item's current look.
+korvo::math::Point2F item_middle(const gui::TaskElementGroupElementsRenderer& r, int item)
+{
+    const auto box = r.drawer().item_rect(item);
+    return {(box[0] + box[2]) / 2, (box[1] + box[3]) / 2};
+}
+
+TEST_F(GroupItems, APressOnAnOpenItemSpendsATipOnItsElementAndItsCursorSaysWhetherOneIsCharged)
+{
+    run(2.f);
+    const auto press = [&] { g.sender->send(logic::GameAction(logic::game_action_select_press)); };
+    const auto cursor_now = [&] {
+        g.game.set_cursor(-1);
+        run(0.f);
+        return g.game.cursor();
+    };
+    struct Case {
+        const char* what;
+        float charge;
+        bool on_item;
+        std::size_t tips;
+        int not_available;
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {"charged, on the fork's item", 1.f, true, 1, 0, "hint"},
+        {"half charged", 0.5f, true, 0, 1, "hint_not_avail"},
+        {"charged, beside the items", 1.f, false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.tips.clear();
+        scene.tips_not_available = 0;
+        g.game.set_tip_progress(c.charge);
+        scene.cursor = c.on_item ? item_middle(*renderer, 0) : korvo::math::Point2F{600.f, 600.f};
+        ASSERT_TRUE(!c.on_item || renderer->hintable_item(scene.cursor) == 0);
+        press();
+        EXPECT_EQ(scene.tips.size(), c.tips);
+        EXPECT_EQ(scene.tips_not_available, c.not_available);
+        const std::string cursor = cursor_now();
+        if (*c.cursor)
+            EXPECT_EQ(cursor, c.cursor);
+        else
+            EXPECT_NE(cursor.rfind("hint", 0), 0u) << cursor;
+    }
+    // The fork's element done: its item is no tip's target any more.
+    g.game.set_tip_progress(1.f);
+    scene.tips.clear();
+    scene.cursor = item_middle(*renderer, 0);
+    auto done = std::make_shared<logic::GameActionData_GroupElement>(std::make_pair(manager.get(), 0u));
+    g.sender->send(logic::GameAction(logic::game_action_group_element_complete, done));
+    EXPECT_EQ(renderer->hintable_item(scene.cursor), -1);
+    press();
+    EXPECT_TRUE(scene.tips.empty());
+}
+
+// A group of pictures: the cup's picture has a title, the plate's presentation none.
+struct PictureGroupItems : ::testing::Test {
+    korvo::test::ServedItemAnimations served;
+    korvo::test::GameDouble g;
+    korvo::test::HostScene scene;
+    std::shared_ptr<logic::TaskElementGroupElements> element = std::make_shared<logic::TaskElementGroupElements>();
+    std::shared_ptr<logic::TaskElementGroupElementsManager> manager;
+    std::shared_ptr<gui::TaskElementGroupElementsRenderer> renderer;
+
+    PictureGroupItems()
+    {
+        scene.game_ = &g.game;
+        scene.sender = g.sender.get();
+        scene.objs = std::make_shared<logic::ObjsDataManager>(g.data);
+        g.add_kind("Table", {"table0"});
+        g.add_static("Table", {100.f, 100.f});
+        g.add_presentation("cup0")->title_key = logic::Name("objs/cup");
+        g.add_presentation("plate0");
+        element->base_obj_data_id = logic::Name("Table");
+        element->items_placement_by_angle.inited = true;
+        element->items_placement_by_angle.items_dangle = 1.5f;
+        element->elements = {picture("cup", "cup0"), picture("plate", "plate0")};
+        manager = std::dynamic_pointer_cast<logic::TaskElementGroupElementsManager>(
+            logic::create_task_element_manager(element));
+        g.game.add_obj(manager);
+        g.next_frame();
+        renderer = std::make_shared<gui::TaskElementGroupElementsRenderer>(
+            scene, manager, [](const logic::TaskElementBase&) { return plain_square(8, 0xFFFFFFFFu); }, "items");
+    }
+    static std::shared_ptr<logic::TaskElementObjByImage> picture(const char* id, const char* presentation)
+    {
+        auto e = std::make_shared<logic::TaskElementObjByImage>();
+        e->id = logic::Name(id);
+        e->presentation_data_id = logic::Name(presentation);
+        return e;
+    }
+    // The cursor at the point for that many seconds of game time, a frame every tenth.
+    void rest(korvo::math::Point2F at, float seconds)
+    {
+        scene.cursor = at;
+        for (float t = 0.f; t < seconds - 1e-4f; t += 0.1f) {
+            g.game.set_play_time(g.game.play_time() + 0.1f);
+            renderer->update(0.1f);
+        }
+    }
+};
+
+TEST_F(PictureGroupItems, AToolTipComesAfterTheCursorRestsOnAPictureAndGoesWhenItStraysOrMovesOn)
+{
+    renderer->update(2.f);
+    ASSERT_EQ(renderer->drawer().items_num(), 2);
+    const auto cup = item_middle(*renderer, 0), plate = item_middle(*renderer, 1);
+    ASSERT_EQ(renderer->drawer().item_at(cup), 0);
+    rest(cup, 2.5f);
+    EXPECT_TRUE(scene.tooltip_keys.empty()) << "not before three seconds";
+    rest(cup, 0.8f);
+    ASSERT_EQ(scene.tooltip_keys, std::vector<std::string>{"objs/cup"});
+    EXPECT_EQ(renderer->tooltip_item(), 0);
+    rest({cup.x + 3.f, cup.y + 2.f}, 0.3f);
+    EXPECT_EQ(scene.tooltips_hidden, 0) << "a small stray keeps it";
+    rest(plate, 0.1f);
+    EXPECT_EQ(scene.tooltips_hidden, 1) << "another item closes it";
+    rest(plate, 3.5f);
+    EXPECT_EQ(scene.tooltip_keys.size(), 1u) << "the plate has no title to show";
+    EXPECT_EQ(scene.tooltips_hidden, 1);
+}
+
+TEST(GroupTextVariants, ATextTakesTheVariantItFitsBestAndElseTheOneItMissesLeast)
+{
+    using D = korvo::math::Dimensions2<int>;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<D, D>> pictures_and_fits;
+        int best;
+    };
+    const Case cases[] = {
+        {"none", {}, -1},
+        {"fits the second only", {{{80, 20}, {64, 64}}, {{80, 20}, {100, 30}}}, 1},
+        // misfits: |20-30|*100 + |80-100|*20 = 1400 against |20-64|*90 + |80-90|*20 = 4160
+        {"fits both: the smaller misfit", {{{80, 20}, {90, 64}}, {{80, 20}, {100, 30}}}, 1},
+        {"fits both equally: the first", {{{10, 10}, {20, 20}}, {{10, 10}, {20, 20}}}, 0},
+        // misfits: |40-30|*120 + |120-100|*30 = 1800 against |40-20|*200 + |120-200|*20 = 5600
+        {"fits none: the smaller misfit", {{{120, 40}, {100, 30}}, {{120, 40}, {200, 20}}}, 0},
+        {"a fitting one beats a closer one that does not fit", {{{50, 21}, {50, 20}}, {{50, 21}, {200, 200}}}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gui::best_text_variant(c.pictures_and_fits), c.best) << c.what;
 }
 
 } // namespace

@@ -6,6 +6,12 @@
 #include "a3d_source.h"
 #include "engine/a3d/scene.h"
 #include "game/gui/images_cache.h"
+#include "game/logic/game/game.h"
+#include "game/level/tasks/task_renderer_host.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/objects/game_action.h"
+#include "game/logic/objects/game_packets.h"
+#include "game/logic/objects/tooltips.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/items/obj_items_drawer.h"
 #include "imaging/images/memory_image.h"
@@ -15,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvo::test {
 
@@ -44,6 +51,34 @@ struct ItemsScene : game::gui::GameInterfaceDummy {
     game::logic::GamePacketSender* sender = nullptr;
     mutable game::lib::ImagesCache images;
     math::Point2F cursor{-1000.f, -1000.f};
+};
+
+// A scene with the desktop's tip and tooltip answers, recorded: the tips shown, the
+// times no tip was available, and the tooltips asked for (each answered with a tooltip
+// whose hiding is counted).
+struct HostScene : ItemsScene, game::gui::TaskRendererHost {
+    const std::shared_ptr<game::logic::ObjsDataManager>& objs_data_manager() const override { return objs; }
+    float game_time() const override { return game_ ? game_->play_time() : 0.f; }
+    void show_tip_not_available() override { ++tips_not_available; }
+    void show_tip_on_objs(const TipTargets& targets) override { tips.push_back(targets); }
+    void send_packet(const game::logic::GameAction& action) override
+    {
+        if (sender)
+            sender->send_packet(action);
+        auto* request = action.data<game::logic::GameActionCreateTooltip>();
+        if (action.id() != game::logic::game_action_create_tooltip || !request)
+            return;
+        tooltip_keys.push_back(request->obj_title_key);
+        shown_tooltip = std::make_shared<game::logic::TooltipInterface>([this] { ++tooltips_hidden; });
+        request->tooltip_interface = shown_tooltip;
+    }
+
+    std::shared_ptr<game::logic::ObjsDataManager> objs;
+    int tips_not_available = 0;
+    std::vector<TipTargets> tips;
+    std::vector<std::string> tooltip_keys;
+    std::shared_ptr<game::logic::TooltipInterface> shown_tooltip;
+    int tooltips_hidden = 0;
 };
 
 struct ServedItemAnimations {
