@@ -1,4 +1,5 @@
 #include "k/str_dup.h"
+#include "k/str_dup_ahead.h"
 
 #include <cstring>
 #include <memory>
@@ -79,6 +80,13 @@ public:
                 && std::memcmp(slot.text, text, length * sizeof(Char)) == 0)
                 return slot.text;
         }
+    }
+
+    // Asks for the line of the hash's first slot, ahead of a find.
+    void fetch(std::uint64_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash >> m_shift]);
     }
 
     const Char* insert(const Char* text, std::size_t length, std::uint64_t hash)
@@ -191,6 +199,16 @@ std::size_t count_impl()
 }
 
 } // namespace
+
+void pool_ahead(std::string_view text)
+{
+    if (text.empty())
+        return;
+    Pool<char>& pool = Pool<char>::instance();
+    const std::uint64_t hash = pool_hash(text.data(), text.size());
+    std::lock_guard<std::mutex> guard(pool.lock);
+    pool.fetch(hash);
+}
 
 namespace detail {
 const char* pool_text(const char* text, std::size_t length) { return pool_impl(text, length); }

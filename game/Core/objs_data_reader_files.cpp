@@ -6,10 +6,13 @@
 #include "k/exception.h"
 #include "k/log.h"
 #include "k/profiler.h"
+#include "k/str_dup_ahead.h"
 #include "data_access/xml_attributes_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
@@ -37,6 +40,48 @@ public:
 private:
     char m_text[16];
     std::size_t m_size;
+};
+// The numbered entries of a common file one after the other, each with the text of its
+// "name/@value", up to the first without one. The next entry is looked up while the
+// current one is read and, on a reading that meets its names for the first time, the
+// pool is asked ahead for the next name's place (see pool_ahead): its lookup would
+// otherwise wait on memory at the start of every entry.
+class EntryWalk {
+public:
+    EntryWalk(const XmlAttributesReader& reader, bool ask_ahead) : m_reader(reader), m_ask_ahead(ask_ahead)
+    {
+        look(0);
+        look(1);
+    }
+    EntryWalk(const EntryWalk&) = delete;
+    EntryWalk& operator=(const EntryWalk&) = delete;
+    bool more() const { return m_names[m_at & 1].has_value(); }
+    int number() const { return m_at; }
+    const XmlElements& entry() const { return *m_views[m_at & 1]; }
+    const XmlValue& name() const { return m_names[m_at & 1]; }
+    // On to the next entry; views taken from the current one must be gone.
+    void next()
+    {
+        ++m_at;
+        if (more())
+            look(m_at + 1);
+    }
+
+private:
+    void look(int n)
+    {
+        std::optional<XmlElements>& view = m_views[n & 1];
+        view.emplace(m_reader, EntryKey(n));
+        m_names[n & 1] = view->child_find("name", "value");
+        if (m_ask_ahead && n > m_at && m_names[n & 1])
+            korvo::pool_ahead(*m_names[n & 1]);
+    }
+
+    const XmlAttributesReader& m_reader;
+    bool m_ask_ahead;
+    int m_at = 0;
+    std::array<std::optional<XmlElements>, 2> m_views;
+    std::array<XmlValue, 2> m_names;
 };
 } // namespace
 
@@ -210,11 +255,9 @@ void ObjsDataReader::read_common_static_objs()
     {
         korvo::ProfileScope scope("ObjsDataReader::load_static_objs()");
         auto& stored_objs = m->data->objs;
-        for (int n = 0;; ++n) {
-            const XmlElements entry(reader, EntryKey(n));
-            const XmlValue name_value = entry.child_find("name", "value");
-            if (!name_value)
-                break;
+        for (EntryWalk walk(reader, m->names.met_all()); walk.more(); walk.next()) {
+            const XmlElements& entry = walk.entry();
+            const XmlValue& name_value = walk.name();
             // A static kind this catalogue already holds as its own is read again in
             // place: storing it would only move a fresh reading into it. Anything else
             // (a new name, another kind, a record shared with the catalogue this one was
@@ -253,14 +296,9 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
     }
     const int expected_kind = Kind().kind;
     auto& objs = m->data->objs;
-    for (int n = 0;; ++n) {
-        const EntryKey key(n);
-        const std::string_view e = key;
-        const XmlElements entry(reader, e);
-        const XmlValue name_value = entry.child_find("name", "value");
-        if (!name_value)
-            break;
-        const Name name = m->names.name(*name_value);
+    for (EntryWalk walk(reader, m->names.met_all()); walk.more(); walk.next()) {
+        const XmlElements& entry = walk.entry();
+        const Name name = m->names.name(*walk.name());
         std::shared_ptr<Kind> record;
         ObjDataPtr* slot = find_slot(objs, &m->indexes->objs, name);
         if (!slot || !*slot) {
@@ -269,7 +307,8 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
         } else {
             record = std::dynamic_pointer_cast<Kind>(*slot);
             if (!record || (*slot)->kind != expected_kind) {
-                log_catalogue.entry() << file_path << ": " << e << ": object kind \"" << name << "\" is "
+                log_catalogue.entry() << file_path << ": " << std::string_view(EntryKey(walk.number()))
+                                      << ": object kind \"" << name << "\" is "
                                       << obj_kind_name((*slot)->kind) << " in the catalogue, not "
                                       << obj_kind_name(expected_kind) << ": entry skipped" << std::endl;
                 continue;

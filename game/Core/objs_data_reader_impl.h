@@ -439,10 +439,20 @@ public:
     void restart() { m_next = 0; }
     // The next place, counted from the restart.
     std::size_t place() const { return m_next; }
+    // Whether the last reading met no more names than this one has so far: the names
+    // met from here on are new to the sequence (a first reading, or one that went on).
+    bool met_all() const { return m_next >= m_names.size(); }
     // The names met, in order: those of the last reading from the next place on.
     const std::vector<Name>& names() const { return m_names; }
-    // The name met at the next place, or the empty name.
-    Name guess() const { return m_next < m_names.size() ? m_names[m_next] : Name(); }
+    // The name met at the next place; past the last reading's names (a first reading),
+    // the name met just before, which a kind's first presentation mostly takes for its
+    // id; the empty name at the start of a first reading.
+    Name guess() const
+    {
+        if (m_next < m_names.size())
+            return m_names[m_next];
+        return m_next > 0 ? m_names[m_next - 1] : Name();
+    }
     void met(Name name)
     {
         if (m_next < m_names.size())

@@ -1,4 +1,5 @@
 #include "k/str_dup.h"
+#include "k/str_dup_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,29 @@ TEST(StrDup, FindAnswersOnlyPooledTexts)
     EXPECT_EQ(pooled, found);
     EXPECT_TRUE(StrDup::find("", found));
     EXPECT_EQ(StrDup(), found);
+}
+
+// Asking ahead is a hint: it pools nothing, and texts pooled after it (or before) keep
+// their handles and texts, whatever it was asked for (empty texts, texts with a null
+// character, texts pooled already, long ones).
+TEST(StrDup, AskingAheadPoolsNothingAndChangesNoHandle)
+{
+    const StrDup before("asked-ahead-pooled-before");
+    const std::string long_text(5000, 'q');
+    const std::string with_null("asked-ahead\0tail", 16);
+    const std::size_t count = korvo::detail::pooled_count(static_cast<const char*>(nullptr));
+    for (const std::string_view text : {std::string_view("asked-ahead-never-pooled-41c2"), std::string_view(),
+                                        std::string_view(long_text), std::string_view(with_null),
+                                        std::string_view("asked-ahead-pooled-before")})
+        korvo::pool_ahead(text);
+    EXPECT_EQ(count, korvo::detail::pooled_count(static_cast<const char*>(nullptr)));
+    StrDup found;
+    EXPECT_FALSE(StrDup::find("asked-ahead-never-pooled-41c2", found));
+    EXPECT_FALSE(StrDup::find(long_text, found));
+    EXPECT_EQ(before, StrDup("asked-ahead-pooled-before"));
+    const StrDup after("asked-ahead-never-pooled-41c2");
+    EXPECT_EQ(after.view(), "asked-ahead-never-pooled-41c2");
+    EXPECT_EQ(after, StrDup(std::string("asked-ahead-never-pooled-41c2")));
 }
 
 TEST(StrDup, WideTextsHaveTheirOwnPool)

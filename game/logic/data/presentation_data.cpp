@@ -2,6 +2,7 @@
 
 #include "game/lib/enum_string.h"
 #include "k/log.h"
+#include "k/str_dup_ahead.h"
 
 namespace korvo::game::logic {
 
@@ -217,7 +218,15 @@ bool PresentationData::read_id(const XmlElements& p, Attributes& attributes)
     const XmlValue& file_value = v[a_file_name];
     if (!id_value && !file_value)
         return false;
-    set_name(attributes.id, id_value ? *id_value : *file_value);
+    const std::string_view id_text = id_value ? *id_value : *file_value;
+    if (attributes.id.view() == id_text)
+        return true;
+    // A new id mostly comes with a title key new to the record as well: the pool is
+    // asked for the title key's place first, so that its lookup (in read_rest) need not
+    // wait for memory after the id's has.
+    if (const XmlValue& title_value = v[a_title_key]; title_value && *title_value != id_text)
+        korvo::pool_ahead(*title_value);
+    attributes.id = Name(id_text);
     return true;
 }
 
