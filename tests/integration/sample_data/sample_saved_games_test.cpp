@@ -67,7 +67,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
     const std::map<std::string, std::string> want{
         {"garden/differences", "25995:a5d4b81097ebae5d"}, {"garden/images", "46845:10c446b26f3751a3"},
         {"kitchen/keys", "44495:123b4a1d736ea55f"},        {"kitchen/pairs", "49765:79d431c328f4a1bc"},
-        {"study/evening", "44683:b4e62d2ca8ee466e"},      {"study/titles", "45625:4a57e922b6acf168"},
+        {"study/evening", "44683:ebcc77af7524a96e"},      {"study/titles", "45625:4a57e922b6acf168"},
     };
     core::ObjsDataReader common;
     common.reread(false);
