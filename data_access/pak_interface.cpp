@@ -147,8 +147,21 @@ std::string strip_extension(std::string_view name)
 class PakArchive {
 public:
     std::string path;
+    // The file's absolute name, to tell whether it is mounted already.
+    std::string absolute;
     platform::MappedFile map;
 };
+
+namespace {
+
+std::string absolute_name(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(korvo::resolve_path(path), ec), ec);
+    return ec ? std::string() : resolved.string();
+}
+
+} // namespace
 
 struct PakFindData {
     bool on_disk = false;
@@ -180,6 +193,7 @@ bool PakInterface::MountPakFile(const std::string& path)
 {
     auto archive = std::make_unique<PakArchive>();
     archive->path = path;
+    archive->absolute = absolute_name(path);
     if (!archive->map.open(korvo::resolve_path(path))) {
         log_pak.entry() << "cannot open the pak archive \"" << path << "\"" << std::endl;
         return false;
@@ -213,6 +227,15 @@ bool PakInterface::MountPakFile(const std::string& path)
     }
     m_archives.push_back(std::move(archive));
     return valid;
+}
+
+bool PakInterface::is_mounted(const std::string& path) const
+{
+    const std::string absolute = absolute_name(path);
+    std::shared_lock lock(m_mutex);
+    return !absolute.empty() && std::any_of(m_archives.begin(), m_archives.end(), [&](const auto& archive) {
+        return archive->absolute == absolute;
+    });
 }
 
 void PakInterface::UnmountAll()

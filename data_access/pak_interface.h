@@ -107,6 +107,8 @@ public:
     // stored file. False (logged) when the file cannot be mapped or its directory is
     // not valid; a bad directory adds no file records.
     bool MountPakFile(const std::string& path);
+    // Whether that archive file (by its absolute name) is mounted.
+    bool is_mounted(const std::string& path) const;
     // Unmaps every archive and forgets their records.
     void UnmountAll();
     std::size_t record_count() const;

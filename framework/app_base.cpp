@@ -228,6 +228,9 @@ bool AppBase::mount_main_pak()
 {
     if (!paklib::p_FileExists("main.pak"))
         return false;
+    // An application may mount it before its start-up (its own names live in the pak).
+    if (paklib::default_interface().is_mounted("main.pak"))
+        return true;
     return paklib::default_interface().MountPakFile("main.pak");
 }
 

@@ -106,8 +106,9 @@ public:
     void start_sound(bool open_device = true);
 
     // ---- data ----
-    // Mounts "main.pak" from the current folder into the process-wide pak interface;
-    // false when there is none or it cannot be read (the disk then serves every file).
+    // Mounts "main.pak" from the current folder into the process-wide pak interface,
+    // once (true when that file is mounted already); false when there is none or it
+    // cannot be read (the disk then serves every file).
     bool mount_main_pak();
 
     // ---- registry ----

@@ -38,18 +38,13 @@ namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
 using korvo::test::ScriptedGame;
 
-// The game reads its names from "data/properties.xml" before it mounts the pak, so the
-// packed program gets that file (and its language's) beside "main.pak".
+// The packed program holds the pak alone (a data folder an earlier run left goes).
 fs::path game_folder(bool pak)
 {
     const fs::path folder =
         korvo::bench::sample_program_folder("korvo_bench_game_run", pak ? "pak" : "loose", SAMPLE_DATA_ROOT, pak);
-    if (pak) {
-        fs::create_directories(folder / "data");
-        for (const char* name : {"properties.xml", "properties_en.xml"})
-            fs::copy_file(fs::path(SAMPLE_DATA_ROOT) / "data" / name, folder / "data" / name,
-                          fs::copy_options::overwrite_existing);
-    }
+    if (pak)
+        fs::remove_all(folder / "data");
     return folder;
 }
 
@@ -133,7 +128,7 @@ void BM_GameStartupToFirstLevelFrame(benchmark::State& state)
         fs::current_path(here);
         state.ResumeTiming();
     }
-    state.SetLabel(pak ? "main.pak (and data/properties*.xml)" : "loose folder");
+    state.SetLabel(pak ? "main.pak alone" : "loose folder");
 }
 BENCHMARK(BM_GameStartupToFirstLevelFrame)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -138,6 +138,9 @@ GameApp::GameApp(std::string program_folder)
       m_clock_start(ticks_now())
 {
     m_company_name = company;
+    // The product's names and the publisher's folder are read from the data, which may
+    // all be in the pak: it is mounted before them (the start-up's mount keeps it).
+    mount_main_pak();
     m_product_name = product_value("app/@ProdName");
     m_product_version = product_value("app/@ProductVersion");
     const std::string publisher = publisher_folder();

@@ -1,6 +1,6 @@
 #pragma once
-// The game's application object. It names the company and the product (from
-// "data/properties.xml"), forms the per-user folders with the publisher folder of
+// The game's application object. It mounts "main.pak" of the program folder when there
+// is one, names the company and the product (from "data/properties.xml"), forms the per-user folders with the publisher folder of
 // "Data/publisher.xml", loads the player profiles and then starts in this order:
 // the application layer (publisher file, configurations, framework, the screen system
 // and "saves/stats.dat"), the options, the screen mode, the data root, the property

@@ -223,8 +223,10 @@ public:
     // The objects the tip shows (the task analysis' actions), or none.
     TipActions use_tip_for_element(const TaskElementBase& element);
     TipActions use_tip_for_index(int element_index);
+    // A tip for the element of tip_random_index, or, when nothing can complete that one
+    // now, for the first of the others that something can complete (see the source).
     TipActions use_tip_random();
-    // The element a random tip is for: the lowest of the bonus group, else a random
+    // The element a random tip tries first: the lowest of the bonus group, else a random
     // one of the three groups; task_element_id_none without any.
     int tip_random_index() const;
     static std::int32_t tip_price(std::uint32_t tips_used);

@@ -114,6 +114,22 @@ TipActions Game::use_tip_for_index(int element_index)
     return actions;
 }
 
+namespace {
+
+// The elements of the three output groups, group 0 first, each in ascending order.
+std::vector<std::uint32_t> listed_elements(const TaskList& list)
+{
+    std::vector<std::uint32_t> indexes;
+    for (std::uint32_t group = 0; group < output_groups_num; ++group)
+        for (std::uint32_t index : list.output_group(group))
+            indexes.push_back(index);
+    return indexes;
+}
+
+std::size_t random_pick(std::size_t count) { return static_cast<std::size_t>(korvo::rand()) % count; }
+
+} // namespace
+
 int Game::tip_random_index() const
 {
     if (!m_task_list)
@@ -121,15 +137,45 @@ int Game::tip_random_index() const
     const TaskList::OutputGroup& bonus = m_task_list->output_group(1);
     if (!bonus.empty())
         return static_cast<int>(*bonus.begin());
-    std::vector<std::uint32_t> indexes;
-    for (std::uint32_t group = 0; group < output_groups_num; ++group)
-        for (std::uint32_t index : m_task_list->output_group(group))
-            indexes.push_back(index);
+    const std::vector<std::uint32_t> indexes = listed_elements(*m_task_list);
     if (indexes.empty())
         return task_element_id_none;
-    return static_cast<int>(indexes[static_cast<std::size_t>(korvo::rand()) % indexes.size()]);
+    return static_cast<int>(indexes[random_pick(indexes.size())]);
 }
 
-TipActions Game::use_tip_random() { return use_tip_for_index(tip_random_index()); }
+TipActions Game::use_tip_random()
+{
+    // The first choice is tip_random_index's, with its one draw. An element that nothing in
+    // the scene can complete now would spend nothing and show nothing, so the tip goes on
+    // to the others: the rest of the bonus group in ascending order, then the listed
+    // elements, rotating from the pick (drawn here only when the bonus group came first).
+    if (!m_task_list)
+        return {};
+    const TaskList::OutputGroup bonus = m_task_list->output_group(1);
+    const std::vector<std::uint32_t> listed = listed_elements(*m_task_list);
+    std::size_t pick = 0;
+    if (bonus.empty()) {
+        if (listed.empty())
+            return {};
+        pick = random_pick(listed.size());
+    }
+    if (!tip_charged())
+        return {};
+    for (std::uint32_t index : bonus)
+        if (TipActions actions = use_tip_for_index(static_cast<int>(index)); !actions.empty())
+            return actions;
+    if (listed.empty())
+        return {};
+    if (!bonus.empty())
+        pick = random_pick(listed.size());
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const std::uint32_t index = listed[(pick + k) % listed.size()];
+        if (bonus.count(index))
+            continue;
+        if (TipActions actions = use_tip_for_index(static_cast<int>(index)); !actions.empty())
+            return actions;
+    }
+    return {};
+}
 
 } // namespace korvo::game::logic

@@ -2,14 +2,17 @@
 // progress full, and which element a random tip is for.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/logic/game/game.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "data_access/config.h"
+#include "support/random_guard.h"
 #include "tasklist_support.h"
 
 namespace {
@@ -135,6 +138,82 @@ TEST(Tips, RandomTipPrefersTheLowestBonusElement)
     EXPECT_EQ(1, game.tip_random_index()) << "without a bonus task the only shown element";
     list->remove_from_output_group(1);
     EXPECT_EQ(task_element_id_none, game.tip_random_index());
+}
+
+TEST(Tips, RandomTipGoesOnToAnElementSomethingCanComplete)
+{
+    // Elements named with a capital have no object in the scene: no tip can show them.
+    struct Case {
+        const char* what;
+        std::vector<const char*> elements;
+        std::vector<std::uint32_t> bonus, shown;
+        // The object the tip shows; "pick" for the first that has one from the first
+        // choice on, in the listed order; empty for no tip at all.
+        std::string shows;
+        // Some of the seeds' first choices have no object (the case is about going on).
+        bool first_choice_misses = false;
+    };
+    const Case cases[] = {
+        {"a bonus element without objects falls through to a shown one", {"Ghost", "b", "C"}, {0}, {1, 2}, "b"},
+        {"the bonus group in ascending order before the shown ones", {"Ghost", "b", "C", "d"}, {3, 0}, {1, 2}, "d"},
+        {"a pick without objects goes on to the next", {"A", "b", "C", "d", "E"}, {}, {0, 1, 2, 3, 4}, "pick", true},
+        {"a pick with objects stays", {"a", "b", "c"}, {}, {0, 1, 2}, "pick"},
+        {"nothing to show anywhere", {"A", "B", "C"}, {0}, {1, 2}, ""},
+    };
+    for (const Case& c : cases) {
+        bool fell_through = false;
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+            TaskListLevel level;
+            auto list = std::make_shared<TaskListTitles>();
+            std::vector<const MaterialObj*> objs;
+            float x = 10.0f;
+            for (const char* name : c.elements) {
+                const bool in_scene = std::islower(static_cast<unsigned char>(name[0]));
+                objs.push_back(in_scene ? level.add_titled(name, {x, 10.0f}).get() : nullptr);
+                list->add_element(TaskListLevel::by_title(name));
+                x += 40.0f;
+            }
+            Game& game = level.g.game;
+            game.set_task_list(list, false);
+            for (std::uint32_t index : c.shown)
+                list->add_to_output_group(0, index);
+            for (std::uint32_t index : c.bonus)
+                list->add_to_output_group(1, index);
+            game.set_tip_progress(1.0f);
+
+            int first = 0;
+            {
+                korvo::test::RandomStateGuard same(seed);
+                first = game.tip_random_index();
+            }
+            const MaterialObj* want = nullptr;
+            if (c.shows == "pick") {
+                const std::size_t n = c.shown.size();
+                for (std::size_t k = 0; k < n && !want; ++k)
+                    want = objs[(static_cast<std::size_t>(first) + k) % n];
+                fell_through = fell_through || !objs[static_cast<std::size_t>(first)];
+            } else {
+                for (std::size_t i = 0; i < c.elements.size(); ++i)
+                    if (c.shows == c.elements[i])
+                        want = objs[i];
+            }
+
+            korvo::test::RandomStateGuard same(seed);
+            const TipActions actions = game.use_tip_random();
+            if (!want) {
+                EXPECT_TRUE(actions.empty()) << c.what;
+                EXPECT_EQ(1.0f, game.tip_progress()) << c.what << ": nothing shown, nothing spent";
+                EXPECT_EQ(0, game.tips_used()) << c.what;
+                continue;
+            }
+            ASSERT_EQ(1u, actions.size()) << c.what << ", seed " << seed;
+            EXPECT_EQ(want, actions.front().first.get()) << c.what << ", seed " << seed << ", first choice " << first;
+            EXPECT_EQ(0.0f, game.tip_progress()) << c.what;
+            EXPECT_EQ(1, game.tips_used()) << c.what;
+        }
+        if (c.first_choice_misses)
+            EXPECT_TRUE(fell_through) << c.what << ": some seed picks an element without objects";
+    }
 }
 
 } // namespace

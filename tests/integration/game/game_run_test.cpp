@@ -34,6 +34,8 @@
 #include "support/env_var.h"
 #include "support/sample_data_links.h"
 #include "support/temp_dir.h"
+#include "support/random_guard.h"
+#include "data_access/pak_interface.h"
 #include "base/log_capture.h"
 #include "game/Core/campaign/results.h"
 #include "game/level/hud/interface.h"
@@ -327,7 +329,8 @@ std::string describe(const korvo::test::DriveReport& r)
 {
     std::ostringstream out;
     out << r.takes << " take(s), " << r.missed << " missed, " << r.bad_clicks << " bad click(s) (" << r.bad_clicks_that_took
-        << " took), " << r.tip_clicks << " tip click(s) (" << r.tips_not_used << " unused), " << r.takes_without_change
+        << " took), " << r.tip_clicks << " tip click(s) (" << r.tips_not_used << " unused), " << r.fairies_caught << " fair(ies) caught, "
+        << r.takes_without_change
         << " take(s) without a change of pixels, " << r.takes_not_compared << " not compared, " << r.cells_left
         << " cell(s) left, " << r.cells_stayed << " stayed";
     for (const auto& name : r.dismissed)
@@ -335,6 +338,79 @@ std::string describe(const korvo::test::DriveReport& r)
     if (!r.failure.empty())
         out << "; " << r.failure;
     return out.str();
+}
+
+// The program folder holds nothing but the packed data: the game names itself, finds its
+// players and shows its first level from the pak alone.
+TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
+{
+    korvo::test::TempDir dir, home;
+    const fs::path program = (fs::create_directories(dir / "program"), dir / "program");
+    fs::create_symlink(fs::path(SAMPLE_DATA_ROOT) / "main.pak", program / "main.pak");
+    korvo::test::EnvVar video{"SDL_VIDEODRIVER", "offscreen"};
+    korvo::test::EnvVar audio{"SDL_AUDIODRIVER", "dummy"};
+    korvo::test::EnvVar data_home{"XDG_DATA_HOME", home.str().c_str()};
+    korvo::test::CurrentFolder folder{fs::current_path()};
+    korvo::engine::PropertyManagerSelecterGuard selecter{korvo::engine::PropertyManagerSelecter::instance()};
+    korvo::test::RandomStateGuard random;
+    struct Globals {
+        Globals() { reset(); }
+        ~Globals()
+        {
+            gui::set_main_menu_maker({});
+            reset();
+            paklib::default_interface().UnmountAll();
+        }
+        static void reset()
+        {
+            korvo::test::reset_app_globals();
+            korvo::game::menu::install_game_screens();
+            korvo::game::menu::MainMenuScreen::reset_debug_start_for_tests();
+        }
+    } globals;
+
+    ScriptedGame* app = nullptr;
+    std::string product;
+    bool level_shown = false, closed = false;
+    korvo::game::GameMainHooks hooks;
+    hooks.make_app = [&](const std::string& folder, long) {
+        auto made = std::make_unique<ScriptedGame>(folder);
+        app = made.get();
+        return std::unique_ptr<korvo::game::GameApp>(std::move(made));
+    };
+    hooks.run = [&](korvo::game::GameApp&) {
+        product = app->m_product_name;
+        const bool menu = app->step_until(
+            [&] {
+                if (app->top<korvo::game::menu::NewPlayerScreen>())
+                    return true;
+                app->input.click(512, 384);
+                return false;
+            },
+            600);
+        if (!menu)
+            return;
+        app->input.type("Ann");
+        app->input.key(platform::os::vk::enter);
+        if (!app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
+            return;
+        app->input.key(platform::os::vk::enter);
+        level_shown = app->step_until([&] { return level_on_top(*app) != nullptr; }, 3000);
+        app->steps(10);
+        app->input.close();
+        if (app->step_until([&] { return app->top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100)) {
+            app->input.key(platform::os::vk::enter);
+            closed = app->step_until([&] { return app->should_quit(); }, 600);
+        }
+    };
+    const std::string where = program.string();
+    const char* argv[] = {"korvo_game", "--data", where.c_str()};
+    EXPECT_EQ(0, korvo::game::game_main(3, argv, hooks));
+    ASSERT_NE(nullptr, app) << "the game was made";
+    EXPECT_FALSE(product.empty()) << "the product's name comes from the pak";
+    EXPECT_TRUE(level_shown) << "the first level with its objects";
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(find_save(home.path(), "profiles.dat")) << "the new player is saved";
 }
 
 // What the run saw, checked after the program ended.
@@ -599,6 +675,12 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
                                    [](const auto& entry) { return entry->player_name().view() == "Ann"; }))
             << level.view();
     EXPECT_TRUE(find_save(home.path(), "profiles.dat")) << "the profiles are saved";
+    // Every level was completed, the one left half-way among them: none keeps a saved game
+    // in the player's folder (the restart copies lie deeper).
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+        if (entry.path().filename().string().rfind("level_", 0) == 0 &&
+            entry.path().parent_path().parent_path().filename() == "autosave")
+            ADD_FAILURE() << "a completed level's saved game stays: " << entry.path();
 
     for (const std::string& check : soft_checks_outside_allowance(log.text()))
         ADD_FAILURE() << check;

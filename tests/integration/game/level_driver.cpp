@@ -1,4 +1,3 @@
-#include "game/scene/ghosts/ghost_renderer.h"
 #include "level_driver.h"
 
 #include "game/flow/level_complete_screen.h"
@@ -6,8 +5,12 @@
 #include "game/level/game_screen.h"
 #include "game/level/hud/interface.h"
 #include "game/level/hud/task_list_panel.h"
+#include "game/scene/fairy/fairies_manager.h"
+#include "game/scene/fairy/fairy_renderer.h"
+#include "game/scene/ghosts/ghost_renderer.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/game/game.h"
+#include "engine/gui/control.h"
 #include "engine/gui/text_button.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
@@ -38,6 +41,8 @@ constexpr float bad_click_spacing = 3.0f;
 constexpr float cell_leaving_time = 12.0f;
 // Steps a tip's press may take to spend the charge.
 constexpr int tip_spending_steps = 60;
+// Steps a fairy may take to come into reach, and once caught to reach the tip button and go.
+constexpr int fairy_steps = 600;
 // The pointer's own picture is drawn below and to the right of its point.
 constexpr int cursor_left = 16, cursor_right = 48;
 
@@ -207,6 +212,8 @@ DriveReport LevelDriver::play(const DriveOptions& options)
             }
             return report;
         }
+        if (catch_fairy(desktop, report))
+            continue;
         if (options.bad_click_every > 0 && m_takes_since_bad >= options.bad_click_every &&
             game.play_time() - m_last_bad_click >= bad_click_spacing) {
             bad_click(desktop, report);
@@ -359,6 +366,30 @@ void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report)
     m_app.steps(2);
 }
 
+namespace {
+
+// The point of the button that takes a click nearest to its middle: the button's picture
+// (its hit mask) need not fill its rectangle.
+std::optional<math::Point2<int>> point_on_button(engine::Control& button)
+{
+    const math::Point2<int> origin = button.absolute_position();
+    const math::Dimensions2<int> size = button.dimensions();
+    const math::Point2<int> middle{origin.x + size.x / 2, origin.y + size.y / 2};
+    std::optional<math::Point2<int>> best;
+    long best_distance = 0;
+    for (int y = origin.y; y < origin.y + size.y; ++y)
+        for (int x = origin.x; x < origin.x + size.x; ++x) {
+            const long dx = x - middle.x, dy = y - middle.y, distance = dx * dx + dy * dy;
+            if ((!best || distance < best_distance) && button.is_point_inside({x, y})) {
+                best = math::Point2<int>{x, y};
+                best_distance = distance;
+            }
+        }
+    return best;
+}
+
+} // namespace
+
 void LevelDriver::click_ghosts_away(gui::GameDesktop& desktop)
 {
     // A big ghost holds the HUD's buttons but the menu: a player clicks it away first.
@@ -376,6 +407,36 @@ void LevelDriver::click_ghosts_away(gui::GameDesktop& desktop)
     }
 }
 
+bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
+{
+    // A fairy keeps every click within its reach from the level, and a caught one still
+    // does on its way to the tip button: a player catches her when she comes and lets her
+    // go before clicking on.
+    const std::weak_ptr<gui::FairyRenderer> seen = desktop.fairies().last_fairy();
+    if (seen.expired())
+        return false;
+    const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
+    bool clicked = false;
+    for (int step = 0; step < fairy_steps; ++step) {
+        const std::shared_ptr<gui::FairyRenderer> fairy = seen.lock();
+        if (!fairy || alive.expired() || level() == nullptr || level()->desktop() != alive.lock())
+            break;
+        // She enters from off the screen: a click reaches her only where the desktop shows.
+        if (!fairy->caught() && !hud_covers(desktop, fairy->position())) {
+            const platform::os::Point click = window_point_of_scene(m_app, desktop, fairy->position());
+            m_app.input.click(click.x, click.y);
+            clicked = true;
+            if (fairy->caught())
+                ++report.fairies_caught;
+            continue;
+        }
+        m_app.steps(1);
+    }
+    if (!seen.expired())
+        report.failure = clicked ? "a fairy stays though clicked" : "a fairy stays out of reach";
+    return true;
+}
+
 void LevelDriver::tip_click(gui::GameDesktop& desktop, DriveReport& report)
 {
     click_ghosts_away(desktop);
@@ -383,8 +444,10 @@ void LevelDriver::tip_click(gui::GameDesktop& desktop, DriveReport& report)
     m_takes_since_tip = 0;
     if (!hud || !hud->tip_button() || !hud->tip_button()->is_visible())
         return;
-    const gui::HudRect r = hud->tip_button_rect();
-    const platform::os::Point click = window_point_of_logical(m_app, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const std::optional<math::Point2<int>> at = point_on_button(*hud->tip_button());
+    if (!at)
+        return;
+    const platform::os::Point click = window_point_of_logical(m_app, *at);
     const float charge = desktop.game().tip_progress();
     const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
     m_app.input.click(click.x, click.y);

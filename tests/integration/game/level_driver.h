@@ -64,6 +64,8 @@ struct DriveReport {
     int tip_clicks = 0;
     // Tip presses on a charged tip that left the charge as it was.
     int tips_not_used = 0;
+    // Fairies caught on the scene (each waited for until she was gone).
+    int fairies_caught = 0;
     // Takes whose object's rectangle showed the same pixels after as before.
     int takes_without_change = 0;
     // Takes whose object lay under the pointer's own picture: their pixels are not compared.
@@ -105,6 +107,8 @@ private:
     void bad_click(game::gui::GameDesktop& desktop, DriveReport& report);
     void tip_click(game::gui::GameDesktop& desktop, DriveReport& report);
     void click_ghosts_away(game::gui::GameDesktop& desktop);
+    // Catches the fairy on the scene and waits for her to go; false when there is none.
+    bool catch_fairy(game::gui::GameDesktop& desktop, DriveReport& report);
     std::string stuck_report(game::gui::GameDesktop& desktop) const;
     // The cells of the shown elements not yet done, each by its element.
     std::vector<std::pair<std::uint32_t, std::weak_ptr<game::gui::TaskElementInterface>>>

@@ -109,10 +109,8 @@ TEST_F(SampleGui, EveryValueTheActorsRequireIsInItsSkin)
         EXPECT_TRUE(skin.value_exist(value.node, value.attribute)) << value.node << "/@" << value.attribute;
     }
     const engine::Skin& common = *engine::common_skin();
-    // The purse's and the fairies' switches are written in the sample (off while a tip press
-    // after a take is traced), so turning them on needs no other value.
-    EXPECT_TRUE(common.value_exist("menu/game/PurseRenderer", "enable"));
-    EXPECT_TRUE(common.value_exist("menu/game/fairies-manager", "enable"));
+    EXPECT_TRUE(common.boolean("menu/game/PurseRenderer", "enable", false));
+    EXPECT_TRUE(common.boolean("menu/game/fairies-manager", "enable", false));
     EXPECT_EQ("ghosts", common.string("menu/game/fouls", "type", "")) << "a bad click lets out a ghost";
     // A strip of no height would never end the ghost's wave.
     EXPECT_GE(engine::skin()->int_value("menu/game/interface/fouls/ghost_big/wave", "segment_height", 0), 1);
