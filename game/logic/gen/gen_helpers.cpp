@@ -40,10 +40,9 @@ int FitMemo::keys_id(const Keys& keys)
         m_keys.push_back(m_sets.back().get());
         SetMask mask;
         for (const std::string& word : m_sets.back()->keys()) {
-            const auto [bit, fresh] =
-                m_word_bits.try_emplace(std::string_view(word), static_cast<std::uint32_t>(m_word_bits.size()));
-            if (bit->second < 64)
-                mask.bits |= std::uint64_t{1} << bit->second;
+            const std::uint32_t bit = word_bit(word);
+            if (bit < 64)
+                mask.bits |= std::uint64_t{1} << bit;
             else
                 mask.exact = false;
         }
@@ -59,6 +58,12 @@ std::vector<int> FitMemo::keys_ids(const Places& places)
     for (const Place& place : places)
         ids.push_back(keys_id(place.keys));
     return ids;
+}
+
+std::uint32_t FitMemo::word_bit(std::string_view word)
+{
+    // The views stay valid: the looks belong to the catalogue and the sets to the memo.
+    return m_word_bits.try_emplace(word, static_cast<std::uint32_t>(m_word_bits.size())).first->second;
 }
 
 namespace {
@@ -112,12 +117,18 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
         obj.collect_presentations_names(m_names);
         for (Name id : m_names) {
             auto found = presentations.find(id);
-            if (found != presentations.end() && found->second)
-                m_looks.push_back(found->second.get());
+            if (found != presentations.end() && found->second) {
+                const PresentationData* look = found->second.get();
+                m_looks.push_back(look);
+                std::uint64_t mask = 0;
+                for (const std::string& word : look->keys.keys())
+                    if (const std::uint32_t bit = word_bit(word); bit < 64)
+                        mask |= std::uint64_t{1} << bit;
+                m_look_masks.push_back(mask);
+            }
         }
     }
     added.looks_count = static_cast<std::uint32_t>(m_looks.size() - added.looks_begin);
-    m_look_masks.resize(m_looks.size(), 0);
     return m_kinds.size() - 1;
 }
 
@@ -151,31 +162,13 @@ std::span<const std::uint32_t> FitMemo::catalogue_numbers()
     return m_catalogue_numbers;
 }
 
-void FitMemo::update_look_masks(Kind& entry)
-{
-    const std::uint32_t words = static_cast<std::uint32_t>(m_word_bits.size());
-    if (entry.mask_words == words)
-        return;
-    for (std::uint32_t l = entry.looks_begin; l < entry.looks_begin + entry.looks_count; ++l) {
-        std::uint64_t mask = 0;
-        for (const std::string& word : m_looks[l]->keys.keys()) {
-            auto bit = m_word_bits.find(std::string_view(word));
-            if (bit != m_word_bits.end() && bit->second < 64)
-                mask |= std::uint64_t{1} << bit->second;
-        }
-        m_look_masks[l] = mask;
-    }
-    entry.mask_words = words;
-}
-
 std::uint8_t FitMemo::answer(std::size_t k, std::size_t id)
 {
     std::uint8_t& answer = m_answers[k * m_row + id];
     if (answer == 0) {
-        Kind& entry = m_kinds[k];
+        const Kind& entry = m_kinds[k];
         bool any = false;
         if (const SetMask& wanted = m_set_masks[id]; wanted.exact) {
-            update_look_masks(entry);
             const std::uint64_t* first = m_look_masks.data() + entry.looks_begin;
             any = std::any_of(first, first + entry.looks_count,
                               [&](std::uint64_t mask) { return (mask & wanted.bits) == wanted.bits; });

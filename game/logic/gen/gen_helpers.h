@@ -133,9 +133,6 @@ private:
     struct Kind {
         std::uint32_t looks_begin = 0;
         std::uint32_t looks_count = 0;
-        // How many key words the masks of the kind's looks know; stale when fewer than
-        // the memo knows now.
-        std::uint32_t mask_words = 0;
     };
     std::size_t kind(const ObjData& obj);
     std::size_t add_kind(const ObjData& obj);
@@ -143,8 +140,8 @@ private:
     std::uint8_t answer(std::size_t kind_index, std::size_t keys_id);
     // Widens every row of the answers to hold the key set id.
     void widen_answers(std::size_t keys_id);
-    // Brings the word masks of the kind's looks up to the words known now.
-    void update_look_masks(Kind& entry);
+    // The bit of the word, given when first met (none past the 64th).
+    std::uint32_t word_bit(std::string_view word);
 
     const ObjsDataManager& m_catalogue;
     std::map<Keys::Set, int> m_ids;
@@ -157,14 +154,16 @@ private:
     std::vector<std::uint8_t> m_answers; // m_kinds x m_row: 0 not yet known, 1 fits, 2 does not
     std::size_t m_row = 0;
     std::vector<Name> m_names; // a kind's presentation names, one buffer for every kind
-    // Every word of the key sets asked about gets a bit, the first 64 of them: whether
-    // a look carries a set is then one test of masks, not a search of its words for
-    // each word of the set. A set with a word beyond those is searched word by word.
+    // Every word of the looks met and of the key sets asked about gets a bit, the first
+    // 64 of them: whether a look carries a set is then one test of masks, not a search
+    // of its words for each word of the set. A look's mask holds all its words that
+    // have bits, so it stays right as new words arrive; a set with a word beyond the
+    // 64th is searched word by word.
     struct SetMask {
         std::uint64_t bits = 0;
         bool exact = true; // every word of the set has a bit
     };
-    std::unordered_map<std::string_view, std::uint32_t> m_word_bits; // views of the words in m_sets
+    std::unordered_map<std::string_view, std::uint32_t> m_word_bits; // views of the looks' and the sets' words
     std::vector<SetMask> m_set_masks;                                // by keys id
     std::vector<std::uint64_t> m_look_masks;                         // beside m_looks
     bool m_catalogue_met = false;
