@@ -118,13 +118,8 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
         for (Name id : m_names) {
             auto found = presentations.find(id);
             if (found != presentations.end() && found->second) {
-                const PresentationData* look = found->second.get();
-                m_looks.push_back(look);
-                std::uint64_t mask = 0;
-                for (const std::string& word : look->keys.keys())
-                    if (const std::uint32_t bit = word_bit(word); bit < 64)
-                        mask |= std::uint64_t{1} << bit;
-                m_look_masks.push_back(mask);
+                m_looks.push_back(found->second.get());
+                m_look_masks.push_back(0);
             }
         }
     }
@@ -162,13 +157,29 @@ std::span<const std::uint32_t> FitMemo::catalogue_numbers()
     return m_catalogue_numbers;
 }
 
+void FitMemo::mask_looks(Kind& entry)
+{
+    for (std::uint32_t l = entry.looks_begin; l < entry.looks_begin + entry.looks_count; ++l) {
+        std::uint64_t mask = 0;
+        for (const std::string& word : m_looks[l]->keys.keys())
+            if (const std::uint32_t bit = word_bit(word); bit < 64)
+                mask |= std::uint64_t{1} << bit;
+        m_look_masks[l] = mask;
+    }
+    entry.masked = true;
+}
+
 std::uint8_t FitMemo::answer(std::size_t k, std::size_t id)
 {
     std::uint8_t& answer = m_answers[k * m_row + id];
     if (answer == 0) {
-        const Kind& entry = m_kinds[k];
+        Kind& entry = m_kinds[k];
         bool any = false;
-        if (const SetMask& wanted = m_set_masks[id]; wanted.exact) {
+        if (const SetMask& wanted = m_set_masks[id]; wanted.exact && wanted.bits == 0) {
+            any = entry.looks_count > 0; // every look carries the empty set
+        } else if (wanted.exact) {
+            if (!entry.masked)
+                mask_looks(entry);
             const std::uint64_t* first = m_look_masks.data() + entry.looks_begin;
             any = std::any_of(first, first + entry.looks_count,
                               [&](std::uint64_t mask) { return (mask & wanted.bits) == wanted.bits; });

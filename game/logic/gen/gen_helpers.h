@@ -133,6 +133,7 @@ private:
     struct Kind {
         std::uint32_t looks_begin = 0;
         std::uint32_t looks_count = 0;
+        bool masked = false; // the word masks of its looks are made
     };
     std::size_t kind(const ObjData& obj);
     std::size_t add_kind(const ObjData& obj);
@@ -142,6 +143,8 @@ private:
     void widen_answers(std::size_t keys_id);
     // The bit of the word, given when first met (none past the 64th).
     std::uint32_t word_bit(std::string_view word);
+    // Makes the word masks of the kind's looks, when first asked about a set of words.
+    void mask_looks(Kind& entry);
 
     const ObjsDataManager& m_catalogue;
     std::map<Keys::Set, int> m_ids;
@@ -154,7 +157,7 @@ private:
     std::vector<std::uint8_t> m_answers; // m_kinds x m_row: 0 not yet known, 1 fits, 2 does not
     std::size_t m_row = 0;
     std::vector<Name> m_names; // a kind's presentation names, one buffer for every kind
-    // Every word of the looks met and of the key sets asked about gets a bit, the first
+    // Every word of the looks asked about and of the key sets gets a bit, the first
     // 64 of them: whether a look carries a set is then one test of masks, not a search
     // of its words for each word of the set. A look's mask holds all its words that
     // have bits, so it stays right as new words arrive; a set with a word beyond the
