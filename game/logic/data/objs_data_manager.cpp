@@ -168,7 +168,9 @@ bool obj_has_presentation(const ObjsDataManager& m, Name obj_name, Name id)
 
 Name first_presentation_name(const ObjData& kind)
 {
-    std::vector<Name> names = kind.presentations_names();
+    // Asked for every kind of a generation: one buffer per thread, not a list per call.
+    static thread_local std::vector<Name> names;
+    kind.collect_presentations_names(names);
     if (!soft_check(!names.empty(), "!presentations_names.empty()"))
         return Name();
     return names.front();

@@ -38,6 +38,15 @@ int FitMemo::keys_id(const Keys& keys)
     if (added) {
         m_sets.push_back(std::make_unique<Keys>(keys));
         m_keys.push_back(m_sets.back().get());
+        SetMask mask;
+        for (const std::string& word : m_sets.back()->keys()) {
+            const std::uint32_t bit = word_bit(word);
+            if (bit < 64)
+                mask.bits |= std::uint64_t{1} << bit;
+            else
+                mask.exact = false;
+        }
+        m_set_masks.push_back(mask);
     }
     return it->second;
 }
@@ -49,6 +58,12 @@ std::vector<int> FitMemo::keys_ids(const Places& places)
     for (const Place& place : places)
         ids.push_back(keys_id(place.keys));
     return ids;
+}
+
+std::uint32_t FitMemo::word_bit(std::string_view word)
+{
+    // The views stay valid: the looks belong to the catalogue and the sets to the memo.
+    return m_word_bits.try_emplace(word, static_cast<std::uint32_t>(m_word_bits.size())).first->second;
 }
 
 namespace {
@@ -102,8 +117,10 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
         obj.collect_presentations_names(m_names);
         for (Name id : m_names) {
             auto found = presentations.find(id);
-            if (found != presentations.end() && found->second)
+            if (found != presentations.end() && found->second) {
                 m_looks.push_back(found->second.get());
+                m_look_masks.push_back(0);
+            }
         }
     }
     added.looks_count = static_cast<std::uint32_t>(m_looks.size() - added.looks_begin);
@@ -127,15 +144,51 @@ std::span<const PresentationData* const> FitMemo::looks(const ObjData& obj)
     return {m_looks.data() + entry.looks_begin, entry.looks_count};
 }
 
+std::span<const std::uint32_t> FitMemo::catalogue_numbers()
+{
+    if (!m_catalogue_met) {
+        m_catalogue_met = true;
+        if (m_catalogue.data()) {
+            m_catalogue_numbers.reserve(m_catalogue.data()->objs.size());
+            for (const auto& [name, obj] : m_catalogue.data()->objs)
+                m_catalogue_numbers.push_back(obj ? static_cast<std::uint32_t>(kind(*obj)) : no_kind);
+        }
+    }
+    return m_catalogue_numbers;
+}
+
+void FitMemo::mask_looks(Kind& entry)
+{
+    for (std::uint32_t l = entry.looks_begin; l < entry.looks_begin + entry.looks_count; ++l) {
+        std::uint64_t mask = 0;
+        for (const std::string& word : m_looks[l]->keys.keys())
+            if (const std::uint32_t bit = word_bit(word); bit < 64)
+                mask |= std::uint64_t{1} << bit;
+        m_look_masks[l] = mask;
+    }
+    entry.masked = true;
+}
+
 std::uint8_t FitMemo::answer(std::size_t k, std::size_t id)
 {
     std::uint8_t& answer = m_answers[k * m_row + id];
     if (answer == 0) {
-        const Keys& wanted = *m_keys[id];
-        const Kind& entry = m_kinds[k];
-        const PresentationData* const* first = m_looks.data() + entry.looks_begin;
-        const bool any = std::any_of(first, first + entry.looks_count,
-                                     [&](const PresentationData* look) { return look->keys.matches(wanted); });
+        Kind& entry = m_kinds[k];
+        bool any = false;
+        if (const SetMask& wanted = m_set_masks[id]; wanted.exact && wanted.bits == 0) {
+            any = entry.looks_count > 0; // every look carries the empty set
+        } else if (wanted.exact) {
+            if (!entry.masked)
+                mask_looks(entry);
+            const std::uint64_t* first = m_look_masks.data() + entry.looks_begin;
+            any = std::any_of(first, first + entry.looks_count,
+                              [&](std::uint64_t mask) { return (mask & wanted.bits) == wanted.bits; });
+        } else {
+            const Keys& wanted_keys = *m_keys[id];
+            const PresentationData* const* first = m_looks.data() + entry.looks_begin;
+            any = std::any_of(first, first + entry.looks_count,
+                              [&](const PresentationData* look) { return look->keys.matches(wanted_keys); });
+        }
         answer = any ? 1 : 2;
     }
     return answer;
@@ -351,8 +404,51 @@ void FittingPlaces::erase_unordered(std::size_t index)
 
 bool FitMemo::takeable(const ObjData& obj)
 {
-    const std::span<const PresentationData* const> found = looks(obj);
-    return std::any_of(found.begin(), found.end(), [](const PresentationData* look) { return look->takeable; });
+    return takeable_kind(kind(obj));
+}
+
+bool FitMemo::takeable_kind(std::size_t kind_number)
+{
+    const Kind& entry = m_kinds[kind_number];
+    const PresentationData* const* first = m_looks.data() + entry.looks_begin;
+    return std::any_of(first, first + entry.looks_count, [](const PresentationData* look) { return look->takeable; });
+}
+
+std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
+{
+    if (!m_titles_listed) {
+        m_titles_listed = true;
+        if (m_catalogue.data()) {
+            std::vector<const void*> seen;
+            const std::span<const std::uint32_t> numbers = catalogue_numbers();
+            std::size_t at = 0;
+            for (const auto& [name, obj] : m_catalogue.data()->objs) {
+                const std::uint32_t number = numbers[at++];
+                if (!obj)
+                    continue;
+                seen.clear();
+                // The first look with a title decides, as obj_has_title_key does.
+                const Kind& entry = m_kinds[number];
+                for (std::uint32_t l = entry.looks_begin; l < entry.looks_begin + entry.looks_count; ++l) {
+                    const PresentationData* look = m_looks[l];
+                    const void* handle = look->title_key.handle();
+                    if (std::find(seen.begin(), seen.end(), handle) != seen.end())
+                        continue;
+                    seen.push_back(handle);
+                    if (!look->id.empty())
+                        m_titled.push_back({handle, &obj});
+                }
+            }
+            std::stable_sort(m_titled.begin(), m_titled.end(), [](const TitledKind& a, const TitledKind& b) {
+                return std::less<const void*>()(a.title, b.title);
+            });
+        }
+    }
+    const auto [first, last] = std::equal_range(m_titled.begin(), m_titled.end(), TitledKind{title.handle(), nullptr},
+                                                [](const TitledKind& a, const TitledKind& b) {
+                                                    return std::less<const void*>()(a.title, b.title);
+                                                });
+    return {m_titled.data() + (first - m_titled.begin()), static_cast<std::size_t>(last - first)};
 }
 
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, Name title_key)
@@ -404,11 +500,14 @@ ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
     if (!data)
         return pool;
     const int id = memo.keys_id(keys);
+    const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
+    std::size_t at = 0;
     // The catalogue's own walk for randomable non-items, without a list of them made first.
     for (const auto& [name, obj] : data->objs) {
-        if (!obj || !obj->randomable || obj->item || !memo.fits(*obj, id))
+        const std::uint32_t number = numbers[at++];
+        if (!obj || !obj->randomable || obj->item || !memo.fits_kind(number, id))
             continue;
-        if (takeable_only && !memo.takeable(*obj))
+        if (takeable_only && !memo.takeable_kind(number))
             continue;
         pool.emplace_hint(pool.end(), obj->name, obj);
     }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -111,6 +112,19 @@ public:
     std::span<const PresentationData* const> looks(const ObjData& obj);
     // One of those looks can be taken (obj_data_has_takeable_presentation).
     bool takeable(const ObjData& obj);
+    bool takeable_kind(std::size_t kind_number);
+    // The memo's numbers of the catalogue's kinds in catalogue order (no_kind for an
+    // empty entry): a walk of the whole catalogue then finds no kind in the memo again.
+    static constexpr std::uint32_t no_kind = static_cast<std::uint32_t>(-1);
+    std::span<const std::uint32_t> catalogue_numbers();
+    // The catalogue's kinds for which obj_has_title_key(memo, kind, title) holds, in
+    // catalogue order. The first call lists every kind's titles in one pass, so that a
+    // generation that asks for many titles does not test every kind for each.
+    struct TitledKind {
+        const void* title = nullptr;      // the title's name handle
+        const ObjDataPtr* kind = nullptr; // the catalogue's own entry
+    };
+    std::span<const TitledKind> kinds_titled(Name title);
 
 private:
     // A generation meets every kind of the catalogue, so the memo keeps no record of
@@ -119,6 +133,7 @@ private:
     struct Kind {
         std::uint32_t looks_begin = 0;
         std::uint32_t looks_count = 0;
+        bool masked = false; // the word masks of its looks are made
     };
     std::size_t kind(const ObjData& obj);
     std::size_t add_kind(const ObjData& obj);
@@ -126,6 +141,10 @@ private:
     std::uint8_t answer(std::size_t kind_index, std::size_t keys_id);
     // Widens every row of the answers to hold the key set id.
     void widen_answers(std::size_t keys_id);
+    // The bit of the word, given when first met (none past the 64th).
+    std::uint32_t word_bit(std::string_view word);
+    // Makes the word masks of the kind's looks, when first asked about a set of words.
+    void mask_looks(Kind& entry);
 
     const ObjsDataManager& m_catalogue;
     std::map<Keys::Set, int> m_ids;
@@ -138,6 +157,22 @@ private:
     std::vector<std::uint8_t> m_answers; // m_kinds x m_row: 0 not yet known, 1 fits, 2 does not
     std::size_t m_row = 0;
     std::vector<Name> m_names; // a kind's presentation names, one buffer for every kind
+    // Every word of the looks asked about and of the key sets gets a bit, the first
+    // 64 of them: whether a look carries a set is then one test of masks, not a search
+    // of its words for each word of the set. A look's mask holds all its words that
+    // have bits, so it stays right as new words arrive; a set with a word beyond the
+    // 64th is searched word by word.
+    struct SetMask {
+        std::uint64_t bits = 0;
+        bool exact = true; // every word of the set has a bit
+    };
+    std::unordered_map<std::string_view, std::uint32_t> m_word_bits; // views of the looks' and the sets' words
+    std::vector<SetMask> m_set_masks;                                // by keys id
+    std::vector<std::uint64_t> m_look_masks;                         // beside m_looks
+    bool m_catalogue_met = false;
+    std::vector<std::uint32_t> m_catalogue_numbers;
+    bool m_titles_listed = false;
+    std::vector<TitledKind> m_titled; // by title handle, then in catalogue order
     // The kind and its entry side by side: a lookup waits for one line, not two.
     struct KindSlot {
         const ObjData* obj = nullptr;

@@ -368,53 +368,31 @@ private:
 };
 
 // The catalogue's kinds by the title keys of their presentations, in catalogue order,
-// made in one pass: the titles mode asks for a title's kinds twice per pair, and a
-// search of the whole catalogue each time would make it grow with kinds times pairs.
-// A kind counts for a title as obj_data_has_title_key says: through its first
-// presentation with that title.
+// from the generation's memo, which lists them in one pass: the titles mode asks for a
+// title's kinds twice per pair, and a search of the whole catalogue each time would
+// make it grow with kinds times pairs. A kind counts for a title as
+// obj_data_has_title_key says: through its first presentation with that title.
 class TitleIndex {
 public:
-    explicit TitleIndex(const ObjsDataManager& catalogue)
-    {
-        if (!catalogue.data())
-            return;
-        const auto& presentations = catalogue.data()->presentations;
-        std::vector<Name> names;
-        std::vector<std::string_view> seen;
-        for (const auto& [name, kind] : catalogue.data()->objs) {
-            if (!kind)
-                continue;
-            kind->collect_presentations_names(names);
-            seen.clear();
-            for (Name id : names) {
-                auto it = presentations.find(id);
-                if (it == presentations.end() || !it->second)
-                    continue;
-                const std::string_view title = it->second->title_key.view();
-                if (std::find(seen.begin(), seen.end(), title) != seen.end())
-                    continue;
-                seen.push_back(title);
-                if (!it->second->id.empty())
-                    m_kinds[title].push_back(kind);
-            }
-        }
-    }
+    // Without a memo no title has kinds.
+    explicit TitleIndex(FitMemo* memo) : m_memo(memo) {}
 
     // objs_data_by_title_key(title, false, without_items)
     ObjDataList kinds(std::string_view title, bool without_items) const
     {
         ObjDataList result;
-        auto it = m_kinds.find(title);
-        if (it == m_kinds.end())
+        Name pooled;
+        // A text never pooled is no presentation's title, nor is one with a zero byte.
+        if (!m_memo || title.find('\0') != std::string_view::npos || !Name::find(title, pooled))
             return result;
-        for (const ObjDataPtr& kind : it->second)
-            if (!without_items || !kind->item)
-                result.push_back(kind);
+        for (const FitMemo::TitledKind& entry : m_memo->kinds_titled(pooled))
+            if (!without_items || !(*entry.kind)->item)
+                result.push_back(*entry.kind);
         return result;
     }
 
 private:
-    std::unordered_map<std::string_view, ObjDataList> m_kinds; // views of pooled texts
+    FitMemo* m_memo;
 };
 
 void erase_title(const TitleIndex& titles, CandidateMap& map, const std::string& title)
@@ -448,7 +426,7 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             map.emplace_hint(map.end(), obj->name, Entry{obj, first_presentation_data(catalogue, *obj)});
     PairBuilder builder(catalogue, working, chosen, *list);
 
-    const TitleIndex titles(task_mode == pairs_task_mode_titles ? catalogue : ObjsDataManager());
+    const TitleIndex titles(task_mode == pairs_task_mode_titles ? &builder.memo() : nullptr);
     if (task_mode == pairs_task_mode_titles) {
         for (const std::string& key : drawn) {
             if (working.empty())

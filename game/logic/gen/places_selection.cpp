@@ -6,8 +6,11 @@
 #include "k/log.h"
 #include "k/profiler.h"
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
+#include <unordered_set>
 
 namespace korvo::game::logic {
 
@@ -67,6 +70,13 @@ public:
     virtual ~TaskElementTakeObjs() = default;
     virtual int objs_needed() const = 0;
     virtual bool matches(const ObjData& kind) const = 0;
+    // The positions of the fillers that match, ascending.
+    virtual void matching_fillers(const ObjDataList& fillers, std::vector<std::size_t>& out) const
+    {
+        for (std::size_t i = 0; i < fillers.size(); ++i)
+            if (fillers[i] && matches(*fillers[i]))
+                out.push_back(i);
+    }
 };
 
 class TaskElementObjByTitleInfo : public TaskElementTakeObjs {
@@ -84,6 +94,35 @@ public:
         if (m_memo)
             return m_title_pooled && obj_has_title_key(*m_memo, kind, m_title);
         return obj_data_has_title_key(m_catalogue, kind, m_title_key);
+    }
+    // Every element of a generation would test every filler's looks: the memo lists
+    // the catalogue's kinds by title once, and the fillers are only compared with
+    // the few kinds of this title.
+    void matching_fillers(const ObjDataList& fillers, std::vector<std::size_t>& out) const override
+    {
+        if (!m_memo) {
+            TaskElementTakeObjs::matching_fillers(fillers, out);
+            return;
+        }
+        if (!m_title_pooled)
+            return;
+        const std::span<const FitMemo::TitledKind> titled = m_memo->kinds_titled(m_title);
+        if (titled.empty())
+            return;
+        std::vector<const ObjData*> kinds;
+        kinds.reserve(titled.size());
+        for (const FitMemo::TitledKind& entry : titled)
+            kinds.push_back(entry.kind->get());
+        if (kinds.size() <= 8) {
+            for (std::size_t i = 0; i < fillers.size(); ++i)
+                if (const ObjData* kind = fillers[i].get(); kind && std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+                    out.push_back(i);
+            return;
+        }
+        const std::unordered_set<const ObjData*> wanted(kinds.begin(), kinds.end());
+        for (std::size_t i = 0; i < fillers.size(); ++i)
+            if (const ObjData* kind = fillers[i].get(); kind && wanted.count(kind) != 0)
+                out.push_back(i);
     }
 
 private:
@@ -140,11 +179,8 @@ PlacesSelections find_objects(const ObjsDataManager& catalogue, const PlacesMana
         (place.everpresent ? everpresent : others).push_back(static_cast<int>(i));
     }
     std::vector<std::size_t> matching_fillers;
-    if (fillers) {
-        for (std::size_t i = 0; i < fillers->size(); ++i)
-            if ((*fillers)[i] && info.matches(*(*fillers)[i]))
-                matching_fillers.push_back(i);
-    }
+    if (fillers)
+        info.matching_fillers(*fillers, matching_fillers);
 
     long long num_left = info.objs_needed();
     if (static_cast<long long>(everpresent.size() + others.size()) < num_left) {

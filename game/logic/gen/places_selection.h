@@ -56,7 +56,8 @@ using PlacesSelections = std::vector<PlacesSelection>;
 // The alternatives for one element; empty when it cannot be served. fillers may be
 // null (the marking check passes none); otherwise it loses the kinds that would also
 // answer the element or that the element uses. A generation passes its memo, so that
-// every kind's presentations are looked up once for all its elements.
+// every kind's presentations are looked up once for all its elements; its fillers are
+// then the catalogue's own kinds (the memo finds a title's kinds in the catalogue).
 PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
                                        const TaskElementBase& element, ObjDataList* fillers,
                                        FitMemo* memo = nullptr);

@@ -90,6 +90,73 @@ TEST_F(GenHelpers, TheFitMemoAnswersAsTheDirectTest)
     EXPECT_EQ(memo.keys_id(places[2].keys), ids[2]);
 }
 
+// Key sets asked about one after another, each bringing words the memo has not met,
+// while every kind is asked about after each: answers already given and answers for
+// the new sets agree with the direct test, also past the sixty-fourth word, for sets
+// of one new word, of many new words at once, and for a kind with two looks.
+TEST_F(GenHelpers, TheFitMemoAnswersAsTheDirectTestAsNewWordsArrive)
+{
+    auto word = [](int i) { return "w" + std::to_string(i); };
+    for (int i = 0; i < 80; ++i)
+        add("many_" + std::to_string(i), {word(i), word((i * 7 + 3) % 80), "red"});
+    // A second look with other keys: either look may give the fit.
+    add("two_looks", {"red", word(70)});
+    korvo::test::gen::add_static_kind(*data, "two_looks_other", {word(5), word(75), "round"});
+    std::const_pointer_cast<ObjData>(obj("two_looks"))->states.emplace_back(Name("two_looks_other_look"));
+
+    std::vector<std::set<std::string>> sets = {{}, {"red"}, {word(0)}, {word(1), word(8)}};
+    for (int i = 2; i < 80; i += 3)
+        sets.push_back({word(i), word((i * 7 + 3) % 80)}); // pairs that some kind carries
+    sets.push_back({word(70), "red"});
+    sets.push_back({word(5), word(75)});
+    sets.push_back({word(70), word(75)}); // one word from each look: no fit
+    std::set<std::string> wide;           // many new words at once
+    for (int i = 40; i < 44; ++i)
+        wide.insert(word(i));
+    sets.push_back(wide);
+    sets.push_back({word(79), "missing"});
+
+    FitMemo memo(catalogue);
+    Places places;
+    std::vector<int> ids;
+    const ObjDataList kinds = catalogue.all_objs_data(false, false);
+    for (const std::set<std::string>& keys : sets) {
+        places.push_back(place(static_cast<int>(places.size()), keys));
+        ids.push_back(memo.keys_id(places.back().keys));
+        for (const ObjDataPtr& kind : kinds)
+            for (std::size_t p = 0; p < places.size(); ++p)
+                ASSERT_EQ(obj_fits_place(catalogue, *kind, places[p]), memo.fits(*kind, ids[p]))
+                    << kind->name.str() << " on set " << p << " once " << places.size() << " sets are known";
+    }
+    EXPECT_TRUE(memo.fits(*obj("two_looks"), ids[ids.size() - 4])) << "the second look carries both words";
+    EXPECT_FALSE(memo.fits(*obj("two_looks"), ids[ids.size() - 3])) << "no look carries both words";
+}
+
+// A title's kinds through the memo are those the catalogue's own test finds, in
+// catalogue order: a title several kinds share, a kind whose two looks carry two
+// titles, and a title no look carries.
+TEST_F(GenHelpers, AMemoFindsATitlesKindsAsTheCatalogueDoes)
+{
+    korvo::test::gen::add_static_kind(*data, "jug", {"red"}, {.title = "objs/shared"});
+    korvo::test::gen::add_static_kind(*data, "vase", {"round"}, {.title = "objs/shared"});
+    korvo::test::gen::add_static_kind(*data, "vase_side", {"round"}, {.title = "objs/side"});
+    std::const_pointer_cast<ObjData>(obj("vase"))->states.emplace_back(Name("vase_side_look"));
+    FitMemo memo(catalogue);
+    for (const char* title : {"objs/shared", "objs/side", "objs/cup", "objs/coin", "objs/nothing"}) {
+        std::vector<std::string> want;
+        for (const ObjDataPtr& kind : catalogue.all_objs_data(false, false))
+            if (obj_data_has_title_key(catalogue, *kind, title))
+                want.push_back(kind->name.str());
+        std::vector<std::string> got;
+        Name pooled;
+        if (Name::find(title, pooled))
+            for (const FitMemo::TitledKind& entry : memo.kinds_titled(pooled))
+                got.push_back((*entry.kind)->name.str());
+        EXPECT_EQ(want, got) << title;
+    }
+    EXPECT_EQ(2u, memo.kinds_titled(Name("objs/shared")).size());
+}
+
 TEST_F(GenHelpers, PoolsHoldRandomableNonItemObjectsThatFit)
 {
     Keys red;
