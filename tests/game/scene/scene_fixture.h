@@ -14,7 +14,7 @@
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
-#include "game/fixtures/level_logic_scope.h"
+#include "tests/game/fixtures/level_logic_scope.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/kinds.h"
 #include "game/scene/game_interface.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/fixtures/level_logic_scope.h"
+#include "tests/game/fixtures/level_logic_scope.h"
 #include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/shape.h"
