@@ -415,11 +415,14 @@ namespace {
 
 // The window's pixels are the screen's own: a pointer anywhere on a mini-game's screen,
 // its right and lower halves too, reaches the widgets at that point, and a click there
-// reaches the game.
+// reaches the game; the screen itself spans the window, not a point at its centre.
 TEST_F(MiniGameHostFixture, ThePointerReachesTheWholeScreenAtItsOwnPlace)
 {
     start_game();
     auto screen = open(fake_type, "fake_0");
+    // Its skin gives the screen no size: it covers the design size from the top left.
+    EXPECT_EQ(screen->control().absolute_position(), (korvo::math::Point2<int>{0, 0}));
+    EXPECT_EQ(screen->control().dimensions(), (korvo::math::Dimensions2<int>{1024, 768}));
     using platform::os::MessageType;
     const platform::os::Point client = app->window()->client_size();
     EXPECT_EQ(client.x, 1024);
