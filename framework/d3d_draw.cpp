@@ -437,13 +437,16 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
     if (!m_mask_set) {
         // Without a mask the second texture set is never read: the blits' smaller
         // vertex serves, in the same batch as they.
+        // Written in place into room kept from call to call: a sprite batch sends
+        // thousands of vertices a frame through here.
         static std::vector<SpriteVertex> vertices;
-        vertices.clear();
+        vertices.resize(size_t(count) * 3);
+        SpriteVertex* out = vertices.data();
         for (int t = 0; t < count; ++t)
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < 3; ++k, ++out) {
                 const TriVertex& v = tris[t][k];
-                vertices.push_back(SpriteVertex{v.x, v.y, v.z, v.rhw, modulate(v.color ? v.color : 0xFFFFFFFF, tint),
-                                                gx + v.u * gw, gy + v.v * gh});
+                *out = SpriteVertex{v.x, v.y, v.z, v.rhw, modulate(v.color ? v.color : 0xFFFFFFFF, tint),
+                                    gx + v.u * gw, gy + v.v * gh};
             }
         if (m_quads->begun())
             flush(); // triangles waiting are of the other vertex format

@@ -13,16 +13,9 @@
 #include "game/scene/lighting/lighting.h"
 #include "game/scene/sprites/sprite_batch.h"
 
-#include "framework/app_base.h"
-#include "framework/d3d_image.h"
-#include "framework/d3d_interface.h"
+#include "device_screen.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
-#include "k/g/d3d/d3d.h"
-#include "k/g/d3d/device.h"
-#include "platform/d3d9/backend.h"
-#include "platform/window/window.h"
-#include "sdl_geometry.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -167,63 +160,23 @@ const std::vector<Placement>& placements()
     return list;
 }
 
-struct DeviceScreen {
-    DeviceScreen()
-    {
-        platform::os::WindowOptions options;
-        options.title = "bench scene effects";
-        options.width = screen_w;
-        options.height = screen_h;
-        options.depth_bits = 0;
-        window = platform::os::Window::create(options);
-        korvo::g::d3d::set_trace_file("/dev/null");
-        platform::d3d9::use_gl_backend();
-        app = std::make_unique<fw::AppBase>();
-        app->m_width = screen_w;
-        app->m_height = screen_h;
-        auto r = std::make_shared<fw::D3DInterface>(app.get());
-        renderer = r.get();
-        app->set_renderer(r);
-        ok = window && renderer->init_window(window->native(), true, screen_w, screen_h);
-    }
-    std::unique_ptr<platform::os::Window> window;
-    std::unique_ptr<fw::AppBase> app;
-    fw::D3DInterface* renderer = nullptr;
-    bool ok = false;
-};
-
 void BM_SpriteBatchDevice(benchmark::State& state)
 {
-    DeviceScreen screen;
-    if (!screen.ok) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
+    korvo::bench::DeviceScreen screen("bench scene effects", screen_w, screen_h);
     auto texture = noise(side, side, 8);
     gui::SpriteBatch batch;
-    auto frame = [&] {
-        {
-            fw::Graphics g(screen.renderer->screen_image());
-            batch.clear();
-            batch.reserve(sprites);
-            for (const Placement& p : placements()) {
-                gui::SpriteBatch::Item item;
-                item.texture = texture;
-                item.source = {0, 0, float(side), float(side)};
-                item.position = {p.x, p.y};
-                batch.add(item);
-            }
-            batch.draw(g);
+    korvo::bench::device_frames(state, screen, korvo::bench::Until::completed, [&](fw::Graphics& g) {
+        batch.clear();
+        batch.reserve(sprites);
+        for (const Placement& p : placements()) {
+            gui::SpriteBatch::Item item;
+            item.texture = texture;
+            item.source = {0, 0, float(side), float(side)};
+            item.position = {p.x, p.y};
+            batch.add(item);
         }
-        screen.renderer->present();
-        screen.renderer->device()->wait_idle();
-    };
-    for (int i = 0; i < 5; ++i)
-        frame();
-    for (auto _ : state)
-        frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = screen.renderer->device()->frame_counters().draw_calls;
+        batch.draw(g);
+    });
 }
 
 void BM_SpritesSdlRenderer(benchmark::State& state)

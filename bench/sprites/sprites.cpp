@@ -3,16 +3,8 @@
 // with SDL_RenderGeometry in the same run; texture upload of a 1024 × 768
 // picture and the first-draw stall of a packed one; LZ4 packing of image bits
 // against a plain copy. Run headless with SDL_VIDEODRIVER=offscreen.
-#include "framework/app_base.h"
-#include "framework/d3d_image.h"
-#include "framework/d3d_interface.h"
-#include "framework/graphics.h"
+#include "device_screen.h"
 #include "imaging/images/memory_image.h"
-#include "k/g/d3d/d3d.h"
-#include "k/g/d3d/device.h"
-#include "platform/d3d9/backend.h"
-#include "platform/window/window.h"
-#include "sdl_geometry.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -20,7 +12,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <memory>
 #include <vector>
@@ -47,25 +38,6 @@ const std::vector<Placement>& placements()
     return list;
 }
 
-// CPU time of every thread of the process (the software rasteriser's threads included).
-double process_cpu_ms()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Frames timed in the loop, with the CPU time all threads spent per frame.
-template <class Frame>
-void timed_frames(benchmark::State& state, Frame&& frame)
-{
-    const double start = process_cpu_ms();
-    for (auto _ : state)
-        frame();
-    const double spent = process_cpu_ms() - start;
-    state.counters["all_threads_cpu_ms"] = state.iterations() ? spent / double(state.iterations()) : 0.0;
-}
-
 std::shared_ptr<fw::MemoryImage> atlas()
 {
     auto a = std::make_shared<fw::MemoryImage>(256, 256);
@@ -76,43 +48,14 @@ std::shared_ptr<fw::MemoryImage> atlas()
     return a;
 }
 
-// The renderer on a window of the GL device.
-struct Screen {
-    Screen()
-    {
-        platform::os::WindowOptions options;
-        options.title = "bench sprites";
-        options.width = screen_w;
-        options.height = screen_h;
-        options.depth_bits = 0; // as the application makes its window for the renderer
-        window = platform::os::Window::create(options);
-        korvo::g::d3d::set_trace_file("/dev/null");
-        platform::d3d9::use_gl_backend();
-        app = std::make_unique<fw::AppBase>();
-        app->m_width = screen_w;
-        app->m_height = screen_h;
-        auto r = std::make_shared<fw::D3DInterface>(app.get());
-        renderer = r.get();
-        app->set_renderer(r);
-        ok = window && renderer->init_window(window->native(), true, screen_w, screen_h);
-    }
-    std::unique_ptr<platform::os::Window> window;
-    std::unique_ptr<fw::AppBase> app;
-    fw::D3DInterface* renderer = nullptr;
-    bool ok = false;
-};
-
 enum Kind { plain, stretched, rotated };
 
+using korvo::bench::DeviceScreen;
 using korvo::bench::Until;
 
 void sprites_frame(benchmark::State& state, Kind kind, Until until)
 {
-    Screen screen;
-    if (!screen.ok) {
-        state.SkipWithError("no OpenGL device");
-        return;
-    }
+    DeviceScreen screen("bench sprites", screen_w, screen_h);
     auto sheet = atlas();
     std::vector<std::shared_ptr<fw::MemoryImage>> cells;
     for (int i = 0; i < 16; ++i) {
@@ -120,33 +63,23 @@ void sprites_frame(benchmark::State& state, Kind kind, Until until)
         view->set_atlas_rect(sheet, fw::Rect{(i % 4) * 64, (i / 4) * 64, size, size});
         cells.push_back(view);
     }
-    auto frame = [&] {
-        {
-            fw::Graphics g(screen.renderer->screen_image());
-            // Nearest texels for plain and stretched sprites; turned ones are filtered,
-            // as on SDL's side.
-            g.SetFastStretch(kind != rotated);
-            for (const Placement& p : placements()) {
-                fw::Image* image = cells[size_t(p.cell)].get();
-                if (kind == plain)
-                    g.DrawImage(image, p.x, p.y);
-                else if (kind == stretched)
-                    g.DrawImage(image, fw::Rect{int(p.x), int(p.y), 2 * size, 2 * size}, fw::Rect{0, 0, size, size});
-                else
-                    g.DrawImageRotated(image, p.x, p.y, p.x * 0.01, size / 2.0f, size / 2.0f);
-            }
+    korvo::bench::device_frames(state, screen, until, [&](fw::Graphics& g) {
+        // Nearest texels for plain and stretched sprites; turned ones are filtered,
+        // as on SDL's side.
+        g.SetFastStretch(kind != rotated);
+        for (const Placement& p : placements()) {
+            fw::Image* image = cells[size_t(p.cell)].get();
+            if (kind == plain)
+                g.DrawImage(image, p.x, p.y);
+            else if (kind == stretched)
+                g.DrawImage(image, fw::Rect{int(p.x), int(p.y), 2 * size, 2 * size}, fw::Rect{0, 0, size, size});
+            else
+                g.DrawImageRotated(image, p.x, p.y, p.x * 0.01, size / 2.0f, size / 2.0f);
         }
-        screen.renderer->present();
-        if (until == Until::completed)
-            screen.renderer->device()->wait_idle();
-    };
-    // Warm-up: the software rasteriser compiles its code per state combination on first use.
-    for (int i = 0; i < 5; ++i)
-        frame();
-    timed_frames(state, frame);
+    });
+    if (!screen.ok)
+        return;
     const auto& c = screen.renderer->device()->frame_counters();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = c.draw_calls;
     state.counters["state_changes"] = c.render_states + c.texture_stage_states + c.sampler_states + c.textures;
     state.counters["sprites"] = sprites;
 }
@@ -197,7 +130,7 @@ void sdl_frames(benchmark::State& state, Kind kind, Until until)
     auto frame = [&] { sdl.frame(texture, vertices, indices, until); };
     for (int i = 0; i < 5; ++i)
         frame();
-    timed_frames(state, frame);
+    korvo::bench::timed_frames(state, frame);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = 1;
     state.counters["sprites"] = sprites;
@@ -224,7 +157,7 @@ std::shared_ptr<fw::MemoryImage> picture_1024()
 // Upload of a changed 1024 × 768 picture into its existing textures.
 void BM_TextureUpload1024x768(benchmark::State& state)
 {
-    Screen screen;
+    DeviceScreen screen("bench sprites", screen_w, screen_h);
     if (!screen.ok) {
         state.SkipWithError("no OpenGL device");
         return;
@@ -240,7 +173,7 @@ void BM_TextureUpload1024x768(benchmark::State& state)
 // The first draw of a packed picture: unpack, cut into textures, upload, pack again.
 void BM_FirstDrawOfPackedImage(benchmark::State& state)
 {
-    Screen screen;
+    DeviceScreen screen("bench sprites", screen_w, screen_h);
     if (!screen.ok) {
         state.SkipWithError("no OpenGL device");
         return;

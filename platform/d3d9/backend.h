@@ -105,6 +105,17 @@ enum class StreamSync { by_renderer, fences };
 void set_stream_sync(StreamSync sync);
 StreamSync stream_sync();
 
+// Whether the OpenGL backend gathers consecutive triangle draws that change no state
+// into one GL draw (the default), or sends every draw on its own as it comes, as a
+// backend without gathering would: for measuring what gathering saves, and for
+// tracing draws one by one. Read when a device is made.
+void set_draw_gathering(bool gather);
+bool draw_gathering();
+
+// The draws a device's backend has sent to the renderer below it since the device
+// was made (a gathered run counts once); 0 for the recording backend.
+uint64_t renderer_draws(IDirect3DDevice9* device);
+
 // The call log of a recording Direct3D object or device (shared by both); null
 // for OpenGL objects.
 CallLog* call_log(IDirect3D9* d3d);

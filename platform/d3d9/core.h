@@ -243,6 +243,8 @@ public:
     virtual void settle_vertices(VertexBufferImpl&) {}
     // The buffer goes: its bytes in the backend are no longer wanted.
     virtual void forget_vertices(VertexBufferImpl&) {}
+    // Draws sent to the renderer below since the device was made (gathered draws count once).
+    virtual uint64_t renderer_draws() const { return 0; }
 };
 
 struct StreamBinding {

@@ -527,6 +527,11 @@ void wait_for_gpu(IDirect3DDevice9* device)
         static_cast<detail::DeviceCore*>(device)->backend().wait_idle(*static_cast<detail::DeviceCore*>(device));
 }
 
+uint64_t renderer_draws(IDirect3DDevice9* device)
+{
+    return device ? static_cast<detail::DeviceCore*>(device)->backend().renderer_draws() : 0;
+}
+
 size_t live_resources(IDirect3DDevice9* device)
 {
     return device ? static_cast<detail::DeviceCore*>(device)->live_resources() : 0;

@@ -513,6 +513,7 @@ public:
         glGenVertexArrays(1, &m_vao);
         glBindVertexArray(m_vao);
         m_software = software_rasteriser();
+        m_gather = draw_gathering();
         m_vertex_stream.create(GL_ARRAY_BUFFER, stream_start_size, stream_size, true,
                                stream_sync() == StreamSync::fences || !m_software);
         // The gathered strips' and fans' indices; the vertex array keeps this binding.
@@ -613,8 +614,10 @@ public:
         mark_target_drawn(device);
         if (!triangles) {
             const GLsizeiptr at = place_vertices(call, call.vertex_count);
-            if (at >= 0)
+            if (at >= 0) {
                 glDrawArrays(primitive(call.type), GLint(first_vertex(at, call)), GLsizei(call.vertex_count));
+                ++m_renderer_draws;
+            }
             return;
         }
         if (m_pending_vertices == 0) {
@@ -627,7 +630,11 @@ public:
                 m_pending_textures[stage] = texture_version(device, stage);
         }
         append_triangles(call);
+        if (!m_gather)
+            flush();
     }
+
+    uint64_t renderer_draws() const override { return m_renderer_draws; }
 
     void flush()
     {
@@ -635,6 +642,7 @@ public:
             return;
         const UINT first = m_pending_first, count = m_pending_vertices;
         m_pending_vertices = 0;
+        ++m_renderer_draws;
         if (!m_pending_indexed) {
             if (m_pending_starts.empty()) {
                 glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
@@ -1623,6 +1631,8 @@ private:
     GLuint m_samplers[2] = {0, 0};
     std::unique_ptr<GlTexture> m_back;
     bool m_software = false;    // the GL rasterises on the CPU
+    bool m_gather = true;       // consecutive draws of the same states go out as one
+    uint64_t m_renderer_draws = 0;
     bool m_window_back = false; // the back buffer is the window's framebuffer
     bool m_back_depth = false;  // the back buffer has a depth buffer
     std::unique_ptr<GlTexture> m_scratch_target; // for presents and writes that need a copy
@@ -1663,9 +1673,12 @@ std::unique_ptr<Backend> make_gl_backend() { return std::make_unique<GlBackend>(
 namespace platform::d3d9 {
 namespace {
 std::atomic<StreamSync> g_stream_sync{StreamSync::by_renderer};
+std::atomic<bool> g_draw_gathering{true};
 } // namespace
 
 void set_stream_sync(StreamSync sync) { g_stream_sync = sync; }
 StreamSync stream_sync() { return g_stream_sync; }
+void set_draw_gathering(bool gather) { g_draw_gathering = gather; }
+bool draw_gathering() { return g_draw_gathering; }
 
 } // namespace platform::d3d9

@@ -38,6 +38,18 @@ private:
     StreamSync m_saved;
 };
 
+// Restores whether the OpenGL backend gathers draws that change no state.
+class DrawGatheringGuard {
+public:
+    explicit DrawGatheringGuard(bool gather) : m_saved(draw_gathering()) { set_draw_gathering(gather); }
+    ~DrawGatheringGuard() { set_draw_gathering(m_saved); }
+    DrawGatheringGuard(const DrawGatheringGuard&) = delete;
+    DrawGatheringGuard& operator=(const DrawGatheringGuard&) = delete;
+
+private:
+    bool m_saved;
+};
+
 class GlDevice : public ::testing::Test {
 protected:
     static constexpr UINT width = 160, height = 140;

@@ -410,6 +410,13 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
     else
         soft_check_failed("mini-game id refused as a group name: ", id);
     set_playlist_shuffle(true);
+    // A mini-game covers the screen: a skin that gives its screen no size leaves it the
+    // design size, or the screen would be centred as a point and every control placed
+    // from the skin (the board, the skip button) would sit half a screen right and down.
+    if (const auto size = control().dimensions(); size.x <= 0 || size.y <= 0) {
+        const auto design = engine::screen_design_size();
+        control().set_dimensions({design.x, design.y});
+    }
     m = std::make_unique<Impl_>(*this, data);
     SessionControllerBase* controller = session_controller();
     m->tutor = std::make_unique<MiniGameTutor>(controller ? &controller->session().packet_sender() : nullptr,

@@ -85,6 +85,10 @@ std::map<PlayMode, GeneratorMaker>& makers()
 
 void register_generator_maker(PlayMode mode, GeneratorMaker maker) { makers()[mode] = std::move(maker); }
 
+std::map<PlayMode, GeneratorMaker> generator_makers() { return makers(); }
+
+void set_generator_makers(std::map<PlayMode, GeneratorMaker> table) { makers() = std::move(table); }
+
 NecessaryObjectsPtr make_generator(PlayMode mode, std::int32_t argument)
 {
     auto it = makers().find(mode);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +86,10 @@ bool check_level_complete_ability();
 // the image type of images; 0 otherwise) and answers a fresh generator.
 using GeneratorMaker = std::function<NecessaryObjectsPtr(std::int32_t argument)>;
 void register_generator_maker(PlayMode mode, GeneratorMaker maker);
+// Every maker registered, by mode; set_generator_makers replaces them all (a scope that
+// registered makers for a while puts back what it found).
+std::map<PlayMode, GeneratorMaker> generator_makers();
+void set_generator_makers(std::map<PlayMode, GeneratorMaker> makers);
 // The generator of the mode, or null when no maker is registered (or it made none).
 NecessaryObjectsPtr make_generator(PlayMode mode, std::int32_t argument);
 // Points the play parameters at this frame: making generators through the makers

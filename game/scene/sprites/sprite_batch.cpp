@@ -49,13 +49,13 @@ std::uint32_t vertex_color(int alpha)
     return (std::uint32_t(alpha) << 24) | 0x00FFFFFFu;
 }
 
-void rotate_about(fw::TriVertex& v, float cx, float cy, float angle)
+// Turns a vertex about the pivot by the angle whose cosine and sine are given: the
+// point at the same distance from the pivot, its bearing grown by the angle.
+void rotate_about(fw::TriVertex& v, float cx, float cy, float cos_a, float sin_a)
 {
     const float dx = v.x - cx, dy = v.y - cy;
-    const float r = std::sqrt(dx * dx + dy * dy);
-    const float phi = std::atan2(dy, dx) + angle;
-    v.x = cx + r * std::cos(phi);
-    v.y = cy + r * std::sin(phi);
+    v.x = cx + dx * cos_a - dy * sin_a;
+    v.y = cy + dx * sin_a + dy * cos_a;
 }
 
 void write_sprite(const SpriteBatch::Item& item, float tex_w, float tex_h, SpriteBatch::Triangle* out)
@@ -88,8 +88,10 @@ void write_sprite(const SpriteBatch::Item& item, float tex_w, float tex_h, Sprit
     if (item.rotation != 0) {
         const float cx = xl + item.rotation_center.x * item.scale;
         const float cy = yt + item.rotation_center.y * item.scale;
+        // One cosine and sine a sprite, not a bearing and its cosine and sine a corner.
+        const float cos_a = std::cos(item.rotation), sin_a = std::sin(item.rotation);
         for (fw::TriVertex* v : {&a[0], &a[1], &a[2], &b[2]})
-            rotate_about(*v, cx, cy, item.rotation);
+            rotate_about(*v, cx, cy, cos_a, sin_a);
     }
     b[0] = a[1];
     b[1] = a[2];
@@ -109,6 +111,12 @@ void SpriteBatch::add(const Item& item)
 
 void SpriteBatch::make_packets()
 {
+    // The sprite lists of the last packets are emptied and kept for the new ones, so a
+    // batch refilled every frame reserves its packets' room once, not every frame.
+    for (Packet& p : m_packets) {
+        p.items.clear();
+        m_spare_lists.push_back(std::move(p.items));
+    }
     m_packets.clear();
     for (const Item& item : m_items) {
         if (!item.texture)
@@ -116,6 +124,10 @@ void SpriteBatch::make_packets()
         if (m_packets.empty() || m_packets.back().texture != item.texture) {
             Packet& p = m_packets.emplace_back();
             p.texture = item.texture;
+            if (!m_spare_lists.empty()) {
+                p.items = std::move(m_spare_lists.back());
+                m_spare_lists.pop_back();
+            }
             p.items.reserve(m_items.size());
         }
         m_packets.back().items.push_back(item);

@@ -84,6 +84,7 @@ private:
 
     std::vector<Item> m_items;
     std::vector<Packet> m_packets;
+    std::vector<std::vector<Item>> m_spare_lists; // emptied lists of earlier packets, their room kept
 };
 
 // The spot's current frame as a sprite; an item of a spot without image stays as it is.

@@ -20,6 +20,7 @@
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
 #include "game/shell/game_app_fixture.h"
+#include "framework/widget_manager.h"
 #include "platform/window/window.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/text_button.h"
@@ -406,6 +407,40 @@ TEST_F(MiniGameHostFixture, TheGamesCursorShowsOnlyWhileItPlays)
     record.won = true;
     steps(1);
     EXPECT_EQ(cursors.current_id(), "pointer");
+}
+
+} // namespace
+
+namespace {
+
+// The window's pixels are the screen's own: a pointer anywhere on a mini-game's screen,
+// its right and lower halves too, reaches the widgets at that point, and a click there
+// reaches the game; the screen itself spans the window, not a point at its centre.
+TEST_F(MiniGameHostFixture, ThePointerReachesTheWholeScreenAtItsOwnPlace)
+{
+    start_game();
+    auto screen = open(fake_type, "fake_0");
+    // Its skin gives the screen no size: it covers the design size from the top left.
+    EXPECT_EQ(screen->control().absolute_position(), (korvo::math::Point2<int>{0, 0}));
+    EXPECT_EQ(screen->control().dimensions(), (korvo::math::Dimensions2<int>{1024, 768}));
+    using platform::os::MessageType;
+    const platform::os::Point client = app->window()->client_size();
+    EXPECT_EQ(client.x, 1024);
+    EXPECT_EQ(client.y, 768);
+    for (const platform::os::Point at : {platform::os::Point{100, 80}, platform::os::Point{512, 384},
+                                         platform::os::Point{700, 500}, platform::os::Point{1023, 767}}) {
+        app->window()->post_message(korvo::test::mouse_message(MessageType::mouse_move, at.x, at.y));
+        steps(1);
+        EXPECT_EQ(app->widget_manager()->last_mouse().x, at.x);
+        EXPECT_EQ(app->widget_manager()->last_mouse().y, at.y);
+    }
+    const int presses = record.presses;
+    app->window()->post_message(
+        korvo::test::button_message(MessageType::button_down, platform::os::MouseButton::left, 1, 900, 700));
+    app->window()->post_message(
+        korvo::test::button_message(MessageType::button_up, platform::os::MouseButton::left, 0, 900, 700));
+    steps(2);
+    EXPECT_EQ(record.presses, presses + 1) << "a click in the lower right quarter";
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // logged in, an empty level description in the program folder, and every game action
 // that reaches the session's subscribers recorded in order.
 #include "engine/button_fixture.h"
-#include "game/Core/campaign/campaign_graph.h"
 #include "game/Core/campaign/session.h"
+#include "game/fixtures/level_desktop.h"
 #include "game/level/game_desktop.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
@@ -28,13 +28,7 @@ protected:
     LevelDesktop()
     {
         root().set_dimensions({1024, 768});
-        EXPECT_TRUE(core::load_campaign_xml(std::string(KORVO_TESTS_DIR) + "/game/fixtures/campaign/graph.xml"));
-        profiles.load((dir / "saves/profiles.dat").string());
-        session = std::make_unique<core::SingleSession>(profiles, save_root + "/");
-        session->packet_sender().send(logic::GameAction(core::packet_skins_ready));
-        auto anna = std::make_shared<core::Profile>("Anna");
-        profiles.add(anna);
-        session->set_current_profile(anna);
+        session = start_level_session(profiles, (dir / "saves/profiles.dat").string(), save_root + "/");
         write_level("levels/empty");
         for (int id = 0; id <= logic::game_action_click_on_objs_enabled; ++id)
             connections.push_back(session->packet_sender().subscribe(id, [this](const logic::GameAction& a) {
@@ -52,27 +46,17 @@ protected:
             session->packet_sender().unsubscribe(c);
         session.reset();
     }
-    static void write_level(const std::string& path)
-    {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path + ".xml") << "<root><level prize=\"1\"><results-default result_default=\"0\" "
-                                        "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
-                                        "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
-    }
+    static void write_level(const std::string& path) { write_empty_level(path); }
     gui::GameScreenData level_data(const std::string& name = "empty", const std::string& folder = "levels/empty")
     {
-        return gui::GameScreenData(std::make_shared<const gui::LevelPath>(gui::LevelPath{{}, folder, name}));
+        return empty_level_data(name, folder);
     }
     // A desktop on the screen's root with the level set up.
     gui::GameDesktop& open(const std::string& name = "empty", const std::string& folder = "levels/empty")
     {
         desktop.reset();
-        const gui::GameScreenData data = level_data(name, folder);
-        desktop = std::make_unique<gui::GameDesktop>(&root(), data, session.get());
-        desktop->set_dimensions({1024, 768});
-        desktop->set_sound_player([this](const std::string& name, bool) { sounds.push_back(name); });
-        desktop->set_step_source([] { return 0.01f; });
-        desktop->set_level(data);
+        desktop = open_level_desktop(&root(), *session, level_data(name, folder), {1024, 768},
+                                     [this](const std::string& name) { sounds.push_back(name); });
         seen.clear();
         sounds.clear();
         return *desktop;

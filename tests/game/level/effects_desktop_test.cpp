@@ -53,26 +53,7 @@ protected:
     // An 8 x 8 opaque box at (100, 100) of score group `group`, drawn by the desktop.
     std::shared_ptr<logic::StaticObj> show_box(int group = 0)
     {
-        images.images["box.png"] = image_of(8, 8, [](int, int) { return 0xFFE02010u; });
-        auto& data = *desktop->objs_data_manager()->data();
-        auto presentation = std::make_shared<logic::PresentationData>();
-        presentation->set_id(logic::Name("box"), "box.png");
-        data.presentations[presentation->id] = presentation;
-        auto kind = std::make_shared<logic::StaticObjData>();
-        kind->name = logic::Name("box_kind");
-        kind->states.emplace_back(logic::Name("box"));
-        data.objs[kind->name] = kind;
-        auto obj = std::make_shared<logic::StaticObj>();
-        obj->set_obj_data_id(kind->name);
-        logic::ObjPlaceData place;
-        place.number = group;
-        logic::Position position(0, 0, {100.f, 100.f}, 10, true);
-        position.image_box = box_for(8, 8, 0, 0);
-        place.positions.push_back(position);
-        obj->set_from_place_data(place, nullptr);
-        desktop->game().add_obj(obj);
-        desktop->update_renderers(0.f);
-        return obj;
+        return korvo::test::show_box(*desktop, images, {{100.f, 100.f}, 8, group});
     }
     template <class T> std::size_t count_of() const
     {

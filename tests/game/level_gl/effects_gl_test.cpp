@@ -13,11 +13,10 @@
 #include "framework/d3d_image.h"
 #include "framework/graphics.h"
 #include "framework_gl/gl_renderer_fixture.h"
-#include "game/Core/campaign/campaign_graph.h"
 #include "game/Core/campaign/session.h"
+#include "game/fixtures/level_desktop.h"
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/level/game_desktop.h"
-#include "game/logic/level/place.h"
 #include "game/logic/objects/game_action.h"
 #include "game/scene/fairy/fairies_manager.h"
 #include "game/scene/fairy/fairy_renderer.h"
@@ -51,17 +50,8 @@ protected:
     void SetUp() override
     {
         GlRendererTest::SetUp();
-        std::filesystem::create_directories("levels");
-        std::ofstream("levels/empty.xml") << "<root><level prize=\"1\"><results-default result_default=\"0\" "
-                                             "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
-                                             "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
-        ASSERT_TRUE(core::load_campaign_xml(std::string(KORVO_TESTS_DIR) + "/game/fixtures/campaign/graph.xml"));
-        m_profiles.load((m_dir / "profiles.dat").string());
-        m_session = std::make_unique<core::SingleSession>(m_profiles, (m_dir / "saves").string() + "/");
-        m_session->packet_sender().send(logic::GameAction(core::packet_skins_ready));
-        auto player = std::make_shared<core::Profile>("Anna");
-        m_profiles.add(player);
-        m_session->set_current_profile(player);
+        write_empty_level("levels/empty");
+        m_session = start_level_session(m_profiles, (m_dir / "profiles.dat").string(), (m_dir / "saves").string() + "/");
     }
     void TearDown() override
     {
@@ -69,38 +59,9 @@ protected:
         m_session.reset();
         GlRendererTest::TearDown();
     }
-    void open()
-    {
-        const gui::GameScreenData data(std::make_shared<const gui::LevelPath>(gui::LevelPath{{}, "levels/empty", "empty"}));
-        m_desktop = std::make_unique<gui::GameDesktop>(nullptr, data, m_session.get());
-        m_desktop->set_dimensions({W, H});
-        m_desktop->set_sound_player([](const std::string&, bool) {});
-        m_desktop->set_step_source([] { return 0.01f; });
-        m_desktop->set_level(data);
-    }
+    void open() { m_desktop = open_level_desktop(nullptr, *m_session, empty_level_data(), {W, H}); }
     // A 16 x 16 box at (40, 40), drawn by the desktop.
-    std::shared_ptr<logic::StaticObj> show_box()
-    {
-        m_images.images["box.png"] = image_of(16, 16, [](int, int) { return box_colour; });
-        auto& data = *m_desktop->objs_data_manager()->data();
-        auto presentation = std::make_shared<logic::PresentationData>();
-        presentation->set_id(logic::Name("box"), "box.png");
-        data.presentations[presentation->id] = presentation;
-        auto kind = std::make_shared<logic::StaticObjData>();
-        kind->name = logic::Name("box_kind");
-        kind->states.emplace_back(logic::Name("box"));
-        data.objs[kind->name] = kind;
-        auto obj = std::make_shared<logic::StaticObj>();
-        obj->set_obj_data_id(kind->name);
-        logic::ObjPlaceData place;
-        logic::Position position(0, 0, {40.f, 40.f}, 10, true);
-        position.image_box = box_for(16, 16, 0, 0);
-        place.positions.push_back(position);
-        obj->set_from_place_data(place, nullptr);
-        m_desktop->game().add_obj(obj);
-        m_desktop->update_renderers(0.f);
-        return obj;
-    }
+    std::shared_ptr<logic::StaticObj> show_box() { return korvo::test::show_box(*m_desktop, m_images, {{40.f, 40.f}, 16}); }
     std::vector<std::uint32_t> device_frame()
     {
         {

@@ -8,7 +8,7 @@
 #include "game/logic/modes/mode_search_differences.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/tasklist/task_list_kinds.h"
-#include "game/logic/install.h"
+#include "game/fixtures/level_logic_scope.h"
 #include "k/factory.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
@@ -357,7 +357,7 @@ TEST_F(DifferencesTest, ExistsObjAtComparesKindWindowPlaneAndPoint)
 // its mode, and changes the empty slots of every saved game.
 TEST(SearchModeNamesTest, EachRecordNameMakesItsModeAndIsItsClassName)
 {
-    install_level_logic();
+    const korvo::test::LevelLogicScope level_logic;
     struct Case {
         std::string_view record_name;
         std::string class_name;

@@ -1,6 +1,5 @@
 #include "support/objects_game_double.h"
 
-#include "game/logic/install.h"
 #include "game/logic/map/objs_map.h"
 
 #include <algorithm>
@@ -10,8 +9,6 @@ namespace korvo::test {
 
 GameDouble::GameDouble()
 {
-    // As a program at start-up: the play modes' generators and search modes registered.
-    install_level_logic();
     game.set_objs_data_manager(ObjsDataManager(data));
     game.set_campaign_data(&campaign);
     game.set_cursor_function([this] { return cursor; });

@@ -14,7 +14,7 @@
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
-#include "game/logic/install.h"
+#include "tests/game/fixtures/level_logic_scope.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/logic/objects/kinds.h"
 #include "game/scene/game_interface.h"
@@ -92,7 +92,6 @@ class SceneDesktop : public gui::GameInterface {
 public:
     SceneDesktop()
     {
-        logic::install_level_logic();
         logic_game.set_objs_data_manager(logic::ObjsDataManager(data));
         logic_game.set_windows({logic::WindowBox({0.f, 0.f}, {1024.f, 768.f})});
         logic_game.set_shape_function([](logic::MaterialObj&) { return std::shared_ptr<logic::Shape>(); });
@@ -151,6 +150,7 @@ public:
     logic::ObjsDataManager::DataPtr data = std::make_shared<logic::ObjsDataManager::Data>();
     std::shared_ptr<logic::ObjsDataManager> manager = std::make_shared<logic::ObjsDataManager>(data);
     std::shared_ptr<logic::GamePacketSender> sender = std::make_shared<logic::GamePacketSender>();
+    LevelLogicScope level_logic; // as a program at start-up, taken back after the Game goes
     logic::Game logic_game;
     float time = 0.f;
     std::vector<std::shared_ptr<gui::BasicGameRenderer>> added;

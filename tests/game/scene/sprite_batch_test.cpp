@@ -50,21 +50,37 @@ TEST(SpriteBatch, ConsecutiveSpritesOfOneTextureMakeOnePacket)
         {"a textureless sprite does not split", {a, nullptr, a}, {{a, 2}}},
         {"one texture throughout", {b, b, b, b, b}, {{b, 5}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SpriteBatch batch;
-        for (const auto& t : c.textures)
-            batch.add(sprite(t));
-        fw::MemoryImage target(32, 32);
-        fw::Graphics g(&target);
-        batch.draw(g);
-        ASSERT_EQ(batch.packets().size(), c.packets.size());
-        for (std::size_t i = 0; i < c.packets.size(); ++i) {
-            EXPECT_EQ(batch.packets()[i].texture, c.packets[i].first);
-            EXPECT_EQ(batch.packets()[i].items.size(), c.packets[i].second);
+    // Each case in a fresh batch, and all of them one after another in one batch that is
+    // cleared and refilled, as a frame does: the packets of the last draw leave nothing
+    // in the next.
+    SpriteBatch refilled;
+    for (const bool fresh : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fresh ? " in a fresh batch" : " in a refilled batch"));
+            SpriteBatch made;
+            SpriteBatch& batch = fresh ? made : refilled;
+            batch.clear();
+            // Sprite i stands at x = i; the packets hold the textured ones in order.
+            std::vector<float> textured;
+            for (std::size_t i = 0; i < c.textures.size(); ++i) {
+                batch.add(sprite(c.textures[i], float(i)));
+                if (c.textures[i])
+                    textured.push_back(float(i));
+            }
+            fw::MemoryImage target(32, 32);
+            fw::Graphics g(&target);
+            batch.draw(g);
+            ASSERT_EQ(batch.packets().size(), c.packets.size());
+            std::vector<float> packed;
+            for (std::size_t i = 0; i < c.packets.size(); ++i) {
+                EXPECT_EQ(batch.packets()[i].texture, c.packets[i].first);
+                EXPECT_EQ(batch.packets()[i].items.size(), c.packets[i].second);
+                for (const SpriteBatch::Item& item : batch.packets()[i].items)
+                    packed.push_back(item.position.x);
+            }
+            EXPECT_EQ(packed, textured) << "the sprites of this draw, in order";
+            EXPECT_EQ(batch.items().size(), c.textures.size()) << "drawing leaves the sprite list as it is";
         }
-        EXPECT_EQ(batch.items().size(), c.textures.size()) << "drawing leaves the sprite list as it is";
-    }
 }
 
 TEST(SpriteBatch, AddingAnElementOfTheListCopiesItFirst)
@@ -172,6 +188,36 @@ TEST(SpriteBatch, QuadsScaleAboutTheirCentreAndTurnAboutTheirPivot)
         EXPECT_FLOAT_EQ(t.normal[1][2].u, 0.5f);
         EXPECT_FLOAT_EQ(t.normal[1][2].v, 0.5f);
     }
+}
+
+// Every corner of a turned quad lies at its own distance from the pivot, its bearing
+// grown by the angle: a scaled sprite turned by an angle off the quarters, about a pivot
+// off its centre.
+TEST(SpriteBatch, EveryCornerOfATurnedQuadKeepsItsDistanceFromThePivot)
+{
+    const auto tex = texture(20, 40);
+    SpriteBatch::Packet packet;
+    packet.texture = tex;
+    auto item = sprite(tex, 30, 40);
+    item.scale = 1.5f;
+    item.rotation = 0.7f;
+    item.rotation_center = {2, 15};
+    packet.items.push_back(item);
+    const auto t = SpriteBatch::build_triangles(packet);
+    // The unturned corners, scaled about the centre (35, 50), and the pivot.
+    const float l = 27.5f, tp = 35.f, r = 42.5f, b = 65.f;
+    const float cx = l + 2 * 1.5f, cy = tp + 15 * 1.5f;
+    auto turned = [&](float x, float y) {
+        const float d = std::hypot(x - cx, y - cy), phi = std::atan2(y - cy, x - cx) + 0.7f;
+        return std::pair<float, float>{cx + d * std::cos(phi), cy + d * std::sin(phi)};
+    };
+    const std::pair<float, float> expected[2][3] = {{turned(l, tp), turned(r, tp), turned(l, b)},
+                                                    {turned(r, tp), turned(l, b), turned(r, b)}};
+    for (int tri = 0; tri < 2; ++tri)
+        for (int v = 0; v < 3; ++v) {
+            EXPECT_NEAR(t.normal[tri][v].x, expected[tri][v].first, 1e-3f) << tri << " " << v;
+            EXPECT_NEAR(t.normal[tri][v].y, expected[tri][v].second, 1e-3f) << tri << " " << v;
+        }
 }
 
 TEST(SpriteBatch, ASpotBecomesASpriteOfItsCurrentFrame)

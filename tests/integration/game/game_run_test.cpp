@@ -178,9 +178,8 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     app->top<gui::LevelCompleteScreen>()->click("continue");
 
     // The first level's next action is its rotation puzzle. The clicks that turn its tiles
-    // are the flow bot test's; here every tile is put right through the game (this run's
-    // window cursor stops short of the board's right and bottom tiles), the host notices
-    // the win, and the complete screen's Enter goes on.
+    // are the flow bot test's; here every tile is put right through the game, the host
+    // notices the win, and the complete screen's Enter goes on.
     ASSERT_TRUE(app->step_until(
         [&] {
             auto* host = app->top<gui::MiniGameScreen>();

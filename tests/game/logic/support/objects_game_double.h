@@ -1,6 +1,6 @@
 #pragma once
 // A small stand-in for the in-level screen and the campaign around a Game: it installs
-// the action handler (packets first, then a record of every action), shapes that
+// the level logic for its life, the action handler (packets first, then a record of every action), shapes that
 // cover 20 x 20 pixels around an object's point, a cursor, an inventory, a catalogue
 // and a sound layer that plays only the files it is told exist.
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/fixtures/level_logic_scope.h"
 #include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/shape.h"
@@ -86,6 +87,9 @@ public:
     const GameAction* last(int id) const;
     void clear_actions() { actions.clear(); }
 
+    // As a program at start-up: the play modes' generators and search modes registered,
+    // and taken back after the Game goes.
+    LevelLogicScope level_logic;
     Game game;
     std::shared_ptr<GamePacketSender> sender = std::make_shared<GamePacketSender>();
     std::vector<GameAction> actions;
