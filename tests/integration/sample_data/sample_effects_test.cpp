@@ -125,4 +125,20 @@ TEST_F(SampleGui, TheActorsSoundsAreThere)
     }
 }
 
+
+// The HUD's tip button tests clicks against its picture unstretched: a button drawn larger
+// than its picture would ignore clicks on much of what it draws.
+TEST_F(SampleGui, TheTipButtonIsTheSizeOfItsPictures)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    const auto size = skin.dimensions("menu/game/interface/tip");
+    for (const char* look : {"normal", "active", "selected", "buy-normal", "buy-active", "buy-selected"}) {
+        const auto image = skin.image_no_throw(std::string("menu/game/interface/tip/") + look);
+        ASSERT_TRUE(image) << look;
+        EXPECT_EQ(image->GetWidth(), size.x) << look;
+        EXPECT_EQ(image->GetHeight(), size.y) << look;
+    }
+}
+
 } // namespace
