@@ -153,16 +153,10 @@ void BM_LevelScreenLoad(benchmark::State& state, const std::string& name)
     state.counters["frames"] = static_cast<double>(g_load_steps);
 }
 
-void BM_DecodeLevelObjectImages(benchmark::State& state, const std::string& name)
+// Decodes every one of the files in each iteration, as the loaders do (with the alpha image,
+// where a file has one), and reports how many decoded.
+void decode_files(benchmark::State& state, const std::set<std::string>& files)
 {
-    auto game = start_game();
-    if (!game || !load_level_screen(*game, name)) {
-        state.SkipWithError("the level's screen did not come up");
-        return;
-    }
-    const std::set<std::string> files = shown_images(*game);
-    leave_level_screen(*game, name);
-    game.reset();
     std::size_t decoded = 0;
     for (auto _ : state) {
         decoded = 0;
@@ -175,6 +169,19 @@ void BM_DecodeLevelObjectImages(benchmark::State& state, const std::string& name
     }
     state.counters["images"] = static_cast<double>(decoded);
     state.counters["files"] = static_cast<double>(files.size());
+}
+
+void BM_DecodeLevelObjectImages(benchmark::State& state, const std::string& name)
+{
+    auto game = start_game();
+    if (!game || !load_level_screen(*game, name)) {
+        state.SkipWithError("the level's screen did not come up");
+        return;
+    }
+    const std::set<std::string> files = shown_images(*game);
+    leave_level_screen(*game, name);
+    game.reset();
+    decode_files(state, files);
 }
 
 // The image files of the level's resource group, as its loaders find them.
@@ -206,18 +213,7 @@ void BM_DecodeLevelGroupImages(benchmark::State& state, const std::string& name)
         state.SkipWithError("the level's group lists no images");
         return;
     }
-    std::size_t decoded = 0;
-    for (auto _ : state) {
-        decoded = 0;
-        for (const std::string& file : files)
-            if (auto bits = fw::load_image_file(file, true)) {
-                fw::MemoryImage image;
-                decoded += fw::set_image_bits(image, *bits, true) ? 1 : 0;
-                benchmark::DoNotOptimize(image.GetWidth());
-            }
-    }
-    state.counters["images"] = static_cast<double>(decoded);
-    state.counters["files"] = static_cast<double>(files.size());
+    decode_files(state, files);
 }
 
 // What one frame of the game costs with nothing loading: the share of a load's time

@@ -212,14 +212,10 @@ void CompoundObjItemsRenderer::hint()
     if (m_base_obj.expired())
         return;
     const int item = hintable_item(desktop().cursor_scene_pos());
+    TaskRendererHost* host = host_for_charged_hint(desktop(), item);
+    if (!host)
+        return;
     logic::Game* game = desktop().game();
-    TaskRendererHost* host = task_renderer_host(desktop());
-    if (item < 0 || !game || !host)
-        return;
-    if (!game->tip_charged()) {
-        host->show_tip_not_available();
-        return;
-    }
     auto base = m_base_obj.lock();
     const logic::CompoundObjParts objs = logic::compound_parts_for_obj(*game, *m_element);
     const auto part = std::size_t(m_items[std::size_t(item)].part_index);

@@ -317,14 +317,10 @@ int TaskElementGroupElementsRenderer::hintable_item(const math::Point2F& point) 
 void TaskElementGroupElementsRenderer::hint()
 {
     const int item = hintable_item(desktop().cursor_scene_pos());
+    TaskRendererHost* host = host_for_charged_hint(desktop(), item);
+    if (!host)
+        return;
     logic::Game* game = desktop().game();
-    TaskRendererHost* host = task_renderer_host(desktop());
-    if (item < 0 || !game || !host)
-        return;
-    if (!game->tip_charged()) {
-        host->show_tip_not_available();
-        return;
-    }
     logic::TaskElementPtr element;
     if (auto group = live_manager())
         if (auto data = group->task_element_data()) {

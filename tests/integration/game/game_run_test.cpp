@@ -640,9 +640,10 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
         EXPECT_EQ(0, report.takes_without_change) << name << ": " << describe(report);
         EXPECT_LE(report.missed * 4, report.takes) << name << ": " << describe(report);
         EXPECT_EQ(0, report.cells_stayed) << name << ": a done element's cell leaves the task list";
-        if (report.windows == 2)
+        if (report.windows == 2) {
             EXPECT_EQ((std::set<int>{0, 1}), report.windows_that_took)
                 << name << ": clicks in both pictures take differences";
+        }
         cells_left += report.cells_left;
     }
     EXPECT_GT(cells_left, 0) << "the takes' cells leave the task list";
