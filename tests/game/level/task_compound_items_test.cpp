@@ -135,14 +135,6 @@ TEST_F(CompoundItems, TheElementWaitsForTheItemsToGoAndTheRendererEndsWithThem)
 // The scene of a part's flight: it shows the shard by an object renderer and the vase by
 // a renderer that draws nothing.
 struct FlightScene : korvo::test::ItemsScene {
-    struct Shown : gui::BasicGameRenderer {
-        explicit Shown(gui::GameInterface& d) : BasicGameRenderer(d, 0, 0) {}
-        bool expired() const override { return false; }
-        void draw(fw::Graphics&) override {}
-        void draw_shadow(fw::Graphics&) override {}
-        void update(float) override {}
-        bool visible_while_paused() const override { return true; }
-    };
     const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return manager; }
     std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
     {
@@ -152,7 +144,7 @@ struct FlightScene : korvo::test::ItemsScene {
     }
     std::shared_ptr<logic::ObjsDataManager> manager;
     const logic::Obj* compound = nullptr;
-    std::shared_ptr<gui::BasicGameRenderer> compound_renderer = std::make_shared<Shown>(*this);
+    std::shared_ptr<gui::BasicGameRenderer> compound_renderer = std::make_shared<korvo::test::ShownRenderer>(*this);
     std::shared_ptr<gui::BasicGameRenderer> part_renderer;
 };
 

@@ -49,14 +49,6 @@ namespace gui = korvo::game::gui;
 
 // A scene that draws the compound object (a renderer that shows nothing) and not the part.
 struct CompoundScene : gui::GameInterfaceDummy {
-    struct Shown : gui::BasicGameRenderer {
-        explicit Shown(gui::GameInterface& d) : BasicGameRenderer(d, 0, 0) {}
-        bool expired() const override { return false; }
-        void draw(fw::Graphics&) override {}
-        void draw_shadow(fw::Graphics&) override {}
-        void update(float) override {}
-        bool visible_while_paused() const override { return true; }
-    };
     std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
     {
         return &obj == compound.get() ? shown : nullptr;
@@ -65,7 +57,7 @@ struct CompoundScene : gui::GameInterfaceDummy {
 
     logic::GamePacketSender* sender = nullptr;
     std::shared_ptr<logic::MaterialObj> compound;
-    std::shared_ptr<gui::BasicGameRenderer> shown = std::make_shared<Shown>(*this);
+    std::shared_ptr<gui::BasicGameRenderer> shown = std::make_shared<korvo::test::ShownRenderer>(*this);
 };
 
 TEST(SetCompoundPartFlight, a_part_without_a_picture_holds_nothing_back)

@@ -71,13 +71,7 @@ protected:
                 return p;
         return nullptr;
     }
-    template <class T> int count_of() const
-    {
-        int n = 0;
-        for (const auto& r : desktop->renderers())
-            n += dynamic_cast<T*>(r.get()) != nullptr;
-        return n;
-    }
+    template <class T> int count_of() const { return korvo::test::count_renderers<T>(desktop->renderers()); }
     std::shared_ptr<gui::BasicGameRenderer> ask(const char* appear, const char* moving, Point2F point = {0.f, 0.f})
     {
         auto query = std::make_shared<gui::GameAction_GetTaskPlaceObjRenderer>(korvo::StrDup(appear),

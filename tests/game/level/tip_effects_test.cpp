@@ -69,13 +69,7 @@ protected:
             renderer->update(0.f);
         return renderer;
     }
-    template <class T> int count_of() const
-    {
-        int n = 0;
-        for (const auto& r : desktop->renderers())
-            n += dynamic_cast<T*>(r.get()) != nullptr;
-        return n;
-    }
+    template <class T> int count_of() const { return korvo::test::count_renderers<T>(desktop->renderers()); }
 
     TipEffectsInstalled installed;
     ObjectImages images;

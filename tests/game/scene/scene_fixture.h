@@ -88,6 +88,25 @@ inline logic::ObjBox box_for(float w, float h, float jx, float jy)
     return box;
 }
 
+// A renderer that stands for a drawn object: it shows nothing and never expires.
+struct ShownRenderer : gui::BasicGameRenderer {
+    explicit ShownRenderer(gui::GameInterface& scene) : BasicGameRenderer(scene, 0, 0) {}
+    bool expired() const override { return false; }
+    void draw(fw::Graphics&) override {}
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return true; }
+};
+
+// How many of the renderers are of the kind T.
+template <class T, class Renderers> int count_renderers(const Renderers& renderers)
+{
+    int n = 0;
+    for (const auto& r : renderers)
+        n += dynamic_cast<T*>(r.get()) != nullptr;
+    return n;
+}
+
 class SceneDesktop : public gui::GameInterface {
 public:
     SceneDesktop()
