@@ -247,32 +247,25 @@ endforeach()
 # ---- interface art: skin images, drawn cursors and logos from SVG ------------------------
 # data-src/gui/<folder>/*.svg go to Gui/<Folder>/ (first letter raised: cursors to
 # Gui/Cursors); data-src/logo/*.svg to the "fsdata" folder beside the data (not packed),
-# where the logo screen finds its two splash images.
-file(GLOB gui_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/*/*.svg ${KORVO_DATA_SRC}/logo/*.svg)
+# where the logo screen finds its two splash images; data-src/fouls/*.svg to
+# Gui/Game/Fouls/FoulBlot/: the blots a bad click may leave, numbered from blot_0 without
+# gaps (the game counts them by trying the next number).
+file(GLOB gui_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/*/*.svg ${KORVO_DATA_SRC}/logo/*.svg
+     ${KORVO_DATA_SRC}/fouls/*.svg)
 foreach(svg IN LISTS gui_svgs)
   get_filename_component(name ${svg} NAME_WE)
   get_filename_component(folder ${svg} DIRECTORY)
   get_filename_component(folder ${folder} NAME)
   if(folder STREQUAL "logo")
     set(to ${CMAKE_BINARY_DIR}/fsdata)
+  elseif(folder STREQUAL "fouls")
+    set(to ${KORVO_DATA_DIR}/Gui/Game/Fouls/FoulBlot)
   else()
     string(SUBSTRING ${folder} 0 1 first)
     string(SUBSTRING ${folder} 1 -1 rest)
     string(TOUPPER ${first} first)
     set(to ${KORVO_DATA_DIR}/Gui/${first}${rest})
   endif()
-  add_custom_command(OUTPUT ${to}/${name}.png
-    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
-    DEPENDS ${svg} ${rasterise_script} VERBATIM)
-  list(APPEND outputs ${to}/${name}.png)
-endforeach()
-
-# data-src/fouls/*.svg go to Gui/Game/Fouls/FoulBlot/: the blots a bad click may leave,
-# numbered from blot_0 without gaps (the game counts them by trying the next number).
-file(GLOB blot_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/fouls/*.svg)
-foreach(svg IN LISTS blot_svgs)
-  get_filename_component(name ${svg} NAME_WE)
-  set(to ${KORVO_DATA_DIR}/Gui/Game/Fouls/FoulBlot)
   add_custom_command(OUTPUT ${to}/${name}.png
     COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
     DEPENDS ${svg} ${rasterise_script} VERBATIM)

@@ -437,7 +437,7 @@ void D3DInterface::draw_triangles_tex(Image* source, const TriVertex (*tris)[3],
     if (!m_mask_set) {
         // Without a mask the second texture set is never read: the blits' smaller
         // vertex serves, in the same batch as they.
-        // Written in place into room kept from call to call: a sprite batch sends
+        // Written in place, with no capacity check per vertex: a sprite batch sends
         // thousands of vertices a frame through here.
         static std::vector<SpriteVertex> vertices;
         vertices.resize(size_t(count) * 3);

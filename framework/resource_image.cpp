@@ -26,9 +26,7 @@ void settle_bits(MemoryImage& image)
         image.m_purge_bits = false;
         return;
     }
-    AppBase* app = AppBase::instance();
-    if (!app || !app->renderer() || !app->renderer()->defer_purge(image))
-        image.PurgeBits();
+    purge_loaded_bits(image);
 }
 
 korvo::resources::ResourcePtr cached(const std::string& type, const std::string& path)
@@ -157,6 +155,13 @@ std::shared_ptr<Font> font_resource(const std::string& path)
 {
     auto resource = std::dynamic_pointer_cast<ResourceFont>(cached(font_type(), path));
     return resource ? resource->font() : nullptr;
+}
+
+void purge_loaded_bits(MemoryImage& image)
+{
+    AppBase* app = AppBase::instance();
+    if (!app || !app->renderer() || !app->renderer()->defer_purge(image))
+        image.PurgeBits();
 }
 
 } // namespace fw

@@ -76,6 +76,10 @@ public:
 // Registers the "fw::image" and "fw::font" loaders with a cache.
 void register_resource_loaders(korvo::resources::ResourceManager& cache);
 
+// Packs a freshly loaded image's bits: at once, or, where the frame is drawn, once its
+// upload has used them or at the frame's end.
+void purge_loaded_bits(MemoryImage& image);
+
 // The image (font) of a file from the application's cache; empty when it cannot be had.
 std::shared_ptr<Image> image_resource(const std::string& path);
 std::shared_ptr<Font> font_resource(const std::string& path);

@@ -273,11 +273,8 @@ bool ResourceManager::do_load_image(ImageRes& res)
     memory->m_purge_bits = res.purge;
     memory->m_num_rows = res.rows;
     memory->m_num_cols = res.cols;
-    if (res.purge) {
-        AppBase* app = AppBase::instance();
-        if (!app || !app->renderer() || !app->renderer()->defer_purge(*memory))
-            memory->PurgeBits();
-    }
+    if (res.purge)
+        purge_loaded_bits(*memory);
     resource_loaded(res);
     return true;
 }

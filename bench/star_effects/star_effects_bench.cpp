@@ -18,6 +18,7 @@
 #include "game/scene/stars/star_effects.h"
 
 #include "device_screen.h"
+#include "tests/platform_gl/draw_gathering_guard.h"
 #include "imaging/images/image_loader.h"
 #include "imaging/images/memory_image.h"
 
@@ -93,21 +94,6 @@ void star_frames(benchmark::State& state, DeviceScreen& screen, Draw&& draw)
     state.counters["stars"] = stars;
 }
 
-// The backend's gathering as the benchmark asks, for the screens made meanwhile.
-class DrawGathering {
-public:
-    explicit DrawGathering(bool gather) : m_was(platform::d3d9::draw_gathering())
-    {
-        platform::d3d9::set_draw_gathering(gather);
-    }
-    ~DrawGathering() { platform::d3d9::set_draw_gathering(m_was); }
-    DrawGathering(const DrawGathering&) = delete;
-    DrawGathering& operator=(const DrawGathering&) = delete;
-
-private:
-    bool m_was;
-};
-
 void BM_StarsBatched(benchmark::State& state)
 {
     gui::GameInterfaceDummy desktop;
@@ -120,7 +106,7 @@ void BM_StarsBatched(benchmark::State& state)
 void BM_StarsOneDrawEach(benchmark::State& state)
 {
     const gui::StarEntries entries = make_stars();
-    const DrawGathering ungathered(false);
+    const d3d9_test::DrawGatheringGuard ungathered(false);
     DeviceScreen screen("bench star effects", screen_w, screen_h);
     star_frames(state, screen, [&](fw::Graphics& g) {
         for (const gui::StarEntry& entry : entries) {
@@ -193,6 +179,7 @@ void BM_StarsPixelsAsLargeQuads(benchmark::State& state)
 void BM_StarsBatchBuildOnly(benchmark::State& state)
 {
     const gui::StarEntries entries = make_stars();
+    const auto picture = star_picture();
     gui::SpriteBatch batch;
     for (auto _ : state) {
         batch.clear();
@@ -202,7 +189,7 @@ void BM_StarsBatchBuildOnly(benchmark::State& state)
             gui::sprite_from_spot(item, entry.star->spot());
             batch.add(item);
         }
-        gui::SpriteBatch::Packet packet{star_picture(), batch.items()};
+        gui::SpriteBatch::Packet packet{picture, batch.items()};
         benchmark::DoNotOptimize(gui::SpriteBatch::build_triangles(packet));
     }
     state.counters["stars"] = stars;

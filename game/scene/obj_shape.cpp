@@ -88,11 +88,13 @@ bool presentation_animation_has_played(const PresentationDrawer& drawer)
     return false;
 }
 
-std::string obj_image_path(const logic::PresentationData& presentation)
+std::string obj_file_path(const std::string& file_name)
 {
     static engine::ConfigValueReadOnly<std::string> folder("data/@objects_images_folder", "data\\Gui\\Objects");
-    return folder.get() + "/" + presentation.file_name;
+    return folder.get() + "/" + file_name;
 }
+
+std::string obj_image_path(const logic::PresentationData& presentation) { return obj_file_path(presentation.file_name); }
 
 bool obj_image_rect(const logic::PresentationData& presentation, lib::ImagesCache& cache, ObjImageRect& out)
 {

@@ -61,7 +61,9 @@ float presentation_animation_length(const PresentationDrawer& drawer);
 float presentation_animation_time(const PresentationDrawer& drawer);
 bool presentation_animation_has_played(const PresentationDrawer& drawer);
 
-// "data/@objects_images_folder" + "/" + the presentation's file name.
+// "data/@objects_images_folder" + "/" + the file name.
+std::string obj_file_path(const std::string& file_name);
+// The path of the presentation's picture: obj_file_path of its file name.
 std::string obj_image_path(const logic::PresentationData& presentation);
 // Frame width, frame height and the junction point as fractions of them.
 struct ObjImageRect {

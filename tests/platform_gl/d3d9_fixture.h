@@ -2,6 +2,7 @@
 // A window and an OpenGL-backed device for the drawing tests, with helpers that
 // draw pre-transformed quads and read the target back.
 #include "platform/d3d9/backend.h"
+#include "tests/platform_gl/draw_gathering_guard.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/window/window.h"
 
@@ -36,18 +37,6 @@ public:
 
 private:
     StreamSync m_saved;
-};
-
-// Restores whether the OpenGL backend gathers draws that change no state.
-class DrawGatheringGuard {
-public:
-    explicit DrawGatheringGuard(bool gather) : m_saved(draw_gathering()) { set_draw_gathering(gather); }
-    ~DrawGatheringGuard() { set_draw_gathering(m_saved); }
-    DrawGatheringGuard(const DrawGatheringGuard&) = delete;
-    DrawGatheringGuard& operator=(const DrawGatheringGuard&) = delete;
-
-private:
-    bool m_saved;
 };
 
 class GlDevice : public ::testing::Test {

@@ -39,7 +39,7 @@ float part_alpha_for_image_fade()
 SetCompoundPartRenderer::SetCompoundPartRenderer(GameInterface& desktop,
                                                  const logic::GameActionData_SetCompoundPart& action)
     : BasicGameRenderer(desktop, 0, flight_level), m_packets(desktop.packet_sender()), m_data(action.data),
-      m_compound(action.compound_obj)
+      m_compound(action.compound_obj), m_part_alpha_for_image_fade(part_alpha_for_image_fade())
 {
     const std::shared_ptr<logic::MaterialObj> compound = m_compound.lock();
     if (compound)
@@ -193,7 +193,7 @@ bool SetCompoundPartRenderer::holds_image() const
     if (!drawer || drawer->has_animation() || drawer->state() != CompoundOutPartDrawer::appearing)
         return false;
     const AppearanceByAlpha* appearance = drawer->appearance();
-    return appearance && appearance->alpha() <= part_alpha_for_image_fade();
+    return appearance && appearance->alpha() <= m_part_alpha_for_image_fade;
 }
 
 void SetCompoundPartRenderer::update(float dt)

@@ -61,6 +61,8 @@ private:
     int m_item_index = -1;
     ObjMovingSpot m_spot;
     bool m_arrived = false;
+    // How visible the appearing part must be before the image over it fades (skin, read once).
+    float m_part_alpha_for_image_fade;
 };
 
 } // namespace korvo::game::gui

@@ -70,7 +70,8 @@ TaskElementGroupElementsRenderer::TaskElementGroupElementsRenderer(
     std::string item_graphics_dir)
     : BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()), m_manager(std::move(manager)),
       m_content(std::move(content)), m_item_graphics_dir(std::move(item_graphics_dir)),
-      m_drawer(*desktop.images_cache()), m_last_cursor_move_time(std::numeric_limits<float>::infinity())
+      m_drawer(*desktop.images_cache()), m_last_cursor_move_time(std::numeric_limits<float>::infinity()),
+      m_tooltip_start_time(tooltip_start_time()), m_tooltip_hide_distance(tooltip_hide_distance())
 {
     subscribe();
     auto group = live_manager();
@@ -380,12 +381,12 @@ void TaskElementGroupElementsRenderer::update_tooltip()
     }
     int item = m_drawer.item_at(cursor);
     const bool wanted = item >= 0 && std::size_t(item) < m_items_completed.size() &&
-                        !m_items_completed[std::size_t(item)] && now >= m_last_cursor_move_time + tooltip_start_time();
+                        !m_items_completed[std::size_t(item)] && now >= m_last_cursor_move_time + m_tooltip_start_time;
     if (!wanted) {
         if (m_tooltip_item < 0)
             return;
         const float dx = cursor.x - m_tooltip_anchor.x, dy = cursor.y - m_tooltip_anchor.y;
-        const float hide = tooltip_hide_distance();
+        const float hide = m_tooltip_hide_distance;
         if (item == m_tooltip_item && dx * dx + dy * dy <= hide * hide)
             return;
         item = -1;

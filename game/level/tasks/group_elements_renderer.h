@@ -112,6 +112,9 @@ private:
     // cursor position it was shown at; the owner's expiry forgets the item.
     math::Point2F m_last_cursor_pos{-1.f, -1.f};
     float m_last_cursor_move_time;
+    // The skin's rest time before a tooltip and its stray distance, read once.
+    float m_tooltip_start_time;
+    float m_tooltip_hide_distance;
     int m_tooltip_item = -1;
     math::Point2F m_tooltip_anchor{0.f, 0.f};
     std::shared_ptr<logic::TooltipManagerInterface> m_tooltip_owner;

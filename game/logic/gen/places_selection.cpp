@@ -7,10 +7,10 @@
 #include "k/profiler.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_set>
 
 namespace korvo::game::logic {
 
@@ -113,15 +113,9 @@ public:
         kinds.reserve(titled.size());
         for (const FitMemo::TitledKind& entry : titled)
             kinds.push_back(entry.kind->get());
-        if (kinds.size() <= 8) {
-            for (std::size_t i = 0; i < fillers.size(); ++i)
-                if (const ObjData* kind = fillers[i].get(); kind && std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
-                    out.push_back(i);
-            return;
-        }
-        const std::unordered_set<const ObjData*> wanted(kinds.begin(), kinds.end());
+        std::sort(kinds.begin(), kinds.end(), std::less<>());
         for (std::size_t i = 0; i < fillers.size(); ++i)
-            if (const ObjData* kind = fillers[i].get(); kind && wanted.count(kind) != 0)
+            if (const ObjData* kind = fillers[i].get(); kind && std::binary_search(kinds.begin(), kinds.end(), kind, std::less<>()))
                 out.push_back(i);
     }
 

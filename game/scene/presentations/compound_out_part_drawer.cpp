@@ -26,12 +26,6 @@ namespace {
 
 korvo::LogChannel log_compound_out_part_drawer("Game.CompoundOutPartDrawer", korvo::log_kind_info);
 
-const std::string& objects_folder()
-{
-    static engine::ConfigValueReadOnly<std::string> folder("data/@objects_images_folder", "data\\Gui\\Objects");
-    return folder.get();
-}
-
 AppearanceParams appearance_params()
 {
     AppearanceParams params;
@@ -53,7 +47,7 @@ CompoundOutPartDrawer::CompoundOutPartDrawer(const logic::presentation_data::Com
         soft_check_failed("params.scale() == 1");
     if (params.angle() != 0.f)
         soft_check_failed("params.angle() == 0");
-    const std::string path = objects_folder() + "/" + part.file_name;
+    const std::string path = obj_file_path(part.file_name);
     lib::ImagesCache own;
     lib::ImagesCache& images = cache ? *cache : own;
     if (std::shared_ptr<fw::Image> loaded = images.load_image(path, lib::no_check)) {

@@ -55,6 +55,16 @@ template <class Value> float single_part_value(const std::vector<CompoundOutPart
     return found;
 }
 
+// A compound is drawn unturned at scale 1 whatever its box says; a box that says
+// otherwise is logged at every draw and hit test.
+void check_unscaled(const logic::ObjBox& box)
+{
+    if (box.scale() != 1.f)
+        soft_check_failed("params_curr().scale() == 1");
+    if (box.angle() != 0.f)
+        soft_check_failed("params_curr().angle() == 0");
+}
+
 } // namespace
 
 PresentationDrawerCompound::PresentationDrawerCompound() = default;
@@ -79,10 +89,7 @@ bool PresentationDrawerCompound::measurable() const
 
 math::Point2F PresentationDrawerCompound::texel_pos_out(const math::Point2F& texel)
 {
-    if (params_curr().scale() != 1.f)
-        soft_check_failed("params_curr().scale() == 1");
-    if (params_curr().angle() != 0.f)
-        soft_check_failed("params_curr().angle() == 0");
+    check_unscaled(params_curr());
     if (!soft_check(bool(presentation_data), "presentation_data"))
         return {0.f, 0.f};
     math::Point2F d = texel - presentation_data->junction_point;
@@ -148,10 +155,7 @@ void PresentationDrawerCompound::draw(fw::Graphics& g, const math::Point2F& posi
 {
     if (!soft_check(presentation_data && m_base_image, "presentation_data && base_image"))
         return;
-    if (params_curr().scale() != 1.f)
-        soft_check_failed("params_curr().scale() == 1");
-    if (params_curr().angle() != 0.f)
-        soft_check_failed("params_curr().angle() == 0");
+    check_unscaled(params_curr());
     lib::draw_image_snapped(g, m_base_image.get(), base_image_pos(position), false);
     if (!part_tables_agree())
         return;
@@ -185,10 +189,7 @@ int PresentationDrawerCompound::pixel_alpha(const math::Point2F& relative)
 {
     if (!measurable())
         return 0;
-    if (params_curr().scale() != 1.f)
-        soft_check_failed("params_curr().scale() == 1");
-    if (params_curr().angle() != 0.f)
-        soft_check_failed("params_curr().angle() == 0");
+    check_unscaled(params_curr());
     if (presentation_data->additive)
         soft_check_failed("presentation_data && !presentation_data->additive");
     const math::Point2F t = relative - base_image_pos({0.f, 0.f});

@@ -128,7 +128,6 @@ void SpriteBatch::make_packets()
                 p.items = std::move(m_spare_lists.back());
                 m_spare_lists.pop_back();
             }
-            p.items.reserve(m_items.size());
         }
         m_packets.back().items.push_back(item);
     }

@@ -23,15 +23,10 @@ namespace logic = korvo::game::logic;
 namespace math = korvo::math;
 using korvo::test::image_of;
 
-struct CompoundDrawersRegistered {
-    CompoundDrawersRegistered() { gui::register_compound_presentation_drawer(); }
-    ~CompoundDrawersRegistered() { gui::reset_presentation_drawers(); }
-};
-
 // A vase at (300, 200), its 40 x 30 picture's junction at (20, 10), lacking a 10 x 6 lid
 // shifted (5, -20); the lid's supplier, an 8 x 8 shard, stands at (50, 60).
 struct PartFlight : ::testing::Test {
-    CompoundDrawersRegistered registered;
+    korvo::test::CompoundDrawersScope registered;
     korvo::test::ObjectImages images;
     korvo::test::VisibleThreshold threshold{128u};
     korvo::test::SceneDesktop desktop;

@@ -209,10 +209,7 @@ TEST_F(SampleArtGl, ATakenObjectsStarsAreDrawnFromTheSampleStar)
 // the device shows the part's pixels as the part's own picture has them.
 TEST_F(SampleArtGl, TheSampleCandlestickShowsItsCandleOnceItIsSet)
 {
-    struct Registered {
-        Registered() { gui::register_compound_presentation_drawer(); }
-        ~Registered() { gui::reset_presentation_drawers(); }
-    } registered;
+    const korvo::test::CompoundDrawersScope registered;
     korvo::engine::XmlAttributesReader catalogue;
     ASSERT_TRUE(catalogue.load(std::string(KORVO_TESTS_DIR) + "/../data-src/catalogue/Compound.xml"));
     auto presentation = std::make_shared<logic::PresentationData>();

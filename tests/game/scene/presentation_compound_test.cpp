@@ -274,10 +274,7 @@ TEST(PresentationCompound, AnAnimatedPartRestartsWhenItComesInAndGivesTheObjects
 
 TEST(PresentationCompound, TheObjectDrawingMakesACompoundDrawerForCompoundPresentations)
 {
-    struct Registered {
-        Registered() { gui::register_compound_presentation_drawer(); }
-        ~Registered() { gui::reset_presentation_drawers(); }
-    } registered;
+    const korvo::test::CompoundDrawersScope registered;
     korvo::test::SceneDesktop desktop;
     korvo::test::ObjectImages images;
     images.images["box"] = marked(20, 20, red);

@@ -20,6 +20,7 @@
 #include "game/scene/game_interface.h"
 #include "game/scene/obj_drawer.h"
 #include "game/scene/perspective_drawer.h"
+#include "game/scene/presentations/presentation_drawer_compound.h"
 #include "game/scene/renderers.h"
 #include "imaging/images/memory_image.h"
 
@@ -87,6 +88,14 @@ inline logic::ObjBox box_for(float w, float h, float jx, float jy)
     box.set_size_pivot({w, h}, {jx / w, jy / h});
     return box;
 }
+
+// The compound drawer registered for the scope; the drawers are reset after it.
+struct CompoundDrawersScope {
+    CompoundDrawersScope() { gui::register_compound_presentation_drawer(); }
+    ~CompoundDrawersScope() { gui::reset_presentation_drawers(); }
+    CompoundDrawersScope(const CompoundDrawersScope&) = delete;
+    CompoundDrawersScope& operator=(const CompoundDrawersScope&) = delete;
+};
 
 // A renderer that stands for a drawn object: it shows nothing and never expires.
 struct ShownRenderer : gui::BasicGameRenderer {
