@@ -142,10 +142,13 @@ TEST(PerspectiveWarp, TilesStayNearTheTargetEdgeAndTheCap)
         const gui::PerspectiveMesh mesh(texture, quad_of(c.quad), 0.f);
         const auto tiles = mesh.tiles();
         EXPECT_LE(tiles.size(), c.at_most) << c.what;
-        if (tiles.size() < gui::PerspectiveMesh::max_tiles && tiles.size() > 1)
-            for (const gui::MeshQuad& p : tiles)
-                for (int e = 0; e < 4; ++e)
+        if (tiles.size() < gui::PerspectiveMesh::max_tiles && tiles.size() > 1) {
+            for (const gui::MeshQuad& p : tiles) {
+                for (int e = 0; e < 4; ++e) {
                     EXPECT_LE(gui::quad_edge_length(p, e), gui::PerspectiveMesh::target_edge + 1e-3f) << c.what;
+                }
+            }
+        }
     }
 }
 
