@@ -1,0 +1,449 @@
+#include "game/logic/gen/gen_pairs_builder.h"
+
+#include "game/logic/tasklist/task_list_kinds.h"
+#include "k/log.h"
+#include "k/random.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace korvo::game::logic::pairs {
+
+std::vector<Group> group_entries(const std::vector<Entry>& entries, std::int32_t mode)
+{
+    std::vector<Group> groups;
+    groups.reserve(entries.size());
+    const std::uint32_t n = static_cast<std::uint32_t>(entries.size());
+    const bool all_looks = std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.look != nullptr; });
+    if (all_looks) {
+        // Partners share a title key, one pooled name, so only entries of one title are
+        // compared: the entries sorted by title, in entry order within a title.
+        std::vector<std::pair<std::uintptr_t, std::uint32_t>> by_title;
+        by_title.reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            by_title.emplace_back(reinterpret_cast<std::uintptr_t>(entries[i].look->title_key.handle()), i);
+        std::sort(by_title.begin(), by_title.end());
+        std::vector<std::uint32_t> rank(n);
+        for (std::uint32_t r = 0; r < n; ++r)
+            rank[by_title[r].second] = r;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            bool partnered = false;
+            const std::uintptr_t title = by_title[rank[i]].first;
+            for (std::uint32_t r = rank[i] + 1; r < n && by_title[r].first == title; ++r) {
+                const std::uint32_t j = by_title[r].second;
+                if (are_presentations_equal(*entries[i].obj, *entries[i].look, *entries[j].obj, *entries[j].look,
+                                            mode)) {
+                    groups.push_back({i, j});
+                    partnered = true;
+                }
+            }
+            if (!partnered)
+                groups.push_back({i, Group::alone});
+        }
+        return groups;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        bool partnered = false;
+        for (std::uint32_t j = i + 1; j < n; ++j) {
+            if (!soft_check(entries[i].look && entries[j].look, "pres_data0 && pres_data1"))
+                continue;
+            if (are_presentations_equal(*entries[i].obj, *entries[i].look, *entries[j].obj, *entries[j].look, mode)) {
+                groups.push_back({i, j});
+                partnered = true;
+            }
+        }
+        if (!partnered)
+            groups.push_back({i, Group::alone});
+    }
+    return groups;
+}
+
+namespace {
+bool name_less(const Name& a, const Name& b)
+{
+    return lib::StrDupLess()(a, b);
+}
+} // namespace
+
+Candidates::Candidates(const ObjsDataManager& catalogue)
+{
+    if (!catalogue.data())
+        return;
+    m_all.reserve(catalogue.data()->objs.size());
+    for (const auto& [name, obj] : catalogue.data()->objs)
+        if (obj)
+            m_all.push_back({&obj, first_presentation_data(catalogue, *obj).get()});
+    // The catalogue files every kind under its own name, so the list is in name order
+    // already; a kind filed under another name goes where its name sorts, and of two
+    // kinds of one name the first in the catalogue stays.
+    auto out_of_order = [](const Candidate& a, const Candidate& b) { return !name_less((*a.kind)->name, (*b.kind)->name); };
+    if (std::adjacent_find(m_all.begin(), m_all.end(), out_of_order) != m_all.end()) {
+        std::stable_sort(m_all.begin(), m_all.end(), [](const Candidate& a, const Candidate& b) {
+            return name_less((*a.kind)->name, (*b.kind)->name);
+        });
+        m_all.erase(std::unique(m_all.begin(), m_all.end(),
+                                [](const Candidate& a, const Candidate& b) { return (*a.kind)->name == (*b.kind)->name; }),
+                    m_all.end());
+    }
+    m_in.assign(m_all.size(), 1);
+    m_left = m_all.size();
+}
+
+void Candidates::erase(Name name)
+{
+    auto it = std::lower_bound(m_all.begin(), m_all.end(), name,
+                               [](const Candidate& c, const Name& n) { return name_less((*c.kind)->name, n); });
+    if (it == m_all.end() || (*it->kind)->name != name)
+        return;
+    std::uint8_t& in = m_in[static_cast<std::size_t>(it - m_all.begin())];
+    if (in != 0) {
+        in = 0;
+        --m_left;
+    }
+}
+
+std::vector<Entry> Candidates::entries() const
+{
+    std::vector<Entry> out;
+    out.reserve(m_left);
+    for (std::size_t i = 0; i < m_all.size(); ++i)
+        if (m_in[i] != 0)
+            out.push_back({m_all[i].kind->get(), m_all[i].look});
+    return out;
+}
+
+ObjDataList Candidates::kinds() const
+{
+    ObjDataList out;
+    out.reserve(m_left);
+    for (std::size_t i = 0; i < m_all.size(); ++i)
+        if (m_in[i] != 0)
+            out.push_back(*m_all[i].kind);
+    return out;
+}
+
+PairBuilder::PairBuilder(const ObjsDataManager& catalogue, Places& working, Places& chosen, TasksListPairs& list)
+    : m_catalogue(catalogue), m_working(working), m_chosen(chosen), m_list(list), m_memo(catalogue)
+{
+    m_keys = m_memo.keys_ids(m_working);
+    for (std::size_t p = 0; p < m_working.size(); ++p) {
+        const Place& place = m_working[p];
+        if (place.obj_name().empty()) {
+            const std::size_t k = static_cast<std::size_t>(m_keys[p]);
+            if (m_empty.size() <= k)
+                m_empty.resize(k + 1, 0);
+            ++m_empty[k];
+        } else {
+            ++m_marked[place.obj_name().handle()];
+        }
+    }
+}
+
+namespace {
+// Signatures (bit sets over the keys ids) numbered as first met.
+class Signatures {
+public:
+    explicit Signatures(std::size_t keys) : m_words((keys + 63) / 64) {}
+
+    std::size_t words() const { return m_words; }
+    std::size_t count() const { return m_count; }
+    const std::uint64_t* bits(std::size_t s) const { return m_bits.data() + s * m_words; }
+
+    std::uint32_t number(const std::uint64_t* bits)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash(bits) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = m_slots[i];
+            if (slot == 0) {
+                m_bits.insert(m_bits.end(), bits, bits + m_words);
+                m_slots[i] = static_cast<std::uint32_t>(++m_count);
+                return slot_number(m_slots[i]);
+            }
+            if (std::equal(bits, bits + m_words, this->bits(slot_number(slot))))
+                return slot_number(slot);
+        }
+    }
+
+private:
+    static std::uint32_t slot_number(std::uint32_t slot) { return slot - 1; }
+    std::size_t hash(const std::uint64_t* bits) const
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (std::size_t w = 0; w < m_words; ++w)
+            h = (h ^ bits[w]) * 0xFF51AFD7ED558CCDull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    void grow()
+    {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(16, m_slots.size() * 2), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::uint32_t slot : m_slots) {
+            if (slot == 0)
+                continue;
+            std::size_t i = hash(bits(slot_number(slot))) & mask;
+            while (slots[i] != 0)
+                i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        m_slots = std::move(slots);
+    }
+
+    std::size_t m_words;
+    std::size_t m_count = 0;
+    std::vector<std::uint64_t> m_bits;  // m_count x m_words
+    std::vector<std::uint32_t> m_slots; // number + 1; 0 free
+};
+
+// The lists of a partition, one per owner, in ascending order of the members:
+// list o is out[begin[o] .. begin[o + 1]).
+void partition(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& owner_member, std::size_t owners,
+               std::vector<std::uint32_t>& out, std::vector<std::uint32_t>& begin)
+{
+    begin.assign(owners + 1, 0);
+    for (const auto& [owner, member] : owner_member)
+        ++begin[owner + 1];
+    for (std::size_t o = 0; o < owners; ++o)
+        begin[o + 1] += begin[o];
+    out.assign(owner_member.size(), 0);
+    std::vector<std::uint32_t> at(begin.begin(), begin.end() - 1);
+    for (const auto& [owner, member] : owner_member)
+        out[at[owner]++] = member;
+}
+} // namespace
+
+void PairBuilder::use_groups(std::vector<Entry> entries, std::vector<Group> groups)
+{
+    m_entries = std::move(entries);
+    m_groups = std::move(groups);
+    const std::size_t keys = m_empty.size();
+    const std::uint32_t group_count = static_cast<std::uint32_t>(m_groups.size());
+
+    Signatures signatures(keys);
+    std::vector<std::uint64_t> bits(signatures.words());
+    m_signature.assign(group_count, 0);
+    for (std::uint32_t g = 0; g < group_count; ++g) {
+        std::fill(bits.begin(), bits.end(), 0);
+        for (std::uint32_t e : {m_groups[g].first, m_groups[g].second}) {
+            if (e == Group::alone || !m_entries[e].obj->randomable || keys == 0)
+                continue;
+            const std::span<const std::uint8_t> answers = m_memo.answers(*m_entries[e].obj, static_cast<int>(keys));
+            for (std::size_t k = 0; k < keys; ++k)
+                if (answers[k] == 1)
+                    bits[k / 64] |= std::uint64_t{1} << (k % 64);
+        }
+        m_signature[g] = signatures.number(bits.data());
+    }
+
+    const std::size_t count = signatures.count();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs; // (signature, keys id), then (keys id, signature)
+    for (std::uint32_t s = 0; s < count; ++s)
+        for (std::size_t k = 0; k < keys; ++k)
+            if ((signatures.bits(s)[k / 64] >> (k % 64)) & 1)
+                pairs.emplace_back(s, static_cast<std::uint32_t>(k));
+    partition(pairs, count, m_signature_keys, m_keys_begin);
+    for (auto& [s, k] : pairs)
+        std::swap(s, k);
+    partition(pairs, keys, m_signatures_of_key, m_of_key_begin);
+    m_signature_empty.assign(count, 0);
+    for (std::uint32_t s = 0; s < count; ++s)
+        for (std::uint32_t i = m_keys_begin[s]; i < m_keys_begin[s + 1]; ++i)
+            m_signature_empty[s] += m_empty[m_signature_keys[i]];
+
+    // Groups that hold a kind on a working place keep their own count; the others
+    // follow their signature's.
+    m_marked_groups.clear();
+    m_marked_counts.clear();
+    m_marked_holders.clear();
+    m_option.assign(group_count, 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> plain; // (signature, group)
+    plain.reserve(group_count);
+    for (std::uint32_t g = 0; g < group_count; ++g) {
+        const Group& group = m_groups[g];
+        bool marked = false;
+        for (std::uint32_t e : {group.first, group.second}) {
+            if (e == Group::alone)
+                continue;
+            const void* name = m_entries[e].obj->name.handle();
+            if (!m_marked.count(name))
+                continue;
+            if (!marked) {
+                marked = true;
+                m_marked_groups.push_back(g);
+                m_marked_counts.push_back(marked_count(group));
+            }
+            std::vector<std::uint32_t>& holders = m_marked_holders[name];
+            const std::uint32_t slot = static_cast<std::uint32_t>(m_marked_groups.size() - 1);
+            if (holders.empty() || holders.back() != slot)
+                holders.push_back(slot);
+        }
+        const long long own = marked ? m_marked_counts.back() : 0;
+        m_option[g] = own + m_signature_empty[m_signature[g]] > 1 ? 1 : 0;
+        if (!marked)
+            plain.emplace_back(m_signature[g], g);
+    }
+    partition(plain, count, m_plain, m_plain_begin);
+    m_options = PositionCounts(m_option);
+    m_wanted.assign(keys, 0);
+}
+
+long long PairBuilder::marked_count(const Group& group) const
+{
+    long long count = 0;
+    for (std::uint32_t e : {group.first, group.second}) {
+        if (e == Group::alone)
+            continue;
+        const Name name = m_entries[e].obj->name;
+        if (name.empty() || (e == group.second && m_entries[group.first].obj->name == name))
+            continue;
+        auto it = m_marked.find(name.handle());
+        if (it != m_marked.end())
+            count += it->second;
+    }
+    return count;
+}
+
+void PairBuilder::set_option(std::uint32_t g, bool option)
+{
+    const std::uint8_t now = option ? 1 : 0;
+    if (m_option[g] == now)
+        return;
+    m_options.add(g, now != 0 ? 1 : -1);
+    m_option[g] = now;
+}
+
+void PairBuilder::refresh_marked_groups()
+{
+    for (std::size_t i = 0; i < m_marked_groups.size(); ++i) {
+        const std::uint32_t g = m_marked_groups[i];
+        set_option(g, m_marked_counts[i] + m_signature_empty[m_signature[g]] > 1);
+    }
+}
+
+void PairBuilder::list_items(std::uint32_t g, bool with_empty)
+{
+    const Group& group = m_groups[g];
+    const std::uint32_t s = m_signature[g];
+    for (std::uint32_t i = m_keys_begin[s]; i < m_keys_begin[s + 1]; ++i)
+        m_wanted[m_signature_keys[i]] = 1;
+    m_items.clear();
+    for (std::size_t p = 0; p < m_working.size(); ++p) {
+        const Name name = m_working[p].obj_name();
+        if (!name.empty()) {
+            int entry = -1;
+            if (m_entries[group.first].obj->name == name)
+                entry = static_cast<int>(group.first);
+            else if (group.second != Group::alone && m_entries[group.second].obj->name == name)
+                entry = static_cast<int>(group.second);
+            if (entry >= 0)
+                m_items.push_back({p, entry});
+        } else if (with_empty && m_wanted[static_cast<std::size_t>(m_keys[p])] != 0) {
+            m_items.push_back({p, -1});
+        }
+    }
+    for (std::uint32_t i = m_keys_begin[s]; i < m_keys_begin[s + 1]; ++i)
+        m_wanted[m_signature_keys[i]] = 0;
+}
+
+const Entry& PairBuilder::draw_entry(std::uint32_t g, const Item& item)
+{
+    if (item.entry >= 0) {
+        static_cast<void>(korvo::rand()); // the item's one entry is drawn all the same
+        return m_entries[static_cast<std::size_t>(item.entry)];
+    }
+    const Group& group = m_groups[g];
+    std::uint32_t fitting[2];
+    std::size_t count = 0;
+    for (std::uint32_t e : {group.first, group.second})
+        if (e != Group::alone && m_entries[e].obj->randomable && m_memo.fits(*m_entries[e].obj, m_keys[item.place]))
+            fitting[count++] = e;
+    if (!soft_check(count > 0, "count > 0"))
+        fitting[count++] = group.first;
+    return m_entries[fitting[static_cast<std::size_t>(korvo::rand()) % count]];
+}
+
+void PairBuilder::take_place(std::size_t p)
+{
+    const Name marked = m_working[p].obj_name();
+    if (marked.empty()) {
+        const std::size_t k = static_cast<std::size_t>(m_keys[p]);
+        --m_empty[k];
+        for (std::uint32_t i = m_of_key_begin[k]; i < m_of_key_begin[k + 1]; ++i) {
+            const std::uint32_t s = m_signatures_of_key[i];
+            // The signature's plain groups stop being options when its count drops to one.
+            if (m_signature_empty[s]-- == 2)
+                for (std::uint32_t j = m_plain_begin[s]; j < m_plain_begin[s + 1]; ++j)
+                    set_option(m_plain[j], false);
+        }
+        return;
+    }
+    auto it = m_marked.find(marked.handle());
+    if (it == m_marked.end())
+        return;
+    --it->second;
+    if (auto holders = m_marked_holders.find(marked.handle()); holders != m_marked_holders.end())
+        for (std::uint32_t slot : holders->second)
+            m_marked_counts[slot] = marked_count(m_groups[m_marked_groups[slot]]);
+}
+
+bool PairBuilder::add_pair()
+{
+    // Groups whose kinds stand twice on the working places come first.
+    std::uint32_t drawn = 0;
+    std::vector<std::uint32_t> standing;
+    for (std::size_t i = 0; i < m_marked_groups.size(); ++i)
+        if (m_marked_counts[i] > 1)
+            standing.push_back(m_marked_groups[i]);
+    const bool with_empty = standing.empty();
+    if (!with_empty) {
+        drawn = standing[static_cast<std::size_t>(korvo::rand()) % standing.size()];
+    } else {
+        const std::size_t options = m_options.total();
+        if (options == 0)
+            return false;
+        drawn = static_cast<std::uint32_t>(m_options.nth(static_cast<std::size_t>(korvo::rand()) % options));
+    }
+
+    list_items(drawn, with_empty);
+    // With empty places, the last marked place of the group's kinds comes first.
+    int preferred = -1;
+    if (with_empty)
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i].entry >= 0)
+                preferred = static_cast<int>(i);
+    const std::size_t count = m_items.size();
+    if (!soft_check(count > 1, "option.items.size() > 1"))
+        return false;
+    const std::size_t first = preferred >= 0 ? static_cast<std::size_t>(preferred)
+                                             : static_cast<std::size_t>(korvo::rand()) % count;
+    std::size_t second = static_cast<std::size_t>(korvo::rand()) % (count - 1);
+    if (second >= first)
+        ++second;
+    std::string title;
+    for (std::size_t which : {first, second}) {
+        const Item& item = m_items[which];
+        const Entry& entry = draw_entry(drawn, item);
+        take_place(item.place);
+        Place& place = m_working[item.place];
+        place.m_obj_creation_data.obj_name = entry.obj->name;
+        place.everpresent = true;
+        m_chosen.push_back(place);
+        if (which == first)
+            title = first_presentation_title_key(m_catalogue, *entry.obj);
+    }
+    refresh_marked_groups();
+    m_list.add_pair(title);
+    const std::size_t a = m_items[first].place;
+    const std::size_t b = m_items[second].place;
+    for (std::size_t p : {std::max(a, b), std::min(a, b)}) {
+        lib::erase_unordered(m_working, p);
+        lib::erase_unordered(m_keys, p);
+    }
+    return true;
+}
+
+} // namespace korvo::game::logic::pairs
