@@ -118,6 +118,7 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
         for (Name id : m_names) {
             auto found = presentations.find(id);
             if (found != presentations.end() && found->second) {
+                added.first_found = added.first_found || id == m_names.front(); // the names are unique
                 m_looks.push_back(found->second.get());
                 m_look_masks.push_back(0);
             }
@@ -412,6 +413,12 @@ bool FitMemo::takeable_kind(std::size_t kind_number)
     const Kind& entry = m_kinds[kind_number];
     const PresentationData* const* first = m_looks.data() + entry.looks_begin;
     return std::any_of(first, first + entry.looks_count, [](const PresentationData* look) { return look->takeable; });
+}
+
+const PresentationData* FitMemo::first_look(std::size_t kind_number) const
+{
+    const Kind& entry = m_kinds[kind_number];
+    return entry.first_found ? m_looks[entry.looks_begin] : nullptr;
 }
 
 std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)

@@ -113,6 +113,9 @@ public:
     // One of those looks can be taken (obj_data_has_takeable_presentation).
     bool takeable(const ObjData& obj);
     bool takeable_kind(std::size_t kind_number);
+    // The data of the kind's first presentation (first_presentation_data) when the
+    // catalogue has it; null when it lacks it or the kind names none.
+    const PresentationData* first_look(std::size_t kind_number) const;
     // The memo's numbers of the catalogue's kinds in catalogue order (no_kind for an
     // empty entry): a walk of the whole catalogue then finds no kind in the memo again.
     static constexpr std::uint32_t no_kind = static_cast<std::uint32_t>(-1);
@@ -134,6 +137,7 @@ private:
         std::uint32_t looks_begin = 0;
         std::uint32_t looks_count = 0;
         bool masked = false; // the word masks of its looks are made
+        bool first_found = false; // its first look is its first presentation's
     };
     std::size_t kind(const ObjData& obj);
     std::size_t add_kind(const ObjData& obj);

@@ -156,8 +156,8 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
     auto list = std::make_shared<TasksListPairs>(task_mode);
     list->set_output_group_0_size(output_group);
     Places chosen;
-    pairs::Candidates candidates(catalogue);
     pairs::PairBuilder builder(catalogue, working, chosen, *list);
+    pairs::Candidates candidates(builder.memo());
 
     const TitleIndex titles(task_mode == pairs_task_mode_titles ? &builder.memo() : nullptr);
     if (task_mode == pairs_task_mode_titles) {
@@ -168,7 +168,8 @@ void NecessaryObjectsPairs::generate(GeneratedObjs& result, const ObjsDataManage
             std::vector<pairs::Entry> entries;
             entries.reserve(kinds.size());
             for (const ObjDataPtr& obj : kinds)
-                entries.push_back({obj.get(), first_presentation_data(catalogue, *obj).get()});
+                entries.emplace_back(*obj, first_presentation_data(catalogue, *obj).get(),
+                                     builder.memo().kind_number(*obj));
             std::vector<pairs::Group> groups = pairs::group_entries(entries, task_mode);
             builder.use_groups(std::move(entries), std::move(groups));
             if (builder.add_pair())

@@ -12,6 +12,36 @@
 
 namespace korvo::game::logic::pairs {
 
+namespace {
+// The entries of each title in entry order, chained: next[i] is the next entry after i
+// with i's title (none: alone). Partners share a title key, one pooled name, so only
+// entries of one chain are compared.
+std::vector<std::uint32_t> title_chains(const std::vector<Entry>& entries)
+{
+    const std::size_t n = entries.size();
+    std::vector<std::uint32_t> next(n, Group::alone);
+    std::size_t size = 16;
+    while (size < n * 2)
+        size *= 2;
+    struct Slot {
+        const void* title = nullptr;
+        std::uint32_t last = Group::alone; // the title's last entry so far; alone: free
+    };
+    std::vector<Slot> slots(size);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const void* title = entries[i].look->title_key.handle();
+        std::size_t at = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(title) >> 3) * 0x9E3779B97F4A7C15ull >> 17) & mask;
+        while (slots[at].last != Group::alone && slots[at].title != title)
+            at = (at + 1) & mask;
+        if (slots[at].last != Group::alone)
+            next[slots[at].last] = i;
+        slots[at] = {title, i};
+    }
+    return next;
+}
+} // namespace
+
 std::vector<Group> group_entries(const std::vector<Entry>& entries, std::int32_t mode)
 {
     std::vector<Group> groups;
@@ -19,21 +49,10 @@ std::vector<Group> group_entries(const std::vector<Entry>& entries, std::int32_t
     const std::uint32_t n = static_cast<std::uint32_t>(entries.size());
     const bool all_looks = std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.look != nullptr; });
     if (all_looks) {
-        // Partners share a title key, one pooled name, so only entries of one title are
-        // compared: the entries sorted by title, in entry order within a title.
-        std::vector<std::pair<std::uintptr_t, std::uint32_t>> by_title;
-        by_title.reserve(n);
-        for (std::uint32_t i = 0; i < n; ++i)
-            by_title.emplace_back(reinterpret_cast<std::uintptr_t>(entries[i].look->title_key.handle()), i);
-        std::sort(by_title.begin(), by_title.end());
-        std::vector<std::uint32_t> rank(n);
-        for (std::uint32_t r = 0; r < n; ++r)
-            rank[by_title[r].second] = r;
+        const std::vector<std::uint32_t> next = title_chains(entries);
         for (std::uint32_t i = 0; i < n; ++i) {
             bool partnered = false;
-            const std::uintptr_t title = by_title[rank[i]].first;
-            for (std::uint32_t r = rank[i] + 1; r < n && by_title[r].first == title; ++r) {
-                const std::uint32_t j = by_title[r].second;
+            for (std::uint32_t j = next[i]; j != Group::alone; j = next[j]) {
                 if (are_presentations_equal(*entries[i].obj, *entries[i].look, *entries[j].obj, *entries[j].look,
                                             mode)) {
                     groups.push_back({i, j});
@@ -68,25 +87,46 @@ bool name_less(const Name& a, const Name& b)
 }
 } // namespace
 
-Candidates::Candidates(const ObjsDataManager& catalogue)
+Candidates::Candidates(FitMemo& memo)
 {
+    const ObjsDataManager& catalogue = memo.catalogue();
     if (!catalogue.data())
         return;
     m_all.reserve(catalogue.data()->objs.size());
-    for (const auto& [name, obj] : catalogue.data()->objs)
-        if (obj)
-            m_all.push_back({&obj, first_presentation_data(catalogue, *obj).get()});
+    m_kinds.reserve(catalogue.data()->objs.size());
+    for (const auto& [name, obj] : catalogue.data()->objs) {
+        if (!obj)
+            continue;
+        // The memo looks the kind's presentations up when it first meets it; a kind
+        // without its first one is asked again, which logs a kind that names none.
+        const std::size_t number = memo.kind_number(*obj);
+        const PresentationData* look = memo.first_look(number);
+        if (!look)
+            look = first_presentation_data(catalogue, *obj).get();
+        m_all.emplace_back(*obj, look, number);
+        m_kinds.push_back(&obj);
+    }
     // The catalogue files every kind under its own name, so the list is in name order
     // already; a kind filed under another name goes where its name sorts, and of two
     // kinds of one name the first in the catalogue stays.
-    auto out_of_order = [](const Candidate& a, const Candidate& b) { return !name_less((*a.kind)->name, (*b.kind)->name); };
+    auto out_of_order = [](const Entry& a, const Entry& b) { return !name_less(a.name, b.name); };
     if (std::adjacent_find(m_all.begin(), m_all.end(), out_of_order) != m_all.end()) {
-        std::stable_sort(m_all.begin(), m_all.end(), [](const Candidate& a, const Candidate& b) {
-            return name_less((*a.kind)->name, (*b.kind)->name);
-        });
-        m_all.erase(std::unique(m_all.begin(), m_all.end(),
-                                [](const Candidate& a, const Candidate& b) { return (*a.kind)->name == (*b.kind)->name; }),
-                    m_all.end());
+        std::vector<std::size_t> order(m_all.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return name_less(m_all[a].name, m_all[b].name); });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&](std::size_t a, std::size_t b) { return m_all[a].name == m_all[b].name; }),
+                    order.end());
+        std::vector<Entry> all;
+        std::vector<const ObjDataPtr*> kinds;
+        for (std::size_t i : order) {
+            all.push_back(m_all[i]);
+            kinds.push_back(m_kinds[i]);
+        }
+        m_all = std::move(all);
+        m_kinds = std::move(kinds);
     }
     m_in.assign(m_all.size(), 1);
     m_left = m_all.size();
@@ -95,8 +135,8 @@ Candidates::Candidates(const ObjsDataManager& catalogue)
 void Candidates::erase(Name name)
 {
     auto it = std::lower_bound(m_all.begin(), m_all.end(), name,
-                               [](const Candidate& c, const Name& n) { return name_less((*c.kind)->name, n); });
-    if (it == m_all.end() || (*it->kind)->name != name)
+                               [](const Entry& c, const Name& n) { return name_less(c.name, n); });
+    if (it == m_all.end() || it->name != name)
         return;
     std::uint8_t& in = m_in[static_cast<std::size_t>(it - m_all.begin())];
     if (in != 0) {
@@ -111,7 +151,7 @@ std::vector<Entry> Candidates::entries() const
     out.reserve(m_left);
     for (std::size_t i = 0; i < m_all.size(); ++i)
         if (m_in[i] != 0)
-            out.push_back({m_all[i].kind->get(), m_all[i].look});
+            out.push_back(m_all[i]);
     return out;
 }
 
@@ -121,7 +161,7 @@ ObjDataList Candidates::kinds() const
     out.reserve(m_left);
     for (std::size_t i = 0; i < m_all.size(); ++i)
         if (m_in[i] != 0)
-            out.push_back(*m_all[i].kind);
+            out.push_back(*m_kinds[i]);
     return out;
 }
 
@@ -229,11 +269,10 @@ void PairBuilder::use_groups(std::vector<Entry> entries, std::vector<Group> grou
     for (std::uint32_t g = 0; g < group_count; ++g) {
         std::fill(bits.begin(), bits.end(), 0);
         for (std::uint32_t e : {m_groups[g].first, m_groups[g].second}) {
-            if (e == Group::alone || !m_entries[e].obj->randomable || keys == 0)
+            if (e == Group::alone || !m_entries[e].randomable || keys == 0)
                 continue;
-            const std::span<const std::uint8_t> answers = m_memo.answers(*m_entries[e].obj, static_cast<int>(keys));
             for (std::size_t k = 0; k < keys; ++k)
-                if (answers[k] == 1)
+                if (m_memo.fits_kind(m_entries[e].number, static_cast<int>(k)))
                     bits[k / 64] |= std::uint64_t{1} << (k % 64);
         }
         m_signature[g] = signatures.number(bits.data());
@@ -268,7 +307,7 @@ void PairBuilder::use_groups(std::vector<Entry> entries, std::vector<Group> grou
         for (std::uint32_t e : {group.first, group.second}) {
             if (e == Group::alone)
                 continue;
-            const void* name = m_entries[e].obj->name.handle();
+            const void* name = m_entries[e].name.handle();
             if (!m_marked.count(name))
                 continue;
             if (!marked) {
@@ -297,8 +336,8 @@ long long PairBuilder::marked_count(const Group& group) const
     for (std::uint32_t e : {group.first, group.second}) {
         if (e == Group::alone)
             continue;
-        const Name name = m_entries[e].obj->name;
-        if (name.empty() || (e == group.second && m_entries[group.first].obj->name == name))
+        const Name name = m_entries[e].name;
+        if (name.empty() || (e == group.second && m_entries[group.first].name == name))
             continue;
         auto it = m_marked.find(name.handle());
         if (it != m_marked.end())
@@ -335,9 +374,9 @@ void PairBuilder::list_items(std::uint32_t g, bool with_empty)
         const Name name = m_working[p].obj_name();
         if (!name.empty()) {
             int entry = -1;
-            if (m_entries[group.first].obj->name == name)
+            if (m_entries[group.first].name == name)
                 entry = static_cast<int>(group.first);
-            else if (group.second != Group::alone && m_entries[group.second].obj->name == name)
+            else if (group.second != Group::alone && m_entries[group.second].name == name)
                 entry = static_cast<int>(group.second);
             if (entry >= 0)
                 m_items.push_back({p, entry});
@@ -359,7 +398,7 @@ const Entry& PairBuilder::draw_entry(std::uint32_t g, const Item& item)
     std::uint32_t fitting[2];
     std::size_t count = 0;
     for (std::uint32_t e : {group.first, group.second})
-        if (e != Group::alone && m_entries[e].obj->randomable && m_memo.fits(*m_entries[e].obj, m_keys[item.place]))
+        if (e != Group::alone && m_entries[e].randomable && m_memo.fits_kind(m_entries[e].number, m_keys[item.place]))
             fitting[count++] = e;
     if (!soft_check(count > 0, "count > 0"))
         fitting[count++] = group.first;
@@ -429,7 +468,7 @@ bool PairBuilder::add_pair()
         const Entry& entry = draw_entry(drawn, item);
         take_place(item.place);
         Place& place = m_working[item.place];
-        place.m_obj_creation_data.obj_name = entry.obj->name;
+        place.m_obj_creation_data.obj_name = entry.name;
         place.everpresent = true;
         m_chosen.push_back(place);
         if (which == first)

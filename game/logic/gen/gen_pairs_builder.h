@@ -19,9 +19,19 @@ namespace korvo::game::logic::pairs {
 
 // A kind that may stand in a pair, with the data of its first presentation (null when
 // the catalogue lacks it), which decides its partners.
+// The kind's name, its flag and its memo number are kept beside it: every group is
+// asked about them, and the kinds lie all over the catalogue's memory.
 struct Entry {
+    Entry() = default;
+    Entry(const ObjData& kind, const PresentationData* first_look, std::size_t memo_number)
+        : obj(&kind), look(first_look), number(memo_number), name(kind.name), randomable(kind.randomable)
+    {
+    }
     const ObjData* obj = nullptr;
     const PresentationData* look = nullptr;
+    std::size_t number = 0; // the generation's memo's number of the kind
+    Name name;
+    bool randomable = false;
 };
 
 // Two entries that make a pair together, or one whose two copies make it.
@@ -36,11 +46,11 @@ struct Group {
 // when it has no later partner (a kind paired with an earlier one still stands alone).
 std::vector<Group> group_entries(const std::vector<Entry>& entries, std::int32_t mode);
 
-// The catalogue's kinds by name (the byte order of the names), each with its first
-// presentation's data, less those that have been struck out.
+// The memo's catalogue's kinds by name (the byte order of the names), each with its
+// first presentation's data, less those that have been struck out.
 class Candidates {
 public:
-    explicit Candidates(const ObjsDataManager& catalogue);
+    explicit Candidates(FitMemo& memo);
 
     // Strikes out the kind of the name; no kind of the name: nothing happens.
     void erase(Name name);
@@ -50,11 +60,8 @@ public:
     ObjDataList kinds() const;
 
 private:
-    struct Candidate {
-        const ObjDataPtr* kind = nullptr; // the catalogue's own entry
-        const PresentationData* look = nullptr;
-    };
-    std::vector<Candidate> m_all; // by name, names unique
+    std::vector<Entry> m_all;            // by name, names unique
+    std::vector<const ObjDataPtr*> m_kinds; // the catalogue's own entries, beside m_all
     std::vector<std::uint8_t> m_in;
     std::size_t m_left = 0;
 };
