@@ -182,79 +182,45 @@ PairBuilder::PairBuilder(const ObjsDataManager& catalogue, Places& working, Plac
     }
 }
 
-namespace {
-// Signatures (bit sets over the keys ids) numbered as first met.
-class Signatures {
-public:
-    explicit Signatures(std::size_t keys) : m_words((keys + 63) / 64) {}
-
-    std::size_t words() const { return m_words; }
-    std::size_t count() const { return m_count; }
-    const std::uint64_t* bits(std::size_t s) const { return m_bits.data() + s * m_words; }
-
-    std::uint32_t number(const std::uint64_t* bits)
-    {
-        if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash(bits) & mask;; i = (i + 1) & mask) {
-            const std::uint32_t slot = m_slots[i];
-            if (slot == 0) {
-                m_bits.insert(m_bits.end(), bits, bits + m_words);
-                m_slots[i] = static_cast<std::uint32_t>(++m_count);
-                return slot_number(m_slots[i]);
-            }
-            if (std::equal(bits, bits + m_words, this->bits(slot_number(slot))))
-                return slot_number(slot);
-        }
-    }
-
-private:
-    static std::uint32_t slot_number(std::uint32_t slot) { return slot - 1; }
-    std::size_t hash(const std::uint64_t* bits) const
-    {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (std::size_t w = 0; w < m_words; ++w)
-            h = (h ^ bits[w]) * 0xFF51AFD7ED558CCDull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-    void grow()
-    {
-        std::vector<std::uint32_t> slots(std::max<std::size_t>(16, m_slots.size() * 2), 0);
-        const std::size_t mask = slots.size() - 1;
-        for (std::uint32_t slot : m_slots) {
-            if (slot == 0)
-                continue;
-            std::size_t i = hash(bits(slot_number(slot))) & mask;
-            while (slots[i] != 0)
-                i = (i + 1) & mask;
-            slots[i] = slot;
-        }
-        m_slots = std::move(slots);
-    }
-
-    std::size_t m_words;
-    std::size_t m_count = 0;
-    std::vector<std::uint64_t> m_bits;  // m_count x m_words
-    std::vector<std::uint32_t> m_slots; // number + 1; 0 free
-};
-
-// The lists of a partition, one per owner, in ascending order of the members:
-// list o is out[begin[o] .. begin[o + 1]).
-void partition(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& owner_member, std::size_t owners,
-               std::vector<std::uint32_t>& out, std::vector<std::uint32_t>& begin)
+std::uint32_t Signatures::number(const std::uint64_t* bits)
 {
-    begin.assign(owners + 1, 0);
-    for (const auto& [owner, member] : owner_member)
-        ++begin[owner + 1];
-    for (std::size_t o = 0; o < owners; ++o)
-        begin[o + 1] += begin[o];
-    out.assign(owner_member.size(), 0);
-    std::vector<std::uint32_t> at(begin.begin(), begin.end() - 1);
-    for (const auto& [owner, member] : owner_member)
-        out[at[owner]++] = member;
+    if ((m_count + 1) * 2 > m_slots.size())
+        grow();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash(bits) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = m_slots[i];
+        if (slot == 0) {
+            m_bits.insert(m_bits.end(), bits, bits + m_words);
+            m_slots[i] = static_cast<std::uint32_t>(++m_count);
+            return m_slots[i] - 1;
+        }
+        if (std::equal(bits, bits + m_words, this->bits(slot - 1)))
+            return slot - 1;
+    }
 }
-} // namespace
+
+std::size_t Signatures::hash(const std::uint64_t* bits) const
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (std::size_t w = 0; w < m_words; ++w)
+        h = (h ^ bits[w]) * 0xFF51AFD7ED558CCDull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+void Signatures::grow()
+{
+    std::vector<std::uint32_t> slots(std::max<std::size_t>(16, m_slots.size() * 2), 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t slot : m_slots) {
+        if (slot == 0)
+            continue;
+        std::size_t i = hash(bits(slot - 1)) & mask;
+        while (slots[i] != 0)
+            i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+    m_slots = std::move(slots);
+}
 
 void PairBuilder::use_groups(std::vector<Entry> entries, std::vector<Group> groups)
 {
@@ -263,71 +229,105 @@ void PairBuilder::use_groups(std::vector<Entry> entries, std::vector<Group> grou
     const std::size_t keys = m_empty.size();
     const std::uint32_t group_count = static_cast<std::uint32_t>(m_groups.size());
 
-    Signatures signatures(keys);
-    std::vector<std::uint64_t> bits(signatures.words());
-    m_signature.assign(group_count, 0);
-    for (std::uint32_t g = 0; g < group_count; ++g) {
-        std::fill(bits.begin(), bits.end(), 0);
-        for (std::uint32_t e : {m_groups[g].first, m_groups[g].second}) {
-            if (e == Group::alone || !m_entries[e].randomable || keys == 0)
-                continue;
-            for (std::size_t k = 0; k < keys; ++k)
-                if (m_memo.fits_kind(m_entries[e].number, static_cast<int>(k)))
-                    bits[k / 64] |= std::uint64_t{1} << (k % 64);
-        }
-        m_signature[g] = signatures.number(bits.data());
-    }
+    m_signatures = Signatures(keys);
+    m_signature_keys.clear();
+    m_signature_empty.clear();
+    m_plain.clear();
+    m_signatures_of_key.assign(keys, {});
+    m_witnessed.assign(keys, {});
+    m_signature.assign(group_count, unknown);
+    m_witness.assign(group_count, unknown);
+    m_wanted.assign(keys, 0);
+    m_bits.assign(m_signatures.words(), 0);
+    // The key sets with the most empty places are the likeliest witnesses.
+    m_witness_order.resize(keys);
+    for (std::uint32_t k = 0; k < keys; ++k)
+        m_witness_order[k] = k;
+    std::stable_sort(m_witness_order.begin(), m_witness_order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return m_empty[a] > m_empty[b]; });
 
-    const std::size_t count = signatures.count();
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs; // (signature, keys id), then (keys id, signature)
-    for (std::uint32_t s = 0; s < count; ++s)
-        for (std::size_t k = 0; k < keys; ++k)
-            if ((signatures.bits(s)[k / 64] >> (k % 64)) & 1)
-                pairs.emplace_back(s, static_cast<std::uint32_t>(k));
-    partition(pairs, count, m_signature_keys, m_keys_begin);
-    for (auto& [s, k] : pairs)
-        std::swap(s, k);
-    partition(pairs, keys, m_signatures_of_key, m_of_key_begin);
-    m_signature_empty.assign(count, 0);
-    for (std::uint32_t s = 0; s < count; ++s)
-        for (std::uint32_t i = m_keys_begin[s]; i < m_keys_begin[s + 1]; ++i)
-            m_signature_empty[s] += m_empty[m_signature_keys[i]];
-
-    // Groups that hold a kind on a working place keep their own count; the others
-    // follow their signature's.
+    // Groups that hold a kind on a working place keep their own count.
     m_marked_groups.clear();
     m_marked_counts.clear();
     m_marked_holders.clear();
-    m_option.assign(group_count, 0);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> plain; // (signature, group)
-    plain.reserve(group_count);
+    m_marked_slot.assign(group_count, unknown);
     for (std::uint32_t g = 0; g < group_count; ++g) {
         const Group& group = m_groups[g];
-        bool marked = false;
         for (std::uint32_t e : {group.first, group.second}) {
             if (e == Group::alone)
                 continue;
             const void* name = m_entries[e].name.handle();
             if (!m_marked.count(name))
                 continue;
-            if (!marked) {
-                marked = true;
+            if (m_marked_slot[g] == unknown) {
+                m_marked_slot[g] = static_cast<std::uint32_t>(m_marked_groups.size());
                 m_marked_groups.push_back(g);
                 m_marked_counts.push_back(marked_count(group));
             }
             std::vector<std::uint32_t>& holders = m_marked_holders[name];
-            const std::uint32_t slot = static_cast<std::uint32_t>(m_marked_groups.size() - 1);
-            if (holders.empty() || holders.back() != slot)
-                holders.push_back(slot);
+            if (holders.empty() || holders.back() != m_marked_slot[g])
+                holders.push_back(m_marked_slot[g]);
         }
-        const long long own = marked ? m_marked_counts.back() : 0;
-        m_option[g] = own + m_signature_empty[m_signature[g]] > 1 ? 1 : 0;
-        if (!marked)
-            plain.emplace_back(m_signature[g], g);
     }
-    partition(plain, count, m_plain, m_plain_begin);
+    m_option.assign(group_count, 0);
+    for (std::uint32_t g = 0; g < group_count; ++g) {
+        evaluate(g);
+        m_option[g] = is_option(g) ? 1 : 0;
+    }
     m_options = PositionCounts(m_option);
-    m_wanted.assign(keys, 0);
+}
+
+bool PairBuilder::group_fits(std::uint32_t g, std::uint32_t k)
+{
+    const Group& group = m_groups[g];
+    for (std::uint32_t e : {group.first, group.second})
+        if (e != Group::alone && m_entries[e].randomable && m_memo.fits_kind(m_entries[e].number, static_cast<int>(k)))
+            return true;
+    return false;
+}
+
+void PairBuilder::evaluate(std::uint32_t g)
+{
+    for (std::uint32_t k : m_witness_order) {
+        if (m_empty[k] < 2)
+            continue;
+        if (group_fits(g, k)) {
+            m_witness[g] = k;
+            m_witnessed[k].push_back(g);
+            return;
+        }
+    }
+    // No key set with two empty places: the group's count is followed exactly.
+    m_witness[g] = unknown;
+    std::fill(m_bits.begin(), m_bits.end(), 0);
+    for (std::uint32_t k = 0; k < m_empty.size(); ++k)
+        if (group_fits(g, k))
+            m_bits[k / 64] |= std::uint64_t{1} << (k % 64);
+    const std::uint32_t s = m_signatures.number(m_bits.data());
+    if (s == m_signature_keys.size()) {
+        m_signature_keys.emplace_back();
+        m_plain.emplace_back();
+        long long empty = 0;
+        for (std::uint32_t k = 0; k < m_empty.size(); ++k) {
+            if ((m_bits[k / 64] >> (k % 64)) & 1) {
+                m_signature_keys[s].push_back(k);
+                m_signatures_of_key[k].push_back(s);
+                empty += m_empty[k];
+            }
+        }
+        m_signature_empty.push_back(empty);
+    }
+    m_signature[g] = s;
+    if (m_marked_slot[g] == unknown)
+        m_plain[s].push_back(g);
+}
+
+bool PairBuilder::is_option(std::uint32_t g) const
+{
+    if (m_witness[g] != unknown)
+        return true; // two empty places at least
+    const long long marked = m_marked_slot[g] == unknown ? 0 : m_marked_counts[m_marked_slot[g]];
+    return marked + m_signature_empty[m_signature[g]] > 1;
 }
 
 long long PairBuilder::marked_count(const Group& group) const
@@ -357,18 +357,16 @@ void PairBuilder::set_option(std::uint32_t g, bool option)
 
 void PairBuilder::refresh_marked_groups()
 {
-    for (std::size_t i = 0; i < m_marked_groups.size(); ++i) {
-        const std::uint32_t g = m_marked_groups[i];
-        set_option(g, m_marked_counts[i] + m_signature_empty[m_signature[g]] > 1);
-    }
+    for (std::uint32_t g : m_marked_groups)
+        set_option(g, is_option(g));
 }
 
 void PairBuilder::list_items(std::uint32_t g, bool with_empty)
 {
     const Group& group = m_groups[g];
-    const std::uint32_t s = m_signature[g];
-    for (std::uint32_t i = m_keys_begin[s]; i < m_keys_begin[s + 1]; ++i)
-        m_wanted[m_signature_keys[i]] = 1;
+    if (with_empty)
+        for (std::uint32_t k = 0; k < m_empty.size(); ++k)
+            m_wanted[k] = group_fits(g, k) ? 1 : 0;
     m_items.clear();
     for (std::size_t p = 0; p < m_working.size(); ++p) {
         const Name name = m_working[p].obj_name();
@@ -384,8 +382,6 @@ void PairBuilder::list_items(std::uint32_t g, bool with_empty)
             m_items.push_back({p, -1});
         }
     }
-    for (std::uint32_t i = m_keys_begin[s]; i < m_keys_begin[s + 1]; ++i)
-        m_wanted[m_signature_keys[i]] = 0;
 }
 
 const Entry& PairBuilder::draw_entry(std::uint32_t g, const Item& item)
@@ -411,12 +407,21 @@ void PairBuilder::take_place(std::size_t p)
     if (marked.empty()) {
         const std::size_t k = static_cast<std::size_t>(m_keys[p]);
         --m_empty[k];
-        for (std::uint32_t i = m_of_key_begin[k]; i < m_of_key_begin[k + 1]; ++i) {
-            const std::uint32_t s = m_signatures_of_key[i];
+        for (std::uint32_t s : m_signatures_of_key[k]) {
             // The signature's plain groups stop being options when its count drops to one.
             if (m_signature_empty[s]-- == 2)
-                for (std::uint32_t j = m_plain_begin[s]; j < m_plain_begin[s + 1]; ++j)
-                    set_option(m_plain[j], false);
+                for (std::uint32_t g : m_plain[s])
+                    set_option(g, false);
+        }
+        if (m_empty[k] == 1) {
+            // The key set no longer vouches for its groups: each finds another witness
+            // or is followed exactly from now on.
+            const std::vector<std::uint32_t> witnessed = std::move(m_witnessed[k]);
+            m_witnessed[k].clear();
+            for (std::uint32_t g : witnessed) {
+                evaluate(g);
+                set_option(g, is_option(g));
+            }
         }
         return;
     }

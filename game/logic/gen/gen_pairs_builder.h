@@ -66,6 +66,26 @@ private:
     std::size_t m_left = 0;
 };
 
+// Bit sets over the keys ids, numbered as first met.
+class Signatures {
+public:
+    explicit Signatures(std::size_t keys = 0) : m_words((keys + 63) / 64) {}
+
+    std::size_t words() const { return m_words; }
+    const std::uint64_t* bits(std::size_t s) const { return m_bits.data() + s * m_words; }
+    // The set's number; a new set gets the next one.
+    std::uint32_t number(const std::uint64_t* bits);
+
+private:
+    std::size_t hash(const std::uint64_t* bits) const;
+    void grow();
+
+    std::size_t m_words = 0;
+    std::size_t m_count = 0;
+    std::vector<std::uint64_t> m_bits;  // m_count x m_words
+    std::vector<std::uint32_t> m_slots; // number + 1; 0 free
+};
+
 // Places pairs on the working places (each time the last working place moves into a
 // freed slot) and gives their titles to the task list.
 class PairBuilder {
@@ -99,11 +119,18 @@ private:
     void take_place(std::size_t p);
     // How many working places hold one of the group's kinds.
     long long marked_count(const Group& group) const;
+    // One of the group's randomable entries fits the key set.
+    bool group_fits(std::uint32_t g, std::uint32_t k);
+    // Finds the group a witness, or else its signature.
+    void evaluate(std::uint32_t g);
+    // The group's marked and fitting empty places are two or more.
+    bool is_option(std::uint32_t g) const;
     // Sets whether the group is one to draw from.
     void set_option(std::uint32_t g, bool option);
     // The marked groups' options, after their counts changed.
     void refresh_marked_groups();
 
+    static constexpr std::uint32_t unknown = static_cast<std::uint32_t>(-1);
     const ObjsDataManager& m_catalogue;
     Places& m_working;
     Places& m_chosen;
@@ -113,26 +140,31 @@ private:
     std::vector<long long> m_empty;                       // empty working places per keys id
     std::unordered_map<const void*, long long> m_marked; // working places per marked kind's name
 
-    // The groups in use. A group's fitting key sets (those that one of its randomable
-    // entries fits) make its signature; groups of one signature have the same empty
-    // places, so a signature keeps their count. A group that holds no marked kind is
-    // an option exactly while its signature's count is above one: such groups change
-    // only when a taken place brings that count down to one. The few groups that hold
-    // a marked kind are looked at after every pair.
+    // The groups in use. A group that fits a key set with two empty places or more is
+    // an option whatever else it fits: that key set is its witness, and the group
+    // needs no more answers until the witness is down to one place. A group without a
+    // witness is followed through its signature, the key sets that one of its
+    // randomable entries fits: groups of one signature have the same empty places, so
+    // the signature keeps their count, and a group that holds no marked kind (a plain
+    // one) is an option exactly while that count is above one. The few groups that
+    // hold a marked kind are looked at after every pair.
     std::vector<Entry> m_entries;
     std::vector<Group> m_groups;
-    std::vector<std::uint32_t> m_signature;        // by group
-    std::vector<std::uint32_t> m_signature_keys;   // signature s's keys ids: [keys_begin[s], keys_begin[s + 1])
-    std::vector<std::uint32_t> m_keys_begin;
-    std::vector<long long> m_signature_empty;      // empty working places of the signature's key sets
-    std::vector<std::uint32_t> m_plain;            // signature s's groups without marked kinds: [plain_begin[s], ..)
-    std::vector<std::uint32_t> m_plain_begin;
-    std::vector<std::uint32_t> m_signatures_of_key; // keys id k's signatures: [of_key_begin[k], ..)
-    std::vector<std::uint32_t> m_of_key_begin;
-    std::vector<std::uint32_t> m_marked_groups;    // ascending
-    std::vector<long long> m_marked_counts;        // beside m_marked_groups
-    std::unordered_map<const void*, std::vector<std::uint32_t>> m_marked_holders; // kind's name -> slots of m_marked_groups
-    std::vector<std::uint8_t> m_option;            // by group
+    std::vector<std::uint32_t> m_witness_order;               // keys ids, most empty places first
+    std::vector<std::uint32_t> m_witness;                     // by group; unknown: followed exactly
+    std::vector<std::vector<std::uint32_t>> m_witnessed;      // by keys id: the groups it vouches for
+    Signatures m_signatures;
+    std::vector<std::uint64_t> m_bits;                        // one signature being made
+    std::vector<std::uint32_t> m_signature;                   // by group, when followed exactly
+    std::vector<std::vector<std::uint32_t>> m_signature_keys; // by signature
+    std::vector<long long> m_signature_empty;                 // empty working places of its key sets
+    std::vector<std::vector<std::uint32_t>> m_plain;          // by signature: its plain groups
+    std::vector<std::vector<std::uint32_t>> m_signatures_of_key; // by keys id
+    std::vector<std::uint32_t> m_marked_groups;               // ascending
+    std::vector<long long> m_marked_counts;                   // beside m_marked_groups
+    std::vector<std::uint32_t> m_marked_slot;                 // by group: its slot there, or unknown
+    std::unordered_map<const void*, std::vector<std::uint32_t>> m_marked_holders; // kind's name -> slots
+    std::vector<std::uint8_t> m_option;                       // by group
     PositionCounts m_options;
 
     std::vector<Item> m_items;          // the drawn group's places, in working order
