@@ -151,11 +151,20 @@ std::span<const std::uint32_t> FitMemo::catalogue_numbers()
         m_catalogue_met = true;
         if (m_catalogue.data()) {
             m_catalogue_numbers.reserve(m_catalogue.data()->objs.size());
-            for (const auto& [name, obj] : m_catalogue.data()->objs)
+            m_catalogue_entries.reserve(m_catalogue.data()->objs.size());
+            for (const auto& [name, obj] : m_catalogue.data()->objs) {
                 m_catalogue_numbers.push_back(obj ? static_cast<std::uint32_t>(kind(*obj)) : no_kind);
+                m_catalogue_entries.push_back(&obj);
+            }
         }
     }
     return m_catalogue_numbers;
+}
+
+std::span<const ObjDataPtr* const> FitMemo::catalogue_entries()
+{
+    catalogue_numbers();
+    return m_catalogue_entries;
 }
 
 void FitMemo::mask_looks(Kind& entry)
@@ -428,9 +437,9 @@ std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
         if (m_catalogue.data()) {
             std::vector<const void*> seen;
             const std::span<const std::uint32_t> numbers = catalogue_numbers();
-            std::size_t at = 0;
-            for (const auto& [name, obj] : m_catalogue.data()->objs) {
-                const std::uint32_t number = numbers[at++];
+            for (std::size_t at = 0; at < numbers.size(); ++at) {
+                const std::uint32_t number = numbers[at];
+                const ObjDataPtr& obj = *m_catalogue_entries[at];
                 if (!obj)
                     continue;
                 seen.clear();

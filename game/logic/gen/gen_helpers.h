@@ -120,6 +120,9 @@ public:
     // empty entry): a walk of the whole catalogue then finds no kind in the memo again.
     static constexpr std::uint32_t no_kind = static_cast<std::uint32_t>(-1);
     std::span<const std::uint32_t> catalogue_numbers();
+    // The catalogue's own entries beside those numbers: a walk by index then follows
+    // no tree.
+    std::span<const ObjDataPtr* const> catalogue_entries();
     // The catalogue's kinds for which obj_has_title_key(memo, kind, title) holds, in
     // catalogue order. The first call lists every kind's titles in one pass, so that a
     // generation that asks for many titles does not test every kind for each.
@@ -175,6 +178,7 @@ private:
     std::vector<std::uint64_t> m_look_masks;                         // beside m_looks
     bool m_catalogue_met = false;
     std::vector<std::uint32_t> m_catalogue_numbers;
+    std::vector<const ObjDataPtr*> m_catalogue_entries;
     bool m_titles_listed = false;
     std::vector<TitledKind> m_titled; // by title handle, then in catalogue order
     // The kind and its entry side by side: a lookup waits for one line, not two.

@@ -94,12 +94,15 @@ Candidates::Candidates(FitMemo& memo)
         return;
     m_all.reserve(catalogue.data()->objs.size());
     m_kinds.reserve(catalogue.data()->objs.size());
-    for (const auto& [name, obj] : catalogue.data()->objs) {
+    const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
+    const std::span<const ObjDataPtr* const> catalogue_entries = memo.catalogue_entries();
+    for (std::size_t at = 0; at < numbers.size(); ++at) {
+        const ObjDataPtr& obj = *catalogue_entries[at];
         if (!obj)
             continue;
         // The memo looks the kind's presentations up when it first meets it; a kind
         // without its first one is asked again, which logs a kind that names none.
-        const std::size_t number = memo.kind_number(*obj);
+        const std::size_t number = numbers[at];
         const PresentationData* look = memo.first_look(number);
         if (!look)
             look = first_presentation_data(catalogue, *obj).get();
