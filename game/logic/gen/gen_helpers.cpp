@@ -118,6 +118,7 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
         for (Name id : m_names) {
             auto found = presentations.find(id);
             if (found != presentations.end() && found->second) {
+                added.first_found = added.first_found || id == m_names.front(); // the names are unique
                 m_looks.push_back(found->second.get());
                 m_look_masks.push_back(0);
             }
@@ -150,11 +151,20 @@ std::span<const std::uint32_t> FitMemo::catalogue_numbers()
         m_catalogue_met = true;
         if (m_catalogue.data()) {
             m_catalogue_numbers.reserve(m_catalogue.data()->objs.size());
-            for (const auto& [name, obj] : m_catalogue.data()->objs)
+            m_catalogue_entries.reserve(m_catalogue.data()->objs.size());
+            for (const auto& [name, obj] : m_catalogue.data()->objs) {
                 m_catalogue_numbers.push_back(obj ? static_cast<std::uint32_t>(kind(*obj)) : no_kind);
+                m_catalogue_entries.push_back(&obj);
+            }
         }
     }
     return m_catalogue_numbers;
+}
+
+std::span<const ObjDataPtr* const> FitMemo::catalogue_entries()
+{
+    catalogue_numbers();
+    return m_catalogue_entries;
 }
 
 void FitMemo::mask_looks(Kind& entry)
@@ -414,6 +424,12 @@ bool FitMemo::takeable_kind(std::size_t kind_number)
     return std::any_of(first, first + entry.looks_count, [](const PresentationData* look) { return look->takeable; });
 }
 
+const PresentationData* FitMemo::first_look(std::size_t kind_number) const
+{
+    const Kind& entry = m_kinds[kind_number];
+    return entry.first_found ? m_looks[entry.looks_begin] : nullptr;
+}
+
 std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
 {
     if (!m_titles_listed) {
@@ -421,9 +437,9 @@ std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
         if (m_catalogue.data()) {
             std::vector<const void*> seen;
             const std::span<const std::uint32_t> numbers = catalogue_numbers();
-            std::size_t at = 0;
-            for (const auto& [name, obj] : m_catalogue.data()->objs) {
-                const std::uint32_t number = numbers[at++];
+            for (std::size_t at = 0; at < numbers.size(); ++at) {
+                const std::uint32_t number = numbers[at];
+                const ObjDataPtr& obj = *m_catalogue_entries[at];
                 if (!obj)
                     continue;
                 seen.clear();

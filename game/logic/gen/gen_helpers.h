@@ -113,10 +113,16 @@ public:
     // One of those looks can be taken (obj_data_has_takeable_presentation).
     bool takeable(const ObjData& obj);
     bool takeable_kind(std::size_t kind_number);
+    // The data of the kind's first presentation (first_presentation_data) when the
+    // catalogue has it; null when it lacks it or the kind names none.
+    const PresentationData* first_look(std::size_t kind_number) const;
     // The memo's numbers of the catalogue's kinds in catalogue order (no_kind for an
     // empty entry): a walk of the whole catalogue then finds no kind in the memo again.
     static constexpr std::uint32_t no_kind = static_cast<std::uint32_t>(-1);
     std::span<const std::uint32_t> catalogue_numbers();
+    // The catalogue's own entries beside those numbers: a walk by index then follows
+    // no tree.
+    std::span<const ObjDataPtr* const> catalogue_entries();
     // The catalogue's kinds for which obj_has_title_key(memo, kind, title) holds, in
     // catalogue order. The first call lists every kind's titles in one pass, so that a
     // generation that asks for many titles does not test every kind for each.
@@ -134,6 +140,7 @@ private:
         std::uint32_t looks_begin = 0;
         std::uint32_t looks_count = 0;
         bool masked = false; // the word masks of its looks are made
+        bool first_found = false; // its first look is its first presentation's
     };
     std::size_t kind(const ObjData& obj);
     std::size_t add_kind(const ObjData& obj);
@@ -171,6 +178,7 @@ private:
     std::vector<std::uint64_t> m_look_masks;                         // beside m_looks
     bool m_catalogue_met = false;
     std::vector<std::uint32_t> m_catalogue_numbers;
+    std::vector<const ObjDataPtr*> m_catalogue_entries;
     bool m_titles_listed = false;
     std::vector<TitledKind> m_titled; // by title handle, then in catalogue order
     // The kind and its entry side by side: a lookup waits for one line, not two.

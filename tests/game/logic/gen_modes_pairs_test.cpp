@@ -4,11 +4,15 @@
 #include "k/random.h"
 #include "data_access/xml_document.h"
 #include "base/log_capture.h"
+#include "support/random_guard.h"
 #include "support/temp_dir.h"
 #include "tests/game/fixtures/gen/modes_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,6 +172,263 @@ TEST_F(PairsGeneration, TheSameSeedGivesTheSameLevel)
             EXPECT_EQ(c.want[seed - 1], made) << c.what << ", seed " << seed;
         }
     }
+}
+
+// The generation as its steps read, kept plain: every pair looks at every group
+// against every working place. The generator must make the same level from the same
+// seed, however it keeps its counts.
+class PlainPairs {
+public:
+    PlainPairs(const ObjsDataManager& catalogue, std::int32_t mode) : m_catalogue(catalogue), m_mode(mode) {}
+
+    struct Made {
+        std::string records; // kind@place in result order
+        std::vector<std::string> titles;
+    };
+
+    Made generate(const Places& places, const std::vector<std::string>& title_keys, int num, float filling,
+                  float keep, bool ask_all)
+    {
+        Places working = places;
+        long long wanted = m_mode == pairs_task_mode_num
+                               ? (ask_all ? static_cast<long long>(working.size() / 2) : num)
+                               : (ask_all ? std::max<long long>(num, static_cast<long long>(title_keys.size())) : num);
+        const std::vector<std::string> drawn = korvo::game::lib::random_subset(title_keys, wanted);
+        const std::size_t initial = working.size();
+        std::vector<std::string> titles;
+        Places chosen;
+        std::map<Name, Entry, korvo::game::lib::StrDupLess> map;
+        for (const ObjDataPtr& obj : m_catalogue.all_objs_data(false, false))
+            map.emplace(obj->name, Entry{obj, first_presentation_data(m_catalogue, *obj)});
+        auto erase_title = [&](const std::string& title) {
+            for (const ObjDataPtr& obj : m_catalogue.objs_data_by_title_key(title, false, false))
+                map.erase(obj->name);
+        };
+        if (m_mode == pairs_task_mode_titles) {
+            for (const std::string& key : drawn) {
+                if (working.empty())
+                    break;
+                std::vector<Entry> entries;
+                for (const ObjDataPtr& obj : m_catalogue.objs_data_by_title_key(key, false, true))
+                    entries.push_back(Entry{obj, first_presentation_data(m_catalogue, *obj)});
+                if (add_pair(groups_of(entries), working, chosen, titles))
+                    erase_title(titles.back());
+            }
+        }
+        while (working.size() > 1 && static_cast<long long>(titles.size()) < wanted) {
+            std::vector<Entry> entries;
+            for (const auto& entry : map)
+                entries.push_back(entry.second);
+            if (!add_pair(groups_of(entries), working, chosen, titles))
+                break;
+            if (m_mode == pairs_task_mode_titles)
+                erase_title(titles.back());
+        }
+        for (std::size_t p = 0; p < working.size();) {
+            if (working[p].obj_name().empty()) {
+                ++p;
+                continue;
+            }
+            chosen.push_back(working[p]);
+            map.erase(working[p].obj_name());
+            korvo::game::lib::erase_unordered(working, p);
+        }
+        auto below = [&] {
+            return static_cast<double>(filling) / 100.0 >
+                   static_cast<double>(initial - working.size()) / static_cast<double>(initial);
+        };
+        if (!map.empty() && !working.empty() && below()) {
+            ObjDataList fill;
+            for (const auto& entry : map)
+                fill.push_back(entry.second.obj);
+            while (!fill.empty() && !working.empty() && below()) {
+                const auto [p, a] = pick_random_obj_and_place(m_catalogue, fill, working);
+                if (p < 0)
+                    break;
+                chosen.push_back(working[static_cast<std::size_t>(p)]);
+                korvo::game::lib::erase_unordered(working, static_cast<std::size_t>(p));
+                korvo::game::lib::erase_unordered(fill, static_cast<std::size_t>(a));
+            }
+        }
+        drop_not_everpresent(chosen, keep);
+        Made made;
+        for (const Place& place : chosen)
+            made.records += place.obj_name().str() + "@" + std::to_string(place.id) + " ";
+        made.titles = titles;
+        return made;
+    }
+
+private:
+    struct Entry {
+        ObjDataPtr obj;
+        std::shared_ptr<PresentationData> look;
+    };
+    using Group = std::vector<Entry>;
+
+    std::vector<Group> groups_of(const std::vector<Entry>& entries) const
+    {
+        std::vector<Group> groups;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            bool partnered = false;
+            for (std::size_t j = i + 1; j < entries.size(); ++j) {
+                if (entries[i].look && entries[j].look &&
+                    are_presentations_equal(*entries[i].obj, *entries[i].look, *entries[j].obj, *entries[j].look,
+                                            m_mode)) {
+                    groups.push_back({entries[i], entries[j]});
+                    partnered = true;
+                }
+            }
+            if (!partnered)
+                groups.push_back({entries[i]});
+        }
+        return groups;
+    }
+
+    struct Item {
+        std::size_t place;
+        std::vector<Entry> entries;
+    };
+    struct Option {
+        std::vector<Item> items;
+        int preferred = -1;
+    };
+
+    static const Entry* holder(const Group& group, const Place& place)
+    {
+        for (const Entry& entry : group)
+            if (!place.obj_name().empty() && entry.obj->name == place.obj_name())
+                return &entry;
+        return nullptr;
+    }
+
+    bool add_pair(const std::vector<Group>& groups, Places& working, Places& chosen, std::vector<std::string>& titles)
+    {
+        std::vector<Option> options;
+        for (const Group& group : groups) {
+            Option option;
+            for (std::size_t p = 0; p < working.size(); ++p)
+                if (const Entry* entry = holder(group, working[p]))
+                    option.items.push_back({p, {*entry}});
+            if (option.items.size() > 1)
+                options.push_back(std::move(option));
+        }
+        if (options.empty()) {
+            for (const Group& group : groups) {
+                Option option;
+                for (std::size_t p = 0; p < working.size(); ++p) {
+                    if (const Entry* entry = holder(group, working[p])) {
+                        option.preferred = static_cast<int>(option.items.size());
+                        option.items.push_back({p, {*entry}});
+                    } else if (working[p].obj_name().empty()) {
+                        Item item{p, {}};
+                        for (const Entry& entry : group)
+                            if (entry.obj->randomable && obj_fits_place(m_catalogue, *entry.obj, working[p]))
+                                item.entries.push_back(entry);
+                        if (!item.entries.empty())
+                            option.items.push_back(std::move(item));
+                    }
+                }
+                if (option.items.size() > 1)
+                    options.push_back(std::move(option));
+            }
+        }
+        if (options.empty())
+            return false;
+        const Option& option = options[static_cast<std::size_t>(korvo::rand()) % options.size()];
+        const std::size_t count = option.items.size();
+        const std::size_t first = option.preferred >= 0 ? static_cast<std::size_t>(option.preferred)
+                                                        : static_cast<std::size_t>(korvo::rand()) % count;
+        std::size_t second = static_cast<std::size_t>(korvo::rand()) % (count - 1);
+        if (second >= first)
+            ++second;
+        for (std::size_t which : {first, second}) {
+            const Item& item = option.items[which];
+            const Entry& entry = item.entries[static_cast<std::size_t>(korvo::rand()) % item.entries.size()];
+            Place& place = working[item.place];
+            place.m_obj_creation_data.obj_name = entry.obj->name;
+            place.everpresent = true;
+            chosen.push_back(place);
+            if (which == first)
+                titles.push_back(first_presentation_title_key(m_catalogue, *entry.obj));
+        }
+        const std::size_t a = option.items[first].place;
+        const std::size_t b = option.items[second].place;
+        korvo::game::lib::erase_unordered(working, std::max(a, b));
+        korvo::game::lib::erase_unordered(working, std::min(a, b));
+        return true;
+    }
+
+    const ObjsDataManager& m_catalogue;
+    std::int32_t m_mode;
+};
+
+// Random catalogues where kinds share titles and keys (so kinds pair with kinds, some
+// only in the title mode), some cannot be taken, placed at random or are items, some
+// lack their presentation, and one is filed twice; markings that hold single kinds,
+// kinds twice over and kinds the catalogue lacks, on places of several key sets.
+TEST(PairsGenerationModel, MakesTheLevelThePlainStepsMake)
+{
+    std::mt19937 random(20261229);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::vector<std::set<std::string>> key_sets{{}, {"red"}, {"blue"}, {"red", "big"}, {"big"}};
+    int compared = 0;
+    for (int world = 0; world < 60; ++world) {
+        ModesCatalogue m;
+        const int kinds = 3 + pick(40);
+        const int titles = 1 + pick(std::max(1, kinds / 2));
+        std::vector<std::string> names;
+        for (int i = 0; i < kinds; ++i) {
+            names.push_back("k" + std::to_string(pick(1000)) + "_" + std::to_string(i));
+            korvo::test::gen::Look look;
+            look.title = "objs/t" + std::to_string(pick(titles));
+            look.randomable = pick(6) != 0;
+            look.item = pick(8) == 0;
+            look.takeable = pick(7) != 0;
+            look.with_presentation = world % 4 != 3 || pick(10) != 0;
+            m.add(names.back(), key_sets[static_cast<std::size_t>(pick(4))], look);
+        }
+        if (world % 5 == 2) // a kind filed under a second name too
+            m.data->objs[Name("aa_second_" + names[0])] = m.data->objs[Name(names[0])];
+        Places places;
+        const int place_count = 2 + pick(30);
+        for (int p = 0; p < place_count; ++p) {
+            std::string marked;
+            if (pick(4) == 0)
+                marked = pick(12) == 0 ? "unknown" : names[static_cast<std::size_t>(pick(std::min(kinds, 6)))];
+            places.push_back(ModesCatalogue::place(p, key_sets[static_cast<std::size_t>(pick(5))], marked.c_str()));
+        }
+        std::vector<std::string> title_keys;
+        for (int t = 0; t < titles + 1; ++t)
+            title_keys.push_back("objs/t" + std::to_string(t));
+        for (std::int32_t mode : {pairs_task_mode_titles, pairs_task_mode_num}) {
+            const int num = 1 + pick(6);
+            const float filling = static_cast<float>(pick(4) * 30);
+            const bool ask_all = pick(5) == 0;
+            NecessaryObjectsPairs gen(mode);
+            gen.num = num;
+            gen.title_keys = title_keys;
+            PlainPairs plain(m.catalogue, mode);
+            for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+                korvo::test::LogCapture log;
+                korvo::test::RandomStateGuard guard(seed);
+                GeneratedObjs result;
+                gen.generate(result, m.catalogue, places, filling, 50, ask_all);
+                std::string records;
+                for (const ObjPlaceData& record : result.objs)
+                    records += record.obj_name.str() + "@" + std::to_string(ModesCatalogue::place_id(record)) + " ";
+                auto* list = dynamic_cast<TasksListPairs*>(result.task_list.get());
+                ASSERT_NE(nullptr, list);
+                korvo::srand(seed);
+                const PlainPairs::Made want = plain.generate(places, title_keys, num, filling, 50, ask_all);
+                const std::string context = "world " + std::to_string(world) + ", mode " + std::to_string(mode) +
+                                            ", seed " + std::to_string(seed);
+                EXPECT_EQ(want.records, records) << context;
+                EXPECT_EQ(want.titles, list->titles()) << context;
+                compared += list->titles().empty() ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_LT(300, compared) << "most levels should hold pairs";
 }
 
 TEST_F(PairsGeneration, NegativeCountAsksForNoPairs)
