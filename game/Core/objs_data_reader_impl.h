@@ -111,6 +111,10 @@ public:
     // The slot of the name, or null when the map has none.
     Slot* find(const Name& name) const
     {
+        if (m_defer) {
+            const std::size_t at = name.ordinal() - m_base; // past the end when below the base
+            return at < m_by_ordinal.size() ? m_by_ordinal[at] : nullptr;
+        }
         const void* key = name.handle();
         for (std::size_t i = start(key);; i = (i + 1) & m_mask) {
             const Entry& e = m_entries[i];
@@ -126,7 +130,12 @@ public:
     {
         if (Slot* found = find(name))
             return *found;
-        Slot& made = m_defer ? made_aside(name) : m_map.try_emplace(name).first->second;
+        if (m_defer) {
+            Slot& made = made_aside(name);
+            place_by_ordinal(name.ordinal(), &made);
+            return made;
+        }
+        Slot& made = m_map.try_emplace(name).first->second;
         if ((m_count + 1) * 2 > m_entries.size()) {
             std::vector<Entry> old(m_entries.size() * 2);
             old.swap(m_entries);
@@ -164,6 +173,14 @@ public:
         std::size_t moved = 0;
         try {
             for (; moved < m_aside_order.size(); ++moved) {
+                // The map compares each name with the last one placed, reading the text's
+                // header, and the names lie in the pool in the order they were met, not
+                // in this one: the header of a name placed a few steps on is asked for
+                // now, and so is its record's handle.
+                if (const std::size_t ahead = moved + 8; ahead < m_aside_order.size()) {
+                    __builtin_prefetch(&korvo::detail::header_of(m_aside_order[ahead].name.c_str()));
+                    __builtin_prefetch(&m_aside[m_aside_order[ahead].at]);
+                }
                 const AsideKey& key = m_aside_order[moved];
                 m_map.emplace_hint(m_map.end(), key.name, std::move(m_aside[key.at]));
             }
@@ -340,6 +357,27 @@ private:
         m_mask = size - 1;
         m_count = 0;
     }
+    // A deferred map's slots are found by the names' ordinals (see StrDup::ordinal), in
+    // a table of every ordinal from the lowest met to the highest: the names a reading
+    // makes are pooled as it goes, mostly one after the other, so the table is about
+    // as long as the names are many, and a lookup is one read where the last ones were.
+    // It grows at either end by at least its length.
+    void place_by_ordinal(std::size_t ordinal, Slot* slot)
+    {
+        if (m_by_ordinal.empty())
+            m_base = ordinal;
+        if (ordinal < m_base) {
+            const std::size_t grow = std::max(m_base - ordinal, m_by_ordinal.size());
+            const std::size_t base = m_base > grow ? m_base - grow : 0;
+            m_by_ordinal.insert(m_by_ordinal.begin(), m_base - base, nullptr);
+            m_base = base;
+        } else if (const std::size_t at = ordinal - m_base; at >= m_by_ordinal.size()) {
+            if (at >= m_by_ordinal.capacity())
+                m_by_ordinal.reserve(std::max(at + 1, 2 * m_by_ordinal.capacity()));
+            m_by_ordinal.resize(at + 1, nullptr);
+        }
+        m_by_ordinal[ordinal - m_base] = slot;
+    }
     void place(const void* key, Slot* slot)
     {
         std::size_t i = start(key);
@@ -353,6 +391,8 @@ private:
     bool m_defer = false;
     std::deque<Slot> m_aside; // the records of names new to a deferred map, in the order made
     std::vector<AsideKey> m_aside_order;
+    std::vector<Slot*> m_by_ordinal; // a deferred map's slots by ordinal, from m_base on
+    std::size_t m_base = 0;
     std::vector<Entry> m_entries;
     std::size_t m_mask = 0;
     std::size_t m_count = 0;

@@ -590,8 +590,10 @@ TEST(CatalogueHandleIndex, FindsNamesWhereverThePoolHoldsThem)
 }
 
 // An index over an empty map keeps the new names' records aside until it settles:
-// they are found meanwhile, and then the map holds every one in text order, whatever
-// the names share at their start and whatever order they came in.
+// they are found meanwhile (and names it was not given are not, whether pooled among
+// its names, before or after them), and then the map holds every one in text order,
+// whatever the names share at their start, whatever order they came in and whatever
+// order the pool met them in.
 TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
 {
     using Map = std::map<Name, int, korvo::game::lib::StrDupLess>;
@@ -606,9 +608,21 @@ TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
     struct Case {
         const char* what;
         std::vector<std::string> texts; // in the order the reading meets them
+        std::vector<std::string> pooled_before = {}; // pooled in this order before the reading
     };
+    const auto met_backwards = [](const std::vector<std::string>& texts, std::size_t step) {
+        std::vector<std::string> out;
+        for (std::size_t i = texts.size(); i-- > 0;)
+            if (i % step == 0)
+                out.push_back(texts[i]);
+        return out;
+    };
+    const std::vector<std::string> pooled_ahead = numbered("pooled_ahead_", 400);
+    const std::vector<std::string> spread = numbered("spread_", 900);
     const Case cases[] = {
         {"nothing read", {}},
+        {"names pooled earlier, met backwards", met_backwards(pooled_ahead, 2), pooled_ahead},
+        {"names pooled far apart, met backwards", met_backwards(spread, 150), spread},
         {"short names", {"b", "a", "ab", "c", "aa", ""}},
         {"the same first eight bytes", numbered("static_", 300)},
         {"the same first sixteen bytes and more", numbered("a_long_catalogue_kind_", 300)},
@@ -619,11 +633,14 @@ TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const std::string& text : c.pooled_before)
+            (void)Name(text);
         Map map;
         IndexCuts cuts;
         std::map<std::string, int> expected; // by bytes, as the map orders texts
         {
             Index index(map, cuts, true);
+            EXPECT_EQ(index.find(Name("kept_aside_absent_before")), nullptr);
             int value = 0;
             for (const std::string& text : c.texts) {
                 const Name name(text);
@@ -634,6 +651,16 @@ TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
             for (const auto& [text, value] : expected) {
                 ASSERT_NE(index.find(Name(text)), nullptr) << text;
                 EXPECT_EQ(*index.find(Name(text)), value) << text;
+            }
+            for (const std::string& text : c.pooled_before) {
+                if (!expected.count(text)) {
+                    ASSERT_EQ(index.find(Name(text)), nullptr) << text;
+                }
+            }
+            for (const char* absent : {"kept_aside_absent_before", "kept_aside_absent_after", ""}) {
+                if (!expected.count(absent)) {
+                    EXPECT_EQ(index.find(Name(absent)), nullptr) << absent;
+                }
             }
             index.settle();
         }
