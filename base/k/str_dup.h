@@ -13,9 +13,11 @@
 // The default handle is the empty text and equals a handle made from "".
 //
 // The pool keeps a small header just before each text: its length (size() reads it
-// instead of counting) and its first eight bytes packed big-endian, zero past the end
+// instead of counting), its first eight bytes packed big-endian, zero past the end
 // (order_prefix()), with which an order by text settles most comparisons without
-// reading the texts.
+// reading the texts, and its ordinal (ordinal()): 1 for the first text pooled, 2 for the
+// next and so on, 0 for the empty text. A table of names can take the ordinal as its
+// place: names met together were mostly pooled together, so their places lie together.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,15 +43,19 @@ const wchar_t* find_pooled(const wchar_t* text, std::size_t length);
 std::size_t pooled_count(const char*);
 std::size_t pooled_count(const wchar_t*);
 
+// Makes handles of texts the pool gave (for the pool's own batch lookups).
+struct PooledHandles;
+
 // Just before every pooled text.
 struct PooledHeader {
     std::uint64_t order_prefix;
     std::size_t length;
+    std::size_t ordinal;
 };
 
 template <class Char>
 struct PooledEmpty {
-    PooledHeader header{0, 0};
+    PooledHeader header{0, 0, 0};
     Char text[1] = {Char()};
 };
 static_assert(offsetof(PooledEmpty<char>, text) == sizeof(PooledHeader));
@@ -110,6 +116,10 @@ public:
     // two texts whose prefixes differ are ordered byte-wise as their prefixes are.
     // Set for narrow texts only (wide ones answer 0).
     std::uint64_t order_prefix() const noexcept { return detail::header_of(m_text).order_prefix; }
+    // The text's place in the order the pool first met the texts of its kind (narrow
+    // and wide count apart): 1 for the first, 0 for the empty text. Equal handles have
+    // equal ordinals, different ones different ordinals.
+    std::size_t ordinal() const noexcept { return detail::header_of(m_text).ordinal; }
 
     friend bool operator==(BasicStrDup a, BasicStrDup b) noexcept { return a.m_text == b.m_text; }
     friend bool operator!=(BasicStrDup a, BasicStrDup b) noexcept { return a.m_text != b.m_text; }
@@ -121,6 +131,8 @@ public:
     }
 
 private:
+    friend struct detail::PooledHandles;
+
     static const Char* pool(const Char* text, std::size_t length)
     {
         // A handle's text ends at its first null character, so the pool keys end there too:

@@ -1,6 +1,8 @@
 #include "k/str_dup.h"
 #include "k/str_dup_ahead.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -89,11 +91,30 @@ public:
             __builtin_prefetch(&m_slots[hash >> m_shift]);
     }
 
+    // Asks for the text of the first slot with the hash, which a find compares, once
+    // the slots have come (see fetch).
+    void fetch_text(std::uint64_t hash) const
+    {
+        if (m_slots.empty())
+            return;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash >> m_shift;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.text)
+                return;
+            if (slot.hash == hash) {
+                __builtin_prefetch(&detail::header_of(slot.text));
+                __builtin_prefetch(slot.text);
+                return;
+            }
+        }
+    }
+
     const Char* insert(const Char* text, std::size_t length, std::uint64_t hash)
     {
         if ((m_count + 1) * 2 > m_slots.size())
             grow();
-        const Char* copy = store(text, length);
+        const Char* copy = store(text, length, m_count + 1);
         place({hash, copy});
         ++m_count;
         return copy;
@@ -111,7 +132,7 @@ private:
     };
     static constexpr std::size_t block_bytes = 64 * 1024;
 
-    const Char* store(const Char* text, std::size_t length)
+    const Char* store(const Char* text, std::size_t length, std::size_t ordinal)
     {
         constexpr std::size_t align = sizeof(std::uint64_t);
         static_assert(alignof(detail::PooledHeader) <= align);
@@ -119,7 +140,7 @@ private:
         if (bytes > block_bytes / 4) {
             // A long text gets a block of its own; the current block stays in use.
             m_blocks.push_back(std::unique_ptr<std::uint64_t[]>(new std::uint64_t[bytes / align]));
-            return fill(reinterpret_cast<unsigned char*>(m_blocks.back().get()), text, length);
+            return fill(reinterpret_cast<unsigned char*>(m_blocks.back().get()), text, length, ordinal);
         }
         if (bytes > m_left) {
             m_blocks.push_back(std::unique_ptr<std::uint64_t[]>(new std::uint64_t[block_bytes / align]));
@@ -129,12 +150,12 @@ private:
         unsigned char* at = m_next;
         m_next += bytes;
         m_left -= bytes;
-        return fill(at, text, length);
+        return fill(at, text, length, ordinal);
     }
 
-    static const Char* fill(unsigned char* at, const Char* text, std::size_t length)
+    static const Char* fill(unsigned char* at, const Char* text, std::size_t length, std::size_t ordinal)
     {
-        auto* header = new (at) detail::PooledHeader{order_prefix_of(text, length), length};
+        auto* header = new (at) detail::PooledHeader{order_prefix_of(text, length), length, ordinal};
         Char* copy = reinterpret_cast<Char*>(header + 1);
         std::memcpy(copy, text, length * sizeof(Char));
         copy[length] = Char();
@@ -171,14 +192,20 @@ private:
 };
 
 template <class Char>
+const Char* find_or_insert(Pool<Char>& pool, const Char* text, std::size_t length, std::uint64_t hash)
+{
+    if (const Char* found = pool.find(text, length, hash))
+        return found;
+    return pool.insert(text, length, hash);
+}
+
+template <class Char>
 const Char* pool_impl(const Char* text, std::size_t length)
 {
     Pool<Char>& pool = Pool<Char>::instance();
     const std::uint64_t hash = pool_hash(text, length * sizeof(Char));
     std::lock_guard<std::mutex> guard(pool.lock);
-    if (const Char* found = pool.find(text, length, hash))
-        return found;
-    return pool.insert(text, length, hash);
+    return find_or_insert(pool, text, length, hash);
 }
 
 template <class Char>
@@ -208,6 +235,50 @@ void pool_ahead(std::string_view text)
     const std::uint64_t hash = pool_hash(text.data(), text.size());
     std::lock_guard<std::mutex> guard(pool.lock);
     pool.fetch(hash);
+}
+
+namespace detail {
+struct PooledHandles {
+    static StrDup of(const char* pooled)
+    {
+        StrDup handle;
+        handle.m_text = pooled;
+        return handle;
+    }
+};
+} // namespace detail
+
+void pool_all(const std::string_view* texts, std::size_t count, StrDup* out)
+{
+    // A handful at a time: their slots are asked for together, then the texts the
+    // slots point at, then each is found (or added) in turn with both in cache. An
+    // insertion may move the table meanwhile, which only costs the next finds a wait.
+    constexpr std::size_t handful = 8;
+    Pool<char>& pool = Pool<char>::instance();
+    for (std::size_t from = 0; from < count; from += handful) {
+        const std::size_t n = std::min(handful, count - from);
+        std::array<std::string_view, handful> text;
+        std::array<std::uint64_t, handful> hash{};
+        for (std::size_t i = 0; i < n; ++i) {
+            text[i] = texts[from + i];
+            // As a handle made one at a time: the text ends at its first null character.
+            if (const std::size_t end = text[i].find('\0'); end != std::string_view::npos)
+                text[i] = text[i].substr(0, end);
+            if (!text[i].empty())
+                hash[i] = pool_hash(text[i].data(), text[i].size());
+        }
+        std::lock_guard<std::mutex> guard(pool.lock);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!text[i].empty())
+                pool.fetch(hash[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!text[i].empty())
+                pool.fetch_text(hash[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            out[from + i] = text[i].empty() ? StrDup()
+                                            : detail::PooledHandles::of(
+                                                  find_or_insert(pool, text[i].data(), text[i].size(), hash[i]));
+    }
 }
 
 namespace detail {

@@ -150,9 +150,9 @@ PresentationData* ObjsDataReader::read_and_store_presentation(const XmlElements&
     PresentationPtr* slot =
         guessed_slot && attributes.id.handle() == guessed_id ? guessed_slot : find_slot(map, index, attributes.id);
     if (!slot || !*slot)
-        slot = &(make_slot(map, index, attributes.id) = std::make_shared<PresentationData>());
+        slot = &(make_slot(map, index, attributes.id) = make_record<PresentationData>(m->indexes));
     else if (m->take_inherited(slot->get()))
-        *slot = std::make_shared<PresentationData>();
+        *slot = make_record<PresentationData>(m->indexes);
     PresentationData& stored = **slot;
     stored.read_rest(presentation, attributes);
     // The stored record keeps the file's junction point before it is scaled, so a
@@ -272,7 +272,7 @@ void ObjsDataReader::read_common_static_objs()
                 ++read_in_place;
                 continue;
             }
-            auto kind = std::make_shared<StaticObjData>();
+            auto kind = m->indexes->make<StaticObjData>();
             kind->read_xml(entry, *name_value, store_at_once);
             check_static_kind(*kind);
             objs.push_back(std::move(kind));
@@ -302,7 +302,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
         std::shared_ptr<Kind> record;
         ObjDataPtr* slot = find_slot(objs, &m->indexes->objs, name);
         if (!slot || !*slot) {
-            record = std::make_shared<Kind>();
+            record = m->indexes->make<Kind>();
             m->indexes->objs.slot(name) = record;
         } else {
             record = std::dynamic_pointer_cast<Kind>(*slot);
@@ -314,7 +314,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
                 continue;
             }
             if (m->take_inherited(slot->get())) {
-                record = std::make_shared<Kind>();
+                record = m->indexes->make<Kind>();
                 *slot = record;
             }
         }
@@ -388,7 +388,7 @@ void ObjsDataReader::read_common_shadows()
 void ObjsDataReader::store_shadow_copy(const ShadowData& s)
 {
     if (ShadowPtr* slot = place_for_shadow(s))
-        *slot = std::make_shared<ShadowData>(s);
+        *slot = make_record<ShadowData>(m->indexes, s);
 }
 
 void ObjsDataReader::read_light_sources(const std::string& path)
@@ -406,9 +406,9 @@ void ObjsDataReader::read_light_sources(const std::string& path)
             break;
         std::shared_ptr<LightSourcePresentationData>* slot = find_slot(map, &index, record.id);
         if (!slot || !*slot) {
-            index.slot(record.id) = std::make_shared<LightSourcePresentationData>(std::move(record));
+            index.slot(record.id) = m->indexes->make<LightSourcePresentationData>(std::move(record));
         } else if (m->take_inherited(slot->get())) {
-            *slot = std::make_shared<LightSourcePresentationData>(std::move(record));
+            *slot = m->indexes->make<LightSourcePresentationData>(std::move(record));
         } else {
             **slot = record;
         }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -111,6 +113,10 @@ public:
     // The slot of the name, or null when the map has none.
     Slot* find(const Name& name) const
     {
+        if (m_defer) {
+            const std::size_t at = name.ordinal() - m_base; // past the end when below the base
+            return at < m_by_ordinal.size() ? m_by_ordinal[at] : nullptr;
+        }
         const void* key = name.handle();
         for (std::size_t i = start(key);; i = (i + 1) & m_mask) {
             const Entry& e = m_entries[i];
@@ -126,7 +132,12 @@ public:
     {
         if (Slot* found = find(name))
             return *found;
-        Slot& made = m_defer ? made_aside(name) : m_map.try_emplace(name).first->second;
+        if (m_defer) {
+            Slot& made = made_aside(name);
+            place_by_ordinal(name.ordinal(), &made);
+            return made;
+        }
+        Slot& made = m_map.try_emplace(name).first->second;
         if ((m_count + 1) * 2 > m_entries.size()) {
             std::vector<Entry> old(m_entries.size() * 2);
             old.swap(m_entries);
@@ -164,6 +175,14 @@ public:
         std::size_t moved = 0;
         try {
             for (; moved < m_aside_order.size(); ++moved) {
+                // The map compares each name with the last one placed, reading the text's
+                // header, and the names lie in the pool in the order they were met, not
+                // in this one: the header of a name placed a few steps on is asked for
+                // now, and so is its record's handle.
+                if (const std::size_t ahead = moved + 8; ahead < m_aside_order.size()) {
+                    __builtin_prefetch(&korvo::detail::header_of(m_aside_order[ahead].name.c_str()));
+                    __builtin_prefetch(&m_aside[m_aside_order[ahead].at]);
+                }
                 const AsideKey& key = m_aside_order[moved];
                 m_map.emplace_hint(m_map.end(), key.name, std::move(m_aside[key.at]));
             }
@@ -325,7 +344,8 @@ private:
             }
         }
         if (!m_by_stretch) {
-            // Nothing counted (the first reading): the texts of one 64 KiB block would
+            // Nothing counted (a map that held entries when first indexed; an empty one
+            // finds its names by ordinal): the texts of one 64 KiB block would
             // take one run of slots each, and runs that overlap probe far, so every
             // name gets a place of its own.
             return static_cast<std::size_t>((static_cast<std::uint64_t>(address) * 0x9e3779b97f4a7c15ull) >> 20)
@@ -340,6 +360,27 @@ private:
         m_mask = size - 1;
         m_count = 0;
     }
+    // A deferred map's slots are found by the names' ordinals (see StrDup::ordinal), in
+    // a table of every ordinal from the lowest met to the highest: the names a reading
+    // makes are pooled as it goes, mostly one after the other, so the table is about
+    // as long as the names are many, and a lookup is one read where the last ones were.
+    // It grows at either end by at least its length.
+    void place_by_ordinal(std::size_t ordinal, Slot* slot)
+    {
+        if (m_by_ordinal.empty())
+            m_base = ordinal;
+        if (ordinal < m_base) {
+            const std::size_t grow = std::max(m_base - ordinal, m_by_ordinal.size());
+            const std::size_t base = m_base > grow ? m_base - grow : 0;
+            m_by_ordinal.insert(m_by_ordinal.begin(), m_base - base, nullptr);
+            m_base = base;
+        } else if (const std::size_t at = ordinal - m_base; at >= m_by_ordinal.size()) {
+            if (at >= m_by_ordinal.capacity())
+                m_by_ordinal.reserve(std::max(at + 1, 2 * m_by_ordinal.capacity()));
+            m_by_ordinal.resize(at + 1, nullptr);
+        }
+        m_by_ordinal[ordinal - m_base] = slot;
+    }
     void place(const void* key, Slot* slot)
     {
         std::size_t i = start(key);
@@ -353,6 +394,8 @@ private:
     bool m_defer = false;
     std::deque<Slot> m_aside; // the records of names new to a deferred map, in the order made
     std::vector<AsideKey> m_aside_order;
+    std::vector<Slot*> m_by_ordinal; // a deferred map's slots by ordinal, from m_base on
+    std::size_t m_base = 0;
     std::vector<Entry> m_entries;
     std::size_t m_mask = 0;
     std::size_t m_count = 0;
@@ -377,6 +420,90 @@ typename Map::mapped_type& make_slot(Map& map, HandleIndex<Map>* index, const Na
     return index ? index->slot(name) : map[name];
 }
 
+// Where the records one reading makes are placed: side by side in blocks, in the order
+// they are made, instead of wherever the heap finds room for each. A first reading
+// makes some tens of thousands, each a heap search, and every later walk over them in
+// file order (the next reading's, which reads them in place) then steps through memory
+// instead of jumping about it. The blocks go when the reading that made them and every
+// record made in them are gone; a record's own memory is not reused before that.
+class RecordBlocks {
+public:
+    // Blocks for one reading, which lets them go with release().
+    static RecordBlocks* open() { return new RecordBlocks; }
+    void release() noexcept { drop(); }
+
+    void* take(std::size_t bytes, std::size_t align)
+    {
+        void* at = place(bytes, align);
+        m_holders.fetch_add(1, std::memory_order_relaxed); // the reading holds one already
+        return at;
+    }
+    // A record made here is gone (from any thread).
+    void give_back() noexcept { drop(); }
+
+private:
+    using Word = std::max_align_t;
+    static constexpr std::size_t block_bytes = 64 * 1024;
+
+    RecordBlocks() = default;
+    RecordBlocks(const RecordBlocks&) = delete;
+    RecordBlocks& operator=(const RecordBlocks&) = delete;
+
+    void drop() noexcept
+    {
+        if (m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+    void* place(std::size_t bytes, std::size_t align)
+    {
+        if (bytes > block_bytes / 4) {
+            // Nothing the catalogue reads is that big: kept apart, so a block never overflows.
+            m_blocks.push_back(std::unique_ptr<Word[]>(new Word[(bytes + sizeof(Word) - 1) / sizeof(Word)]));
+            return m_blocks.back().get();
+        }
+        std::size_t skip = m_next ? (align - reinterpret_cast<std::uintptr_t>(m_next) % align) % align : 0;
+        if (!m_next || skip + bytes > m_left) {
+            m_blocks.push_back(std::unique_ptr<Word[]>(new Word[block_bytes / sizeof(Word)]));
+            m_next = reinterpret_cast<unsigned char*>(m_blocks.back().get());
+            m_left = block_bytes;
+            skip = 0;
+        }
+        void* at = m_next + skip;
+        m_next += skip + bytes;
+        m_left -= skip + bytes;
+        return at;
+    }
+
+    std::atomic<std::size_t> m_holders{1}; // the reading, and each record made here
+    std::vector<std::unique_ptr<Word[]>> m_blocks;
+    unsigned char* m_next = nullptr;
+    std::size_t m_left = 0;
+};
+
+// Makes records in a reading's blocks; its copies (the one each record keeps) only
+// point at them, as every record made there holds them.
+template <class T>
+class RecordAllocator {
+public:
+    using value_type = T;
+    explicit RecordAllocator(RecordBlocks& blocks) noexcept : m_blocks(&blocks) {}
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>& other) noexcept : m_blocks(other.blocks())
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(m_blocks->take(count * sizeof(T), alignof(T))); }
+    void deallocate(T*, std::size_t) noexcept { m_blocks->give_back(); }
+    RecordBlocks* blocks() const noexcept { return m_blocks; }
+    template <class U>
+    friend bool operator==(const RecordAllocator& a, const RecordAllocator<U>& b) noexcept
+    {
+        return a.m_blocks == b.blocks();
+    }
+
+private:
+    RecordBlocks* m_blocks;
+};
+
 // The indexes of the catalogue's maps while the common files are read.
 struct CatalogueIndexes {
     // The cuts of the four maps, kept from one reading to the next.
@@ -393,6 +520,21 @@ struct CatalogueIndexes {
           shadows(data.shadows, cuts.shadows, defer_empty_maps),
           light_sources(data.light_sources, cuts.light_sources, defer_empty_maps)
     {
+    }
+    ~CatalogueIndexes()
+    {
+        if (m_blocks)
+            m_blocks->release();
+    }
+    CatalogueIndexes(const CatalogueIndexes&) = delete;
+    CatalogueIndexes& operator=(const CatalogueIndexes&) = delete;
+    // A new record for the reading (see RecordBlocks).
+    template <class T, class... Args>
+    std::shared_ptr<T> make(Args&&... args)
+    {
+        if (!m_blocks)
+            m_blocks = RecordBlocks::open();
+        return std::allocate_shared<T>(RecordAllocator<T>(*m_blocks), std::forward<Args>(args)...);
     }
     void settle() noexcept
     {
@@ -427,7 +569,15 @@ struct CatalogueIndexes {
 
 private:
     std::vector<PresentationSlot*> m_guessed;
+    RecordBlocks* m_blocks = nullptr; // opened with the first record made
 };
+
+// A new record: placed with the reading's others while the common files are read.
+template <class T, class... Args>
+std::shared_ptr<T> make_record(CatalogueIndexes* indexes, Args&&... args)
+{
+    return indexes ? indexes->make<T>(std::forward<Args>(args)...) : std::make_shared<T>(std::forward<Args>(args)...);
+}
 
 // The names one reading of the common files pooled, in the order it met them. The
 // next reading mostly meets the same texts in the same order: a text equal to the

@@ -153,6 +153,81 @@ TEST(StrDup, AskingAheadPoolsNothingAndChangesNoHandle)
     EXPECT_EQ(after, StrDup(std::string("asked-ahead-never-pooled-41c2")));
 }
 
+// A text's ordinal is its place in the order the pool first met texts: a new text
+// takes the next one, a text met again keeps its own, and no two texts share one,
+// however many are pooled and however long (long texts get blocks of their own);
+// wide texts count apart.
+TEST(StrDup, OrdinalsFollowTheOrderTextsWereFirstPooled)
+{
+    EXPECT_EQ(0u, StrDup().ordinal());
+    EXPECT_EQ(0u, StrDup("").ordinal());
+    EXPECT_EQ(0u, WStrDup().ordinal());
+    const auto narrow_count = [] { return korvo::detail::pooled_count(static_cast<const char*>(nullptr)); };
+    std::vector<std::string> texts;
+    for (int i = 0; i < 5000; ++i)
+        texts.push_back("ordinal_" + std::to_string(i) + (i % 97 == 0 ? std::string(20000, 'o') : std::string()));
+    std::vector<StrDup> pooled;
+    for (const std::string& text : texts) {
+        const std::size_t before = narrow_count();
+        pooled.push_back(StrDup(text));
+        ASSERT_EQ(before + 1, pooled.back().ordinal()) << text;
+    }
+    const std::size_t count = narrow_count();
+    std::unordered_set<std::size_t> seen;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const StrDup again(texts[i]);
+        ASSERT_EQ(pooled[i].ordinal(), again.ordinal()) << texts[i];
+        ASSERT_TRUE(seen.insert(again.ordinal()).second) << texts[i];
+    }
+    EXPECT_EQ(count, narrow_count()) << "texts met again are not pooled again";
+    const WStrDup wide(L"ordinal_wide_4c1e");
+    EXPECT_EQ(korvo::detail::pooled_count(static_cast<const wchar_t*>(nullptr)), wide.ordinal());
+    EXPECT_EQ(count, narrow_count());
+}
+
+// Pooling several texts at once gives each the handle it gets alone, in order: texts
+// new to the pool and pooled already, repeats within one handful and across handfuls,
+// empty ones, ones cut at a null character, long ones; the texts it pooled are then
+// found as any other.
+TEST(StrDup, PoolingTogetherGivesTheHandlesOfPoolingAlone)
+{
+    const StrDup known("together_known");
+    const std::string long_text(30000, 'g');
+    const std::string with_null("together_cut\0tail", 17);
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> texts;
+    };
+    std::vector<std::string> many_texts;
+    for (int i = 0; i < 21; ++i)
+        many_texts.push_back("together_many_" + std::to_string(i % 13));
+    std::vector<std::string_view> many(many_texts.begin(), many_texts.end());
+    const Case cases[] = {
+        {"none", {}},
+        {"one new text", {"together_alone"}},
+        {"new and known", {"together_new", "together_known", "together_new_2"}},
+        {"a repeat", {"together_twice", "together_twice"}},
+        {"empty texts", {"", "together_after_empty", std::string_view()}},
+        {"cut at a null character", {with_null, "together_cut"}},
+        {"a long text", {long_text, "together_short"}},
+        {"repeats across handfuls", many},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<StrDup> together(c.texts.size(), StrDup("together_stale"));
+        korvo::pool_all(c.texts.data(), c.texts.size(), together.data());
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            const std::string_view text = c.texts[i].substr(0, c.texts[i].find('\0'));
+            StrDup found;
+            ASSERT_TRUE(StrDup::find(text, found)) << i;
+            EXPECT_EQ(found, together[i]) << i;
+            EXPECT_EQ(text, together[i].view()) << i;
+            EXPECT_EQ(StrDup(c.texts[i].data(), c.texts[i].size()), together[i]) << i;
+        }
+    }
+    EXPECT_EQ(known, StrDup("together_known"));
+}
+
 TEST(StrDup, WideTextsHaveTheirOwnPool)
 {
     const WStrDup a(L"Presentation");

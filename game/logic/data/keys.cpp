@@ -76,6 +76,7 @@ void Keys::assign(const std::vector<std::string_view>& texts)
     if (same && distinct == size())
         return;
     m_set.clear();
+    m_set.reserve(texts.size());
     for (std::string_view text : texts)
         m_set.insert(text);
 }

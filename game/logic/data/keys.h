@@ -32,6 +32,8 @@ public:
     // Adds the key in its place; false when the list holds it already.
     bool insert(std::string_view key);
     void clear() { m_keys.clear(); }
+    // Room for that many keys, so that filling a fresh list allocates once.
+    void reserve(std::size_t count) { m_keys.reserve(count); }
 
     friend bool operator==(const KeyList& a, const KeyList& b) = default;
     friend std::strong_ordering operator<=>(const KeyList& a, const KeyList& b) = default;

@@ -219,14 +219,23 @@ bool PresentationData::read_id(const XmlElements& p, Attributes& attributes)
     if (!id_value && !file_value)
         return false;
     const std::string_view id_text = id_value ? *id_value : *file_value;
+    attributes.title_key = Name();
     if (attributes.id.view() == id_text)
         return true;
-    // A new id mostly comes with a title key new to the record as well: the pool is
-    // asked for the title key's place first, so that its lookup (in read_rest) need not
-    // wait for memory after the id's has.
-    if (const XmlValue& title_value = v[a_title_key]; title_value && *title_value != id_text)
-        korvo::pool_ahead(*title_value);
-    attributes.id = Name(id_text);
+    // A new id mostly comes with a title key new to the record as well: both are pooled
+    // at once, so that their lookups wait on memory side by side.
+    const XmlValue& title_value = v[a_title_key];
+    if (!title_value || *title_value == id_text) {
+        attributes.id = Name(id_text);
+        if (title_value)
+            attributes.title_key = attributes.id;
+        return true;
+    }
+    const std::string_view texts[] = {id_text, *title_value};
+    Name names[2];
+    korvo::pool_all(texts, 2, names);
+    attributes.id = names[0];
+    attributes.title_key = names[1];
     return true;
 }
 
@@ -243,10 +252,14 @@ void PresentationData::read_rest(const XmlElements& p, const Attributes& attribu
         file_name = file_text;
     changed_pixels = fresh.changed_pixels;
 
-    if (v[a_title_key])
-        set_name(title_key, *v[a_title_key]);
-    else
+    if (const XmlValue& title_value = v[a_title_key]) {
+        if (!attributes.title_key.empty() && attributes.title_key.view() == *title_value)
+            title_key = attributes.title_key;
+        else
+            set_name(title_key, *title_value);
+    } else {
         title_key = fresh.title_key;
+    }
     takeable = value_bool(v[a_takeable], true);
     taking_region_type =
         v[a_taking_region_type] ? taking_region_type_from_str(*v[a_taking_region_type]) : fresh.taking_region_type;

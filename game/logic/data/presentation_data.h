@@ -111,9 +111,12 @@ public:
     // as read_xml, without "id" and "file_name"); read_rest then sets every field from
     // them and from the inner elements, whatever the record held before, so reading
     // into a record read before gives what reading into a fresh one gives.
+    // read_id pools a new id's title key beside it (title_key; the empty name when it
+    // did not), and read_rest takes that name for the title key's text.
     struct Attributes {
         XmlAttributeValues values;
         Name id;
+        Name title_key;
     };
     static bool read_id(const XmlElements& presentation, Attributes& attributes);
     void read_rest(const XmlElements& presentation, const Attributes& attributes);

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -590,8 +591,10 @@ TEST(CatalogueHandleIndex, FindsNamesWhereverThePoolHoldsThem)
 }
 
 // An index over an empty map keeps the new names' records aside until it settles:
-// they are found meanwhile, and then the map holds every one in text order, whatever
-// the names share at their start and whatever order they came in.
+// they are found meanwhile (and names it was not given are not, whether pooled among
+// its names, before or after them), and then the map holds every one in text order,
+// whatever the names share at their start, whatever order they came in and whatever
+// order the pool met them in.
 TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
 {
     using Map = std::map<Name, int, korvo::game::lib::StrDupLess>;
@@ -606,9 +609,21 @@ TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
     struct Case {
         const char* what;
         std::vector<std::string> texts; // in the order the reading meets them
+        std::vector<std::string> pooled_before = {}; // pooled in this order before the reading
     };
+    const auto met_backwards = [](const std::vector<std::string>& texts, std::size_t step) {
+        std::vector<std::string> out;
+        for (std::size_t i = texts.size(); i-- > 0;)
+            if (i % step == 0)
+                out.push_back(texts[i]);
+        return out;
+    };
+    const std::vector<std::string> pooled_ahead = numbered("pooled_ahead_", 400);
+    const std::vector<std::string> spread = numbered("spread_", 900);
     const Case cases[] = {
         {"nothing read", {}},
+        {"names pooled earlier, met backwards", met_backwards(pooled_ahead, 2), pooled_ahead},
+        {"names pooled far apart, met backwards", met_backwards(spread, 150), spread},
         {"short names", {"b", "a", "ab", "c", "aa", ""}},
         {"the same first eight bytes", numbered("static_", 300)},
         {"the same first sixteen bytes and more", numbered("a_long_catalogue_kind_", 300)},
@@ -619,11 +634,14 @@ TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const std::string& text : c.pooled_before)
+            (void)Name(text);
         Map map;
         IndexCuts cuts;
         std::map<std::string, int> expected; // by bytes, as the map orders texts
         {
             Index index(map, cuts, true);
+            EXPECT_EQ(index.find(Name("kept_aside_absent_before")), nullptr);
             int value = 0;
             for (const std::string& text : c.texts) {
                 const Name name(text);
@@ -634,6 +652,16 @@ TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
             for (const auto& [text, value] : expected) {
                 ASSERT_NE(index.find(Name(text)), nullptr) << text;
                 EXPECT_EQ(*index.find(Name(text)), value) << text;
+            }
+            for (const std::string& text : c.pooled_before) {
+                if (!expected.count(text)) {
+                    ASSERT_EQ(index.find(Name(text)), nullptr) << text;
+                }
+            }
+            for (const char* absent : {"kept_aside_absent_before", "kept_aside_absent_after", ""}) {
+                if (!expected.count(absent)) {
+                    EXPECT_EQ(index.find(Name(absent)), nullptr) << absent;
+                }
             }
             index.settle();
         }
@@ -704,6 +732,107 @@ TEST(CatalogueHandleIndex, FindsEveryEntryWhateverTheKeptCuts)
             EXPECT_EQ(cuts.keys.size(), now.size() >= IndexCuts::cut_from ? IndexCuts::most_runs - 1 : 0u);
         }
     }
+}
+
+// The records a reading makes share its blocks and outlive it: each keeps its own
+// bytes whatever its size (tiny, just within a block's share, too big for a block,
+// aligned beyond the usual), however many there are (several blocks' worth), in
+// whatever order they and the reading go, on whatever thread.
+TEST(CatalogueRecordBlocks, RecordsOutliveTheReadingAndEachOther)
+{
+    using korvo::game::core::RecordAllocator;
+    using korvo::game::core::RecordBlocks;
+    struct Tiny {
+        std::uint32_t words[3];
+    };
+    struct Share {
+        std::uint32_t words[4000];
+    };
+    struct Big {
+        std::uint32_t words[9000];
+    };
+    struct alignas(64) Aligned {
+        std::uint32_t words[5];
+    };
+    enum class Last { reading, records, records_elsewhere };
+    struct Case {
+        const char* what;
+        int records;
+        Last last;
+    };
+    const Case cases[] = {
+        {"none made", 0, Last::reading},
+        {"the reading goes last", 300, Last::reading},
+        {"the records go last", 300, Last::records},
+        {"the records go last on another thread", 300, Last::records_elsewhere},
+        {"many blocks' worth", 6000, Last::records},
+    };
+    const auto make = [](RecordBlocks& blocks, int i) -> std::shared_ptr<void> {
+        const auto fill = [i](auto record) {
+            std::fill(std::begin(record->words), std::end(record->words), static_cast<std::uint32_t>(i));
+            return record;
+        };
+        switch (i % 4) {
+        case 0: return fill(std::allocate_shared<Tiny>(RecordAllocator<Tiny>(blocks)));
+        case 1: return fill(std::allocate_shared<Share>(RecordAllocator<Share>(blocks)));
+        case 2:
+            if (i % 40 == 2)
+                return fill(std::allocate_shared<Big>(RecordAllocator<Big>(blocks)));
+            return fill(std::allocate_shared<Tiny>(RecordAllocator<Tiny>(blocks)));
+        default: {
+            auto record = fill(std::allocate_shared<Aligned>(RecordAllocator<Aligned>(blocks)));
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(record.get()) % alignof(Aligned), 0u);
+            return record;
+        }
+        }
+    };
+    const auto intact = [](const std::shared_ptr<void>& record, int i) {
+        const auto holds = [i](const auto* r) {
+            return std::all_of(std::begin(r->words), std::end(r->words),
+                               [i](std::uint32_t w) { return w == static_cast<std::uint32_t>(i); });
+        };
+        switch (i % 4) {
+        case 0: return holds(static_cast<const Tiny*>(record.get()));
+        case 1: return holds(static_cast<const Share*>(record.get()));
+        case 2: return i % 40 == 2 ? holds(static_cast<const Big*>(record.get()))
+                                    : holds(static_cast<const Tiny*>(record.get()));
+        default: return holds(static_cast<const Aligned*>(record.get()));
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordBlocks* blocks = RecordBlocks::open();
+        std::vector<std::shared_ptr<void>> records;
+        for (int i = 0; i < c.records; ++i)
+            records.push_back(make(*blocks, i));
+        for (int i = 1; i < c.records; i += 2)
+            records[static_cast<std::size_t>(i)].reset(); // half of them go first
+        if (c.last != Last::reading)
+            blocks->release();
+        for (int i = 0; i < c.records; i += 2)
+            ASSERT_TRUE(intact(records[static_cast<std::size_t>(i)], i)) << i;
+        if (c.last == Last::records_elsewhere)
+            std::thread([&records] { records.clear(); }).join();
+        records.clear();
+        if (c.last == Last::reading)
+            blocks->release();
+    }
+}
+
+// A catalogue's records outlive the reader that read them.
+TEST_F(CatalogueFiles, RecordsOutliveTheirReader)
+{
+    auto other = std::make_unique<ObjsDataReader>();
+    other->set_folders(files.objects(), files.path("images"));
+    other->reread(false);
+    const ObjsDataManager catalogue(other->data());
+    const auto kind = catalogue.obj_data(n("cup"));
+    const auto presentation = catalogue.presentation_data(kind->states.at(0).presentation_name);
+    ASSERT_TRUE(presentation);
+    const std::string file_name = presentation->file_name;
+    other.reset();
+    EXPECT_EQ(n("cup"), kind->name);
+    EXPECT_EQ(file_name, presentation->file_name);
 }
 
 } // namespace
