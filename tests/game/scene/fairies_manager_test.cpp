@@ -75,8 +75,10 @@ TEST_F(FairiesFixture, AFairyComesBetweenTenAndFifteenSecondsAfterTheChargeDrops
 
     play(due - desktop.now - 0.2f);
     EXPECT_TRUE(desktop.added.empty()) << "not before it is due";
-    play(0.4f);
-    ASSERT_EQ(desktop.added.size(), 1u);
+    // Step by step until it comes, so that the schedule below starts from the step after it.
+    for (int step = 0; step < 4 && desktop.added.empty(); ++step)
+        play(0.1f);
+    ASSERT_EQ(desktop.added.size(), 1u) << "within a few steps of its time";
     auto fairy = std::dynamic_pointer_cast<gui::FairyRenderer>(desktop.added[0]);
     ASSERT_TRUE(fairy);
     ASSERT_EQ(desktop.announced.size(), 1u);

@@ -249,8 +249,9 @@ TEST_F(LevelWithStartDialog, AnnouncesItsOpeningDialogOnlyWithoutASavedGame)
         data->load();
         EXPECT_EQ(data->announced_start_dialog(), saved ? "" : "hello");
         EXPECT_EQ(screens_background_creator().entries().size(), saved ? 0u : 1u);
-        if (!saved)
+        if (!saved) {
             EXPECT_EQ(screens_background_creator().entries()[0].screen_data->name(), "DialogScreenData(hello)");
+        }
     }
 }
 
