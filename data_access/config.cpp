@@ -379,8 +379,9 @@ bool Config::save(const std::string& file_name) const
     if (target.empty())
         return false;
     // Beside the target, forced to the disk, closed and checked, renamed over it and the
-    // folder synced: a failure anywhere leaves the old configuration as it was.
-    if (!write_file_atomic(target, to_text())) {
+    // folder synced: a failure anywhere leaves the old configuration as it was. A file
+    // that holds these settings already is left alone.
+    if (!write_file_atomic_unless_same(target, to_text())) {
         log_config.entry() << "cannot write the configuration " << target << std::endl;
         return false;
     }

@@ -10,6 +10,7 @@
 #include "k/io/file.h"
 #include "k/log.h"
 #include "data_access/pak_format.h"
+#include "platform/os/file_system.h"
 #include "platform/os/mapped_file.h"
 
 namespace paklib {
@@ -626,6 +627,86 @@ bool p_FileExists(const std::string& name)
     if (PakInterfaceBase* pak = registered_interface())
         return pak->FileExists(name);
     return disk_exists(name);
+}
+
+namespace {
+
+// A folder as the disk holds it: whether it is there, and its entries.
+struct DiskFolder {
+    bool listed = false; // false: the folder could not be read, so each name is asked alone
+    bool present = false;
+    std::vector<std::string> entries;
+};
+
+DiskFolder read_disk_folder(const std::string& folder)
+{
+    DiskFolder out;
+    // The folder is resolved as every name in it would be: component by component,
+    // each one exact when it exists as written, else case-folded.
+    const std::string resolved = korvo::resolve_path(folder.empty() ? "." : folder);
+    platform::fs::Status status;
+    if (!platform::fs::status_of(resolved.empty() ? "." : resolved, status)) {
+        out.listed = true; // nothing below a missing folder exists
+        return out;
+    }
+    if (!status.is_directory) {
+        out.listed = true;
+        return out;
+    }
+    platform::fs::DirectoryReader reader(resolved.empty() ? "." : resolved);
+    if (!reader.is_open())
+        return out;
+    for (std::string entry; reader.next(entry);)
+        out.entries.push_back(std::move(entry));
+    out.listed = true;
+    out.present = true;
+    return out;
+}
+
+} // namespace
+
+std::vector<bool> p_FilesExist(const std::vector<std::string>& names)
+{
+    std::vector<bool> found(names.size(), false);
+    PakInterfaceBase* pak = registered_interface();
+    // Another interface answers by its own rules: ask it name by name.
+    if (pak && !dynamic_cast<PakInterface*>(pak)) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            found[i] = pak->FileExists(names[i]);
+        return found;
+    }
+    std::map<std::string, DiskFolder> folders;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (name.empty())
+            continue;
+        if (pak && pak->IsInPak(name)) {
+            found[i] = true;
+            continue;
+        }
+        const std::size_t cut = name.find_last_of("/\\");
+        const std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
+        if (file.empty() || file == "." || file == "..") {
+            found[i] = disk_exists(name);
+            continue;
+        }
+        const std::string folder = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+        auto it = folders.find(folder);
+        if (it == folders.end())
+            it = folders.emplace(folder, read_disk_folder(folder)).first;
+        const DiskFolder& disk = it->second;
+        if (!disk.listed) {
+            found[i] = disk_exists(name);
+            continue;
+        }
+        // A name its folder does not hold (in any case) is not there; one it holds is
+        // asked for as p_FileExists asks, so both answer alike.
+        const bool listed = std::any_of(disk.entries.begin(), disk.entries.end(), [&](const std::string& entry) {
+            return platform::fs::equal_ignoring_case(entry, file);
+        });
+        found[i] = disk.present && listed && disk_exists(name);
+    }
+    return found;
 }
 
 bool p_AnyExtensionExists(const std::string& name)

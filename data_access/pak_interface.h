@@ -165,6 +165,11 @@ int p_ungetc(int c, PFILE* file);
 char* p_fgets(char* buffer, int size, PFILE* file);
 int p_feof(PFILE* file);
 bool p_FileExists(const std::string& name);
+// Whether each name exists, as p_FileExists answers it for that name alone. Names that
+// lie in one folder ask the disk once for that folder (whether it is there and what it
+// holds) instead of once per name and path component: the probes for the files a name
+// may stand for (every extension, the alpha companions) share a folder.
+std::vector<bool> p_FilesExist(const std::vector<std::string>& names);
 // Pak only: false without a registered interface; never looks on disk.
 bool p_AnyExtensionExists(const std::string& name);
 FindHandle p_FindFirstFile(const std::string& pattern, FindData& data);

@@ -383,9 +383,10 @@ bool XmlDocument::save(const std::string& path) const
         return false;
     // write_file_atomic creates the folders, writes beside the target, checks every
     // write and the close, and renames into place; a failure leaves the old file.
-    // A name the encoding cannot hold would come back as another name: refused.
+    // A name the encoding cannot hold would come back as another name: refused. A file
+    // that holds these bytes already is left alone.
     std::string bytes;
-    if (!serialize(bytes) || !write_file_atomic(path, bytes)) {
+    if (!serialize(bytes) || !write_file_atomic_unless_same(path, bytes)) {
         log_xml.entry() << "'" << path << "' could not be saved" << std::endl;
         return false;
     }

@@ -60,18 +60,19 @@ ResourceImage::ResourceImage(const std::string& path, const std::string& options
         m_image = std::move(view);
         return;
     }
-    ImageLib::ImagePtr bits = load_image_file(path, true);
-    if (!bits)
+    // The files are looked for once: the same look-up decodes them and names the files
+    // to watch.
+    LoadedImageFiles loaded = load_image_files(path, true);
+    if (!loaded.image)
         return;
     auto image = std::make_shared<MemoryImage>();
     image->m_file_path = path;
-    if (!set_image_bits(*image, *bits, true))
+    if (!set_image_bits(*image, *loaded.image, true))
         return;
     settle_bits(*image);
     m_image = std::move(image);
-    const auto [image_file, alpha_file] = find_image_files(path, true);
-    m_image_watcher.set_path(image_file);
-    m_alpha_watcher.set_path(alpha_file);
+    m_image_watcher.set_path(loaded.image_file);
+    m_alpha_watcher.set_path(loaded.alpha_file);
     m_image_watcher.set_callback([this] { reload(); });
     m_alpha_watcher.set_callback([this] { reload(); });
 }

@@ -2,7 +2,9 @@
 //   - start-up to the first frame of the first level (the logo clicked away, the first
 //     player's name typed, Play), from "main.pak" and from the loose data folder, against
 //     the showcase's start-up to its first frame plus decoding the level's images (the
-//     objects, the study scene's layers and the HUD's panel);
+//     objects, the study scene's layers and the HUD's panel); each side starts once
+//     untimed first, so that the first side does not also carry the process's first
+//     loading of the window's and renderer's libraries;
 //   - the 99th percentile of a level's frames against that of the main menu's frames,
 //     the screen of the game with the least on it, and the showcase screen's;
 //   - the resident memory over the whole campaign played through the window.
@@ -114,6 +116,20 @@ void BM_GameStartupToFirstLevelFrame(benchmark::State& state)
     const bool pak = state.range(0) != 0;
     const fs::path folder = game_folder(pak);
     const fs::path here = fs::current_path();
+    // Untimed: whichever side runs first in the process would otherwise also pay for
+    // loading the window's and the renderer's libraries, which later start-ups (the
+    // other side's and the reference's) find loaded.
+    {
+        forget_players();
+        auto warm = start_to_level(folder);
+        const bool started = warm != nullptr;
+        warm.reset();
+        fs::current_path(here);
+        if (!started) {
+            state.SkipWithError("the game did not reach its first level");
+            return;
+        }
+    }
     for (auto _ : state) {
         state.PauseTiming();
         forget_players();

@@ -4,9 +4,14 @@
 //     does: an SDL window of the same size with the OpenGL context the device asks for,
 //     one frame cleared and presented, and the images loaded by then decoded from the
 //     same pak (their names resolved beforehand);
-//   - the resident memory after each of those, each measured in a fresh process of
-//     this program (one start-up, nothing before it), so that neither inherits the
-//     other's heap or libraries; the reference's holds the decoded images;
+//     In one process only the first start-up loads the window's and the renderer's
+//     libraries for the first time (the reference's table is taken from a showcase
+//     start-up before it runs), so each side starts once untimed first; what the first
+//     start-up of a process costs is timed in fresh processes below;
+//   - the resident memory after each of those, and the time from starting the process
+//     to that first frame, each measured in a fresh process of this program (one
+//     start-up, nothing before it), so that neither inherits the other's heap or
+//     libraries; the reference's holds the decoded images;
 //   - one frame of the showcase screen (its controls, animations, clip and cursor)
 //     against one frame of an empty screen on the same device.
 #include "showcase_app.h"
@@ -28,6 +33,7 @@
 #include <epoxy/gl.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include "sample_program.h"
 
 #include <filesystem>
@@ -253,6 +260,19 @@ void BM_StartupToFirstShowcaseFrame(benchmark::State& state)
     const fs::path root = folder(pak);
     const fs::path here = fs::current_path();
     double rss = 0;
+    // Untimed: whichever side runs first in the process would otherwise also pay for
+    // loading the libraries, which the other side and the reference find loaded.
+    {
+        reset_globals();
+        auto warm = std::make_unique<Bench>(root.string());
+        const bool started = warm->start_up();
+        warm.reset();
+        fs::current_path(here);
+        if (!started) {
+            state.SkipWithError("the showcase did not start");
+            return;
+        }
+    }
     for (auto _ : state) {
         reset_globals();
         auto app = std::make_unique<Bench>(root.string());
@@ -277,6 +297,14 @@ void BM_ReferenceStartup(benchmark::State& state)
 {
     const Reference& r = reference();
     std::size_t pixels = 0;
+    {
+        // Untimed, as the showcase's sides start once before they are timed.
+        std::vector<ImageLib::ImagePtr> held;
+        if (!reference_start_up(r, held)) {
+            state.SkipWithError("no OpenGL 3.3 core window");
+            return;
+        }
+    }
     for (auto _ : state) {
         std::vector<ImageLib::ImagePtr> held;
         if (!reference_start_up(r, held)) {
@@ -296,13 +324,36 @@ BENCHMARK(BM_ReferenceStartup)->Iterations(3)->Unit(benchmark::kMillisecond);
 // ---- Resident memory, each side in a fresh process ---------------------------------------
 
 constexpr const char* resident_variable = "KORVO_BENCH_SHOWCASE_RESIDENT";
+// The monotonic clock's reading (ns) when the measuring process was spawned.
+constexpr const char* spawned_variable = "KORVO_BENCH_SHOWCASE_SPAWNED_NS";
 
-// Runs this program again to start one side up and answer its resident memory.
-double resident_in_fresh_process(const char* side)
+std::int64_t monotonic_ns()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// What a fresh process answers: its resident memory after start-up, the wall time from
+// its spawning to its first frame and the processor time all its threads took by then.
+struct FreshStartup {
+    double resident_mb = -1;
+    double wall_ms = -1;
+    double cpu_ms = -1;
+};
+
+double answer_field(const std::string& answer, const char* field)
+{
+    const std::size_t at = answer.rfind(field);
+    return at == std::string::npos ? -1 : std::atof(answer.c_str() + at + std::strlen(field));
+}
+
+// Runs this program again to start one side up and answer what it measured.
+FreshStartup start_fresh_process(const char* side)
 {
     int out[2];
     if (pipe(out) != 0)
-        return -1;
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -312,6 +363,8 @@ double resident_in_fresh_process(const char* side)
         if (std::strncmp(*e, resident_variable, std::strlen(resident_variable)) != 0)
             env_text.emplace_back(*e);
     env_text.push_back(std::string(resident_variable) + "=" + side);
+    const std::size_t spawned_at = env_text.size();
+    env_text.emplace_back();
     std::vector<char*> env;
     for (std::string& e : env_text)
         env.push_back(e.data());
@@ -319,6 +372,8 @@ double resident_in_fresh_process(const char* side)
     char self[] = "/proc/self/exe";
     char* argv[] = {self, nullptr};
     pid_t child = 0;
+    env_text[spawned_at] = std::string(spawned_variable) + "=" + std::to_string(monotonic_ns());
+    env[spawned_at] = env_text[spawned_at].data();
     const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -330,8 +385,13 @@ double resident_in_fresh_process(const char* side)
     int status = 0;
     if (!failed)
         waitpid(child, &status, 0);
-    const std::size_t at = answer.rfind("resident_MB=");
-    return failed || at == std::string::npos ? -1 : std::atof(answer.c_str() + at + 12);
+    FreshStartup measured;
+    if (failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return measured;
+    measured.resident_mb = answer_field(answer, "resident_MB=");
+    measured.wall_ms = answer_field(answer, "startup_ms=");
+    measured.cpu_ms = answer_field(answer, "cpu_ms=");
+    return measured;
 }
 
 // The reference's window size and images, handed to the fresh process in a file so
@@ -357,13 +417,50 @@ void BM_ResidentAfterStartup(benchmark::State& state)
     reference_file();
     double mb = 0;
     for (auto _ : state)
-        mb = resident_in_fresh_process(side);
+        mb = start_fresh_process(side).resident_mb;
     if (mb < 0)
         state.SkipWithError("the measuring process failed");
     state.counters["resident_MB"] = mb;
     state.SetLabel(side);
 }
 BENCHMARK(BM_ResidentAfterStartup)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The start-up a player waits for: a fresh process, from its spawning to its first frame
+// (the reference's: to its frame presented and its images decoded), with the libraries
+// loaded for the first time. The time shown is that wall time; cpu_ms is the processor
+// time of all the process's threads by then.
+void BM_StartupInFreshProcess(benchmark::State& state)
+{
+    static const char* const sides[] = {"pak", "loose", "reference"};
+    const char* side = sides[state.range(0)];
+    reference_file();
+    double cpu = 0;
+    for (auto _ : state) {
+        const FreshStartup run = start_fresh_process(side);
+        if (run.wall_ms < 0) {
+            state.SkipWithError("the measuring process failed");
+            break;
+        }
+        state.SetIterationTime(run.wall_ms / 1000.0);
+        cpu += run.cpu_ms;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.SetLabel(side);
+}
+BENCHMARK(BM_StartupInFreshProcess)->DenseRange(0, 2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// In the measuring process: the wall time since it was spawned and the processor time
+// of all its threads so far.
+void print_startup_times()
+{
+    const char* spawned = std::getenv(spawned_variable);
+    const double wall = spawned ? double(monotonic_ns() - std::atoll(spawned)) / 1e6 : -1;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::printf("startup_ms=%f\ncpu_ms=%f\n", wall, cpu);
+}
 
 Reference read_reference(const fs::path& path)
 {
@@ -385,6 +482,7 @@ int measure_resident(const std::string& side)
         std::vector<ImageLib::ImagePtr> held;
         if (!reference_start_up(read_reference(folder(true).parent_path() / "reference.txt"), held))
             return 1;
+        print_startup_times();
         std::printf("resident_MB=%f\n", resident_mb());
         print_resident_owners();
         return 0;
@@ -393,6 +491,7 @@ int measure_resident(const std::string& side)
     auto app = std::make_unique<Bench>(folder(side == "pak").string());
     if (!app->start_up())
         return 1;
+    print_startup_times();
     std::printf("resident_MB=%f\n", resident_mb());
     std::fflush(stdout);
     print_resident_owners();

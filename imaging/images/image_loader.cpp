@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 namespace ImageLib {
 
@@ -66,22 +67,74 @@ ImageName split_image_name(std::string_view name)
     return parts;
 }
 
-ImageLib::ImagePtr load_image_file(const std::string& name, bool look_for_alpha)
+namespace {
+
+struct Candidate {
+    std::string path;
+    ImageFormat format;
+    bool exists = false;
+};
+
+// The files one name may stand for, in probe order.
+void add_candidates(const std::string& name, std::vector<Candidate>& out)
 {
     const ImageName parts = split_image_name(name);
-    ImageLib::ImagePtr image;
-    for (const ProbeRow& row : probe_rows) {
-        if (image)
-            break;
+    for (const ProbeRow& row : probe_rows)
         if (row_applies(row, parts))
-            image = read_image_file(row.format, parts.base + row.extension);
-    }
-    ImageLib::ImagePtr alpha;
+            out.push_back({parts.base + row.extension, row.format});
+}
+
+// The candidates of a name: the colour image's, then those of the alpha image in front
+// of the file name, then those of the one behind the base name. Whether each exists is
+// asked in one go: they all lie in one folder, which the disk is asked about once.
+struct Probe {
+    std::vector<Candidate> candidates;
+    std::size_t front_alpha = 0, back_alpha = 0; // where each alpha group begins
+};
+
+Probe probe(const std::string& name, bool look_for_alpha)
+{
+    Probe p;
+    add_candidates(name, p.candidates);
+    p.front_alpha = p.back_alpha = p.candidates.size();
     if (ImageLib::auto_alpha_images && look_for_alpha) {
-        alpha = load_image_file(parts.folder + "_" + parts.file, false);
-        if (!alpha)
-            alpha = load_image_file(parts.base + "_", false);
+        const ImageName parts = split_image_name(name);
+        add_candidates(parts.folder + "_" + parts.file, p.candidates);
+        p.back_alpha = p.candidates.size();
+        add_candidates(parts.base + "_", p.candidates);
     }
+    std::vector<std::string> paths;
+    paths.reserve(p.candidates.size());
+    for (const Candidate& c : p.candidates)
+        paths.push_back(c.path);
+    const std::vector<bool> exists = paklib::p_FilesExist(paths);
+    for (std::size_t i = 0; i < p.candidates.size(); ++i)
+        p.candidates[i].exists = exists[i];
+    return p;
+}
+
+// The first candidate of [begin, end) that exists; empty when none does.
+std::string first_existing(const Probe& p, std::size_t begin, std::size_t end)
+{
+    for (std::size_t i = begin; i < end; ++i)
+        if (p.candidates[i].exists)
+            return p.candidates[i].path;
+    return {};
+}
+
+// The first candidate of [begin, end) that decodes: a file that is not there cannot be
+// read, so only those that exist are read.
+ImageLib::ImagePtr first_decoded(const Probe& p, std::size_t begin, std::size_t end)
+{
+    for (std::size_t i = begin; i < end; ++i)
+        if (p.candidates[i].exists)
+            if (ImageLib::ImagePtr image = read_image_file(p.candidates[i].format, p.candidates[i].path))
+                return image;
+    return nullptr;
+}
+
+ImageLib::ImagePtr compose(ImageLib::ImagePtr image, ImageLib::ImagePtr alpha)
+{
     if (!alpha)
         return image;
     const std::size_t count = alpha->pixel_count();
@@ -98,22 +151,37 @@ ImageLib::ImagePtr load_image_file(const std::string& name, bool look_for_alpha)
     return alpha;
 }
 
+} // namespace
+
+LoadedImageFiles load_image_files(const std::string& name, bool look_for_alpha)
+{
+    const Probe p = probe(name, look_for_alpha);
+    const std::size_t end = p.candidates.size();
+    LoadedImageFiles out;
+    out.image_file = first_existing(p, 0, p.front_alpha);
+    out.alpha_file = first_existing(p, p.front_alpha, p.back_alpha);
+    if (out.alpha_file.empty())
+        out.alpha_file = first_existing(p, p.back_alpha, end);
+    ImageLib::ImagePtr image = first_decoded(p, 0, p.front_alpha);
+    ImageLib::ImagePtr alpha = first_decoded(p, p.front_alpha, p.back_alpha);
+    if (!alpha)
+        alpha = first_decoded(p, p.back_alpha, end);
+    out.image = compose(std::move(image), std::move(alpha));
+    return out;
+}
+
+ImageLib::ImagePtr load_image_file(const std::string& name, bool look_for_alpha)
+{
+    return load_image_files(name, look_for_alpha).image;
+}
+
 std::pair<std::string, std::string> find_image_files(const std::string& name, bool look_for_alpha)
 {
-    const ImageName parts = split_image_name(name);
-    std::pair<std::string, std::string> found;
-    for (const ProbeRow& row : probe_rows) {
-        if (!found.first.empty())
-            break;
-        const std::string candidate = parts.base + row.extension;
-        if (row_applies(row, parts) && paklib::p_FileExists(candidate))
-            found.first = candidate;
-    }
-    if (ImageLib::auto_alpha_images && look_for_alpha) {
-        found.second = find_image_files(parts.folder + "_" + parts.file, false).first;
-        if (found.second.empty())
-            found.second = find_image_files(parts.base + "_", false).first;
-    }
+    const Probe p = probe(name, look_for_alpha);
+    std::pair<std::string, std::string> found{first_existing(p, 0, p.front_alpha),
+                                              first_existing(p, p.front_alpha, p.back_alpha)};
+    if (found.second.empty())
+        found.second = first_existing(p, p.back_alpha, p.candidates.size());
     return found;
 }
 

@@ -60,6 +60,13 @@ ImageLib::ImagePtr read_image_file(ImageFormat format, const std::string& path);
 // The decoded image of a name (see above), with its alpha image composed when
 // look_for_alpha is set; null when nothing was found or decoded.
 ImageLib::ImagePtr load_image_file(const std::string& name, bool look_for_alpha);
+// load_image_file and find_image_files at once, asking for each file once: the decoded
+// image (null when nothing decoded) and the files found (each empty when none).
+struct LoadedImageFiles {
+    ImageLib::ImagePtr image;
+    std::string image_file, alpha_file;
+};
+LoadedImageFiles load_image_files(const std::string& name, bool look_for_alpha);
 // The image file and the alpha-image file a name resolves to, without decoding; each
 // empty when there is none. Both the pak and the disk are looked at.
 std::pair<std::string, std::string> find_image_files(const std::string& name, bool look_for_alpha);

@@ -385,6 +385,46 @@ TEST(Files, AtomicWriteReplacesWholeOrNotAtAll)
     EXPECT_FALSE(korvo::read_file((dir / "nothing").string(), bytes));
 }
 
+// A save of bytes the file holds already leaves the file itself in place (the same inode:
+// no temporary was renamed over it); any other bytes, even of the same length or only a
+// prefix of them, replace it; a missing file is made.
+TEST(Files, AtomicWriteUnlessSameReplacesOnlyWhatDiffers)
+{
+    TempDir dir;
+    const std::string target = (dir / "save/settings.xml").string();
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(target.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    struct Case {
+        const char* held; // nullptr: no file
+        const char* saved;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"<root a=\"1\"/>", "<root a=\"1\"/>", false},
+        {"<root a=\"1\"/>", "<root a=\"2\"/>", true}, // same length
+        {"<root a=\"1\"/>", "<root a=\"1\"/>\n", true},
+        {"<root a=\"1\"/>\n", "<root a=\"1\"/>", true},
+        {"", "", false},
+        {"", "x", true},
+        {nullptr, "new", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove(target);
+        if (c.held)
+            dir.write_file("save/settings.xml", c.held);
+        const ino_t before = inode();
+        EXPECT_TRUE(korvo::write_file_atomic_unless_same(target, c.saved)) << c.saved;
+        EXPECT_EQ(c.saved, dir.read_file("save/settings.xml"));
+        EXPECT_EQ(before != inode(), c.replaced) << "held \"" << (c.held ? c.held : "(none)") << "\"";
+    }
+    // A temporary left by a killed save goes also when nothing is written.
+    dir.write_file("save/settings.xml.tmp", "half");
+    EXPECT_TRUE(korvo::write_file_atomic_unless_same(target, "new"));
+    EXPECT_EQ(std::set<std::string>({"settings.xml"}), names_in(dir / "save"));
+}
+
 TEST(Files, KeepAsideNeverOverwritesAnEarlierCopy)
 {
     TempDir dir;

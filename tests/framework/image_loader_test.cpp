@@ -327,6 +327,63 @@ TEST_F(ProbeFixture, AlphaCompanions)
     }
 }
 
+// load_image_files looks the candidates up once for both answers; each must be what the
+// separate calls give: the first file there (even one that does not decode) is the one
+// found, the first that decodes is the one loaded, and a file on disk ahead in the probe
+// order wins over a later one in the pak.
+TEST_F(ProbeFixture, OneLookUpAnswersAsLoadAndFind)
+{
+    solid("#ff0000", "images/box.png");
+    solid("#000080", "images/box_.png");
+    std::ofstream(dir / "images/w.webp").close(); // there, but no image
+    ASSERT_TRUE(make("-define webp:lossless=true WEBP:", "images/w.wep"));
+    solid("#00ff00", "images/mixed.gif");
+    solid("#0000ff", "images/other.png");
+    std::vector<paklib::tools::PakInput> files = {
+        {"images/mixed.png", read_bytes(dir / "images/other.png")}, // after .gif in the order
+        {"images/_mixed.png", read_bytes(dir / "images/box_.png")},
+    };
+    std::string error;
+    ASSERT_TRUE(paklib::tools::write_pak((dir / "test.pak").string(), files, error)) << error;
+    paklib::PakInterface pak(false);
+    paklib::RegisteredInterfaceGuard guard(&pak);
+    ASSERT_TRUE(pak.MountPakFile((dir / "test.pak").string()));
+    korvo::test::CurrentFolder here(dir.path());
+
+    struct Case {
+        const char* name;
+        bool look_for_alpha;
+        const char* image_file;
+        const char* alpha_file;
+    };
+    const Case cases[] = {
+        {"images/box", true, "images/box.png", "images/box_.png"},
+        {"images/box", false, "images/box.png", ""},
+        {"images/w", true, "images/w.webp", ""},
+        {"IMAGES/Mixed", true, "IMAGES/Mixed.gif", "IMAGES/_Mixed.png"},
+        {"images/none", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        const fw::LoadedImageFiles one = fw::load_image_files(c.name, c.look_for_alpha);
+        const auto found = fw::find_image_files(c.name, c.look_for_alpha);
+        EXPECT_EQ(one.image_file, c.image_file) << c.name;
+        EXPECT_EQ(one.alpha_file, c.alpha_file) << c.name;
+        EXPECT_EQ(found.first, one.image_file) << c.name;
+        EXPECT_EQ(found.second, one.alpha_file) << c.name;
+        const ImageLib::ImagePtr alone = fw::load_image_file(c.name, c.look_for_alpha);
+        ASSERT_EQ(bool(one.image), bool(alone)) << c.name;
+        if (alone) {
+            ASSERT_EQ(one.image->pixel_count(), alone->pixel_count()) << c.name;
+            EXPECT_TRUE(std::equal(alone->bits.get(), alone->bits.get() + alone->pixel_count(), one.image->bits.get()))
+                << c.name;
+        }
+    }
+    // The mixed name decodes its disk ".gif" (green) with the pak's alpha (blue 0x80).
+    const ImageLib::ImagePtr mixed = fw::load_image_file("images/mixed", true);
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(mixed->bits[0], 0x8000FF00u);
+}
+
 TEST_F(ProbeFixture, FilesComeThroughThePakLayer)
 {
     solid("#102030", "images/packed.png");

@@ -109,6 +109,64 @@ TEST_F(PakFixture, RecordsAreFoundByAnySpellingAndReadLikeFiles)
     EXPECT_EQ(xml.substr(0, 8), "line one");
 }
 
+// The batched look-up asks the disk once per folder; each answer must still be the one
+// p_FileExists gives for that name alone: the pak first, then the disk with its folders
+// and file names matched in any case, nothing below a missing folder or a file.
+TEST_F(PakFixture, FilesExistAnswersAsEachNameAlone)
+{
+    mount({{"data/gui/cat.png", "cat", 0}, {(dir / "Pics/packed.png").string(), "packed", 0}});
+    dir.write_file("Pics/Box.PNG", "box");
+    dir.write_file("Pics/_box.tga", "alpha");
+    dir.write_file("plain", "a file, not a folder");
+    std::filesystem::create_directories(dir / "Pics/Sub");
+    const std::string d = dir.str();
+    struct Case {
+        std::string name;
+        bool exists;
+    };
+    std::vector<Case> cases = {
+        {"data/gui/cat.png", true},      // in the pak only; no such folder on disk
+        {"DATA\\GUI\\Cat.PNG", true},    // the pak's spelling rules
+        {"data/gui/cat.tga", false},     // neither in the pak nor on disk
+        {d + "/Pics/Box.PNG", true},     // on disk as written
+        {d + "/pics/box.png", true},     // on disk, folder and file in another case
+        {d + "\\PICS\\_BOX.TGA", true},  // backslashes and upper case
+        {d + "/Pics/box.jpg", false},    // the folder is there, the file is not
+        {d + "/Pics/packed.png", true},  // in the pak, not on disk, in a disk folder
+        {d + "/Pics/sub", true},         // a folder counts
+        {d + "/Pics/Sub/x.png", false},  // an empty folder
+        {d + "/nowhere/box.png", false}, // below a missing folder
+        {d + "/plain/box.png", false},   // below a file
+        {d + "/plain", true},
+        {"", false},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases)
+        names.push_back(c.name);
+    const auto check = [&](const char* how) {
+        const std::vector<bool> found = paklib::p_FilesExist(names);
+        ASSERT_EQ(found.size(), cases.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(found[i], paklib::p_FileExists(cases[i].name)) << how << ": " << cases[i].name;
+            EXPECT_EQ(found[i], cases[i].exists) << how << ": " << cases[i].name;
+        }
+    };
+    check("asked together");
+    // Asked one by one, each name finds its folder afresh.
+    for (const Case& c : cases)
+        EXPECT_EQ(paklib::p_FilesExist({c.name}).front(), c.exists) << c.name;
+    // A file added after a look-up is found by the next one.
+    dir.write_file("Pics/box.jpg", "late");
+    EXPECT_TRUE(paklib::p_FilesExist({d + "/pics/BOX.JPG"}).front());
+    std::filesystem::remove(dir / "Pics/box.jpg");
+    // Without a registered interface only the disk answers.
+    paklib::RegisteredInterfaceGuard none(nullptr);
+    for (Case& c : cases)
+        if (c.name == "data/gui/cat.png" || c.name == "DATA\\GUI\\Cat.PNG" || c.name == d + "/Pics/packed.png")
+            c.exists = false;
+    check("disk only");
+}
+
 TEST_F(PakFixture, WritingNeverUsesThePak)
 {
     const std::string target = (dir / "out.bin").string();

@@ -178,6 +178,10 @@ bool remove_directory(const std::string& path);
 // either the old file or the new one, never half of one. The folders are created.
 bool write_file_atomic(const std::string& path, const void* data, std::size_t size);
 bool write_file_atomic(const std::string& path, std::string_view bytes);
+// write_file_atomic, except that a file that holds exactly these bytes already is left
+// as it is: nothing is written, forced to disk or renamed (a start-up that saves settings
+// it did not change then waits for no disk). Temporary files of killed saves still go.
+bool write_file_atomic_unless_same(const std::string& path, std::string_view bytes);
 bool read_file(const std::string& path, std::string& bytes);
 // Renames source over target, replacing it in one step (both on one file system), and
 // syncs the folder so that the rename survives a crash of the system.

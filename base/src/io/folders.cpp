@@ -2,6 +2,7 @@
 // atomic writes and directory listing.
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "k/io/file.h"
 #include "io_log.h"
@@ -289,6 +290,49 @@ bool write_file_atomic(const std::string& path, const void* data, std::size_t si
 bool write_file_atomic(const std::string& path, std::string_view bytes)
 {
     return write_file_atomic(path, bytes.data(), bytes.size());
+}
+
+namespace {
+
+// Whether the file holds exactly these bytes; false also when it cannot be read.
+bool holds_bytes(const std::string& resolved, std::string_view bytes)
+{
+    fs::Status st;
+    if (!fs::status_of(resolved, st) || !st.is_regular || st.size != std::int64_t(bytes.size()))
+        return false;
+    const int fd = fs::open(resolved, fs::for_reading);
+    if (fd < 0)
+        return false;
+    char buffer[16384];
+    std::size_t at = 0;
+    bool same = true;
+    for (;;) {
+        const std::ptrdiff_t r = fs::read(fd, buffer, sizeof buffer);
+        if (r <= 0) {
+            same = same && r == 0 && at == bytes.size();
+            break;
+        }
+        const std::size_t n = static_cast<std::size_t>(r);
+        if (n > bytes.size() - at || std::memcmp(buffer, bytes.data() + at, n) != 0) {
+            same = false;
+            break;
+        }
+        at += n;
+    }
+    fs::close(fd);
+    return same;
+}
+
+} // namespace
+
+bool write_file_atomic_unless_same(const std::string& path, std::string_view bytes)
+{
+    const std::string target = resolve_path(path);
+    if (!target.empty() && holds_bytes(target, bytes)) {
+        remove_stale_temporaries(target);
+        return true;
+    }
+    return write_file_atomic(path, bytes);
 }
 
 bool read_file(const std::string& path, std::string& bytes)
