@@ -116,7 +116,17 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
         const auto& presentations = m_catalogue.data()->presentations;
         obj.collect_presentations_names(m_names);
         for (Name id : m_names) {
-            auto found = presentations.find(id);
+            auto found = presentations.end();
+            if (m_last_look) {
+                if ((*m_last_look)->first == id)
+                    found = *m_last_look;
+                else if (auto next = std::next(*m_last_look); next != presentations.end() && next->first == id)
+                    found = next;
+            }
+            if (found == presentations.end())
+                found = presentations.find(id);
+            if (found != presentations.end())
+                m_last_look = found;
             if (found != presentations.end() && found->second) {
                 m_looks.push_back(found->second.get());
                 m_look_masks.push_back(0);
@@ -150,11 +160,20 @@ std::span<const std::uint32_t> FitMemo::catalogue_numbers()
         m_catalogue_met = true;
         if (m_catalogue.data()) {
             m_catalogue_numbers.reserve(m_catalogue.data()->objs.size());
-            for (const auto& [name, obj] : m_catalogue.data()->objs)
+            m_catalogue_entries.reserve(m_catalogue.data()->objs.size());
+            for (const auto& [name, obj] : m_catalogue.data()->objs) {
                 m_catalogue_numbers.push_back(obj ? static_cast<std::uint32_t>(kind(*obj)) : no_kind);
+                m_catalogue_entries.push_back(&obj);
+            }
         }
     }
     return m_catalogue_numbers;
+}
+
+std::span<const ObjDataPtr* const> FitMemo::catalogue_entries()
+{
+    catalogue_numbers();
+    return m_catalogue_entries;
 }
 
 void FitMemo::mask_looks(Kind& entry)
@@ -421,9 +440,9 @@ std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
         if (m_catalogue.data()) {
             std::vector<const void*> seen;
             const std::span<const std::uint32_t> numbers = catalogue_numbers();
-            std::size_t at = 0;
-            for (const auto& [name, obj] : m_catalogue.data()->objs) {
-                const std::uint32_t number = numbers[at++];
+            for (std::size_t at = 0; at < numbers.size(); ++at) {
+                const std::uint32_t number = numbers[at];
+                const ObjDataPtr& obj = *m_catalogue_entries[at];
                 if (!obj)
                     continue;
                 seen.clear();
@@ -474,14 +493,76 @@ int count_empty_places(const Places& places)
                                           [](const Place& p) { return p.obj_name().empty(); }));
 }
 
+std::vector<ObjsPool::value_type>::const_iterator ObjsPool::slot(Name name) const
+{
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), name,
+                                     [](const value_type& entry, Name wanted) {
+                                         return lib::StrDupLess()(entry.first, wanted);
+                                     });
+    return at != m_entries.end() && at->first == name ? at : m_entries.end();
+}
+
+void ObjsPool::insert(Name name, ObjDataPtr obj)
+{
+    if (!obj)
+        return;
+    // The catalogue lists kinds in the byte order of their names, the pool's own
+    // order, so a walk of it adds every entry at the end without a search.
+    if (m_entries.empty() || lib::StrDupLess()(m_entries.back().first, name)) {
+        m_entries.emplace_back(name, std::move(obj));
+        ++m_size;
+        return;
+    }
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), name,
+                                     [](const value_type& entry, Name wanted) {
+                                         return lib::StrDupLess()(entry.first, wanted);
+                                     });
+    if (at != m_entries.end() && at->first == name) {
+        if (!at->second) {
+            at->second = std::move(obj);
+            ++m_size;
+        }
+        return;
+    }
+    m_entries.emplace(at, name, std::move(obj));
+    ++m_size;
+}
+
+std::size_t ObjsPool::erase(Name name)
+{
+    const auto at = slot(name);
+    if (at == m_entries.end() || !at->second)
+        return 0;
+    m_entries[static_cast<std::size_t>(at - m_entries.begin())].second.reset();
+    --m_size;
+    return 1;
+}
+
+ObjsPool::const_iterator ObjsPool::erase(const_iterator it)
+{
+    const value_type* last = m_entries.data() + m_entries.size();
+    if (it.m_at == last || !it.m_at->second)
+        return {it.m_at, last};
+    m_entries[static_cast<std::size_t>(it.m_at - m_entries.data())].second.reset();
+    --m_size;
+    return {it.m_at, last};
+}
+
+ObjsPool::const_iterator ObjsPool::find(Name name) const
+{
+    const auto at = slot(name);
+    const value_type* last = m_entries.data() + m_entries.size();
+    if (at == m_entries.end() || !at->second)
+        return end();
+    return {m_entries.data() + (at - m_entries.begin()), last};
+}
+
 namespace {
-// The catalogue lists kinds in the byte order of their names, the pool's own order,
-// so every entry goes in at the end without a search.
 void add_to_pool(const ObjsDataManager& catalogue, ObjsPool& pool, const ObjDataPtr& obj, bool takeable_only)
 {
     if (!obj || (takeable_only && !obj_data_has_takeable_presentation(catalogue, *obj)))
         return;
-    pool.emplace_hint(pool.end(), obj->name, obj);
+    pool.insert(obj->name, obj);
 }
 } // namespace
 
@@ -501,15 +582,16 @@ ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
         return pool;
     const int id = memo.keys_id(keys);
     const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
-    std::size_t at = 0;
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
     // The catalogue's own walk for randomable non-items, without a list of them made first.
-    for (const auto& [name, obj] : data->objs) {
-        const std::uint32_t number = numbers[at++];
+    for (std::size_t at = 0; at < numbers.size(); ++at) {
+        const std::uint32_t number = numbers[at];
+        const ObjDataPtr& obj = *entries[at];
         if (!obj || !obj->randomable || obj->item || !memo.fits_kind(number, id))
             continue;
         if (takeable_only && !memo.takeable_kind(number))
             continue;
-        pool.emplace_hint(pool.end(), obj->name, obj);
+        pool.insert(obj->name, obj);
     }
     return pool;
 }
@@ -526,15 +608,13 @@ ObjsPool objs_pool(const ObjsDataManager& catalogue, bool takeable_only)
 
 void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, const Keys& keys)
 {
-    std::erase_if(pool, [&](const ObjsPool::value_type& entry) {
-        return entry.second && obj_data_has_keys(catalogue, *entry.second, keys);
-    });
+    erase_if(pool, [&](const ObjsPool::value_type& entry) { return obj_data_has_keys(catalogue, *entry.second, keys); });
 }
 
 void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys)
 {
     const int id = memo.keys_id(keys);
-    std::erase_if(pool, [&](const ObjsPool::value_type& entry) { return entry.second && memo.fits(*entry.second, id); });
+    erase_if(pool, [&](const ObjsPool::value_type& entry) { return memo.fits(*entry.second, id); });
 }
 
 std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,

@@ -74,8 +74,90 @@ namespace korvo::game::logic {
 
 using ObjDataPtr = ObjsDataManager::ObjDataPtr;
 using ObjDataList = ObjsDataManager::ObjDataList;
-// Catalogue objects by name, in the byte order of the names (the catalogue's own).
-using ObjsPool = std::map<Name, ObjDataPtr, lib::StrDupLess>;
+// Catalogue objects by name, in the byte order of the names (the catalogue's own). The
+// entries lie in one sorted array, which a walk of the catalogue fills at its end
+// without a search or an allocation per entry; an erased entry leaves its slot empty
+// (its name stays, so the order holds), so that taking a kind out costs a binary
+// search, not a move of every entry behind it.
+class ObjsPool {
+public:
+    using value_type = std::pair<Name, ObjDataPtr>;
+
+    // Walks the entries that are in the pool, skipping the emptied slots.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ObjsPool::value_type;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = const value_type&;
+
+        const_iterator() = default;
+        reference operator*() const { return *m_at; }
+        pointer operator->() const { return m_at; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            skip();
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_at == b.m_at; }
+
+    private:
+        friend class ObjsPool;
+        const_iterator(const value_type* at, const value_type* end) : m_at(at), m_end(end) { skip(); }
+        void skip()
+        {
+            while (m_at != m_end && !m_at->second)
+                ++m_at;
+        }
+        const value_type* m_at = nullptr;
+        const value_type* m_end = nullptr;
+    };
+    using iterator = const_iterator;
+
+    const_iterator begin() const { return {m_entries.data(), m_entries.data() + m_entries.size()}; }
+    const_iterator end() const { return {m_entries.data() + m_entries.size(), m_entries.data() + m_entries.size()}; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void reserve(std::size_t entries) { m_entries.reserve(entries); }
+
+    // Adds the kind under its name unless the name is in the pool already (an empty
+    // kind is not added). A name that orders after every slot's goes at the end.
+    void insert(Name name, ObjDataPtr obj);
+    // 1 when the name was in the pool, else 0.
+    std::size_t erase(Name name);
+    // The entry after the erased one.
+    const_iterator erase(const_iterator it);
+    const_iterator find(Name name) const;
+    bool contains(Name name) const { return find(name) != end(); }
+    // Erases every entry the test holds for; answers how many.
+    template <class Test>
+    friend std::size_t erase_if(ObjsPool& pool, Test test)
+    {
+        std::size_t erased = 0;
+        for (value_type& entry : pool.m_entries)
+            if (entry.second && test(std::as_const(entry))) {
+                entry.second.reset();
+                ++erased;
+            }
+        pool.m_size -= erased;
+        return erased;
+    }
+
+private:
+    // The slot of the name (emptied or not), or the end.
+    std::vector<value_type>::const_iterator slot(Name name) const;
+
+    std::vector<value_type> m_entries; // by name; an empty kind marks an erased entry
+    std::size_t m_size = 0;            // the entries not erased
+};
 
 // An object fits a place when one of its existing presentations carries every key of
 // the place (so an object without presentations fits nothing).
@@ -117,6 +199,9 @@ public:
     // empty entry): a walk of the whole catalogue then finds no kind in the memo again.
     static constexpr std::uint32_t no_kind = static_cast<std::uint32_t>(-1);
     std::span<const std::uint32_t> catalogue_numbers();
+    // The catalogue's own entries beside those numbers: a walk of the catalogue then
+    // reads one array instead of chasing the map's nodes.
+    std::span<const ObjDataPtr* const> catalogue_entries();
     // The catalogue's kinds for which obj_has_title_key(memo, kind, title) holds, in
     // catalogue order. The first call lists every kind's titles in one pass, so that a
     // generation that asks for many titles does not test every kind for each.
@@ -171,6 +256,11 @@ private:
     std::vector<std::uint64_t> m_look_masks;                         // beside m_looks
     bool m_catalogue_met = false;
     std::vector<std::uint32_t> m_catalogue_numbers;
+    std::vector<const ObjDataPtr*> m_catalogue_entries;
+    // The presentation found last: kinds met in catalogue order mostly show looks
+    // that follow each other in the presentations' own order, so the next entry is
+    // tried before a search of the map.
+    std::optional<ObjsDataManager::Data::Map<PresentationData>::const_iterator> m_last_look;
     bool m_titles_listed = false;
     std::vector<TitledKind> m_titled; // by title handle, then in catalogue order
     // The kind and its entry side by side: a lookup waits for one line, not two.
