@@ -282,10 +282,34 @@ std::size_t PositionCounts::nth(std::size_t n) const
 FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds)
     : m_memo(memo), m_kinds(std::move(kinds)), m_numbers(m_kinds.size(), unknown)
 {
-    m_positions.reserve(m_kinds.size());
+    // The list only shrinks, so the table never grows: names come and go, the
+    // entries present never outnumber the list's first size.
+    std::size_t cells = 16;
+    while (cells < m_kinds.size() * 2)
+        cells *= 2;
+    m_positions.resize(cells);
     for (std::size_t i = 0; i < m_kinds.size(); ++i)
         if (m_kinds[i])
-            m_positions.emplace(m_kinds[i]->name.handle(), i);
+            *position_cell(m_kinds[i]->name.handle()) = i + 1;
+}
+
+std::size_t* FittingKinds::position_cell(const void* name)
+{
+    // The cell of the name, or (when absent) the first free or erased cell of its run.
+    const std::size_t mask = m_positions.size() - 1;
+    PositionCell* reusable = nullptr;
+    for (std::size_t i = slot_of(name, mask);; i = (i + 1) & mask) {
+        PositionCell& cell = m_positions[i];
+        if (cell.slot == 0) {
+            PositionCell& taken = reusable ? *reusable : cell;
+            taken.name = name;
+            return &taken.slot;
+        }
+        if (cell.name == name && cell.slot != erased)
+            return &cell.slot;
+        if (cell.slot == erased && !reusable)
+            reusable = &cell;
+    }
 }
 
 PositionCounts& FittingKinds::counts(int keys_id)
@@ -315,8 +339,16 @@ const ObjDataPtr& FittingKinds::nth(int keys_id, std::size_t n)
 
 std::ptrdiff_t FittingKinds::position(Name name) const
 {
-    auto it = m_positions.find(name.handle());
-    return it == m_positions.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    if (m_positions.empty())
+        return -1;
+    const std::size_t mask = m_positions.size() - 1;
+    for (std::size_t i = slot_of(name.handle(), mask);; i = (i + 1) & mask) {
+        const PositionCell& cell = m_positions[i];
+        if (cell.slot == 0)
+            return -1;
+        if (cell.name == name.handle() && cell.slot != erased)
+            return static_cast<std::ptrdiff_t>(cell.slot - 1);
+    }
 }
 
 std::size_t FittingKinds::number_at(std::size_t index)
@@ -348,10 +380,10 @@ void FittingKinds::set_entry(std::size_t index, ObjDataPtr kind)
         m_numbers[index] = unknown;
     }
     if (slot)
-        m_positions.erase(slot->name.handle());
+        *position_cell(slot->name.handle()) = erased;
     slot = std::move(kind);
     if (slot)
-        m_positions[slot->name.handle()] = index;
+        *position_cell(slot->name.handle()) = index + 1;
 }
 
 void FittingKinds::clear(std::size_t index)
@@ -696,29 +728,29 @@ PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjData
     return choose_place_and_obj(memo, candidates, places);
 }
 
-PlaceAndObj choose_place_and_obj(FitMemo& memo, const ObjDataList& candidates, const Places& places)
+PlaceAndObj choose_place_and_obj(FitMemo& memo, std::span<const ObjDataPtr> candidates, const Places& places)
 {
-    struct Entry {
-        int place_index;
-        std::vector<const ObjData*> fitting;
-    };
-    std::vector<Entry> entries;
+    // The places some candidate fits, in place order; a place's fitting candidates are
+    // listed again only for the place drawn.
+    std::vector<int> fitting_places;
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (!places[i].obj_name().empty())
             continue;
-        Entry entry{static_cast<int>(i), {}};
         const int keys = memo.keys_id(places[i].keys);
-        for (const ObjDataPtr& c : candidates)
-            if (c && memo.fits(*c, keys))
-                entry.fitting.push_back(c.get());
-        if (!entry.fitting.empty())
-            entries.push_back(std::move(entry));
+        if (std::any_of(candidates.begin(), candidates.end(),
+                        [&](const ObjDataPtr& c) { return c && memo.fits(*c, keys); }))
+            fitting_places.push_back(static_cast<int>(i));
     }
-    if (entries.empty())
+    if (fitting_places.empty())
         return {};
-    const Entry& entry = entries[static_cast<std::size_t>(korvo::rand()) % entries.size()];
-    const ObjData* obj = entry.fitting[static_cast<std::size_t>(korvo::rand()) % entry.fitting.size()];
-    return {true, entry.place_index, obj->name};
+    const int place_index = fitting_places[static_cast<std::size_t>(korvo::rand()) % fitting_places.size()];
+    const int keys = memo.keys_id(places[static_cast<std::size_t>(place_index)].keys);
+    std::vector<const ObjData*> fitting;
+    for (const ObjDataPtr& c : candidates)
+        if (c && memo.fits(*c, keys))
+            fitting.push_back(c.get());
+    const ObjData* obj = fitting[static_cast<std::size_t>(korvo::rand()) % fitting.size()];
+    return {true, place_index, obj->name};
 }
 
 PlaceAndObj choose_place_and_obj_for_presentation(const ObjsDataManager& catalogue, const Places& places,

@@ -326,7 +326,16 @@ private:
     FitMemo& m_memo;
     ObjDataList m_kinds;
     std::vector<std::size_t> m_numbers; // by slot: the memo's number of its entry, or unknown
-    std::unordered_map<const void*, std::size_t> m_positions; // by name handle
+    // The slot of every entry by its name handle: an open-addressed table, at most half
+    // full, whose cells hold slot + 1 (0 is free); a name leaving the list leaves a
+    // tombstone (erased), so that later names in its probe run are still found.
+    struct PositionCell {
+        const void* name = nullptr;
+        std::size_t slot = 0;
+    };
+    static constexpr std::size_t erased = static_cast<std::size_t>(-1);
+    std::size_t* position_cell(const void* name);
+    std::vector<PositionCell> m_positions;
     std::vector<PositionCounts> m_counts;                      // by keys id; unbuilt until asked for
 };
 
@@ -423,7 +432,7 @@ struct PlaceAndObj {
 PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjDataList& candidates,
                                  const Places& places);
 // The same through a generation's memo.
-PlaceAndObj choose_place_and_obj(FitMemo& memo, const ObjDataList& candidates, const Places& places);
+PlaceAndObj choose_place_and_obj(FitMemo& memo, std::span<const ObjDataPtr> candidates, const Places& places);
 // The same with every non-item object (randomable or not) that has the presentation.
 PlaceAndObj choose_place_and_obj_for_presentation(const ObjsDataManager& catalogue, const Places& places,
                                                   Name presentation);
