@@ -63,7 +63,36 @@ std::vector<int> FitMemo::keys_ids(const Places& places)
 std::uint32_t FitMemo::word_bit(std::string_view word)
 {
     // The views stay valid: the looks belong to the catalogue and the sets to the memo.
-    return m_word_bits.try_emplace(word, static_cast<std::uint32_t>(m_word_bits.size())).first->second;
+    auto hash_of = [](std::string_view text) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (char c : text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    };
+    if ((static_cast<std::size_t>(m_words) + 1) * 2 > m_word_bits.size()) {
+        std::vector<WordCell> cells(std::max<std::size_t>(64, m_word_bits.size() * 2));
+        for (const WordCell& cell : m_word_bits) {
+            if (!cell.used)
+                continue;
+            std::size_t j = hash_of(cell.word) & (cells.size() - 1);
+            while (cells[j].used)
+                j = (j + 1) & (cells.size() - 1);
+            cells[j] = cell;
+        }
+        m_word_bits = std::move(cells);
+    }
+    const std::size_t mask = m_word_bits.size() - 1;
+    for (std::size_t i = hash_of(word) & mask;; i = (i + 1) & mask) {
+        WordCell& cell = m_word_bits[i];
+        if (!cell.used) {
+            cell = {word, m_words++, true};
+            return cell.bit;
+        }
+        if (cell.word == word)
+            return cell.bit;
+    }
 }
 
 namespace {
@@ -174,6 +203,20 @@ std::span<const ObjDataPtr* const> FitMemo::catalogue_entries()
 {
     catalogue_numbers();
     return m_catalogue_entries;
+}
+
+ObjDataList FitMemo::all_kinds(bool only_randomable, bool without_items)
+{
+    ObjDataList kinds;
+    const std::span<const ObjDataPtr* const> entries = catalogue_entries();
+    kinds.reserve(entries.size());
+    for (const ObjDataPtr* entry : entries) {
+        const ObjDataPtr& kind = *entry;
+        if (!kind || (only_randomable && !kind->randomable) || (without_items && kind->item))
+            continue;
+        kinds.push_back(kind);
+    }
+    return kinds;
 }
 
 void FitMemo::mask_looks(Kind& entry)

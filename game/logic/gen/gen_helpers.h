@@ -202,6 +202,8 @@ public:
     // The catalogue's own entries beside those numbers: a walk of the catalogue then
     // reads one array instead of chasing the map's nodes.
     std::span<const ObjDataPtr* const> catalogue_entries();
+    // ObjsDataManager::all_objs_data through those entries.
+    ObjDataList all_kinds(bool only_randomable, bool without_items);
     // The catalogue's kinds for which obj_has_title_key(memo, kind, title) holds, in
     // catalogue order. The first call lists every kind's titles in one pass, so that a
     // generation that asks for many titles does not test every kind for each.
@@ -251,7 +253,15 @@ private:
         std::uint64_t bits = 0;
         bool exact = true; // every word of the set has a bit
     };
-    std::unordered_map<std::string_view, std::uint32_t> m_word_bits; // views of the looks' and the sets' words
+    // Views of the looks' and the sets' words with their bits: an open-addressed table,
+    // at most half full (a word is met once per look, so its search is kept short).
+    struct WordCell {
+        std::string_view word;
+        std::uint32_t bit = 0;
+        bool used = false;
+    };
+    std::vector<WordCell> m_word_bits;
+    std::uint32_t m_words = 0;
     std::vector<SetMask> m_set_masks;                                // by keys id
     std::vector<std::uint64_t> m_look_masks;                         // beside m_looks
     bool m_catalogue_met = false;
