@@ -231,6 +231,43 @@ void FitMemo::mask_looks(Kind& entry)
     entry.masked = true;
 }
 
+void FitMemo::prepare(std::span<const std::uint32_t> kind_numbers, int keys_id)
+{
+    const std::size_t id = static_cast<std::size_t>(keys_id);
+    if (id >= m_set_masks.size() || !m_set_masks[id].exact || m_set_masks[id].bits == 0)
+        return; // answered without masks
+    // The looks still to mask, in the order the kinds are asked about (which gives
+    // their words the bits the one-by-one answers would give).
+    std::vector<std::uint32_t> looks;
+    for (std::uint32_t k : kind_numbers) {
+        if (k >= m_kinds.size())
+            continue;
+        Kind& entry = m_kinds[k];
+        if (entry.masked)
+            continue;
+        entry.masked = true;
+        for (std::uint32_t l = entry.looks_begin; l < entry.looks_begin + entry.looks_count; ++l)
+            looks.push_back(l);
+    }
+    // A look is read in two steps (the record, then its list of words), so the record
+    // is fetched two strides ahead and its words one stride ahead.
+    constexpr std::size_t stride = 8;
+    for (std::size_t j = 0; j < looks.size(); ++j) {
+        if (j + 2 * stride < looks.size())
+            __builtin_prefetch(&m_looks[looks[j + 2 * stride]]->keys);
+        if (j + stride < looks.size()) {
+            const KeyList& words = m_looks[looks[j + stride]]->keys.keys();
+            if (!words.empty())
+                __builtin_prefetch(&*words.begin());
+        }
+        std::uint64_t mask = 0;
+        for (const std::string& word : m_looks[looks[j]]->keys.keys())
+            if (const std::uint32_t bit = word_bit(word); bit < 64)
+                mask |= std::uint64_t{1} << bit;
+        m_look_masks[looks[j]] = mask;
+    }
+}
+
 std::uint8_t FitMemo::answer(std::size_t k, std::size_t id)
 {
     std::uint8_t& answer = m_answers[k * m_row + id];
@@ -362,6 +399,12 @@ PositionCounts& FittingKinds::counts(int keys_id)
         m_counts.resize(id + 1);
     PositionCounts& tree = m_counts[id];
     if (!tree.built()) {
+        std::vector<std::uint32_t> numbers;
+        numbers.reserve(m_kinds.size());
+        for (std::size_t i = 0; i < m_kinds.size(); ++i)
+            if (m_kinds[i])
+                numbers.push_back(static_cast<std::uint32_t>(number_at(i)));
+        m_memo.prepare(numbers, keys_id);
         std::vector<std::uint8_t> fitting(m_kinds.size(), 0);
         for (std::size_t i = 0; i < m_kinds.size(); ++i)
             fitting[i] = m_kinds[i] && m_memo.fits_kind(number_at(i), keys_id) ? 1 : 0;
@@ -658,6 +701,13 @@ ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
     const int id = memo.keys_id(keys);
     const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
     const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    // The kinds the walk below asks about, readied together.
+    std::vector<std::uint32_t> asked;
+    asked.reserve(numbers.size());
+    for (std::size_t at = 0; at < numbers.size(); ++at)
+        if (const ObjDataPtr& obj = *entries[at]; obj && obj->randomable && !obj->item)
+            asked.push_back(numbers[at]);
+    memo.prepare(asked, id);
     // The catalogue's own walk for randomable non-items, without a list of them made first.
     for (std::size_t at = 0; at < numbers.size(); ++at) {
         const std::uint32_t number = numbers[at];

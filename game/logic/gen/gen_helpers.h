@@ -185,6 +185,11 @@ public:
     // one kind many times.
     std::size_t kind_number(const ObjData& obj) { return kind(obj); }
     bool fits_kind(std::size_t kind_number, int keys_id);
+    // Readies the answers of the kinds (by number) for the key set before they are
+    // asked for one by one: the word masks of their looks are made in one pass that
+    // reads ahead, so that the looks scattered over the heap are not waited for one at
+    // a time. Changes no answer.
+    void prepare(std::span<const std::uint32_t> kind_numbers, int keys_id);
     // fits for the key sets 0 .. count - 1 at once, 1 where the kind fits, 2 where it
     // does not (valid until the memo meets another kind or key set).
     std::span<const std::uint8_t> answers(const ObjData& obj, int count);
