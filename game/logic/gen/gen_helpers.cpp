@@ -144,6 +144,7 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
     if (m_catalogue.data()) {
         const auto& presentations = m_catalogue.data()->presentations;
         obj.collect_presentations_names(m_names);
+        added.named = !m_names.empty();
         for (Name id : m_names) {
             auto found = presentations.end();
             if (m_last_look) {
@@ -157,6 +158,8 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
             if (found != presentations.end())
                 m_last_look = found;
             if (found != presentations.end() && found->second) {
+                if (id == m_names.front())
+                    added.first_named = true;
                 m_looks.push_back(found->second.get());
                 m_look_masks.push_back(0);
             }
@@ -175,6 +178,14 @@ void FitMemo::widen_answers(std::size_t keys_id)
                     wider.begin() + static_cast<std::ptrdiff_t>(k * row));
     m_answers = std::move(wider);
     m_row = row;
+}
+
+const PresentationData* FitMemo::first_presentation(const ObjData& obj)
+{
+    const Kind& entry = m_kinds[kind(obj)];
+    if (!entry.named)
+        return first_presentation_data(m_catalogue, obj).get(); // logs the kind without looks
+    return entry.first_named ? m_looks[entry.looks_begin] : nullptr;
 }
 
 std::span<const PresentationData* const> FitMemo::looks(const ObjData& obj)

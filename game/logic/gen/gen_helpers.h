@@ -197,6 +197,9 @@ public:
     // The kind's presentations that the catalogue has, in the kind's order (valid until
     // the memo meets another kind).
     std::span<const PresentationData* const> looks(const ObjData& obj);
+    // first_presentation_data(catalogue, obj), without a search of the catalogue's
+    // presentations for a kind the memo has met.
+    const PresentationData* first_presentation(const ObjData& obj);
     // One of those looks can be taken (obj_data_has_takeable_presentation).
     bool takeable(const ObjData& obj);
     bool takeable_kind(std::size_t kind_number);
@@ -226,6 +229,8 @@ private:
         std::uint32_t looks_begin = 0;
         std::uint32_t looks_count = 0;
         bool masked = false; // the word masks of its looks are made
+        bool first_named = false; // its first look is the presentation of its first name
+        bool named = false;       // it names a presentation at all
     };
     std::size_t kind(const ObjData& obj);
     std::size_t add_kind(const ObjData& obj);
