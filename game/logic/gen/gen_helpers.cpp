@@ -32,23 +32,57 @@ std::vector<std::string> listed_obj_names(const engine::xml::Node& node, const s
     return names;
 }
 
+std::size_t FitMemo::hash_of(const Keys::Set& words)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string& word : words) {
+        for (char c : word) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        hash ^= 0xFF; // ends the word: {"ab"} and {"a", "b"} differ
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
 int FitMemo::keys_id(const Keys& keys)
 {
-    auto [it, added] = m_ids.try_emplace(keys.keys(), static_cast<int>(m_keys.size()));
-    if (added) {
-        m_sets.push_back(std::make_unique<Keys>(keys));
-        m_keys.push_back(m_sets.back().get());
-        SetMask mask;
-        for (const std::string& word : m_sets.back()->keys()) {
-            const std::uint32_t bit = word_bit(word);
-            if (bit < 64)
-                mask.bits |= std::uint64_t{1} << bit;
-            else
-                mask.exact = false;
+    const std::size_t hash = hash_of(keys.keys());
+    if ((m_keys.size() + 1) * 2 > m_ids.size()) {
+        std::vector<SetCell> cells(std::max<std::size_t>(32, m_ids.size() * 2));
+        for (const SetCell& cell : m_ids) {
+            if (cell.id_plus_one == 0)
+                continue;
+            std::size_t j = cell.hash & (cells.size() - 1);
+            while (cells[j].id_plus_one != 0)
+                j = (j + 1) & (cells.size() - 1);
+            cells[j] = cell;
         }
-        m_set_masks.push_back(mask);
+        m_ids = std::move(cells);
     }
-    return it->second;
+    const std::size_t mask = m_ids.size() - 1;
+    std::size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+        const SetCell& cell = m_ids[i];
+        if (cell.id_plus_one == 0)
+            break;
+        if (cell.hash == hash && m_keys[static_cast<std::size_t>(cell.id_plus_one - 1)]->keys() == keys.keys())
+            return cell.id_plus_one - 1;
+    }
+    m_ids[i] = {hash, static_cast<int>(m_keys.size()) + 1};
+    m_sets.push_back(std::make_unique<Keys>(keys));
+    m_keys.push_back(m_sets.back().get());
+    SetMask set_mask;
+    for (const std::string& word : m_sets.back()->keys()) {
+        const std::uint32_t bit = word_bit(word);
+        if (bit < 64)
+            set_mask.bits |= std::uint64_t{1} << bit;
+        else
+            set_mask.exact = false;
+    }
+    m_set_masks.push_back(set_mask);
+    return static_cast<int>(m_keys.size()) - 1;
 }
 
 std::vector<int> FitMemo::keys_ids(const Places& places)

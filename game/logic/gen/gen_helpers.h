@@ -244,7 +244,15 @@ private:
     void mask_looks(Kind& entry);
 
     const ObjsDataManager& m_catalogue;
-    std::map<Keys::Set, int> m_ids;
+    // The ids of the key sets by a hash of their words: an open-addressed table, at
+    // most half full, whose cells hold id + 1 (0 is free). Every place of a marking
+    // asks for its set's id, often more than once.
+    struct SetCell {
+        std::size_t hash = 0;
+        int id_plus_one = 0;
+    };
+    static std::size_t hash_of(const Keys::Set& words);
+    std::vector<SetCell> m_ids;
     std::vector<const Keys*> m_keys; // by id; the keys stay alive in m_sets
     std::vector<std::unique_ptr<Keys>> m_sets;
     // Asked for every kind against every key set: an open-addressed table from the kind
