@@ -276,11 +276,16 @@ void FitMemo::mask_looks(Kind& entry)
     entry.masked = true;
 }
 
-void FitMemo::prepare(std::span<const std::uint32_t> kind_numbers, int keys_id)
+bool FitMemo::answers_by_masks(int keys_id) const
 {
     const std::size_t id = static_cast<std::size_t>(keys_id);
-    if (id >= m_set_masks.size() || !m_set_masks[id].exact || m_set_masks[id].bits == 0)
-        return; // answered without masks
+    return id < m_set_masks.size() && m_set_masks[id].exact && m_set_masks[id].bits != 0;
+}
+
+void FitMemo::prepare(std::span<const std::uint32_t> kind_numbers, int keys_id)
+{
+    if (!answers_by_masks(keys_id))
+        return;
     // The looks still to mask, in the order the kinds are asked about (which gives
     // their words the bits the one-by-one answers would give).
     std::vector<std::uint32_t> looks;
@@ -444,12 +449,16 @@ PositionCounts& FittingKinds::counts(int keys_id)
         m_counts.resize(id + 1);
     PositionCounts& tree = m_counts[id];
     if (!tree.built()) {
-        std::vector<std::uint32_t> numbers;
-        numbers.reserve(m_kinds.size());
-        for (std::size_t i = 0; i < m_kinds.size(); ++i)
-            if (m_kinds[i])
-                numbers.push_back(static_cast<std::uint32_t>(number_at(i)));
-        m_memo.prepare(numbers, keys_id);
+        // Once masked, every entry stays masked (an entry that moves in was in the list).
+        if (!m_prepared && m_memo.answers_by_masks(keys_id)) {
+            std::vector<std::uint32_t> numbers;
+            numbers.reserve(m_kinds.size());
+            for (std::size_t i = 0; i < m_kinds.size(); ++i)
+                if (m_kinds[i])
+                    numbers.push_back(static_cast<std::uint32_t>(number_at(i)));
+            m_memo.prepare(numbers, keys_id);
+            m_prepared = true;
+        }
         std::vector<std::uint8_t> fitting(m_kinds.size(), 0);
         for (std::size_t i = 0; i < m_kinds.size(); ++i)
             fitting[i] = m_kinds[i] && m_memo.fits_kind(number_at(i), keys_id) ? 1 : 0;

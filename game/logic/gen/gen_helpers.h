@@ -190,6 +190,9 @@ public:
     // reads ahead, so that the looks scattered over the heap are not waited for one at
     // a time. Changes no answer.
     void prepare(std::span<const std::uint32_t> kind_numbers, int keys_id);
+    // The answers for the key set are worked out through word masks (else prepare has
+    // nothing to ready).
+    bool answers_by_masks(int keys_id) const;
     // fits for the key sets 0 .. count - 1 at once, 1 where the kind fits, 2 where it
     // does not (valid until the memo meets another kind or key set).
     std::span<const std::uint8_t> answers(const ObjData& obj, int count);
@@ -365,6 +368,7 @@ private:
     std::size_t* position_cell(const void* name);
     std::vector<PositionCell> m_positions;
     std::vector<PositionCounts> m_counts;                      // by keys id; unbuilt until asked for
+    bool m_prepared = false; // the memo has readied the word masks of every entry
 };
 
 // The other side of FittingKinds: a list of places kept beside the caller's own, with,
