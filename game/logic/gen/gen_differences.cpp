@@ -134,7 +134,14 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
         }
         if (!obj)
             continue; // an object the catalogue does not have cannot be created
-        const PresentationData* look = memo.first_presentation(*obj);
+        // The memo answers for a kind whose first presentation the catalogue has; the
+        // catalogue's own answer (null, logged for a kind that names none) otherwise.
+        const PresentationData* look = memo.first_look(memo.kind_number(*obj));
+        std::shared_ptr<PresentationData> missing;
+        if (!look) {
+            missing = first_presentation_data(catalogue, *obj);
+            look = missing.get();
+        }
         if (!obj->item && look && look->takeable)
             candidates.push_back(static_cast<int>(i));
         else

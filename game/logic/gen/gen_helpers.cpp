@@ -178,7 +178,6 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
     if (m_catalogue.data()) {
         const auto& presentations = m_catalogue.data()->presentations;
         obj.collect_presentations_names(m_names);
-        added.named = !m_names.empty();
         for (Name id : m_names) {
             auto found = presentations.end();
             if (m_last_look) {
@@ -192,8 +191,7 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
             if (found != presentations.end())
                 m_last_look = found;
             if (found != presentations.end() && found->second) {
-                if (id == m_names.front())
-                    added.first_named = true;
+                added.first_found = added.first_found || id == m_names.front(); // the names are unique
                 m_looks.push_back(found->second.get());
                 m_look_masks.push_back(0);
             }
@@ -212,14 +210,6 @@ void FitMemo::widen_answers(std::size_t keys_id)
                     wider.begin() + static_cast<std::ptrdiff_t>(k * row));
     m_answers = std::move(wider);
     m_row = row;
-}
-
-const PresentationData* FitMemo::first_presentation(const ObjData& obj)
-{
-    const Kind& entry = m_kinds[kind(obj)];
-    if (!entry.named)
-        return first_presentation_data(m_catalogue, obj).get(); // logs the kind without looks
-    return entry.first_named ? m_looks[entry.looks_begin] : nullptr;
 }
 
 std::span<const PresentationData* const> FitMemo::looks(const ObjData& obj)
@@ -603,6 +593,12 @@ bool FitMemo::takeable_kind(std::size_t kind_number)
     const Kind& entry = m_kinds[kind_number];
     const PresentationData* const* first = m_looks.data() + entry.looks_begin;
     return std::any_of(first, first + entry.looks_count, [](const PresentationData* look) { return look->takeable; });
+}
+
+const PresentationData* FitMemo::first_look(std::size_t kind_number) const
+{
+    const Kind& entry = m_kinds[kind_number];
+    return entry.first_found ? m_looks[entry.looks_begin] : nullptr;
 }
 
 std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)

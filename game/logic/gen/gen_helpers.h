@@ -200,18 +200,18 @@ public:
     // The kind's presentations that the catalogue has, in the kind's order (valid until
     // the memo meets another kind).
     std::span<const PresentationData* const> looks(const ObjData& obj);
-    // first_presentation_data(catalogue, obj), without a search of the catalogue's
-    // presentations for a kind the memo has met.
-    const PresentationData* first_presentation(const ObjData& obj);
     // One of those looks can be taken (obj_data_has_takeable_presentation).
     bool takeable(const ObjData& obj);
     bool takeable_kind(std::size_t kind_number);
+    // The data of the kind's first presentation (first_presentation_data) when the
+    // catalogue has it; null when it lacks it or the kind names none.
+    const PresentationData* first_look(std::size_t kind_number) const;
     // The memo's numbers of the catalogue's kinds in catalogue order (no_kind for an
     // empty entry): a walk of the whole catalogue then finds no kind in the memo again.
     static constexpr std::uint32_t no_kind = static_cast<std::uint32_t>(-1);
     std::span<const std::uint32_t> catalogue_numbers();
-    // The catalogue's own entries beside those numbers: a walk of the catalogue then
-    // reads one array instead of chasing the map's nodes.
+    // The catalogue's own entries beside those numbers: a walk by index then follows
+    // no tree.
     std::span<const ObjDataPtr* const> catalogue_entries();
     // ObjsDataManager::all_objs_data through those entries.
     ObjDataList all_kinds(bool only_randomable, bool without_items);
@@ -232,8 +232,7 @@ private:
         std::uint32_t looks_begin = 0;
         std::uint32_t looks_count = 0;
         bool masked = false; // the word masks of its looks are made
-        bool first_named = false; // its first look is the presentation of its first name
-        bool named = false;       // it names a presentation at all
+        bool first_found = false; // its first look is its first presentation's
     };
     std::size_t kind(const ObjData& obj);
     std::size_t add_kind(const ObjData& obj);
