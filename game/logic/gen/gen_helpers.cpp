@@ -240,20 +240,6 @@ std::span<const ObjDataPtr* const> FitMemo::catalogue_entries()
     return m_catalogue_entries;
 }
 
-ObjDataList FitMemo::all_kinds(bool only_randomable, bool without_items)
-{
-    ObjDataList kinds;
-    const std::span<const ObjDataPtr* const> entries = catalogue_entries();
-    kinds.reserve(entries.size());
-    for (const ObjDataPtr* entry : entries) {
-        const ObjDataPtr& kind = *entry;
-        if (!kind || (only_randomable && !kind->randomable) || (without_items && kind->item))
-            continue;
-        kinds.push_back(kind);
-    }
-    return kinds;
-}
-
 void FitMemo::mask_looks(Kind& entry)
 {
     for (std::uint32_t l = entry.looks_begin; l < entry.looks_begin + entry.looks_count; ++l) {
@@ -636,6 +622,20 @@ std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
                                                     return std::less<const void*>()(a.title, b.title);
                                                 });
     return {m_titled.data() + (first - m_titled.begin()), static_cast<std::size_t>(last - first)};
+}
+
+ObjDataList FitMemo::all_kinds(bool only_randomable, bool without_items)
+{
+    ObjDataList kinds;
+    const std::span<const ObjDataPtr* const> entries = catalogue_entries();
+    kinds.reserve(entries.size());
+    for (const ObjDataPtr* entry : entries) {
+        const ObjDataPtr& kind = *entry;
+        if (!kind || (only_randomable && !kind->randomable) || (without_items && kind->item))
+            continue;
+        kinds.push_back(kind);
+    }
+    return kinds;
 }
 
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, Name title_key)

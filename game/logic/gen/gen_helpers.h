@@ -213,8 +213,6 @@ public:
     // The catalogue's own entries beside those numbers: a walk by index then follows
     // no tree.
     std::span<const ObjDataPtr* const> catalogue_entries();
-    // ObjsDataManager::all_objs_data through those entries.
-    ObjDataList all_kinds(bool only_randomable, bool without_items);
     // The catalogue's kinds for which obj_has_title_key(memo, kind, title) holds, in
     // catalogue order. The first call lists every kind's titles in one pass, so that a
     // generation that asks for many titles does not test every kind for each.
@@ -223,6 +221,8 @@ public:
         const ObjDataPtr* kind = nullptr; // the catalogue's own entry
     };
     std::span<const TitledKind> kinds_titled(Name title);
+    // ObjsDataManager::all_objs_data through the catalogue's entries.
+    ObjDataList all_kinds(bool only_randomable, bool without_items);
 
 private:
     // A generation meets every kind of the catalogue, so the memo keeps no record of
@@ -264,6 +264,10 @@ private:
     std::vector<std::uint8_t> m_answers; // m_kinds x m_row: 0 not yet known, 1 fits, 2 does not
     std::size_t m_row = 0;
     std::vector<Name> m_names; // a kind's presentation names, one buffer for every kind
+    // The presentation found last: kinds met in catalogue order mostly show looks
+    // that follow each other in the presentations' own order, so the next entry is
+    // tried before a search of the map.
+    std::optional<ObjsDataManager::Data::Map<PresentationData>::const_iterator> m_last_look;
     // Every word of the looks asked about and of the key sets gets a bit, the first
     // 64 of them: whether a look carries a set is then one test of masks, not a search
     // of its words for each word of the set. A look's mask holds all its words that
@@ -287,10 +291,6 @@ private:
     bool m_catalogue_met = false;
     std::vector<std::uint32_t> m_catalogue_numbers;
     std::vector<const ObjDataPtr*> m_catalogue_entries;
-    // The presentation found last: kinds met in catalogue order mostly show looks
-    // that follow each other in the presentations' own order, so the next entry is
-    // tried before a search of the map.
-    std::optional<ObjsDataManager::Data::Map<PresentationData>::const_iterator> m_last_look;
     bool m_titles_listed = false;
     std::vector<TitledKind> m_titled; // by title handle, then in catalogue order
     // The kind and its entry side by side: a lookup waits for one line, not two.
