@@ -62,7 +62,7 @@ namespace {
 // object fits are used up on the way. The pool is in name order and a placed object
 // leaves its slot empty. False when the pool or the free places run out.
 bool fill_random_place(FitMemo& memo, FittingKinds& pool, std::size_t& pool_left, Places& places,
-                       std::vector<int>& free_indices)
+                       std::vector<int>& free_indices, std::vector<const ObjData*>& kinds)
 {
     while (pool_left > 0 && !free_indices.empty()) {
         const std::size_t slot = static_cast<std::size_t>(korvo::rand()) % free_indices.size();
@@ -71,7 +71,9 @@ bool fill_random_place(FitMemo& memo, FittingKinds& pool, std::size_t& pool_left
         const int keys = memo.keys_id(place.keys);
         const std::size_t count = pool.count(keys);
         if (count > 0) {
-            const Name chosen = pool.nth(keys, static_cast<std::size_t>(korvo::rand()) % count)->name;
+            const ObjDataPtr& kind = pool.nth(keys, static_cast<std::size_t>(korvo::rand()) % count);
+            const Name chosen = kind->name;
+            kinds[static_cast<std::size_t>(&place - places.data())] = kind.get();
             place.m_obj_creation_data.obj_name = chosen;
             pool.clear(static_cast<std::size_t>(pool.position(chosen)));
             --pool_left;
@@ -108,9 +110,12 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
         pool_kinds.push_back(entry.second);
     std::size_t pool_left = pool_kinds.size();
     FittingKinds fitting(memo, std::move(pool_kinds));
+    // The kinds put on the places, by place: the catalogue is searched only for the
+    // kinds of the marking.
+    std::vector<const ObjData*> filled_kinds(working.size(), nullptr);
     while (total > 0 && static_cast<double>(random_filling_percentage) / 100.0 >
                             static_cast<double>(filled) / static_cast<double>(total)) {
-        if (!fill_random_place(memo, fitting, pool_left, working, free_indices))
+        if (!fill_random_place(memo, fitting, pool_left, working, free_indices, filled_kinds))
             break;
         ++filled;
     }
@@ -121,10 +126,22 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
         const Name name = working[i].obj_name();
         if (name.empty())
             continue;
-        const ObjDataPtr obj = catalogue.obj_data(name);
+        ObjDataPtr marked;
+        const ObjData* obj = filled_kinds[i];
+        if (!obj) {
+            marked = catalogue.obj_data(name);
+            obj = marked.get();
+        }
         if (!obj)
             continue; // an object the catalogue does not have cannot be created
-        const auto look = first_presentation_data(catalogue, *obj);
+        // The memo answers for a kind whose first presentation the catalogue has; the
+        // catalogue's own answer (null, logged for a kind that names none) otherwise.
+        const PresentationData* look = memo.first_look(memo.kind_number(*obj));
+        std::shared_ptr<PresentationData> missing;
+        if (!look) {
+            missing = first_presentation_data(catalogue, *obj);
+            look = missing.get();
+        }
         if (!obj->item && look && look->takeable)
             candidates.push_back(static_cast<int>(i));
         else

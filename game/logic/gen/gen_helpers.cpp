@@ -32,23 +32,57 @@ std::vector<std::string> listed_obj_names(const engine::xml::Node& node, const s
     return names;
 }
 
+std::size_t FitMemo::hash_of(const Keys::Set& words)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string& word : words) {
+        for (char c : word) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        hash ^= 0xFF; // ends the word: {"ab"} and {"a", "b"} differ
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
 int FitMemo::keys_id(const Keys& keys)
 {
-    auto [it, added] = m_ids.try_emplace(keys.keys(), static_cast<int>(m_keys.size()));
-    if (added) {
-        m_sets.push_back(std::make_unique<Keys>(keys));
-        m_keys.push_back(m_sets.back().get());
-        SetMask mask;
-        for (const std::string& word : m_sets.back()->keys()) {
-            const std::uint32_t bit = word_bit(word);
-            if (bit < 64)
-                mask.bits |= std::uint64_t{1} << bit;
-            else
-                mask.exact = false;
+    const std::size_t hash = hash_of(keys.keys());
+    if ((m_keys.size() + 1) * 2 > m_ids.size()) {
+        std::vector<SetCell> cells(std::max<std::size_t>(32, m_ids.size() * 2));
+        for (const SetCell& cell : m_ids) {
+            if (cell.id_plus_one == 0)
+                continue;
+            std::size_t j = cell.hash & (cells.size() - 1);
+            while (cells[j].id_plus_one != 0)
+                j = (j + 1) & (cells.size() - 1);
+            cells[j] = cell;
         }
-        m_set_masks.push_back(mask);
+        m_ids = std::move(cells);
     }
-    return it->second;
+    const std::size_t mask = m_ids.size() - 1;
+    std::size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+        const SetCell& cell = m_ids[i];
+        if (cell.id_plus_one == 0)
+            break;
+        if (cell.hash == hash && m_keys[static_cast<std::size_t>(cell.id_plus_one - 1)]->keys() == keys.keys())
+            return cell.id_plus_one - 1;
+    }
+    m_ids[i] = {hash, static_cast<int>(m_keys.size()) + 1};
+    m_sets.push_back(std::make_unique<Keys>(keys));
+    m_keys.push_back(m_sets.back().get());
+    SetMask set_mask;
+    for (const std::string& word : m_sets.back()->keys()) {
+        const std::uint32_t bit = word_bit(word);
+        if (bit < 64)
+            set_mask.bits |= std::uint64_t{1} << bit;
+        else
+            set_mask.exact = false;
+    }
+    m_set_masks.push_back(set_mask);
+    return static_cast<int>(m_keys.size()) - 1;
 }
 
 std::vector<int> FitMemo::keys_ids(const Places& places)
@@ -63,7 +97,36 @@ std::vector<int> FitMemo::keys_ids(const Places& places)
 std::uint32_t FitMemo::word_bit(std::string_view word)
 {
     // The views stay valid: the looks belong to the catalogue and the sets to the memo.
-    return m_word_bits.try_emplace(word, static_cast<std::uint32_t>(m_word_bits.size())).first->second;
+    auto hash_of = [](std::string_view text) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (char c : text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    };
+    if ((static_cast<std::size_t>(m_words) + 1) * 2 > m_word_bits.size()) {
+        std::vector<WordCell> cells(std::max<std::size_t>(64, m_word_bits.size() * 2));
+        for (const WordCell& cell : m_word_bits) {
+            if (!cell.used)
+                continue;
+            std::size_t j = hash_of(cell.word) & (cells.size() - 1);
+            while (cells[j].used)
+                j = (j + 1) & (cells.size() - 1);
+            cells[j] = cell;
+        }
+        m_word_bits = std::move(cells);
+    }
+    const std::size_t mask = m_word_bits.size() - 1;
+    for (std::size_t i = hash_of(word) & mask;; i = (i + 1) & mask) {
+        WordCell& cell = m_word_bits[i];
+        if (!cell.used) {
+            cell = {word, m_words++, true};
+            return cell.bit;
+        }
+        if (cell.word == word)
+            return cell.bit;
+    }
 }
 
 namespace {
@@ -116,7 +179,17 @@ std::size_t FitMemo::add_kind(const ObjData& obj)
         const auto& presentations = m_catalogue.data()->presentations;
         obj.collect_presentations_names(m_names);
         for (Name id : m_names) {
-            auto found = presentations.find(id);
+            auto found = presentations.end();
+            if (m_last_look) {
+                if ((*m_last_look)->first == id)
+                    found = *m_last_look;
+                else if (auto next = std::next(*m_last_look); next != presentations.end() && next->first == id)
+                    found = next;
+            }
+            if (found == presentations.end())
+                found = presentations.find(id);
+            if (found != presentations.end())
+                m_last_look = found;
             if (found != presentations.end() && found->second) {
                 added.first_found = added.first_found || id == m_names.front(); // the names are unique
                 m_looks.push_back(found->second.get());
@@ -177,6 +250,48 @@ void FitMemo::mask_looks(Kind& entry)
         m_look_masks[l] = mask;
     }
     entry.masked = true;
+}
+
+bool FitMemo::answers_by_masks(int keys_id) const
+{
+    const std::size_t id = static_cast<std::size_t>(keys_id);
+    return id < m_set_masks.size() && m_set_masks[id].exact && m_set_masks[id].bits != 0;
+}
+
+void FitMemo::prepare(std::span<const std::uint32_t> kind_numbers, int keys_id)
+{
+    if (!answers_by_masks(keys_id))
+        return;
+    // The looks still to mask, in the order the kinds are asked about (which gives
+    // their words the bits the one-by-one answers would give).
+    std::vector<std::uint32_t> looks;
+    for (std::uint32_t k : kind_numbers) {
+        if (k >= m_kinds.size())
+            continue;
+        Kind& entry = m_kinds[k];
+        if (entry.masked)
+            continue;
+        entry.masked = true;
+        for (std::uint32_t l = entry.looks_begin; l < entry.looks_begin + entry.looks_count; ++l)
+            looks.push_back(l);
+    }
+    // A look is read in two steps (the record, then its list of words), so the record
+    // is fetched two strides ahead and its words one stride ahead.
+    constexpr std::size_t stride = 8;
+    for (std::size_t j = 0; j < looks.size(); ++j) {
+        if (j + 2 * stride < looks.size())
+            __builtin_prefetch(&m_looks[looks[j + 2 * stride]]->keys);
+        if (j + stride < looks.size()) {
+            const KeyList& words = m_looks[looks[j + stride]]->keys.keys();
+            if (!words.empty())
+                __builtin_prefetch(&*words.begin());
+        }
+        std::uint64_t mask = 0;
+        for (const std::string& word : m_looks[looks[j]]->keys.keys())
+            if (const std::uint32_t bit = word_bit(word); bit < 64)
+                mask |= std::uint64_t{1} << bit;
+        m_look_masks[looks[j]] = mask;
+    }
 }
 
 std::uint8_t FitMemo::answer(std::size_t k, std::size_t id)
@@ -273,10 +388,34 @@ std::size_t PositionCounts::nth(std::size_t n) const
 FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds)
     : m_memo(memo), m_kinds(std::move(kinds)), m_numbers(m_kinds.size(), unknown)
 {
-    m_positions.reserve(m_kinds.size());
+    // The list only shrinks, so the table never grows: names come and go, the
+    // entries present never outnumber the list's first size.
+    std::size_t cells = 16;
+    while (cells < m_kinds.size() * 2)
+        cells *= 2;
+    m_positions.resize(cells);
     for (std::size_t i = 0; i < m_kinds.size(); ++i)
         if (m_kinds[i])
-            m_positions.emplace(m_kinds[i]->name.handle(), i);
+            *position_cell(m_kinds[i]->name.handle()) = i + 1;
+}
+
+std::size_t* FittingKinds::position_cell(const void* name)
+{
+    // The cell of the name, or (when absent) the first free or erased cell of its run.
+    const std::size_t mask = m_positions.size() - 1;
+    PositionCell* reusable = nullptr;
+    for (std::size_t i = slot_of(name, mask);; i = (i + 1) & mask) {
+        PositionCell& cell = m_positions[i];
+        if (cell.slot == 0) {
+            PositionCell& taken = reusable ? *reusable : cell;
+            taken.name = name;
+            return &taken.slot;
+        }
+        if (cell.name == name && cell.slot != erased)
+            return &cell.slot;
+        if (cell.slot == erased && !reusable)
+            reusable = &cell;
+    }
 }
 
 PositionCounts& FittingKinds::counts(int keys_id)
@@ -286,6 +425,16 @@ PositionCounts& FittingKinds::counts(int keys_id)
         m_counts.resize(id + 1);
     PositionCounts& tree = m_counts[id];
     if (!tree.built()) {
+        // Once masked, every entry stays masked (an entry that moves in was in the list).
+        if (!m_prepared && m_memo.answers_by_masks(keys_id)) {
+            std::vector<std::uint32_t> numbers;
+            numbers.reserve(m_kinds.size());
+            for (std::size_t i = 0; i < m_kinds.size(); ++i)
+                if (m_kinds[i])
+                    numbers.push_back(static_cast<std::uint32_t>(number_at(i)));
+            m_memo.prepare(numbers, keys_id);
+            m_prepared = true;
+        }
         std::vector<std::uint8_t> fitting(m_kinds.size(), 0);
         for (std::size_t i = 0; i < m_kinds.size(); ++i)
             fitting[i] = m_kinds[i] && m_memo.fits_kind(number_at(i), keys_id) ? 1 : 0;
@@ -306,8 +455,16 @@ const ObjDataPtr& FittingKinds::nth(int keys_id, std::size_t n)
 
 std::ptrdiff_t FittingKinds::position(Name name) const
 {
-    auto it = m_positions.find(name.handle());
-    return it == m_positions.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    if (m_positions.empty())
+        return -1;
+    const std::size_t mask = m_positions.size() - 1;
+    for (std::size_t i = slot_of(name.handle(), mask);; i = (i + 1) & mask) {
+        const PositionCell& cell = m_positions[i];
+        if (cell.slot == 0)
+            return -1;
+        if (cell.name == name.handle() && cell.slot != erased)
+            return static_cast<std::ptrdiff_t>(cell.slot - 1);
+    }
 }
 
 std::size_t FittingKinds::number_at(std::size_t index)
@@ -339,10 +496,10 @@ void FittingKinds::set_entry(std::size_t index, ObjDataPtr kind)
         m_numbers[index] = unknown;
     }
     if (slot)
-        m_positions.erase(slot->name.handle());
+        *position_cell(slot->name.handle()) = erased;
     slot = std::move(kind);
     if (slot)
-        m_positions[slot->name.handle()] = index;
+        *position_cell(slot->name.handle()) = index + 1;
 }
 
 void FittingKinds::clear(std::size_t index)
@@ -467,6 +624,20 @@ std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
     return {m_titled.data() + (first - m_titled.begin()), static_cast<std::size_t>(last - first)};
 }
 
+ObjDataList FitMemo::all_kinds(bool only_randomable, bool without_items)
+{
+    ObjDataList kinds;
+    const std::span<const ObjDataPtr* const> entries = catalogue_entries();
+    kinds.reserve(entries.size());
+    for (const ObjDataPtr* entry : entries) {
+        const ObjDataPtr& kind = *entry;
+        if (!kind || (only_randomable && !kind->randomable) || (without_items && kind->item))
+            continue;
+        kinds.push_back(kind);
+    }
+    return kinds;
+}
+
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, Name title_key)
 {
     for (const PresentationData* look : memo.looks(obj))
@@ -490,14 +661,76 @@ int count_empty_places(const Places& places)
                                           [](const Place& p) { return p.obj_name().empty(); }));
 }
 
+std::vector<ObjsPool::value_type>::const_iterator ObjsPool::slot(Name name) const
+{
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), name,
+                                     [](const value_type& entry, Name wanted) {
+                                         return lib::StrDupLess()(entry.first, wanted);
+                                     });
+    return at != m_entries.end() && at->first == name ? at : m_entries.end();
+}
+
+void ObjsPool::insert(Name name, ObjDataPtr obj)
+{
+    if (!obj)
+        return;
+    // The catalogue lists kinds in the byte order of their names, the pool's own
+    // order, so a walk of it adds every entry at the end without a search.
+    if (m_entries.empty() || lib::StrDupLess()(m_entries.back().first, name)) {
+        m_entries.emplace_back(name, std::move(obj));
+        ++m_size;
+        return;
+    }
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), name,
+                                     [](const value_type& entry, Name wanted) {
+                                         return lib::StrDupLess()(entry.first, wanted);
+                                     });
+    if (at != m_entries.end() && at->first == name) {
+        if (!at->second) {
+            at->second = std::move(obj);
+            ++m_size;
+        }
+        return;
+    }
+    m_entries.emplace(at, name, std::move(obj));
+    ++m_size;
+}
+
+std::size_t ObjsPool::erase(Name name)
+{
+    const auto at = slot(name);
+    if (at == m_entries.end() || !at->second)
+        return 0;
+    m_entries[static_cast<std::size_t>(at - m_entries.begin())].second.reset();
+    --m_size;
+    return 1;
+}
+
+ObjsPool::const_iterator ObjsPool::erase(const_iterator it)
+{
+    const value_type* last = m_entries.data() + m_entries.size();
+    if (it.m_at == last || !it.m_at->second)
+        return {it.m_at, last};
+    m_entries[static_cast<std::size_t>(it.m_at - m_entries.data())].second.reset();
+    --m_size;
+    return {it.m_at, last};
+}
+
+ObjsPool::const_iterator ObjsPool::find(Name name) const
+{
+    const auto at = slot(name);
+    const value_type* last = m_entries.data() + m_entries.size();
+    if (at == m_entries.end() || !at->second)
+        return end();
+    return {m_entries.data() + (at - m_entries.begin()), last};
+}
+
 namespace {
-// The catalogue lists kinds in the byte order of their names, the pool's own order,
-// so every entry goes in at the end without a search.
 void add_to_pool(const ObjsDataManager& catalogue, ObjsPool& pool, const ObjDataPtr& obj, bool takeable_only)
 {
     if (!obj || (takeable_only && !obj_data_has_takeable_presentation(catalogue, *obj)))
         return;
-    pool.emplace_hint(pool.end(), obj->name, obj);
+    pool.insert(obj->name, obj);
 }
 } // namespace
 
@@ -517,15 +750,23 @@ ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
         return pool;
     const int id = memo.keys_id(keys);
     const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
-    std::size_t at = 0;
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    // The kinds the walk below asks about, readied together.
+    std::vector<std::uint32_t> asked;
+    asked.reserve(numbers.size());
+    for (std::size_t at = 0; at < numbers.size(); ++at)
+        if (const ObjDataPtr& obj = *entries[at]; obj && obj->randomable && !obj->item)
+            asked.push_back(numbers[at]);
+    memo.prepare(asked, id);
     // The catalogue's own walk for randomable non-items, without a list of them made first.
-    for (const auto& [name, obj] : data->objs) {
-        const std::uint32_t number = numbers[at++];
+    for (std::size_t at = 0; at < numbers.size(); ++at) {
+        const std::uint32_t number = numbers[at];
+        const ObjDataPtr& obj = *entries[at];
         if (!obj || !obj->randomable || obj->item || !memo.fits_kind(number, id))
             continue;
         if (takeable_only && !memo.takeable_kind(number))
             continue;
-        pool.emplace_hint(pool.end(), obj->name, obj);
+        pool.insert(obj->name, obj);
     }
     return pool;
 }
@@ -542,15 +783,13 @@ ObjsPool objs_pool(const ObjsDataManager& catalogue, bool takeable_only)
 
 void erase_objs_with_keys(const ObjsDataManager& catalogue, ObjsPool& pool, const Keys& keys)
 {
-    std::erase_if(pool, [&](const ObjsPool::value_type& entry) {
-        return entry.second && obj_data_has_keys(catalogue, *entry.second, keys);
-    });
+    erase_if(pool, [&](const ObjsPool::value_type& entry) { return obj_data_has_keys(catalogue, *entry.second, keys); });
 }
 
 void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys)
 {
     const int id = memo.keys_id(keys);
-    std::erase_if(pool, [&](const ObjsPool::value_type& entry) { return entry.second && memo.fits(*entry.second, id); });
+    erase_if(pool, [&](const ObjsPool::value_type& entry) { return memo.fits(*entry.second, id); });
 }
 
 std::pair<int, int> pick_random_obj_and_place(const ObjsDataManager& catalogue, ObjDataList& candidates,
@@ -632,29 +871,29 @@ PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjData
     return choose_place_and_obj(memo, candidates, places);
 }
 
-PlaceAndObj choose_place_and_obj(FitMemo& memo, const ObjDataList& candidates, const Places& places)
+PlaceAndObj choose_place_and_obj(FitMemo& memo, std::span<const ObjDataPtr> candidates, const Places& places)
 {
-    struct Entry {
-        int place_index;
-        std::vector<const ObjData*> fitting;
-    };
-    std::vector<Entry> entries;
+    // The places some candidate fits, in place order; a place's fitting candidates are
+    // listed again only for the place drawn.
+    std::vector<int> fitting_places;
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (!places[i].obj_name().empty())
             continue;
-        Entry entry{static_cast<int>(i), {}};
         const int keys = memo.keys_id(places[i].keys);
-        for (const ObjDataPtr& c : candidates)
-            if (c && memo.fits(*c, keys))
-                entry.fitting.push_back(c.get());
-        if (!entry.fitting.empty())
-            entries.push_back(std::move(entry));
+        if (std::any_of(candidates.begin(), candidates.end(),
+                        [&](const ObjDataPtr& c) { return c && memo.fits(*c, keys); }))
+            fitting_places.push_back(static_cast<int>(i));
     }
-    if (entries.empty())
+    if (fitting_places.empty())
         return {};
-    const Entry& entry = entries[static_cast<std::size_t>(korvo::rand()) % entries.size()];
-    const ObjData* obj = entry.fitting[static_cast<std::size_t>(korvo::rand()) % entry.fitting.size()];
-    return {true, entry.place_index, obj->name};
+    const int place_index = fitting_places[static_cast<std::size_t>(korvo::rand()) % fitting_places.size()];
+    const int keys = memo.keys_id(places[static_cast<std::size_t>(place_index)].keys);
+    std::vector<const ObjData*> fitting;
+    for (const ObjDataPtr& c : candidates)
+        if (c && memo.fits(*c, keys))
+            fitting.push_back(c.get());
+    const ObjData* obj = fitting[static_cast<std::size_t>(korvo::rand()) % fitting.size()];
+    return {true, place_index, obj->name};
 }
 
 PlaceAndObj choose_place_and_obj_for_presentation(const ObjsDataManager& catalogue, const Places& places,

@@ -74,8 +74,90 @@ namespace korvo::game::logic {
 
 using ObjDataPtr = ObjsDataManager::ObjDataPtr;
 using ObjDataList = ObjsDataManager::ObjDataList;
-// Catalogue objects by name, in the byte order of the names (the catalogue's own).
-using ObjsPool = std::map<Name, ObjDataPtr, lib::StrDupLess>;
+// Catalogue objects by name, in the byte order of the names (the catalogue's own). The
+// entries lie in one sorted array, which a walk of the catalogue fills at its end
+// without a search or an allocation per entry; an erased entry leaves its slot empty
+// (its name stays, so the order holds), so that taking a kind out costs a binary
+// search, not a move of every entry behind it.
+class ObjsPool {
+public:
+    using value_type = std::pair<Name, ObjDataPtr>;
+
+    // Walks the entries that are in the pool, skipping the emptied slots.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ObjsPool::value_type;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = const value_type&;
+
+        const_iterator() = default;
+        reference operator*() const { return *m_at; }
+        pointer operator->() const { return m_at; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            skip();
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_at == b.m_at; }
+
+    private:
+        friend class ObjsPool;
+        const_iterator(const value_type* at, const value_type* end) : m_at(at), m_end(end) { skip(); }
+        void skip()
+        {
+            while (m_at != m_end && !m_at->second)
+                ++m_at;
+        }
+        const value_type* m_at = nullptr;
+        const value_type* m_end = nullptr;
+    };
+    using iterator = const_iterator;
+
+    const_iterator begin() const { return {m_entries.data(), m_entries.data() + m_entries.size()}; }
+    const_iterator end() const { return {m_entries.data() + m_entries.size(), m_entries.data() + m_entries.size()}; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void reserve(std::size_t entries) { m_entries.reserve(entries); }
+
+    // Adds the kind under its name unless the name is in the pool already (an empty
+    // kind is not added). A name that orders after every slot's goes at the end.
+    void insert(Name name, ObjDataPtr obj);
+    // 1 when the name was in the pool, else 0.
+    std::size_t erase(Name name);
+    // The entry after the erased one.
+    const_iterator erase(const_iterator it);
+    const_iterator find(Name name) const;
+    bool contains(Name name) const { return find(name) != end(); }
+    // Erases every entry the test holds for; answers how many.
+    template <class Test>
+    friend std::size_t erase_if(ObjsPool& pool, Test test)
+    {
+        std::size_t erased = 0;
+        for (value_type& entry : pool.m_entries)
+            if (entry.second && test(std::as_const(entry))) {
+                entry.second.reset();
+                ++erased;
+            }
+        pool.m_size -= erased;
+        return erased;
+    }
+
+private:
+    // The slot of the name (emptied or not), or the end.
+    std::vector<value_type>::const_iterator slot(Name name) const;
+
+    std::vector<value_type> m_entries; // by name; an empty kind marks an erased entry
+    std::size_t m_size = 0;            // the entries not erased
+};
 
 // An object fits a place when one of its existing presentations carries every key of
 // the place (so an object without presentations fits nothing).
@@ -103,6 +185,14 @@ public:
     // one kind many times.
     std::size_t kind_number(const ObjData& obj) { return kind(obj); }
     bool fits_kind(std::size_t kind_number, int keys_id);
+    // Readies the answers of the kinds (by number) for the key set before they are
+    // asked for one by one: the word masks of their looks are made in one pass that
+    // reads ahead, so that the looks scattered over the heap are not waited for one at
+    // a time. Changes no answer.
+    void prepare(std::span<const std::uint32_t> kind_numbers, int keys_id);
+    // The answers for the key set are worked out through word masks (else prepare has
+    // nothing to ready).
+    bool answers_by_masks(int keys_id) const;
     // fits for the key sets 0 .. count - 1 at once, 1 where the kind fits, 2 where it
     // does not (valid until the memo meets another kind or key set).
     std::span<const std::uint8_t> answers(const ObjData& obj, int count);
@@ -131,6 +221,8 @@ public:
         const ObjDataPtr* kind = nullptr; // the catalogue's own entry
     };
     std::span<const TitledKind> kinds_titled(Name title);
+    // ObjsDataManager::all_objs_data through the catalogue's entries.
+    ObjDataList all_kinds(bool only_randomable, bool without_items);
 
 private:
     // A generation meets every kind of the catalogue, so the memo keeps no record of
@@ -154,7 +246,15 @@ private:
     void mask_looks(Kind& entry);
 
     const ObjsDataManager& m_catalogue;
-    std::map<Keys::Set, int> m_ids;
+    // The ids of the key sets by a hash of their words: an open-addressed table, at
+    // most half full, whose cells hold id + 1 (0 is free). Every place of a marking
+    // asks for its set's id, often more than once.
+    struct SetCell {
+        std::size_t hash = 0;
+        int id_plus_one = 0;
+    };
+    static std::size_t hash_of(const Keys::Set& words);
+    std::vector<SetCell> m_ids;
     std::vector<const Keys*> m_keys; // by id; the keys stay alive in m_sets
     std::vector<std::unique_ptr<Keys>> m_sets;
     // Asked for every kind against every key set: an open-addressed table from the kind
@@ -164,6 +264,10 @@ private:
     std::vector<std::uint8_t> m_answers; // m_kinds x m_row: 0 not yet known, 1 fits, 2 does not
     std::size_t m_row = 0;
     std::vector<Name> m_names; // a kind's presentation names, one buffer for every kind
+    // The presentation found last: kinds met in catalogue order mostly show looks
+    // that follow each other in the presentations' own order, so the next entry is
+    // tried before a search of the map.
+    std::optional<ObjsDataManager::Data::Map<PresentationData>::const_iterator> m_last_look;
     // Every word of the looks asked about and of the key sets gets a bit, the first
     // 64 of them: whether a look carries a set is then one test of masks, not a search
     // of its words for each word of the set. A look's mask holds all its words that
@@ -173,7 +277,15 @@ private:
         std::uint64_t bits = 0;
         bool exact = true; // every word of the set has a bit
     };
-    std::unordered_map<std::string_view, std::uint32_t> m_word_bits; // views of the looks' and the sets' words
+    // Views of the looks' and the sets' words with their bits: an open-addressed table,
+    // at most half full (a word is met once per look, so its search is kept short).
+    struct WordCell {
+        std::string_view word;
+        std::uint32_t bit = 0;
+        bool used = false;
+    };
+    std::vector<WordCell> m_word_bits;
+    std::uint32_t m_words = 0;
     std::vector<SetMask> m_set_masks;                                // by keys id
     std::vector<std::uint64_t> m_look_masks;                         // beside m_looks
     bool m_catalogue_met = false;
@@ -244,8 +356,18 @@ private:
     FitMemo& m_memo;
     ObjDataList m_kinds;
     std::vector<std::size_t> m_numbers; // by slot: the memo's number of its entry, or unknown
-    std::unordered_map<const void*, std::size_t> m_positions; // by name handle
+    // The slot of every entry by its name handle: an open-addressed table, at most half
+    // full, whose cells hold slot + 1 (0 is free); a name leaving the list leaves a
+    // tombstone (erased), so that later names in its probe run are still found.
+    struct PositionCell {
+        const void* name = nullptr;
+        std::size_t slot = 0;
+    };
+    static constexpr std::size_t erased = static_cast<std::size_t>(-1);
+    std::size_t* position_cell(const void* name);
+    std::vector<PositionCell> m_positions;
     std::vector<PositionCounts> m_counts;                      // by keys id; unbuilt until asked for
+    bool m_prepared = false; // the memo has readied the word masks of every entry
 };
 
 // The other side of FittingKinds: a list of places kept beside the caller's own, with,
@@ -341,7 +463,7 @@ struct PlaceAndObj {
 PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjDataList& candidates,
                                  const Places& places);
 // The same through a generation's memo.
-PlaceAndObj choose_place_and_obj(FitMemo& memo, const ObjDataList& candidates, const Places& places);
+PlaceAndObj choose_place_and_obj(FitMemo& memo, std::span<const ObjDataPtr> candidates, const Places& places);
 // The same with every non-item object (randomable or not) that has the presentation.
 PlaceAndObj choose_place_and_obj_for_presentation(const ObjsDataManager& catalogue, const Places& places,
                                                   Name presentation);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -146,33 +148,51 @@ ObjDrawingImageParams image_of(Name presentation, const Place& place)
 
 // The catalogue's non-item kinds by the presentations they show, in catalogue order,
 // made in one pass: every drawn picture asks for its kinds, and a search of the whole
-// catalogue per picture would make generation grow with kinds times pictures.
+// catalogue per picture would make generation grow with kinds times pictures. The
+// pairs lie in one array sorted by the presentation's name handle (catalogue order
+// kept among equal handles), without a list per presentation.
 class KindsByPresentation {
 public:
-    explicit KindsByPresentation(const ObjsDataManager& catalogue)
+    explicit KindsByPresentation(FitMemo& memo)
     {
-        if (!catalogue.data())
+        if (!memo.catalogue().data())
             return;
+        struct Shown {
+            const void* presentation;
+            const ObjDataPtr* kind;
+        };
+        std::vector<Shown> shown;
         std::vector<Name> names;
-        for (const auto& [name, kind] : catalogue.data()->objs) {
+        for (const ObjDataPtr* entry : memo.catalogue_entries()) {
+            const ObjDataPtr& kind = *entry;
             if (!kind || kind->item)
                 continue;
             kind->collect_presentations_names(names); // each name once
             for (Name id : names)
-                m_kinds[id.handle()].push_back(kind);
+                shown.push_back({id.handle(), entry});
+        }
+        std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+            return std::less<const void*>()(a.presentation, b.presentation);
+        });
+        m_presentations.reserve(shown.size());
+        m_kinds.reserve(shown.size());
+        for (const Shown& entry : shown) {
+            m_presentations.push_back(entry.presentation);
+            m_kinds.push_back(*entry.kind);
         }
     }
 
     // objs_data_by_presentation(presentation, false, true)
-    const ObjDataList& kinds(Name presentation) const
+    std::span<const ObjDataPtr> kinds(Name presentation) const
     {
-        static const ObjDataList none;
-        auto it = m_kinds.find(presentation.handle());
-        return it == m_kinds.end() ? none : it->second;
+        const auto [first, last] = std::equal_range(m_presentations.begin(), m_presentations.end(),
+                                                    presentation.handle(), std::less<const void*>());
+        return {m_kinds.data() + (first - m_presentations.begin()), static_cast<std::size_t>(last - first)};
     }
 
 private:
-    std::unordered_map<const void*, ObjDataList> m_kinds; // by presentation name handle
+    std::vector<const void*> m_presentations; // name handles, ascending
+    ObjDataList m_kinds;                      // beside them
 };
 
 // The pool holds randomable non-items only, all of them among the presentation's kinds.
@@ -199,7 +219,7 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
     task_list->set_output_group_0_size(output_group);
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
     ObjsPool pool = objs_pool(memo, false);
-    const KindsByPresentation by_presentation(catalogue);
+    const KindsByPresentation by_presentation(memo);
     const std::size_t initial = working.size();
 
     for (const Name& presentation : drawn) {

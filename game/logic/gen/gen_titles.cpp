@@ -150,8 +150,8 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
 
     soft_check(places_.size() == place_objs_taken.num_elements(), "places_.size() == place_objs_taken.num_elements()");
 
-    ObjDataList fillers = catalogue.all_objs_data(true, true);
     FitMemo memo(catalogue);
+    ObjDataList fillers = memo.all_kinds(true, true);
 
     const std::size_t need = check_level_complete_ability() ? task_elements.size() : task_list_elements_need();
     const TaskElementsSelection selection = choose_task_elements(task_elements, static_cast<int>(need));
@@ -178,27 +178,32 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         if (const std::ptrdiff_t at = fitting.position(name); at >= 0)
             fitting.erase_unordered(static_cast<std::size_t>(at));
     };
+    // The used places are not looked at again: their records move out.
     for (int index : places.used_indices()) {
-        const Place& place = places[static_cast<std::size_t>(index)];
+        Place& place = places[static_cast<std::size_t>(index)];
         if (place_objs_taken.get(static_cast<std::size_t>(index)))
             soft_check_failed(taken_conflict(place, "нужен для элемента задания"));
         if (!soft_check(!place.obj_name().empty(), "!place.obj_name().empty()"))
             continue;
-        out.objs.push_back(place.m_obj_creation_data);
-        erase_filler(place.obj_name());
+        const Name name = place.obj_name();
+        out.objs.push_back(std::move(place.m_obj_creation_data));
+        erase_filler(name);
     }
 
     if (selection.from_task_list.count(true) < need)
         soft_check_failed("Кол-во элементов задания для списка задания меньше чем требуется, автозаполнение списка "
                           "задания не поддержано");
 
-    // The rest, with each place's index among all places (for its taken flag).
+    // The rest, with each place's index among all places (for its taken flag); the
+    // working copy is not needed any more, so its places move.
     Places rest;
     std::vector<std::size_t> rest_index;
+    rest.reserve(places.size());
+    rest_index.reserve(places.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
         if (places.is_used(i))
             continue;
-        rest.push_back(places[i]);
+        rest.push_back(std::move(places[i]));
         rest_index.push_back(i);
     }
     auto take_out_of_rest = [&](std::size_t position) {
@@ -227,10 +232,11 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         chosen_positions(candidates, lib::share_of(candidates.size(), not_everpresent_objects_percentage), always);
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
         const std::size_t p = static_cast<std::size_t>(*it);
-        const Place& place = rest[p];
+        Place& place = rest[p];
         if (soft_check(!place.obj_name().empty(), "!places[place_index].obj_name().empty()")) {
-            out.objs.push_back(place.m_obj_creation_data);
-            erase_filler(place.obj_name());
+            const Name name = place.obj_name();
+            out.objs.push_back(std::move(place.m_obj_creation_data));
+            erase_filler(name);
         }
         take_out_of_rest(p);
     }
@@ -265,8 +271,9 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         }
         if (!soft_check(!place.obj_name().empty(), "!place.obj_name().empty()"))
             continue;
-        out.objs.push_back(place.m_obj_creation_data);
-        erase_filler(place.obj_name());
+        const Name name = place.obj_name();
+        out.objs.push_back(std::move(place.m_obj_creation_data));
+        erase_filler(name);
         take_out_of_rest(p);
     }
 

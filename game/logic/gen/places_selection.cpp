@@ -113,6 +113,13 @@ public:
         kinds.reserve(titled.size());
         for (const FitMemo::TitledKind& entry : titled)
             kinds.push_back(entry.kind->get());
+        // A title has a few kinds, mostly one: a scan of them beats a search.
+        if (kinds.size() <= 8) {
+            for (std::size_t i = 0; i < fillers.size(); ++i)
+                if (const ObjData* kind = fillers[i].get(); kind && std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+                    out.push_back(i);
+            return;
+        }
         std::sort(kinds.begin(), kinds.end(), std::less<>());
         for (std::size_t i = 0; i < fillers.size(); ++i)
             if (const ObjData* kind = fillers[i].get(); kind && std::binary_search(kinds.begin(), kinds.end(), kind, std::less<>()))

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -250,11 +251,104 @@ TEST_F(GenHelpers, FittingKindsFindTheNthFittingEntryAsAPassWould)
             counted.clear(at);
             EXPECT_EQ(-1, counted.position(gone)) << "an emptied slot is not found by name";
         } else {
+            const Name gone = plain[at] ? plain[at]->name : Name();
             korvo::game::lib::erase_unordered(plain, at);
             counted.erase_unordered(at);
+            if (!gone.empty())
+                EXPECT_EQ(-1, counted.position(gone)) << "an erased entry is not found by name";
         }
     }
     EXPECT_EQ(0u, counted.count(ids[0]));
+}
+
+// A pool answers as a tree of the same entries would through every change: entries
+// added in order and out of order, erased by name and by position and by a test,
+// erased twice, added again after their erasure; after each, the walk, the size and
+// every name's search agree with the tree.
+TEST_F(GenHelpers, APoolAnswersAsASortedTreeThroughEveryChange)
+{
+    std::vector<ObjDataPtr> kinds;
+    for (int i = 0; i < 60; ++i) {
+        add("k" + std::to_string(i * 7 % 60), {"red"});
+        kinds.push_back(obj(("k" + std::to_string(i * 7 % 60)).c_str()));
+    }
+    using Tree = std::map<Name, ObjDataPtr, korvo::game::lib::StrDupLess>;
+    ObjsPool pool;
+    Tree tree;
+    // The first twenty in name order, as a walk of the catalogue adds them.
+    Tree sorted;
+    for (const ObjDataPtr& kind : kinds)
+        sorted.emplace(kind->name, kind);
+    for (auto it = sorted.begin(); tree.size() < 20; ++it) {
+        pool.insert(it->first, it->second);
+        tree.insert(*it);
+    }
+    auto agree = [&](const std::string& step) {
+        std::vector<std::string> walked, wanted;
+        for (const auto& [name, kind] : pool)
+            walked.push_back(name.str() + (kind && kind->name == name ? "" : "?"));
+        for (const auto& [name, kind] : tree)
+            wanted.push_back(name.str());
+        ASSERT_EQ(wanted, walked) << step;
+        ASSERT_EQ(tree.size(), pool.size()) << step;
+        ASSERT_EQ(tree.empty(), pool.empty()) << step;
+        for (const ObjDataPtr& kind : kinds) {
+            const bool held = tree.count(kind->name) != 0;
+            ASSERT_EQ(held, pool.contains(kind->name)) << step << ": " << kind->name.str();
+            if (held)
+                ASSERT_EQ(kind, pool.find(kind->name)->second) << step;
+        }
+    };
+    agree("in order");
+
+    unsigned state = 777;
+    auto next = [&state](std::size_t n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<std::size_t>((state >> 8) % n);
+    };
+    for (int step = 0; step < 400; ++step) {
+        const ObjDataPtr& kind = kinds[next(kinds.size())];
+        const std::string what = "step " + std::to_string(step) + " ";
+        switch (next(4)) {
+        case 0:
+            pool.insert(kind->name, kind);
+            tree.emplace(kind->name, kind);
+            agree(what + "insert " + kind->name.str());
+            break;
+        case 1:
+            ASSERT_EQ(tree.erase(kind->name), pool.erase(kind->name)) << what;
+            agree(what + "erase " + kind->name.str());
+            break;
+        case 2: {
+            // Erasing by position answers the next entry in the walk.
+            if (pool.empty())
+                break;
+            auto at = pool.begin();
+            auto in_tree = tree.begin();
+            for (std::size_t n = next(pool.size()); n > 0; --n, ++at, ++in_tree) {
+            }
+            const auto after = pool.erase(at);
+            const auto tree_after = tree.erase(in_tree);
+            ASSERT_EQ(tree_after == tree.end(), after == pool.end()) << what;
+            if (tree_after != tree.end())
+                ASSERT_EQ(tree_after->first, after->first) << what;
+            agree(what + "erase by position");
+            break;
+        }
+        default: {
+            const std::size_t modulus = 2 + next(5);
+            auto test = [&](const ObjsPool::value_type& entry) {
+                return entry.first.str().size() % modulus == 0 || entry.first.str().back() == '3';
+            };
+            const std::size_t erased = std::erase_if(tree, [&](const Tree::value_type& entry) {
+                return test(ObjsPool::value_type(entry.first, entry.second));
+            });
+            ASSERT_EQ(erased, erase_if(pool, test)) << what;
+            agree(what + "erase by test");
+            break;
+        }
+        }
+    }
 }
 
 // The places a kind fits, counted by position, must be those a pass over the places
