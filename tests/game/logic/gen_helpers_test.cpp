@@ -254,8 +254,9 @@ TEST_F(GenHelpers, FittingKindsFindTheNthFittingEntryAsAPassWould)
             const Name gone = plain[at] ? plain[at]->name : Name();
             korvo::game::lib::erase_unordered(plain, at);
             counted.erase_unordered(at);
-            if (!gone.empty())
+            if (!gone.empty()) {
                 EXPECT_EQ(-1, counted.position(gone)) << "an erased entry is not found by name";
+            }
         }
     }
     EXPECT_EQ(0u, counted.count(ids[0]));
@@ -295,8 +296,9 @@ TEST_F(GenHelpers, APoolAnswersAsASortedTreeThroughEveryChange)
         for (const ObjDataPtr& kind : kinds) {
             const bool held = tree.count(kind->name) != 0;
             ASSERT_EQ(held, pool.contains(kind->name)) << step << ": " << kind->name.str();
-            if (held)
+            if (held) {
                 ASSERT_EQ(kind, pool.find(kind->name)->second) << step;
+            }
         }
     };
     agree("in order");
@@ -330,8 +332,9 @@ TEST_F(GenHelpers, APoolAnswersAsASortedTreeThroughEveryChange)
             const auto after = pool.erase(at);
             const auto tree_after = tree.erase(in_tree);
             ASSERT_EQ(tree_after == tree.end(), after == pool.end()) << what;
-            if (tree_after != tree.end())
+            if (tree_after != tree.end()) {
                 ASSERT_EQ(tree_after->first, after->first) << what;
+            }
             agree(what + "erase by position");
             break;
         }
