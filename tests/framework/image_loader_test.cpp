@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,19 @@ protected:
         ImageLib::ImagePtr image = fw::load_image_file((dir / name).string(), look_for_alpha);
         return image ? image->bits[0] : 0xDEADBEEFu;
     }
+    // The files packed into test.pak and mounted through the pak layer until the test ends.
+    void mount_pak(const std::vector<paklib::tools::PakInput>& files)
+    {
+        std::string error;
+        ASSERT_TRUE(paklib::tools::write_pak((dir / "test.pak").string(), files, error)) << error;
+        m_pak = std::make_unique<paklib::PakInterface>(false);
+        m_pak_guard = std::make_unique<paklib::RegisteredInterfaceGuard>(m_pak.get());
+        ASSERT_TRUE(m_pak->MountPakFile((dir / "test.pak").string()));
+    }
+
+private:
+    std::unique_ptr<paklib::PakInterface> m_pak;
+    std::unique_ptr<paklib::RegisteredInterfaceGuard> m_pak_guard; // goes before the pak
 };
 
 TEST_F(ProbeFixture, ExtensionsAreProbedInOrder)
@@ -343,11 +357,7 @@ TEST_F(ProbeFixture, OneLookUpAnswersAsLoadAndFind)
         {"images/mixed.png", read_bytes(dir / "images/other.png")}, // after .gif in the order
         {"images/_mixed.png", read_bytes(dir / "images/box_.png")},
     };
-    std::string error;
-    ASSERT_TRUE(paklib::tools::write_pak((dir / "test.pak").string(), files, error)) << error;
-    paklib::PakInterface pak(false);
-    paklib::RegisteredInterfaceGuard guard(&pak);
-    ASSERT_TRUE(pak.MountPakFile((dir / "test.pak").string()));
+    ASSERT_NO_FATAL_FAILURE(mount_pak(files));
     korvo::test::CurrentFolder here(dir.path());
 
     struct Case {
@@ -392,11 +402,7 @@ TEST_F(ProbeFixture, FilesComeThroughThePakLayer)
         {"data/gui/packed.png", read_bytes(dir / "images/packed.png")},
         {"data/gui/_packed.png", read_bytes(dir / "images/_packed.png")},
     };
-    std::string error;
-    ASSERT_TRUE(paklib::tools::write_pak((dir / "test.pak").string(), files, error)) << error;
-    paklib::PakInterface pak(false);
-    paklib::RegisteredInterfaceGuard guard(&pak);
-    ASSERT_TRUE(pak.MountPakFile((dir / "test.pak").string()));
+    ASSERT_NO_FATAL_FAILURE(mount_pak(files));
     korvo::test::CurrentFolder here(dir.path());
     ImageLib::ImagePtr image = fw::load_image_file("Data\\GUI\\packed", true);
     ASSERT_TRUE(image);
