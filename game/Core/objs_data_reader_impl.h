@@ -454,19 +454,27 @@ private:
         if (m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
     }
+    // The bytes from `at` to the next address on an `align` boundary.
+    static std::size_t skip_to(const void* at, std::size_t align)
+    {
+        return (align - reinterpret_cast<std::uintptr_t>(at) % align) % align;
+    }
     void* place(std::size_t bytes, std::size_t align)
     {
         if (bytes > block_bytes / 4) {
             // Nothing the catalogue reads is that big: kept apart, so a block never overflows.
-            m_blocks.push_back(std::unique_ptr<Word[]>(new Word[(bytes + sizeof(Word) - 1) / sizeof(Word)]));
-            return m_blocks.back().get();
+            // A block starts on a word's boundary; room for a stricter one is added.
+            const std::size_t room = bytes + (align > alignof(Word) ? align : 0);
+            m_blocks.push_back(std::unique_ptr<Word[]>(new Word[(room + sizeof(Word) - 1) / sizeof(Word)]));
+            auto* start = reinterpret_cast<unsigned char*>(m_blocks.back().get());
+            return start + skip_to(start, align);
         }
-        std::size_t skip = m_next ? (align - reinterpret_cast<std::uintptr_t>(m_next) % align) % align : 0;
+        std::size_t skip = m_next ? skip_to(m_next, align) : 0;
         if (!m_next || skip + bytes > m_left) {
             m_blocks.push_back(std::unique_ptr<Word[]>(new Word[block_bytes / sizeof(Word)]));
             m_next = reinterpret_cast<unsigned char*>(m_blocks.back().get());
             m_left = block_bytes;
-            skip = 0;
+            skip = skip_to(m_next, align); // nothing but for an alignment stricter than a word's
         }
         void* at = m_next + skip;
         m_next += skip + bytes;

@@ -332,17 +332,6 @@ bool FitMemo::fits_kind(std::size_t kind_number, int keys_id)
     return answer(kind_number, id) == 1;
 }
 
-std::span<const std::uint8_t> FitMemo::answers(const ObjData& obj, int count)
-{
-    const std::size_t k = kind(obj);
-    const std::size_t ids = static_cast<std::size_t>(std::max(count, 0));
-    if (ids > m_row)
-        widen_answers(ids - 1);
-    for (std::size_t id = 0; id < ids; ++id)
-        answer(k, id);
-    return {m_answers.data() + k * m_row, ids};
-}
-
 PositionCounts::PositionCounts(const std::vector<std::uint8_t>& marked) : m_tree(marked.size() + 1, 0)
 {
     for (std::size_t i = 0; i < marked.size(); ++i)
@@ -394,9 +383,11 @@ FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds)
     while (cells < m_kinds.size() * 2)
         cells *= 2;
     m_positions.resize(cells);
+    // A name listed twice stands for its first entry.
     for (std::size_t i = 0; i < m_kinds.size(); ++i)
         if (m_kinds[i])
-            *position_cell(m_kinds[i]->name.handle()) = i + 1;
+            if (std::size_t* cell = position_cell(m_kinds[i]->name.handle()); *cell == 0)
+                *cell = i + 1;
 }
 
 std::size_t* FittingKinds::position_cell(const void* name)
@@ -622,20 +613,6 @@ std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
                                                     return std::less<const void*>()(a.title, b.title);
                                                 });
     return {m_titled.data() + (first - m_titled.begin()), static_cast<std::size_t>(last - first)};
-}
-
-ObjDataList FitMemo::all_kinds(bool only_randomable, bool without_items)
-{
-    ObjDataList kinds;
-    const std::span<const ObjDataPtr* const> entries = catalogue_entries();
-    kinds.reserve(entries.size());
-    for (const ObjDataPtr* entry : entries) {
-        const ObjDataPtr& kind = *entry;
-        if (!kind || (only_randomable && !kind->randomable) || (without_items && kind->item))
-            continue;
-        kinds.push_back(kind);
-    }
-    return kinds;
 }
 
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, Name title_key)

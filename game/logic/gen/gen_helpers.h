@@ -193,9 +193,6 @@ public:
     // The answers for the key set are worked out through word masks (else prepare has
     // nothing to ready).
     bool answers_by_masks(int keys_id) const;
-    // fits for the key sets 0 .. count - 1 at once, 1 where the kind fits, 2 where it
-    // does not (valid until the memo meets another kind or key set).
-    std::span<const std::uint8_t> answers(const ObjData& obj, int count);
     const ObjsDataManager& catalogue() const { return m_catalogue; }
     // The kind's presentations that the catalogue has, in the kind's order (valid until
     // the memo meets another kind).
@@ -221,8 +218,6 @@ public:
         const ObjDataPtr* kind = nullptr; // the catalogue's own entry
     };
     std::span<const TitledKind> kinds_titled(Name title);
-    // ObjsDataManager::all_objs_data through the catalogue's entries.
-    ObjDataList all_kinds(bool only_randomable, bool without_items);
 
 private:
     // A generation meets every kind of the catalogue, so the memo keeps no record of

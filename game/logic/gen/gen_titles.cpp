@@ -151,7 +151,7 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
     soft_check(places_.size() == place_objs_taken.num_elements(), "places_.size() == place_objs_taken.num_elements()");
 
     FitMemo memo(catalogue);
-    ObjDataList fillers = memo.all_kinds(true, true);
+    ObjDataList fillers = catalogue.all_objs_data(true, true);
 
     const std::size_t need = check_level_complete_ability() ? task_elements.size() : task_list_elements_need();
     const TaskElementsSelection selection = choose_task_elements(task_elements, static_cast<int>(need));

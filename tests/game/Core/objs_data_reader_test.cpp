@@ -819,6 +819,34 @@ TEST(CatalogueRecordBlocks, RecordsOutliveTheReadingAndEachOther)
     }
 }
 
+// A record whose type asks for more than a word's alignment gets it wherever it lands:
+// inside a block, as the first record of a new block, or kept apart for its size.
+TEST(CatalogueRecordBlocks, RecordsKeepTheirAlignmentWhereverTheyLand)
+{
+    using korvo::game::core::RecordAllocator;
+    using korvo::game::core::RecordBlocks;
+    struct alignas(64) Wide {
+        std::uint32_t words[4000]; // four to a block: every fifth opens one
+    };
+    struct alignas(128) Huge {
+        std::uint32_t words[9000]; // past a quarter of a block: kept apart
+    };
+    RecordBlocks* blocks = RecordBlocks::open();
+    std::vector<std::shared_ptr<void>> records;
+    for (int i = 0; i < 12; ++i) {
+        records.push_back(std::allocate_shared<Wide>(RecordAllocator<Wide>(*blocks)));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(records.back().get()) % alignof(Wide), 0u) << "wide " << i;
+        if (i % 4 == 3) {
+            auto huge = std::allocate_shared<Huge>(RecordAllocator<Huge>(*blocks));
+            std::fill(std::begin(huge->words), std::end(huge->words), 0xA5A5A5A5u); // ASan: inside its room
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(huge.get()) % alignof(Huge), 0u) << "huge " << i;
+            records.push_back(std::move(huge));
+        }
+    }
+    records.clear();
+    blocks->release();
+}
+
 // A catalogue's records outlive the reader that read them.
 TEST_F(CatalogueFiles, RecordsOutliveTheirReader)
 {
