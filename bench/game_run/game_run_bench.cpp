@@ -208,6 +208,19 @@ void BM_ShowcaseStartupPlusLevelImages(benchmark::State& state)
         korvo::bench::sample_program_folder("korvo_bench_game_run", "showcase", SAMPLE_DATA_ROOT, true);
     const std::vector<std::string> files = level_image_files();
     const fs::path here = fs::current_path();
+    {
+        // Untimed, as the game's sides start once first: run alone, it would otherwise
+        // be the one to load the window's and the renderer's libraries.
+        korvo::bench::reset_engine_globals();
+        auto warm = std::make_unique<Showcase>(folder.string());
+        const bool started = warm->start_up();
+        warm.reset();
+        fs::current_path(here);
+        if (!started) {
+            state.SkipWithError("the showcase did not start");
+            return;
+        }
+    }
     for (auto _ : state) {
         korvo::bench::reset_engine_globals();
         auto app = std::make_unique<Showcase>(folder.string());

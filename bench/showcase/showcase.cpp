@@ -41,6 +41,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <ctime>
 #include "sample_program.h"
@@ -219,8 +220,11 @@ const Reference& reference()
     return r;
 }
 
-// The reference start-up; the decoded images are kept until `held` is dropped.
-bool reference_start_up(const Reference& r, std::vector<ImageLib::ImagePtr>& held)
+// The reference start-up; the decoded images are kept until `held` is dropped. The
+// showcase is measured at its first frame, so `at_first_frame` runs there, before the
+// window is closed.
+bool reference_start_up(const Reference& r, std::vector<ImageLib::ImagePtr>& held,
+                        const std::function<void()>& at_first_frame = {})
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
@@ -248,6 +252,8 @@ bool reference_start_up(const Reference& r, std::vector<ImageLib::ImagePtr>& hel
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
     glFinish();
+    if (at_first_frame)
+        at_first_frame();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -307,7 +313,14 @@ void BM_ReferenceStartup(benchmark::State& state)
     }
     for (auto _ : state) {
         std::vector<ImageLib::ImagePtr> held;
-        if (!reference_start_up(r, held)) {
+        bool paused = false;
+        const bool started = reference_start_up(r, held, [&] {
+            state.PauseTiming(); // closing the window is not part of the start-up
+            paused = true;
+        });
+        if (paused)
+            state.ResumeTiming();
+        if (!started) {
             state.SkipWithError("no OpenGL 3.3 core window");
             break;
         }
@@ -360,7 +373,8 @@ FreshStartup start_fresh_process(const char* side)
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, resident_variable, std::strlen(resident_variable)) != 0)
+        if (std::strncmp(*e, resident_variable, std::strlen(resident_variable)) != 0 &&
+            std::strncmp(*e, spawned_variable, std::strlen(spawned_variable)) != 0)
             env_text.emplace_back(*e);
     env_text.push_back(std::string(resident_variable) + "=" + side);
     const std::size_t spawned_at = env_text.size();
@@ -480,12 +494,15 @@ int measure_resident(const std::string& side)
 {
     if (side == "reference") {
         std::vector<ImageLib::ImagePtr> held;
-        if (!reference_start_up(read_reference(folder(true).parent_path() / "reference.txt"), held))
-            return 1;
-        print_startup_times();
-        std::printf("resident_MB=%f\n", resident_mb());
-        print_resident_owners();
-        return 0;
+        // Measured with its window open, as the showcase is.
+        const auto at_first_frame = [] {
+            print_startup_times();
+            std::printf("resident_MB=%f\n", resident_mb());
+            print_resident_owners();
+        };
+        return reference_start_up(read_reference(folder(true).parent_path() / "reference.txt"), held, at_first_frame)
+                   ? 0
+                   : 1;
     }
     reset_globals();
     auto app = std::make_unique<Bench>(folder(side == "pak").string());
