@@ -29,6 +29,21 @@ void Matching::set_graph(GraphPtr graph)
     m_stack.clear();
     m_stack.reserve(x);
     m_mark.assign(x, -1);
+    m_marked.clear();
+    m_closed.assign(x, 0);
+}
+
+void Matching::mark(int x, int parent)
+{
+    m_mark[static_cast<std::size_t>(x)] = parent;
+    m_marked.push_back(x);
+}
+
+void Matching::clear_marks()
+{
+    for (int x : m_marked)
+        m_mark[static_cast<std::size_t>(x)] = -1;
+    m_marked.clear();
 }
 
 int Matching::x_match(int x) const
@@ -47,9 +62,9 @@ bool Matching::try_augment(int root)
         !soft_check(!is_x_node_in_use(root), "!m.is_x_node_in_use(root)"))
         return false;
     m_stack.clear();
-    std::fill(m_mark.begin(), m_mark.end(), -1);
+    clear_marks();
     m_stack.push_back(root);
-    m_mark[static_cast<std::size_t>(root)] = root;
+    mark(root, root);
     int x_last = -1;
     int y_last = -1;
     while (!m_stack.empty()) {
@@ -64,14 +79,21 @@ bool Matching::try_augment(int root)
                 y_last = y;
                 break;
             }
-            if (m_mark[static_cast<std::size_t>(partner)] == -1) {
-                m_mark[static_cast<std::size_t>(partner)] = x;
+            if (m_mark[static_cast<std::size_t>(partner)] == -1 && !m_closed[static_cast<std::size_t>(partner)]) {
+                mark(partner, x);
                 m_stack.push_back(partner);
             }
         }
     }
-    if (x_last < 0 || y_last < 0)
+    if (x_last < 0 || y_last < 0) {
+        // Every place next to the nodes this search reached is held by one of them, and
+        // a later path through them would find none free either: later searches pass
+        // them by, with the same outcome and the same order for the others, until a
+        // place is freed.
+        for (int reached : m_marked)
+            m_closed[static_cast<std::size_t>(reached)] = 1;
         return false;
+    }
     ++m_matching_size;
     int x = x_last;
     int y = y_last;
@@ -95,6 +117,7 @@ void Matching::unmatch_x(int x)
         return;
     m_x_match[static_cast<std::size_t>(x)] = -1;
     m_y_match[static_cast<std::size_t>(y)] = -1;
+    std::fill(m_closed.begin(), m_closed.end(), 0); // a free place opens them again
     if (soft_check(m_matching_size > 0, "m.matching_size > 0"))
         --m_matching_size;
 }
@@ -114,18 +137,18 @@ std::vector<int> Matching::reachable_x_nodes(int start)
     if (!valid_x(start))
         return result;
     m_stack.clear();
-    std::fill(m_mark.begin(), m_mark.end(), 0);
+    clear_marks();
     m_stack.push_back(start);
-    m_mark[static_cast<std::size_t>(start)] = 1;
+    mark(start, start);
     while (!m_stack.empty()) {
         const int x = m_stack.back();
         m_stack.pop_back();
         const std::vector<int>& adj = m_graph->adjacency[static_cast<std::size_t>(x)];
         for (std::size_t i = adj.size(); i-- > 0;) {
             const int partner = m_y_match[static_cast<std::size_t>(adj[i])];
-            if (partner >= 0 && m_mark[static_cast<std::size_t>(partner)] == 0) {
+            if (partner >= 0 && m_mark[static_cast<std::size_t>(partner)] == -1) {
                 result.push_back(partner);
-                m_mark[static_cast<std::size_t>(partner)] = 1;
+                mark(partner, x);
                 m_stack.push_back(partner);
             }
         }

@@ -56,7 +56,16 @@ private:
     std::vector<int> m_x_match;
     std::vector<int> m_y_match;
     std::vector<int> m_stack;
-    std::vector<int> m_mark; // parent in try_augment, visited flag in reachable_x_nodes
+    // Per x node, its parent in the last search (-1: not reached). Only the nodes a
+    // search reached are reset before the next, so a search costs what it visits, not
+    // the whole graph: a level's check runs one per demand.
+    std::vector<int> m_mark;
+    std::vector<int> m_marked;
+    // Per x node, 1 once a failed search reached it: no free place can be reached
+    // through it until one is freed.
+    std::vector<std::uint8_t> m_closed;
+    void mark(int x, int parent);
+    void clear_marks();
 };
 
 } // namespace korvo::game::lib::maximum_bipartite_matching

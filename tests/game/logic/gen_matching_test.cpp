@@ -113,6 +113,92 @@ TEST(Matching, AugmentingPathsFollowTheSearchOrder)
     }
 }
 
+// The search written out step by step, resetting every parent each time: the matching
+// passes nodes by that a failed search showed cannot lead to a free place, and must end
+// with the same partners, the same answers and the same reachable nodes through any run
+// of augmentations and releases.
+struct PlainMatching {
+    const mbm::Graph& g;
+    std::vector<int> x_match, y_match;
+    explicit PlainMatching(const mbm::Graph& graph)
+        : g(graph), x_match(graph.x_count, -1), y_match(graph.y_count, -1)
+    {
+    }
+    bool try_augment(int root)
+    {
+        std::vector<int> parent(g.x_count, -1), stack{root};
+        parent[static_cast<std::size_t>(root)] = root;
+        int x_last = -1, y_last = -1;
+        while (!stack.empty()) {
+            const int x = stack.back();
+            stack.pop_back();
+            const auto& adj = g.adjacency[static_cast<std::size_t>(x)];
+            for (std::size_t i = adj.size(); i-- > 0;) {
+                const int partner = y_match[static_cast<std::size_t>(adj[i])];
+                if (partner < 0) {
+                    x_last = x;
+                    y_last = adj[i];
+                    break;
+                }
+                if (parent[static_cast<std::size_t>(partner)] == -1) {
+                    parent[static_cast<std::size_t>(partner)] = x;
+                    stack.push_back(partner);
+                }
+            }
+        }
+        if (x_last < 0)
+            return false;
+        for (int x = x_last, y = y_last;;) {
+            const int y_old = x_match[static_cast<std::size_t>(x)];
+            x_match[static_cast<std::size_t>(x)] = y;
+            y_match[static_cast<std::size_t>(y)] = x;
+            if (x == root)
+                break;
+            x = parent[static_cast<std::size_t>(x)];
+            y = y_old;
+        }
+        return true;
+    }
+};
+
+TEST(Matching, PassingByClosedNodesChangesNoSearch)
+{
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const std::uint32_t xs = 2 + next(24), ys = 1 + next(12);
+        std::vector<std::vector<int>> adj(xs);
+        for (auto& list : adj)
+            for (std::uint32_t e = next(4); e > 0; --e)
+                list.push_back(static_cast<int>(next(ys)));
+        auto g = make_graph(ys, adj);
+        mbm::Matching m;
+        m.set_graph(g);
+        PlainMatching plain(*g);
+        const std::string context = "round " + std::to_string(round);
+        for (int step = 0; step < 60; ++step) {
+            const int x = static_cast<int>(next(xs));
+            if (m.is_x_node_in_use(x)) {
+                if (next(3) == 0) {
+                    m.unmatch_x(x);
+                    plain.y_match[static_cast<std::size_t>(plain.x_match[static_cast<std::size_t>(x)])] = -1;
+                    plain.x_match[static_cast<std::size_t>(x)] = -1;
+                } else {
+                    m.reachable_x_nodes(x); // leaves its own marks behind
+                }
+                continue;
+            }
+            ASSERT_EQ(plain.try_augment(x), m.try_augment(x)) << context << " step " << step;
+            for (std::uint32_t n = 0; n < xs; ++n)
+                ASSERT_EQ(plain.x_match[n], m.x_match(static_cast<int>(n))) << context << " step " << step;
+        }
+        expect_valid(m, *g, context);
+    }
+}
+
 TEST(Matching, UnmatchReachableAndMisuse)
 {
     auto g = make_graph(2, {{0, 1}, {1}, {0, 1}});
