@@ -1,4 +1,5 @@
 #include "k/random.h"
+#include "support/random_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ TEST(Random, StaysInRangeAndCoversIt)
 
 TEST(Random, InstancesAreIndependentAndReseedable)
 {
+    korvo::test::RandomStateGuard process_generator; // srand below reseeds it
     korvo::Random a(99), b(99);
     const int first = a.next();
     korvo::Random::global().seed(1);

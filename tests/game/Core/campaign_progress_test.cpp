@@ -1,6 +1,7 @@
 // Campaign progress of the three kinds: which levels open, scores, inventory, the
 // stored record, and ids from a file that the campaign does not have.
 #include "campaign_fixture.h"
+#include "support/random_guard.h"
 
 #include "game/Core/campaign/campaign_graph.h"
 #include "game/Core/campaign/campaign_graph_groups.h"
@@ -131,7 +132,7 @@ TEST(CampaignProgress, RandomLevelKeepsItsDrawUntilComplete)
     auto progress = std::dynamic_pointer_cast<core::CampaignRandomLevelProgress>(campaign.create_progress());
     ASSERT_TRUE(progress->bind(&campaign, &sender));
     progress->start_campaign(campaign);
-    korvo::srand(7);
+    korvo::test::RandomStateGuard seeded(7);
 
     std::set<std::string> played;
     for (int round = 0; round < 3; ++round) {

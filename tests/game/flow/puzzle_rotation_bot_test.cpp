@@ -2,6 +2,7 @@
 // the clicks go through the window's queue, the input processor and the host's input
 // control to the game, and the host announces the win and shows its complete screen.
 #include "game/flow/minigame_host/minigame_registry.h"
+#include "support/random_guard.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
 
@@ -50,7 +51,7 @@ struct PuzzleBot : korvo::test::GameFixture {
 
 TEST_F(PuzzleBot, SolvesTheBoardWithClicksFromTheQueue)
 {
-    korvo::srand(21);
+    korvo::test::RandomStateGuard seeded(21);
     app = start();
     app->step();
     int wins = 0;

@@ -1,6 +1,7 @@
 // A rotation puzzle's frame (tiles at rest turned by quarter turns, one tile lifted and
 // one turning) draws on the GL device as the CPU path draws it.
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
+#include "support/random_guard.h"
 
 #include "data_access/xml_attributes_reader.h"
 #include "framework/d3d_image.h"
@@ -68,7 +69,7 @@ using PuzzleRotationGl = korvo::test::GlRendererTest;
 TEST_F(PuzzleRotationGl, AFrameDrawsAsTheCpuPathDrawsIt)
 {
     BoardImages images;
-    korvo::srand(4);
+    korvo::test::RandomStateGuard seeded(4);
     korvo::engine::XmlReader reader;
     reader.load_from_text("<r><p graphics_dir='pr' board_pos='20;20' board_rows_cols='2;3' cell_size='40;40' "
                           "time_up='0.5' time_down='0.5'><rotation accel_abs='2' speed_max_abs='1' "

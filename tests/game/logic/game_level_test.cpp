@@ -434,7 +434,7 @@ TEST(GameCreation, EachGameSeedsTheGeneratorAfresh)
     RandomStateGuard guard;
     std::vector<std::uint32_t> states;
     for (int i = 0; i < 3; ++i) {
-        korvo::srand(1);
+        korvo::test::RandomStateGuard seeded(1);
         Game game;
         states.push_back(korvo::Random::global().state());
     }

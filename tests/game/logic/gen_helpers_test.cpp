@@ -1,4 +1,5 @@
 #include "game/logic/gen/gen_helpers.h"
+#include "support/random_guard.h"
 
 #include "base/log_capture.h"
 #include "tests/game/fixtures/gen/modes_fixture.h"
@@ -404,7 +405,7 @@ TEST_F(GenHelpers, CountsAndChoicesLookOnlyAtEmptyPlaces)
     // Only place 2 (round) and place 4 (red) are empty places some candidate fits.
     ObjDataList candidates{obj("brick"), obj("glass")};
     for (std::uint32_t seed = 1; seed < 40; ++seed) {
-        korvo::srand(seed);
+        korvo::test::RandomStateGuard seeded(seed);
         PlaceAndObj chosen = choose_place_and_obj(catalogue, candidates, places);
         ASSERT_TRUE(chosen.found);
         if (chosen.place_index == 1) {
@@ -418,7 +419,7 @@ TEST_F(GenHelpers, CountsAndChoicesLookOnlyAtEmptyPlaces)
     EXPECT_FALSE(choose_place_and_obj(catalogue, {obj("ghost")}, places).found);
 
     // For a presentation: non-item kinds with it, randomable or not.
-    korvo::srand(3);
+    korvo::test::RandomStateGuard seeded(3);
     PlaceAndObj statue = choose_place_and_obj_for_presentation(catalogue, places, Name("statue_look"));
     EXPECT_TRUE(statue.found);
     EXPECT_EQ(Name("statue"), statue.obj_name);
@@ -431,7 +432,7 @@ TEST_F(GenHelpers, PickingDiscardsCandidatesThatFitNowhere)
     {
         Places places{place(1, {"soft", "blue"})};
         ObjDataList candidates{obj("cup"), obj("brick"), obj("ghost")};
-        korvo::srand(5);
+        korvo::test::RandomStateGuard seeded(5);
         EXPECT_EQ((std::pair<int, int>(-1, -1)), pick_random_obj_and_place(catalogue, candidates, places));
         EXPECT_TRUE(candidates.empty());
         korvo::Random probe(5);
@@ -443,7 +444,7 @@ TEST_F(GenHelpers, PickingDiscardsCandidatesThatFitNowhere)
     {
         Places places{place(1, {"soft"}, "cup"), place(2, {"blue"})};
         ObjDataList candidates{obj("brick"), obj("ball")};
-        korvo::srand(9);
+        korvo::test::RandomStateGuard seeded(9);
         auto [p, a] = pick_random_obj_and_place(catalogue, candidates, places);
         EXPECT_EQ(0, p);
         ASSERT_GE(a, 0);
@@ -457,7 +458,7 @@ TEST_F(GenHelpers, PlacingACandidateConsumesItAndItsPlace)
     Places places{place(1, {"blue"}), place(2, {"soft"}), place(3, {"green"})};
     ObjDataList candidates{obj("ball"), obj("brick")};
     std::vector<ObjPlaceData> objs;
-    korvo::srand(3);
+    korvo::test::RandomStateGuard seeded(3);
     auto placed = place_random_candidate(catalogue, objs, candidates, places, 2);
     ASSERT_TRUE(placed.has_value());
     EXPECT_EQ(Name("ball"), placed->obj->name);
@@ -502,7 +503,7 @@ TEST_F(GenHelpers, DroppingKeepsEverpresentPlacesAndThePercentage)
             placements.push_back(place(id++, {}, "cup", true));
         for (int i = 0; i < c.droppable; ++i)
             placements.push_back(place(id++, {}, "ball", false));
-        korvo::srand(4);
+        korvo::test::RandomStateGuard seeded(4);
         drop_not_everpresent(placements, c.percentage);
         EXPECT_EQ(c.want_left, placements.size()) << c.percentage << "% of " << c.droppable;
         int kept_everpresent = 0;

@@ -1,4 +1,5 @@
 #include "game/logic/gen/gen_helpers.h"
+#include "support/random_guard.h"
 #include "game/logic/level/indexed_flags.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST(RandomSubset, DrawsDistinctEntriesInTheFixedDrawOrder)
         std::size_t want_size;
     };
     for (const Case c : {Case{0, 0}, Case{-1, 0}, Case{3, 3}, Case{5, 5}, Case{7, 5}}) {
-        korvo::srand(7);
+        korvo::test::RandomStateGuard seeded(7);
         std::vector<int> drawn = korvo::game::lib::random_subset(values, c.k);
         ASSERT_EQ(c.want_size, drawn.size()) << "k = " << c.k;
         std::vector<int> sorted = drawn;
@@ -100,7 +101,7 @@ TEST(RandomSubset, DrawsDistinctEntriesInTheFixedDrawOrder)
         pool[r] = pool.back();
         pool.pop_back();
     }
-    korvo::srand(11);
+    korvo::test::RandomStateGuard seeded(11);
     EXPECT_EQ(expected, korvo::game::lib::random_subset(values, 3));
     EXPECT_TRUE(korvo::game::lib::random_subset(std::vector<int>{}, 3).empty());
 }

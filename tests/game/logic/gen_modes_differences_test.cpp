@@ -1,4 +1,5 @@
 #include "game/logic/gen/gen_differences.h"
+#include "support/random_guard.h"
 
 #include "k/io/stream.h"
 #include "k/random.h"
@@ -64,7 +65,7 @@ TEST_F(DifferencesGeneration, DifferencesStandInOnePictureAndTheRestInBoth)
         gen.num = c.num;
         gen.output_group = 4;
         for (std::uint32_t seed = 1; seed <= 25; ++seed) {
-            korvo::srand(seed);
+            korvo::test::RandomStateGuard seeded(seed);
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, c.filling, c.keep);
             const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
@@ -103,7 +104,7 @@ TEST_F(DifferencesGeneration, BothPicturesGetDifferences)
     const Places places{place(1, "cup"), place(2, "ball"), place(3, "brick"), place(4, "vase")};
     std::set<int> seen;
     for (std::uint32_t seed = 1; seed <= 25; ++seed) {
-        korvo::srand(seed);
+        korvo::test::RandomStateGuard seeded(seed);
         GeneratedObjs result;
         gen.generate(result, m.catalogue, places, 0, 0);
         for (const ObjPlaceData& record : result.objs)
@@ -118,7 +119,7 @@ TEST_F(DifferencesGeneration, NegativeOrMissingCountAsksForNone)
     gen.num = -1; // "num" absent from the level description
     const Places places{place(1, "cup"), place(2, "ball")};
     korvo::test::LogCapture log;
-    korvo::srand(3);
+    korvo::test::RandomStateGuard seeded(3);
     GeneratedObjs result;
     gen.generate(result, m.catalogue, places, 0, 100);
     auto* list = dynamic_cast<TasksListDifferences*>(result.task_list.get());

@@ -1,4 +1,5 @@
 #include "game/logic/gen/gen_images.h"
+#include "support/random_guard.h"
 
 #include "k/io/stream.h"
 #include "k/random.h"
@@ -82,7 +83,7 @@ TEST_F(ImagesGeneration, EveryPictureHasItsOwnObjectOnAPlace)
         gen.output_group = 5;
         gen.presentation_names = c.names;
         for (std::uint32_t seed = 1; seed <= 25; ++seed) {
-            korvo::srand(seed);
+            korvo::test::RandomStateGuard seeded(seed);
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, 0, c.keep, c.ask_all);
             const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
@@ -114,7 +115,7 @@ TEST_F(ImagesGeneration, RandomFillingNeverShowsAnAskedPicture)
     gen.num = 1;
     gen.presentation_names = looks({"cup_look"});
     for (std::uint32_t seed = 1; seed <= 25; ++seed) {
-        korvo::srand(seed);
+        korvo::test::RandomStateGuard seeded(seed);
         GeneratedObjs result;
         gen.generate(result, m.catalogue, empty_places(8), 100, 100, false);
         const auto names = m.names(result.objs);
@@ -130,7 +131,7 @@ TEST_F(ImagesGeneration, NegativeCountAsksForNoPictures)
     gen.num = -1;
     gen.presentation_names = looks({"cup_look"});
     korvo::test::LogCapture log;
-    korvo::srand(9);
+    korvo::test::RandomStateGuard seeded(9);
     GeneratedObjs result;
     gen.generate(result, m.catalogue, empty_places(3), 0, 100, false);
     auto* list = dynamic_cast<TasksListImages*>(result.task_list.get());

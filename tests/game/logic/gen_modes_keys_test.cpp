@@ -1,4 +1,5 @@
 #include "game/logic/gen/gen_keys.h"
+#include "support/random_guard.h"
 
 #include "game/logic/level/record_io.h"
 #include "k/io/stream.h"
@@ -109,7 +110,7 @@ TEST_F(KeysGeneration, PlacesWhatEachGroupAsksOnPlacesThatAdmitIt)
         gen.groups = c.groups;
         EXPECT_EQ(c.check_marking, gen.check_marking(m.catalogue, c.places)) << c.what;
         for (std::uint32_t seed = 1; seed <= 25; ++seed) {
-            korvo::srand(seed);
+            korvo::test::RandomStateGuard seeded(seed);
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, c.filling, c.keep);
             const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
@@ -147,7 +148,7 @@ TEST_F(KeysGeneration, AGroupDrawsAmongAllItsMarkedObjects)
     const Places places{place(1, {}, "cup"), place(2, {}, "brick")};
     std::set<int> round_counts;
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-        korvo::srand(seed);
+        korvo::test::RandomStateGuard seeded(seed);
         GeneratedObjs result;
         gen.generate(result, m.catalogue, places, 0, 100);
         auto* list = dynamic_cast<TasksListGroups*>(result.task_list.get());
@@ -205,7 +206,7 @@ TEST_F(KeysGeneration, MarkingCheckAgreesWithWhatTheGeneratorServes)
         int full = 0;
         const int runs = 60;
         for (std::uint32_t seed = 1; seed <= runs; ++seed) {
-            korvo::srand(seed);
+            korvo::test::RandomStateGuard seeded(seed);
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, 0, 100);
             auto* list = dynamic_cast<TasksListGroups*>(result.task_list.get());
@@ -227,7 +228,7 @@ TEST_F(KeysGeneration, TheSameSeedGivesTheSameLevel)
     gen.groups = {group("t/red", {"red"}, 2)};
     const Places places{place(1, {"red"}), place(2, {}), place(3, {}), place(4, {"round"}), place(5, {})};
     auto run = [&] {
-        korvo::srand(77);
+        korvo::test::RandomStateGuard seeded(77);
         GeneratedObjs result;
         gen.generate(result, m.catalogue, places, 60, 50);
         return result.objs;
@@ -241,7 +242,7 @@ TEST_F(KeysGeneration, NegativeCountsAskForNothingAndAreLogged)
     gen.groups = {group("t/red", {"red"}, -1)};
     const Places places{place(1, {"red"}, "brick"), place(2, {"red"})};
     korvo::test::LogCapture log;
-    korvo::srand(5);
+    korvo::test::RandomStateGuard seeded(5);
     GeneratedObjs result;
     gen.generate(result, m.catalogue, places, 0, 100);
     auto* list = dynamic_cast<TasksListGroups*>(result.task_list.get());

@@ -73,7 +73,7 @@ TEST_F(PairsGeneration, EveryPairHasTwoObjectsOnPlaces)
         gen.title_keys = c.keys;
         for (std::uint32_t seed = 1; seed <= 25; ++seed) {
             korvo::test::LogCapture log;
-            korvo::srand(seed);
+            korvo::test::RandomStateGuard seeded(seed);
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, 0, 100, false);
             const std::string context = std::string(c.what) + ", seed " + std::to_string(seed);
@@ -157,7 +157,7 @@ TEST_F(PairsGeneration, TheSameSeedGivesTheSameLevel)
         gen.title_keys = c.keys;
         for (std::uint32_t seed = 1; seed <= 4; ++seed) {
             korvo::test::LogCapture log;
-            korvo::srand(seed);
+            korvo::test::RandomStateGuard seeded(seed);
             GeneratedObjs result;
             gen.generate(result, m.catalogue, c.places, c.filling, 100, false);
             std::string made;
@@ -418,7 +418,7 @@ TEST(PairsGenerationModel, MakesTheLevelThePlainStepsMake)
                     records += record.obj_name.str() + "@" + std::to_string(ModesCatalogue::place_id(record)) + " ";
                 auto* list = dynamic_cast<TasksListPairs*>(result.task_list.get());
                 ASSERT_NE(nullptr, list);
-                korvo::srand(seed);
+                korvo::test::RandomStateGuard seeded(seed);
                 const PlainPairs::Made want = plain.generate(places, title_keys, num, filling, 50, ask_all);
                 const std::string context = "world " + std::to_string(world) + ", mode " + std::to_string(mode) +
                                             ", seed " + std::to_string(seed);
@@ -436,7 +436,7 @@ TEST_F(PairsGeneration, NegativeCountAsksForNoPairs)
     NecessaryObjectsPairs gen(pairs_task_mode_num);
     gen.num = -1;
     korvo::test::LogCapture log;
-    korvo::srand(4);
+    korvo::test::RandomStateGuard seeded(4);
     GeneratedObjs result;
     gen.generate(result, m.catalogue, empty_places(4), 0, 100, false);
     auto* list = dynamic_cast<TasksListPairs*>(result.task_list.get());

@@ -3,6 +3,7 @@
 // the task list's saved bytes. A change that only makes generation faster must keep
 // every line; one that changes the order of the draws changes them.
 #include "game/logic/gen/gen_differences.h"
+#include "support/random_guard.h"
 #include "game/logic/gen/gen_images.h"
 #include "game/logic/gen/gen_keys.h"
 #include "game/logic/gen/gen_titles.h"
@@ -70,7 +71,7 @@ protected:
     {
         std::vector<std::string> out;
         for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-            korvo::srand(seed);
+            korvo::test::RandomStateGuard seeded(seed);
             const GeneratedObjs result = generate();
             std::string line;
             for (const ObjPlaceData& record : result.objs) {

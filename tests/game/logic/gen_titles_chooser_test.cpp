@@ -1,4 +1,5 @@
 #include "game/logic/gen/task_elements_chooser.h"
+#include "support/random_guard.h"
 
 #include "game/logic/tasks/task_element.h"
 #include "game/logic/tasks/task_element_stats.h"
@@ -99,7 +100,7 @@ TEST(TitlesChooser, DrawsTheCountOfTaskListEntriesAndMembersBesides)
     };
     for (const Case& c : cases) {
         for (std::uint32_t seed = 1; seed <= 12; ++seed) {
-            korvo::srand(seed);
+            korvo::test::RandomStateGuard seeded(seed);
             auto g = group("g", {title("m1"), title("m2")});
             TaskElements elements = {title("a"), title("b"), g, title("c")};
             korvo::test::LogCapture log;
@@ -135,7 +136,7 @@ TEST(TitlesChooser, ConditionsDecideWhenAnElementMayBeDrawn)
     // a take attempt (never blocks); x after a missing element; y and z wait for
     // each other.
     for (std::uint32_t seed = 1; seed <= 25; ++seed) {
-        korvo::srand(seed);
+        korvo::test::RandomStateGuard seeded(seed);
         auto a = title("a", {"G"});
         auto e = title("e", {"G"});
         auto b = title("b");
@@ -169,7 +170,7 @@ TEST(TitlesChooser, ConditionsDecideWhenAnElementMayBeDrawn)
 
         // With a count of 1 only one entry is drawn, and b or c only when their
         // prerequisite is in: with a single entry they never are.
-        korvo::srand(seed);
+        korvo::srand(seed); // the guard above puts the generator back
         const TaskElementsSelection one = choose_task_elements(elements, 1);
         ASSERT_EQ(1u, one.task_elements.size()) << "seed " << seed;
         const std::string only = one.task_elements[0]->id.str();

@@ -1,4 +1,5 @@
 #include "game/logic/gen/gen_titles.h"
+#include "support/random_guard.h"
 
 #include "game/logic/data/obj_reaction.h"
 #include "game/logic/gen/bipartite_matching.h"
@@ -246,7 +247,7 @@ TEST_F(TitlesMarking, KeysSelectionTakesEveryEverpresentCandidateFirst)
         add_place(name);
     // Candidates: everpresent 3 and 14, others 4, 5, 15, 16, 17.
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-        korvo::srand(seed);
+        korvo::test::RandomStateGuard seeded(seed);
         const PlacesManager manager(places);
         const PlacesSelections s = get_places_selections(catalogue, manager, *keys("metal", 3), nullptr);
         ASSERT_EQ(1u, s.size());
@@ -344,7 +345,7 @@ TEST_F(TitlesMarking, CompoundAndPlaceObjectsSelectionsNameEveryObjectTheyUse)
 TEST_F(TitlesMarking, EveryGeneratedTaskCanBeCompletedOnTheMarking)
 {
     for (std::uint32_t seed = 1; seed <= 30; ++seed) {
-        korvo::srand(seed);
+        korvo::test::RandomStateGuard seeded(seed);
         korvo::test::LogCapture log;
         const GeneratedObjs out = generate();
         const auto& list = list_of(out);
@@ -395,7 +396,7 @@ TEST_F(TitlesMarking, PercentagesDecideHowMuchSceneryStaysAndHowManyEmptyPlacesF
     };
     for (const Case& c : cases) {
         for (std::uint32_t seed = 1; seed <= 8; ++seed) {
-            korvo::srand(seed);
+            korvo::test::RandomStateGuard seeded(seed);
             korvo::test::LogCapture log;
             const GeneratedObjs out = generate(c.random_filling, c.not_everpresent);
             std::size_t task = 0, fixed = 0, filled = 0;
@@ -424,7 +425,7 @@ TEST_F(TitlesMarking, ObjectsTakenInAnotherLevelStayAwayUnlessTheLevelNeedsThem)
     taken.set(0, true); // the cup: needed by the task
     taken.set(7, true); // the hat: plain scenery
     taken.set(8, true); // the pen: everpresent scenery
-    korvo::srand(5);
+    korvo::test::RandomStateGuard seeded(5);
     korvo::test::LogCapture log;
     const GeneratedObjs out = generate_with(taken);
     std::set<int> from;
@@ -449,7 +450,7 @@ TEST_F(TitlesMarking, AnElementWithoutObjectsEndsTheTaskListThere)
     generator.task_elements = {title("cup"), title("book"), vase, title("ball")};
     generator.num = 4;
     for (std::uint32_t seed = 1; seed <= 15; ++seed) {
-        korvo::srand(seed);
+        korvo::test::RandomStateGuard seeded(seed);
         korvo::test::LogCapture log;
         const GeneratedObjs out = generate(0, 0); // no scenery: only the task's objects and the everpresent ones
         const auto& list = list_of(out);
@@ -483,7 +484,7 @@ TEST_F(TitlesMarking, BadPlaceInputIsLoggedAndGenerationGoesOn)
 {
     add_place("", {"glass"}); // no filler fits
     Flags short_flags(3, false);
-    korvo::srand(2);
+    korvo::test::RandomStateGuard seeded(2);
     korvo::test::LogCapture log;
     const GeneratedObjs out = generate_with(short_flags);
     EXPECT_EQ(5u, list_of(out).elements.size());
@@ -511,7 +512,7 @@ TEST_F(TitlesMarking, HiddenObjectsAndImageElementsTakeTheirPlacesState)
     places[2].m_obj_creation_data.positions[0].image_box.mirror_y = true;
     generator.task_elements = {moving, image};
     generator.num = 2;
-    korvo::srand(1);
+    korvo::test::RandomStateGuard seeded(1);
     const GeneratedObjs out = generate(0, 0);
     ASSERT_EQ(2u, list_of(out).elements.size());
     for (const ObjPlaceData& obj : out.objs) {
@@ -552,7 +553,7 @@ TEST_F(TitlesMarking, MarkingCheckProvesTheEmptyPlacesCanTakeWhatTheTaskNeeds)
     for (const Case& c : cases) {
         generator.task_elements = c.elements;
         generator.num = c.num;
-        korvo::srand(1);
+        korvo::test::RandomStateGuard seeded(1);
         korvo::test::LogCapture log;
         EXPECT_EQ(c.expected, generator.check_marking(catalogue, places)) << c.name << "\n" << log.text();
         for (const char* line : c.log)

@@ -1,5 +1,6 @@
 // Cutting a picture along a mask's flat colours, and drawing random points from a mask.
 #include "game/minigames/frame/image_cutter_by_mask.h"
+#include "support/random_guard.h"
 #include "game/minigames/frame/mask_image.h"
 
 #include "base/log_capture.h"
@@ -159,7 +160,7 @@ TEST(MaskImage, BrightnessDecidesWhatCanBeDrawnAtADistance)
 
 TEST(MaskImage, WeightedDrawingFollowsBrightness)
 {
-    korvo::srand(7);
+    korvo::test::RandomStateGuard seeded(7);
     lib::MaskImage points;
     points.set(grey_mask(3, 1, {{{0, 0}, 100}, {{2, 0}, 300}}));
     std::map<int, int> drawn;

@@ -1,6 +1,7 @@
 // Puzzle rotation: the quarter turns of a tile, what a press reaches, the phases of a
 // turn with and without time, and a board solved by clicks.
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
+#include "support/random_guard.h"
 
 #include "base/log_capture.h"
 #include "data_access/xml_attributes_reader.h"
@@ -200,7 +201,7 @@ TEST(PuzzleRotation, PhasesWithoutTimeEndInsteadOfStalling)
 
 TEST(PuzzleRotation, ClicksSolveTheBoard)
 {
-    korvo::srand(3);
+    korvo::test::RandomStateGuard seeded(3);
     PuzzleRotationFixture f;
     f.game.update(0.02f);
     EXPECT_FALSE(f.game.complete());
@@ -266,7 +267,7 @@ TEST(PuzzleRotation, AOneTileBoardIsRedrawnWhenItStartsSolved)
     // Over many seeds a 1 x 1 board starts solved only when 11 draws in a row give 0.
     int solved = 0;
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        korvo::srand(seed);
+        korvo::test::RandomStateGuard seeded(seed);
         Board board;
         board.rows = board.columns = 1;
         PuzzleRotationFixture f(board);

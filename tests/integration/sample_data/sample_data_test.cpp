@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sample_campaign.h"
+#include "support/random_guard.h"
 #include "support/current_folder.h"
 
 #include <algorithm>
@@ -292,7 +293,7 @@ TEST_F(SampleData, EveryLevelLoadsAndGeneratesItsWholeTask)
             modes.insert(params.play_mode);
             SCOPED_TRACE(logic::play_mode_to_str(params.play_mode));
             for (std::uint32_t seed : {1u, 7u, 1234u}) {
-                korvo::srand(seed);
+                korvo::test::RandomStateGuard seeded(seed);
                 korvo::test::LogCapture log;
                 const auto [complete, fault] = generate(params, catalogue, places);
                 EXPECT_TRUE(complete) << "the marking cannot always give the whole task\n" << log.text();
@@ -364,7 +365,7 @@ TEST_F(SampleData, TheSameSeedMakesTheLevelsItAlwaysMade)
         const Places places = level.marking.free_places();
         for (logic::PlayParams& params : level.marking.play_params()) {
             for (std::uint32_t seed : {1u, 7u, 1234u}) {
-                korvo::srand(seed);
+                korvo::test::RandomStateGuard seeded(seed);
                 korvo::test::LogCapture log;
                 logic::GeneratedObjs result;
                 generate(params, catalogue, places, &result);
@@ -411,7 +412,7 @@ TEST_F(SampleData, ContactSheetsShowEveryWantedObjectAndNoUntitledTwins)
             const std::string mode = logic::play_mode_to_str(params.play_mode);
             SCOPED_TRACE(mode);
             for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
-                korvo::srand(seed);
+                korvo::test::RandomStateGuard seeded(seed);
                 korvo::test::LogCapture log;
                 logic::GeneratedObjs made;
                 generate(params, catalogue, places, &made);
@@ -530,7 +531,7 @@ TEST_F(SampleData, GenerationsOfALevelRarelyRepeat)
         for (logic::PlayParams& params : level.marking.play_params()) {
             std::set<std::string> layouts;
             for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
-                korvo::srand(seed);
+                korvo::test::RandomStateGuard seeded(seed);
                 korvo::test::LogCapture log;
                 logic::GeneratedObjs made;
                 generate(params, catalogue, places, &made);

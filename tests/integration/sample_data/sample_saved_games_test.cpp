@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sample_campaign.h"
+#include "support/random_guard.h"
 #include "support/bytes_fingerprint.h"
 #include "support/current_folder.h"
 
@@ -82,7 +83,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 
         auto creator = creator_for(reader, base);
         logic::Game game;
-        korvo::srand(7);
+        korvo::test::RandomStateGuard seeded(7);
         ASSERT_NO_THROW(game.create(*creator));
         ASSERT_TRUE(game.created());
         // A few frames, and a click on each of the first objects: some are taken, so the
