@@ -116,20 +116,12 @@ void BM_GameStartupToFirstLevelFrame(benchmark::State& state)
     const bool pak = state.range(0) != 0;
     const fs::path folder = game_folder(pak);
     const fs::path here = fs::current_path();
-    // Untimed: whichever side runs first in the process would otherwise also pay for
-    // loading the window's and the renderer's libraries, which later start-ups (the
-    // other side's and the reference's) find loaded.
-    {
+    const auto start = [&] {
         forget_players();
-        auto warm = start_to_level(folder);
-        const bool started = warm != nullptr;
-        warm.reset();
-        fs::current_path(here);
-        if (!started) {
-            state.SkipWithError("the game did not reach its first level");
-            return;
-        }
-    }
+        return start_to_level(folder) != nullptr;
+    };
+    if (!korvo::bench::start_once_untimed(state, here, start, "the game did not reach its first level"))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
         forget_players();
@@ -208,19 +200,12 @@ void BM_ShowcaseStartupPlusLevelImages(benchmark::State& state)
         korvo::bench::sample_program_folder("korvo_bench_game_run", "showcase", SAMPLE_DATA_ROOT, true);
     const std::vector<std::string> files = level_image_files();
     const fs::path here = fs::current_path();
-    {
-        // Untimed, as the game's sides start once first: run alone, it would otherwise
-        // be the one to load the window's and the renderer's libraries.
+    const auto start = [&] {
         korvo::bench::reset_engine_globals();
-        auto warm = std::make_unique<Showcase>(folder.string());
-        const bool started = warm->start_up();
-        warm.reset();
-        fs::current_path(here);
-        if (!started) {
-            state.SkipWithError("the showcase did not start");
-            return;
-        }
-    }
+        return std::make_unique<Showcase>(folder.string())->start_up();
+    };
+    if (!korvo::bench::start_once_untimed(state, here, start, "the showcase did not start"))
+        return;
     for (auto _ : state) {
         korvo::bench::reset_engine_globals();
         auto app = std::make_unique<Showcase>(folder.string());

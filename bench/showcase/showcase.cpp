@@ -266,19 +266,12 @@ void BM_StartupToFirstShowcaseFrame(benchmark::State& state)
     const fs::path root = folder(pak);
     const fs::path here = fs::current_path();
     double rss = 0;
-    // Untimed: whichever side runs first in the process would otherwise also pay for
-    // loading the libraries, which the other side and the reference find loaded.
-    {
+    const auto start = [&] {
         reset_globals();
-        auto warm = std::make_unique<Bench>(root.string());
-        const bool started = warm->start_up();
-        warm.reset();
-        fs::current_path(here);
-        if (!started) {
-            state.SkipWithError("the showcase did not start");
-            return;
-        }
-    }
+        return std::make_unique<Bench>(root.string())->start_up();
+    };
+    if (!korvo::bench::start_once_untimed(state, here, start, "the showcase did not start"))
+        return;
     for (auto _ : state) {
         reset_globals();
         auto app = std::make_unique<Bench>(root.string());

@@ -8,8 +8,11 @@
 #include "data_access/user_paths.h"
 #include "tests/support/sample_data_links.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace korvo::bench {
@@ -55,6 +58,20 @@ inline void reset_engine_globals()
     engine::reset_paths_for_test();
     engine::app_config().clear();
     engine::user_config().clear();
+}
+
+// Runs one start-up untimed before a benchmark times its own: the first start-up of a
+// process also loads the window's and the renderer's libraries, which every later one
+// (the other side's, the reference's) finds loaded. `start` makes the program, starts
+// it and lets it go; the current folder comes back to `here`.
+inline bool start_once_untimed(benchmark::State& state, const std::filesystem::path& here,
+                               const std::function<bool()>& start, const char* failure)
+{
+    const bool started = start();
+    std::filesystem::current_path(here);
+    if (!started)
+        state.SkipWithError(failure);
+    return started;
 }
 
 } // namespace korvo::bench
