@@ -101,16 +101,9 @@ TEST_F(LevelDesktop, a_compound_element_shown_in_the_task_list_gets_the_items_of
     ASSERT_NE(desktop->interface(), nullptr);
     korvo::test::LogCapture log; // no item pictures in the skin
     // The compound object: a vase that shows the element's presentation.
-    auto& data = *desktop->objs_data_manager()->data();
-    auto presentation = std::make_shared<logic::PresentationData>();
-    presentation->set_id(logic::Name("vase"), "vase.png");
-    data.presentations[presentation->id] = presentation;
-    auto kind = std::make_shared<logic::StaticObjData>();
-    kind->name = logic::Name("vase");
-    kind->states.emplace_back(logic::Name("vase"));
-    data.objs[kind->name] = kind;
+    const logic::Name kind = korvo::test::add_one_look_kind(*desktop, "vase", "vase", "vase.png");
     auto vase = std::make_shared<logic::StaticObj>();
-    vase->set_obj_data_id(kind->name);
+    vase->set_obj_data_id(kind);
     vase->set_position(logic::Position(0, 0, {100.f, 100.f}, 10, true));
     desktop->game().add_obj(vase);
     auto list = std::make_shared<logic::TaskListTitles>();

@@ -48,16 +48,9 @@ protected:
     }
     std::shared_ptr<logic::StaticObj> add_object(const std::string& name, Point2F at, bool active)
     {
-        auto& data = *desktop->objs_data_manager()->data();
-        auto presentation = std::make_shared<logic::PresentationData>();
-        presentation->set_id(logic::Name(name), "vase.png");
-        data.presentations[presentation->id] = presentation;
-        auto kind = std::make_shared<logic::StaticObjData>();
-        kind->name = logic::Name(name);
-        kind->states.emplace_back(logic::Name(name));
-        data.objs[kind->name] = kind;
+        const logic::Name kind = korvo::test::add_one_look_kind(*desktop, name, name, "vase.png");
         auto obj = std::make_shared<logic::StaticObj>();
-        obj->set_obj_data_id(kind->name);
+        obj->set_obj_data_id(kind);
         obj->set_name(korvo::StrDup(name));
         obj->set_position(logic::Position(0, 0, at, 10, active));
         obj->edit_position().image_box = box_for(20.f, 20.f, 10.f, 10.f);

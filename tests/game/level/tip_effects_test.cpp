@@ -49,16 +49,9 @@ protected:
     {
         const std::string id = "box" + std::to_string(w);
         images.images[id + ".png"] = image_of(w, h, [](int, int) { return 0xFFFFFFFFu; });
-        auto& data = *desktop->objs_data_manager()->data();
-        auto presentation = std::make_shared<logic::PresentationData>();
-        presentation->set_id(logic::Name(id), id + ".png");
-        data.presentations[presentation->id] = presentation;
-        auto kind = std::make_shared<logic::StaticObjData>();
-        kind->name = logic::Name(id + "_kind");
-        kind->states.emplace_back(logic::Name(id));
-        data.objs[kind->name] = kind;
+        const logic::Name kind = korvo::test::add_one_look_kind(*desktop, id + "_kind", id, id + ".png");
         auto obj = std::make_shared<logic::StaticObj>();
-        obj->set_obj_data_id(kind->name);
+        obj->set_obj_data_id(kind);
         obj->set_position(logic::Position(0, 0, {100.f, 100.f}, 10, true));
         obj->edit_position().image_box = box_for(float(w), float(h), 0, 0);
         desktop->game().add_obj(obj);
