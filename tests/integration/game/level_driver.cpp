@@ -67,15 +67,9 @@ bool hud_covers(const gui::GameDesktop& desktop, const math::Point2F& scene)
     return hud && hud->contains_point(at);
 }
 
-// Where a person clicks for a scene point: the point itself when it shows, else, in the
-// differences mode, the same place of another window that shows (the logic compares the
-// two windows, so either place takes the difference); none when no such place shows.
-std::optional<math::Point2F> point_to_click(const Game& game, const gui::GameDesktop& desktop, const math::Point2F& p)
+// The same place of another window of the differences mode, when it shows.
+std::optional<math::Point2F> twin_to_click(const Game& game, const gui::GameDesktop& desktop, const math::Point2F& p)
 {
-    if (!hud_covers(desktop, p))
-        return p;
-    if (game.play_mode() != Game::search_differences)
-        return std::nullopt;
     for (const auto& here : game.windows())
         if (here.contains(p))
             for (const auto& there : game.windows())
@@ -83,6 +77,25 @@ std::optional<math::Point2F> point_to_click(const Game& game, const gui::GameDes
                     if (const math::Point2F twin = there.to_screen(here.to_window(p)); !hud_covers(desktop, twin))
                         return twin;
     return std::nullopt;
+}
+
+// Where a person clicks for a scene point: the point itself when it shows, else, in the
+// differences mode, the same place of another window that shows (the logic compares the
+// two windows, so either place takes the difference); none when no such place shows.
+// With `twin_first` the differences mode clicks the other window's place when it shows,
+// so that a run clicks both pictures whichever one the level put its differences in.
+std::optional<math::Point2F> point_to_click(const Game& game, const gui::GameDesktop& desktop, const math::Point2F& p,
+                                            bool twin_first = false)
+{
+    const bool differences = game.play_mode() == Game::search_differences;
+    if (differences && twin_first)
+        if (const std::optional<math::Point2F> twin = twin_to_click(game, desktop, p))
+            return twin;
+    if (!hud_covers(desktop, p))
+        return p;
+    if (!differences)
+        return std::nullopt;
+    return twin_to_click(game, desktop, p);
 }
 
 // The mission completes as through the developer's complete key: the level's end does
@@ -267,7 +280,8 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
         if (!at)
             continue;
         const math::RectF box = obj->shape()->bounding_rect();
-        const math::Point2F clicked_at = *point_to_click(game, desktop, *at);
+        // Every other take of the differences clicks the other picture's place.
+        const math::Point2F clicked_at = *point_to_click(game, desktop, *at, report.takes % 2 == 1);
         const platform::os::Point click = window_point_of_scene(m_app, desktop, clicked_at);
         const platform::os::Point top_left = window_point_of_scene(m_app, desktop, {box.left, box.top});
         const platform::os::Point bottom_right = window_point_of_scene(m_app, desktop, {box.right, box.bottom});
