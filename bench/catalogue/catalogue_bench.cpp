@@ -1,6 +1,8 @@
 // Reading the object catalogue for the first time and again (1,000, 2,000 and 8,000
 // kinds in the five files) against a bare pugixml parse of the same files, measured in
 // the same run; the items rate is kinds per second, flat when the reading grows linearly.
+// The first read is measured twice: meeting names the process has pooled already, and
+// meeting names new to it, as a start-up does.
 #include "game/Core/objs_data_reader.h"
 #include "data_access/xml_attributes_reader.h"
 #include "platform/os/system.h"
@@ -8,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,38 +33,39 @@ std::string presentation(const std::string& id, int i)
 }
 
 // The five files for kinds kinds: three fifths static, one fifth each animated and
-// compound, with shadows and light sources in the same proportion.
+// compound, with shadows and light sources in the same proportion. Every name and file
+// name begins with the prefix: catalogues of different prefixes share no name.
 class Catalogue {
 public:
-    explicit Catalogue(int kinds)
+    explicit Catalogue(int kinds, const std::string& prefix = {})
     {
         m_folder = fs::temp_directory_path() / ("korvo-bench-catalogue-" + std::to_string(std::random_device()()));
         fs::create_directories(m_folder);
-        write("Static.xml", kinds * 3 / 5, [](std::ostream& out, int i) {
-            const std::string name = "static_" + std::to_string(i);
+        write("Static.xml", kinds * 3 / 5, [&](std::ostream& out, int i) {
+            const std::string name = prefix + "static_" + std::to_string(i);
             out << "<name value=\"" << name << "\"/><group value=\"g" << i % 9 << "\"/><randomable value=\"true\"/>"
                 << "<state_0>" << presentation(name, i)
                 << "<reactions><reaction_0><event type=\"click\"/><action type=\"set_state\" state_index=\"1\"/>"
                 << "</reaction_0></reactions></state_0><state_1>" << presentation(name + "_b", i) << "</state_1>";
         });
-        write("Animated.xml", kinds / 5, [](std::ostream& out, int i) {
-            const std::string name = "animated_" + std::to_string(i);
+        write("Animated.xml", kinds / 5, [&](std::ostream& out, int i) {
+            const std::string name = prefix + "animated_" + std::to_string(i);
             out << "<name value=\"" << name << "\"/><state_0>" << presentation(name, i) << "</state_0><AnimatedObj>"
                 << "<state0 animation_time=\"1\" obj_new_position_delta=\"1;2\"><presentation file_name=\"" << name
                 << "_s0.png\"/><animation file_name=\"" << name << ".anim\"/></state0>"
                 << "<state1><presentation file_name=\"" << name << "_s1.png\"/></state1></AnimatedObj>";
         });
-        write("Compound.xml", kinds / 5, [](std::ostream& out, int i) {
-            const std::string name = "compound_" + std::to_string(i);
+        write("Compound.xml", kinds / 5, [&](std::ostream& out, int i) {
+            const std::string name = prefix + "compound_" + std::to_string(i);
             out << "<name value=\"" << name << "\"/><state_0>" << presentation(name, i) << "</state_0><CompoundObj>"
-                << presentation(name, i) << "<state0 item_obj_name=\"static_" << i << "\">"
+                << presentation(name, i) << "<state0 item_obj_name=\"" << prefix << "static_" << i << "\">"
                 << presentation(name + "_full", i) << "</state0></CompoundObj>";
         });
-        write_flat("shadows.xml", kinds * 3 / 10, [](std::ostream& out, int i) {
-            out << " file_name=\"shadow_" << i << ".png\" junction_point=\"" << i % 5 << ";1\"";
+        write_flat("shadows.xml", kinds * 3 / 10, [&](std::ostream& out, int i) {
+            out << " file_name=\"" << prefix << "shadow_" << i << ".png\" junction_point=\"" << i % 5 << ";1\"";
         });
-        write_flat("light_sources.xml", kinds / 50, [](std::ostream& out, int i) {
-            out << " id=\"light_" << i << "\"";
+        write_flat("light_sources.xml", kinds / 50, [&](std::ostream& out, int i) {
+            out << " id=\"" << prefix << "light_" << i << "\"";
         });
     }
     ~Catalogue()
@@ -157,16 +161,60 @@ void BM_CatalogueFirstRead(benchmark::State& state)
 }
 BENCHMARK(BM_CatalogueFirstRead)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
+// The parse of the five files with pugixml and nothing else.
+void parse_files(const Catalogue& catalogue_files)
+{
+    for (const char* name : files) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_file(catalogue_files.file(name).c_str()));
+    }
+}
+
+// The first read as a start-up pays it in full: every name of the files is new to the
+// process, so each is added to the pool rather than found there. Each iteration writes
+// catalogue files of its own (untimed), whose names no earlier one has pooled. Pooled
+// names are never freed, so the pool grows by the names of every iteration before
+// (about 4.4 per kind), and its table is larger than a start-up's: the iterations are
+// few. The counter parse_ratio is the read over a bare parse of the same files, both in
+// processor time over the same iterations.
+void BM_CatalogueFirstReadNewNames(benchmark::State& state)
+{
+    static int catalogues_made = 0;
+    const int kinds = static_cast<int>(state.range(0));
+    std::size_t read = 0;
+    double read_seconds = 0;
+    double parse_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto made = std::make_unique<Catalogue>(kinds, "n" + std::to_string(++catalogues_made) + "_");
+        parse_files(*made); // as the reference's repeated parses, it times one with the files read before
+        const std::clock_t parse_start = std::clock();
+        parse_files(*made);
+        parse_seconds += static_cast<double>(std::clock() - parse_start) / CLOCKS_PER_SEC;
+        const std::clock_t read_start = std::clock();
+        state.ResumeTiming();
+        auto reader = std::make_unique<korvo::game::core::ObjsDataReader>();
+        reader->set_folders(made->folder(), made->folder());
+        reader->reread(false);
+        read = reader->data()->objs.size();
+        benchmark::DoNotOptimize(read);
+        state.PauseTiming();
+        read_seconds += static_cast<double>(std::clock() - read_start) / CLOCKS_PER_SEC;
+        reader.reset();
+        made.reset();
+        state.ResumeTiming();
+    }
+    state.counters["kinds"] = static_cast<double>(read);
+    state.counters["parse_ratio"] = parse_seconds > 0 ? read_seconds / parse_seconds : 0;
+    count_kinds(state);
+}
+
 // The reference: parsing the same files with pugixml and nothing else.
 void BM_PugixmlParseOnly(benchmark::State& state)
 {
     const Catalogue& catalogue_files = catalogue(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        for (const char* name : files) {
-            pugi::xml_document document;
-            benchmark::DoNotOptimize(document.load_file(catalogue_files.file(name).c_str()));
-        }
-    }
+    for (auto _ : state)
+        parse_files(catalogue_files);
     count_kinds(state);
 }
 BENCHMARK(BM_PugixmlParseOnly)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
@@ -199,6 +247,12 @@ void BM_TreeReaderLoadOnly(benchmark::State& state)
     count_kinds(state);
 }
 BENCHMARK(BM_TreeReaderLoadOnly)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// Last, since it grows the pool the others look names up in; a fixed count of
+// iterations per size keeps that growth bounded.
+BENCHMARK(BM_CatalogueFirstReadNewNames)->Arg(1000)->Iterations(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueFirstReadNewNames)->Arg(2000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueFirstReadNewNames)->Arg(8000)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

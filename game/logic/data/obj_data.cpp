@@ -76,6 +76,18 @@ std::size_t numbered_run(const XmlElements& list, const XmlChildNames& family)
     return values.numbered_run();
 }
 
+// Room for the records of a numbered list that runs so far, made at once when the list
+// is read into an empty one (a fresh record): grown one at a time, a list of two takes
+// two heap searches. Only a run the children told is taken, and a long one is left to
+// grow as it reads.
+template <class T>
+void make_room(std::vector<T>& records, std::size_t run)
+{
+    constexpr std::size_t most = 16;
+    if (records.empty() && run != XmlChildValues::unknown_run)
+        records.reserve(std::min(run, most));
+}
+
 const XmlChildNames& reactions_family()
 {
     static const XmlChildNames names({}, "reaction_");
@@ -123,6 +135,7 @@ void ObjState::read_xml(const XmlElements& state, const PresentationElementsRead
     // reading changes nothing, and the list is cut there).
     std::size_t m = 0;
     const std::size_t count = list.found_none() ? 0 : numbered_run(list, reactions_family());
+    make_room(reactions, count);
     for (; m < count; ++m) {
         const XmlElements element = list.child("reaction_", static_cast<int>(m));
         if (element.found_none())
@@ -193,6 +206,7 @@ void ObjData::read_common(const XmlElements& kind, std::string_view name_text, c
     // states are read into those the kind held (a kind read again in place keeps their
     // room and that of their reactions); the list is cut after the last one read.
     std::size_t n = 0;
+    make_room(states, children.numbered_run());
     for (; n < children.numbered_run(); ++n) {
         const XmlElements element = kind.child("state_", static_cast<int>(n));
         if (element.found_none())
@@ -332,6 +346,7 @@ bool AnimatedObjStates::read_xml(const XmlElements& elements)
     // as a fresh reading ends it, at an unknown limitation word too.
     std::size_t n = 0;
     const std::size_t count = elements.found_none() ? 0 : numbered_run(elements, states_family());
+    make_room(states, count);
     XmlAttributeValues v;
     try {
         for (; n < count; ++n) {
@@ -457,6 +472,7 @@ void CompoundObjData::read_xml(const XmlElements& kind, const PresentationElemen
     // lookup hashes the text and probes far off in memory).
     std::size_t n = 0;
     const std::size_t count = compound.found_none() ? 0 : numbered_run(compound, states_family());
+    make_room(compound_states, count);
     for (; n < count; ++n) {
         // A state that is not there ends the list, as one without presentation does.
         const XmlElements s = compound.child("state", static_cast<int>(n));
