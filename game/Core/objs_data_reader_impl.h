@@ -158,30 +158,40 @@ public:
     // each record) are not touched. After it the index is not to be used.
     void settle() noexcept
     {
-        if (m_aside.empty())
+        if (m_aside_order.empty())
             return;
+        const auto less = m_map.key_comp();
+        // The order is settled by the first sixteen bytes kept beside the names, most
+        // without reading a text: names of one catalogue share long beginnings
+        // ("static_1..."). Sixteen equal bytes, no zero byte among them (no pooled text
+        // holds one), are sixteen bytes of both texts, which then differ after them.
+        std::sort(m_aside_order.begin(), m_aside_order.end(), [&](const AsideKey& a, const AsideKey& b) {
+            if (a.prefix[0] != b.prefix[0])
+                return a.prefix[0] < b.prefix[0];
+            if (a.prefix[1] != b.prefix[1])
+                return a.prefix[1] < b.prefix[1];
+            return less(a.name, b.name);
+        });
         std::size_t moved = 0;
         try {
-            if (m_aside_keys.size() == m_aside_names.size()) {
-                sort_aside_keys();
-                place_aside(moved, [&](std::size_t i) { return static_cast<std::size_t>(m_aside_keys[i].rest & place_mask); });
-            } else {
-                // More names than the keys' places can tell apart: sorted by the names alone.
-                std::vector<std::size_t> order(m_aside_names.size());
-                for (std::size_t i = 0; i < order.size(); ++i)
-                    order[i] = i;
-                const auto less = m_map.key_comp();
-                std::sort(order.begin(), order.end(),
-                          [&](std::size_t a, std::size_t b) { return less(m_aside_names[a], m_aside_names[b]); });
-                place_aside(moved, [&](std::size_t i) { return order[i]; });
+            for (; moved < m_aside_order.size(); ++moved) {
+                // The map compares each name with the last one placed, reading the text's
+                // header, and the names lie in the pool in the order they were met, not
+                // in this one: the header of a name placed a few steps on is asked for
+                // now, and so is its record's handle.
+                if (const std::size_t ahead = moved + 8; ahead < m_aside_order.size()) {
+                    __builtin_prefetch(&korvo::detail::header_of(m_aside_order[ahead].name.c_str()));
+                    __builtin_prefetch(&m_aside[m_aside_order[ahead].at]);
+                }
+                const AsideKey& key = m_aside_order[moved];
+                m_map.emplace_hint(m_map.end(), key.name, std::move(m_aside[key.at]));
             }
         } catch (...) {
-            log_catalogue.entry() << "out of memory: " << m_aside.size() - moved << " catalogue entries left out"
-                                  << std::endl;
+            log_catalogue.entry() << "out of memory: " << m_aside_order.size() - moved
+                                  << " catalogue entries left out" << std::endl;
         }
         m_aside.clear();
-        m_aside_names.clear();
-        m_aside_keys.clear();
+        m_aside_order.clear();
     }
 
 private:
@@ -190,78 +200,28 @@ private:
         Slot* slot = nullptr;
     };
     using Iterator = typename Map::iterator;
-    // A name made aside, for the sort into key order: its text's first eight bytes as a
-    // big-endian number, zero past its end, then its next five bytes so, above its place
-    // in m_aside (the low bits). Sixteen bytes apiece: names of one catalogue share long
-    // beginnings ("static_1..."), and thirteen bytes settle nearly every comparison
-    // without reading a text.
     struct AsideKey {
-        std::uint64_t head;
-        std::uint64_t rest;
+        std::array<std::uint64_t, 2> prefix; // the text's first sixteen bytes, big-endian, zero past its end
+        Name name;
+        std::size_t at; // in m_aside
     };
-    static constexpr unsigned place_bits = 24;
-    static constexpr std::uint64_t place_mask = (std::uint64_t{1} << place_bits) - 1;
-    static std::uint64_t text_bytes(std::string_view text, std::size_t from, std::size_t count)
+    static std::uint64_t text_word(std::string_view text, std::size_t from)
     {
         std::uint64_t word = 0;
-        for (std::size_t i = from; i < from + count; ++i)
+        for (std::size_t i = from; i < from + 8; ++i)
             word = (word << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
         return word;
-    }
-
-    // The keys of the names made aside in the map's order of the names.
-    void sort_aside_keys()
-    {
-        const auto less = m_map.key_comp();
-        // Thirteen equal bytes, no zero byte among them (no pooled text holds one), are
-        // thirteen bytes of two texts that both go on: their texts settle it.
-        std::sort(m_aside_keys.begin(), m_aside_keys.end(), [&](const AsideKey& a, const AsideKey& b) {
-            if (a.head != b.head)
-                return a.head < b.head;
-            if ((a.rest >> place_bits) != (b.rest >> place_bits))
-                return a.rest < b.rest;
-            return less(m_aside_names[a.rest & place_mask], m_aside_names[b.rest & place_mask]);
-        });
-    }
-
-    // Puts the names made aside into the map, the i-th in key order being the one at
-    // place_of(i) in m_aside; moved counts those put.
-    template <class PlaceOf>
-    void place_aside(std::size_t& moved, PlaceOf place_of)
-    {
-        const std::size_t count = m_aside.size();
-        for (; moved < count; ++moved) {
-            // The map compares each name with the last one placed, reading the text's
-            // header, and the names lie in the pool in the order they were met, not in
-            // this one: the header of a name placed a few steps on is asked for now, and
-            // so is its record's handle.
-            if (const std::size_t ahead = moved + 8; ahead < count) {
-                const std::size_t at = place_of(ahead);
-                __builtin_prefetch(&korvo::detail::header_of(m_aside_names[at].c_str()));
-                __builtin_prefetch(&m_aside[at]);
-            }
-            const std::size_t at = place_of(moved);
-            m_map.emplace_hint(m_map.end(), m_aside_names[at], std::move(m_aside[at]));
-        }
     }
 
     // A slot for the name outside the map (see defer).
     Slot& made_aside(const Name& name)
     {
-        const std::size_t at = m_aside.size();
-        m_aside_names.push_back(name);
+        const std::string_view text = name.view();
+        m_aside_order.push_back({{text_word(text, 0), text_word(text, 8)}, name, m_aside.size()});
         try {
-            if (at <= place_mask && m_aside_keys.size() == at) {
-                // The first eight bytes are kept beside the pooled text already.
-                const std::string_view text = name.view();
-                const std::uint64_t rest = text.size() > 8 ? text_bytes(text, 8, 5) : 0;
-                m_aside_keys.push_back({name.order_prefix(), rest << place_bits | at});
-            }
             return m_aside.emplace_back();
         } catch (...) {
-            m_aside_names.pop_back();
-            if (m_aside_keys.size() > m_aside_names.size())
-                m_aside_keys.pop_back();
+            m_aside_order.pop_back();
             throw;
         }
     }
@@ -433,8 +393,7 @@ private:
     Map& m_map;
     bool m_defer = false;
     std::deque<Slot> m_aside; // the records of names new to a deferred map, in the order made
-    std::vector<Name> m_aside_names; // their names, in the same order
-    std::vector<AsideKey> m_aside_keys; // the same, for the sort; short once they outnumber the places
+    std::vector<AsideKey> m_aside_order;
     std::vector<Slot*> m_by_ordinal; // a deferred map's slots by ordinal, from m_base on
     std::size_t m_base = 0;
     std::vector<Entry> m_entries;
