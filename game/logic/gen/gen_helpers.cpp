@@ -237,9 +237,20 @@ std::span<const std::uint32_t> FitMemo::catalogue_numbers()
             reserve_kinds(m_kinds.size() + kinds);
             m_looks.reserve(m_looks.size() + kinds);
             m_look_masks.reserve(m_look_masks.size() + kinds);
-            for (const auto& [name, obj] : m_catalogue.data()->objs) {
+            // The tree is walked first, alone; the kinds are then met by index, their
+            // records fetched a stride ahead, so that the walk's waits and the kinds'
+            // waits do not queue one behind the other.
+            for (const auto& entry : m_catalogue.data()->objs)
+                m_catalogue_entries.push_back(&entry.second);
+            constexpr std::size_t stride = 8;
+            for (std::size_t at = 0; at < m_catalogue_entries.size(); ++at) {
+                if (at + stride < m_catalogue_entries.size())
+                    if (const ObjData* ahead = m_catalogue_entries[at + stride]->get()) {
+                        __builtin_prefetch(ahead);
+                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                    }
+                const ObjDataPtr& obj = *m_catalogue_entries[at];
                 m_catalogue_numbers.push_back(obj ? static_cast<std::uint32_t>(kind(*obj)) : no_kind);
-                m_catalogue_entries.push_back(&obj);
             }
         }
     }
@@ -672,7 +683,11 @@ void FitMemo::list_titles()
     std::vector<const void*> seen;
     const std::span<const std::uint32_t> numbers = catalogue_numbers();
     found.reserve(numbers.size());
+    constexpr std::size_t stride = 8; // the looks' records are fetched ahead
     for (std::size_t at = 0; at < numbers.size(); ++at) {
+        if (at + stride < numbers.size() && numbers[at + stride] != no_kind)
+            if (const Kind& ahead = m_kinds[numbers[at + stride]]; ahead.looks_count > 0)
+                __builtin_prefetch(m_looks[ahead.looks_begin]);
         const ObjDataPtr& obj = *m_catalogue_entries[at];
         if (!obj)
             continue;
