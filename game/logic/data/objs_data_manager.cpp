@@ -86,7 +86,7 @@ ObjsDataManager::ObjDataList ObjsDataManager::search(bool only_randomable, bool 
         return result;
     result.reserve(8);
     for (const auto& [name, kind] : m_data->objs) {
-        if (!kind || (only_randomable && !kind->randomable) || (without_items && kind->item))
+        if (!kind || !searched(*kind, only_randomable, without_items))
             continue;
         if (test(*kind))
             result.push_back(kind);

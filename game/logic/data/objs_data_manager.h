@@ -49,8 +49,14 @@ public:
     std::shared_ptr<LightSourcePresentationData> light_source_data(Name id) const;
     std::vector<Name> shadow_names() const;
 
-    // Searches in map (handle) order; only_randomable keeps randomable kinds,
-    // without_items leaves item kinds out.
+    // Whether a search with these flags looks at the kind at all: only_randomable keeps
+    // randomable kinds, without_items leaves item kinds out. Every walk that stands for
+    // one of the searches below filters through this.
+    static bool searched(const ObjData& kind, bool only_randomable, bool without_items)
+    {
+        return (!only_randomable || kind.randomable) && (!without_items || !kind.item);
+    }
+    // Searches in map (handle) order, over the kinds searched() admits.
     ObjDataList all_objs_data(bool only_randomable, bool without_items) const;
     ObjDataList objs_data_by_presentation(Name id, bool only_randomable, bool without_items) const;
     ObjDataList objs_data_by_keys(const Keys& keys, bool only_randomable, bool without_items) const;

@@ -151,23 +151,30 @@ std::size_t FitMemo::kind(const ObjData& obj)
     return add_kind(obj);
 }
 
+void FitMemo::reserve_kinds(std::size_t kinds)
+{
+    if (kinds * 2 <= m_slots.size())
+        return;
+    std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
+    while (size < kinds * 2)
+        size *= 2;
+    std::vector<KindSlot> slots(size);
+    for (const KindSlot& slot : m_slots) {
+        if (slot.entry == 0)
+            continue;
+        std::size_t j = slot_of(slot.obj, size - 1);
+        while (slots[j].entry != 0)
+            j = (j + 1) & (size - 1);
+        slots[j] = slot;
+    }
+    m_slots = std::move(slots);
+    m_kinds.reserve(size / 2);
+    m_answers.reserve(size / 2 * std::max<std::size_t>(m_row, 1));
+}
+
 std::size_t FitMemo::add_kind(const ObjData& obj)
 {
-    if ((m_kinds.size() + 1) * 2 > m_slots.size()) {
-        const std::size_t size = std::max<std::size_t>(64, m_slots.size() * 2);
-        std::vector<KindSlot> slots(size);
-        for (const KindSlot& slot : m_slots) {
-            if (slot.entry == 0)
-                continue;
-            std::size_t j = slot_of(slot.obj, size - 1);
-            while (slots[j].entry != 0)
-                j = (j + 1) & (size - 1);
-            slots[j] = slot;
-        }
-        m_slots = std::move(slots);
-        m_kinds.reserve(size / 2);
-        m_answers.reserve(size / 2 * std::max<std::size_t>(m_row, 1));
-    }
+    reserve_kinds(m_kinds.size() + 1);
     std::size_t i = slot_of(&obj, m_slots.size() - 1);
     while (m_slots[i].entry != 0)
         i = (i + 1) & (m_slots.size() - 1);
@@ -223,11 +230,27 @@ std::span<const std::uint32_t> FitMemo::catalogue_numbers()
     if (!m_catalogue_met) {
         m_catalogue_met = true;
         if (m_catalogue.data()) {
-            m_catalogue_numbers.reserve(m_catalogue.data()->objs.size());
-            m_catalogue_entries.reserve(m_catalogue.data()->objs.size());
-            for (const auto& [name, obj] : m_catalogue.data()->objs) {
+            const std::size_t kinds = m_catalogue.data()->objs.size();
+            m_catalogue_numbers.reserve(kinds);
+            m_catalogue_entries.reserve(kinds);
+            // Room for every kind met at once, and for their looks (mostly one a kind).
+            reserve_kinds(m_kinds.size() + kinds);
+            m_looks.reserve(m_looks.size() + kinds);
+            m_look_masks.reserve(m_look_masks.size() + kinds);
+            // The tree is walked first, alone; the kinds are then met by index, their
+            // records fetched a stride ahead, so that the walk's waits and the kinds'
+            // waits do not queue one behind the other.
+            for (const auto& entry : m_catalogue.data()->objs)
+                m_catalogue_entries.push_back(&entry.second);
+            constexpr std::size_t stride = 8;
+            for (std::size_t at = 0; at < m_catalogue_entries.size(); ++at) {
+                if (at + stride < m_catalogue_entries.size())
+                    if (const ObjData* ahead = m_catalogue_entries[at + stride]->get()) {
+                        __builtin_prefetch(ahead);
+                        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                    }
+                const ObjDataPtr& obj = *m_catalogue_entries[at];
                 m_catalogue_numbers.push_back(obj ? static_cast<std::uint32_t>(kind(*obj)) : no_kind);
-                m_catalogue_entries.push_back(&obj);
             }
         }
     }
@@ -332,6 +355,41 @@ bool FitMemo::fits_kind(std::size_t kind_number, int keys_id)
     return answer(kind_number, id) == 1;
 }
 
+void FitMemo::fits_kinds(std::span<const std::uint32_t> kind_numbers, int keys_id, std::uint8_t* out)
+{
+    const std::size_t id = static_cast<std::size_t>(keys_id);
+    if (id < m_set_masks.size() && m_set_masks[id].exact && m_set_masks[id].bits == 0) {
+        for (std::size_t i = 0; i < kind_numbers.size(); ++i)
+            out[i] = kind_numbers[i] < m_kinds.size() && m_kinds[kind_numbers[i]].looks_count > 0 ? 1 : 0;
+        return;
+    }
+    if (!answers_by_masks(keys_id)) {
+        // Sets with words past the 64th: the answers one by one.
+        for (std::size_t i = 0; i < kind_numbers.size(); ++i)
+            out[i] = kind_numbers[i] < m_kinds.size() && fits_kind(kind_numbers[i], keys_id) ? 1 : 0;
+        return;
+    }
+    prepare(kind_numbers, keys_id);
+    const std::uint64_t wanted = m_set_masks[id].bits;
+    const Kind* kinds = m_kinds.data();
+    const std::uint64_t* masks = m_look_masks.data();
+    const std::size_t known = m_kinds.size();
+    for (std::size_t i = 0; i < kind_numbers.size(); ++i) {
+        const std::uint32_t k = kind_numbers[i];
+        std::uint8_t any = 0;
+        if (k < known) {
+            const std::uint64_t* look = masks + kinds[k].looks_begin;
+            const std::uint64_t* const end = look + kinds[k].looks_count;
+            for (; look != end; ++look)
+                if ((*look & wanted) == wanted) {
+                    any = 1;
+                    break;
+                }
+        }
+        out[i] = any;
+    }
+}
+
 PositionCounts::PositionCounts(const std::vector<std::uint8_t>& marked) : m_tree(marked.size() + 1, 0)
 {
     for (std::size_t i = 0; i < marked.size(); ++i)
@@ -374,19 +432,46 @@ std::size_t PositionCounts::nth(std::size_t n) const
     return at;
 }
 
-FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds)
-    : m_memo(memo), m_kinds(std::move(kinds)), m_numbers(m_kinds.size(), unknown)
+FittingKinds::FittingKinds(FitMemo& memo, ObjDataList kinds) : m_memo(memo), m_owned(std::move(kinds))
+{
+    m_kinds.reserve(m_owned.size());
+    for (const ObjDataPtr& kind : m_owned)
+        m_kinds.push_back(kind ? &kind : nullptr);
+    m_numbers.assign(m_kinds.size(), unknown);
+    index_names();
+}
+
+FittingKinds FittingKinds::searched_kinds(FitMemo& memo, bool only_randomable, bool without_items)
+{
+    FittingKinds list(memo);
+    const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    list.m_kinds.reserve(entries.size());
+    list.m_numbers.reserve(entries.size());
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const ObjDataPtr& kind = *entries[at];
+        if (!kind || !ObjsDataManager::searched(*kind, only_randomable, without_items))
+            continue;
+        list.m_kinds.push_back(&kind);
+        list.m_numbers.push_back(numbers[at]);
+    }
+    list.m_numbered = true;
+    list.index_names();
+    return list;
+}
+
+void FittingKinds::index_names()
 {
     // The list only shrinks, so the table never grows: names come and go, the
     // entries present never outnumber the list's first size.
     std::size_t cells = 16;
     while (cells < m_kinds.size() * 2)
         cells *= 2;
-    m_positions.resize(cells);
+    m_positions.assign(cells, PositionCell{});
     // A name listed twice stands for its first entry.
     for (std::size_t i = 0; i < m_kinds.size(); ++i)
         if (m_kinds[i])
-            if (std::size_t* cell = position_cell(m_kinds[i]->name.handle()); *cell == 0)
+            if (std::size_t* cell = position_cell((*m_kinds[i])->name.handle()); *cell == 0)
                 *cell = i + 1;
 }
 
@@ -409,27 +494,31 @@ std::size_t* FittingKinds::position_cell(const void* name)
     }
 }
 
+void FittingKinds::number_all()
+{
+    if (m_numbered)
+        return;
+    for (std::size_t i = 0; i < m_kinds.size(); ++i)
+        if (m_kinds[i] && m_numbers[i] == unknown)
+            m_numbers[i] = static_cast<std::uint32_t>(m_memo.kind_number(**m_kinds[i]));
+    m_numbered = true;
+}
+
 PositionCounts& FittingKinds::counts(int keys_id)
 {
     const std::size_t id = static_cast<std::size_t>(keys_id);
-    if (m_counts.size() <= id)
+    if (m_counts.size() <= id) {
         m_counts.resize(id + 1);
+        m_fits.resize(id + 1);
+    }
     PositionCounts& tree = m_counts[id];
     if (!tree.built()) {
-        // Once masked, every entry stays masked (an entry that moves in was in the list).
-        if (!m_prepared && m_memo.answers_by_masks(keys_id)) {
-            std::vector<std::uint32_t> numbers;
-            numbers.reserve(m_kinds.size());
-            for (std::size_t i = 0; i < m_kinds.size(); ++i)
-                if (m_kinds[i])
-                    numbers.push_back(static_cast<std::uint32_t>(number_at(i)));
-            m_memo.prepare(numbers, keys_id);
-            m_prepared = true;
-        }
-        std::vector<std::uint8_t> fitting(m_kinds.size(), 0);
-        for (std::size_t i = 0; i < m_kinds.size(); ++i)
-            fitting[i] = m_kinds[i] && m_memo.fits_kind(number_at(i), keys_id) ? 1 : 0;
-        tree = PositionCounts(fitting);
+        number_all(); // an emptied slot's number is unknown, which the memo answers 0
+        std::vector<std::uint8_t>& fits = m_fits[id];
+        fits.resize(m_kinds.size());
+        m_memo.fits_kinds(m_numbers, keys_id, fits.data());
+        tree = PositionCounts(fits);
+        m_built.push_back(id);
     }
     return tree;
 }
@@ -441,7 +530,7 @@ std::size_t FittingKinds::count(int keys_id)
 
 const ObjDataPtr& FittingKinds::nth(int keys_id, std::size_t n)
 {
-    return m_kinds[counts(keys_id).nth(n)];
+    return at(counts(keys_id).nth(n));
 }
 
 std::ptrdiff_t FittingKinds::position(Name name) const
@@ -458,45 +547,19 @@ std::ptrdiff_t FittingKinds::position(Name name) const
     }
 }
 
-std::size_t FittingKinds::number_at(std::size_t index)
-{
-    std::size_t& number = m_numbers[index];
-    if (number == unknown)
-        number = m_memo.kind_number(*m_kinds[index]);
-    return number;
-}
-
-void FittingKinds::set_entry(std::size_t index, ObjDataPtr kind)
-{
-    ObjDataPtr& slot = m_kinds[index];
-    const bool any_built = std::any_of(m_counts.begin(), m_counts.end(), [](const PositionCounts& tree) { return tree.built(); });
-    if (any_built) {
-        const std::size_t before_number = slot ? number_at(index) : unknown;
-        const std::size_t after_number = kind ? m_memo.kind_number(*kind) : unknown;
-        for (std::size_t id = 0; id < m_counts.size(); ++id) {
-            PositionCounts& tree = m_counts[id];
-            if (!tree.built())
-                continue;
-            const int before = slot && m_memo.fits_kind(before_number, static_cast<int>(id)) ? 1 : 0;
-            const int after = kind && m_memo.fits_kind(after_number, static_cast<int>(id)) ? 1 : 0;
-            if (before != after)
-                tree.add(index, after - before);
-        }
-        m_numbers[index] = after_number;
-    } else {
-        m_numbers[index] = unknown;
-    }
-    if (slot)
-        *position_cell(slot->name.handle()) = erased;
-    slot = std::move(kind);
-    if (slot)
-        *position_cell(slot->name.handle()) = index + 1;
-}
-
 void FittingKinds::clear(std::size_t index)
 {
-    if (index < m_kinds.size())
-        set_entry(index, nullptr);
+    if (index >= m_kinds.size() || !m_kinds[index])
+        return;
+    for (std::size_t id : m_built) {
+        std::uint8_t& fits = m_fits[id][index];
+        if (fits != 0)
+            m_counts[id].add(index, -1);
+        fits = 0;
+    }
+    *position_cell((*m_kinds[index])->name.handle()) = erased;
+    m_kinds[index] = nullptr;
+    m_numbers[index] = unknown;
 }
 
 void FittingKinds::erase_unordered(std::size_t index)
@@ -504,15 +567,30 @@ void FittingKinds::erase_unordered(std::size_t index)
     if (index >= m_kinds.size())
         return;
     const std::size_t last = m_kinds.size() - 1;
-    ObjDataPtr moved = m_kinds[last];
-    set_entry(last, nullptr);
-    if (index != last)
-        set_entry(index, std::move(moved));
+    for (std::size_t id : m_built) {
+        std::vector<std::uint8_t>& fits = m_fits[id];
+        PositionCounts& tree = m_counts[id];
+        const int moved = fits[last];
+        if (moved != 0)
+            tree.add(last, -moved);
+        if (index != last) {
+            if (const int change = moved - fits[index]; change != 0)
+                tree.add(index, change);
+            fits[index] = static_cast<std::uint8_t>(moved);
+        }
+        fits.pop_back();
+        tree.pop_back(); // the last position is empty now
+    }
+    if (m_kinds[index])
+        *position_cell((*m_kinds[index])->name.handle()) = erased;
+    if (index != last) {
+        m_kinds[index] = m_kinds[last];
+        m_numbers[index] = m_numbers[last];
+        if (m_kinds[index])
+            *position_cell((*m_kinds[index])->name.handle()) = index + 1;
+    }
     m_kinds.pop_back();
     m_numbers.pop_back();
-    for (PositionCounts& tree : m_counts)
-        if (tree.built())
-            tree.pop_back(); // the last position is empty now
 }
 
 FittingPlaces::FittingPlaces(FitMemo& memo, const Places& places) : m_memo(memo), m_ids(memo.keys_ids(places))
@@ -582,37 +660,79 @@ std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
 {
     if (!m_titles_listed) {
         m_titles_listed = true;
-        if (m_catalogue.data()) {
-            std::vector<const void*> seen;
-            const std::span<const std::uint32_t> numbers = catalogue_numbers();
-            for (std::size_t at = 0; at < numbers.size(); ++at) {
-                const std::uint32_t number = numbers[at];
-                const ObjDataPtr& obj = *m_catalogue_entries[at];
-                if (!obj)
-                    continue;
-                seen.clear();
-                // The first look with a title decides, as obj_has_title_key does.
-                const Kind& entry = m_kinds[number];
-                for (std::uint32_t l = entry.looks_begin; l < entry.looks_begin + entry.looks_count; ++l) {
-                    const PresentationData* look = m_looks[l];
-                    const void* handle = look->title_key.handle();
-                    if (std::find(seen.begin(), seen.end(), handle) != seen.end())
-                        continue;
-                    seen.push_back(handle);
-                    if (!look->id.empty())
-                        m_titled.push_back({handle, &obj});
-                }
-            }
-            std::stable_sort(m_titled.begin(), m_titled.end(), [](const TitledKind& a, const TitledKind& b) {
-                return std::less<const void*>()(a.title, b.title);
-            });
+        if (m_catalogue.data())
+            list_titles();
+    }
+    if (m_title_cells.empty())
+        return {};
+    const std::size_t mask = m_title_cells.size() - 1;
+    for (std::size_t i = slot_of(title.handle(), mask);; i = (i + 1) & mask) {
+        const TitleCell& cell = m_title_cells[i];
+        if (cell.group_plus_one == 0)
+            return {};
+        if (cell.title == title.handle()) {
+            const std::size_t group = cell.group_plus_one - 1;
+            return {m_titled.data() + m_title_starts[group], m_title_starts[group + 1] - m_title_starts[group]};
         }
     }
-    const auto [first, last] = std::equal_range(m_titled.begin(), m_titled.end(), TitledKind{title.handle(), nullptr},
-                                                [](const TitledKind& a, const TitledKind& b) {
-                                                    return std::less<const void*>()(a.title, b.title);
-                                                });
-    return {m_titled.data() + (first - m_titled.begin()), static_cast<std::size_t>(last - first)};
+}
+
+void FitMemo::list_titles()
+{
+    std::vector<TitledKind> found; // in catalogue order
+    std::vector<const void*> seen;
+    const std::span<const std::uint32_t> numbers = catalogue_numbers();
+    found.reserve(numbers.size());
+    constexpr std::size_t stride = 8; // the looks' records are fetched ahead
+    for (std::size_t at = 0; at < numbers.size(); ++at) {
+        if (at + stride < numbers.size() && numbers[at + stride] != no_kind)
+            if (const Kind& ahead = m_kinds[numbers[at + stride]]; ahead.looks_count > 0)
+                __builtin_prefetch(m_looks[ahead.looks_begin]);
+        const ObjDataPtr& obj = *m_catalogue_entries[at];
+        if (!obj)
+            continue;
+        seen.clear();
+        // The first look with a title decides, as obj_has_title_key does.
+        const Kind& entry = m_kinds[numbers[at]];
+        for (std::uint32_t l = entry.looks_begin; l < entry.looks_begin + entry.looks_count; ++l) {
+            const PresentationData* look = m_looks[l];
+            const void* handle = look->title_key.handle();
+            if (std::find(seen.begin(), seen.end(), handle) != seen.end())
+                continue;
+            seen.push_back(handle);
+            if (!look->id.empty())
+                found.push_back({handle, &obj});
+        }
+    }
+    // Grouped by title, each group in catalogue order: a count per title, then every
+    // kind put in its group's place (no sort of the whole list).
+    std::size_t cells = 16;
+    while (cells < found.size() * 2)
+        cells *= 2;
+    m_title_cells.assign(cells, TitleCell{});
+    std::vector<std::uint32_t> group_of(found.size());
+    std::vector<std::size_t> sizes;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        for (std::size_t c = slot_of(found[i].title, cells - 1);; c = (c + 1) & (cells - 1)) {
+            TitleCell& cell = m_title_cells[c];
+            if (cell.group_plus_one == 0) {
+                cell = {found[i].title, static_cast<std::uint32_t>(sizes.size() + 1)};
+                sizes.push_back(0);
+            }
+            if (cell.title == found[i].title) {
+                group_of[i] = cell.group_plus_one - 1;
+                ++sizes[group_of[i]];
+                break;
+            }
+        }
+    }
+    m_title_starts.assign(sizes.size() + 1, 0);
+    for (std::size_t g = 0; g < sizes.size(); ++g)
+        m_title_starts[g + 1] = m_title_starts[g] + sizes[g];
+    std::vector<std::size_t> next(m_title_starts.begin(), m_title_starts.end() - 1);
+    m_titled.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        m_titled[next[group_of[i]]++] = found[i];
 }
 
 bool obj_has_title_key(FitMemo& memo, const ObjData& obj, Name title_key)

@@ -193,6 +193,10 @@ public:
     // The answers for the key set are worked out through word masks (else prepare has
     // nothing to ready).
     bool answers_by_masks(int keys_id) const;
+    // fits_kind for every kind of the list (by number; no_kind answers 0), one byte each
+    // (1 fits) into out, worked out in one tight pass over the kinds' look masks. Gives
+    // the answers fits_kind gives, without keeping them.
+    void fits_kinds(std::span<const std::uint32_t> kind_numbers, int keys_id, std::uint8_t* out);
     const ObjsDataManager& catalogue() const { return m_catalogue; }
     // The kind's presentations that the catalogue has, in the kind's order (valid until
     // the memo meets another kind).
@@ -231,6 +235,8 @@ private:
     };
     std::size_t kind(const ObjData& obj);
     std::size_t add_kind(const ObjData& obj);
+    // Room for this many kinds without the kinds' table growing.
+    void reserve_kinds(std::size_t kinds);
     // The kind's answer for the key set, worked out when not yet known.
     std::uint8_t answer(std::size_t kind_index, std::size_t keys_id);
     // Widens every row of the answers to hold the key set id.
@@ -287,7 +293,17 @@ private:
     std::vector<std::uint32_t> m_catalogue_numbers;
     std::vector<const ObjDataPtr*> m_catalogue_entries;
     bool m_titles_listed = false;
-    std::vector<TitledKind> m_titled; // by title handle, then in catalogue order
+    void list_titles();
+    std::vector<TitledKind> m_titled; // grouped by title, each group in catalogue order
+    // The groups by title handle: an open-addressed table, at most half full, whose
+    // cells hold the group's number + 1 (0 is free); a group's kinds lie in m_titled
+    // from its start up to the next group's.
+    struct TitleCell {
+        const void* title = nullptr;
+        std::uint32_t group_plus_one = 0;
+    };
+    std::vector<TitleCell> m_title_cells;
+    std::vector<std::size_t> m_title_starts;
     // The kind and its entry side by side: a lookup waits for one line, not two.
     struct KindSlot {
         const ObjData* obj = nullptr;
@@ -323,18 +339,30 @@ private:
 // count of the fitting entries by position: the n-th fitting entry in list order is
 // found without a pass over the list, so filling every place costs a pass per key
 // set, not per place. Entries leave the list either as lib::erase_unordered does (the
-// last entry takes the freed slot) or by leaving their slot empty.
+// last entry takes the freed slot) or by leaving their slot empty. Names are unique
+// in the list (a name listed twice stands for its first entry).
 class FittingKinds {
 public:
+    // Over the given list, which the counted list keeps.
     FittingKinds(FitMemo& memo, ObjDataList kinds);
+    // Over the catalogue's kinds that ObjsDataManager::searched admits, in catalogue
+    // order, held as the catalogue's own entries with the memo's numbers: the list is
+    // made by one walk of the memo's array, with no copy of the kinds' records.
+    static FittingKinds searched_kinds(FitMemo& memo, bool only_randomable, bool without_items);
+    FittingKinds(FittingKinds&&) = default;
+    FittingKinds(const FittingKinds&) = delete;
+    FittingKinds& operator=(const FittingKinds&) = delete;
 
+    FitMemo& memo() const { return m_memo; }
     // Slots in the list, empty ones included.
     std::size_t size() const { return m_kinds.size(); }
+    // The entry in the slot; empty for an emptied slot.
+    const ObjDataPtr& at(std::size_t index) const { return m_kinds[index] ? *m_kinds[index] : m_none; }
     // Fitting entries that are still in the list.
     std::size_t count(int keys_id);
     // The n-th of them (0-based, n < count(keys_id)) in list order.
     const ObjDataPtr& nth(int keys_id, std::size_t n);
-    // The entry's slot, or -1; names are unique in the list.
+    // The entry's slot, or -1.
     std::ptrdiff_t position(Name name) const;
     // The last entry moves into the slot and the list shrinks by one.
     void erase_unordered(std::size_t index);
@@ -342,15 +370,19 @@ public:
     void clear(std::size_t index);
 
 private:
+    explicit FittingKinds(FitMemo& memo) : m_memo(memo) {}
+    void index_names();
     PositionCounts& counts(int keys_id);
-    void set_entry(std::size_t index, ObjDataPtr kind);
-    // The memo's number for the entry in the slot, found once per entry.
-    std::size_t number_at(std::size_t index);
+    // The memo's number for the entry in every slot, found once per entry.
+    void number_all();
 
-    static constexpr std::size_t unknown = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t unknown = FitMemo::no_kind;
     FitMemo& m_memo;
-    ObjDataList m_kinds;
-    std::vector<std::size_t> m_numbers; // by slot: the memo's number of its entry, or unknown
+    ObjDataList m_owned;                   // the list given, when one was given
+    std::vector<const ObjDataPtr*> m_kinds; // by slot: the entry (in m_owned or the catalogue), null when emptied
+    std::vector<std::uint32_t> m_numbers;  // by slot: the memo's number of its entry, or unknown (always for an emptied slot)
+    bool m_numbered = false;               // every slot's number is known
+    ObjDataPtr m_none;
     // The slot of every entry by its name handle: an open-addressed table, at most half
     // full, whose cells hold slot + 1 (0 is free); a name leaving the list leaves a
     // tombstone (erased), so that later names in its probe run are still found.
@@ -361,8 +393,12 @@ private:
     static constexpr std::size_t erased = static_cast<std::size_t>(-1);
     std::size_t* position_cell(const void* name);
     std::vector<PositionCell> m_positions;
-    std::vector<PositionCounts> m_counts;                      // by keys id; unbuilt until asked for
-    bool m_prepared = false; // the memo has readied the word masks of every entry
+    // By keys id, once asked about: the count of fitting slots, and beside it each
+    // slot's answer (1 fits), which moves with its entry, so that a change of the list
+    // asks the memo nothing.
+    std::vector<PositionCounts> m_counts; // unbuilt until asked for
+    std::vector<std::vector<std::uint8_t>> m_fits;
+    std::vector<std::size_t> m_built; // the keys ids whose counts are built
 };
 
 // The other side of FittingKinds: a list of places kept beside the caller's own, with,

@@ -105,9 +105,9 @@ void NecessaryObjectsTitles::apply_to_marking(const ObjsDataManager& catalogue, 
 // ---- generation ---------------------------------------------------------------------
 
 bool select_objs_for_task_element(const ObjsDataManager& catalogue, PlacesManager& places, TaskElementBase& element,
-                                  ObjDataList* fillers, FitMemo* memo)
+                                  FittingKinds& fillers)
 {
-    const PlacesSelections selections = get_places_selections(catalogue, places, element, fillers, memo);
+    const PlacesSelections selections = get_places_selections(catalogue, places, element, fillers);
     if (selections.empty())
         return false;
     const PlacesSelection& selection =
@@ -151,14 +151,16 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
     soft_check(places_.size() == place_objs_taken.num_elements(), "places_.size() == place_objs_taken.num_elements()");
 
     FitMemo memo(catalogue);
-    ObjDataList fillers = catalogue.all_objs_data(true, true);
+    // What random filling may put on empty places: the task elements strike from it the
+    // kinds that would make them ambiguous, the placed kinds leave it.
+    FittingKinds fitting = FittingKinds::searched_kinds(memo, true, true);
 
     const std::size_t need = check_level_complete_ability() ? task_elements.size() : task_list_elements_need();
     const TaskElementsSelection selection = choose_task_elements(task_elements, static_cast<int>(need));
 
     for (std::size_t i = 0; i < selection.task_elements.size(); ++i) {
         const TaskElementPtr& element = selection.task_elements[i];
-        if (element && select_objs_for_task_element(catalogue, places, *element, &fillers, &memo)) {
+        if (element && select_objs_for_task_element(catalogue, places, *element, fitting)) {
             if (selection.from_task_list.get(i))
                 task_list->add_element(element);
             continue;
@@ -172,8 +174,6 @@ void NecessaryObjectsTitles::generate(GeneratedObjs& out, const ObjsDataManager&
         break;
     }
 
-    // From here on the fillers only lose the kinds that are placed.
-    FittingKinds fitting(memo, std::move(fillers));
     auto erase_filler = [&fitting](Name name) {
         if (const std::ptrdiff_t at = fitting.position(name); at >= 0)
             fitting.erase_unordered(static_cast<std::size_t>(at));

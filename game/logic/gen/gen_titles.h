@@ -63,7 +63,7 @@ private:
 // element takes the turn and mirroring of the object that lies there. False when the
 // element cannot be served.
 bool select_objs_for_task_element(const ObjsDataManager& catalogue, PlacesManager& places,
-                                  TaskElementBase& element, ObjDataList* fillers, FitMemo* memo = nullptr);
+                                  TaskElementBase& element, FittingKinds& fillers);
 
 // Walks the elements wave by wave as they can appear and logs elements that find no
 // objects or that fight over the same object with another element of their wave.

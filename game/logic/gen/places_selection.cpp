@@ -71,10 +71,16 @@ public:
     virtual int objs_needed() const = 0;
     virtual bool matches(const ObjData& kind) const = 0;
     // The positions of the fillers that match, ascending.
-    virtual void matching_fillers(const ObjDataList& fillers, std::vector<std::size_t>& out) const
+    void matching_fillers(const ObjDataList& fillers, std::vector<std::size_t>& out) const
     {
         for (std::size_t i = 0; i < fillers.size(); ++i)
             if (fillers[i] && matches(*fillers[i]))
+                out.push_back(i);
+    }
+    virtual void matching_fillers(const FittingKinds& fillers, std::vector<std::size_t>& out) const
+    {
+        for (std::size_t i = 0; i < fillers.size(); ++i)
+            if (const ObjDataPtr& kind = fillers.at(i); kind && matches(*kind))
                 out.push_back(i);
     }
 };
@@ -96,34 +102,20 @@ public:
         return obj_data_has_title_key(m_catalogue, kind, m_title_key);
     }
     // Every element of a generation would test every filler's looks: the memo lists
-    // the catalogue's kinds by title once, and the fillers are only compared with
-    // the few kinds of this title.
-    void matching_fillers(const ObjDataList& fillers, std::vector<std::size_t>& out) const override
+    // the catalogue's kinds by title once, and the few kinds of this title are found
+    // among the fillers by name.
+    void matching_fillers(const FittingKinds& fillers, std::vector<std::size_t>& out) const override
     {
-        if (!m_memo) {
-            TaskElementTakeObjs::matching_fillers(fillers, out);
-            return;
-        }
         if (!m_title_pooled)
             return;
-        const std::span<const FitMemo::TitledKind> titled = m_memo->kinds_titled(m_title);
-        if (titled.empty())
-            return;
-        std::vector<const ObjData*> kinds;
-        kinds.reserve(titled.size());
-        for (const FitMemo::TitledKind& entry : titled)
-            kinds.push_back(entry.kind->get());
-        // A title has a few kinds, mostly one: a scan of them beats a search.
-        if (kinds.size() <= 8) {
-            for (std::size_t i = 0; i < fillers.size(); ++i)
-                if (const ObjData* kind = fillers[i].get(); kind && std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
-                    out.push_back(i);
-            return;
+        const std::size_t first = out.size();
+        for (const FitMemo::TitledKind& entry : fillers.memo().kinds_titled(m_title)) {
+            const ObjData* kind = entry.kind->get();
+            if (const std::ptrdiff_t at = fillers.position(kind->name);
+                at >= 0 && fillers.at(static_cast<std::size_t>(at)).get() == kind)
+                out.push_back(static_cast<std::size_t>(at));
         }
-        std::sort(kinds.begin(), kinds.end(), std::less<>());
-        for (std::size_t i = 0; i < fillers.size(); ++i)
-            if (const ObjData* kind = fillers[i].get(); kind && std::binary_search(kinds.begin(), kinds.end(), kind, std::less<>()))
-                out.push_back(i);
+        std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
     }
 
 private:
@@ -159,14 +151,25 @@ private:
     const ObjsDataManager& m_catalogue;
 };
 
+// The two forms of fillers a search strikes kinds from: a plain list, and the counted
+// list of a generation, whose names are unique.
+void erase_filler_at(ObjDataList& fillers, std::size_t index) { lib::erase_unordered(fillers, index); }
+void erase_filler_at(FittingKinds& fillers, std::size_t index) { fillers.erase_unordered(index); }
+void erase_fillers_named(FittingKinds& fillers, Name name)
+{
+    if (const std::ptrdiff_t at = fillers.position(name); at >= 0)
+        fillers.erase_unordered(static_cast<std::size_t>(at));
+}
+
 void append_needed_taken(PlacesSelection& selection, const std::vector<int>& places)
 {
     selection.needed_places.insert(selection.needed_places.end(), places.begin(), places.end());
     selection.taken_places.insert(selection.taken_places.end(), places.begin(), places.end());
 }
 
+template <class Fillers>
 PlacesSelections find_objects(const ObjsDataManager& catalogue, const PlacesManager& places,
-                              const TaskElementTakeObjs& info, ObjDataList* fillers)
+                              const TaskElementTakeObjs& info, Fillers* fillers)
 {
     std::vector<int> everpresent;
     std::vector<int> others;
@@ -221,13 +224,14 @@ PlacesSelections find_objects(const ObjsDataManager& catalogue, const PlacesMana
         return {};
     if (fillers) {
         for (std::size_t i = matching_fillers.size(); i-- > 0;)
-            lib::erase_unordered(*fillers, matching_fillers[i]);
+            erase_filler_at(*fillers, matching_fillers[i]);
     }
     return result;
 }
 
+template <class Fillers>
 PlacesSelections compound_complete(const ObjsDataManager& catalogue, const PlacesManager& places,
-                                   const TaskElementCompoundComplete& element, ObjDataList* fillers)
+                                   const TaskElementCompoundComplete& element, Fillers* fillers)
 {
     const CompoundPlaces found = get_compound_complete_objs_places(catalogue, element, places);
     if (!found.found) {
@@ -265,8 +269,9 @@ int place_named(const PlacesManager& places, Name name, const char* repeat_check
     return found;
 }
 
+template <class Fillers>
 PlacesSelections place_objects(const PlacesManager& places, const TaskElementPlaceObjects& element,
-                               ObjDataList* fillers)
+                               Fillers* fillers)
 {
     PlacesSelection selection;
     for (const TaskElementPlaceObjects::Item& item : element.items) {
@@ -303,10 +308,9 @@ int first_place_named(const PlacesManager& places, Name name)
     return -1;
 }
 
-} // namespace
-
-PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
-                                       const TaskElementBase& element, ObjDataList* fillers, FitMemo* memo)
+template <class Fillers>
+PlacesSelections places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
+                                   const TaskElementBase& element, Fillers* fillers, FitMemo* memo)
 {
     switch (element.type) {
     case task_element_obj_by_title:
@@ -355,6 +359,20 @@ PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const P
     }
     soft_check_failed("Wrong task_element.type");
     return {};
+}
+
+} // namespace
+
+PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
+                                       const TaskElementBase& element, ObjDataList* fillers, FitMemo* memo)
+{
+    return places_selections(catalogue, places, element, fillers, memo);
+}
+
+PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
+                                       const TaskElementBase& element, FittingKinds& fillers)
+{
+    return places_selections(catalogue, places, element, &fillers, &fillers.memo());
 }
 
 CompoundPlaces get_compound_complete_objs_places(const ObjsDataManager& catalogue,

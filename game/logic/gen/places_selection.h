@@ -55,12 +55,17 @@ using PlacesSelections = std::vector<PlacesSelection>;
 
 // The alternatives for one element; empty when it cannot be served. fillers may be
 // null (the marking check passes none); otherwise it loses the kinds that would also
-// answer the element or that the element uses. A generation passes its memo, so that
-// every kind's presentations are looked up once for all its elements; its fillers are
-// then the catalogue's own kinds (the memo finds a title's kinds in the catalogue).
+// answer the element or that the element uses. With a memo, every kind's
+// presentations are looked up once for all the elements asked about.
 PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
                                        const TaskElementBase& element, ObjDataList* fillers,
                                        FitMemo* memo = nullptr);
+// The same for a generation, whose fillers are a counted list of the catalogue's own
+// kinds through its memo: a title's few kinds are found among them by name (the memo
+// lists the catalogue's kinds by title), not by a pass over the fillers. The fillers
+// lose the same kinds, in the same order, as the plain list does.
+PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
+                                       const TaskElementBase& element, FittingKinds& fillers);
 
 struct CompoundPlaces {
     bool found = false;
