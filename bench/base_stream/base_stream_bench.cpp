@@ -14,7 +14,7 @@
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/log.h"
-#include "platform/os/system.h"
+#include "game_heap_main.h"
 
 namespace korvo::bench {
 
@@ -137,10 +137,6 @@ BENCHMARK(BM_MemcpySameBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 // The game reads its saves under the allocator policy it sets at start-up, and so do these.
 int main(int argc, char** argv)
 {
-    platform::keep_freed_memory();
     korvo::set_log_levels(korvo::log_kind_error | korvo::log_kind_warning | korvo::log_kind_info, 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return korvo::bench::run_under_game_heap(argc, argv);
 }

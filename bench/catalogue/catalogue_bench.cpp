@@ -5,7 +5,7 @@
 // meeting names new to it, as a start-up does.
 #include "game/Core/objs_data_reader.h"
 #include "data_access/xml_attributes_reader.h"
-#include "platform/os/system.h"
+#include "game_heap_main.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -257,13 +257,4 @@ BENCHMARK(BM_CatalogueFirstReadNewNames)->Arg(8000)->Iterations(4)->Unit(benchma
 } // namespace
 
 // The catalogue is read under the allocator policy the game sets at start-up.
-int main(int argc, char** argv)
-{
-    platform::keep_freed_memory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korvo::bench::run_under_game_heap(argc, argv); }

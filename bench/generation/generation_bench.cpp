@@ -20,6 +20,7 @@
 #include "game/logic/tasks/task_element.h"
 #include "k/random.h"
 #include "tests/game/fixtures/gen/modes_fixture.h"
+#include "game_heap_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -489,4 +490,5 @@ BENCHMARK(BM_CopyCataloguePool)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlacesPass)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Generate)->Apply(modes_and_sizes)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// Levels are generated under the allocator policy the game sets at start-up.
+int main(int argc, char** argv) { return korvo::bench::run_under_game_heap(argc, argv); }
