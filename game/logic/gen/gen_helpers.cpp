@@ -771,6 +771,34 @@ std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const Keys& keys, bool ta
     return indices;
 }
 
+RandomableKinds randomable_kinds(FitMemo& memo)
+{
+    RandomableKinds kinds;
+    if (!memo.catalogue().data())
+        return kinds;
+    const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    for (std::size_t at = 0; at < numbers.size(); ++at)
+        if (const ObjDataPtr& obj = *entries[at]; obj && obj->randomable && !obj->item) {
+            kinds.indices.push_back(static_cast<std::uint32_t>(at));
+            kinds.numbers.push_back(numbers[at]);
+        }
+    return kinds;
+}
+
+std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const RandomableKinds& among, const Keys& keys)
+{
+    std::vector<std::uint32_t> indices;
+    if (!memo.catalogue().data())
+        return indices;
+    const int id = memo.keys_id(keys);
+    memo.prepare(among.numbers, id);
+    for (std::size_t k = 0; k < among.indices.size(); ++k)
+        if (memo.fits_kind(among.numbers[k], id))
+            indices.push_back(among.indices[k]);
+    return indices;
+}
+
 std::size_t find_pooled_kind(FitMemo& memo, std::span<const std::uint32_t> indices, Name name)
 {
     const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();

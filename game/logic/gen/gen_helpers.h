@@ -431,6 +431,16 @@ void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys);
 // generator that keeps its pools as flags by index reads a kind's record and memo
 // number without a search, and holds no share of the kind per entry.
 std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const Keys& keys, bool takeable_only);
+// The randomable non-item kinds, which every pool draws from, by catalogue index with
+// their memo numbers beside: a generator that asks for the pools of many key sets finds
+// them once, and its pools then read no kind's record again.
+struct RandomableKinds {
+    std::vector<std::uint32_t> indices;
+    std::vector<std::uint32_t> numbers;
+};
+RandomableKinds randomable_kinds(FitMemo& memo);
+// pooled_kinds(memo, keys, false) among them.
+std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const RandomableKinds& among, const Keys& keys);
 // The entry of indices (ascending catalogue indices of kinds) that holds the kind with
 // the name, or indices.size(): a binary search, as ObjsPool::find.
 std::size_t find_pooled_kind(FitMemo& memo, std::span<const std::uint32_t> indices, Name name);

@@ -226,7 +226,8 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
     std::vector<int> place_keys = memo.keys_ids(m); // beside m, entry by entry
     // The filling pool as flags by catalogue index: a group's kinds leave it by index.
-    const std::vector<std::uint32_t> fill_kinds = pooled_kinds(memo, Keys(), false);
+    const RandomableKinds randomable = randomable_kinds(memo); // every pool below draws from them
+    const std::vector<std::uint32_t> fill_kinds = pooled_kinds(memo, randomable, Keys());
     std::vector<std::uint8_t> in_fill(memo.catalogue_entries().size(), 0);
     for (std::uint32_t at : fill_kinds)
         in_fill[at] = 1;
@@ -239,7 +240,7 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     static thread_local std::vector<int> marked;
     for (const KeysGroup& group : groups) {
         GroupKinds pool;
-        pool.kinds = pooled_kinds(memo, group.keys, false);
+        pool.kinds = pooled_kinds(memo, randomable, group.keys);
         pool.fresh.assign(pool.kinds.size(), 1);
         long long left = group_need(group);
 

@@ -231,6 +231,8 @@ TEST_F(GenHelpers, PooledKindsAreThePoolsKindsByCatalogueIndex)
         for (std::uint32_t at : indices)
             got.push_back((*entries[at])->name.str());
         EXPECT_EQ(names(objs_pool_by_keys(memo, *c.keys, c.takeable_only)), got) << c.what;
+        if (!c.takeable_only)
+            EXPECT_EQ(indices, pooled_kinds(memo, randomable_kinds(memo), *c.keys)) << c.what << ", among the randomable";
         for (const char* name : {"a_first", "ball", "brick", "coin", "cup", "d_between", "ghost", "glass", "statue",
                                  "zz_last"}) {
             const std::size_t k = find_pooled_kind(memo, indices, Name(name));
