@@ -737,13 +737,16 @@ void visit_pooled(FitMemo& memo, const Keys& keys, bool takeable_only, Visit vis
     const int id = memo.keys_id(keys);
     const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
     const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
-    // The kinds the walk below asks about, readied together.
-    std::vector<std::uint32_t> asked;
-    asked.reserve(numbers.size());
-    for (std::size_t at = 0; at < numbers.size(); ++at)
-        if (const ObjDataPtr& obj = *entries[at]; obj && obj->randomable && !obj->item)
-            asked.push_back(numbers[at]);
-    memo.prepare(asked, id);
+    // The kinds the walk below asks about, readied together (a set answered without
+    // word masks, such as the empty one, has nothing to ready).
+    if (memo.answers_by_masks(id)) {
+        std::vector<std::uint32_t> asked;
+        asked.reserve(numbers.size());
+        for (std::size_t at = 0; at < numbers.size(); ++at)
+            if (const ObjDataPtr& obj = *entries[at]; obj && obj->randomable && !obj->item)
+                asked.push_back(numbers[at]);
+        memo.prepare(asked, id);
+    }
     for (std::size_t at = 0; at < numbers.size(); ++at) {
         const std::uint32_t number = numbers[at];
         const ObjDataPtr& obj = *entries[at];
