@@ -593,30 +593,37 @@ void FittingKinds::erase_unordered(std::size_t index)
     m_numbers.pop_back();
 }
 
-FittingPlaces::FittingPlaces(FitMemo& memo, const Places& places) : m_memo(memo), m_ids(memo.keys_ids(places))
+FittingPlaces::FittingPlaces(FitMemo& memo, const Places& places) : FittingPlaces(memo, memo.keys_ids(places)) {}
+
+FittingPlaces::FittingPlaces(FitMemo& memo, std::vector<int> place_keys) : m_memo(memo), m_ids(std::move(place_keys))
 {
     m_asked.assign(static_cast<std::size_t>(memo.keys_count()), 0);
     for (int id : m_ids)
         m_asked[static_cast<std::size_t>(id)] = 1;
+    for (std::size_t id = 0; id < m_asked.size(); ++id)
+        if (m_asked[id] != 0)
+            m_asked_ids.push_back(static_cast<int>(id));
 }
 
-PositionCounts& FittingPlaces::counts(const ObjData& kind)
+PositionCounts& FittingPlaces::counts(std::size_t kind_number)
 {
-    auto [known, added] = m_answer_of.try_emplace(&kind, 0);
-    if (!added)
-        return m_counts[known->second];
-    std::vector<std::uint8_t> answer(m_asked.size(), 0);
-    for (std::size_t id = 0; id < m_asked.size(); ++id)
-        answer[id] = m_asked[id] != 0 && m_memo.fits(kind, static_cast<int>(id)) ? 1 : 0;
-    auto [index, fresh] = m_answer_index.try_emplace(answer, m_answers.size());
+    if (kind_number >= m_answer_of.size())
+        m_answer_of.resize(std::max<std::size_t>({kind_number + 1, m_answer_of.size() * 2, 64}), 0);
+    std::uint32_t& known = m_answer_of[kind_number];
+    if (known != 0)
+        return m_counts[known - 1];
+    m_answer.assign(m_asked.size(), 0);
+    for (int id : m_asked_ids)
+        m_answer[static_cast<std::size_t>(id)] = m_memo.fits_kind(kind_number, id) ? 1 : 0;
+    auto [index, fresh] = m_answer_index.try_emplace(m_answer, m_answers.size());
     if (fresh) {
         std::vector<std::uint8_t> fitting(m_ids.size(), 0);
         for (std::size_t p = 0; p < m_ids.size(); ++p)
-            fitting[p] = answer[static_cast<std::size_t>(m_ids[p])];
+            fitting[p] = m_answer[static_cast<std::size_t>(m_ids[p])];
         m_counts.emplace_back(fitting);
-        m_answers.push_back(std::move(answer));
+        m_answers.push_back(m_answer);
     }
-    known->second = index->second;
+    known = static_cast<std::uint32_t>(index->second + 1);
     return m_counts[index->second];
 }
 
@@ -839,23 +846,27 @@ ObjsPool objs_pool_by_keys(const ObjsDataManager& catalogue, const Keys& keys, b
     return pool;
 }
 
-ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
+namespace {
+// The catalogue's own walk for randomable non-items that fit the keys (and can be
+// taken, with takeable_only), without a list of them made first: visit(index, kind).
+template <class Visit>
+void visit_pooled(FitMemo& memo, const Keys& keys, bool takeable_only, Visit visit)
 {
-    ObjsPool pool;
-    const ObjsDataManager::DataPtr& data = memo.catalogue().data();
-    if (!data)
-        return pool;
+    if (!memo.catalogue().data())
+        return;
     const int id = memo.keys_id(keys);
     const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
     const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
-    // The kinds the walk below asks about, readied together.
-    std::vector<std::uint32_t> asked;
-    asked.reserve(numbers.size());
-    for (std::size_t at = 0; at < numbers.size(); ++at)
-        if (const ObjDataPtr& obj = *entries[at]; obj && obj->randomable && !obj->item)
-            asked.push_back(numbers[at]);
-    memo.prepare(asked, id);
-    // The catalogue's own walk for randomable non-items, without a list of them made first.
+    // The kinds the walk below asks about, readied together (a set answered without
+    // word masks, such as the empty one, has nothing to ready).
+    if (memo.answers_by_masks(id)) {
+        std::vector<std::uint32_t> asked;
+        asked.reserve(numbers.size());
+        for (std::size_t at = 0; at < numbers.size(); ++at)
+            if (const ObjDataPtr& obj = *entries[at]; obj && obj->randomable && !obj->item)
+                asked.push_back(numbers[at]);
+        memo.prepare(asked, id);
+    }
     for (std::size_t at = 0; at < numbers.size(); ++at) {
         const std::uint32_t number = numbers[at];
         const ObjDataPtr& obj = *entries[at];
@@ -863,9 +874,62 @@ ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
             continue;
         if (takeable_only && !memo.takeable_kind(number))
             continue;
-        pool.insert(obj->name, obj);
+        visit(at, obj);
     }
+}
+} // namespace
+
+ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only)
+{
+    ObjsPool pool;
+    visit_pooled(memo, keys, takeable_only, [&](std::size_t, const ObjDataPtr& obj) { pool.insert(obj->name, obj); });
     return pool;
+}
+
+std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const Keys& keys, bool takeable_only)
+{
+    std::vector<std::uint32_t> indices;
+    visit_pooled(memo, keys, takeable_only,
+                 [&](std::size_t at, const ObjDataPtr&) { indices.push_back(static_cast<std::uint32_t>(at)); });
+    return indices;
+}
+
+RandomableKinds randomable_kinds(FitMemo& memo)
+{
+    RandomableKinds kinds;
+    if (!memo.catalogue().data())
+        return kinds;
+    const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    for (std::size_t at = 0; at < numbers.size(); ++at)
+        if (const ObjDataPtr& obj = *entries[at]; obj && obj->randomable && !obj->item) {
+            kinds.indices.push_back(static_cast<std::uint32_t>(at));
+            kinds.numbers.push_back(numbers[at]);
+        }
+    return kinds;
+}
+
+std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const RandomableKinds& among, const Keys& keys)
+{
+    std::vector<std::uint32_t> indices;
+    if (!memo.catalogue().data())
+        return indices;
+    const int id = memo.keys_id(keys);
+    memo.prepare(among.numbers, id);
+    for (std::size_t k = 0; k < among.indices.size(); ++k)
+        if (memo.fits_kind(among.numbers[k], id))
+            indices.push_back(among.indices[k]);
+    return indices;
+}
+
+std::size_t find_pooled_kind(FitMemo& memo, std::span<const std::uint32_t> indices, Name name)
+{
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    const auto at = std::lower_bound(indices.begin(), indices.end(), name, [&](std::uint32_t index, Name wanted) {
+        return lib::StrDupLess()((*entries[index])->name, wanted);
+    });
+    return at != indices.end() && (*entries[*at])->name == name ? static_cast<std::size_t>(at - indices.begin())
+                                                                : indices.size();
 }
 
 ObjsPool objs_pool(FitMemo& memo, bool takeable_only)
@@ -920,6 +984,49 @@ std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, ObjDataLis
     return {-1, -1};
 }
 
+std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, std::vector<std::uint32_t>& candidates,
+                                              Places& places)
+{
+    if (!soft_check(fitting.size() == places.size(), "fitting.size() == places.size()"))
+        return {-1, -1};
+    FitMemo& memo = fitting.memo();
+    const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    while (!candidates.empty() && !places.empty()) {
+        const int a = korvo::rand() % static_cast<int>(candidates.size());
+        const std::uint32_t at = candidates[static_cast<std::size_t>(a)];
+        const std::uint32_t number = at < numbers.size() ? numbers[at] : FitMemo::no_kind;
+        const std::size_t count = number != FitMemo::no_kind ? fitting.count_kind(number) : 0;
+        if (count > 0) {
+            const std::size_t p = fitting.nth_kind(number, static_cast<std::size_t>(korvo::rand()) % count);
+            places[p].m_obj_creation_data.obj_name = (*entries[at])->name;
+            return {static_cast<int>(p), a};
+        }
+        lib::erase_unordered(candidates, static_cast<std::size_t>(a));
+    }
+    return {-1, -1};
+}
+
+std::optional<PlacedCandidate> place_random_candidate(FittingPlaces& fitting, std::vector<ObjPlaceData>& objs,
+                                                      std::vector<std::uint32_t>& candidates, Places& places,
+                                                      int copies)
+{
+    const auto [p, a] = pick_random_obj_and_place(fitting, candidates, places);
+    if (p < 0 || static_cast<std::size_t>(p) >= places.size())
+        return std::nullopt;
+    Place& place = places[static_cast<std::size_t>(p)];
+    soft_check(fitting.memo().catalogue().exist(place.obj_name()), "objs_data_manager.exist(place.obj_name())");
+    for (int c = 0; c < copies; ++c)
+        objs.emplace_back(place.obj_name(), place, c);
+    // The place leaves the list: its record moves out rather than being copied.
+    PlacedCandidate result{*fitting.memo().catalogue_entries()[candidates[static_cast<std::size_t>(a)]],
+                           std::move(place)};
+    lib::erase_unordered(places, static_cast<std::size_t>(p));
+    fitting.erase_unordered(static_cast<std::size_t>(p));
+    lib::erase_unordered(candidates, static_cast<std::size_t>(a));
+    return result;
+}
+
 std::optional<PlacedCandidate> place_random_candidate(const ObjsDataManager& catalogue,
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies)
@@ -936,11 +1043,12 @@ std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, FittingPlac
     const auto [p, a] = pick_random_obj_and_place(fitting, candidates, places);
     if (p < 0 || static_cast<std::size_t>(p) >= places.size())
         return std::nullopt;
-    const Place& place = places[static_cast<std::size_t>(p)];
+    Place& place = places[static_cast<std::size_t>(p)];
     soft_check(memo.catalogue().exist(place.obj_name()), "objs_data_manager.exist(place.obj_name())");
     for (int c = 0; c < copies; ++c)
         objs.emplace_back(place.obj_name(), place, c);
-    PlacedCandidate result{candidates[static_cast<std::size_t>(a)], place};
+    // The place leaves the list: its record moves out rather than being copied.
+    PlacedCandidate result{candidates[static_cast<std::size_t>(a)], std::move(place)};
     lib::erase_unordered(places, static_cast<std::size_t>(p));
     fitting.erase_unordered(static_cast<std::size_t>(p));
     lib::erase_unordered(candidates, static_cast<std::size_t>(a));
@@ -970,25 +1078,48 @@ PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjData
 
 PlaceAndObj choose_place_and_obj(FitMemo& memo, std::span<const ObjDataPtr> candidates, const Places& places)
 {
+    std::vector<int> place_keys(places.size(), -1);
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (places[i].obj_name().empty())
+            place_keys[i] = memo.keys_id(places[i].keys);
+    return choose_place_and_obj(memo, candidates, places, place_keys);
+}
+
+PlaceAndObj choose_place_and_obj(FitMemo& memo, std::span<const ObjDataPtr> candidates, const Places& places,
+                                 std::span<const int> place_keys)
+{
+    // Whether some candidate fits a key set is asked once per set, not per place.
+    std::vector<std::size_t> numbers;
+    numbers.reserve(candidates.size());
+    for (const ObjDataPtr& c : candidates)
+        numbers.push_back(c ? memo.kind_number(*c) : static_cast<std::size_t>(-1));
+    std::vector<std::uint8_t> answers; // by keys id: 0 not yet asked, 1 some candidate fits, 2 none
+    auto any_fits = [&](int keys) {
+        const std::size_t id = static_cast<std::size_t>(keys);
+        if (id >= answers.size())
+            answers.resize(id + 1, 0);
+        if (answers[id] == 0) {
+            const bool any = std::any_of(numbers.begin(), numbers.end(), [&](std::size_t number) {
+                return number != static_cast<std::size_t>(-1) && memo.fits_kind(number, keys);
+            });
+            answers[id] = any ? 1 : 2;
+        }
+        return answers[id] == 1;
+    };
     // The places some candidate fits, in place order; a place's fitting candidates are
     // listed again only for the place drawn.
     std::vector<int> fitting_places;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        if (!places[i].obj_name().empty())
-            continue;
-        const int keys = memo.keys_id(places[i].keys);
-        if (std::any_of(candidates.begin(), candidates.end(),
-                        [&](const ObjDataPtr& c) { return c && memo.fits(*c, keys); }))
+    for (std::size_t i = 0; i < places.size() && i < place_keys.size(); ++i)
+        if (places[i].obj_name().empty() && any_fits(place_keys[i]))
             fitting_places.push_back(static_cast<int>(i));
-    }
     if (fitting_places.empty())
         return {};
     const int place_index = fitting_places[static_cast<std::size_t>(korvo::rand()) % fitting_places.size()];
-    const int keys = memo.keys_id(places[static_cast<std::size_t>(place_index)].keys);
+    const int keys = place_keys[static_cast<std::size_t>(place_index)];
     std::vector<const ObjData*> fitting;
-    for (const ObjDataPtr& c : candidates)
-        if (c && memo.fits(*c, keys))
-            fitting.push_back(c.get());
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+        if (numbers[c] != static_cast<std::size_t>(-1) && memo.fits_kind(numbers[c], keys))
+            fitting.push_back(candidates[c].get());
     const ObjData* obj = fitting[static_cast<std::size_t>(korvo::rand()) % fitting.size()];
     return {true, place_index, obj->name};
 }

@@ -409,26 +409,34 @@ private:
 class FittingPlaces {
 public:
     FittingPlaces(FitMemo& memo, const Places& places);
+    // The same for a caller that keeps the places' key set ids (memo.keys_ids) beside them.
+    FittingPlaces(FitMemo& memo, std::vector<int> place_keys);
 
     std::size_t size() const { return m_ids.size(); }
+    FitMemo& memo() const { return m_memo; }
     // The places the kind fits.
-    std::size_t count(const ObjData& kind) { return counts(kind).total(); }
+    std::size_t count(const ObjData& kind) { return counts(m_memo.kind_number(kind)).total(); }
     // The n-th of them (0-based, n < count(kind)) in list order.
-    std::size_t nth(const ObjData& kind, std::size_t n) { return counts(kind).nth(n); }
+    std::size_t nth(const ObjData& kind, std::size_t n) { return counts(m_memo.kind_number(kind)).nth(n); }
+    // The same two by the memo's number of the kind.
+    std::size_t count_kind(std::size_t kind_number) { return counts(kind_number).total(); }
+    std::size_t nth_kind(std::size_t kind_number, std::size_t n) { return counts(kind_number).nth(n); }
     void erase_unordered(std::size_t index);
 
 private:
-    PositionCounts& counts(const ObjData& kind);
+    PositionCounts& counts(std::size_t kind_number);
 
     FitMemo& m_memo;
     std::vector<int> m_ids;             // keys id of each place
     std::vector<std::uint8_t> m_asked;  // by keys id: some place carries it
+    std::vector<int> m_asked_ids;       // those ids, ascending
     // What a kind fits, by keys id (0 for ids no place carries), one entry per
     // distinct answer, with its count of fitting places.
     std::vector<std::vector<std::uint8_t>> m_answers;
     std::vector<PositionCounts> m_counts;
     std::map<std::vector<std::uint8_t>, std::size_t> m_answer_index;
-    std::unordered_map<const ObjData*, std::size_t> m_answer_of; // kind -> its answer
+    std::vector<std::uint8_t> m_answer;      // the answer being worked out, one buffer for every kind
+    std::vector<std::uint32_t> m_answer_of;  // by kind number: its answer's index + 1; 0 not yet asked
 };
 
 // obj_data_has_title_key through the memo's looks.
@@ -453,6 +461,26 @@ ObjsPool objs_pool_by_keys(FitMemo& memo, const Keys& keys, bool takeable_only);
 ObjsPool objs_pool(FitMemo& memo, bool takeable_only);
 void erase_objs_with_keys(FitMemo& memo, ObjsPool& pool, const Keys& keys);
 
+// The kinds of objs_pool_by_keys(memo, keys, takeable_only), in the same order, as their
+// indices in the memo's walk of the catalogue (FitMemo::catalogue_entries, whose order
+// is the pools' order, as the catalogue keeps every kind under its own name): a
+// generator that keeps its pools as flags by index reads a kind's record and memo
+// number without a search, and holds no share of the kind per entry.
+std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const Keys& keys, bool takeable_only);
+// The randomable non-item kinds, which every pool draws from, by catalogue index with
+// their memo numbers beside: a generator that asks for the pools of many key sets finds
+// them once, and its pools then read no kind's record again.
+struct RandomableKinds {
+    std::vector<std::uint32_t> indices;
+    std::vector<std::uint32_t> numbers;
+};
+RandomableKinds randomable_kinds(FitMemo& memo);
+// pooled_kinds(memo, keys, false) among them.
+std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const RandomableKinds& among, const Keys& keys);
+// The entry of indices (ascending catalogue indices of kinds) that holds the kind with
+// the name, or indices.size(): a binary search, as ObjsPool::find.
+std::size_t find_pooled_kind(FitMemo& memo, std::span<const std::uint32_t> indices, Name name);
+
 // Draws a candidate, then one of the places it fits (a place's current object is not
 // looked at) and writes the candidate's name into that place; a candidate that fits
 // nowhere is removed (one draw spent on it) and the next is drawn. (place index,
@@ -463,6 +491,9 @@ std::pair<int, int> pick_random_obj_and_place(FitMemo& memo, ObjDataList& candid
 // The same for a caller that keeps the places' fitting counts beside them, so that
 // repeated picks neither look every place's keys up again nor pass over the places.
 std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, ObjDataList& candidates, Places& places);
+// The same with the candidates as catalogue indices (pooled_kinds).
+std::pair<int, int> pick_random_obj_and_place(FittingPlaces& fitting, std::vector<std::uint32_t>& candidates,
+                                              Places& places);
 
 struct PlacedCandidate {
     ObjDataPtr obj;
@@ -478,6 +509,10 @@ std::optional<PlacedCandidate> place_random_candidate(const ObjsDataManager& cat
 std::optional<PlacedCandidate> place_random_candidate(FitMemo& memo, FittingPlaces& fitting,
                                                       std::vector<ObjPlaceData>& objs, ObjDataList& candidates,
                                                       Places& places, int copies);
+// The same with the candidates as catalogue indices (pooled_kinds).
+std::optional<PlacedCandidate> place_random_candidate(FittingPlaces& fitting, std::vector<ObjPlaceData>& objs,
+                                                      std::vector<std::uint32_t>& candidates, Places& places,
+                                                      int copies);
 ObjDataPtr place_random_candidate_obj(const ObjsDataManager& catalogue, std::vector<ObjPlaceData>& objs,
                                       ObjDataList& candidates, Places& places, int copies);
 
@@ -495,6 +530,9 @@ PlaceAndObj choose_place_and_obj(const ObjsDataManager& catalogue, const ObjData
                                  const Places& places);
 // The same through a generation's memo.
 PlaceAndObj choose_place_and_obj(FitMemo& memo, std::span<const ObjDataPtr> candidates, const Places& places);
+// The same for a caller that keeps the places' key set ids (memo.keys_ids) beside them.
+PlaceAndObj choose_place_and_obj(FitMemo& memo, std::span<const ObjDataPtr> candidates, const Places& places,
+                                 std::span<const int> place_keys);
 // The same with every non-item object (randomable or not) that has the presentation.
 PlaceAndObj choose_place_and_obj_for_presentation(const ObjsDataManager& catalogue, const Places& places,
                                                   Name presentation);

@@ -146,60 +146,96 @@ ObjDrawingImageParams image_of(Name presentation, const Place& place)
     return image;
 }
 
-// The catalogue's non-item kinds by the presentations they show, in catalogue order,
-// made in one pass: every drawn picture asks for its kinds, and a search of the whole
-// catalogue per picture would make generation grow with kinds times pictures. The
-// pairs lie in one array sorted by the presentation's name handle (catalogue order
-// kept among equal handles), without a list per presentation.
+// The catalogue's non-item kinds that show each of the drawn pictures (presentations),
+// in catalogue order, found in one pass over the catalogue: every drawn picture asks for
+// its kinds, and a search of the whole catalogue per picture would make generation grow
+// with kinds times pictures. Only the drawn pictures are indexed, so the pass keeps
+// nothing for the thousands of pictures nobody asks about.
 class KindsByPresentation {
 public:
-    explicit KindsByPresentation(FitMemo& memo)
+    KindsByPresentation(FitMemo& memo, std::span<const Name> wanted)
     {
-        if (!memo.catalogue().data())
+        for (const Name& name : wanted)
+            m_presentations.push_back(name.handle());
+        std::sort(m_presentations.begin(), m_presentations.end(), std::less<const void*>());
+        m_presentations.erase(std::unique(m_presentations.begin(), m_presentations.end()), m_presentations.end());
+        m_kinds.resize(m_presentations.size());
+        m_indices.resize(m_presentations.size());
+        if (!memo.catalogue().data() || m_presentations.empty())
             return;
-        struct Shown {
-            const void* presentation;
-            const ObjDataPtr* kind;
-        };
-        std::vector<Shown> shown;
         std::vector<Name> names;
-        for (const ObjDataPtr* entry : memo.catalogue_entries()) {
-            const ObjDataPtr& kind = *entry;
+        const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+        for (std::size_t at = 0; at < entries.size(); ++at) {
+            const ObjDataPtr& kind = *entries[at];
             if (!kind || kind->item)
                 continue;
             kind->collect_presentations_names(names); // each name once
             for (Name id : names)
-                shown.push_back({id.handle(), entry});
-        }
-        std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
-            return std::less<const void*>()(a.presentation, b.presentation);
-        });
-        m_presentations.reserve(shown.size());
-        m_kinds.reserve(shown.size());
-        for (const Shown& entry : shown) {
-            m_presentations.push_back(entry.presentation);
-            m_kinds.push_back(*entry.kind);
+                if (const std::size_t w = slot(id); w < m_presentations.size()) {
+                    m_kinds[w].push_back(kind);
+                    m_indices[w].push_back(static_cast<std::uint32_t>(at));
+                }
         }
     }
 
-    // objs_data_by_presentation(presentation, false, true)
+    // objs_data_by_presentation(presentation, false, true), for a drawn presentation
     std::span<const ObjDataPtr> kinds(Name presentation) const
     {
-        const auto [first, last] = std::equal_range(m_presentations.begin(), m_presentations.end(),
-                                                    presentation.handle(), std::less<const void*>());
-        return {m_kinds.data() + (first - m_presentations.begin()), static_cast<std::size_t>(last - first)};
+        const std::size_t w = slot(presentation);
+        return w < m_kinds.size() ? std::span<const ObjDataPtr>(m_kinds[w]) : std::span<const ObjDataPtr>();
+    }
+    // The same kinds as catalogue indices.
+    std::span<const std::uint32_t> indices(Name presentation) const
+    {
+        const std::size_t w = slot(presentation);
+        return w < m_indices.size() ? std::span<const std::uint32_t>(m_indices[w]) : std::span<const std::uint32_t>();
     }
 
 private:
-    std::vector<const void*> m_presentations; // name handles, ascending
-    ObjDataList m_kinds;                      // beside them
+    std::size_t slot(Name presentation) const
+    {
+        const auto at = std::lower_bound(m_presentations.begin(), m_presentations.end(), presentation.handle(),
+                                         std::less<const void*>());
+        return at != m_presentations.end() && *at == presentation.handle()
+                   ? static_cast<std::size_t>(at - m_presentations.begin())
+                   : m_presentations.size();
+    }
+
+    std::vector<const void*> m_presentations; // the drawn pictures' name handles, ascending
+    std::vector<ObjDataList> m_kinds;         // beside them
+    std::vector<std::vector<std::uint32_t>> m_indices;
 };
 
-// The pool holds randomable non-items only, all of them among the presentation's kinds.
-void erase_with_presentation(const KindsByPresentation& index, ObjsPool& pool, Name presentation)
+// The working marking with, beside every place, its key set id (FitMemo::keys_ids) and
+// the kind the marking put there (null for an empty place or an unknown kind): each is
+// looked up once per generation, not once per drawn picture. All three lose a place as
+// lib::erase_unordered does.
+struct WorkingPlaces {
+    WorkingPlaces(FitMemo& memo, const Places& offered) : places(offered), keys(memo.keys_ids(places))
+    {
+        kinds.reserve(places.size());
+        for (const Place& place : places)
+            kinds.push_back(place.obj_name().empty() ? nullptr : memo.catalogue().obj_data(place.obj_name()).get());
+    }
+    void erase(std::size_t index)
+    {
+        lib::erase_unordered(places, index);
+        lib::erase_unordered(keys, index);
+        lib::erase_unordered(kinds, index);
+    }
+
+    Places places;
+    std::vector<int> keys;
+    std::vector<const ObjData*> kinds; // the catalogue holds them
+};
+
+// Removes (last to first, unordered) every candidate with the presentation among its states.
+void erase_candidates_with_presentation(FitMemo& memo, std::vector<std::uint32_t>& candidates, Name presentation)
 {
-    for (const ObjDataPtr& kind : index.kinds(presentation))
-        pool.erase(kind->name);
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    for (std::size_t i = candidates.size(); i-- > 0;)
+        if (const ObjDataPtr& kind = *entries[candidates[i]]; kind && obj_data_has_presentation(*kind, presentation))
+            lib::erase_unordered(candidates, i);
 }
 
 } // namespace
@@ -208,98 +244,115 @@ void NecessaryObjectsImages::generate(GeneratedObjs& result, const ObjsDataManag
                                       float random_filling_percentage, float not_everpresent_objects_percentage,
                                       bool ask_all)
 {
-    Places working = places;
     const std::uint32_t need = task_list_elements_need();
     const long long wanted = ask_all ? static_cast<long long>(presentation_names.size()) : need;
     const std::vector<Name> drawn = lib::random_subset(presentation_names, wanted);
 
     std::vector<ObjPlaceData> objs;
     std::vector<bool> in_task;
+    std::vector<const ObjData*> kinds; // beside objs: the kind each record names, or null
     auto task_list = std::make_shared<TasksListImages>();
     task_list->set_output_group_0_size(output_group);
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
-    ObjsPool pool = objs_pool(memo, false);
-    const KindsByPresentation by_presentation(memo);
-    const std::size_t initial = working.size();
+    WorkingPlaces working(memo, places);
+    // The pool as flags by catalogue index: a picture's kinds leave it by index.
+    const std::vector<std::uint32_t> pool_kinds = pooled_kinds(memo, Keys(), false);
+    std::vector<std::uint8_t> in_pool(memo.catalogue_entries().size(), 0);
+    for (std::uint32_t at : pool_kinds)
+        in_pool[at] = 1;
+    const KindsByPresentation by_presentation(memo, drawn);
+    const std::size_t initial = working.places.size();
 
     for (const Name& presentation : drawn) {
-        if (working.empty())
+        if (working.places.empty())
             break;
         std::vector<int> showing;
-        for (std::size_t i = 0; i < working.size(); ++i)
-            if (!working[i].obj_name().empty() && obj_has_presentation(catalogue, working[i].obj_name(), presentation))
+        for (std::size_t i = 0; i < working.places.size(); ++i)
+            if (working.kinds[i] && obj_data_has_presentation(*working.kinds[i], presentation))
                 showing.push_back(static_cast<int>(i));
         int index = -1;
         Name obj_name;
+        const ObjData* kind = nullptr;
         if (!showing.empty()) {
             index = showing[static_cast<std::size_t>(korvo::rand()) % showing.size()];
-            obj_name = working[static_cast<std::size_t>(index)].obj_name();
+            obj_name = working.places[static_cast<std::size_t>(index)].obj_name();
+            kind = working.kinds[static_cast<std::size_t>(index)];
         } else {
-            const PlaceAndObj chosen = choose_place_and_obj(memo, by_presentation.kinds(presentation), working);
+            const PlaceAndObj chosen =
+                choose_place_and_obj(memo, by_presentation.kinds(presentation), working.places, working.keys);
             if (chosen.found) {
                 index = chosen.place_index;
                 obj_name = chosen.obj_name;
+                kind = catalogue.obj_data(obj_name).get();
             }
         }
-        if (index < 0 || static_cast<std::size_t>(index) >= working.size())
+        if (index < 0 || static_cast<std::size_t>(index) >= working.places.size())
             continue; // nothing can show this picture: the task has one picture less
-        const Place& place = working[static_cast<std::size_t>(index)];
+        const Place& place = working.places[static_cast<std::size_t>(index)];
         task_list->add_image(image_of(presentation, place));
         objs.emplace_back(obj_name, place, 0);
         in_task.push_back(true);
-        erase_with_presentation(by_presentation, pool, presentation);
-        lib::erase_unordered(working, static_cast<std::size_t>(index));
+        kinds.push_back(kind);
+        // The pool holds randomable non-items only, all of them among the picture's kinds.
+        for (std::uint32_t at : by_presentation.indices(presentation))
+            in_pool[at] = 0;
+        working.erase(static_cast<std::size_t>(index));
     }
 
     // What the designer placed stays as scenery.
-    for (std::size_t i = 0; i < working.size();) {
-        if (working[i].obj_name().empty()) {
+    for (std::size_t i = 0; i < working.places.size();) {
+        const Place& place = working.places[i];
+        if (place.obj_name().empty()) {
             ++i;
             continue;
         }
-        objs.emplace_back(working[i].obj_name(), working[i], 0);
+        objs.emplace_back(place.obj_name(), place, 0);
         in_task.push_back(false);
-        pool.erase(working[i].obj_name());
-        lib::erase_unordered(working, i);
+        kinds.push_back(working.kinds[i]);
+        if (const std::size_t k = find_pooled_kind(memo, pool_kinds, place.obj_name()); k < pool_kinds.size())
+            in_pool[pool_kinds[k]] = 0;
+        working.erase(i);
     }
 
-    ObjDataList candidates;
-    for (const auto& entry : pool)
-        candidates.push_back(entry.second);
-    FittingPlaces fitting(memo, working); // beside working, entry by entry
+    std::vector<std::uint32_t> candidates;
+    for (std::uint32_t at : pool_kinds)
+        if (in_pool[at] != 0)
+            candidates.push_back(at);
+    Places& free_places = working.places;
+    FittingPlaces fitting(memo, std::move(working.keys)); // beside the places, entry by entry
     bool stopped_early = false;
     while (!candidates.empty()) {
-        if (working.empty() || static_cast<long long>(task_list->images().size()) >= wanted) {
+        if (free_places.empty() || static_cast<long long>(task_list->images().size()) >= wanted) {
             stopped_early = true;
             break;
         }
-        const std::size_t before = objs.size();
-        auto placed = place_random_candidate(memo, fitting, objs, candidates, working, 1);
+        auto placed = place_random_candidate(fitting, objs, candidates, free_places, 1);
         if (!placed)
             break;
         in_task.resize(objs.size(), true);
-        (void)before;
+        kinds.resize(objs.size(), placed->obj.get());
         const Name presentation = first_presentation_name(*placed->obj);
         task_list->add_image(image_of(presentation, placed->place));
-        erase_candidates_with_presentation(catalogue, candidates, presentation);
+        erase_candidates_with_presentation(memo, candidates, presentation);
     }
 
     if (stopped_early) {
-        while (!working.empty() && !candidates.empty() &&
+        while (!free_places.empty() && !candidates.empty() &&
                static_cast<double>(random_filling_percentage) / 100.0 >
-                   static_cast<double>(initial - working.size()) / static_cast<double>(initial)) {
-            if (!place_random_candidate(memo, fitting, objs, candidates, working, 1))
+                   static_cast<double>(initial - free_places.size()) / static_cast<double>(initial)) {
+            auto placed = place_random_candidate(fitting, objs, candidates, free_places, 1);
+            if (!placed)
                 break;
             in_task.resize(objs.size(), false);
+            kinds.resize(objs.size(), placed->obj.get());
         }
     }
 
     // Objects without a takeable look cannot be taken away and always stay.
     std::vector<bool> everpresent;
-    for (const ObjPlaceData& record : objs) {
-        const ObjDataPtr obj = catalogue.obj_data(record.obj_name);
-        everpresent.push_back(!obj || !obj_data_has_takeable_presentation(catalogue, *obj));
-    }
+    everpresent.reserve(kinds.size());
+    for (const ObjData* kind : kinds)
+        everpresent.push_back(!kind || !memo.takeable(*kind));
     if (soft_check(objs.size() == everpresent.size() && objs.size() == in_task.size(),
                    "objs_num == everpresents.size() && objs_num == in_task.size()")) {
         std::vector<int> droppable;

@@ -12,10 +12,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
-#include <unordered_set>
 #include <utility>
 
 KORVO_REGISTER_FACTORY(korvo::game::logic::NecessaryObjectsKeys);
@@ -104,7 +105,14 @@ long long group_need(const KeysGroup& group)
     return non_negative_count(group.num, "group.num >= 0");
 }
 
-void remove_place(Places& places, std::size_t index) { lib::erase_unordered(places, index); }
+// The working marking with the key set id of every place beside it (FitMemo::keys_ids),
+// so that a place's keys are looked up once per generation, not once per group; both
+// lose a place as lib::erase_unordered does.
+void remove_place(Places& places, std::vector<int>& place_keys, std::size_t index)
+{
+    lib::erase_unordered(places, index);
+    lib::erase_unordered(place_keys, index);
+}
 
 Place task_copy(const Place& place, Name obj_name)
 {
@@ -114,75 +122,92 @@ Place task_copy(const Place& place, Name obj_name)
     return copy;
 }
 
+// A group's kinds (pooled_kinds of its keys, by catalogue index) with, by their slot in
+// that list, the ones not drawn from the marking yet: the group's fresh pool.
+struct GroupKinds {
+    std::vector<std::uint32_t> kinds;
+    std::vector<std::uint8_t> fresh;
+};
+
 // Puts up to n more objects of the group on the empty places of m that they fit: every
-// object of fresh_pool once before any object of group_pool a second time. It stops
+// fresh kind of the group once before any kind of the group a second time. It stops
 // only when n are placed or no object of the group fits a free place any more, so a
 // group gets min(n, empty places some object of the group fits) objects, whatever it draws.
-void place_missing_objects(FitMemo& memo, const KeysGroup& group, long long n, const ObjsPool& group_pool,
-                           const ObjsPool& fresh_pool, Places& m, Places& chosen, TasksListGroups& task_list)
+void place_missing_objects(FitMemo& memo, const KeysGroup& group, long long n, const GroupKinds& pool, Places& m,
+                           std::vector<int>& place_keys, Places& chosen, TasksListGroups& task_list)
 {
     // Which kinds fit some empty place is asked once per key set on the empty places;
     // the places a drawn kind fits are listed only when it is drawn.
-    const std::vector<int> place_keys = memo.keys_ids(m);
     std::vector<int> empty_keys;
     for (std::size_t p = 0; p < m.size(); ++p) {
         const bool known = std::find(empty_keys.begin(), empty_keys.end(), place_keys[p]) != empty_keys.end();
         if (m[p].obj_name().empty() && !known)
             empty_keys.push_back(place_keys[p]);
     }
-    std::unordered_set<const void*> fits; // names of the kinds that may still find a place
-    for (const auto& entry : group_pool) {
-        const ObjData& obj = *entry.second;
-        if (std::any_of(empty_keys.begin(), empty_keys.end(), [&](int id) { return memo.fits(obj, id); }))
-            fits.insert(obj.name.handle());
+    const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    // By slot in the group's list: the kind may still find a place.
+    std::vector<std::uint8_t> fits(pool.kinds.size(), 0);
+    std::size_t fits_left = 0;
+    for (std::size_t k = 0; k < pool.kinds.size(); ++k) {
+        const std::uint32_t number = numbers[pool.kinds[k]];
+        if (std::any_of(empty_keys.begin(), empty_keys.end(), [&](int id) { return memo.fits_kind(number, id); })) {
+            fits[k] = 1;
+            ++fits_left;
+        }
     }
-    std::set<int> used;
     const std::size_t empty_count = static_cast<std::size_t>(count_empty_places(m));
 
-    auto candidates_from = [&](const ObjsPool& pool) {
-        ObjDataList list;
-        for (const auto& entry : pool)
-            if (fits.count(entry.second->name.handle()))
-                list.push_back(entry.second);
+    auto candidates = [&](bool fresh_only) {
+        std::vector<std::uint32_t> list;
+        for (std::size_t k = 0; k < pool.kinds.size(); ++k)
+            if (fits[k] != 0 && (!fresh_only || pool.fresh[k] != 0))
+                list.push_back(static_cast<std::uint32_t>(k));
         return list;
     };
-    ObjDataList list = candidates_from(fresh_pool);
+    std::vector<std::uint32_t> list = candidates(true);
 
     std::vector<std::uint8_t> fits_keys;
     std::vector<int> free_places;
-    while (n > 0 && !fits.empty() && used.size() != empty_count) {
+    std::vector<std::uint8_t> taken(m.size(), 0);
+    std::vector<int> used;
+    while (n > 0 && fits_left > 0 && used.size() != empty_count) {
         if (list.empty())
-            list = candidates_from(group_pool);
+            list = candidates(false);
         if (list.empty())
             break;
         const std::size_t i = static_cast<std::size_t>(korvo::rand()) % list.size();
-        const ObjDataPtr obj = list[i];
-        auto entry = fits.find(obj->name.handle());
+        const std::uint32_t k = list[i];
         free_places.clear();
-        if (entry != fits.end()) {
+        if (fits[k] != 0) {
+            const std::uint32_t number = numbers[pool.kinds[k]];
             fits_keys.assign(static_cast<std::size_t>(memo.keys_count()), 0);
             for (int id : empty_keys)
-                fits_keys[static_cast<std::size_t>(id)] = memo.fits(*obj, id) ? 1 : 0;
+                fits_keys[static_cast<std::size_t>(id)] = memo.fits_kind(number, id) ? 1 : 0;
             for (std::size_t p = 0; p < m.size(); ++p)
                 if (m[p].obj_name().empty() && fits_keys[static_cast<std::size_t>(place_keys[p])] != 0 &&
-                    used.count(static_cast<int>(p)) == 0)
+                    taken[p] == 0)
                     free_places.push_back(static_cast<int>(p));
         }
         if (free_places.empty()) {
-            if (entry != fits.end())
-                fits.erase(entry);
+            if (fits[k] != 0) {
+                fits[k] = 0;
+                --fits_left;
+            }
             lib::erase_unordered(list, i);
             continue;
         }
         const int p = free_places[static_cast<std::size_t>(korvo::rand()) % free_places.size()];
-        chosen.push_back(task_copy(m[static_cast<std::size_t>(p)], obj->name));
+        chosen.push_back(task_copy(m[static_cast<std::size_t>(p)], (*entries[pool.kinds[k]])->name));
         task_list.add_group_keys(group.title_key, group.keys);
-        used.insert(p);
+        taken[static_cast<std::size_t>(p)] = 1;
+        used.push_back(p);
         lib::erase_unordered(list, i);
         --n;
     }
-    for (auto it = used.rbegin(); it != used.rend(); ++it)
-        remove_place(m, static_cast<std::size_t>(*it));
+    std::sort(used.begin(), used.end(), std::greater<int>());
+    for (int p : used)
+        remove_place(m, place_keys, static_cast<std::size_t>(p));
 }
 
 } // namespace
@@ -199,13 +224,24 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     Places chosen;
 
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
-    ObjsPool fill_pool = objs_pool(memo, false);
+    std::vector<int> place_keys = memo.keys_ids(m); // beside m, entry by entry
+    // The filling pool as flags by catalogue index: a group's kinds leave it by index.
+    const RandomableKinds randomable = randomable_kinds(memo); // every pool below draws from them
+    const std::vector<std::uint32_t> fill_kinds = pooled_kinds(memo, randomable, Keys());
+    std::vector<std::uint8_t> in_fill(memo.catalogue_entries().size(), 0);
+    for (std::uint32_t at : fill_kinds)
+        in_fill[at] = 1;
+    auto erase_from_fill = [&](Name name) {
+        if (const std::size_t k = find_pooled_kind(memo, fill_kinds, name); k < fill_kinds.size())
+            in_fill[fill_kinds[k]] = 0;
+    };
 
     // One buffer for the whole run: repeated generation does not reallocate it.
     static thread_local std::vector<int> marked;
     for (const KeysGroup& group : groups) {
-        const ObjsPool group_pool = objs_pool_by_keys(memo, group.keys, false);
-        ObjsPool fresh_pool = group_pool;
+        GroupKinds pool;
+        pool.kinds = pooled_kinds(memo, randomable, group.keys);
+        pool.fresh.assign(pool.kinds.size(), 1);
         long long left = group_need(group);
 
         // Every marked object that carries the group's keys may be drawn, also one that
@@ -219,18 +255,22 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
         for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
             const std::size_t p = static_cast<std::size_t>(*it);
             const Name name = m[p].obj_name();
-            Place copy = m[p];
+            Place copy = std::move(m[p]);
             copy.everpresent = true;
             chosen.push_back(std::move(copy));
             task_list->add_group_keys(group.title_key, group.keys);
-            fill_pool.erase(name);
-            fresh_pool.erase(name);
-            remove_place(m, p);
+            erase_from_fill(name);
+            if (const std::size_t k = find_pooled_kind(memo, pool.kinds, name); k < pool.kinds.size())
+                pool.fresh[k] = 0;
+            remove_place(m, place_keys, p);
             --left;
         }
         if (left > 0)
-            place_missing_objects(memo, group, left, group_pool, fresh_pool, m, chosen, *task_list);
-        erase_objs_with_keys(memo, fill_pool, group.keys);
+            place_missing_objects(memo, group, left, pool, m, place_keys, chosen, *task_list);
+        // Every kind with a look that carries the group's keys leaves the filling pool:
+        // of the pool's kinds, those are the group's own.
+        for (std::uint32_t at : pool.kinds)
+            in_fill[at] = 0;
     }
 
     // Scenery: what the marking already put on the places stays as it is.
@@ -239,32 +279,34 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
             ++p;
             continue;
         }
-        fill_pool.erase(m[p].obj_name());
-        chosen.push_back(m[p]);
-        remove_place(m, p);
+        erase_from_fill(m[p].obj_name());
+        chosen.push_back(std::move(m[p]));
+        remove_place(m, place_keys, p);
     }
 
-    ObjDataList fill_list;
-    for (const auto& entry : fill_pool)
-        fill_list.push_back(entry.second);
-    FittingPlaces fitting(memo, m); // beside m, entry by entry
+    std::vector<std::uint32_t> fill_list;
+    for (std::uint32_t at : fill_kinds)
+        if (in_fill[at] != 0)
+            fill_list.push_back(at);
+    FittingPlaces fitting(memo, std::move(place_keys)); // beside m, entry by entry
     while (!fill_list.empty() && !m.empty() &&
            static_cast<double>(random_filling_percentage) / 100.0 >
                static_cast<double>(total - m.size()) / static_cast<double>(total)) {
         const auto [p, a] = pick_random_obj_and_place(fitting, fill_list, m);
         if (p < 0 || static_cast<std::size_t>(p) >= m.size())
             break;
-        chosen.push_back(m[static_cast<std::size_t>(p)]);
-        remove_place(m, static_cast<std::size_t>(p));
+        chosen.push_back(std::move(m[static_cast<std::size_t>(p)]));
+        lib::erase_unordered(m, static_cast<std::size_t>(p));
         fitting.erase_unordered(static_cast<std::size_t>(p));
         lib::erase_unordered(fill_list, static_cast<std::size_t>(a));
     }
 
     drop_not_everpresent(chosen, not_everpresent_objects_percentage);
 
-    for (const Place& place : chosen) {
+    result.objs.reserve(chosen.size());
+    for (Place& place : chosen) {
         soft_check(!place.obj_name().empty(), "!place.obj_name().empty()");
-        result.objs.push_back(place.m_obj_creation_data);
+        result.objs.push_back(std::move(place.m_obj_creation_data));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -201,6 +202,138 @@ TEST_F(GenHelpers, PoolsHoldRandomableNonItemObjectsThatFit)
 // The counted list answers as a pass over a plain copy would, after every removal of
 // either kind, for key sets asked about from the start and for one first asked about
 // after several removals (its counts are made from the list as it is then).
+// A pool by catalogue index holds the kinds of the pool by name, in its order, and a
+// name is found among any ascending list of such indices exactly when the list holds
+// its kind, also for names before, between and after the catalogue's own.
+TEST_F(GenHelpers, PooledKindsAreThePoolsKindsByCatalogueIndex)
+{
+    Keys red;
+    red.add("red");
+    Keys round;
+    round.add("round");
+    Keys soft;
+    soft.add("soft");
+    struct Case {
+        const char* what;
+        const Keys* keys;
+        bool takeable_only;
+    };
+    const Keys none;
+    const Case cases[] = {
+        {"all", &none, false}, {"takeable", &none, true}, {"red", &red, false},
+        {"round takeable", &round, true}, {"soft", &soft, false},
+    };
+    FitMemo memo(catalogue);
+    const auto entries = memo.catalogue_entries();
+    for (const Case& c : cases) {
+        const std::vector<std::uint32_t> indices = pooled_kinds(memo, *c.keys, c.takeable_only);
+        std::vector<std::string> got;
+        for (std::uint32_t at : indices)
+            got.push_back((*entries[at])->name.str());
+        EXPECT_EQ(names(objs_pool_by_keys(memo, *c.keys, c.takeable_only)), got) << c.what;
+        if (!c.takeable_only)
+            EXPECT_EQ(indices, pooled_kinds(memo, randomable_kinds(memo), *c.keys)) << c.what << ", among the randomable";
+        for (const char* name : {"a_first", "ball", "brick", "coin", "cup", "d_between", "ghost", "glass", "statue",
+                                 "zz_last"}) {
+            const std::size_t k = find_pooled_kind(memo, indices, Name(name));
+            const bool listed = std::find(got.begin(), got.end(), name) != got.end();
+            ASSERT_EQ(listed, k < indices.size()) << c.what << ", " << name;
+            if (listed)
+                EXPECT_EQ(Name(name), (*entries[indices[k]])->name) << c.what;
+        }
+    }
+}
+
+// Placing candidates given as catalogue indices draws what placing the same kinds given
+// as records draws, seed by seed, down to the last place: the same kinds on the same
+// places, the same records, and the same candidates and places left after every step.
+TEST_F(GenHelpers, PlacingByCatalogueIndexDrawsAsPlacingByKind)
+{
+    const std::set<std::string> key_sets[] = {{}, {"red"}, {"round"}, {"red", "round"}, {"soft"}, {"square"}};
+    Places offered;
+    for (int i = 0; i < 40; ++i)
+        offered.push_back(place(i, key_sets[static_cast<std::size_t>(i * 5 % 6)]));
+    struct Step {
+        std::string kind;
+        int place = -1;
+        std::vector<std::string> records;
+        std::vector<std::string> candidates;
+        std::vector<int> places;
+        bool operator==(const Step&) const = default;
+    };
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        std::vector<Step> by_kind;
+        std::vector<Step> by_index;
+        for (int side = 0; side < 2; ++side) {
+            korvo::test::RandomStateGuard seeded(seed);
+            FitMemo memo(catalogue);
+            const auto entries = memo.catalogue_entries();
+            Places places = offered;
+            FittingPlaces fitting(memo, places);
+            ObjDataList kinds;
+            std::vector<std::uint32_t> indices;
+            for (std::uint32_t at = 0; at < entries.size(); ++at) {
+                kinds.push_back(*entries[at]);
+                indices.push_back(at);
+            }
+            std::vector<ObjPlaceData> objs;
+            for (;;) {
+                auto placed = side == 0 ? place_random_candidate(memo, fitting, objs, kinds, places, 2)
+                                        : place_random_candidate(fitting, objs, indices, places, 2);
+                if (!placed)
+                    break;
+                Step step{placed->obj->name.str(), placed->place.id, {}, {}, ids(places)};
+                for (const ObjPlaceData& record : objs)
+                    step.records.push_back(record.obj_name.str() + "@" + std::to_string(record.positions.size()));
+                if (side == 0)
+                    for (const ObjDataPtr& kind : kinds)
+                        step.candidates.push_back(kind->name.str());
+                else
+                    for (std::uint32_t at : indices)
+                        step.candidates.push_back((*entries[at])->name.str());
+                EXPECT_EQ(step.kind, placed->place.obj_name().str()) << "seed " << seed;
+                (side == 0 ? by_kind : by_index).push_back(std::move(step));
+            }
+        }
+        ASSERT_FALSE(by_kind.empty());
+        EXPECT_TRUE(by_kind == by_index) << "seed " << seed << ": " << by_kind.size() << " steps by kind, "
+                                         << by_index.size() << " by index";
+    }
+}
+
+// Choosing a place and a candidate with the places' key set ids known draws as choosing
+// without them, for candidate lists with kinds that fit nowhere, repeat or are missing.
+TEST_F(GenHelpers, ChoosingWithKnownPlaceKeysDrawsAsWithout)
+{
+    Places places;
+    const std::set<std::string> key_sets[] = {{"red"}, {"round"}, {"soft"}, {"red", "round"}, {"square"}};
+    for (int i = 0; i < 30; ++i)
+        places.push_back(place(i, key_sets[static_cast<std::size_t>(i * 3 % 5)], i % 4 == 0 ? "cup" : ""));
+    const ObjDataList lists[] = {
+        {obj("brick")}, {obj("glass"), obj("ghost")}, {obj("ball"), obj("ball"), obj("brick")}, {nullptr, obj("cup")},
+        {obj("ghost")}, {},
+    };
+    for (const ObjDataList& candidates : lists) {
+        for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+            PlaceAndObj plain;
+            PlaceAndObj known;
+            {
+                korvo::test::RandomStateGuard seeded(seed);
+                FitMemo memo(catalogue);
+                plain = choose_place_and_obj(memo, candidates, places);
+            }
+            {
+                korvo::test::RandomStateGuard seeded(seed);
+                FitMemo memo(catalogue);
+                known = choose_place_and_obj(memo, candidates, places, memo.keys_ids(places));
+            }
+            EXPECT_EQ(plain.found, known.found) << candidates.size() << " candidates, seed " << seed;
+            EXPECT_EQ(plain.place_index, known.place_index) << candidates.size() << " candidates, seed " << seed;
+            EXPECT_EQ(plain.obj_name, known.obj_name) << candidates.size() << " candidates, seed " << seed;
+        }
+    }
+}
+
 TEST_F(GenHelpers, FittingKindsFindTheNthFittingEntryAsAPassWould)
 {
     for (int i = 0; i < 40; ++i)
