@@ -131,6 +131,9 @@ public:
     std::shared_ptr<fw::Font> font_by_path(const std::string& path, bool no_cache = false) const;
     // By a node's "path" (the data folder before it) or "id" value.
     std::shared_ptr<fw::Image> image_by_node(const std::string& node, bool no_cache = false) const;
+    // Hands the files image_by_node would read to the resource cache's loader threads
+    // (the language's form, then the common one), for it to find them decoded.
+    void prefetch_image_by_node(const std::string& node) const;
     std::shared_ptr<fw::Font> font_by_node(const std::string& node) const;
     // A new render, with the node's scene animation when it has one.
     std::shared_ptr<a3d::AnimationRender> animation_render(const std::string& node) const;
