@@ -200,6 +200,14 @@ void Skin::prefetch_image_by_node(const std::string& node) const
     cache->prefetch({{fw::image_type(), resource_local_path(path, language()), ""}, {fw::image_type(), path, ""}});
 }
 
+void Skin::prefetch_a3d_animation(const std::string& path) const
+{
+    korvo::resources::ResourceManager* cache = korvo::resources::application_cache();
+    if (path.empty() || !cache)
+        return;
+    cache->prefetch({{a3d_type(), resource_local_path(path, language()), ""}, {a3d_type(), path, ""}});
+}
+
 std::shared_ptr<fw::Font> Skin::font_by_node(const std::string& node) const
 {
     const std::string id = string(node, "id", "");

@@ -93,13 +93,20 @@ void advance(engine::a3d::AnimationRender& render, float seconds)
         render.set_time(0.0f);
 }
 
-// What the showcase screen needs, handed to the loader threads ahead: its background, the
-// images of its group in the resource list, and what its group of the resource cache
-// recorded in the last run. Each still loads where it is asked.
+// What the loading screen and the showcase screen need, handed to the loader threads
+// ahead: their scene animations, the background, the images of the showcase's group in
+// the resource list, and what its group of the resource cache recorded in the last run.
+// Each still loads where it is asked.
 void prefetch_showcase_group(ShowcaseApp& app)
 {
-    if (const engine::Skin* skin = engine::skin())
-        skin->prefetch_image_by_node(std::string(ShowcaseScreen::node) + "/background");
+    const std::string node = ShowcaseScreen::node;
+    if (const engine::Skin* common = engine::common_skin())
+        common->prefetch_a3d_animation(common->path("menu/loading/animation"));
+    if (const engine::Skin* skin = engine::skin()) {
+        skin->prefetch_image_by_node(node + "/background");
+        skin->prefetch_a3d_animation(skin->path(node + "/sun"));
+        skin->prefetch_a3d_animation(skin->path(node + "/bell"));
+    }
     app.resource_list().prefetch_group(ShowcaseScreen::group);
     if (resources::GroupResourceManager* groups = engine::grm())
         groups->prefetch_group(ShowcaseScreen::group);
