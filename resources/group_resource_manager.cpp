@@ -516,6 +516,7 @@ void GroupResourceManager::raise_loading_priority(const std::string& key)
     m_thread_states[it->second].preload = true;
 }
 
+// True when a job was taken (done, or dropped as done elsewhere); false when none waits.
 bool GroupResourceManager::load_step()
 {
     const auto me = std::this_thread::get_id();
@@ -563,17 +564,19 @@ bool GroupResourceManager::load_step()
         std::unique_lock states(m_states_lock);
         m_thread_states[me].busy = true;
     }
+    // A job another thread has done or is doing is dropped, and the loader goes on to
+    // the next at once rather than resting as if there were no work.
     if (is_loaded(job.key)) {
         std::unique_lock states(m_states_lock);
         m_thread_states[me].preload = false;
-        return false;
+        return true;
     }
     if (is_loading(job.key)) {
         if (preload)
             raise_loading_priority(job.key);
         std::unique_lock states(m_states_lock);
         m_thread_states[me].preload = false;
-        return false;
+        return true;
     }
     ProfileScope scope("load_step.do_job");
     try {
