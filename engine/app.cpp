@@ -12,6 +12,7 @@
 #include "engine/a3d_resource.h"
 #include "data_access/config.h"
 #include "engine/gui/engine_screen_system.h"
+#include "engine/gui/logo_screen.h"
 #include "engine/gui/screen_system.h"
 #include "engine/gui/skin.h"
 #include "engine/path_localizer.h"
@@ -474,6 +475,16 @@ void App::create_resource_manager()
         m->grm->start("data/grm.dat", "", 0);
     else
         m->grm->start(user_path("grm.dat"), "data/grm.dat", 0);
+}
+
+void App::PreDisplayHook()
+{
+    AppBase::PreDisplayHook();
+    // The logo screen asks for its group's preload when it is made, after the window;
+    // the same resources are taken up here, earlier. A run that showed no logos
+    // recorded none.
+    if (m->grm)
+        m->grm->prefetch_group(DefaultLogoScreen::group_name);
 }
 
 void App::register_resource_loaders()

@@ -69,6 +69,9 @@ public:
     void SwitchScreenMode(bool windowed, bool accelerated, bool force) override;
     void window_proc(const platform::os::Message& message) override;
     void create_resource_manager() override;
+    // With the pak mounted and before the window is made: the start-up logos the last run
+    // recorded start decoding on the loader threads while the window and device are made.
+    void PreDisplayHook() override;
     void register_resource_loaders() override;
     void destroy_resource_manager() override;
 

@@ -80,6 +80,7 @@ AppBase::~AppBase()
     // they must not call it when they go.
     {
         std::lock_guard lock(m_renderer_lock);
+        std::lock_guard images(m_images_lock);
         for (MemoryImage* image : std::exchange(m_memory_images, {}))
             image->forget_app();
     }
@@ -168,21 +169,24 @@ bool AppBase::UpdateApp()
 
 void AppBase::add_memory_image(MemoryImage* image)
 {
-    std::lock_guard lock(m_renderer_lock);
+    std::lock_guard images(m_images_lock);
     m_memory_images.insert(image);
 }
 
 void AppBase::remove_memory_image(MemoryImage* image)
 {
     std::lock_guard lock(m_renderer_lock);
-    m_memory_images.erase(image);
+    {
+        std::lock_guard images(m_images_lock);
+        m_memory_images.erase(image);
+    }
     if (m_renderer)
         m_renderer->RemoveMemoryImage(image);
 }
 
 std::size_t AppBase::memory_image_count() const
 {
-    std::lock_guard lock(m_renderer_lock);
+    std::lock_guard lock(m_images_lock);
     return m_memory_images.size();
 }
 

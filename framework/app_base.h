@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace platform::os {
@@ -65,6 +66,10 @@ public:
     void set_renderer(std::shared_ptr<D3DInterface> renderer) { m_renderer = std::move(renderer); }
     // Guards the renderer's image set, the cursor drawer and present.
     std::recursive_mutex& renderer_lock() const { return m_renderer_lock; }
+    // Whether the caller is the thread that made the application, the one that makes the
+    // window and draws. Other threads (the resource loaders) never touch the renderer,
+    // which that thread may be making or replacing meanwhile.
+    bool on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
 
     // ---- memory images (every memory image registers while it lives) ----
     void add_memory_image(MemoryImage* image) override;
@@ -73,6 +78,7 @@ public:
     void for_each_memory_image(F&& f) const
     {
         std::lock_guard lock(m_renderer_lock);
+        std::lock_guard images(m_images_lock);
         for (MemoryImage* image : m_memory_images)
             f(image);
     }
@@ -426,6 +432,10 @@ private:
 
     std::shared_ptr<D3DInterface> m_renderer;
     mutable std::recursive_mutex m_renderer_lock;
+    const std::thread::id m_main_thread = std::this_thread::get_id();
+    // Guards the set of memory images alone, inside the renderer's lock where both are
+    // taken: a loader thread making an image does not wait for a frame being presented.
+    mutable std::recursive_mutex m_images_lock;
     std::set<MemoryImage*> m_memory_images;
     double m_music_volume = 1.0;
     double m_effects_volume = 1.0;

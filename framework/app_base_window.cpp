@@ -123,7 +123,11 @@ bool AppBase::InitDeviceInterface()
         const platform::os::Point drawable = m_window->drawable_size();
         if (!renderer->init_window(m_window->native(), m_physically_windowed, drawable.x, drawable.y))
             return false;
-        m_renderer = renderer;
+        {
+            // A loader thread letting an image go reads it under this lock.
+            std::lock_guard lock(m_renderer_lock);
+            m_renderer = renderer;
+        }
         m_refresh_rate = renderer->refresh_rate() > 0 ? renderer->refresh_rate() : m_refresh_rate;
         m_widget_manager->set_target_image(renderer->screen_image());
     }

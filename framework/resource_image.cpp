@@ -161,7 +161,7 @@ std::shared_ptr<Font> font_resource(const std::string& path)
 void purge_loaded_bits(MemoryImage& image)
 {
     AppBase* app = AppBase::instance();
-    if (!app || !app->renderer() || !app->renderer()->defer_purge(image))
+    if (!app || !app->on_main_thread() || !app->renderer() || !app->renderer()->defer_purge(image))
         image.PurgeBits();
 }
 

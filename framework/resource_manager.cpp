@@ -350,6 +350,38 @@ void ResourceManager::start_load_resources(const std::string& group)
 {
     m_loading_group = group;
     m_loading_index = 0;
+    prefetch_group(group);
+}
+
+void ResourceManager::prefetch_group(const std::string& group)
+{
+    const std::vector<BaseRes*>* list = group_list(group);
+    if (!list)
+        return;
+    std::vector<std::string> paths;
+    for (BaseRes* res : *list) {
+        if (res->type != ResType::image)
+            continue;
+        const auto& image = static_cast<const ImageRes&>(*res);
+        // The colour an alpha file is composed with is the loading thread's: an entry
+        // that asks for another one loads where it is asked for.
+        if (!image.image && image.alpha_color == 0xFFFFFF)
+            paths.push_back(image.path);
+    }
+    if (!paths.empty())
+        prefetch_images(paths);
+}
+
+void ResourceManager::prefetch_images(const std::vector<std::string>& paths)
+{
+    korvo::resources::ResourceManager* cache = korvo::resources::application_cache();
+    if (!cache)
+        return;
+    std::vector<korvo::resources::ResourceDesc> wanted;
+    wanted.reserve(paths.size());
+    for (const std::string& path : paths)
+        wanted.emplace_back(image_type(), path, "");
+    cache->prefetch(wanted);
 }
 
 const std::vector<ResourceManager::BaseRes*>* ResourceManager::group_list(const std::string& group) const

@@ -80,6 +80,11 @@ public:
     void start_load_resources(const std::string& group);
     // True when an entry was loaded; false at the end of the group or on a failure.
     bool load_next_resource();
+    // Hands the image entries of a group that are not loaded yet to the application
+    // cache's loader threads, where it has them, so that they decode ahead of their
+    // turn; the entries still load in list order where they are asked for (a load in
+    // flight is waited for), with the same results. Starting a group's load does it.
+    void prefetch_group(const std::string& group);
     bool is_group_loaded(const std::string& group) const;
     void mark_group_loaded(const std::string& group);
     std::vector<std::string> group_names() const;
@@ -115,6 +120,9 @@ protected:
     virtual void resource_loaded(BaseRes& res) {}
     // The image of a file for an image entry (the application's get-image).
     virtual std::shared_ptr<Image> load_image(const std::string& path);
+    // Asks the application cache to load the images of those files ahead, for a later
+    // load_image of each; a list whose load_image reads otherwise overrides both.
+    virtual void prefetch_images(const std::vector<std::string>& paths);
     // Records the failure (the first text stays) and answers false.
     bool fail(const std::string& text);
     bool load_entry(BaseRes& res);

@@ -193,6 +193,41 @@ ResourcePtr GroupResourceManager::get(const std::string& type, const std::string
     return get_or_load(desc);
 }
 
+void GroupResourceManager::prefetch(const std::vector<ResourceDesc>& resources)
+{
+    if (m_threads.empty() || m_thread_count <= 0)
+        return; // not started, stopped or without loaders: nothing would take the jobs
+    std::size_t added = 0;
+    {
+        std::unique_lock lock(m_prefetch_lock);
+        for (const ResourceDesc& desc : resources)
+            if (!is_loaded(desc.key) && !is_loading(desc.key)) {
+                m_prefetch_jobs.push_back(desc);
+                ++added;
+            }
+    }
+    if (added != 0)
+        wake_loaders();
+}
+
+void GroupResourceManager::prefetch_group(const std::string& name)
+{
+    GroupPtr group = existing_group(name);
+    if (!group)
+        return;
+    std::vector<ResourceDesc> wanted;
+    for (const ResourceDesc& desc : group->resources())
+        if (!group->is_excluded(desc.key))
+            wanted.push_back(desc);
+    prefetch(wanted);
+}
+
+std::size_t GroupResourceManager::prefetch_pending() const
+{
+    std::shared_lock lock(m_prefetch_lock);
+    return m_prefetch_jobs.size();
+}
+
 ResourcePtr GroupResourceManager::get_or_load(const ResourceDesc& desc)
 {
     const auto me = std::this_thread::get_id();
@@ -317,6 +352,8 @@ void GroupResourceManager::preload_groups(PreloadInfo* info)
     for (const GroupPtr& group : m_waited_groups)
         request_group(group->name(), request_preload);
     m_waited_groups.clear();
+    if (!m_preload_jobs.empty())
+        wake_loaders();
     if (info) {
         if (!m_preload_jobs.empty()) {
             info->has_work = true;
@@ -404,6 +441,23 @@ bool GroupResourceManager::sleep_for(std::stop_token& stop, int ms)
     return !stop.stop_requested();
 }
 
+bool GroupResourceManager::wait_for_work(std::stop_token& stop, int ms)
+{
+    std::unique_lock lock(m_wake_lock);
+    const std::uint64_t seen = m_wake_count;
+    m_wake.wait_for(lock, stop, std::chrono::milliseconds(ms), [&] { return m_wake_count != seen; });
+    return !stop.stop_requested();
+}
+
+void GroupResourceManager::wake_loaders()
+{
+    {
+        std::lock_guard lock(m_wake_lock);
+        ++m_wake_count;
+    }
+    m_wake.notify_all();
+}
+
 void GroupResourceManager::rebuild_jobs()
 {
     ProfileScope scope("grm_ruler_func.rebuild_jobs");
@@ -447,7 +501,7 @@ void GroupResourceManager::loader_func(std::stop_token stop)
 {
     platform::set_current_thread_priority(platform::ThreadPriority::below_normal);
     while (!stop.stop_requested()) {
-        if (!load_step() && !sleep_for(stop, 10))
+        if (!load_step() && !wait_for_work(stop, 10))
             break;
     }
 }
@@ -462,6 +516,7 @@ void GroupResourceManager::raise_loading_priority(const std::string& key)
     m_thread_states[it->second].preload = true;
 }
 
+// True when a job was taken (done, or dropped as done elsewhere); false when none waits.
 bool GroupResourceManager::load_step()
 {
     const auto me = std::this_thread::get_id();
@@ -489,7 +544,18 @@ bool GroupResourceManager::load_step()
             m_progress_done += weight(job.key);
         }
     }
+    bool prefetched = false;
     if (!preload) {
+        std::unique_lock lock(m_prefetch_lock);
+        if (!m_prefetch_jobs.empty()) {
+            job = std::move(m_prefetch_jobs.front());
+            m_prefetch_jobs.pop_front();
+            prefetched = true;
+            std::unique_lock states(m_states_lock);
+            m_thread_states[me].busy = true;
+        }
+    }
+    if (!preload && !prefetched) {
         std::unique_lock lock(m_background_lock);
         if (m_background_jobs.empty())
             return false;
@@ -498,17 +564,19 @@ bool GroupResourceManager::load_step()
         std::unique_lock states(m_states_lock);
         m_thread_states[me].busy = true;
     }
+    // A job another thread has done or is doing is dropped, and the loader goes on to
+    // the next at once rather than resting as if there were no work.
     if (is_loaded(job.key)) {
         std::unique_lock states(m_states_lock);
         m_thread_states[me].preload = false;
-        return false;
+        return true;
     }
     if (is_loading(job.key)) {
         if (preload)
             raise_loading_priority(job.key);
         std::unique_lock states(m_states_lock);
         m_thread_states[me].preload = false;
-        return false;
+        return true;
     }
     ProfileScope scope("load_step.do_job");
     try {
@@ -627,6 +695,11 @@ void GroupResourceManager::stop()
         pop_group();
     for (auto& t : m_threads)
         t.request_stop();
+    {
+        // After the stop is asked: a loader ends with the load it holds.
+        std::unique_lock lock(m_prefetch_lock);
+        m_prefetch_jobs.clear();
+    }
     for (auto& t : m_threads)
         if (t.joinable())
             t.join();

@@ -12,6 +12,7 @@
 //   auto r = grm.get("korvo::engine::sound", "data/sound/click", "");
 //   grm.wait_group("game"); grm.preload_groups(&info);
 //   while (!grm.is_idle()) show(grm.progress());
+//   grm.prefetch_group("menu");             // decoded ahead on the loaders, nothing recorded
 //
 // Threads: the main thread, the ruler and the loaders. A key being loaded by one thread
 // is waited for by any other thread that asks for it, so each key loads once.
@@ -104,6 +105,14 @@ public:
     void start(const std::string& cache_path, const std::string& second_path, std::int32_t stamp);
 
     ResourcePtr get(const std::string& type, const std::string& file, const std::string& options) override;
+    // Hands resources to the loader threads, after any preload and before the background
+    // requests, in the order given; keys loaded or in flight are left out. They count
+    // for no progress and no idleness: a loading screen's preload is not held up by them.
+    void prefetch(const std::vector<ResourceDesc>& resources) override;
+    // Prefetches what a group recorded (its resources but the excluded ones).
+    void prefetch_group(const std::string& name);
+    // The prefetched resources no loader has taken yet.
+    std::size_t prefetch_pending() const;
 
     GroupPtr find_group(const std::string& name);
     GroupPtr existing_group(const std::string& name) const;
@@ -151,6 +160,9 @@ private:
     void rebuild_jobs();
     void raise_loading_priority(const std::string& key);
     bool sleep_for(std::stop_token& stop, int ms);
+    // Waits up to ms for new work (a prefetch) or the stop; false when stopped.
+    bool wait_for_work(std::stop_token& stop, int ms);
+    void wake_loaders();
 
     // Recorded and measured load times, by key.
     std::map<std::string, std::int64_t> m_recorded_times;
@@ -171,6 +183,7 @@ private:
     std::vector<std::jthread> m_threads;
     std::list<ResourceDesc> m_background_jobs;
     std::list<ResourceDesc> m_preload_jobs;
+    std::list<ResourceDesc> m_prefetch_jobs;
     std::map<std::string, std::thread::id> m_loading;
     std::atomic<bool> m_rebuild{false};
     std::int64_t m_thresholds[4];
@@ -183,12 +196,17 @@ private:
     mutable std::shared_mutex m_states_lock;
     mutable std::shared_mutex m_background_lock;
     mutable std::shared_mutex m_preload_lock;
+    mutable std::shared_mutex m_prefetch_lock;
     mutable std::shared_mutex m_loaded_lock;
     mutable std::shared_mutex m_loading_lock;
     mutable std::shared_mutex m_nested_lock;
     mutable std::shared_mutex m_times_lock;
     // Signalled whenever a load in flight ends, for threads waiting on that key.
     std::condition_variable_any m_load_done;
+    // Signalled when work is handed to the loaders, so that an idle loader starts at once.
+    std::mutex m_wake_lock;
+    std::condition_variable_any m_wake;
+    std::uint64_t m_wake_count = 0;
 };
 
 } // namespace korvo::resources

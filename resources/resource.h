@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvo::resources {
 
@@ -94,6 +95,11 @@ public:
 
     // The plain cache loads anew on every call.
     virtual ResourcePtr get(const std::string& type, const std::string& file, const std::string& options);
+    // Asks for resources to be loaded ahead of their first get(), where the cache has
+    // threads to load them on. Nothing is recorded: the get() that follows records its
+    // request as ever and finds the resource loaded, or waits for the load in flight.
+    // The plain cache, which keeps nothing, ignores it.
+    virtual void prefetch(const std::vector<ResourceDesc>& resources) { (void)resources; }
 
     // Calls the type's loader on the localised path first and, when that gives an
     // empty resource, on the path as asked. Throws "no loader for type<name>" (a plain

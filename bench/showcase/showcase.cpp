@@ -3,7 +3,8 @@
 //     from "main.pak" against the loose data folder, and against the least any start-up
 //     does: an SDL window of the same size with the OpenGL context the device asks for,
 //     one frame cleared and presented, and the images loaded by then decoded from the
-//     same pak (their names resolved beforehand);
+//     same pak (their names resolved beforehand), one after the other or on four
+//     threads beside the window's making, as the showcase's loaders decode;
 //     In one process only the first start-up loads the window's and the renderer's
 //     libraries for the first time (the reference's table is taken from a showcase
 //     start-up before it runs), so each side starts once untimed first; what the first
@@ -52,6 +53,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -224,8 +226,31 @@ const Reference& reference()
 // showcase is measured at its first frame, so `at_first_frame` runs there, before the
 // window is closed.
 bool reference_start_up(const Reference& r, std::vector<ImageLib::ImagePtr>& held,
-                        const std::function<void()>& at_first_frame = {})
+                        const std::function<void()>& at_first_frame = {}, int decoders = 0)
 {
+    // With decoders, the images decode on that many threads of their own, started
+    // before the window is made and joined before the frame counts as shown: the least a
+    // start-up that loads in the background does.
+    std::vector<std::thread> threads;
+    std::vector<std::vector<ImageLib::ImagePtr>> decoded(std::size_t(std::max(decoders, 0)));
+    paklib::PakInterface pak(false);
+    pak.MountPakFile((folder(true) / "main.pak").string());
+    for (int t = 0; t < decoders; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t i = std::size_t(t); i < r.images.size(); i += std::size_t(decoders)) {
+                std::uint32_t size = 0;
+                if (const unsigned char* bytes = pak.record_data(r.images[i].name, size))
+                    decoded[std::size_t(t)].push_back(fw::decode_image(r.images[i].format, bytes, size));
+            }
+        });
+    const auto join = [&] {
+        for (std::thread& thread : threads)
+            thread.join();
+        threads.clear();
+        for (auto& part : decoded)
+            for (auto& image : part)
+                held.push_back(std::move(image));
+    };
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -235,23 +260,24 @@ bool reference_start_up(const Reference& r, std::vector<ImageLib::ImagePtr>& hel
         SDL_CreateWindow("reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, r.width, r.height, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
+        join();
         if (window)
             SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    paklib::PakInterface pak(false);
-    pak.MountPakFile((folder(true) / "main.pak").string());
-    for (const ImageFile& file : r.images) {
-        std::uint32_t size = 0;
-        if (const unsigned char* bytes = pak.record_data(file.name, size))
-            held.push_back(fw::decode_image(file.format, bytes, size));
-    }
+    if (decoders <= 0)
+        for (const ImageFile& file : r.images) {
+            std::uint32_t size = 0;
+            if (const unsigned char* bytes = pak.record_data(file.name, size))
+                held.push_back(fw::decode_image(file.format, bytes, size));
+        }
     glViewport(0, 0, r.width, r.height);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
     glFinish();
+    join();
     if (at_first_frame)
         at_first_frame();
     SDL_GL_DeleteContext(context);
@@ -292,14 +318,18 @@ void BM_StartupToFirstShowcaseFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StartupToFirstShowcaseFrame)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Arg 0: the images decoded one after the other on the starting thread; arg 4: on four
+// threads of their own while the window is made, as the showcase's loaders decode its
+// images beside its start-up.
 void BM_ReferenceStartup(benchmark::State& state)
 {
     const Reference& r = reference();
+    const int decoders = int(state.range(0));
     std::size_t pixels = 0;
     {
         // Untimed, as the showcase's sides start once before they are timed.
         std::vector<ImageLib::ImagePtr> held;
-        if (!reference_start_up(r, held)) {
+        if (!reference_start_up(r, held, {}, decoders)) {
             state.SkipWithError("no OpenGL 3.3 core window");
             return;
         }
@@ -310,7 +340,7 @@ void BM_ReferenceStartup(benchmark::State& state)
         const bool started = reference_start_up(r, held, [&] {
             state.PauseTiming(); // closing the window is not part of the start-up
             paused = true;
-        });
+        }, decoders);
         if (paused)
             state.ResumeTiming();
         if (!started) {
@@ -323,9 +353,10 @@ void BM_ReferenceStartup(benchmark::State& state)
     }
     state.counters["images"] = double(r.images.size());
     state.counters["decoded_MB"] = double(pixels) * 4 / (1024.0 * 1024.0);
-    state.SetLabel("window, GL context, one frame, images decoded");
+    state.SetLabel(decoders > 0 ? "window, GL context, one frame, images decoded on 4 threads"
+                                : "window, GL context, one frame, images decoded");
 }
-BENCHMARK(BM_ReferenceStartup)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceStartup)->Arg(0)->Arg(4)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // ---- Resident memory, each side in a fresh process ---------------------------------------
 

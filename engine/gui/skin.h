@@ -131,6 +131,10 @@ public:
     std::shared_ptr<fw::Font> font_by_path(const std::string& path, bool no_cache = false) const;
     // By a node's "path" (the data folder before it) or "id" value.
     std::shared_ptr<fw::Image> image_by_node(const std::string& node, bool no_cache = false) const;
+    // Hand what image_by_node (get_a3d_animation) would read to the resource cache's
+    // loader threads (the language's form, then the common one), for it to be found loaded.
+    void prefetch_image_by_node(const std::string& node) const;
+    void prefetch_a3d_animation(const std::string& path) const;
     std::shared_ptr<fw::Font> font_by_node(const std::string& node) const;
     // A new render, with the node's scene animation when it has one.
     std::shared_ptr<a3d::AnimationRender> animation_render(const std::string& node) const;

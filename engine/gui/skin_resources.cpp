@@ -190,6 +190,24 @@ std::shared_ptr<fw::Image> Skin::image_by_node(const std::string& node, bool no_
     return get_image(data_path() + value, no_cache);
 }
 
+void Skin::prefetch_image_by_node(const std::string& node) const
+{
+    const std::string value = string(node, "path", "");
+    korvo::resources::ResourceManager* cache = korvo::resources::application_cache();
+    if (value.empty() || !cache)
+        return;
+    const std::string path = data_path() + value;
+    cache->prefetch({{fw::image_type(), resource_local_path(path, language()), ""}, {fw::image_type(), path, ""}});
+}
+
+void Skin::prefetch_a3d_animation(const std::string& path) const
+{
+    korvo::resources::ResourceManager* cache = korvo::resources::application_cache();
+    if (path.empty() || !cache)
+        return;
+    cache->prefetch({{a3d_type(), resource_local_path(path, language()), ""}, {a3d_type(), path, ""}});
+}
+
 std::shared_ptr<fw::Font> Skin::font_by_node(const std::string& node) const
 {
     const std::string id = string(node, "id", "");

@@ -43,6 +43,9 @@ void keep_freed_memory()
     constexpr int trimmed_from = 64 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, mapped_from);
     mallopt(M_TRIM_THRESHOLD, trimmed_from);
+    // One heap for every thread: the resource loaders decode images too, and a heap of
+    // their own each would keep its own freed image blocks besides the main one's.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <thread>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -155,6 +159,116 @@ TEST_F(ResourceListFixture, FailuresAreRecordedAndStepLoadingRaisesThem)
     ASSERT_TRUE(list.get_font("LATER"));
     EXPECT_TRUE(list.load_resources("Early")) << list.error_text();
     EXPECT_EQ(list.font_handle("ALIAS"), list.font_handle("LATER"));
+}
+
+// What one step-by-step load of a group gave: per entry its size, rows and every pixel
+// (nothing for an entry without an image), the failure raised, and what the cache's
+// active group recorded, in its order.
+struct GroupLoad {
+    std::map<std::string, std::vector<std::uint32_t>> pixels;
+    std::string failure;
+    std::int32_t loaded = 0;
+    std::vector<std::string> recorded;
+    bool operator==(const GroupLoad&) const = default;
+};
+
+const char* const threaded_list = R"(<ResourceManifest>
+  <Resources id="Menu">
+    <SetDefaults path="data/gui/" idprefix="IMAGE_"/>
+    <Image id="P0" path="p0"/> <Image id="P1" path="p1"/> <Image id="P2" path="p2"/>
+    <Image id="P3" path="p3"/> <Image id="P4" path="p4"/> <Image id="P5" path="p5"/>
+    <Image id="P6" path="p6"/> <Image id="P7" path="p7"/> <Image id="P8" path="p8"/>
+    <Image id="AGAIN" path="P3"/>
+    <Image id="ALPHA" path="q2" alphaimage="alpha1.tga"/>
+    <Image id="COLOURED" path="p10" alphaimage="alpha2.tga" alphacolor="#FF0000"/>
+    <Image id="GRID" path="q4" alphagrid="alpha2.tga" rows="2" cols="2"/>
+    <Image id="MISSING" path="missing"/>
+    <Image id="AFTER" path="p12"/>
+  </Resources>
+</ResourceManifest>)";
+
+// Loads the group as a loading screen does, entry by entry, from a cache with that many
+// loader threads; with threads, the group is prefetched and its images decoded by the
+// loaders before the first entry is asked for.
+GroupLoad load_menu_group(int threads)
+{
+    korvo::resources::GroupResourceManager cache;
+    cache.set_thread_count(threads);
+    fw::register_resource_loaders(cache);
+    korvo::resources::ApplicationCacheGuard guard(&cache);
+    cache.start("", "", 0);
+    cache.push_group("menu");
+    korvo::engine::ResourceManager list;
+    EXPECT_TRUE(list.parse_resources_text(threaded_list, "resources.xml")) << list.error_text();
+    if (threads > 0) {
+        list.prefetch_group("Menu");
+        const auto key = [](const char* path) {
+            return korvo::resources::ResourceDesc(fw::image_type(), std::string("data/gui/") + path, "").key;
+        };
+        bool decoded = false;
+        for (int i = 0; i < 20000 && !decoded; ++i) {
+            decoded = true;
+            for (const char* path : {"p0", "p5", "p8", "P3", "q2", "q4", "missing", "p12"})
+                decoded = decoded && cache.is_loaded(key(path));
+            if (!decoded)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(decoded) << "the loaders decode the group's images ahead";
+        EXPECT_FALSE(cache.is_loaded(key("p10"))) << "an entry with its own alpha colour loads where asked";
+        EXPECT_TRUE(cache.existing_group("menu")->resources().empty()) << "prefetching records nothing";
+    }
+    GroupLoad out;
+    list.start_load("Menu");
+    try {
+        while (list.load_next()) {
+        }
+    } catch (const std::exception& e) {
+        out.failure = e.what();
+    }
+    out.loaded = list.loaded_count();
+    for (const char* id : {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "AGAIN", "ALPHA", "COLOURED",
+                           "GRID", "MISSING", "AFTER"}) {
+        std::vector<std::uint32_t>& pixels = out.pixels[id];
+        fw::ImagePtr image = list.image_handle(std::string("IMAGE_") + id);
+        if (!image)
+            continue;
+        pixels = {std::uint32_t(image->GetWidth()), std::uint32_t(image->GetHeight()), std::uint32_t(image->m_num_rows)};
+        fw::Image::Lock lock(image.get(), nullptr, fw::Image::lock_read);
+        for (int y = 0; lock.pixels && y < image->GetHeight(); ++y)
+            for (int x = 0; x < image->GetWidth(); ++x)
+                pixels.push_back(lock.pixels[y * lock.pitch / 4 + x]);
+    }
+    for (const auto& desc : cache.existing_group("menu")->resources())
+        out.recorded.push_back(desc.key);
+    cache.stop();
+    return out;
+}
+
+TEST_F(ResourceListFixture, AGroupDecodedAheadOnTheLoadersLoadsAsTheSerialLoadDoes)
+{
+    // Distinct sizes and colours, so that an image given to the wrong entry shows.
+    for (int i = 0; i <= 12; ++i)
+        dir.write_file("data/gui/p" + std::to_string(i) + ".tga",
+                       solid_tga(2 + i % 4 * 2, 2 + i / 4 * 2, 0xFF000000u | std::uint32_t(i * 0x101010 + 0x030201)));
+    dir.write_file("data/gui/q2.tga", solid_tga(2, 2, 0xFF102030u));
+    dir.write_file("data/gui/q4.tga", solid_tga(4, 4, 0xFF405060u));
+    GroupLoad serial = load_menu_group(0);
+    EXPECT_NE(serial.failure.find("Can't load resourcesFailed to load image: data/gui/missing"), std::string::npos)
+        << serial.failure;
+    EXPECT_EQ(serial.loaded, 13) << "the entries before the missing one";
+    EXPECT_TRUE(serial.pixels["MISSING"].empty());
+    EXPECT_TRUE(serial.pixels["AFTER"].empty()) << "the load stops at the failure";
+    ASSERT_EQ(serial.pixels["ALPHA"].size(), 3u + 4u);
+    EXPECT_EQ(serial.pixels["ALPHA"][3], 0x40102030u) << "the alpha file applied";
+    ASSERT_EQ(serial.pixels["GRID"].size(), 3u + 16u);
+    EXPECT_EQ(serial.pixels["GRID"][3 + 15], 0x80405060u) << "the alpha cell repeated over the grid";
+    for (int run = 0; run < 4; ++run) {
+        const GroupLoad threaded = load_menu_group(4);
+        EXPECT_EQ(threaded.failure, serial.failure);
+        EXPECT_EQ(threaded.loaded, serial.loaded);
+        EXPECT_EQ(threaded.pixels, serial.pixels);
+        EXPECT_EQ(threaded.recorded, serial.recorded) << "the requests are recorded as the serial load records them";
+    }
 }
 
 // With resources fetched on demand a group's step loading counts everything as loaded

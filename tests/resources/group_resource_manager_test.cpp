@@ -45,6 +45,7 @@ public:
         {
             std::lock_guard lock(m);
             paths.push_back(path);
+            threads.push_back(std::this_thread::get_id());
         }
         if (nested && path == "outer")
             nested->get("test", "inner", "");
@@ -60,6 +61,7 @@ public:
 
     std::atomic<int> calls{0};
     std::vector<std::string> paths;
+    std::vector<std::thread::id> threads; // the thread of each load, beside its path
     std::uint32_t size = 10;
     GroupResourceManager* nested = nullptr;
     std::mutex m;
@@ -153,6 +155,107 @@ TEST(GroupResourceManager, SecondThreadWaitsOnTheLoadInFlight)
     EXPECT_EQ(loader->calls, 1);
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
+}
+
+// Polls until every key is loaded; false when one never is.
+bool wait_loaded(GroupResourceManager& grm, const std::vector<ResourceDesc>& descs)
+{
+    for (int i = 0; i < 20000; ++i) {
+        bool all = true;
+        for (const ResourceDesc& d : descs)
+            all = all && grm.is_loaded(d.key);
+        if (all)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+TEST(GroupResourceManager, PrefetchedResourcesLoadOnTheLoadersAndAreRecordedOnlyWhenAsked)
+{
+    GroupResourceManager grm;
+    grm.set_thread_count(3);
+    auto loader = std::make_shared<CountingLoader>();
+    grm.register_loader("test", loader);
+    grm.start("", "", 0);
+    grm.push_group("menu");
+    const std::vector<ResourceDesc> wanted = {{"test", "a", ""}, {"test", "b", ""}, {"test", "missing", ""},
+                                              {"test", "a", ""}};
+    grm.prefetch(wanted);
+    ASSERT_TRUE(wait_loaded(grm, wanted));
+    EXPECT_EQ(loader->calls, 3) << "a key given twice loads once";
+    for (std::thread::id id : loader->threads)
+        EXPECT_NE(id, std::this_thread::get_id()) << "the loaders load what is prefetched";
+    // Nothing is recorded until the program asks, and then as a plain request.
+    EXPECT_EQ(grm.existing_group("menu")->size(), 0u);
+    EXPECT_EQ(grm.existing_group("#not_load#")->size(), 0u);
+    ResourcePtr a = grm.get("test", "a", "");
+    ResourcePtr missing = grm.get("test", "missing", "");
+    EXPECT_EQ(loader->calls, 3) << "found loaded, not loaded again";
+    ASSERT_TRUE(a && missing);
+    EXPECT_EQ(a->path(), "a");
+    EXPECT_TRUE(missing->is_empty()) << "a missing file is an empty resource, prefetched or not";
+    EXPECT_EQ(grm.existing_group("menu")->size(), 2u);
+    EXPECT_EQ(grm.existing_group("#not_load#")->size(), 2u);
+    // A recorded group is prefetched as it was recorded; loaded keys are left out.
+    grm.find_group("next")->add_resource("test", "c", "");
+    grm.find_group("next")->add_resource("test", "a", "");
+    grm.prefetch_group("next");
+    ASSERT_TRUE(wait_loaded(grm, {{"test", "c", ""}}));
+    EXPECT_EQ(loader->calls, 4);
+    grm.stop();
+}
+
+TEST(GroupResourceManager, AGetWaitsForThePrefetchInFlightAndStopDropsThePendingOnes)
+{
+    GroupResourceManager grm;
+    grm.set_thread_count(2);
+    auto loader = std::make_shared<CountingLoader>();
+    grm.register_loader("test", loader);
+    grm.start("", "", 0);
+    loader->close_gate();
+    std::vector<ResourceDesc> wanted;
+    for (int i = 0; i < 40; ++i)
+        wanted.emplace_back("test", "r" + std::to_string(i), "");
+    grm.prefetch(wanted);
+    loader->wait_for_waiters(2); // both loaders hold a key at the gate: r0 and r1
+    ResourcePtr got;
+    std::thread asker([&] { got = grm.get("test", "r0", ""); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(got) << "the key in flight is waited for";
+    // Quitting meanwhile: the pending keys are dropped once the stop is asked, and the
+    // loads in flight end (their waiter gets its resource) before stop returns.
+    std::thread stopper([&] { grm.stop(); });
+    for (int i = 0; i < 20000 && grm.prefetch_pending() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(grm.prefetch_pending(), 0u);
+    loader->open_gate();
+    stopper.join();
+    asker.join();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->path(), "r0");
+    EXPECT_EQ(loader->calls, 2) << "nothing loads once the stop is asked but what was in flight";
+    grm.prefetch(wanted); // after the stop, nothing takes them
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(loader->calls, 2);
+    EXPECT_EQ(grm.prefetch_pending(), 0u);
+}
+
+TEST(GroupResourceManager, WithoutLoaderThreadsPrefetchingLeavesEveryLoadToItsRequest)
+{
+    GroupResourceManager grm;
+    grm.set_thread_count(0);
+    auto loader = std::make_shared<CountingLoader>();
+    grm.register_loader("test", loader);
+    grm.prefetch({{"test", "early", ""}}); // before the start
+    grm.start("", "", 0);
+    grm.prefetch({{"test", "a", ""}});
+    EXPECT_EQ(grm.prefetch_pending(), 0u) << "no job is queued that no thread would take";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(loader->calls, 0);
+    EXPECT_TRUE(grm.get("test", "a", ""));
+    EXPECT_EQ(loader->calls, 1);
+    grm.stop();
 }
 
 TEST(GroupResourceManager, RequestsAndPreloadCountSharedResourcesOnce)

@@ -26,6 +26,7 @@
 #include "engine/properties/property_registry.h"
 #include "engine/resource_manager.h"
 #include "engine/sound.h"
+#include "resources/group_resource_manager.h"
 #include "platform/window/keys.h"
 
 #include <algorithm>
@@ -92,6 +93,25 @@ void advance(engine::a3d::AnimationRender& render, float seconds)
         render.set_time(0.0f);
 }
 
+// What the loading screen and the showcase screen need, handed to the loader threads
+// ahead: their scene animations, the background, the images of the showcase's group in
+// the resource list, and what its group of the resource cache recorded in the last run.
+// Each still loads where it is asked.
+void prefetch_showcase_group(ShowcaseApp& app)
+{
+    const std::string node = ShowcaseScreen::node;
+    if (const engine::Skin* common = engine::common_skin())
+        common->prefetch_a3d_animation(common->path("menu/loading/animation"));
+    if (const engine::Skin* skin = engine::skin()) {
+        skin->prefetch_image_by_node(node + "/background");
+        skin->prefetch_a3d_animation(skin->path(node + "/sun"));
+        skin->prefetch_a3d_animation(skin->path(node + "/bell"));
+    }
+    app.resource_list().prefetch_group(ShowcaseScreen::group);
+    if (resources::GroupResourceManager* groups = engine::grm())
+        groups->prefetch_group(ShowcaseScreen::group);
+}
+
 } // namespace
 
 // ---- the screen system -----------------------------------------------------------------
@@ -118,6 +138,9 @@ protected:
     {
         m_app.note_screen("logo");
         engine::DefaultLogoScreen::init();
+        // The showcase screen comes next: its images start decoding on the loader
+        // threads while the logos show.
+        prefetch_showcase_group(m_app);
     }
 
 private:
@@ -186,6 +209,7 @@ engine::GrmLoadingScreen::Preload ShowcaseLoadingScreen::start_loading(const std
 {
     Preload preload;
     engine::ResourceManager& list = m_app.resource_list();
+    prefetch_showcase_group(m_app);
     try {
         list.start_load(m_group);
     } catch (const std::exception& e) {
