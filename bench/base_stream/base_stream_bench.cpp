@@ -14,7 +14,7 @@
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 #include "k/log.h"
-#include "game_heap_main.h"
+#include "benchmark_main.h"
 
 namespace korvo::bench {
 

@@ -5,7 +5,7 @@
 // meeting names new to it, as a start-up does.
 #include "game/Core/objs_data_reader.h"
 #include "data_access/xml_attributes_reader.h"
-#include "game_heap_main.h"
+#include "benchmark_main.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

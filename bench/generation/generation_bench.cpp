@@ -20,7 +20,7 @@
 #include "game/logic/tasks/task_element.h"
 #include "k/random.h"
 #include "tests/game/fixtures/gen/modes_fixture.h"
-#include "game_heap_main.h"
+#include "benchmark_main.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,6 +15,7 @@
 //     libraries; the reference's holds the decoded images;
 //   - one frame of the showcase screen (its controls, animations, clip and cursor)
 //     against one frame of an empty screen on the same device.
+#include "benchmark_main.h"
 #include "showcase_app.h"
 
 #include "data_access/config.h"
@@ -545,10 +546,5 @@ int main(int argc, char** argv)
 {
     if (const char* side = std::getenv(resident_variable))
         return measure_resident(side);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return korvo::bench::run_benchmarks(argc, argv);
 }
