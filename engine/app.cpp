@@ -482,9 +482,10 @@ void App::PreDisplayHook()
     AppBase::PreDisplayHook();
     // The logo screen asks for its group's preload when it is made, after the window;
     // the same resources are taken up here, earlier. A run that showed no logos
-    // recorded none.
+    // recorded none. Only the images: the sound starts after the window, and an
+    // animation made now would lose its sound cues.
     if (m->grm)
-        m->grm->prefetch_group(DefaultLogoScreen::group_name);
+        m->grm->prefetch_group(DefaultLogoScreen::group_name, fw::image_type());
 }
 
 void App::register_resource_loaders()

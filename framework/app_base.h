@@ -67,8 +67,8 @@ public:
     // Guards the renderer's image set, the cursor drawer and present.
     std::recursive_mutex& renderer_lock() const { return m_renderer_lock; }
     // Whether the caller is the thread that made the application, the one that makes the
-    // window and draws. Other threads (the resource loaders) never touch the renderer,
-    // which that thread may be making or replacing meanwhile.
+    // window and draws. Other threads (the resource loaders) touch the renderer only
+    // under renderer_lock(), since that thread may be making or replacing it meanwhile.
     bool on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
 
     // ---- memory images (every memory image registers while it lives) ----
@@ -199,6 +199,9 @@ public:
     platform::os::Window* window() const { return m_window.get(); }
     virtual bool MakeWindow();
     virtual bool InitDeviceInterface();
+    // The renderer (its context belongs to the window) and then the window go. The
+    // renderer goes under its lock: a loader letting an image go asks it meanwhile.
+    void drop_window();
     virtual void SwitchScreenMode(bool windowed, bool accelerated, bool force);
     // Ctrl+Alt+Enter: the narrowed view on or off, the window made again in its mode.
     void ToggleNarrowedView();

@@ -27,16 +27,22 @@ bool AppBase::is_widescreen() const
     return g == 0 || m_width / g != 4 || m_height / g != 3;
 }
 
-bool AppBase::MakeWindow()
+void AppBase::drop_window()
 {
-    if (m_window) {
-        // The renderer's context belongs to the window: it goes first.
-        m_widget_manager->set_target_image(nullptr);
+    m_widget_manager->set_target_image(nullptr);
+    {
+        std::lock_guard lock(m_renderer_lock);
         if (m_renderer)
             m_renderer->release_device();
         m_renderer.reset();
-        m_window.reset();
     }
+    m_window.reset();
+}
+
+bool AppBase::MakeWindow()
+{
+    if (m_window)
+        drop_window();
     if (m_full_width > 0) {
         m_width = m_full_width;
         m_height = m_full_height;
@@ -79,11 +85,7 @@ bool AppBase::MakeWindow()
         if (m_shutdown)
             return false;
         // Nothing of the failed attempt stays: no full-screen window over the message.
-        m_widget_manager->set_target_image(nullptr);
-        if (m_renderer)
-            m_renderer->release_device();
-        m_renderer.reset();
-        m_window.reset();
+        drop_window();
         // A device that fails in one mode may work in the other: try it once, unless a
         // mode is forced or a playback fixes it.
         if (++m_device_failures == 1 && !m_force_fullscreen && !m_force_windowed && !m_playing) {

@@ -210,14 +210,14 @@ void GroupResourceManager::prefetch(const std::vector<ResourceDesc>& resources)
         wake_loaders();
 }
 
-void GroupResourceManager::prefetch_group(const std::string& name)
+void GroupResourceManager::prefetch_group(const std::string& name, const std::string& only_type)
 {
     GroupPtr group = existing_group(name);
     if (!group)
         return;
     std::vector<ResourceDesc> wanted;
     for (const ResourceDesc& desc : group->resources())
-        if (!group->is_excluded(desc.key))
+        if (!group->is_excluded(desc.key) && (only_type.empty() || desc.type == only_type))
             wanted.push_back(desc);
     prefetch(wanted);
 }
@@ -441,10 +441,15 @@ bool GroupResourceManager::sleep_for(std::stop_token& stop, int ms)
     return !stop.stop_requested();
 }
 
-bool GroupResourceManager::wait_for_work(std::stop_token& stop, int ms)
+std::uint64_t GroupResourceManager::wake_count() const
+{
+    std::lock_guard lock(m_wake_lock);
+    return m_wake_count;
+}
+
+bool GroupResourceManager::wait_for_work(std::stop_token& stop, int ms, std::uint64_t seen)
 {
     std::unique_lock lock(m_wake_lock);
-    const std::uint64_t seen = m_wake_count;
     m_wake.wait_for(lock, stop, std::chrono::milliseconds(ms), [&] { return m_wake_count != seen; });
     return !stop.stop_requested();
 }
@@ -501,7 +506,9 @@ void GroupResourceManager::loader_func(std::stop_token stop)
 {
     platform::set_current_thread_priority(platform::ThreadPriority::below_normal);
     while (!stop.stop_requested()) {
-        if (!load_step() && !wait_for_work(stop, 10))
+        // Work handed over while this step looks finds the count moved: no wake-up is lost.
+        const std::uint64_t seen = wake_count();
+        if (!load_step() && !wait_for_work(stop, 10, seen))
             break;
     }
 }

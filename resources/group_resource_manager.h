@@ -109,8 +109,9 @@ public:
     // requests, in the order given; keys loaded or in flight are left out. They count
     // for no progress and no idleness: a loading screen's preload is not held up by them.
     void prefetch(const std::vector<ResourceDesc>& resources) override;
-    // Prefetches what a group recorded (its resources but the excluded ones).
-    void prefetch_group(const std::string& name);
+    // Prefetches what a group recorded (its resources but the excluded ones), with a
+    // type only those of that type.
+    void prefetch_group(const std::string& name, const std::string& only_type = {});
     // The prefetched resources no loader has taken yet.
     std::size_t prefetch_pending() const;
 
@@ -160,8 +161,10 @@ private:
     void rebuild_jobs();
     void raise_loading_priority(const std::string& key);
     bool sleep_for(std::stop_token& stop, int ms);
-    // Waits up to ms for new work (a prefetch) or the stop; false when stopped.
-    bool wait_for_work(std::stop_token& stop, int ms);
+    // Waits up to ms for new work (a prefetch) handed over since the wake count was
+    // `seen`, or the stop; false when stopped.
+    std::uint64_t wake_count() const;
+    bool wait_for_work(std::stop_token& stop, int ms, std::uint64_t seen);
     void wake_loaders();
 
     // Recorded and measured load times, by key.
@@ -204,7 +207,7 @@ private:
     // Signalled whenever a load in flight ends, for threads waiting on that key.
     std::condition_variable_any m_load_done;
     // Signalled when work is handed to the loaders, so that an idle loader starts at once.
-    std::mutex m_wake_lock;
+    mutable std::mutex m_wake_lock;
     std::condition_variable_any m_wake;
     std::uint64_t m_wake_count = 0;
 };

@@ -221,7 +221,14 @@ TEST(GroupResourceManager, AGetWaitsForThePrefetchInFlightAndStopDropsThePending
     loader->wait_for_waiters(2); // both loaders hold a key at the gate: r0 and r1
     ResourcePtr got;
     std::thread asker([&] { got = grm.get("test", "r0", ""); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The request is recorded before it waits for the load in flight.
+    const auto asked = [&] {
+        const GroupPtr on_demand = grm.existing_group("#not_load#");
+        return on_demand && on_demand->size() == 1;
+    };
+    for (int i = 0; i < 20000 && !asked(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(asked()) << "the asker's request is recorded";
     EXPECT_FALSE(got) << "the key in flight is waited for";
     // Quitting meanwhile: the pending keys are dropped once the stop is asked, and the
     // loads in flight end (their waiter gets its resource) before stop returns.

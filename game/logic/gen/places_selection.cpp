@@ -364,9 +364,9 @@ PlacesSelections places_selections(const ObjsDataManager& catalogue, const Place
 } // namespace
 
 PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
-                                       const TaskElementBase& element, ObjDataList* fillers, FitMemo* memo)
+                                       const TaskElementBase& element, ObjDataList* fillers)
 {
-    return places_selections(catalogue, places, element, fillers, memo);
+    return places_selections(catalogue, places, element, fillers, nullptr);
 }
 
 PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,

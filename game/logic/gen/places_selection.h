@@ -55,11 +55,9 @@ using PlacesSelections = std::vector<PlacesSelection>;
 
 // The alternatives for one element; empty when it cannot be served. fillers may be
 // null (the marking check passes none); otherwise it loses the kinds that would also
-// answer the element or that the element uses. With a memo, every kind's
-// presentations are looked up once for all the elements asked about.
+// answer the element or that the element uses.
 PlacesSelections get_places_selections(const ObjsDataManager& catalogue, const PlacesManager& places,
-                                       const TaskElementBase& element, ObjDataList* fillers,
-                                       FitMemo* memo = nullptr);
+                                       const TaskElementBase& element, ObjDataList* fillers);
 // The same for a generation, whose fillers are a counted list of the catalogue's own
 // kinds through its memo: a title's few kinds are found among them by name (the memo
 // lists the catalogue's kinds by title), not by a pass over the fillers. The fillers

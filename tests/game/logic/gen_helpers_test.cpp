@@ -199,9 +199,6 @@ TEST_F(GenHelpers, PoolsHoldRandomableNonItemObjectsThatFit)
     EXPECT_EQ((std::vector<std::string>{"brick", "cup", "glass"}), names(pool)) << "through the memo";
 }
 
-// The counted list answers as a pass over a plain copy would, after every removal of
-// either kind, for key sets asked about from the start and for one first asked about
-// after several removals (its counts are made from the list as it is then).
 // A pool by catalogue index holds the kinds of the pool by name, in its order, and a
 // name is found among any ascending list of such indices exactly when the list holds
 // its kind, also for names before, between and after the catalogue's own.
@@ -334,6 +331,9 @@ TEST_F(GenHelpers, ChoosingWithKnownPlaceKeysDrawsAsWithout)
     }
 }
 
+// The counted list answers as a pass over a plain copy would, after every removal of
+// either kind, for key sets asked about from the start and for one first asked about
+// after several removals (its counts are made from the list as it is then).
 TEST_F(GenHelpers, FittingKindsFindTheNthFittingEntryAsAPassWould)
 {
     for (int i = 0; i < 40; ++i)
