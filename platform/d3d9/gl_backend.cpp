@@ -508,7 +508,10 @@ public:
         SDL_GL_SetSwapInterval(device.params().PresentationInterval == D3DPRESENT_INTERVAL_ONE ? 1 : 0);
         platform::log(LogLevel::info, channel, "OpenGL %s on %s", (const char*)glGetString(GL_VERSION),
                       (const char*)glGetString(GL_RENDERER));
-        if (!program_for(ProgramKey{}))
+        // A context that cannot build our shaders is refused here. The program tried is the
+        // one the first frame needs anyway; the all-zero fallback is made only when another
+        // program fails to build.
+        if (!program_for(picture_program_key()))
             return D3DERR_NOTAVAILABLE;
         glGenVertexArrays(1, &m_vao);
         glBindVertexArray(m_vao);
@@ -837,6 +840,21 @@ private:
         GLuint id = 0;
         GLint loc[loc_count]{};
     };
+
+    // A pre-transformed picture drawn as its texture, with a clip w of 1: the commonest
+    // draw of a 2D screen.
+    static ProgramKey picture_program_key()
+    {
+        ProgramKey key{};
+        key[0] = 1;
+        key[1] = D3DTOP_SELECTARG1, key[2] = D3DTA_TEXTURE, key[3] = D3DTA_DIFFUSE;
+        key[4] = D3DTOP_SELECTARG1, key[5] = D3DTA_TEXTURE, key[6] = D3DTA_DIFFUSE;
+        key[7] = D3DTOP_DISABLE, key[8] = D3DTA_TEXTURE, key[9] = D3DTA_CURRENT;
+        key[10] = D3DTOP_DISABLE, key[11] = D3DTA_TEXTURE, key[12] = D3DTA_CURRENT;
+        key[13] = 1;
+        key[25] = 1;
+        return key;
+    }
 
     const Program* program_for(const ProgramKey& key)
     {
