@@ -842,7 +842,8 @@ private:
     };
 
     // A pre-transformed picture drawn as its texture, with a clip w of 1: the commonest
-    // draw of a 2D screen.
+    // draw of a 2D screen. Its slots are those a draw fills when it picks its program;
+    // should the two drift apart, the first frame only makes one program more.
     static ProgramKey picture_program_key()
     {
         ProgramKey key{};
