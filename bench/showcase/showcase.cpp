@@ -2,9 +2,11 @@
 //   - start-up to the first frame drawn of the showcase screen (logos skipped at once),
 //     from "main.pak" against the loose data folder, and against the least any start-up
 //     does: an SDL window of the same size with the OpenGL context the device asks for,
-//     one frame cleared and presented, and the images loaded by then decoded from the
-//     same pak (their names resolved beforehand), one after the other or on four
-//     threads beside the window's making, as the showcase's loaders decode;
+//     the images loaded by then decoded from the same pak (their names resolved
+//     beforehand), one after the other or on four threads beside the window's making,
+//     as the showcase's loaders decode, and one frame presented: either only cleared,
+//     or drawing every decoded image once from a texture of its own through one
+//     textured-quad program, which is what a frame showing those images needs at least;
 //     In one process only the first start-up loads the window's and the renderer's
 //     libraries for the first time (the reference's table is taken from a showcase
 //     start-up before it runs), so each side starts once untimed first; what the first
@@ -226,8 +228,112 @@ const Reference& reference()
 // The reference start-up; the decoded images are kept until `held` is dropped. The
 // showcase is measured at its first frame, so `at_first_frame` runs there, before the
 // window is closed.
+// The least a frame showing the decoded images does: one program that draws a textured
+// quad with the images' alpha blended, one texture per image made from its bits as they
+// are (blue, green, red, alpha bytes), each image drawn once at its own size, tiled over
+// the window. The textures are kept until the window closes, as a start-up keeps them.
+struct ReferenceFrame {
+    GLuint program = 0, vertex_array = 0, buffer = 0;
+    std::vector<GLuint> textures;
+
+    static GLuint compile(GLenum kind, const char* text)
+    {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        return shader;
+    }
+    bool make()
+    {
+        static const char* vertex_text = "#version 330 core\n"
+                                         "layout(location = 0) in vec2 place;\n"
+                                         "layout(location = 1) in vec2 uv;\n"
+                                         "out vec2 texel;\n"
+                                         "void main() { texel = uv; gl_Position = vec4(place, 0.0, 1.0); }\n";
+        static const char* fragment_text = "#version 330 core\n"
+                                           "uniform sampler2D picture;\n"
+                                           "in vec2 texel;\n"
+                                           "out vec4 colour;\n"
+                                           "void main() { colour = texture(picture, texel); }\n";
+        const GLuint vertex = compile(GL_VERTEX_SHADER, vertex_text);
+        const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragment_text);
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        glGenVertexArrays(1, &vertex_array);
+        glBindVertexArray(vertex_array);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                              reinterpret_cast<const void*>(2 * sizeof(float)));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        return linked == GL_TRUE;
+    }
+    void draw(const std::vector<ImageLib::ImagePtr>& images, int width, int height)
+    {
+        // Every quad goes into the buffer at once, so that no draw waits for the one
+        // before it to let go of the buffer.
+        std::vector<float> quads;
+        int x = 0, y = 0, row_height = 0;
+        for (const auto& image : images) {
+            if (!image || image->width <= 0 || image->height <= 0)
+                continue;
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            textures.push_back(texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         image->bits.get());
+            if (x > 0 && x + image->width > width) {
+                x = 0;
+                y = (y + row_height) % std::max(height, 1);
+                row_height = 0;
+            }
+            const float left = 2.f * float(x) / float(width) - 1.f;
+            const float right = 2.f * float(x + image->width) / float(width) - 1.f;
+            const float top = 1.f - 2.f * float(y) / float(height);
+            const float bottom = 1.f - 2.f * float(y + image->height) / float(height);
+            quads.insert(quads.end(), {left, top, 0.f, 0.f, right, top, 1.f, 0.f, left, bottom, 0.f, 1.f, right,
+                                       bottom, 1.f, 1.f});
+            x += image->width;
+            row_height = std::max(row_height, image->height);
+        }
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(float)), quads.data(), GL_STATIC_DRAW);
+        glUseProgram(program);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        for (std::size_t i = 0; i < textures.size(); ++i) {
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+            glDrawArrays(GL_TRIANGLE_STRIP, GLint(i * 4), 4);
+        }
+    }
+    void release()
+    {
+        if (!textures.empty())
+            glDeleteTextures(GLsizei(textures.size()), textures.data());
+        glDeleteBuffers(1, &buffer);
+        glDeleteVertexArrays(1, &vertex_array);
+        glDeleteProgram(program);
+    }
+};
+
+// With draw_images, the frame draws every decoded image (ReferenceFrame); without, it is
+// only cleared.
 bool reference_start_up(const Reference& r, std::vector<ImageLib::ImagePtr>& held,
-                        const std::function<void()>& at_first_frame = {}, int decoders = 0)
+                        const std::function<void()>& at_first_frame = {}, int decoders = 0,
+                        bool draw_images = false)
 {
     // With decoders, the images decode on that many threads of their own, started
     // before the window is made and joined before the frame counts as shown: the least a
@@ -248,9 +354,11 @@ bool reference_start_up(const Reference& r, std::vector<ImageLib::ImagePtr>& hel
         for (std::thread& thread : threads)
             thread.join();
         threads.clear();
-        for (auto& part : decoded)
+        for (auto& part : decoded) {
             for (auto& image : part)
                 held.push_back(std::move(image));
+            part.clear();
+        }
     };
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
@@ -276,11 +384,26 @@ bool reference_start_up(const Reference& r, std::vector<ImageLib::ImagePtr>& hel
     glViewport(0, 0, r.width, r.height);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
+    ReferenceFrame frame;
+    if (draw_images) {
+        // The images must all be decoded before a frame can show them.
+        join();
+        if (!frame.make()) {
+            frame.release();
+            SDL_GL_DeleteContext(context);
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        frame.draw(held, r.width, r.height);
+    }
     SDL_GL_SwapWindow(window);
     glFinish();
     join();
     if (at_first_frame)
         at_first_frame();
+    if (draw_images)
+        frame.release();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -319,18 +442,20 @@ void BM_StartupToFirstShowcaseFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StartupToFirstShowcaseFrame)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Arg 0: the images decoded one after the other on the starting thread; arg 4: on four
-// threads of their own while the window is made, as the showcase's loaders decode its
-// images beside its start-up.
+// First argument 0: the images decoded one after the other on the starting thread; 4: on
+// four threads of their own while the window is made, as the showcase's loaders decode
+// its images beside its start-up. Second argument 1: the frame draws every image from a
+// texture of its own; 0: the frame is only cleared.
 void BM_ReferenceStartup(benchmark::State& state)
 {
     const Reference& r = reference();
     const int decoders = int(state.range(0));
+    const bool draw_images = state.range(1) != 0;
     std::size_t pixels = 0;
     {
         // Untimed, as the showcase's sides start once before they are timed.
         std::vector<ImageLib::ImagePtr> held;
-        if (!reference_start_up(r, held, {}, decoders)) {
+        if (!reference_start_up(r, held, {}, decoders, draw_images)) {
             state.SkipWithError("no OpenGL 3.3 core window");
             return;
         }
@@ -341,7 +466,7 @@ void BM_ReferenceStartup(benchmark::State& state)
         const bool started = reference_start_up(r, held, [&] {
             state.PauseTiming(); // closing the window is not part of the start-up
             paused = true;
-        }, decoders);
+        }, decoders, draw_images);
         if (paused)
             state.ResumeTiming();
         if (!started) {
@@ -354,10 +479,18 @@ void BM_ReferenceStartup(benchmark::State& state)
     }
     state.counters["images"] = double(r.images.size());
     state.counters["decoded_MB"] = double(pixels) * 4 / (1024.0 * 1024.0);
-    state.SetLabel(decoders > 0 ? "window, GL context, one frame, images decoded on 4 threads"
-                                : "window, GL context, one frame, images decoded");
+    std::string label = "window, GL context, images decoded";
+    label += decoders > 0 ? " on 4 threads" : "";
+    label += draw_images ? ", one frame drawing them" : ", one frame cleared";
+    state.SetLabel(label);
 }
-BENCHMARK(BM_ReferenceStartup)->Arg(0)->Arg(4)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceStartup)
+    ->Args({0, 0})
+    ->Args({4, 0})
+    ->Args({0, 1})
+    ->Args({4, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Resident memory, each side in a fresh process ---------------------------------------
 
@@ -451,7 +584,7 @@ fs::path reference_file()
 
 void BM_ResidentAfterStartup(benchmark::State& state)
 {
-    static const char* const sides[] = {"pak", "loose", "reference"};
+    static const char* const sides[] = {"pak", "loose", "reference", "reference drawn"};
     const char* side = sides[state.range(0)];
     reference_file();
     double mb = 0;
@@ -462,7 +595,7 @@ void BM_ResidentAfterStartup(benchmark::State& state)
     state.counters["resident_MB"] = mb;
     state.SetLabel(side);
 }
-BENCHMARK(BM_ResidentAfterStartup)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentAfterStartup)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The start-up a player waits for: a fresh process, from its spawning to its first frame
 // (the reference's: to its frame presented and its images decoded), with the libraries
@@ -470,7 +603,7 @@ BENCHMARK(BM_ResidentAfterStartup)->DenseRange(0, 2)->Iterations(1)->Unit(benchm
 // time of all the process's threads by then.
 void BM_StartupInFreshProcess(benchmark::State& state)
 {
-    static const char* const sides[] = {"pak", "loose", "reference"};
+    static const char* const sides[] = {"pak", "loose", "reference", "reference drawn"};
     const char* side = sides[state.range(0)];
     reference_file();
     double cpu = 0;
@@ -486,7 +619,7 @@ void BM_StartupInFreshProcess(benchmark::State& state)
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     state.SetLabel(side);
 }
-BENCHMARK(BM_StartupInFreshProcess)->DenseRange(0, 2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupInFreshProcess)->DenseRange(0, 3)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // In the measuring process: the wall time since it was spawned and the processor time
 // of all its threads so far.
@@ -517,7 +650,7 @@ Reference read_reference(const fs::path& path)
 // what the start-up made still held.
 int measure_resident(const std::string& side)
 {
-    if (side == "reference") {
+    if (side == "reference" || side == "reference drawn") {
         std::vector<ImageLib::ImagePtr> held;
         // Measured with its window open, as the showcase is.
         const auto at_first_frame = [] {
@@ -525,7 +658,8 @@ int measure_resident(const std::string& side)
             std::printf("resident_MB=%f\n", resident_mb());
             print_resident_owners();
         };
-        return reference_start_up(read_reference(folder(true).parent_path() / "reference.txt"), held, at_first_frame)
+        return reference_start_up(read_reference(folder(true).parent_path() / "reference.txt"), held, at_first_frame,
+                                  0, side == "reference drawn")
                    ? 0
                    : 1;
     }
