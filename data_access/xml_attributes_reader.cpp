@@ -1114,6 +1114,9 @@ void XmlElements::find_below(std::initializer_list<std::string_view> names, std:
     for (Tree::Index row = top + 1; row < end; ++row)
         for (const std::string_view name : names)
             if (rows[row].named(name)) {
+                // Its attributes are read next: the parser's node, which leads to them, is
+                // asked for now, so that the waits of the elements found overlap.
+                __builtin_prefetch(rows[row].node);
                 found.push_back(row);
                 break;
             }

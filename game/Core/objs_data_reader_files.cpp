@@ -310,7 +310,8 @@ void ObjsDataReader::read_common_static_objs()
             // copied from) is read fresh and stored after the whole file, so that the
             // lines the storing logs keep their place. The name found here is not
             // looked up again.
-            ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, m->names.name(*name_value));
+            const Name name = m->names.name(*name_value);
+            ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, name);
             ahead.read(entry);
             if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->is_inherited(slot->get())) {
                 auto& kind = static_cast<StaticObjData&>(**slot);
@@ -320,6 +321,9 @@ void ObjsDataReader::read_common_static_objs()
                 continue;
             }
             auto kind = m->indexes->make<StaticObjData>();
+            // A fresh kind takes the name found here, which its reading then keeps rather
+            // than pools again.
+            kind->name = name;
             kind->read_xml(entry, *name_value, store_at_once);
             check_static_kind(*kind);
             objs.push_back(std::move(kind));
@@ -352,6 +356,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
         ObjDataPtr* slot = find_slot(objs, &m->indexes->objs, name);
         if (!slot || !*slot) {
             record = m->indexes->make<Kind>();
+            record->name = name; // kept by the reading, not pooled again
             m->indexes->objs.slot(name) = record;
         } else {
             record = std::dynamic_pointer_cast<Kind>(*slot);
@@ -364,6 +369,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
             }
             if (m->take_inherited(slot->get())) {
                 record = m->indexes->make<Kind>();
+                record->name = name;
                 *slot = record;
             }
         }
