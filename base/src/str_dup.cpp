@@ -31,14 +31,26 @@ std::size_t text_hash(const wchar_t* text, std::size_t length)
 namespace {
 
 // The pool's own hash (text_hash is the registry's rule and spreads names that share
-// long prefixes badly): FNV-1a over the bytes, then mixed so that every bit of the
-// result depends on every byte, since the table takes the high bits.
+// long prefixes badly): the bytes eight at a time, each word folded in by a multiply
+// (a byte at a time, a pooled name's hash took a multiply's wait per byte), the length
+// first, so that the zeroes that pad the last word count; then mixed so that every bit
+// of the result depends on every byte, since the table takes the high bits.
 std::uint64_t pool_hash(const void* data, std::size_t bytes)
 {
     const auto* p = static_cast<const unsigned char*>(data);
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::size_t i = 0; i < bytes; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
+    constexpr std::uint64_t odd = 0x9e3779b97f4a7c15ull;
+    std::uint64_t h = (14695981039346656037ull ^ bytes) * odd;
+    for (; bytes >= sizeof(std::uint64_t); bytes -= sizeof(std::uint64_t), p += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        h = (h ^ word) * odd;
+        h ^= h >> 29;
+    }
+    if (bytes > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, bytes);
+        h = (h ^ word) * odd;
+    }
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;

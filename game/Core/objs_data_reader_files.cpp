@@ -85,6 +85,51 @@ private:
 };
 } // namespace
 
+namespace {
+// The presentations of one entry read ahead, on a reading that meets its names for the
+// first time: each presentation element's attributes are read once, and the entry's
+// ids and title keys are pooled in one batch instead of one or two at a time as the
+// entry's reading meets them (see PresentationData::read_ahead). A reading that met
+// the names before finds them by their place instead (see NameSequence) and reads
+// nothing ahead. What was read ahead is forgotten when the entry is done, or left.
+class PresentationsAhead {
+public:
+    // with_animations: the entry's "animation" elements are read as presentations too.
+    PresentationsAhead(PresentationData::Attributes& attributes, bool first_meeting, bool with_animations)
+        : m_attributes(attributes), m_on(first_meeting), m_with_animations(with_animations)
+    {
+    }
+    PresentationsAhead(const PresentationsAhead&) = delete;
+    PresentationsAhead& operator=(const PresentationsAhead&) = delete;
+    ~PresentationsAhead() { PresentationData::forget_ahead(m_attributes); }
+
+    // Reads the entry's presentations ahead, forgetting the last entry's.
+    void read(const XmlElements& entry)
+    {
+        PresentationData::forget_ahead(m_attributes);
+        if (!m_on)
+            return;
+        m_places.clear();
+        if (m_with_animations)
+            entry.find_below({"presentation", "animation"}, m_places);
+        else
+            entry.find_below({"presentation"}, m_places);
+        PresentationData::read_ahead(entry, m_places, m_attributes, m_more_texts, m_more_names);
+    }
+
+    // Forgets the entry's (before its views go).
+    void done() { PresentationData::forget_ahead(m_attributes); }
+
+private:
+    PresentationData::Attributes& m_attributes;
+    bool m_on;
+    bool m_with_animations;
+    std::vector<std::uint32_t> m_places;
+    std::vector<std::string_view> m_more_texts;
+    std::vector<Name> m_more_names;
+};
+} // namespace
+
 void ObjsDataReader::apply_scaling(PresentationData& p) const
 {
     if (m->scalings.empty())
@@ -255,7 +300,8 @@ void ObjsDataReader::read_common_static_objs()
     {
         korvo::ProfileScope scope("ObjsDataReader::load_static_objs()");
         auto& stored_objs = m->data->objs;
-        for (EntryWalk walk(reader, m->names.met_all()); walk.more(); walk.next()) {
+        PresentationsAhead ahead(m->presentation_attributes, m->names.met_all(), false);
+        for (EntryWalk walk(reader, m->names.met_all()); walk.more(); ahead.done(), walk.next()) {
             const XmlElements& entry = walk.entry();
             const XmlValue& name_value = walk.name();
             // A static kind this catalogue already holds as its own is read again in
@@ -264,7 +310,9 @@ void ObjsDataReader::read_common_static_objs()
             // copied from) is read fresh and stored after the whole file, so that the
             // lines the storing logs keep their place. The name found here is not
             // looked up again.
-            ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, m->names.name(*name_value));
+            const Name name = m->names.name(*name_value);
+            ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, name);
+            ahead.read(entry);
             if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->is_inherited(slot->get())) {
                 auto& kind = static_cast<StaticObjData&>(**slot);
                 kind.read_xml(entry, *name_value, store_at_once);
@@ -273,6 +321,9 @@ void ObjsDataReader::read_common_static_objs()
                 continue;
             }
             auto kind = m->indexes->make<StaticObjData>();
+            // A fresh kind takes the name found here, which its reading then keeps rather
+            // than pools again.
+            kind->name = name;
             kind->read_xml(entry, *name_value, store_at_once);
             check_static_kind(*kind);
             objs.push_back(std::move(kind));
@@ -296,13 +347,16 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
     }
     const int expected_kind = Kind().kind;
     auto& objs = m->data->objs;
-    for (EntryWalk walk(reader, m->names.met_all()); walk.more(); walk.next()) {
+    // An animated kind reads its animations as presentations too.
+    PresentationsAhead ahead(m->presentation_attributes, m->names.met_all(), std::is_same_v<Kind, AnimatedObjData>);
+    for (EntryWalk walk(reader, m->names.met_all()); walk.more(); ahead.done(), walk.next()) {
         const XmlElements& entry = walk.entry();
         const Name name = m->names.name(*walk.name());
         std::shared_ptr<Kind> record;
         ObjDataPtr* slot = find_slot(objs, &m->indexes->objs, name);
         if (!slot || !*slot) {
             record = m->indexes->make<Kind>();
+            record->name = name; // kept by the reading, not pooled again
             m->indexes->objs.slot(name) = record;
         } else {
             record = std::dynamic_pointer_cast<Kind>(*slot);
@@ -315,10 +369,12 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
             }
             if (m->take_inherited(slot->get())) {
                 record = m->indexes->make<Kind>();
+                record->name = name;
                 *slot = record;
             }
         }
         // Read again in place: holders keep the record; its states are the file's.
+        ahead.read(entry);
         const std::uint64_t logged = korvo::log_entries_opened();
         record->read_xml(entry, immediate_presentation_reader());
         // A compound kind's reading has stored the presentations of its CompoundObj
@@ -377,12 +433,22 @@ void ObjsDataReader::read_common_shadows()
     XmlAttributesReader reader;
     if (!reader.load_tree(shadows_file_path))
         return;
-    // Each entry is read into one record kept for the next and copied into the stored
-    // one (a record is made only for a shadow the catalogue does not hold as its own):
-    // storing logs nothing, so reading and storing may take turns.
-    ShadowData read;
-    for (int n = 0; read.read_entry_xml(XmlElements(reader, EntryKey(n))); ++n)
-        store_shadow_copy(read);
+    // Each entry is read into one of two records kept for the next ones and copied into
+    // the stored one (a record is made only for a shadow the catalogue does not hold as
+    // its own). The next entry is read before the current one is stored, and on a
+    // reading that meets its names for the first time the pool is asked ahead for the
+    // next file name's place, which storing the current one looks up meanwhile: reading
+    // and storing log nothing, so they may take turns so.
+    const bool ask_ahead = m->names.met_all();
+    std::array<ShadowData, 2> read;
+    bool more = read[0].read_entry_xml(XmlElements(reader, EntryKey(0)));
+    for (int n = 0; more; ++n) {
+        ShadowData& next = read[(n + 1) & 1];
+        more = next.read_entry_xml(XmlElements(reader, EntryKey(n + 1)));
+        if (more && ask_ahead)
+            korvo::pool_ahead(next.file_name);
+        store_shadow_copy(read[n & 1]);
+    }
 }
 
 void ObjsDataReader::store_shadow_copy(const ShadowData& s)

@@ -210,8 +210,88 @@ bool PresentationData::read_xml(const XmlElements& p)
     return true;
 }
 
+namespace {
+// What was read ahead for the element, or null: views are mostly read in the order
+// their elements were read ahead, so the search starts after the last one found.
+const PresentationData::Attributes::Ahead* ahead_of(PresentationData::Attributes& attributes, std::uint32_t element)
+{
+    const std::size_t count = attributes.ahead_count;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::size_t at = attributes.ahead_next + k;
+        if (at >= count)
+            at -= count;
+        if (attributes.ahead[at].element == element) {
+            attributes.ahead_next = at + 1 < count ? at + 1 : 0;
+            return &attributes.ahead[at];
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void PresentationData::read_ahead(const XmlElements& within, const std::vector<std::uint32_t>& places,
+                                  Attributes& attributes, const std::vector<std::string_view>& more_texts,
+                                  std::vector<Name>& more_names)
+{
+    forget_ahead(attributes);
+    // Per presentation its id, and its title key where that is another text: the title
+    // key's place in the batch, or none.
+    constexpr std::size_t no_title = static_cast<std::size_t>(-1);
+    std::vector<std::string_view>& texts = attributes.ahead_texts;
+    std::vector<std::size_t>& title_at = attributes.ahead_title_at;
+    texts.clear();
+    title_at.clear();
+    for (const std::uint32_t place : places) {
+        if (attributes.ahead_count == attributes.ahead.size())
+            attributes.ahead.emplace_back();
+        Attributes::Ahead& a = attributes.ahead[attributes.ahead_count];
+        within.element_at(place).read(presentation_names(), a.values);
+        const XmlValue id_value = a.values[a_id];
+        const XmlValue file_value = a.values[a_file_name];
+        if (!id_value && !file_value)
+            continue;
+        a.element = place;
+        ++attributes.ahead_count;
+        const std::string_view id_text = id_value ? *id_value : *file_value;
+        texts.push_back(id_text);
+        const XmlValue title_value = a.values[a_title_key];
+        if (title_value && *title_value != id_text) {
+            title_at.push_back(texts.size());
+            texts.push_back(*title_value);
+        } else {
+            title_at.push_back(no_title);
+        }
+    }
+    const std::size_t own = texts.size();
+    texts.insert(texts.end(), more_texts.begin(), more_texts.end());
+    std::vector<Name>& names = attributes.ahead_names;
+    names.resize(texts.size());
+    if (!texts.empty())
+        korvo::pool_all(texts.data(), texts.size(), names.data());
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < attributes.ahead_count; ++k) {
+        Attributes::Ahead& a = attributes.ahead[k];
+        a.id = names[at++];
+        if (title_at[k] != no_title) {
+            a.title_key = names[at++];
+        } else {
+            // As read_id gives it: the id itself for a title key of the same text.
+            a.title_key = a.values[a_title_key] ? a.id : Name();
+        }
+    }
+    more_names.assign(names.begin() + static_cast<std::ptrdiff_t>(own), names.end());
+}
+
 bool PresentationData::read_id(const XmlElements& p, Attributes& attributes)
 {
+    if (attributes.ahead_count > 0)
+        if (const std::uint32_t element = p.only_element())
+            if (const Attributes::Ahead* a = ahead_of(attributes, element)) {
+                attributes.values = a->values;
+                attributes.id = a->id;
+                attributes.title_key = a->title_key;
+                return true;
+            }
     const XmlAttributeValues& v = attributes.values;
     p.read(presentation_names(), attributes.values);
     const XmlValue& id_value = v[a_id];

@@ -7,9 +7,12 @@
 #include "game/logic/data/xml_values.h"
 #include "k/math/rect.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvo::game::logic {
@@ -113,12 +116,43 @@ public:
     // into a record read before gives what reading into a fresh one gives.
     // read_id pools a new id's title key beside it (title_key; the empty name when it
     // did not), and read_rest takes that name for the title key's text.
+    // Presentations can be read ahead (see read_ahead): read_id then takes what it
+    // would read and pool for a view of one of those elements from there.
     struct Attributes {
         XmlAttributeValues values;
         Name id;
         Name title_key;
+
+        struct Ahead {
+            std::uint32_t element = 0; // its place in the tree (see XmlElements::only_element)
+            XmlAttributeValues values;
+            Name id;
+            Name title_key;
+        };
+        std::vector<Ahead> ahead; // the first ahead_count in use; the rest keep their room
+        std::size_t ahead_count = 0;
+        std::size_t ahead_next = 0; // where the next view is looked for first
+        // The batch's texts, names and title keys' places, kept for their room.
+        std::vector<std::string_view> ahead_texts;
+        std::vector<Name> ahead_names;
+        std::vector<std::size_t> ahead_title_at;
     };
     static bool read_id(const XmlElements& presentation, Attributes& attributes);
+    // Reads the attributes of the presentation elements at the places (below the view,
+    // from XmlElements::find_below) and pools what read_id would pool for each: their
+    // ids and title keys, and the more texts given, into more_names, all in one batch,
+    // in that order, so that the lookups wait on memory side by side. Elements without
+    // an id are left to read_id. Replaces what was read ahead before; the values read
+    // ahead point into the reader's tree, so forget_ahead must be called before the
+    // reader goes.
+    static void read_ahead(const XmlElements& within, const std::vector<std::uint32_t>& places,
+                           Attributes& attributes, const std::vector<std::string_view>& more_texts,
+                           std::vector<Name>& more_names);
+    static void forget_ahead(Attributes& attributes)
+    {
+        attributes.ahead_count = 0;
+        attributes.ahead_next = 0;
+    }
     void read_rest(const XmlElements& presentation, const Attributes& attributes);
     void write_xml(XmlNode& node) const;
     void set_id(Name new_id, std::string new_file_name)

@@ -355,6 +355,43 @@ const Case cases[] = {
      "log: EXPECT: incorrect string for Vector2F: 7\n"
      "log: EXPECT: xml_reader.exists(value_xml_path)\n"
      "log: EXPECT: incorrect string for Vector2F: 7\n"},
+    {"ids and title keys: one or both new, the same text, shared between presentations, read twice",
+     {R"(<root><obj0><name value="t"/>
+  <state_0><presentation id="t" file_name="t.png" title_key="objs/t"/></state_0>
+  <state_1><presentation id="same" file_name="s.png" title_key="same"/></state_1>
+  <state_2><presentation file_name="f.png" title_key="f.png" key0="b" key1="a"/></state_2>
+  <state_3><presentation id="shared" file_name="sh.png" title_key="objs/t"/></state_3>
+  <state_4><presentation id="" file_name="e.png" title_key="objs/e"/></state_4>
+  <state_5><presentation id="after_the_end" file_name="never.png"/></state_5>
+</obj0>
+<obj1><name value="u"/><presentation id="t" file_name="t2.png" title_key="objs/u"/></obj1>
+<obj2><name value="v"/><state_0><presentation file_name="v.png"/><presentation id="v" title_key="objs/v"/></state_0></obj2>
+</root>)",
+      R"(<root><obj0><name value="a"/><state_0><presentation file_name="a.png" title_key="objs/a"/></state_0>
+  <AnimatedObj><state0><presentation file_name="a1.png"/><animation file_name="a1.anim" title_key="objs/anim"/></state0>
+    <state1><presentation file_name="a2.png" title_key="a2.png"/><animation/></state1></AnimatedObj></obj0></root>)",
+      R"(<root><obj0><name value="c"/><state_0><presentation id="c" title_key="objs/c"/></state_0>
+  <CompoundObj><presentation id="c" file_name="c.png" title_key="objs/c2"/>
+    <state0 item_obj_name="t"><presentation id="c_full" file_name="cf.png" title_key="objs/t"/></state0></CompoundObj></obj0></root>)"},
+     "obj a: kind=2 name=a group=Others item=0 randomable=0 | state0 presentation=a.png | animated current=0 {a1.png a1.anim 0  0;0 0} {a2.png  0  0;0 0}\n"
+     "obj c: kind=3 name=c group=Others item=0 randomable=0 | state0 presentation=c | compound first=c {t c_full}\n"
+     "obj t: kind=0 name=t group=Others item=0 randomable=0 | state0 presentation=t | state1 presentation=same | state2 presentation=f.png | state3 presentation=shared\n"
+     "obj u: kind=0 name=u group=Others item=0 randomable=0 | state0 presentation=t\n"
+     "obj v: kind=0 name=v group=Others item=0 randomable=0 | state0 presentation=v\n"
+     "presentation : id= file=e.png title=objs/e\n"
+     "presentation a.png: id=a.png file=a.png title=objs/a\n"
+     "presentation a1.anim: id=a1.anim file=a1.anim title=objs/anim\n"
+     "presentation a1.png: id=a1.png file=a1.png\n"
+     "presentation a2.png: id=a2.png file=a2.png title=a2.png\n"
+     "presentation c: id=c file=c.png title=objs/c2\n"
+     "presentation c_full: id=c_full file=cf.png title=objs/t\n"
+     "presentation f.png: id=f.png file=f.png title=f.png keys=a,b,\n"
+     "presentation same: id=same file=s.png title=same\n"
+     "presentation shared: id=shared file=sh.png title=objs/t\n"
+     "presentation t: id=t file=t2.png title=objs/u\n"
+     "presentation v: id=v file=v.png title=objs/v\n"
+     "versions 3 7\n"
+     "log: EXPECT: xml_reader.exists(value_xml_path)\n"},
     {"unreadable files", {"", "<root><obj0><name value=\"cut\"/><state_0><presentation id=\"c\" file_name=\"c.png\"", "not xml at all", "<root><obj0", "<<>>"}, "obj cut: kind=2 name=cut group=Others item=0 randomable=0 | state0 presentation=c | animated current=0\n"
      "presentation c: id=c file=c.png\n"
      "versions 0 0\n"},
