@@ -2,6 +2,7 @@
 // The private record of the catalogue reader, shared by its source files.
 #include "game/Core/mask_data.h"
 #include "game/Core/objs_data_reader.h"
+#include "game/lib/node_block.h"
 #include "game/logic/data/presentation_data.h"
 #include "k/log.h"
 #include "data_access/config.h"
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -18,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -160,19 +164,25 @@ public:
     {
         if (m_aside_order.empty())
             return;
-        const auto less = m_map.key_comp();
-        // The order is settled by the first sixteen bytes kept beside the names, most
-        // without reading a text: names of one catalogue share long beginnings
-        // ("static_1..."). Sixteen equal bytes, no zero byte among them (no pooled text
-        // holds one), are sixteen bytes of both texts, which then differ after them.
-        std::sort(m_aside_order.begin(), m_aside_order.end(), [&](const AsideKey& a, const AsideKey& b) {
-            if (a.prefix[0] != b.prefix[0])
-                return a.prefix[0] < b.prefix[0];
-            if (a.prefix[1] != b.prefix[1])
-                return a.prefix[1] < b.prefix[1];
-            return less(a.name, b.name);
-        });
+        sort_aside();
         std::size_t moved = 0;
+        // A map still empty (nothing but the index looked into it) is built afresh with
+        // room for every node at once, made in key order one after the other, and then
+        // takes its place: no heap search per node, and walks in key order step through
+        // memory.
+        const bool fresh = m_map.empty();
+        Map built;
+        if constexpr (std::is_constructible_v<typename Map::allocator_type, std::shared_ptr<lib::NodeBlock>>) {
+            if (fresh) {
+                try {
+                    built = Map(m_map.key_comp(), typename Map::allocator_type(
+                                                      std::make_shared<lib::NodeBlock>(m_aside_order.size())));
+                } catch (...) {
+                    // No room for the block: the nodes are made one at a time.
+                }
+            }
+        }
+        Map& into = fresh ? built : m_map;
         try {
             for (; moved < m_aside_order.size(); ++moved) {
                 // The map compares each name with the last one placed, reading the text's
@@ -184,12 +194,14 @@ public:
                     __builtin_prefetch(&m_aside[m_aside_order[ahead].at]);
                 }
                 const AsideKey& key = m_aside_order[moved];
-                m_map.emplace_hint(m_map.end(), key.name, std::move(m_aside[key.at]));
+                into.emplace_hint(into.end(), key.name, std::move(m_aside[key.at]));
             }
         } catch (...) {
             log_catalogue.entry() << "out of memory: " << m_aside_order.size() - moved
                                   << " catalogue entries left out" << std::endl;
         }
+        if (fresh)
+            m_map = std::move(built);
         m_aside.clear();
         m_aside_order.clear();
     }
@@ -207,17 +219,111 @@ private:
     };
     static std::uint64_t text_word(std::string_view text, std::size_t from)
     {
-        std::uint64_t word = 0;
-        for (std::size_t i = from; i < from + 8; ++i)
-            word = (word << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+        unsigned char bytes[8] = {};
+        if (from < text.size())
+            std::memcpy(bytes, text.data() + from, std::min<std::size_t>(8, text.size() - from));
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
         return word;
+    }
+
+    // The byte of the key's first sixteen at that place.
+    static unsigned key_byte(const AsideKey& key, unsigned byte)
+    {
+        return static_cast<unsigned>(key.prefix[byte / 8] >> (56 - 8 * (byte % 8))) & 0xffu;
+    }
+    // The map's order, settled by the first sixteen bytes kept beside the names, most
+    // without reading a text. Sixteen equal bytes, no zero byte among them (no pooled
+    // text holds one), are sixteen bytes of both texts, which then differ after them.
+    bool key_less(const AsideKey& a, const AsideKey& b) const
+    {
+        if (a.prefix[0] != b.prefix[0])
+            return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1])
+            return a.prefix[1] < b.prefix[1];
+        return m_map.key_comp()(a.name, b.name);
+    }
+    // Puts the names made aside in the map's order. Comparisons of names that share
+    // long beginnings ("static_1...") branch unpredictably at every step: the keys are
+    // dealt into buckets by their bytes from the first, only runs that short, or alike
+    // in all sixteen bytes, being compared.
+    void sort_aside()
+    {
+        // The keys are trivially copied, so their room is taken unset.
+        std::allocator<AsideKey> room;
+        const std::size_t count = m_aside_order.size();
+        try {
+            m_sort_scratch = room.allocate(count);
+        } catch (...) {
+            // No room to deal them out: compared throughout.
+            std::sort(m_aside_order.begin(), m_aside_order.end(),
+                      [this](const AsideKey& a, const AsideKey& b) { return key_less(a, b); });
+            return;
+        }
+        sort_keys(m_aside_order.data(), count, 0);
+        room.deallocate(m_sort_scratch, count);
+        m_sort_scratch = nullptr;
+    }
+    // The keys, which agree in their bytes before `byte`.
+    void sort_keys(AsideKey* keys, std::size_t count, unsigned byte)
+    {
+        static constexpr std::size_t compared_below = 32;
+        static_assert(std::is_trivially_copyable_v<AsideKey>);
+        if (count < compared_below) {
+            for (std::size_t i = 1; i < count; ++i) {
+                const AsideKey key = keys[i];
+                std::size_t j = i;
+                for (; j > 0 && key_less(key, keys[j - 1]); --j)
+                    keys[j] = keys[j - 1];
+                keys[j] = key;
+            }
+            return;
+        }
+        // Past the bytes all of them share: one pass over the keys rather than a count
+        // of each shared byte.
+        std::uint64_t differ[2] = {0, 0};
+        for (std::size_t i = 1; i < count; ++i) {
+            differ[0] |= keys[i].prefix[0] ^ keys[0].prefix[0];
+            differ[1] |= keys[i].prefix[1] ^ keys[0].prefix[1];
+        }
+        if (byte < 8 && (differ[0] & (~std::uint64_t{0} >> (8 * byte))) != 0)
+            byte = static_cast<unsigned>(std::countl_zero(differ[0] & (~std::uint64_t{0} >> (8 * byte)))) / 8;
+        else if (const unsigned from = std::max(byte, 8u) - 8; from < 8 && (differ[1] & (~std::uint64_t{0} >> (8 * from))) != 0)
+            byte = 8 + static_cast<unsigned>(std::countl_zero(differ[1] & (~std::uint64_t{0} >> (8 * from)))) / 8;
+        else
+            byte = 16;
+        if (byte == 16) {
+            std::sort(keys, keys + count, [this](const AsideKey& a, const AsideKey& b) { return key_less(a, b); });
+            return;
+        }
+        std::array<std::uint32_t, 256> counts{};
+        for (std::size_t i = 0; i < count; ++i)
+            ++counts[key_byte(keys[i], byte)];
+        std::array<std::uint32_t, 256> starts;
+        std::uint32_t start = 0;
+        for (std::size_t b = 0; b < 256; ++b) {
+            starts[b] = start;
+            start += counts[b];
+        }
+        AsideKey* scratch = m_sort_scratch;
+        for (std::size_t i = 0; i < count; ++i)
+            scratch[starts[key_byte(keys[i], byte)]++] = keys[i];
+        std::copy(scratch, scratch + count, keys);
+        std::size_t from = 0;
+        for (std::size_t b = 0; b < 256; ++b) {
+            if (counts[b] > 1)
+                sort_keys(keys + from, counts[b], byte + 1);
+            from += counts[b];
+        }
     }
 
     // A slot for the name outside the map (see defer).
     Slot& made_aside(const Name& name)
     {
         const std::string_view text = name.view();
-        m_aside_order.push_back({{text_word(text, 0), text_word(text, 8)}, name, m_aside.size()});
+        m_aside_order.push_back({{name.order_prefix(), text_word(text, 8)}, name, m_aside.size()});
         try {
             return m_aside.emplace_back();
         } catch (...) {
@@ -394,6 +500,7 @@ private:
     bool m_defer = false;
     std::deque<Slot> m_aside; // the records of names new to a deferred map, in the order made
     std::vector<AsideKey> m_aside_order;
+    AsideKey* m_sort_scratch = nullptr; // room for the keys while they are dealt out
     std::vector<Slot*> m_by_ordinal; // a deferred map's slots by ordinal, from m_base on
     std::size_t m_base = 0;
     std::vector<Entry> m_entries;

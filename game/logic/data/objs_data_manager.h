@@ -2,6 +2,7 @@
 // The object catalogue as every subsystem sees it: a shared record of maps from
 // pooled names to shared records, and the handle through which it is looked up and
 // searched. Records are updated in place, so every holder sees a re-read record.
+#include "game/lib/node_block.h"
 #include "game/lib/str_dup_less.h"
 #include "game/logic/data/keys.h"
 #include "game/logic/data/light_source_data.h"
@@ -18,8 +19,11 @@ namespace korvo::game::logic {
 class ObjsDataManager {
 public:
     struct Data {
+        // A map the catalogue reader fills at once has its nodes made side by side
+        // (see lib::NodeBlock): every later walk in key order steps through memory.
         template <class T>
-        using Map = std::map<Name, std::shared_ptr<T>, lib::StrDupLess>;
+        using Map = std::map<Name, std::shared_ptr<T>, lib::StrDupLess,
+                             lib::NodeBlockAllocator<std::pair<const Name, std::shared_ptr<T>>>>;
 
         Map<ObjData> objs;
         Map<PresentationData> presentations;

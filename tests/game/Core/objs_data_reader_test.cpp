@@ -594,10 +594,10 @@ TEST(CatalogueHandleIndex, FindsNamesWhereverThePoolHoldsThem)
 // they are found meanwhile (and names it was not given are not, whether pooled among
 // its names, before or after them), and then the map holds every one in text order,
 // whatever the names share at their start, whatever order they came in and whatever
-// order the pool met them in.
-TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
+// order the pool met them in; so does a map whose nodes are made in one block.
+template <class Map>
+void settles_names_kept_aside_in_text_order()
 {
-    using Map = std::map<Name, int, korvo::game::lib::StrDupLess>;
     using Index = korvo::game::core::HandleIndex<Map>;
     using korvo::game::core::IndexCuts;
     const auto numbered = [](const std::string& prefix, int count) {
@@ -620,6 +620,33 @@ TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
     };
     const std::vector<std::string> pooled_ahead = numbered("pooled_ahead_", 400);
     const std::vector<std::string> spread = numbered("spread_", 900);
+    // Every text of one to ten bytes over two letters (bytes above 127 among them),
+    // met in a scrambled order.
+    std::vector<std::string> parting;
+    {
+        std::vector<std::string> all;
+        for (std::size_t length = 1; length <= 10; ++length)
+            for (std::size_t bits = 0; bits < (std::size_t{1} << length); ++bits) {
+                std::string text;
+                for (std::size_t i = 0; i < length; ++i)
+                    text += (bits >> i) & 1 ? '\xe9' : 'k';
+                all.push_back(text);
+            }
+        for (std::size_t i = 0; i < all.size(); ++i)
+            parting.push_back(all[i * 7919 % all.size()]);
+    }
+    // Runs of one letter of every length up to eighteen, each followed by every text of
+    // up to six bytes over two others: names that part at every byte, many at once.
+    std::vector<std::string> late_parting;
+    for (std::size_t run = 18; run-- > 0;)
+        for (std::size_t length = 0; length <= 6; ++length)
+            for (std::size_t bits = 0; bits < (std::size_t{1} << length); ++bits) {
+                std::string text(run, 'p');
+                for (std::size_t i = 0; i < length; ++i)
+                    text += (bits >> i) & 1 ? 'k' : '\xe9';
+                if (!text.empty())
+                    late_parting.push_back(text);
+            }
     const Case cases[] = {
         {"nothing read", {}},
         {"names pooled earlier, met backwards", met_backwards(pooled_ahead, 2), pooled_ahead},
@@ -631,6 +658,8 @@ TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
          {"presentation_of_a_kind_b", "presentation_of_a_kind", "presentation_of_a_kind_", "presentation_of_a_kin",
           "presentation_of_a_kind_a"}},
         {"bytes above 127", {"\xc3\xa9t\xc3\xa9_de_la_maison_1", "ete_de_la_maison_1", "\xff", "\x7f"}},
+        {"names that part at every byte, each the start of others", parting},
+        {"names that part at every byte, after runs alike of every length", late_parting},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -670,7 +699,29 @@ TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
         for (const auto& [name, value] : map)
             held.emplace_back(name.str(), value);
         EXPECT_EQ(held, Entries(expected.begin(), expected.end()));
+        if constexpr (!std::is_same_v<typename Map::allocator_type, std::allocator<typename Map::value_type>>) {
+            // Made one after the other in key order: a walk in key order steps forward
+            // through the block.
+            const void* last = nullptr;
+            for (const auto& entry : map) {
+                EXPECT_TRUE(map.get_allocator().block()->holds(&entry)) << entry.first.str();
+                EXPECT_TRUE(!last || std::less<const void*>()(last, &entry)) << entry.first.str();
+                last = &entry;
+            }
+        }
     }
+}
+
+TEST(CatalogueHandleIndex, AnEmptyMapGetsTheNamesKeptAsideInTextOrder)
+{
+    using Less = korvo::game::lib::StrDupLess;
+    {
+        SCOPED_TRACE("nodes on the heap");
+        settles_names_kept_aside_in_text_order<std::map<Name, int, Less>>();
+    }
+    SCOPED_TRACE("nodes in a block");
+    settles_names_kept_aside_in_text_order<
+        std::map<Name, int, Less, korvo::game::lib::NodeBlockAllocator<std::pair<const Name, int>>>>();
 }
 
 TEST(CatalogueHandleIndex, FindsEveryEntryWhateverTheKeptCuts)
