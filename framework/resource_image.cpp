@@ -67,7 +67,7 @@ ResourceImage::ResourceImage(const std::string& path, const std::string& options
         return;
     auto image = std::make_shared<MemoryImage>();
     image->m_file_path = path;
-    if (!set_image_bits(*image, *loaded.image, true))
+    if (!set_image_bits(*image, std::move(*loaded.image), true))
         return;
     settle_bits(*image);
     m_image = std::move(image);
@@ -93,7 +93,7 @@ void ResourceImage::reload()
     if (!image || image->atlas())
         return;
     ImageLib::ImagePtr bits = load_image_file(path(), true);
-    if (bits && set_image_bits(*image, *bits, true))
+    if (bits && set_image_bits(*image, std::move(*bits), true))
         settle_bits(*image);
     else
         image->Clear();

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 namespace fw {
 namespace {
@@ -359,7 +360,25 @@ void ResourceManager::prefetch_group(const std::string& group)
     if (!list)
         return;
     std::vector<std::string> paths;
+    std::vector<korvo::resources::ResourceDesc> fonts;
+    std::set<std::string> font_files;
     for (BaseRes* res : *list) {
+        if (res->type == ResType::font) {
+            // A font file the entry will ask the cache for: the first entry of its file in
+            // the group (the later ones share its font), when no entry has that file's font
+            // yet. Its images load with it on the loader.
+            const auto& font = static_cast<const FontRes&>(*res);
+            if (font.font || font.sys_font || !font.image_path.empty() || font.path.starts_with("!ref:") ||
+                !font_files.insert(normal_path(font.path)).second)
+                continue;
+            const std::string mine = normal_path(font.path);
+            const bool shared = std::any_of(m_fonts.begin(), m_fonts.end(), [&](const auto& other) {
+                return other.second->font && normal_path(other.second->path) == mine;
+            });
+            if (!shared)
+                fonts.emplace_back(font_type(), font.path, "");
+            continue;
+        }
         if (res->type != ResType::image)
             continue;
         const auto& image = static_cast<const ImageRes&>(*res);
@@ -370,6 +389,9 @@ void ResourceManager::prefetch_group(const std::string& group)
     }
     if (!paths.empty())
         prefetch_images(paths);
+    if (!fonts.empty())
+        if (korvo::resources::ResourceManager* cache = korvo::resources::application_cache())
+            cache->prefetch(fonts);
 }
 
 void ResourceManager::prefetch_images(const std::vector<std::string>& paths)

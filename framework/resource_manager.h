@@ -80,10 +80,11 @@ public:
     void start_load_resources(const std::string& group);
     // True when an entry was loaded; false at the end of the group or on a failure.
     bool load_next_resource();
-    // Hands the image entries of a group that are not loaded yet to the application
-    // cache's loader threads, where it has them, so that they decode ahead of their
-    // turn; the entries still load in list order where they are asked for (a load in
-    // flight is waited for), with the same results. Starting a group's load does it.
+    // Hands the image entries of a group that are not loaded yet, and the font files its
+    // font entries will ask for, to the application cache's loader threads, where it has
+    // them, so that they load ahead of their turn; the entries still load in list order
+    // where they are asked for (a load in flight is waited for), with the same results.
+    // Starting a group's load does it.
     void prefetch_group(const std::string& group);
     bool is_group_loaded(const std::string& group) const;
     void mark_group_loaded(const std::string& group);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include "data_access/pak_interface.h"
+#include "framework/app_base.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "platform/audio/mixer.h"
@@ -107,7 +110,7 @@ SoundManager::SoundManager(bool open_device) : SoundManager(std::make_shared<aud
 }
 
 SoundManager::SoundManager(std::shared_ptr<audio::Mixer> mixer)
-    : m_mixer(std::move(mixer)), m_sounds(max_sounds), m_names(max_sounds)
+    : m_mixer(std::move(mixer)), m_sounds(max_sounds), m_undecoded(max_sounds), m_names(max_sounds)
 {
 }
 
@@ -118,15 +121,40 @@ bool SoundManager::initialized() const
     return m_mixer && m_mixer->device_open();
 }
 
+namespace {
+
+// Where a sound's decoding may wait for its first use: on the thread that draws and
+// plays, whose start-up it would hold up. A loader thread decodes at once.
+bool decode_later()
+{
+    const AppBase* app = AppBase::instance();
+    return app && app->on_main_thread();
+}
+
+} // namespace
+
+const std::shared_ptr<const audio::SoundBuffer>& SoundManager::decoded(int id) const
+{
+    if (!m_undecoded[id].empty()) {
+        std::string bytes = std::exchange(m_undecoded[id], {});
+        const std::string file = m_names[id] + ".ogg";
+        m_sounds[id] = audio::decode_sound(bytes.data(), bytes.size(), file);
+        if (!m_sounds[id])
+            m_names[id].clear(); // logged by the decoder; the slot is free again
+    }
+    return m_sounds[id];
+}
+
 int SoundManager::load(const std::string& name)
 {
     std::lock_guard lock(m_lock);
+    const auto used = [this](int i) { return m_sounds[i] != nullptr || !m_undecoded[i].empty(); };
     for (int i = 0; i < max_sounds; ++i)
-        if (m_sounds[i] && m_names[i] == name)
+        if (used(i) && m_names[i] == name)
             return i;
     int slot = -1;
     for (int i = max_sounds - 1; i >= 0; --i)
-        if (!m_sounds[i]) {
+        if (!used(i)) {
             slot = i;
             break;
         }
@@ -139,6 +167,12 @@ int SoundManager::load(const std::string& name)
             continue;
         if (!paklib::p_read_file(file, bytes))
             continue;
+        // Only a file named by the bare name plus ".ogg" waits: decoded() names it so.
+        if (std::string_view(ext) == ".ogg" && decode_later() && audio::ogg_headers_read(bytes.data(), bytes.size())) {
+            m_undecoded[slot] = std::move(bytes);
+            m_names[slot] = name;
+            return slot;
+        }
         if (auto sound = audio::decode_sound(bytes.data(), bytes.size(), file)) {
             m_sounds[slot] = std::move(sound);
             m_names[slot] = name;
@@ -154,13 +188,14 @@ void SoundManager::release(int id)
     if (id < 0 || id >= max_sounds)
         return;
     m_sounds[id].reset();
+    std::string().swap(m_undecoded[id]);
     m_names[id].clear();
 }
 
 double SoundManager::length(int id) const
 {
     std::lock_guard lock(m_lock);
-    if (id < 0 || id >= max_sounds || !m_sounds[id])
+    if (id < 0 || id >= max_sounds || !decoded(id))
         return 0.0;
     const auto& s = *m_sounds[id];
     return s.source_bytes_per_second > 0 ? double(s.source_data_bytes) / s.source_bytes_per_second : s.length_seconds();
@@ -169,7 +204,7 @@ double SoundManager::length(int id) const
 std::size_t SoundManager::data_size(int id) const
 {
     std::lock_guard lock(m_lock);
-    if (id < 0 || id >= max_sounds || !m_sounds[id])
+    if (id < 0 || id >= max_sounds || !decoded(id))
         return 0;
     return m_sounds[id]->source_data_bytes;
 }
@@ -177,7 +212,7 @@ std::size_t SoundManager::data_size(int id) const
 std::shared_ptr<SoundInstance> SoundManager::new_instance(int id)
 {
     std::lock_guard lock(m_lock);
-    if (id < 0 || id >= max_sounds || !m_sounds[id])
+    if (id < 0 || id >= max_sounds || !decoded(id))
         return nullptr;
     return std::make_shared<SoundInstance>(m_mixer, m_sounds[id]);
 }
@@ -185,7 +220,10 @@ std::shared_ptr<SoundInstance> SoundManager::new_instance(int id)
 int SoundManager::loaded_count() const
 {
     std::lock_guard lock(m_lock);
-    return int(std::count_if(m_sounds.begin(), m_sounds.end(), [](const auto& s) { return s != nullptr; }));
+    int count = 0;
+    for (int i = 0; i < max_sounds; ++i)
+        count += m_sounds[i] != nullptr || !m_undecoded[i].empty();
+    return count;
 }
 
 std::string SoundManager::file_name(int id) const

@@ -61,7 +61,9 @@ public:
     // Whether sound can be heard: the audio device opened.
     bool initialized() const;
     // The slot of a loaded sound of that file name, else the highest free slot it was
-    // loaded into, else -1.
+    // loaded into, else -1. On the application's main thread an Ogg Vorbis file whose
+    // headers read is decoded when it is first asked for (played, measured): setting
+    // up its decoder costs about a millisecond, which start-up need not wait for.
     int load(const std::string& name);
     void release(int id);
     double length(int id) const;          // seconds of the source data
@@ -75,9 +77,14 @@ public:
 
 private:
     std::shared_ptr<platform::audio::Mixer> m_mixer;
+    // The decoded sound of a slot, decoding the file it holds first; under m_lock.
+    const std::shared_ptr<const platform::audio::SoundBuffer>& decoded(int id) const;
+
     mutable std::mutex m_lock;
-    std::vector<std::shared_ptr<const platform::audio::SoundBuffer>> m_sounds;
-    std::vector<std::string> m_names;
+    mutable std::vector<std::shared_ptr<const platform::audio::SoundBuffer>> m_sounds;
+    // A slot's file, read and checked but not decoded yet (empty once decoded).
+    mutable std::vector<std::string> m_undecoded;
+    mutable std::vector<std::string> m_names;
 };
 
 class MusicInterface {

@@ -61,11 +61,8 @@ ImagePtr DefaultAnimationLoader::load_image(const std::string& path)
     if (!decoded)
         return nullptr;
     auto image = std::make_shared<fw::MemoryImage>();
-    if (!image->Create(decoded->width, decoded->height))
+    if (!fw::set_image_bits(*image, std::move(*decoded), true))
         return nullptr;
-    std::copy_n(decoded->bits.get(), decoded->pixel_count(), image->GetBits());
-    image->BitsChanged();
-    image->CommitBits();
     image->m_file_path = path;
     return image;
 }

@@ -32,16 +32,19 @@ bool size_fits(std::uint64_t width, std::uint64_t height, std::size_t size, std:
     return width * height <= pixels_per_byte * (std::uint64_t(size) + 1024);
 }
 
-// Zeroed (transparent black) for the decoders that may leave pixels unwritten.
+// Zeroed (transparent black) for the decoders that may leave pixels unwritten; the
+// others write every pixel, so their buffer is not cleared first. One word more than the
+// pixels: a memory image takes the buffer as its bits with its guard word there.
 ImageLib::ImagePtr make_image(std::uint32_t width, std::uint32_t height, bool zero = false)
 {
     auto image = std::make_unique<ImageLib::Image>();
     image->width = std::int32_t(width);
     image->height = std::int32_t(height);
-    const std::size_t count = image->pixel_count();
+    const std::size_t count = image->pixel_count() + 1;
     image->bits.reset(zero ? new (std::nothrow) std::uint32_t[count]() : new (std::nothrow) std::uint32_t[count]);
     if (!image->bits)
         return nullptr;
+    image->capacity = count;
     return image;
 }
 
@@ -353,7 +356,8 @@ ImageLib::ImagePtr decode_tga(const unsigned char* data, std::size_t size)
     }
     const int pixel_bytes = int(bits / 8);
     const bool alpha_bits = (descriptor & 15) != 0;
-    auto image = make_image(width, height, true);
+    // Every pixel is written below, or no image is given.
+    auto image = make_image(width, height);
     if (!image)
         return nullptr;
     const auto decode = [&](const unsigned char* p) -> std::uint32_t {

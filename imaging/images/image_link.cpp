@@ -106,7 +106,7 @@ std::shared_ptr<MemoryImage> ImageLinkCache::resolve(const std::string& path, bo
             return nullptr;
         atlas = std::make_shared<MemoryImage>();
         atlas->m_file_path = texture;
-        if (!set_image_bits(*atlas, *bits, commit))
+        if (!set_image_bits(*atlas, std::move(*bits), commit))
             return nullptr;
         m_textures[texture] = atlas;
         m_users[atlas.get()] = User{texture, 0};

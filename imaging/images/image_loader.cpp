@@ -189,11 +189,20 @@ ImageLib::ImagePtr read_webp_image(const std::string& path) { return read_image_
 
 bool set_image_bits(MemoryImage& image, const ImageLib::Image& bits, bool commit)
 {
-    if (!image.Create(bits.width, bits.height))
+    if (!image.CopyBits(bits.width, bits.height, bits.bits.get()))
         return false;
-    if (bits.pixel_count() != 0)
-        std::memcpy(image.GetBits(), bits.bits.get(), bits.pixel_count() * sizeof(std::uint32_t));
-    image.BitsChanged();
+    if (commit)
+        image.CommitBits();
+    return true;
+}
+
+bool set_image_bits(MemoryImage& image, ImageLib::Image&& bits, bool commit)
+{
+    if (!bits.bits || bits.capacity <= bits.pixel_count())
+        return set_image_bits(image, static_cast<const ImageLib::Image&>(bits), commit);
+    if (!image.AdoptBits(bits.width, bits.height, bits.bits))
+        return false;
+    bits.capacity = 0;
     if (commit)
         image.CommitBits();
     return true;

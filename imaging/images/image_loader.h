@@ -26,6 +26,9 @@ struct Image {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::unique_ptr<std::uint32_t[]> bits;
+    // The words `bits` holds when more than the pixels (0: just the pixels). The decoders
+    // leave one word more, so that a memory image can take the buffer as its own.
+    std::size_t capacity = 0;
 
     std::size_t pixel_count() const { return std::size_t(width) * std::size_t(height); }
 };
@@ -76,6 +79,9 @@ ImageLib::ImagePtr read_webp_image(const std::string& path);
 // its transparency flags are worked out from the pixels. False when the size cannot be
 // held.
 bool set_image_bits(MemoryImage& image, const ImageLib::Image& bits, bool commit);
+// The same, taking the decoded buffer as the image's bits where it has the room (no copy,
+// nothing cleared); `bits` is left empty then.
+bool set_image_bits(MemoryImage& image, ImageLib::Image&& bits, bool commit);
 
 // The parts of a name the probe uses: the extension from the last '.' after the last
 // '/' or '\\' (with the dot; empty when there is none), the base without it, the file

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -55,6 +56,14 @@ MemoryImage::~MemoryImage()
         m_app->remove_memory_image(this);
 }
 
+void MemoryImage::FreeBytes::operator()(char* p) const { std::free(p); }
+
+void MemoryImage::drop_packed()
+{
+    m_packed.reset();
+    m_packed_size = 0;
+}
+
 void MemoryImage::allocate_bits(bool zero)
 {
     const std::size_t n = PixelCount() + 1;
@@ -67,8 +76,7 @@ bool MemoryImage::Create(int width, int height)
     width = std::max(width, 0);
     height = std::max(height, 0);
     m_bits.reset();
-    std::vector<char>().swap(m_packed);
-    m_packed_size = 0;
+    drop_packed();
     m_width = 0;
     m_height = 0;
     const std::uint64_t count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
@@ -80,6 +88,30 @@ bool MemoryImage::Create(int width, int height)
     m_purge_bits = false;
     m_has_trans = true;
     m_has_alpha = true;
+    BitsChanged();
+    return true;
+}
+
+bool MemoryImage::AdoptBits(int width, int height, std::unique_ptr<uint32_t[]>& bits)
+{
+    if (!Create(width, height))
+        return false;
+    if (!bits || PixelCount() == 0)
+        return true; // an empty image: its bits are made when asked for
+    m_bits = std::move(bits);
+    m_bits[PixelCount()] = guard_word;
+    BitsChanged();
+    return true;
+}
+
+bool MemoryImage::CopyBits(int width, int height, const uint32_t* pixels)
+{
+    if (!Create(width, height))
+        return false;
+    if (!pixels || PixelCount() == 0)
+        return true;
+    allocate_bits(false);
+    std::memcpy(m_bits.get(), pixels, PixelCount() * sizeof(uint32_t));
     BitsChanged();
     return true;
 }
@@ -105,7 +137,7 @@ std::uint32_t* MemoryImage::GetBits()
         if (!m_bits) {
             korvo::ProfileScope scope("MemoryImage::GetBits::qlz_decompressed");
             allocate_bits(false);
-            LZ4_decompress_safe(m_packed.data(), reinterpret_cast<char*>(m_bits.get()), m_packed_size,
+            LZ4_decompress_safe(m_packed.get(), reinterpret_cast<char*>(m_bits.get()), m_packed_size,
                                 int(PixelCount() * 4));
         }
     }
@@ -123,16 +155,22 @@ void MemoryImage::PurgeBits()
     if (!has_packed_bits()) {
         korvo::ProfileScope scope("MemoryImage::PurgeBits:qlz_compress");
         const int n = int(PixelCount() * 4);
-        std::vector<char> packed(size_t(LZ4_compressBound(n)));
-        const int size = LZ4_compress_default(reinterpret_cast<const char*>(m_bits.get()), packed.data(), n,
-                                              int(packed.size()));
+        // The packer writes every byte it answers for: the bound's buffer is not cleared,
+        // and what it did not use goes back to the heap when it shrinks to the size.
+        const int bound = LZ4_compressBound(n);
+        std::unique_ptr<char, FreeBytes> packed(static_cast<char*>(std::malloc(size_t(std::max(bound, 1)))));
+        const int size = packed ? LZ4_compress_default(reinterpret_cast<const char*>(m_bits.get()), packed.get(), n,
+                                                       bound)
+                                : 0;
         if (size <= 0 || size > n) {
             m_purge_bits = false;
             m_packed_size = 0;
             return;
         }
-        packed.resize(size_t(size));
-        packed.shrink_to_fit();
+        if (char* shrunk = static_cast<char*>(std::realloc(packed.get(), size_t(size)))) {
+            (void)packed.release(); // the heap moved or kept the block: it is `shrunk` now
+            packed.reset(shrunk);
+        }
         m_packed = std::move(packed);
         m_packed_size = size;
     }
@@ -141,10 +179,8 @@ void MemoryImage::PurgeBits()
 
 void MemoryImage::BitsChanged()
 {
-    if (m_bits) {
-        std::vector<char>().swap(m_packed);
-        m_packed_size = 0;
-    }
+    if (m_bits)
+        drop_packed();
     ++m_bits_changed_count;
     m_bits_changed = true;
 }

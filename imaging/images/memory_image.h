@@ -67,7 +67,7 @@ public:
     std::uint64_t BitsVersion() const { return std::uint64_t(m_bits_changed_count); }
 
     bool has_bits() const { return m_bits != nullptr; }
-    bool has_packed_bits() const { return !m_packed.empty(); }
+    bool has_packed_bits() const { return m_packed != nullptr; }
     int32_t packed_size() const { return m_packed_size; }
     const uint32_t* raw_bits() const { return m_bits.get(); } // without unpacking
 
@@ -104,12 +104,27 @@ public:
     bool m_bits_changed = false;
     int32_t m_texture_flags = 0; // the renderer reads these when it makes textures
 
+    // Takes a buffer of width × height pixels with room for one more word (the guard
+    // word) as the image's bits, without copying or clearing them: the size as Create
+    // sets it, the pixels changed. False, and the buffer left to the caller, when the
+    // size cannot be held.
+    bool AdoptBits(int width, int height, std::unique_ptr<uint32_t[]>& bits);
+    // The size as Create sets it and a copy of width × height pixels as the bits (the
+    // buffer is not cleared first); false when the size cannot be held.
+    bool CopyBits(int width, int height, const uint32_t* pixels);
+
 private:
+    struct FreeBytes {
+        void operator()(char* p) const;
+    };
+
     void allocate_bits(bool zero);
+    void drop_packed();
 
     mutable std::mutex m_lock; // packing against unpacking
     std::unique_ptr<uint32_t[]> m_bits; // width × height + the guard word
-    std::vector<char> m_packed;
+    // Exactly m_packed_size bytes: packed into a buffer of the bound and shrunk in place.
+    std::unique_ptr<char, FreeBytes> m_packed;
     int32_t m_bits_changed_count = 0;
     int32_t m_packed_size = 0;
     std::unique_ptr<ImageTextureData> m_texture_data;

@@ -211,6 +211,21 @@ std::shared_ptr<SoundBuffer> decode_ogg(const void* data, size_t size, const std
     return sound;
 }
 
+bool ogg_headers_read(const void* data, size_t size)
+{
+    if (size < 4 || std::memcmp(data, "OggS", 4) != 0)
+        return false;
+    MemoryReader reader{static_cast<const uint8_t*>(data), size, 0};
+    OggVorbis_File file;
+    const ov_callbacks callbacks{memory_read, memory_seek, nullptr, memory_tell};
+    if (ov_test_callbacks(&reader, &file, nullptr, 0, callbacks) != 0)
+        return false;
+    const vorbis_info* info = ov_info(&file, -1);
+    const bool ok = info && info->channels >= 1 && info->rate >= 1000 && info->rate <= 384000;
+    ov_clear(&file);
+    return ok;
+}
+
 std::shared_ptr<SoundBuffer> decode_sound(const void* data, size_t size, const std::string& name)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);

@@ -30,6 +30,10 @@ std::shared_ptr<SoundBuffer> decode_wav(const void* data, size_t size, const std
 std::shared_ptr<SoundBuffer> decode_ogg(const void* data, size_t size, const std::string& name);
 // Chooses by the file's signature ("RIFF" or "OggS").
 std::shared_ptr<SoundBuffer> decode_sound(const void* data, size_t size, const std::string& name);
+// Whether the bytes are an Ogg Vorbis file whose headers read and describe a stream
+// decode_ogg takes, without setting up its decoder (the costly part) or decoding any of
+// it. Nothing is logged: decode_ogg tells what is wrong.
+bool ogg_headers_read(const void* data, size_t size);
 std::shared_ptr<SoundBuffer> load_sound_file(const std::string& path);
 
 // A 16-bit PCM WAV file of the buffer (for tools and tests).

@@ -4,6 +4,7 @@
 #include "framework/app_base.h"
 #include "framework/image_font.h"
 #include "imaging/images/image_link.h"
+#include "k/io/file.h"
 #include "imaging/images/memory_image.h"
 #include "framework/resource_image.h"
 #include "framework/sound_manager.h"
@@ -268,6 +269,109 @@ TEST_F(ResourceListFixture, AGroupDecodedAheadOnTheLoadersLoadsAsTheSerialLoadDo
         EXPECT_EQ(threaded.loaded, serial.loaded);
         EXPECT_EQ(threaded.pixels, serial.pixels);
         EXPECT_EQ(threaded.recorded, serial.recorded) << "the requests are recorded as the serial load records them";
+    }
+}
+
+// What one load of the fonts' group gave: the failure, the count, which entries share a
+// font, each font's tags and ascent, what the cache's active group recorded and which keys
+// the cache holds (a second spelling of one file must not be loaded beside the first).
+struct FontGroupLoad {
+    std::string failure;
+    std::int32_t loaded = 0;
+    std::vector<std::string> sharing;
+    std::vector<std::string> recorded;
+    std::map<std::string, bool> cached, nested;
+    bool operator==(const FontGroupLoad&) const = default;
+};
+
+FontGroupLoad load_font_group(int threads)
+{
+    korvo::resources::GroupResourceManager cache;
+    cache.set_thread_count(threads);
+    fw::register_resource_loaders(cache);
+    korvo::resources::ApplicationCacheGuard guard(&cache);
+    cache.start("", "", 0);
+    cache.push_group("menu");
+    korvo::engine::ResourceManager list;
+    EXPECT_TRUE(list.parse_resources_text(R"(<ResourceManifest>
+  <Resources id="Fonts">
+    <Font id="FONT" path="data/fonts/main.txt" tags="bold"/>
+    <Font id="SAME" path="DATA\fonts\Main.txt"/>
+    <Font id="REF" path="!ref:FONT"/>
+    <Font id="SECOND" path="data/fonts/second.txt"/>
+    <Font id="NONE" path="data/fonts/none.txt"/>
+    <Font id="AFTER" path="data/fonts/third.txt"/>
+  </Resources>
+</ResourceManifest>)", "resources.xml")) << list.error_text();
+    const auto font_key = [](const char* path) { return korvo::resources::ResourceDesc(fw::font_type(), path, "").key; };
+    if (threads > 0) {
+        list.prefetch_group("Fonts");
+        bool loaded = false;
+        for (int i = 0; i < 20000 && !loaded; ++i) {
+            loaded = cache.is_loaded(font_key("data/fonts/main.txt")) &&
+                     cache.is_loaded(font_key("data/fonts/second.txt")) &&
+                     cache.is_loaded(font_key("data/fonts/none.txt"));
+            if (!loaded)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(loaded) << "the loaders load the group's font files ahead";
+        EXPECT_TRUE(cache.existing_group("menu")->resources().empty()) << "prefetching records nothing";
+    }
+    FontGroupLoad out;
+    list.start_load("Fonts");
+    try {
+        while (list.load_next()) {
+        }
+    } catch (const std::exception& e) {
+        out.failure = e.what();
+    }
+    out.loaded = list.loaded_count();
+    const fw::FontPtr first = list.font_handle("FONT");
+    for (const char* id : {"FONT", "SAME", "REF", "SECOND", "NONE", "AFTER"}) {
+        const fw::FontPtr font = list.font_handle(id);
+        std::string line = std::string(id) + (font ? "" : " none") + (font && font == first ? " shares FONT's" : "");
+        if (auto* image_font = dynamic_cast<fw::ImageFont*>(font.get())) {
+            line += " ascent " + std::to_string(image_font->ascent());
+            for (const std::wstring& tag : image_font->m_tags)
+                line += " tag " + korvo::narrow(tag);
+        }
+        out.sharing.push_back(line);
+    }
+    for (const auto& desc : cache.existing_group("menu")->resources())
+        out.recorded.push_back(desc.key);
+    for (const char* path : {"data/fonts/main.txt", "DATA\\fonts\\Main.txt", "data/fonts/second.txt",
+                             "data/fonts/none.txt", "data/fonts/third.txt"})
+        out.cached[path] = cache.is_loaded(font_key(path));
+    const std::string sheet = korvo::resources::ResourceDesc(fw::image_type(), "data/fonts/sheet.tga", "").key;
+    out.nested[sheet] = cache.is_nested(sheet);
+    cache.stop();
+    return out;
+}
+
+TEST_F(ResourceListFixture, AGroupsFontFilesLoadAheadOnTheLoadersAsTheSerialLoadGivesThem)
+{
+    dir.write_file("data/fonts/second.txt", "SetDefaultPointSize 16\nCreateLayer Main\nLayerSetImage Main \"sheet.tga\"\n"
+                                            "LayerSetAscent Main 14\nLayerSetCharWidths Main [\"A\"] [9]\n");
+    dir.write_file("data/fonts/third.txt", font_descriptor);
+    const FontGroupLoad serial = load_font_group(0);
+    EXPECT_NE(serial.failure.find("Failed to load font: data/fonts/none.txt"), std::string::npos) << serial.failure;
+    EXPECT_EQ(serial.loaded, 4) << "the entries before the missing one";
+    EXPECT_EQ(serial.sharing[1], "SAME shares FONT's ascent 10 tag bold");
+    EXPECT_EQ(serial.sharing[3], "SECOND ascent 14");
+    EXPECT_FALSE(serial.cached.at("DATA\\fonts\\Main.txt")) << "the second spelling shares the first's font";
+    EXPECT_FALSE(serial.cached.at("data/fonts/third.txt")) << "the load stops at the failure";
+    for (int run = 0; run < 4; ++run) {
+        const FontGroupLoad threaded = load_font_group(4);
+        EXPECT_EQ(threaded.failure, serial.failure);
+        EXPECT_EQ(threaded.loaded, serial.loaded);
+        EXPECT_EQ(threaded.sharing, serial.sharing);
+        EXPECT_EQ(threaded.recorded, serial.recorded) << "the requests are recorded as the serial load records them";
+        EXPECT_EQ(threaded.nested, serial.nested) << "the font's image is a nested load either way";
+        // The loaders may go on to the font after the failure, which the serial load never
+        // reaches; every other key is as the serial load leaves it.
+        auto cached = threaded.cached;
+        cached["data/fonts/third.txt"] = false;
+        EXPECT_EQ(cached, serial.cached);
     }
 }
 

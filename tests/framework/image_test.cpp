@@ -1,13 +1,16 @@
 // Framework images: packing and unpacking of memory-image bits, locks through
 // atlas views, pixel reads and memory accounting.
 #include "imaging/images/image.h"
+#include "imaging/images/image_loader.h"
 #include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -128,6 +131,97 @@ TEST(MemoryImage, copies_of_purged_images_leave_the_source_purged)
     EXPECT_FALSE(image->has_bits());
     EXPECT_TRUE(copy.has_bits());
     EXPECT_EQ(image->GetPixel(5, 6), copy.GetPixel(5, 6));
+}
+
+// A decoded image as the decoders give it (one spare word) or without the room.
+ImageLib::ImagePtr decoded(int w, int h, bool spare_word)
+{
+    auto image = std::make_unique<ImageLib::Image>();
+    image->width = w;
+    image->height = h;
+    const std::size_t words = image->pixel_count() + (spare_word ? 1 : 0);
+    image->bits.reset(new uint32_t[words]);
+    for (std::size_t i = 0; i < image->pixel_count(); ++i)
+        image->bits[i] = uint32_t(i * 2654435761u) | 0xFF000000u; // opaque
+    if (spare_word)
+        image->bits[words - 1] = 0xDEADBEEF; // whatever the decoder left there
+    image->capacity = spare_word ? words : 0;
+    return image;
+}
+
+TEST(MemoryImage, set_bits_takes_a_decoded_buffer_with_room_and_copies_one_without)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        bool spare_word;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"with room: taken as it is", 37, 21, true, true},
+        {"without room: copied", 37, 21, false, false},
+        {"one pixel, with room", 1, 1, true, true},
+        {"a whole screen, with room", 1024, 768, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageLib::ImagePtr bits = decoded(c.w, c.h, c.spare_word);
+        const std::vector<uint32_t> pixels(bits->bits.get(), bits->bits.get() + bits->pixel_count());
+        const uint32_t* buffer = bits->bits.get();
+        MemoryImage image;
+        image.m_purge_bits = true;
+        ASSERT_TRUE(fw::set_image_bits(image, std::move(*bits), true));
+        ASSERT_EQ(c.w, image.GetWidth());
+        ASSERT_EQ(c.h, image.GetHeight());
+        EXPECT_EQ(c.taken, image.raw_bits() == buffer);
+        EXPECT_EQ(c.taken, bits->bits == nullptr) << "a taken buffer is the image's alone";
+        const uint32_t* out = image.GetBits();
+        EXPECT_EQ(pixels, std::vector<uint32_t>(out, out + image.PixelCount()));
+        EXPECT_EQ(MemoryImage::guard_word, out[image.PixelCount()]);
+        EXPECT_FALSE(image.m_purge_bits) << "the bits are new: nothing packed them yet";
+        EXPECT_FALSE(image.HasTransparency()) << "the flags come from the opaque pixels";
+        EXPECT_FALSE(image.HasAlpha());
+        // Packed and unpacked, the taken buffer gives the same pixels.
+        image.PurgeBits();
+        const uint32_t* again = image.GetBits();
+        EXPECT_EQ(pixels, std::vector<uint32_t>(again, again + image.PixelCount()));
+    }
+
+    // A size that cannot be held leaves the buffer with the caller and the image empty.
+    ImageLib::Image huge;
+    huge.width = std::numeric_limits<int32_t>::max();
+    huge.height = 4;
+    huge.bits.reset(new uint32_t[2]);
+    huge.capacity = std::size_t(-1);
+    MemoryImage image;
+    EXPECT_FALSE(fw::set_image_bits(image, std::move(huge), true));
+    EXPECT_NE(nullptr, huge.bits);
+    EXPECT_EQ(0u, image.PixelCount());
+}
+
+TEST(MemoryImage, packing_round_trips_at_every_size_and_repacks_after_a_change)
+{
+    // Small images pack into small heap blocks, a screen-sized one into a block of its
+    // own; the packed copy is cut to its size either way.
+    for (const auto& [w, h] : {std::pair{8, 8}, std::pair{64, 48}, std::pair{300, 7}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto image = gradient(w, h);
+        const std::vector<uint32_t> before(image->GetBits(), image->GetBits() + image->PixelCount());
+        image->PurgeBits();
+        ASSERT_TRUE(image->has_packed_bits());
+        EXPECT_LT(image->packed_size(), w * h * 4);
+        EXPECT_EQ(int64_t(sizeof(MemoryImage)) + image->packed_size(), image->memory_size());
+        const uint32_t* bits = image->GetBits();
+        EXPECT_EQ(before, std::vector<uint32_t>(bits, bits + image->PixelCount()));
+        // A change drops the packed copy: the next purge packs the new pixels.
+        image->SetPixel(w - 1, h - 1, 0x12345678);
+        image->BitsChanged();
+        EXPECT_FALSE(image->has_packed_bits());
+        image->PurgeBits();
+        ASSERT_TRUE(image->has_packed_bits());
+        EXPECT_EQ(0x12345678u, image->GetPixel(w - 1, h - 1));
+        EXPECT_EQ(before[0], image->GetPixel(0, 0));
+    }
 }
 
 } // namespace

@@ -113,6 +113,35 @@ TEST_F(AudioDecode, BrokenFilesGiveNothingOrWhatIsThereAndAreLogged)
     }
 }
 
+// The header check a sound's deferred decoding relies on agrees with the decoder: what
+// it lets through decodes, what it refuses the decoder refuses too or is no Vorbis.
+TEST_F(AudioDecode, VorbisHeadersReadJustWhereTheFileDecodes)
+{
+    const auto whole = fx::vorbis(fx::sine(440, 22050, 2000, 1), 1, 22050);
+    ASSERT_GT(whole.size(), 200u);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool headers_read;
+    } cases[] = {
+        {"a whole file", whole, true},
+        {"empty", {}, false},
+        {"only the first page's start", std::vector<uint8_t>(whole.begin(), whole.begin() + 40), false},
+        {"not Vorbis behind OggS", {'O', 'g', 'g', 'S', 1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"a WAV file", fx::wav(1, 1, 22050, 16, fx::pcm16({1, 2, 3, 4})), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.headers_read, ogg_headers_read(c.bytes.data(), c.bytes.size())) << c.what;
+        if (c.headers_read) {
+            auto sound = decode_sound(c.bytes.data(), c.bytes.size(), c.what);
+            ASSERT_NE(nullptr, sound) << c.what;
+            EXPECT_EQ(2000u, sound->frames()) << c.what;
+        } else if (c.bytes.size() >= 4 && std::memcmp(c.bytes.data(), "OggS", 4) == 0) {
+            EXPECT_EQ(nullptr, decode_sound(c.bytes.data(), c.bytes.size(), c.what)) << c.what;
+        }
+    }
+}
+
 TEST_F(AudioDecode, VorbisDecodesWholeAndStreamsTheSameSamples)
 {
     const int rate = 32000, frames = 20000;
