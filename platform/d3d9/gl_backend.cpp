@@ -48,6 +48,13 @@ void make_current(SDL_Window* window, SDL_GLContext context)
         SDL_GL_MakeCurrent(window, context);
 }
 
+// What every texture and target is stored as. Asked for without a size, the GL stores
+// the bytes the uploads bring (B, G, R, A: GL_BGRA words), so Mesa copies rows in and
+// out as they are; asked for as GL_RGBA8 it keeps R, G, B, A and swizzles every texel
+// on the way in and out. One storage for pictures and targets alike also keeps a
+// software rasteriser to one shader per state for whichever it samples.
+constexpr GLint texel_storage = GL_RGBA;
+
 // Draws may wait in the backend's batch; a texture they use flushes them
 // before it goes.
 struct PendingDraws {
@@ -918,7 +925,7 @@ private:
         t->owner = this;
         glGenTextures(1, &t->texture);
         glBindTexture(GL_TEXTURE_2D, t->texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, texel_storage, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glGenFramebuffers(1, &t->framebuffer);
@@ -1308,7 +1315,7 @@ private:
             const Level& l = t.level(i);
             if (t.format() == D3DFMT_A8R8G8B8) {
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, l.pitch / 4);
-                glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
+                glTexImage2D(GL_TEXTURE_2D, GLint(i), texel_storage, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
                              GL_UNSIGNED_BYTE, l.bits.data());
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
                 continue;
@@ -1317,7 +1324,7 @@ private:
             for (UINT y = 0; y < l.height; ++y)
                 row_to_argb(t.format(), l.bits.data() + size_t(y) * l.pitch, l.width, palette,
                             m_scratch.data() + size_t(y) * l.width);
-            glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
+            glTexImage2D(GL_TEXTURE_2D, GLint(i), texel_storage, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
                          GL_UNSIGNED_BYTE, m_scratch.data());
         }
         data->version = t.version;
