@@ -48,6 +48,13 @@ void make_current(SDL_Window* window, SDL_GLContext context)
         SDL_GL_MakeCurrent(window, context);
 }
 
+// What every texture and target is stored as. Asked for without a size, the GL stores
+// the bytes the uploads bring (B, G, R, A: GL_BGRA words), so Mesa copies rows in and
+// out as they are; asked for as GL_RGBA8 it keeps R, G, B, A and swizzles every texel
+// on the way in and out. One storage for pictures and targets alike also keeps a
+// software rasteriser to one shader per state for whichever it samples.
+constexpr GLint texel_storage = GL_RGBA;
+
 // Draws may wait in the backend's batch; a texture they use flushes them
 // before it goes.
 struct PendingDraws {
@@ -215,7 +222,11 @@ constexpr GLsizeiptr index_stream_start_size = index_stream_size / 16;
 // vertices when the draw call returns (its scenes keep the transformed
 // triangles, never the vertex buffer), so it needs no fence; a fence would make
 // it flush the scene it is gathering and wait for every scene before, which are
-// many frames in a row when presents are not flushes.
+// many frames in a row when presents are not flushes. Without fences nothing
+// waits at a part's end, so the storage is then one part: a lock as large as the
+// sprite batch's room (well over a quarter of the first storage) fits storage
+// twice its size instead of four times, which the GL would make and zero at the
+// first frame.
 //
 // The storage starts small and grows, for good, into storage twice as large (or
 // as large as needed) when a reservation is larger than a part, or when writing
@@ -224,7 +235,7 @@ constexpr GLsizeiptr index_stream_start_size = index_stream_size / 16;
 // takes back what buffers wrote there, or refuses when that cannot be done now.
 class StreamRing {
 public:
-    static constexpr int parts = 4;
+    static constexpr int max_parts = 4;
 
     // `fences`: whether draws may read their vertices after the draw call has
     // returned, so writing again must wait for them.
@@ -234,6 +245,7 @@ public:
         m_full = full;
         m_lasting = lasting;
         m_fences = fences;
+        m_parts = fences ? max_parts : 1;
         m_target = target;
         m_size = size;
         glGenBuffers(1, &m_buffer);
@@ -297,7 +309,7 @@ public:
             m_pos = at + bytes;
             return at;
         }
-        const GLsizeiptr part = m_size / parts;
+        const GLsizeiptr part = m_size / m_parts;
         if (bytes + phase > part) {
             // Larger than a part: after everything sent so far has been drawn.
             submit();
@@ -336,7 +348,7 @@ public:
     {
         if (!m_map)
             return from + bytes <= m_size;
-        const GLsizeiptr part = m_size / parts;
+        const GLsizeiptr part = m_size / m_parts;
         return from + bytes <= m_size && from / part == (from + bytes - 1) / part && from / part == m_part;
     }
 
@@ -344,7 +356,7 @@ public:
     // are, without a wait being due before that part is written again.
     bool current(GLsizeiptr at, uint64_t lap) const
     {
-        return lap == m_lap && (!m_map || int(at / (m_size / parts)) == m_part);
+        return lap == m_lap && (!m_map || int(at / (m_size / m_parts)) == m_part);
     }
 
     // The bytes at the offset reserve gave.
@@ -381,10 +393,10 @@ private:
     // it would turn a second time this frame while smaller than `m_full`.
     GLsizeiptr wanted_size(GLsizeiptr bytes, bool turns) const
     {
-        const GLsizeiptr fit = m_map ? m_size / parts : m_size;
+        const GLsizeiptr fit = m_map ? m_size / m_parts : m_size;
         GLsizeiptr target = m_size;
         if (bytes > fit) {
-            target = m_map ? bytes * parts : bytes;
+            target = m_map ? bytes * m_parts : bytes;
             if (target > m_full)
                 target = std::max(m_full, bytes); // drawn alone once everything before it is
         } else if (turns && m_turns > 0 && m_size < m_full) {
@@ -417,7 +429,7 @@ private:
             return;
         }
         // Bytes handed out across parts have draws in each to wait for.
-        for (int h = 0; h < parts; ++h) {
+        for (int h = 0; h < m_parts; ++h) {
             if (h != m_part && !m_spanned)
                 continue;
             if (m_left[h])
@@ -462,7 +474,8 @@ private:
     int m_part = 0;         // where the last bytes handed out are
     bool m_spanned = false; // ... and they were larger than a part
     bool m_fences = true;
-    GLsync m_left[parts] = {}; // set when writing last left each part
+    int m_parts = max_parts; // what the storage is cut into for the fences
+    GLsync m_left[max_parts] = {}; // set when writing last left each part
 };
 
 class GlBackend final : public Backend, public PendingDraws {
@@ -912,7 +925,7 @@ private:
         t->owner = this;
         glGenTextures(1, &t->texture);
         glBindTexture(GL_TEXTURE_2D, t->texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+        glTexImage2D(GL_TEXTURE_2D, 0, texel_storage, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glGenFramebuffers(1, &t->framebuffer);
@@ -1302,7 +1315,7 @@ private:
             const Level& l = t.level(i);
             if (t.format() == D3DFMT_A8R8G8B8) {
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, l.pitch / 4);
-                glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
+                glTexImage2D(GL_TEXTURE_2D, GLint(i), texel_storage, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
                              GL_UNSIGNED_BYTE, l.bits.data());
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
                 continue;
@@ -1311,7 +1324,7 @@ private:
             for (UINT y = 0; y < l.height; ++y)
                 row_to_argb(t.format(), l.bits.data() + size_t(y) * l.pitch, l.width, palette,
                             m_scratch.data() + size_t(y) * l.width);
-            glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
+            glTexImage2D(GL_TEXTURE_2D, GLint(i), texel_storage, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
                          GL_UNSIGNED_BYTE, m_scratch.data());
         }
         data->version = t.version;

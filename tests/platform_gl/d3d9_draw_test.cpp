@@ -206,6 +206,72 @@ TEST_F(GlDevice, transformed_vertices_follow_the_same_pixel_centres)
     EXPECT_EQ(0xFF000000u, at(pixels, 30, 40)) << "below the quad";
 }
 
+// An untextured fill that takes its diffuse colour lands that colour exactly, every level
+// of every channel and of alpha, whether its vertices' clip w is 1 or not, and a picture
+// drawn after it reads its own texture.
+TEST_F(GlDevice, untextured_fills_land_their_diffuse_colour_exactly)
+{
+    IDirect3DTexture9* rt = make_texture(256, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+    ASSERT_NE(nullptr, rt);
+    IDirect3DSurface9* rt_surface = nullptr;
+    ASSERT_EQ(D3D_OK, rt->GetSurfaceLevel(0, &rt_surface));
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(D3D_OK, device->GetRenderTarget(0, &back));
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, rt_surface));
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    for (DWORD op : {D3DTSS_COLOROP, D3DTSS_ALPHAOP})
+        device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(op), D3DTOP_SELECTARG2);
+    for (DWORD arg : {D3DTSS_COLORARG1, D3DTSS_ALPHAARG1})
+        device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(arg), D3DTA_TEXTURE);
+    for (DWORD arg : {D3DTSS_COLORARG2, D3DTSS_ALPHAARG2})
+        device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(arg), D3DTA_DIFFUSE);
+    const auto colour = [](int i) {
+        return D3DCOLOR(uint32_t(i) << 24 | uint32_t(255 - i) << 16 | uint32_t(i) << 8 | uint32_t(i * 37 & 0xFF));
+    };
+    device->BeginScene();
+    for (int i = 0; i < 256; ++i)
+        for (const float rhw : {1.0f, 0.5f}) {
+            const float x0 = float(i) - 0.5f, y0 = rhw == 1.0f ? -0.5f : 1.5f;
+            const TlVertex v[4] = {{x0, y0, 0, rhw, colour(i), 0, 0},
+                                   {x0 + 1, y0, 0, rhw, colour(i), 1, 0},
+                                   {x0, y0 + 2, 0, rhw, colour(i), 0, 1},
+                                   {x0 + 1, y0 + 2, 0, rhw, colour(i), 1, 1}};
+            ASSERT_EQ(D3D_OK, device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TlVertex)));
+        }
+    device->EndScene();
+    std::vector<uint32_t> expected(256 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int i = 0; i < 256; ++i)
+            expected[size_t(y) * 256 + size_t(i)] = colour(i);
+    expect_target(expected, 256, 4);
+
+    // A fill and then a picture in one scene: each keeps its own source of colour.
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, back));
+    IDirect3DTexture9* t = make_texture(4, 4, D3DFMT_A8R8G8B8);
+    ASSERT_NE(nullptr, t);
+    fill(t, 4, 4, D3DFMT_A8R8G8B8, pattern);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    quad(0, 0, 4, 4, 0xFF00FF00);
+    device->SetTexture(0, t);
+    for (DWORD op : {D3DTSS_COLOROP, D3DTSS_ALPHAOP})
+        device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(op), D3DTOP_MODULATE);
+    quad(8, 0, 4, 4);
+    device->EndScene();
+    std::vector<uint32_t> drawn(12 * 4, 0xFF000000u);
+    for (UINT y = 0; y < 4; ++y)
+        for (UINT x = 0; x < 4; ++x) {
+            drawn[y * 12 + x] = 0xFF00FF00u;
+            drawn[y * 12 + 8 + x] = pattern(x, y);
+        }
+    expect_target(drawn, 12, 4);
+    device->SetTexture(0, nullptr);
+    t->Release();
+    back->Release();
+    rt_surface->Release();
+    rt->Release();
+}
+
 // The scissor rectangle and the viewport both clip; clears honour the viewport.
 TEST_F(GlDevice, scissor_and_viewport_clip_drawing)
 {
