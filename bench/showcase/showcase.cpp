@@ -230,7 +230,9 @@ const Reference& reference()
 // window is closed.
 // The least a frame showing the decoded images does: one program that draws a textured
 // quad with the images' alpha blended, one texture per image made from its bits as they
-// are (blue, green, red, alpha bytes), each image drawn once at its own size, tiled over
+// are (blue, green, red, alpha bytes; asked without a size, so that the GL keeps those
+// bytes rather than reorder them, as the device does), each image drawn once at its
+// own size, tiled over
 // the window. The textures are kept until the window closes, as a start-up keeps them.
 struct ReferenceFrame {
     GLuint program = 0, vertex_array = 0, buffer = 0;
@@ -293,7 +295,7 @@ struct ReferenceFrame {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                          image->bits.get());
             if (x > 0 && x + image->width > width) {
                 x = 0;
