@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -188,6 +189,32 @@ const char* const threaded_list = R"(<ResourceManifest>
   </Resources>
 </ResourceManifest>)";
 
+// Polls until `ready` answers true or about twenty seconds have passed; answers the last
+// answer. The loaders work on their own threads, so a test waits for what they make.
+bool wait_for(const std::function<bool()>& ready)
+{
+    for (int i = 0; i < 20000; ++i) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ready();
+}
+
+// Loads the list's group entry by entry, as a loading screen does, to its end or to its
+// first failure; answers the failure's text (empty when none).
+std::string load_entry_by_entry(korvo::engine::ResourceManager& list, const char* group)
+{
+    list.start_load(group);
+    try {
+        while (list.load_next()) {
+        }
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
 // Loads the group as a loading screen does, entry by entry, from a cache with that many
 // loader threads; with threads, the group is prefetched and its images decoded by the
 // loaders before the first entry is asked for.
@@ -206,26 +233,18 @@ GroupLoad load_menu_group(int threads)
         const auto key = [](const char* path) {
             return korvo::resources::ResourceDesc(fw::image_type(), std::string("data/gui/") + path, "").key;
         };
-        bool decoded = false;
-        for (int i = 0; i < 20000 && !decoded; ++i) {
-            decoded = true;
+        const bool decoded = wait_for([&] {
             for (const char* path : {"p0", "p5", "p8", "P3", "q2", "q4", "missing", "p12"})
-                decoded = decoded && cache.is_loaded(key(path));
-            if (!decoded)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+                if (!cache.is_loaded(key(path)))
+                    return false;
+            return true;
+        });
         EXPECT_TRUE(decoded) << "the loaders decode the group's images ahead";
         EXPECT_FALSE(cache.is_loaded(key("p10"))) << "an entry with its own alpha colour loads where asked";
         EXPECT_TRUE(cache.existing_group("menu")->resources().empty()) << "prefetching records nothing";
     }
     GroupLoad out;
-    list.start_load("Menu");
-    try {
-        while (list.load_next()) {
-        }
-    } catch (const std::exception& e) {
-        out.failure = e.what();
-    }
+    out.failure = load_entry_by_entry(list, "Menu");
     out.loaded = list.loaded_count();
     for (const char* id : {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "AGAIN", "ALPHA", "COLOURED",
                            "GRID", "MISSING", "AFTER"}) {
@@ -306,25 +325,16 @@ FontGroupLoad load_font_group(int threads)
     const auto font_key = [](const char* path) { return korvo::resources::ResourceDesc(fw::font_type(), path, "").key; };
     if (threads > 0) {
         list.prefetch_group("Fonts");
-        bool loaded = false;
-        for (int i = 0; i < 20000 && !loaded; ++i) {
-            loaded = cache.is_loaded(font_key("data/fonts/main.txt")) &&
-                     cache.is_loaded(font_key("data/fonts/second.txt")) &&
-                     cache.is_loaded(font_key("data/fonts/none.txt"));
-            if (!loaded)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const bool loaded = wait_for([&] {
+            return cache.is_loaded(font_key("data/fonts/main.txt")) &&
+                   cache.is_loaded(font_key("data/fonts/second.txt")) &&
+                   cache.is_loaded(font_key("data/fonts/none.txt"));
+        });
         EXPECT_TRUE(loaded) << "the loaders load the group's font files ahead";
         EXPECT_TRUE(cache.existing_group("menu")->resources().empty()) << "prefetching records nothing";
     }
     FontGroupLoad out;
-    list.start_load("Fonts");
-    try {
-        while (list.load_next()) {
-        }
-    } catch (const std::exception& e) {
-        out.failure = e.what();
-    }
+    out.failure = load_entry_by_entry(list, "Fonts");
     out.loaded = list.loaded_count();
     const fw::FontPtr first = list.font_handle("FONT");
     for (const char* id : {"FONT", "SAME", "REF", "SECOND", "NONE", "AFTER"}) {
