@@ -114,7 +114,7 @@ public:
             entry.find_below({"presentation", "animation"}, m_places);
         else
             entry.find_below({"presentation"}, m_places);
-        PresentationData::read_ahead(entry, m_places, m_attributes, m_more_texts, m_more_names);
+        PresentationData::read_ahead(entry, m_places, m_attributes);
     }
 
     // Forgets the entry's (before its views go).
@@ -125,8 +125,6 @@ private:
     bool m_on;
     bool m_with_animations;
     std::vector<std::uint32_t> m_places;
-    std::vector<std::string_view> m_more_texts;
-    std::vector<Name> m_more_names;
 };
 } // namespace
 

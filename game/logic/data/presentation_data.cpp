@@ -230,8 +230,7 @@ const PresentationData::Attributes::Ahead* ahead_of(PresentationData::Attributes
 } // namespace
 
 void PresentationData::read_ahead(const XmlElements& within, const std::vector<std::uint32_t>& places,
-                                  Attributes& attributes, const std::vector<std::string_view>& more_texts,
-                                  std::vector<Name>& more_names)
+                                  Attributes& attributes)
 {
     forget_ahead(attributes);
     // Per presentation its id, and its title key where that is another text: the title
@@ -262,8 +261,6 @@ void PresentationData::read_ahead(const XmlElements& within, const std::vector<s
             title_at.push_back(no_title);
         }
     }
-    const std::size_t own = texts.size();
-    texts.insert(texts.end(), more_texts.begin(), more_texts.end());
     std::vector<Name>& names = attributes.ahead_names;
     names.resize(texts.size());
     if (!texts.empty())
@@ -279,7 +276,6 @@ void PresentationData::read_ahead(const XmlElements& within, const std::vector<s
             a.title_key = a.values[a_title_key] ? a.id : Name();
         }
     }
-    more_names.assign(names.begin() + static_cast<std::ptrdiff_t>(own), names.end());
 }
 
 bool PresentationData::read_id(const XmlElements& p, Attributes& attributes)

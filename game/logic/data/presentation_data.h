@@ -139,15 +139,13 @@ public:
     };
     static bool read_id(const XmlElements& presentation, Attributes& attributes);
     // Reads the attributes of the presentation elements at the places (below the view,
-    // from XmlElements::find_below) and pools what read_id would pool for each: their
-    // ids and title keys, and the more texts given, into more_names, all in one batch,
-    // in that order, so that the lookups wait on memory side by side. Elements without
-    // an id are left to read_id. Replaces what was read ahead before; the values read
-    // ahead point into the reader's tree, so forget_ahead must be called before the
-    // reader goes.
+    // from XmlElements::find_below) and pools what read_id would pool for each, their
+    // ids and title keys, all in one batch, so that the lookups wait on memory side by
+    // side. Elements without an id are left to read_id. Replaces what was read ahead
+    // before; the values read ahead point into the reader's tree, so forget_ahead must
+    // be called before the reader goes.
     static void read_ahead(const XmlElements& within, const std::vector<std::uint32_t>& places,
-                           Attributes& attributes, const std::vector<std::string_view>& more_texts,
-                           std::vector<Name>& more_names);
+                           Attributes& attributes);
     static void forget_ahead(Attributes& attributes)
     {
         attributes.ahead_count = 0;
