@@ -215,18 +215,30 @@ std::string load_entry_by_entry(korvo::engine::ResourceManager& list, const char
     return {};
 }
 
+// The application's cache with that many loader threads, started with its group "menu"
+// open, and a resource list that loads through it; the cache is the application's while
+// this lives.
+struct CacheAndList {
+    explicit CacheAndList(int threads) : guard(&cache)
+    {
+        cache.set_thread_count(threads);
+        fw::register_resource_loaders(cache);
+        cache.start("", "", 0);
+        cache.push_group("menu");
+    }
+    korvo::resources::GroupResourceManager cache;
+    korvo::resources::ApplicationCacheGuard guard;
+    korvo::engine::ResourceManager list;
+};
+
 // Loads the group as a loading screen does, entry by entry, from a cache with that many
 // loader threads; with threads, the group is prefetched and its images decoded by the
 // loaders before the first entry is asked for.
 GroupLoad load_menu_group(int threads)
 {
-    korvo::resources::GroupResourceManager cache;
-    cache.set_thread_count(threads);
-    fw::register_resource_loaders(cache);
-    korvo::resources::ApplicationCacheGuard guard(&cache);
-    cache.start("", "", 0);
-    cache.push_group("menu");
-    korvo::engine::ResourceManager list;
+    CacheAndList loading(threads);
+    korvo::resources::GroupResourceManager& cache = loading.cache;
+    korvo::engine::ResourceManager& list = loading.list;
     EXPECT_TRUE(list.parse_resources_text(threaded_list, "resources.xml")) << list.error_text();
     if (threads > 0) {
         list.prefetch_group("Menu");
@@ -305,13 +317,9 @@ struct FontGroupLoad {
 
 FontGroupLoad load_font_group(int threads)
 {
-    korvo::resources::GroupResourceManager cache;
-    cache.set_thread_count(threads);
-    fw::register_resource_loaders(cache);
-    korvo::resources::ApplicationCacheGuard guard(&cache);
-    cache.start("", "", 0);
-    cache.push_group("menu");
-    korvo::engine::ResourceManager list;
+    CacheAndList loading(threads);
+    korvo::resources::GroupResourceManager& cache = loading.cache;
+    korvo::engine::ResourceManager& list = loading.list;
     EXPECT_TRUE(list.parse_resources_text(R"(<ResourceManifest>
   <Resources id="Fonts">
     <Font id="FONT" path="data/fonts/main.txt" tags="bold"/>
