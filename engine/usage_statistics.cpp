@@ -9,6 +9,7 @@
 #include "k/profiler.h"
 #include "data_access/config.h"
 #include "platform/os/guid.h"
+#include "platform/os/thread.h"
 #include "platform/window/system_info.h"
 
 #include <atomic>
@@ -439,6 +440,7 @@ void WebStatistics::start_upload()
         m_thread.join(); // the last upload has ended: it cleared running
     m->abort = false;
     std::shared_ptr<Shared> shared = m;
+    const platform::ThreadsMadeUnpinned unpinned;
     m_thread = std::thread([shared] { shared->run(); });
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -66,6 +69,62 @@ TEST(Paths, CreateFolderAnswersTrueOnlyWhenItMadeIt)
     EXPECT_FALSE(platform::create_folder(base.string())) << "an existing folder was not made now";
     EXPECT_FALSE(platform::create_folder((base / "a" / "b").string())) << "parents are not made";
     std::filesystem::remove_all(base);
+}
+
+cpu_set_t own_processors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    pthread_getaffinity_np(pthread_self(), sizeof set, &set);
+    return set;
+}
+
+bool same(const cpu_set_t& a, const cpu_set_t& b) { return CPU_EQUAL(&a, &b); }
+
+cpu_set_t processors_of_a_thread_made_now()
+{
+    cpu_set_t set;
+    std::thread([&] { set = own_processors(); }).join();
+    return set;
+}
+
+// Runs the checks on a thread of their own, whose pin goes with it.
+template <class Checks>
+void on_own_thread(Checks checks)
+{
+    std::thread(checks).join();
+}
+
+TEST(Threads, ThreadsMadeWhilePinnedAreHeldToThePinOnlyOutsideTheUnpinnedScope)
+{
+    on_own_thread([] {
+        platform::unpin_current_thread();
+        const cpu_set_t started = own_processors();
+        int first = 0;
+        while (first < CPU_SETSIZE && !CPU_ISSET(first, &started))
+            ++first;
+        ASSERT_LT(first, 32) << "no processor the pin can name";
+        ASSERT_TRUE(platform::pin_current_thread(first));
+        cpu_set_t pinned;
+        CPU_ZERO(&pinned);
+        CPU_SET(first, &pinned);
+        ASSERT_TRUE(same(pinned, own_processors()));
+        EXPECT_TRUE(same(pinned, processors_of_a_thread_made_now()))
+            << "a thread starts with its maker's processors";
+        {
+            const platform::ThreadsMadeUnpinned unpinned;
+            EXPECT_TRUE(same(started, processors_of_a_thread_made_now()));
+            EXPECT_TRUE(same(started, own_processors()));
+        }
+        EXPECT_TRUE(same(pinned, own_processors())) << "the pin comes back";
+        platform::unpin_current_thread();
+        EXPECT_TRUE(same(started, own_processors()));
+        {
+            const platform::ThreadsMadeUnpinned unpinned; // not pinned: nothing to do
+            EXPECT_TRUE(same(started, own_processors()));
+        }
+        EXPECT_TRUE(same(started, own_processors()));
+    });
 }
 
 TEST(Threads, PinningRefusesBadProcessors)
