@@ -249,6 +249,38 @@ void pool_ahead(std::string_view text)
     pool.fetch(hash);
 }
 
+namespace {
+// As a handle made one at a time: the text ends at its first null character.
+std::string_view pooled_part(std::string_view text)
+{
+    if (const std::size_t end = text.find('\0'); end != std::string_view::npos)
+        return text.substr(0, end);
+    return text;
+}
+} // namespace
+
+void pool_ahead(const std::string_view* texts, std::size_t count, std::uint64_t* hashes)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view text = pooled_part(texts[i]);
+        hashes[i] = text.empty() ? 0 : pool_hash(text.data(), text.size());
+    }
+    Pool<char>& pool = Pool<char>::instance();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!texts[i].empty() && texts[i][0] != '\0')
+            pool.fetch(hashes[i]);
+}
+
+void pool_ahead_texts(const std::string_view* texts, const std::uint64_t* hashes, std::size_t count)
+{
+    Pool<char>& pool = Pool<char>::instance();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!texts[i].empty() && texts[i][0] != '\0')
+            pool.fetch_text(hashes[i]);
+}
+
 namespace detail {
 struct PooledHandles {
     static StrDup of(const char* pooled)
@@ -260,7 +292,9 @@ struct PooledHandles {
 };
 } // namespace detail
 
-void pool_all(const std::string_view* texts, std::size_t count, StrDup* out)
+namespace {
+// pool_all's work, with the texts' hashes given or (null) worked out here.
+void pool_all_impl(const std::string_view* texts, const std::uint64_t* hashes, std::size_t count, StrDup* out)
 {
     // A handful at a time: their slots are asked for together, then the texts the
     // slots point at, then each is found (or added) in turn with both in cache. An
@@ -272,12 +306,9 @@ void pool_all(const std::string_view* texts, std::size_t count, StrDup* out)
         std::array<std::string_view, handful> text;
         std::array<std::uint64_t, handful> hash{};
         for (std::size_t i = 0; i < n; ++i) {
-            text[i] = texts[from + i];
-            // As a handle made one at a time: the text ends at its first null character.
-            if (const std::size_t end = text[i].find('\0'); end != std::string_view::npos)
-                text[i] = text[i].substr(0, end);
+            text[i] = pooled_part(texts[from + i]);
             if (!text[i].empty())
-                hash[i] = pool_hash(text[i].data(), text[i].size());
+                hash[i] = hashes ? hashes[from + i] : pool_hash(text[i].data(), text[i].size());
         }
         std::lock_guard<std::mutex> guard(pool.lock);
         for (std::size_t i = 0; i < n; ++i)
@@ -291,6 +322,17 @@ void pool_all(const std::string_view* texts, std::size_t count, StrDup* out)
                                             : detail::PooledHandles::of(
                                                   find_or_insert(pool, text[i].data(), text[i].size(), hash[i]));
     }
+}
+} // namespace
+
+void pool_all(const std::string_view* texts, std::size_t count, StrDup* out)
+{
+    pool_all_impl(texts, nullptr, count, out);
+}
+
+void pool_all(const std::string_view* texts, const std::uint64_t* hashes, std::size_t count, StrDup* out)
+{
+    pool_all_impl(texts, hashes, count, out);
 }
 
 namespace detail {
