@@ -39,14 +39,17 @@ bool ColorDependence::read_xml(const XmlAttributesReader& reader, const std::str
 
 bool ColorDependence::read_xml(const XmlElements& elements)
 {
-    const XmlValue type_str = elements.find("type");
+    static const XmlAttributeNames names{"type", "obj_data_id"};
+    XmlAttributeValues v;
+    elements.read(names, v);
+    const XmlValue& type_str = v[0];
     if (!type_str)
         return false;
     if (!soft_check(*type_str == "by_intersection_area_torch_and_obj",
                     "type_str == \"by_intersection_area_torch_and_obj\""))
         return false;
     type = by_intersection_area_torch_and_obj;
-    obj_data_id = Name(value_text(elements.find("obj_data_id")));
+    obj_data_id = Name(value_text(v[1]));
     return true;
 }
 
@@ -109,12 +112,14 @@ namespace {
 
 void read_cyclic(const XmlElements& p, CyclicOutData& data)
 {
+    static const XmlAttributeNames names{"cycle_time", "output_size"};
     const XmlElements c = p.child("cyclic_out_data");
-    data.cycle_time = value_float(c.find("cycle_time"), 0.0f);
-    const XmlValue size = c.find("output_size");
-    if (!size)
-        log_missing_value(c.key("output_size"));
-    data.output_size = value_vector2i(size, "0;0");
+    XmlAttributeValues v;
+    c.read(names, v);
+    data.cycle_time = value_float(v[0], 0.0f);
+    if (!v[1])
+        log_missing_value(c.key(names.name(1)));
+    data.output_size = value_vector2i(v[1], "0;0");
 }
 
 void read_rain(const XmlElements& p, RainData& data)
