@@ -36,4 +36,9 @@ void pool_all(const std::string_view* texts, std::size_t count, StrDup* out);
 // The same for texts whose hashes pool_ahead kept.
 void pool_all(const std::string_view* texts, const std::uint64_t* hashes, std::size_t count, StrDup* out);
 
+namespace detail {
+// The hash the pool finds a text of that many bytes by.
+std::uint64_t pool_hash(const void* data, std::size_t bytes);
+} // namespace detail
+
 } // namespace korvo

@@ -2,6 +2,7 @@
 #include "k/str_dup_ahead.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -28,16 +29,15 @@ std::size_t text_hash(const wchar_t* text, std::size_t length)
     return h;
 }
 
-namespace {
-
 // The pool's own hash (text_hash is the registry's rule and spreads names that share
 // long prefixes badly): the bytes eight at a time, each word folded in by a multiply
 // (a byte at a time, a pooled name's hash took a multiply's wait per byte), the length
 // first, so that the zeroes that pad the last word count; then mixed so that every bit
 // of the result depends on every byte, since the table takes the high bits.
-std::uint64_t pool_hash(const void* data, std::size_t bytes)
+std::uint64_t detail::pool_hash(const void* data, std::size_t bytes)
 {
     const auto* p = static_cast<const unsigned char*>(data);
+    const std::size_t length = bytes;
     constexpr std::uint64_t odd = 0x9e3779b97f4a7c15ull;
     std::uint64_t h = (14695981039346656037ull ^ bytes) * odd;
     for (; bytes >= sizeof(std::uint64_t); bytes -= sizeof(std::uint64_t), p += sizeof(std::uint64_t)) {
@@ -47,8 +47,31 @@ std::uint64_t pool_hash(const void* data, std::size_t bytes)
         h ^= h >> 29;
     }
     if (bytes > 0) {
+        // The last bytes as a word padded with zeroes. They are read by whole loads:
+        // a word put together byte by byte in memory and loaded then waits until the
+        // stores have gone through, a wait as long as the rest of the hash.
         std::uint64_t word = 0;
-        std::memcpy(&word, p, bytes);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (length >= sizeof word) {
+                // The word that ends with the text, its bytes before these shifted out.
+                std::memcpy(&word, p + bytes - sizeof word, sizeof word);
+                word >>= 8 * (sizeof word - bytes);
+            } else if (bytes >= 4) {
+                std::uint32_t low, high;
+                std::memcpy(&low, p, 4);
+                std::memcpy(&high, p + bytes - 4, 4);
+                word = low | std::uint64_t{high} << 8 * (bytes - 4);
+            } else if (bytes >= 2) {
+                std::uint16_t low, high;
+                std::memcpy(&low, p, 2);
+                std::memcpy(&high, p + bytes - 2, 2);
+                word = low | std::uint64_t{high} << 8 * (bytes - 2);
+            } else {
+                word = p[0];
+            }
+        } else {
+            std::memcpy(&word, p, bytes);
+        }
         h = (h ^ word) * odd;
     }
     h ^= h >> 33;
@@ -58,6 +81,10 @@ std::uint64_t pool_hash(const void* data, std::size_t bytes)
     h ^= h >> 33;
     return h;
 }
+
+namespace {
+
+using detail::pool_hash;
 
 std::uint64_t order_prefix_of(const char* text, std::size_t length)
 {

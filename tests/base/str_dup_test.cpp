@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -263,6 +264,40 @@ TEST(StrDup, WideTextsHaveTheirOwnPool)
     EXPECT_EQ(a, b);
     EXPECT_NE(WStrDup(L"presentation"), a);
     EXPECT_EQ(std::wstring(L"Presentation"), a.str());
+}
+
+// The pool's hash of a text depends on its bytes alone: not on where they lie, nor on
+// the bytes around them (its last ones are read by whole loads, which must take none
+// from outside), and a change of any one byte changes it, at every length up to a few
+// words.
+TEST(StrDup, PoolHashTakesEveryByteOfTheTextAndNoOther)
+{
+    std::vector<unsigned char> text(40);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<unsigned char>(i * 37 + 201);
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::uint64_t hash = korvo::detail::pool_hash(text.data(), length);
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            for (const unsigned char around : {0x00, 0xff, 0x5a}) {
+                std::vector<unsigned char> placed(length + 24, around);
+                std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length),
+                          placed.begin() + static_cast<std::ptrdiff_t>(8 + offset));
+                ASSERT_EQ(hash, korvo::detail::pool_hash(placed.data() + 8 + offset, length))
+                    << "offset " << offset << ", bytes around " << int(around);
+            }
+        }
+        for (std::size_t at = 0; at < length; ++at) {
+            std::vector<unsigned char> changed(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+            for (const unsigned char flip : {0x01, 0x80}) {
+                changed[at] ^= flip;
+                ASSERT_NE(hash, korvo::detail::pool_hash(changed.data(), length)) << "byte " << at;
+                changed[at] ^= flip;
+            }
+        }
+        if (length > 0)
+            EXPECT_NE(hash, korvo::detail::pool_hash(text.data(), length - 1)) << "a text and its prefix";
+    }
 }
 
 TEST(StrDup, HashFollowsTheFiveTimesRule)
