@@ -2,6 +2,7 @@
 #include "k/str_dup_ahead.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -28,16 +29,15 @@ std::size_t text_hash(const wchar_t* text, std::size_t length)
     return h;
 }
 
-namespace {
-
 // The pool's own hash (text_hash is the registry's rule and spreads names that share
 // long prefixes badly): the bytes eight at a time, each word folded in by a multiply
 // (a byte at a time, a pooled name's hash took a multiply's wait per byte), the length
 // first, so that the zeroes that pad the last word count; then mixed so that every bit
 // of the result depends on every byte, since the table takes the high bits.
-std::uint64_t pool_hash(const void* data, std::size_t bytes)
+std::uint64_t detail::pool_hash(const void* data, std::size_t bytes)
 {
     const auto* p = static_cast<const unsigned char*>(data);
+    const std::size_t length = bytes;
     constexpr std::uint64_t odd = 0x9e3779b97f4a7c15ull;
     std::uint64_t h = (14695981039346656037ull ^ bytes) * odd;
     for (; bytes >= sizeof(std::uint64_t); bytes -= sizeof(std::uint64_t), p += sizeof(std::uint64_t)) {
@@ -47,8 +47,31 @@ std::uint64_t pool_hash(const void* data, std::size_t bytes)
         h ^= h >> 29;
     }
     if (bytes > 0) {
+        // The last bytes as a word padded with zeroes. They are read by whole loads:
+        // a word put together byte by byte in memory and loaded then waits until the
+        // stores have gone through, a wait as long as the rest of the hash.
         std::uint64_t word = 0;
-        std::memcpy(&word, p, bytes);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (length >= sizeof word) {
+                // The word that ends with the text, its bytes before these shifted out.
+                std::memcpy(&word, p + bytes - sizeof word, sizeof word);
+                word >>= 8 * (sizeof word - bytes);
+            } else if (bytes >= 4) {
+                std::uint32_t low, high;
+                std::memcpy(&low, p, 4);
+                std::memcpy(&high, p + bytes - 4, 4);
+                word = low | std::uint64_t{high} << 8 * (bytes - 4);
+            } else if (bytes >= 2) {
+                std::uint16_t low, high;
+                std::memcpy(&low, p, 2);
+                std::memcpy(&high, p + bytes - 2, 2);
+                word = low | std::uint64_t{high} << 8 * (bytes - 2);
+            } else {
+                word = p[0];
+            }
+        } else {
+            std::memcpy(&word, p, bytes);
+        }
         h = (h ^ word) * odd;
     }
     h ^= h >> 33;
@@ -58,6 +81,10 @@ std::uint64_t pool_hash(const void* data, std::size_t bytes)
     h ^= h >> 33;
     return h;
 }
+
+namespace {
+
+using detail::pool_hash;
 
 std::uint64_t order_prefix_of(const char* text, std::size_t length)
 {
@@ -249,6 +276,38 @@ void pool_ahead(std::string_view text)
     pool.fetch(hash);
 }
 
+namespace {
+// As a handle made one at a time: the text ends at its first null character.
+std::string_view pooled_part(std::string_view text)
+{
+    if (const std::size_t end = text.find('\0'); end != std::string_view::npos)
+        return text.substr(0, end);
+    return text;
+}
+} // namespace
+
+void pool_ahead(const std::string_view* texts, std::size_t count, std::uint64_t* hashes)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view text = pooled_part(texts[i]);
+        hashes[i] = text.empty() ? 0 : pool_hash(text.data(), text.size());
+    }
+    Pool<char>& pool = Pool<char>::instance();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!texts[i].empty() && texts[i][0] != '\0')
+            pool.fetch(hashes[i]);
+}
+
+void pool_ahead_texts(const std::string_view* texts, const std::uint64_t* hashes, std::size_t count)
+{
+    Pool<char>& pool = Pool<char>::instance();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!texts[i].empty() && texts[i][0] != '\0')
+            pool.fetch_text(hashes[i]);
+}
+
 namespace detail {
 struct PooledHandles {
     static StrDup of(const char* pooled)
@@ -260,7 +319,9 @@ struct PooledHandles {
 };
 } // namespace detail
 
-void pool_all(const std::string_view* texts, std::size_t count, StrDup* out)
+namespace {
+// pool_all's work, with the texts' hashes given or (null) worked out here.
+void pool_all_impl(const std::string_view* texts, const std::uint64_t* hashes, std::size_t count, StrDup* out)
 {
     // A handful at a time: their slots are asked for together, then the texts the
     // slots point at, then each is found (or added) in turn with both in cache. An
@@ -272,12 +333,9 @@ void pool_all(const std::string_view* texts, std::size_t count, StrDup* out)
         std::array<std::string_view, handful> text;
         std::array<std::uint64_t, handful> hash{};
         for (std::size_t i = 0; i < n; ++i) {
-            text[i] = texts[from + i];
-            // As a handle made one at a time: the text ends at its first null character.
-            if (const std::size_t end = text[i].find('\0'); end != std::string_view::npos)
-                text[i] = text[i].substr(0, end);
+            text[i] = pooled_part(texts[from + i]);
             if (!text[i].empty())
-                hash[i] = pool_hash(text[i].data(), text[i].size());
+                hash[i] = hashes ? hashes[from + i] : pool_hash(text[i].data(), text[i].size());
         }
         std::lock_guard<std::mutex> guard(pool.lock);
         for (std::size_t i = 0; i < n; ++i)
@@ -291,6 +349,17 @@ void pool_all(const std::string_view* texts, std::size_t count, StrDup* out)
                                             : detail::PooledHandles::of(
                                                   find_or_insert(pool, text[i].data(), text[i].size(), hash[i]));
     }
+}
+} // namespace
+
+void pool_all(const std::string_view* texts, std::size_t count, StrDup* out)
+{
+    pool_all_impl(texts, nullptr, count, out);
+}
+
+void pool_all(const std::string_view* texts, const std::uint64_t* hashes, std::size_t count, StrDup* out)
+{
+    pool_all_impl(texts, hashes, count, out);
 }
 
 namespace detail {

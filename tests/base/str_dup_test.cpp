@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -132,17 +133,24 @@ TEST(StrDup, FindAnswersOnlyPooledTexts)
 
 // Asking ahead is a hint: it pools nothing, and texts pooled after it (or before) keep
 // their handles and texts, whatever it was asked for (empty texts, texts with a null
-// character, texts pooled already, long ones).
+// character, texts pooled already, long ones), one text at a time or several at once,
+// for their places or for their pooled texts.
 TEST(StrDup, AskingAheadPoolsNothingAndChangesNoHandle)
 {
     const StrDup before("asked-ahead-pooled-before");
     const std::string long_text(5000, 'q');
     const std::string with_null("asked-ahead\0tail", 16);
     const std::size_t count = korvo::detail::pooled_count(static_cast<const char*>(nullptr));
-    for (const std::string_view text : {std::string_view("asked-ahead-never-pooled-41c2"), std::string_view(),
-                                        std::string_view(long_text), std::string_view(with_null),
-                                        std::string_view("asked-ahead-pooled-before")})
+    const std::string_view texts[] = {std::string_view("asked-ahead-never-pooled-41c2"), std::string_view(),
+                                      std::string_view(long_text), std::string_view(with_null),
+                                      std::string_view("asked-ahead-pooled-before")};
+    for (const std::string_view text : texts)
         korvo::pool_ahead(text);
+    std::uint64_t hashes[std::size(texts)];
+    korvo::pool_ahead(texts, std::size(texts), hashes);
+    korvo::pool_ahead_texts(texts, hashes, std::size(texts));
+    korvo::pool_ahead(texts, 0, hashes);
+    korvo::pool_ahead_texts(texts, hashes, 0);
     EXPECT_EQ(count, korvo::detail::pooled_count(static_cast<const char*>(nullptr)));
     StrDup found;
     EXPECT_FALSE(StrDup::find("asked-ahead-never-pooled-41c2", found));
@@ -188,7 +196,8 @@ TEST(StrDup, OrdinalsFollowTheOrderTextsWereFirstPooled)
 // Pooling several texts at once gives each the handle it gets alone, in order: texts
 // new to the pool and pooled already, repeats within one handful and across handfuls,
 // empty ones, ones cut at a null character, long ones; the texts it pooled are then
-// found as any other.
+// found as any other. So does pooling them with the hashes that asking ahead for them
+// kept, whether the pool met them in between or not.
 TEST(StrDup, PoolingTogetherGivesTheHandlesOfPoolingAlone)
 {
     const StrDup known("together_known");
@@ -212,17 +221,37 @@ TEST(StrDup, PoolingTogetherGivesTheHandlesOfPoolingAlone)
         {"a long text", {long_text, "together_short"}},
         {"repeats across handfuls", many},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<StrDup> together(c.texts.size(), StrDup("together_stale"));
-        korvo::pool_all(c.texts.data(), c.texts.size(), together.data());
-        for (std::size_t i = 0; i < c.texts.size(); ++i) {
-            const std::string_view text = c.texts[i].substr(0, c.texts[i].find('\0'));
-            StrDup found;
-            ASSERT_TRUE(StrDup::find(text, found)) << i;
-            EXPECT_EQ(found, together[i]) << i;
-            EXPECT_EQ(text, together[i].view()) << i;
-            EXPECT_EQ(StrDup(c.texts[i].data(), c.texts[i].size()), together[i]) << i;
+    // Each case is pooled alone first, then under other texts (a prefix makes them new
+    // to the pool) with the hashes asking ahead kept, its last text pooled by another
+    // lookup in between.
+    for (const char* prefix : {"", "ahead_"}) {
+        const bool ask_ahead = *prefix != '\0';
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(ask_ahead ? "with the hashes kept" : "alone");
+            std::vector<std::string> owned;
+            for (const std::string_view text : c.texts)
+                owned.push_back(text.empty() ? std::string() : prefix + std::string(text));
+            const std::vector<std::string_view> texts(owned.begin(), owned.end());
+            std::vector<StrDup> together(texts.size(), StrDup("together_stale"));
+            if (ask_ahead) {
+                std::vector<std::uint64_t> hashes(texts.size(), 7);
+                korvo::pool_ahead(texts.data(), texts.size(), hashes.data());
+                if (!texts.empty())
+                    (void)StrDup(texts.back().data(), texts.back().size());
+                korvo::pool_ahead_texts(texts.data(), hashes.data(), texts.size());
+                korvo::pool_all(texts.data(), hashes.data(), texts.size(), together.data());
+            } else {
+                korvo::pool_all(texts.data(), texts.size(), together.data());
+            }
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const std::string_view text = texts[i].substr(0, texts[i].find('\0'));
+                StrDup found;
+                ASSERT_TRUE(StrDup::find(text, found)) << i;
+                EXPECT_EQ(found, together[i]) << i;
+                EXPECT_EQ(text, together[i].view()) << i;
+                EXPECT_EQ(StrDup(texts[i].data(), texts[i].size()), together[i]) << i;
+            }
         }
     }
     EXPECT_EQ(known, StrDup("together_known"));
@@ -235,6 +264,40 @@ TEST(StrDup, WideTextsHaveTheirOwnPool)
     EXPECT_EQ(a, b);
     EXPECT_NE(WStrDup(L"presentation"), a);
     EXPECT_EQ(std::wstring(L"Presentation"), a.str());
+}
+
+// The pool's hash of a text depends on its bytes alone: not on where they lie, nor on
+// the bytes around them (its last ones are read by whole loads, which must take none
+// from outside), and a change of any one byte changes it, at every length up to a few
+// words.
+TEST(StrDup, PoolHashTakesEveryByteOfTheTextAndNoOther)
+{
+    std::vector<unsigned char> text(40);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<unsigned char>(i * 37 + 201);
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::uint64_t hash = korvo::detail::pool_hash(text.data(), length);
+        for (std::size_t offset = 0; offset < 8; ++offset) {
+            for (const unsigned char around : {0x00, 0xff, 0x5a}) {
+                std::vector<unsigned char> placed(length + 24, around);
+                std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length),
+                          placed.begin() + static_cast<std::ptrdiff_t>(8 + offset));
+                ASSERT_EQ(hash, korvo::detail::pool_hash(placed.data() + 8 + offset, length))
+                    << "offset " << offset << ", bytes around " << int(around);
+            }
+        }
+        for (std::size_t at = 0; at < length; ++at) {
+            std::vector<unsigned char> changed(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+            for (const unsigned char flip : {0x01, 0x80}) {
+                changed[at] ^= flip;
+                ASSERT_NE(hash, korvo::detail::pool_hash(changed.data(), length)) << "byte " << at;
+                changed[at] ^= flip;
+            }
+        }
+        if (length > 0)
+            EXPECT_NE(hash, korvo::detail::pool_hash(text.data(), length - 1)) << "a text and its prefix";
+    }
 }
 
 TEST(StrDup, HashFollowsTheFiveTimesRule)

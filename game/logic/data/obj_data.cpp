@@ -5,6 +5,7 @@
 #include "k/exception.h"
 #include "k/io/stream.h"
 #include "k/log.h"
+#include "k/str_dup_ahead.h"
 
 #include <algorithm>
 
@@ -478,8 +479,12 @@ void CompoundObjData::read_xml(const XmlElements& kind, const PresentationElemen
         const XmlElements s = compound.child("state", static_cast<int>(n));
         if (s.found_none())
             break;
-        const Name id = reader_fn ? reader_fn(s.child("presentation")) : Name();
+        // The item name is found first: when it is new to the state, the pool is asked
+        // ahead for its place, which then comes while the presentation is read.
         const XmlValue item_name = s.find("item_obj_name");
+        if (item_name && (n >= compound_states.size() || compound_states[n].item_obj_name.view() != *item_name))
+            korvo::pool_ahead(*item_name);
+        const Name id = reader_fn ? reader_fn(s.child("presentation")) : Name();
         if (!item_name || id.empty())
             break;
         if (n == compound_states.size()) {

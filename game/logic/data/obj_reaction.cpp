@@ -135,10 +135,17 @@ void ObjActionTooltip::write_xml(XmlNode& node) const
 
 void ObjActionTooltip::read_xml(const XmlElements& e)
 {
-    lang_xml_path = xml_read_string(e, "lang_xml_path", "", true);
-    times_num = xml_read_int(e, "times_num", -1, false);
-    dtime = xml_read_float(e, "dtime", 0.0f, false);
-    const XmlValue position_value = e.find("position");
+    // Every attribute in one pass over the element's.
+    enum { lang_xml_path_at, times_num_at, dtime_at, position_at };
+    static const XmlAttributeNames names{"lang_xml_path", "times_num", "dtime", "position"};
+    XmlAttributeValues v;
+    e.read(names, v);
+    if (!v[lang_xml_path_at])
+        log_missing_value(e.key(names.name(lang_xml_path_at)));
+    lang_xml_path = value_text(v[lang_xml_path_at]);
+    times_num = value_int(v[times_num_at], -1);
+    dtime = value_float(v[dtime_at], 0.0f);
+    const XmlValue& position_value = v[position_at];
     default_position = !position_value;
     if (!default_position)
         position = value_vector2i(position_value, "0;0");
@@ -160,17 +167,29 @@ void ObjActionDataCompoundSetPart::write_xml(XmlNode& node) const
 
 void ObjActionDataCompoundSetPart::read_xml(const XmlElements& e)
 {
-    compound_obj_name = Name(xml_read_string(e, "compound_obj_name", "", true));
-    part_index = xml_read_int(e, "part_index", 0, true);
-    need_appear_compound_part_and_disappear_obj =
-        xml_read_bool(e, "need_appear_compound_part_and_disappear_obj", false, true);
-    const XmlValue shift = e.find("pos_shift_dst");
+    // Every attribute in one pass over the element's; the missing ones that must be
+    // there are logged in this order.
+    enum { compound_obj_name_at, part_index_at, appear_at, shift_at, moving_at, appearance_at };
+    static const XmlAttributeNames names{"compound_obj_name",
+                                         "part_index",
+                                         "need_appear_compound_part_and_disappear_obj",
+                                         "pos_shift_dst",
+                                         "sound_moving_start_file_path_relative",
+                                         "sound_appearance_start_file_path_relative"};
+    XmlAttributeValues v;
+    e.read(names, v);
+    for (const int required : {compound_obj_name_at, part_index_at, appear_at})
+        if (!v[required])
+            log_missing_value(e.key(names.name(required)));
+    compound_obj_name = Name(value_text(v[compound_obj_name_at]));
+    part_index = value_int(v[part_index_at], 0);
+    need_appear_compound_part_and_disappear_obj = value_bool(v[appear_at], false);
+    const XmlValue& shift = v[shift_at];
     has_pos_shift_dst = shift.has_value();
     if (has_pos_shift_dst)
         pos_shift_dst = value_vector2f(shift, "0;0");
-    sound_moving_start = xml_read_string(e, "sound_moving_start_file_path_relative", "", false);
-    sound_appearance_start =
-        xml_read_string(e, "sound_appearance_start_file_path_relative", "", false);
+    sound_moving_start = value_text(v[moving_at]);
+    sound_appearance_start = value_text(v[appearance_at]);
 }
 
 void ObjActionData_PlaySound::write_xml(XmlNode& node) const

@@ -39,14 +39,17 @@ bool ColorDependence::read_xml(const XmlAttributesReader& reader, const std::str
 
 bool ColorDependence::read_xml(const XmlElements& elements)
 {
-    const XmlValue type_str = elements.find("type");
+    static const XmlAttributeNames names{"type", "obj_data_id"};
+    XmlAttributeValues v;
+    elements.read(names, v);
+    const XmlValue& type_str = v[0];
     if (!type_str)
         return false;
     if (!soft_check(*type_str == "by_intersection_area_torch_and_obj",
                     "type_str == \"by_intersection_area_torch_and_obj\""))
         return false;
     type = by_intersection_area_torch_and_obj;
-    obj_data_id = Name(value_text(elements.find("obj_data_id")));
+    obj_data_id = Name(value_text(v[1]));
     return true;
 }
 
@@ -109,12 +112,14 @@ namespace {
 
 void read_cyclic(const XmlElements& p, CyclicOutData& data)
 {
+    static const XmlAttributeNames names{"cycle_time", "output_size"};
     const XmlElements c = p.child("cyclic_out_data");
-    data.cycle_time = value_float(c.find("cycle_time"), 0.0f);
-    const XmlValue size = c.find("output_size");
-    if (!size)
-        log_missing_value(c.key("output_size"));
-    data.output_size = value_vector2i(size, "0;0");
+    XmlAttributeValues v;
+    c.read(names, v);
+    data.cycle_time = value_float(v[0], 0.0f);
+    if (!v[1])
+        log_missing_value(c.key(names.name(1)));
+    data.output_size = value_vector2i(v[1], "0;0");
 }
 
 void read_rain(const XmlElements& p, RainData& data)
@@ -215,42 +220,43 @@ namespace {
 // their elements were read ahead, so the search starts after the last one found.
 const PresentationData::Attributes::Ahead* ahead_of(PresentationData::Attributes& attributes, std::uint32_t element)
 {
-    const std::size_t count = attributes.ahead_count;
+    const std::size_t count = attributes.ahead.count;
     for (std::size_t k = 0; k < count; ++k) {
         std::size_t at = attributes.ahead_next + k;
         if (at >= count)
             at -= count;
-        if (attributes.ahead[at].element == element) {
+        if (attributes.ahead.entries[at].element == element) {
             attributes.ahead_next = at + 1 < count ? at + 1 : 0;
-            return &attributes.ahead[at];
+            return &attributes.ahead.entries[at];
         }
     }
     return nullptr;
 }
-} // namespace
 
-void PresentationData::read_ahead(const XmlElements& within, const std::vector<std::uint32_t>& places,
-                                  Attributes& attributes)
+constexpr std::size_t no_title = static_cast<std::size_t>(-1);
+
+// The attributes of the presentation elements at the places, and the texts pooling
+// them takes, into the batch (which they replace).
+void read_batch(const XmlElements& within, const std::vector<std::uint32_t>& places,
+                PresentationData::Attributes::Batch& batch)
 {
-    forget_ahead(attributes);
-    // Per presentation its id, and its title key where that is another text: the title
-    // key's place in the batch, or none.
-    constexpr std::size_t no_title = static_cast<std::size_t>(-1);
-    std::vector<std::string_view>& texts = attributes.ahead_texts;
-    std::vector<std::size_t>& title_at = attributes.ahead_title_at;
+    batch.count = 0;
+    std::vector<std::string_view>& texts = batch.texts;
+    std::vector<std::size_t>& title_at = batch.title_at;
     texts.clear();
     title_at.clear();
+    batch.hashes.clear();
     for (const std::uint32_t place : places) {
-        if (attributes.ahead_count == attributes.ahead.size())
-            attributes.ahead.emplace_back();
-        Attributes::Ahead& a = attributes.ahead[attributes.ahead_count];
+        if (batch.count == batch.entries.size())
+            batch.entries.emplace_back();
+        PresentationData::Attributes::Ahead& a = batch.entries[batch.count];
         within.element_at(place).read(presentation_names(), a.values);
         const XmlValue id_value = a.values[a_id];
         const XmlValue file_value = a.values[a_file_name];
         if (!id_value && !file_value)
             continue;
         a.element = place;
-        ++attributes.ahead_count;
+        ++batch.count;
         const std::string_view id_text = id_value ? *id_value : *file_value;
         texts.push_back(id_text);
         const XmlValue title_value = a.values[a_title_key];
@@ -261,15 +267,45 @@ void PresentationData::read_ahead(const XmlElements& within, const std::vector<s
             title_at.push_back(no_title);
         }
     }
+}
+} // namespace
+
+void PresentationData::read_coming(const XmlElements& within, const std::vector<std::uint32_t>& places,
+                                   Attributes& attributes)
+{
+    Attributes::Batch& batch = attributes.coming;
+    read_batch(within, places, batch);
+    batch.hashes.resize(batch.texts.size());
+    if (!batch.texts.empty())
+        korvo::pool_ahead(batch.texts.data(), batch.texts.size(), batch.hashes.data());
+}
+
+void PresentationData::fetch_coming(const Attributes& attributes)
+{
+    const Attributes::Batch& batch = attributes.coming;
+    if (!batch.texts.empty())
+        korvo::pool_ahead_texts(batch.texts.data(), batch.hashes.data(), batch.texts.size());
+}
+
+void PresentationData::take_coming(Attributes& attributes)
+{
+    forget_ahead(attributes);
+    std::swap(attributes.ahead, attributes.coming);
+    forget_coming(attributes);
+    Attributes::Batch& batch = attributes.ahead;
     std::vector<Name>& names = attributes.ahead_names;
-    names.resize(texts.size());
-    if (!texts.empty())
-        korvo::pool_all(texts.data(), texts.size(), names.data());
+    names.resize(batch.texts.size());
+    if (!batch.texts.empty()) {
+        if (batch.hashes.size() == batch.texts.size())
+            korvo::pool_all(batch.texts.data(), batch.hashes.data(), batch.texts.size(), names.data());
+        else
+            korvo::pool_all(batch.texts.data(), batch.texts.size(), names.data());
+    }
     std::size_t at = 0;
-    for (std::size_t k = 0; k < attributes.ahead_count; ++k) {
-        Attributes::Ahead& a = attributes.ahead[k];
+    for (std::size_t k = 0; k < batch.count; ++k) {
+        Attributes::Ahead& a = batch.entries[k];
         a.id = names[at++];
-        if (title_at[k] != no_title) {
+        if (batch.title_at[k] != no_title) {
             a.title_key = names[at++];
         } else {
             // As read_id gives it: the id itself for a title key of the same text.
@@ -278,9 +314,16 @@ void PresentationData::read_ahead(const XmlElements& within, const std::vector<s
     }
 }
 
+void PresentationData::read_ahead(const XmlElements& within, const std::vector<std::uint32_t>& places,
+                                  Attributes& attributes)
+{
+    read_batch(within, places, attributes.coming);
+    take_coming(attributes);
+}
+
 bool PresentationData::read_id(const XmlElements& p, Attributes& attributes)
 {
-    if (attributes.ahead_count > 0)
+    if (attributes.ahead.count > 0)
         if (const std::uint32_t element = p.only_element())
             if (const Attributes::Ahead* a = ahead_of(attributes, element)) {
                 attributes.values = a->values;

@@ -92,7 +92,12 @@ std::string catalogue_of(const Files& files)
         out += "versions " + std::to_string(reader.objs_data_version()) + ' ' +
                std::to_string(reader.presentations_data_version()) + "\n";
     }
-    return out + logged_lines(log.text());
+    // The files' folder differs from run to run: lines that name a file name it so.
+    std::string lines = logged_lines(log.text());
+    const std::string folder = dir.path().string();
+    for (std::size_t at = lines.find(folder); at != std::string::npos; at = lines.find(folder, at))
+        lines.replace(at, folder.size(), "<folder>");
+    return out + lines;
 }
 
 std::string records_of(const Files& files, bool as_tree)
@@ -392,6 +397,48 @@ const Case cases[] = {
      "presentation v: id=v file=v.png title=objs/v\n"
      "versions 3 7\n"
      "log: EXPECT: xml_reader.exists(value_xml_path)\n"},
+    {"presentations read while the entry before is: after a skipped entry, after one without any, at the end",
+     {R"(<root><obj0><name value="cup"/><state_0><presentation id="cup" file_name="cup.png"/></state_0></obj0></root>)",
+      R"(<root><obj0><name value="bird"/><state_0><presentation id="bird" file_name="bird.png" title_key="objs/bird"/></state_0>
+  <AnimatedObj><state0><presentation file_name="fly.png"/><animation file_name="fly.anim"/></state0></AnimatedObj></obj0>
+<obj1><name value="cup"/><state_0><presentation id="cup" file_name="not_cup.png" title_key="objs/not_cup"/></state_0>
+  <AnimatedObj><state0><presentation file_name="cup_fly.png" num_rows="9"/></state0></AnimatedObj></obj1>
+<obj2><name value="fish"/><state_0><presentation id="fish" file_name="fish.png" title_key="objs/fish"/></state_0>
+  <AnimatedObj><state0><presentation file_name="swim.png" play_time="4"/></state0></AnimatedObj></obj2>
+<obj3><name value="bare"/><AnimatedObj/></obj3>
+<obj4><name value="frog"/><state_0><presentation id="frog" file_name="frog.png" key0="green"/></state_0>
+  <AnimatedObj><state0><presentation file_name="hop.png"/><animation file_name="hop.anim" num_rows="2"/></state0></AnimatedObj></obj4>
+</root>)",
+      R"(<root><obj0><name value="jar"/><state_0><presentation id="jar" file_name="jar.png"/></state_0>
+  <CompoundObj><presentation id="jar_top" file_name="jar_top.png"/>
+    <state0 item_obj_name="lid"><presentation id="jar_shut" file_name="jar_shut.png"/></state0></CompoundObj></obj0>
+<obj1><name value="fish"/><state_0><presentation id="fish" file_name="fish_in_jar.png"/></state_0></obj1>
+<obj2><name value="pot"/><state_0><presentation id="pot" file_name="pot.png" title_key="objs/pot"/></state_0>
+  <CompoundObj><presentation id="pot_top" file_name="pot_top.png"/></CompoundObj></obj2></root>)"},
+     "obj bare: kind=2 name=bare group=Others item=0 randomable=0 | animated current=0\n"
+     "obj bird: kind=2 name=bird group=Others item=0 randomable=0 | state0 presentation=bird | animated current=0 {fly.png fly.anim 0  0;0 0}\n"
+     "obj cup: kind=0 name=cup group=Others item=0 randomable=0 | state0 presentation=cup\n"
+     "obj fish: kind=2 name=fish group=Others item=0 randomable=0 | state0 presentation=fish | animated current=0 {swim.png  0  0;0 0}\n"
+     "obj frog: kind=2 name=frog group=Others item=0 randomable=0 | state0 presentation=frog | animated current=0 {hop.png hop.anim 0  0;0 0}\n"
+     "obj jar: kind=3 name=jar group=Others item=0 randomable=0 | state0 presentation=jar | compound first=jar_top {lid jar_shut}\n"
+     "obj pot: kind=3 name=pot group=Others item=0 randomable=0 | state0 presentation=pot | compound first=pot_top\n"
+     "presentation bird: id=bird file=bird.png title=objs/bird\n"
+     "presentation cup: id=cup file=cup.png\n"
+     "presentation fish: id=fish file=fish.png title=objs/fish\n"
+     "presentation fly.anim: id=fly.anim file=fly.anim\n"
+     "presentation fly.png: id=fly.png file=fly.png\n"
+     "presentation frog: id=frog file=frog.png keys=green,\n"
+     "presentation hop.anim: id=hop.anim file=hop.anim num_rows=2\n"
+     "presentation hop.png: id=hop.png file=hop.png\n"
+     "presentation jar: id=jar file=jar.png\n"
+     "presentation jar_shut: id=jar_shut file=jar_shut.png\n"
+     "presentation jar_top: id=jar_top file=jar_top.png\n"
+     "presentation pot: id=pot file=pot.png title=objs/pot\n"
+     "presentation pot_top: id=pot_top file=pot_top.png\n"
+     "presentation swim.png: id=swim.png file=swim.png play_time=4\n"
+     "versions 1 1\n"
+     "log: [game.catalogue] error: <folder>/Animated.xml: obj1: object kind \"cup\" is static in the catalogue, not animated: entry skipped\n"
+     "log: [game.catalogue] error: <folder>/Compound.xml: obj1: object kind \"fish\" is animated in the catalogue, not compound: entry skipped\n"},
     {"unreadable files", {"", "<root><obj0><name value=\"cut\"/><state_0><presentation id=\"c\" file_name=\"c.png\"", "not xml at all", "<root><obj0", "<<>>"}, "obj cut: kind=2 name=cut group=Others item=0 randomable=0 | state0 presentation=c | animated current=0\n"
      "presentation c: id=c file=c.png\n"
      "versions 0 0\n"},
