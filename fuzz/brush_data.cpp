@@ -42,9 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         game::gui::BrushData record;
         if (!game::gui::read_brush_data(in, record))
             return 0;
+        // The header and the brush (a version 2 record) write back byte for byte. The path
+        // need not: its version marks and the long-count marker are read and not kept, so
+        // what is checked there is that its bytes as written read back to the same record.
         const std::string again = payload_of(record);
-        if (bytes.size() >= again.size() && bytes[0] == 0 && bytes[9] == 2)
-            fuzz::check(again == bytes.substr(0, again.size()), "a brush record writes back as it was read");
+        constexpr std::size_t header_and_brush = 22;
+        if (bytes.size() >= header_and_brush && bytes[0] == 0 && bytes[9] == 2)
+            fuzz::check(again.compare(0, header_and_brush, bytes, 0, header_and_brush) == 0,
+                        "a brush record's header and brush write back as they were read");
+        io::MemStream written(again);
+        game::gui::BrushData reread;
+        fuzz::check(game::gui::read_brush_data(written, reread) && payload_of(reread) == again,
+                    "a brush record as written reads back whole");
         game::gui::BrushEffect effect;
         effect.init(std::make_shared<fw::MemoryImage>(24, 16), game::gui::image_type_simple, 10);
         effect.set_brush(record.brush);

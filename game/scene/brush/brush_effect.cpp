@@ -88,16 +88,21 @@ void stamp(const math::Point2I& p, const math::Point2I& q, float r, const lib::S
     const float k = float(lower.x - upper.x) / fdy;
     const int big_r = int(r + 0.5f);
     const float m = std::fabs(r * len / fdy);
-    const int w = int(2 * m + 0.5f);
+    // A row's span, whole pixels. A wide brush on a steep stroke gives spans far beyond
+    // any int; they are held in doubles (exact for whole numbers this size) until they
+    // are cut to the columns worth walking.
+    const double w = std::trunc(double(2 * m + 0.5f));
     const float left0 = float(upper.x) - m - r * k;
     const long y_begin = long(ymin) - big_r;
+    const double first_column = double(std::max(long(xmin) - big_r, -1L));
+    const double last_column = double(std::min(long(xmax) + big_r, long(width)));
     for (long y = std::max(y_begin, -1L); y <= std::min(long(ymax) + big_r, long(height)); ++y) {
         const long j = y - y_begin;
-        long left = long(left0 + float(j) * k);
-        long right = left + w;
-        left = std::max({left, long(xmin) - big_r, -1L});
-        right = std::min({right, long(xmax) + big_r, long(width)});
-        for (int x = int(left); x <= int(right); ++x)
+        const double left = std::trunc(double(left0 + float(j) * k));
+        const double right = left + w;
+        const int x_first = int(std::clamp(left, first_column, last_column + 1));
+        const int x_last = int(std::clamp(right, first_column - 1, last_column));
+        for (int x = x_first; x <= x_last; ++x)
             visit(x, int(y), distance(x, int(y)));
     }
 }

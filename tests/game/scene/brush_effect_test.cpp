@@ -113,6 +113,22 @@ TEST(BrushEffect, StrokesBeyondTheEdgesChangeOnlyPixelsInside)
     }
 }
 
+// A brush file may give a brush of any size: on a stroke nearly level and far longer
+// than it climbs, each row's span runs far beyond what an int holds.
+TEST(BrushEffect, AWideBrushOnALongShallowStrokeCoversTheImage)
+{
+    auto source = std::make_shared<fw::MemoryImage>(12, 9);
+    source->Fill(0xFFFFFFFFu);
+    BrushEffect effect;
+    effect.init(source, gui::image_type_simple, 10);
+    effect.start_manual({0, 0}, brush(2.0e6f, 255, 2), BrushEffect::erase);
+    effect.apply_stroke({-500000, 4}, {500000, 5});
+    const auto& image = *effect.image();
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(image.GetPixel(x, y) >> 24, 0u) << x << "," << y;
+}
+
 TEST(BrushEffect, ARunWithoutTimeFinishesAtOnceInItsEndState)
 {
     for (float duration : {0.0f, -1.0f, std::nanf("")}) {
