@@ -1,5 +1,6 @@
 #include "engine/properties/engine_property_manager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,11 +30,15 @@ std::string numbered(const std::string& path, std::map<std::string, int>& counts
     return path + digits;
 }
 
-// "item.00003" -> "item.[3]"; answers whether the segment was numbered.
+// "item.00003" -> "item.[3]"; answers whether the segment was numbered. Only five
+// digits after the last dot make a number: "sound.music" is a name of its own.
 bool numbered_segment(std::string& segment)
 {
     const std::size_t dot = segment.rfind('.');
     if (dot == std::string::npos || segment.size() - dot - 1 != 5)
+        return false;
+    if (!std::all_of(segment.begin() + std::ptrdiff_t(dot) + 1, segment.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const int n = std::atoi(segment.c_str() + dot + 1);
     segment = segment.substr(0, dot + 1) + "[" + std::to_string(n) + "]";

@@ -151,6 +151,29 @@ TEST(PropertyFiles, SavedTreesReadBackWithNumberedElementsAndABackup)
     EXPECT_EQ(again.properties("a")->property("x")->value(), "2");
 }
 
+// Only a dot with five digits after it numbers an element ("item.00003"); any other
+// dotted name is saved under itself and reads back as it was.
+TEST(PropertyFiles, DottedNamesThatAreNoNumbersSaveUnderThemselves)
+{
+    for (const char* name : {"sound.music", "menu/list.item5", "a.b-cde", "x.0012y"}) {
+        SCOPED_TRACE(name);
+        korvo::test::TempDir dir;
+        const std::string file = (dir / "dotted.xml").string();
+        {
+            korvo::engine::EnginePropertyManager m;
+            m.load(file);
+            PropertyHolder group(m, name);
+            group.value("volume", "0.5");
+            ASSERT_TRUE(m.save());
+        }
+        korvo::engine::EnginePropertyManager back;
+        back.load(file);
+        const auto* group = back.properties(name);
+        ASSERT_NE(nullptr, group) << dir.read_file("dotted.xml");
+        EXPECT_EQ("0.5", group->property("volume")->value());
+    }
+}
+
 // An attribute given twice in a file (or a property added twice by name) keeps one
 // property, the later one, in the first one's place; saving then writes it once.
 TEST(PropertyFiles, AnAttributeGivenTwiceIsOnePropertyTheLaterOne)
