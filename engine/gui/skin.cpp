@@ -1,6 +1,7 @@
 #include "engine/gui/skin.h"
 #include "engine/gui/text_spot_prop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -25,6 +26,16 @@ using korvo::math::Dimensions2;
 using korvo::math::Point2;
 
 namespace {
+
+// A skin's number as an int: a value beyond the int range is held at its end, and one
+// that is not a number reads as 0, as an unreadable value does.
+int int_of(float value)
+{
+    if (!(value == value))
+        return 0;
+    constexpr float most = 2147483520.0f; // the largest float below 2^31
+    return static_cast<int>(std::clamp(value, -most, most));
+}
 
 std::string& setting(int which)
 {
@@ -286,12 +297,12 @@ float Skin::float_value(const std::string& node, const std::string& attr, float 
 
 int Skin::int_value(const std::string& node, const std::string& attr) const
 {
-    return static_cast<int>(float_variator_(node, attr, false, 0.0f));
+    return int_of(float_variator_(node, attr, false, 0.0f));
 }
 
 int Skin::int_value(const std::string& node, const std::string& attr, int default_value) const
 {
-    return static_cast<int>(float_variator_(node, attr, true, static_cast<float>(default_value)));
+    return int_of(float_variator_(node, attr, true, static_cast<float>(default_value)));
 }
 
 Point2<int> Skin::pair_value(const std::string& node, const char* attr) const

@@ -23,7 +23,7 @@ protected:
         dir.write_file("common_skin.xml",
                        "<menu top=\"t\">text of menu"
                        "<game visible_pixel_alpha=\"128\" position=\"10;20\" empty=\"\" flag=\"TRUE\" digit=\"1\""
-                       " big=\"12.7\" neg=\"-3.9\" bad=\"x1\" path=\"images/a.png\"/>"
+                       " big=\"12.7\" neg=\"-3.9\" huge=\"1e11\" tiny=\"-1e11\" bad=\"x1\" path=\"images/a.png\"/>"
                        "<game again=\"first\"/><game again=\"second\"/>"
                        "</menu>");
         selecter->register_property_manager(engine::common_property_manager_id, "");
@@ -78,6 +78,9 @@ TEST_F(SkinValues, FlagsAndNumbers)
 
     EXPECT_EQ(skin->int_value("menu/game", "big"), 12);
     EXPECT_EQ(skin->int_value("menu/game", "neg"), -3);
+    // Beyond the int range: held at its ends.
+    EXPECT_EQ(skin->int_value("menu/game", "huge"), 2147483520);
+    EXPECT_EQ(skin->int_value("menu/game", "tiny", 0), -2147483520);
     EXPECT_EQ(skin->float_value("menu/game", "bad", 2.5f), 2.5f); // a malformed file value: the default
     try {
         skin->float_value("menu/game", "nowhere");
