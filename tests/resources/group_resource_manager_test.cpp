@@ -13,6 +13,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <set>
 #include <thread>
 
 namespace {
@@ -285,10 +286,15 @@ TEST(GroupResourceManager, AGetWaitsForThePrefetchInFlightAndStopDropsThePending
     asker.join();
     ASSERT_TRUE(got);
     EXPECT_EQ(got->path(), "r0");
-    EXPECT_EQ(loader->calls, 2) << "nothing loads once the stop is asked but what was in flight";
+    // Nothing loads once the stop is asked but what was in flight. The asker may load r0
+    // once more itself: the stop lets the cache go once the loaders have ended, and the
+    // asker can wake after that.
+    const std::set<std::string> loaded(loader->paths.begin(), loader->paths.end());
+    EXPECT_EQ(loaded, (std::set<std::string>{"r0", "r1"}));
+    const int calls = loader->calls;
     grm.prefetch(wanted); // after the stop, nothing takes them
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(loader->calls, 2);
+    EXPECT_EQ(loader->calls, calls);
     EXPECT_EQ(grm.prefetch_pending(), 0u);
 }
 
