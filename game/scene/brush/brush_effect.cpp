@@ -88,9 +88,9 @@ void stamp(const math::Point2I& p, const math::Point2I& q, float r, const lib::S
     const float k = float(lower.x - upper.x) / fdy;
     const int big_r = int(r + 0.5f);
     const float m = std::fabs(r * len / fdy);
-    // A row's span, whole pixels. A wide brush on a steep stroke gives spans far beyond
-    // any int; they are held in doubles (exact for whole numbers this size) until they
-    // are cut to the columns worth walking.
+    // A row's span, whole pixels. A wide brush on a stroke that climbs little over a long
+    // way gives spans far beyond any int: they are held in doubles (exact for whole
+    // numbers this size) until they are cut to the columns worth walking.
     const double w = std::trunc(double(2 * m + 0.5f));
     const float left0 = float(upper.x) - m - r * k;
     const long y_begin = long(ymin) - big_r;
@@ -100,9 +100,11 @@ void stamp(const math::Point2I& p, const math::Point2I& q, float r, const lib::S
         const long j = y - y_begin;
         const double left = std::trunc(double(left0 + float(j) * k));
         const double right = left + w;
-        const int x_first = int(std::clamp(left, first_column, last_column + 1));
-        const int x_last = int(std::clamp(right, first_column - 1, last_column));
-        for (int x = x_first; x <= x_last; ++x)
+        const double x_first = std::max(left, first_column);
+        const double x_last = std::min(right, last_column);
+        if (x_first > x_last)
+            continue; // nothing of the row inside: both ends may be beyond any int
+        for (int x = int(x_first); x <= int(x_last); ++x)
             visit(x, int(y), distance(x, int(y)));
     }
 }
