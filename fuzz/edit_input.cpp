@@ -64,6 +64,8 @@ void fuzz_seeds(fuzz::Seeds& seeds)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::init_once();
+    // The clipboard outlives an input: each starts with it empty, as its replay does.
+    platform::os::set_clipboard_text("");
     namespace vk = platform::os::vk;
     fw::WidgetManager manager;
     fw::EditWidget edit(1, nullptr);
