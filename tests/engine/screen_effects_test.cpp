@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -369,8 +371,13 @@ TEST_F(Screens, a_loading_screens_yield_ends_when_the_loaders_are_done_or_its_ti
 {
     PolledLoading loading;
     loading.idle_from = 3;
+    const auto start = std::chrono::steady_clock::now();
     loading.yield_to_loaders();
-    EXPECT_EQ(3, loading.polls) << "it wakes on the first look that finds them idle";
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(loading.polls, 3) << "it wakes on the first look that finds them idle";
+    // A busy machine can let the yield's time run out between two looks.
+    if (took < std::chrono::milliseconds(GrmLoadingScreen::yield_ms))
+        EXPECT_EQ(3, loading.polls);
 
     PolledLoading busy;
     busy.idle_from = 1 << 30;
