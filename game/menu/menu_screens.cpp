@@ -9,6 +9,7 @@
 #include "engine/gui/screen_control.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
+#include "engine/gui/text_spot.h"
 #include "game/Core/campaign/campaign_base.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/campaign_progress.h"
@@ -150,6 +151,7 @@ NewPlayerScreen::~NewPlayerScreen() = default;
 void NewPlayerScreen::on_resources_ready()
 {
     gui::BasicModalScreen::on_resources_ready();
+    m_title = gui::make_skin_title(std::string(node) + "/title");
     m_name = std::make_unique<engine::EditBox>(control().widget(), std::string(node) + "/name");
     m_name->set_max_chars(24);
     m_name->set_on_enter([this](const std::wstring&) { accept(); });
@@ -157,6 +159,15 @@ void NewPlayerScreen::on_resources_ready()
     m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), std::string(node) + "/ok");
     m_ok->set_on_click([this] { accept(); });
 }
+
+void NewPlayerScreen::on_screen_control_draw(fw::Graphics& graphics)
+{
+    gui::BasicModalScreen::on_screen_control_draw(graphics);
+    if (m_title)
+        m_title->draw(graphics);
+}
+
+std::wstring NewPlayerScreen::title_text() const { return m_title ? m_title->text() : std::wstring(); }
 
 void NewPlayerScreen::on_activated()
 {

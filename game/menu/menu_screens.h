@@ -64,15 +64,19 @@ public:
     NewPlayerScreen();
     ~NewPlayerScreen() override;
     void on_resources_ready() override;
+    void on_screen_control_draw(fw::Graphics& graphics) override;
     void on_forward() override { accept(); }
     // A name of spaces only is not taken; true when the player was made.
     bool accept();
     void set_name(const std::wstring& name);
+    // The dialog's question, above the box (empty before its resources are ready).
+    std::wstring title_text() const;
 
 protected:
     void on_activated() override;
 
 private:
+    std::shared_ptr<engine::TextSpot> m_title;
     std::unique_ptr<engine::EditBox> m_name;
     std::unique_ptr<engine::ImageTextPushButton> m_ok;
     std::wstring m_typed;

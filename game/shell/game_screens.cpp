@@ -357,6 +357,21 @@ std::shared_ptr<ScreenWithImage> make_screen_with_image(std::shared_ptr<fw::Imag
     return std::make_shared<ScreenWithImage>(std::move(image), std::move(on_click));
 }
 
+std::shared_ptr<engine::TextSpot> make_skin_title(const std::string& node_path)
+{
+    const engine::Skin* skin = engine::skin();
+    if (!skin)
+        return nullptr;
+    auto title = std::make_shared<engine::TextSpot>();
+    title->set_font(skin->font_by_node(node_path + "/font"));
+    title->set_color(skin->color(node_path));
+    title->set_position(skin->position(node_path));
+    title->set_dimensions(skin->dimensions(node_path));
+    title->set_horizontal_alignment(1);
+    title->set_text(skin->text(node_path));
+    return title;
+}
+
 // ---- MainMenuScreen ----
 
 MainMenuScreen::MainMenuScreen() : BasicScreen(node) {}
@@ -372,14 +387,7 @@ void MainMenuScreen::on_resources_ready()
     if (!background.empty() && (m_background = skin->get_image(background)))
         control().set_background_image(m_background);
     control().set_dimensions({logical_width(), logical_height()});
-    m_title = std::make_shared<engine::TextSpot>();
-    const std::string title = std::string(node) + "/title";
-    m_title->set_font(skin->font_by_node(title + "/font"));
-    m_title->set_color(skin->color(title));
-    m_title->set_position(skin->position(title));
-    m_title->set_dimensions(skin->dimensions(title));
-    m_title->set_horizontal_alignment(1);
-    m_title->set_text(skin->text(title));
+    m_title = make_skin_title(std::string(node) + "/title");
 }
 
 void MainMenuScreen::on_activated()

@@ -169,6 +169,10 @@ private:
 std::shared_ptr<ScreenWithImage> make_screen_with_image(std::shared_ptr<fw::Image> image,
                                                         std::function<void()> on_click);
 
+// A line of text laid out by the skin node (its font, colour, position and dimensions),
+// centred, holding the language text of the node; null without a skin.
+std::shared_ptr<engine::TextSpot> make_skin_title(const std::string& node_path);
+
 // The least main menu: its skin's background and title; Esc asks to quit. It prepares
 // the application's menu state each time it becomes active.
 class MainMenuScreen : public BasicScreen {

@@ -15,6 +15,7 @@
 #include "game/level/game_desktop.h"
 #include "game/flow/level_complete_screen.h"
 #include "engine/gui/screen_control.h"
+#include "framework/widget.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/level/game_screen.h"
@@ -86,6 +87,30 @@ std::string stack_names(const ScriptedGame& app)
     return names;
 }
 
+// What a player would miss on the screen: a push button without its picture, or whose
+// caption has no font to be drawn with, and a dialog without its panel; empty when
+// nothing is missing.
+std::string missing_looks(const korvo::engine::BasicScreen& screen, bool dialog)
+{
+    std::string missing;
+    std::function<void(const fw::Widget*)> walk = [&](const fw::Widget* widget) {
+        if (const auto* button =
+                dynamic_cast<const korvo::engine::ImageTextPushButton*>(korvo::engine::Control::owner_of(widget))) {
+            const auto& look = button->state_look(korvo::engine::ImageTextPushButton::state_normal);
+            if (!look.image && !look.animation)
+                missing += button->skin_path() + ": no picture; ";
+            if (!button->caption().empty() && !look.font)
+                missing += button->skin_path() + ": no font for its caption; ";
+        }
+        for (const fw::Widget* child : widget->children())
+            walk(child);
+    };
+    walk(screen.control().widget());
+    if (dialog && !screen.control().background_image())
+        missing += screen.control().background_skin_path() + ": no panel; ";
+    return missing;
+}
+
 class GameRun : public ::testing::Test {
 protected:
     GameRun()
@@ -128,11 +153,18 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
             return false;
         },
         400));
+    // The dialog shows its panel, its question and its button: the first start asks for
+    // a name a player can see.
+    EXPECT_EQ("", missing_looks(*app->top<korvo::game::menu::NewPlayerScreen>(), true));
+    EXPECT_FALSE(app->top<korvo::game::menu::NewPlayerScreen>()->title_text().empty());
     app->input.type("Ann");
     app->input.key(platform::os::vk::enter);
     ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
     ASSERT_TRUE(gui::session_controller()->session().has_current_profile());
     EXPECT_EQ(gui::session_controller()->session().current_profile()->name(), "Ann");
+    EXPECT_EQ("", missing_looks(*app->top<korvo::game::menu::MainMenuScreen>(), false));
+    // The menu covers the whole screen: the closed dialog leaves nothing behind.
+    EXPECT_TRUE(app->top<korvo::game::menu::MainMenuScreen>()->control().background_image());
 
     // Play: the campaign's first level opens behind its loading screen.
     app->input.key(platform::os::vk::enter);
@@ -148,6 +180,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     auto* first = app->top<gui::GameScreen>();
     ASSERT_NE(nullptr, first) << "the level stays up";
     const std::string first_level = first->data().level()->level_name;
+    EXPECT_EQ("", missing_looks(*first, false)) << "the HUD's buttons";
 
     // A wanted object on show, clicked through the window on its visible pixels, is taken.
     korvo::game::logic::Game& game = first->desktop()->game();
@@ -175,6 +208,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     first->desktop()->set_complete_allowed();
     first->desktop()->game().mission()->do_complete();
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 2000)) << stack_names(*app);
+    EXPECT_EQ("", missing_looks(*app->top<gui::LevelCompleteScreen>(), true));
     app->top<gui::LevelCompleteScreen>()->click("continue");
 
     // The first level's next action is its rotation puzzle. The clicks that turn its tiles
@@ -218,8 +252,6 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
 const std::vector<std::string>& allowed_soft_checks()
 {
     static const std::vector<std::string> allowed = {
-        // The sample skin's small and level-complete buttons name no font of their own.
-        "EXPECT: !m->state_curr().font, base = menu/",
         // Object states of the sample levels placed without their image's size and pivot.
         "EXPECT: data.image_params",
         // Taken objects asked for their picture once the game has let go of them (on

@@ -118,7 +118,8 @@ TEST_F(SampleGui, TheSkinsImagesFontsAndTextsAreAllThere)
 TEST_F(SampleGui, AButtonsMaskCoversWhatItsImagesDraw)
 {
     const engine::Skin& skin = *engine::skin();
-    ASSERT_NO_THROW(skin.load_resources("Showcase"));
+    // The shared button styles come with what start-up loads: every screen draws them.
+    ASSERT_NO_THROW(skin.load_resources("Init"));
     const auto mask = pixels(skin.image_no_throw("menu/buttons/big/input_mask"));
     ASSERT_TRUE(mask);
     for (const char* state : {"normal", "active", "selected", "disabled"}) {
