@@ -26,6 +26,7 @@
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/stars/star_effects.h"
 #include "game/level/hud/interface.h"
+#include "game/flow/game_message_screen.h"
 #include "game/level/view/ambient_sounds.h"
 #include "game/level/view/window_clip.h"
 #include "game/scene/obj_renderer.h"
@@ -657,10 +658,9 @@ void GameDesktop::show_message(const GameAction& action)
     auto* data = action.data<logic::GameActionData_ShowMessage>();
     if (!soft_check(data && data->value, "data && data->value"))
         return;
-    ScreenRequest request{screen_message, nullptr, {}, {}};
-    request.message = data->value;
-    if (auto screen = make_named_screen(request))
-        push_modal_screen(screen);
+    // The dialog closes itself. A message may show an object's current look: the level has
+    // no lookup of looks by name yet, so such a message shows its text alone.
+    push_modal_screen(create_game_message_screen(*data->value, nullptr));
 }
 
 void GameDesktop::start_dialog(const GameAction& action)
@@ -725,18 +725,7 @@ public:
     void save_if_in_progress() override { m_desktop.save_if_in_progress(); }
     GameInterface* drawing_services() override { return &m_desktop; }
     bool level_started() const override { return m_desktop.level_started(); }
-    void confirm_restart() override
-    {
-        ScreenRequest request;
-        request.name = screen_restart;
-        request.on_button = [this](int button) {
-            pop_screen();
-            if (button == named_button_continue)
-                m_desktop.restart_level();
-        };
-        if (auto screen = make_named_screen(request))
-            push_modal_screen(screen);
-    }
+    void confirm_restart() override { m_desktop.confirm_level_restart(); }
 
 private:
     GameDesktop& m_desktop;

@@ -206,6 +206,8 @@ public:
     void reset_level();
     // Back to the level's start: the player's data and results of that moment, a new game.
     void restart_level();
+    // Asks the player whether to begin the level anew; the dialog's OK restarts it.
+    void confirm_level_restart();
     // The restart copy of the player's files, for a level begun anew; restoring it.
     bool save_state_for_level_restart();
     bool load_state_for_level_restart();

@@ -845,4 +845,10 @@ std::shared_ptr<fw::MemoryImage> GameDesktop::snapshot()
     return image;
 }
 
+void GameDesktop::confirm_level_restart()
+{
+    // The dialog closes itself and restarts the level through the view's restarter.
+    push_modal_screen(create_confirm_level_restart_screen(m_view.get()));
+}
+
 } // namespace korvo::game::gui

@@ -92,9 +92,7 @@ ScreensBackgroundCreator& screens_background_creator();
 inline constexpr const char* screen_game_pause = "game_pause";
 inline constexpr const char* screen_game_break = "game_break";
 inline constexpr const char* screen_mission_failed = "mission_failed";
-inline constexpr const char* screen_restart = "restart";
 inline constexpr const char* screen_take_object = "take_object";
-inline constexpr const char* screen_message = "message";
 inline constexpr const char* screen_options = "options";
 
 // Button ids every named screen reports through on_button.

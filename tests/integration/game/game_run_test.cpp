@@ -13,6 +13,7 @@
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
+#include "game/flow/game_message_screen.h"
 #include "game/flow/level_complete_screen.h"
 #include "engine/gui/screen_control.h"
 #include "framework/widget.h"
@@ -85,6 +86,14 @@ std::string stack_names(const ScriptedGame& app)
         names += " ";
     }
     return names;
+}
+
+void click_control(ScriptedGame& app, const korvo::engine::Control& control)
+{
+    const auto at = control.absolute_position();
+    const auto size = control.dimensions();
+    const platform::os::Point p = korvo::test::window_point_of_logical(app, {at.x + size.x / 2, at.y + size.y / 2});
+    app.input.click(p.x, p.y);
 }
 
 // What a player would miss on the screen: a push button without its picture, or whose
@@ -201,6 +210,42 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     for (int i = 0; i < 30; ++i)
         app->step();
     EXPECT_LT(game.task_list()->num_not_expired_elements(), left) << "clicked at " << at->x << "," << at->y;
+
+    // The HUD's restart asks first: Esc keeps the level as it was, OK begins it anew with
+    // every wanted object back on the list.
+    const std::vector<korvo::engine::Control*>& hud_buttons = first->desktop()->interface()->controls();
+    ASSERT_GE(hud_buttons.size(), 3u) << "menu, campaign and restart";
+    const auto confirmation_on_top = [&] {
+        return app->step_until([&] { return app->top<gui::ConfirmLevelRestartScreen>() != nullptr; }, 200);
+    };
+    click_control(*app, *hud_buttons[2]);
+    ASSERT_TRUE(confirmation_on_top()) << stack_names(*app);
+    EXPECT_EQ("", missing_looks(*app->top<gui::ConfirmLevelRestartScreen>(), true));
+    app->input.key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
+    EXPECT_LT(game.task_list()->num_not_expired_elements(), left) << "the level goes on as it was";
+    click_control(*app, *hud_buttons[2]);
+    ASSERT_TRUE(confirmation_on_top()) << stack_names(*app);
+    app->input.key(platform::os::vk::enter);
+    ASSERT_TRUE(app->step_until(
+        [&] {
+            return app->top<gui::GameScreen>() == first && game.task_list() &&
+                   game.task_list()->num_not_expired_elements() == left;
+        },
+        2000))
+        << "the level begun anew: " << stack_names(*app);
+
+    // A message of the level shows over it, with its panel and button, and goes on OK.
+    auto message = std::make_shared<korvo::game::logic::GameMessage>();
+    message->text_skin_path = "menu/main_menu/title";
+    first->desktop()->send_packet(korvo::game::logic::GameAction(
+        korvo::game::logic::game_action_show_message,
+        std::make_shared<korvo::game::logic::GameActionData_ShowMessage>(message)));
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameMessageScreen>() != nullptr; }, 200)) << stack_names(*app);
+    EXPECT_EQ("", missing_looks(*app->top<gui::GameMessageScreen>(), true));
+    ASSERT_NE(nullptr, app->top<gui::GameMessageScreen>()->button("ok"));
+    click_control(*app, *app->top<gui::GameMessageScreen>()->button("ok"));
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
 
     // The mission completes (as when the last wanted object is taken) through the
     // developer's complete key, which does not wait for the task cells still on show: the
@@ -322,14 +367,6 @@ double hud_pixels_in_place(const korvo::test::GameFrame& frame, const fw::Memory
             same += diff <= 8;
         }
     return opaque ? double(same) / opaque : 0.0;
-}
-
-void click_control(ScriptedGame& app, const korvo::engine::Control& control)
-{
-    const auto at = control.absolute_position();
-    const auto size = control.dimensions();
-    const platform::os::Point p = korvo::test::window_point_of_logical(app, {at.x + size.x / 2, at.y + size.y / 2});
-    app.input.click(p.x, p.y);
 }
 
 gui::GameScreen* level_on_top(ScriptedGame& app)
