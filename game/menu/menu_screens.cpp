@@ -22,6 +22,7 @@
 #include "game/level/game_screen.h"
 #include "game/level/view/change_location.h"
 #include "game/menu/campaign_manager.h"
+#include "game/menu/options_screen.h"
 #include "game/scene/brush/brush_effect_editor.h"
 #include "game/gui/input_control.h"
 #include "game/scene/brush/push_effects.h"
@@ -77,6 +78,8 @@ void MainMenuScreen::on_resources_ready()
     gui::MainMenuScreen::on_resources_ready();
     m_play = std::make_unique<engine::ImageTextPushButton>(&control(), play_node);
     m_play->set_on_click([this] { play(); });
+    m_options = std::make_unique<engine::ImageTextPushButton>(&control(), options_node);
+    m_options->set_on_click([this] { open_options(); });
     m_keys = std::make_unique<gui::InputControl>();
     m_keys->set_on_key_press([this](int key) { on_key(key); });
     m_keys->attach_to(control());
@@ -141,6 +144,12 @@ void MainMenuScreen::play()
     if (!is_top())
         return;
     gui::push_screen(std::make_shared<CampaignScreen>());
+}
+
+void MainMenuScreen::open_options()
+{
+    if (is_top())
+        gui::push_modal_screen(std::make_shared<gui::OptionsScreen>(gui::screen_system()));
 }
 
 // ---- NewPlayerScreen ----
@@ -320,6 +329,7 @@ void CampaignScreen::on_calculate()
 void install_menu_screens()
 {
     gui::set_main_menu_maker([] { return std::make_shared<MainMenuScreen>(); });
+    gui::install_options_screen();
 }
 
 void install_game_screens()

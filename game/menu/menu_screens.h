@@ -31,12 +31,15 @@ namespace korvo::game::menu {
 class MainMenuScreen : public gui::MainMenuScreen {
 public:
     static constexpr const char* play_node = "menu/main_menu/play";
+    static constexpr const char* options_node = "menu/main_menu/options";
     MainMenuScreen();
     ~MainMenuScreen() override;
     void on_resources_ready() override;
     void on_forward() override { play(); }
     // Opens the campaign screen for the logged-in player.
     void play();
+    // Opens the player's options over the menu.
+    void open_options();
     // Whether the one debug start of the process has run.
     static bool debug_start_done();
     static void reset_debug_start_for_tests();
@@ -51,6 +54,7 @@ private:
     void run_debug_start();
 
     std::unique_ptr<engine::ImageTextPushButton> m_play;
+    std::unique_ptr<engine::ImageTextPushButton> m_options;
     // Key B opens the brush tuning screen under "debug/@brush_effect_editing".
     static constexpr int key_brush_editor = 'B';
     void on_key(int key);

@@ -26,6 +26,9 @@
 #include "game/logic/tasklist/task_list_analysis.h"
 #include "choices/level_choices.h"
 #include "game/menu/menu_screens.h"
+#include "game/menu/options_screen.h"
+#include "engine/gui/check_button.h"
+#include "data_access/config.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
@@ -174,6 +177,12 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     EXPECT_EQ("", missing_looks(*app->top<korvo::game::menu::MainMenuScreen>(), false));
     // The menu covers the whole screen: the closed dialog leaves nothing behind.
     EXPECT_TRUE(app->top<korvo::game::menu::MainMenuScreen>()->control().background_image());
+    // Its Options opens the options over it; Esc goes back.
+    app->top<korvo::game::menu::MainMenuScreen>()->open_options();
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::OptionsScreen>() != nullptr; }, 200)) << stack_names(*app);
+    app->input.key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
+        << stack_names(*app);
 
     // Play: the campaign's first level opens behind its loading screen.
     app->input.key(platform::os::vk::enter);
@@ -250,6 +259,30 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     // The mission completes (as when the last wanted object is taken) through the
     // developer's complete key, which does not wait for the task cells still on show: the
     // complete screen shows, its continue leaves the level and the campaign opens the next one.
+    // Esc opens the level's break screen, whose Options opens the options over the level;
+    // a change is written at once, and Esc goes back to the level, which goes on.
+    app->input.key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
+    ASSERT_NE(nullptr, app->top<gui::GameBreakScreen>()->button("options"));
+    click_control(*app, *app->top<gui::GameBreakScreen>()->button("options"));
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::OptionsScreen>() != nullptr; }, 200)) << stack_names(*app);
+    auto* options = app->top<gui::OptionsScreen>();
+    ASSERT_TRUE(app->step_until([&] { return options->music_slider() != nullptr; }, 200));
+    EXPECT_EQ("", missing_looks(*options, true));
+    for (const auto* check : {options->full_screen_check(), options->custom_cursors_check()})
+        EXPECT_TRUE(check->current_image()) << check->skin_path();
+    options->on_music_volume_changed(30);
+    options->on_custom_cursors_changed(false);
+    EXPECT_EQ(30, korvo::engine::user_config().get_int(korvo::game::OptionsSettings::key_music_volume, -1));
+    EXPECT_FALSE(korvo::engine::user_config().get_bool(korvo::game::OptionsSettings::key_custom_cursors, true));
+    EXPECT_FALSE(app->game_screen_system()->custom_cursors_enabled());
+    options->on_custom_cursors_changed(true);
+    app->input.key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
+    for (int i = 0; i < 5; ++i)
+        app->step();
+    EXPECT_FALSE(first->desktop()->game_paused()) << "the level goes on after the options";
+
     first->desktop()->set_complete_allowed();
     first->desktop()->game().mission()->do_complete();
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 2000)) << stack_names(*app);
