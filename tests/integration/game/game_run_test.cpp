@@ -15,6 +15,7 @@
 #include "game/level/game_desktop.h"
 #include "game/flow/game_message_screen.h"
 #include "game/flow/level_complete_screen.h"
+#include "game/flow/records_screens.h"
 #include "engine/gui/screen_control.h"
 #include "framework/widget.h"
 #include "game/flow/minigame_host/minigame_screen.h"
@@ -287,6 +288,16 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     first->desktop()->game().mission()->do_complete();
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 2000)) << stack_names(*app);
     EXPECT_EQ("", missing_looks(*app->top<gui::LevelCompleteScreen>(), true));
+    // Its records cover the screen with their table and OK; Esc goes back to the results.
+    app->top<gui::LevelCompleteScreen>()->click("records");
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelRecordsScreen>() != nullptr; }, 200)) << stack_names(*app);
+    EXPECT_EQ("", missing_looks(*app->top<gui::LevelRecordsScreen>(), true));
+    EXPECT_FALSE(app->top<gui::LevelRecordsScreen>()->rows().empty());
+    const auto records_size = app->top<gui::LevelRecordsScreen>()->control().dimensions();
+    EXPECT_EQ(1024, records_size.x);
+    EXPECT_EQ(768, records_size.y);
+    app->input.key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 200)) << stack_names(*app);
     app->top<gui::LevelCompleteScreen>()->click("continue");
 
     // The first level's next action is its rotation puzzle. The clicks that turn its tiles
