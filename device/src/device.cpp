@@ -104,9 +104,13 @@ void Device::create(DeviceMode& mode)
     if (FAILED(hr)) {
         m_device_p = nullptr;
         hr = d3d_p->CreateDevice(mode.adapter, type, mode.window, flags, m_params.get(), &m_device_p);
-        if (FAILED(hr))
+        if (FAILED(hr)) {
+            // Not check_res: it lets a lost device pass, and there is no device here to
+            // restore later, only a null one every call below would go through.
             m_device_p = nullptr;
-        check_res(hr);
+            const SourceLocation where{"src/d3d/Device", __LINE__, "korvo::g::d3d::Device::create"};
+            raise(where, ExcD3d(hr));
+        }
     }
     m_lost = false;
 

@@ -181,6 +181,23 @@ TEST(D3dDevice, failed_reset_stays_lost_and_retries_at_the_next_present)
         << "restore called directly still reports the failure";
 }
 
+TEST(D3dDevice, creation_refused_as_lost_throws_and_a_later_creation_works)
+{
+    for (const HRESULT refusal : {dx::D3DERR_DEVICELOST, dx::D3DERR_DEVICENOTRESET, dx::E_FAIL}) {
+        SCOPED_TRACE(testing::Message() << "CreateDevice answers " << std::hex << refusal);
+        RecordingDevice rd;
+        Device& d = *rd.device;
+        d.free();
+        // Both the first try and the retry are refused.
+        rd.d3d.log()->fail_next("CreateDevice", refusal);
+        rd.d3d.log()->fail_next("CreateDevice", refusal);
+        EXPECT_THROW(d.create(rd.mode), ExcD3d);
+        EXPECT_EQ(nullptr, d.d3d_device());
+        EXPECT_NO_THROW(d.create(rd.mode));
+        EXPECT_NE(nullptr, d.d3d_device());
+    }
+}
+
 TEST(D3dDevice, palettes_reuse_free_slots_and_survive_free)
 {
     RecordingDevice rd;

@@ -117,6 +117,10 @@ bool DynamicObj::on_click()
     if (dynamic_data().change_state_only_if_no_child && g && !g->child_objs(m_id).empty())
         return result;
     if (m_locked) {
+        // Out of a level there is no inventory to take the key from and no host for the
+        // mini-game: the object stays locked (MaterialObj::on_click has logged it).
+        if (!g)
+            return result;
         if (!m_mini_game_type.empty() && !m_mini_game_id.empty()) {
             std::weak_ptr<DynamicObj> me = std::dynamic_pointer_cast<DynamicObj>(g->shared_obj(*this));
             DynamicObj* raw = this;

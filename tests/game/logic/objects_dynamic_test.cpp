@@ -111,6 +111,36 @@ TEST(DynamicObj, MiniGameOpensOnlyWhenWonAndIsPreparedAgainAfterALoss)
     EXPECT_FALSE(d->locked());
 }
 
+TEST(DynamicObj, LockedObjectOutOfALevelStaysLockedWhenClicked)
+{
+    struct Case {
+        const char* what;
+        const char* mini_game_type;
+        const char* mini_game_id;
+    };
+    const Case cases[] = {
+        {"key lock", "", ""},
+        {"mini-game lock", "lockpick", "safe_lock"},
+    };
+    for (const Case& c : cases) {
+        DynObjInfo info;
+        info.name = Name("Safe");
+        info.id = "safe";
+        info.states.resize(2);
+        info.locked = true;
+        info.key_name = "Key";
+        info.mini_game_type = c.mini_game_type;
+        info.mini_game_id = c.mini_game_id;
+        DynamicObj d;
+        d.set_from_info(info);
+        LogCapture log;
+        EXPECT_FALSE(d.on_click()) << c.what;
+        EXPECT_TRUE(d.locked()) << c.what;
+        EXPECT_EQ(0, d.dyn_state_index()) << c.what;
+        EXPECT_NE(std::string::npos, log.text().find("game()")) << c.what << ": " << log.text();
+    }
+}
+
 TEST(DynamicObj, RefusesToChangeWhileChildrenRemain)
 {
     GameDouble g;
