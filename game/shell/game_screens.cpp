@@ -181,6 +181,9 @@ void ModalScreenWithText::on_resources_ready()
 {
     BasicModalScreen::on_resources_ready();
     make_spots();
+    // A title given before the resources were ready (the texts of another node, as the
+    // mini-game host gives its complete screen) stays over the node's own.
+    const std::wstring given_title = m_title ? m_title->text() : std::wstring();
     m_title = std::make_shared<engine::TextSpot>();
     const engine::Skin* skin = engine::skin();
     if (skin && !m_screen_skin_path.empty()) {
@@ -199,6 +202,10 @@ void ModalScreenWithText::on_resources_ready()
         m_text->set_position(skin->position(m_screen_type_skin_path + "/text"));
         m_text->set_dimensions(skin->dimensions(m_screen_type_skin_path + "/text"));
         load_texts(m_screen_skin_path);
+        if (!given_title.empty()) {
+            m_title->set_text(given_title);
+            place_title();
+        }
     }
     const std::string background = skin_string(skin, m_screen_skin_path, "background");
     if (skin && !background.empty()) {

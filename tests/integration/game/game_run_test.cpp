@@ -100,15 +100,16 @@ void click_control(ScriptedGame& app, const korvo::engine::Control& control)
     app.input.click(p.x, p.y);
 }
 
-// What a player would miss on the screen: a push button without its picture, or whose
-// caption has no font to be drawn with, and a dialog without its panel; empty when
-// nothing is missing.
+// What a player would miss on the screen: a push button of a shared style without its
+// picture, or whose caption has no font to be drawn with, and a dialog without its
+// panel; empty when nothing is missing.
 std::string missing_looks(const korvo::engine::BasicScreen& screen, bool dialog)
 {
     std::string missing;
+    const korvo::engine::Skin* skin = korvo::engine::skin();
     std::function<void(const fw::Widget*)> walk = [&](const fw::Widget* widget) {
-        if (const auto* button =
-                dynamic_cast<const korvo::engine::ImageTextPushButton*>(korvo::engine::Control::owner_of(widget))) {
+        const auto* button = dynamic_cast<const korvo::engine::ImageTextPushButton*>(korvo::engine::Control::owner_of(widget));
+        if (button && button->is_visible() && skin && skin->value_exist(button->skin_path(), "type")) {
             const auto& look = button->state_look(korvo::engine::ImageTextPushButton::state_normal);
             if (!look.image && !look.animation)
                 missing += button->skin_path() + ": no picture; ";
@@ -311,6 +312,9 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         2000))
         << "the first level's mini-game: " << stack_names(*app);
     auto* host = app->top<gui::MiniGameScreen>();
+    EXPECT_EQ("", missing_looks(*host, false)) << "the mini-game's buttons";
+    EXPECT_FALSE(host->close_button().caption().empty()) << "the close button says what it does";
+    EXPECT_FALSE(host->help_button().caption().empty()) << "the help button says what it does";
     auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
     ASSERT_NE(nullptr, puzzle);
     ASSERT_FALSE(puzzle->elements().empty());
@@ -318,6 +322,8 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         tile->set_rotation(0);
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::MiniGameCompleteScreen>() != nullptr; }, 200))
         << "the solved puzzle's complete screen: " << stack_names(*app);
+    // It says what happened in its title, the texts the host chose for the game.
+    EXPECT_EQ(korvo::engine::skin()->text("menu/LockOpen/@title"), app->top<gui::MiniGameCompleteScreen>()->title_text());
     app->input.key(platform::os::vk::enter);
 
     ASSERT_TRUE(app->step_until(
