@@ -467,6 +467,25 @@ void ImageFont::GenerateActiveFontLayers()
                 a.numerator = double(m_point_size) * m_scale;
                 a.denominator = double(l->point_size);
             }
+            // The scaled glyphs are laid in one row; a point size far beyond the layer's
+            // would ask for a sheet whose making alone stalls the game (or whose size the
+            // image cannot hold), so such a layer is drawn at the largest scale that fits.
+            double row = 0, row_height = 0;
+            const double ratio = a.numerator / a.denominator;
+            for (size_t i = 0; i < l->pages.size(); ++i)
+                if (l->pages[i])
+                    for (const CharData& d : *l->pages[i]) {
+                        row += std::max(0.0, double(d.image_rect.width) * ratio);
+                        row_height = std::max(row_height, double(d.image_rect.height) * ratio);
+                    }
+            const double sheet = std::max(row, 1.0) * std::max(row_height, 1.0);
+            if (sheet > max_scaled_sheet_pixels) {
+                const double shrink = std::sqrt(max_scaled_sheet_pixels / sheet);
+                log_font.entry() << "font layer " << l->name << " at point size " << m_point_size
+                                 << " needs a sheet of " << sheet << " pixels; drawn at " << shrink
+                                 << " of that size" << std::endl;
+                a.numerator *= shrink;
+            }
             int32_t x = 0, tallest = 0;
             for (size_t i = 0; i < l->pages.size(); ++i)
                 if (l->pages[i]) {

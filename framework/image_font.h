@@ -8,7 +8,9 @@
 //   if (data->load("fonts/main.txt")) { auto font = std::make_shared<fw::ImageFont>(data); ... }
 #include "framework/font.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,8 +59,11 @@ struct ActiveFontLayer {
     std::array<std::unique_ptr<std::array<Rect, 256>>, 256> rects; // paged as the layer's table
 
     const Rect* rect(char16_t c) const;
-    // value x numerator / denominator, truncated.
-    int32_t scaled(int32_t value) const { return int32_t(double(value) * numerator / denominator); }
+    // value x numerator / denominator, truncated and held within the int32 range.
+    int32_t scaled(int32_t value) const
+    {
+        return int32_t(std::clamp(double(value) * numerator / denominator, double(INT32_MIN), double(INT32_MAX)));
+    }
 };
 
 // One parsed value of a descriptor: an integer, a text or a list.
@@ -110,6 +115,10 @@ public:
     int char_width(wchar_t c) const override;
     int char_width_kern(wchar_t c, wchar_t previous) const override;
     void DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color, const Rect& clip) override;
+
+    // The most pixels a layer's scaled image may have (2048 x 2048); a larger point
+    // size draws that layer at the largest scale within it.
+    static constexpr double max_scaled_sheet_pixels = 2048.0 * 2048.0;
 
     void GenerateActiveFontLayers();
     // Reads the font's descriptor again in place (after its file changed); false

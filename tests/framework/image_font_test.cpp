@@ -217,6 +217,34 @@ TEST(ImageFont, a_scaled_font_stretches_each_layer_into_an_image_of_its_own)
     EXPECT_EQ(16 * 24, inked(dest)) << "the glyph block doubled";
 }
 
+TEST(ImageFont, a_point_size_far_past_the_layers_keeps_its_sheet_and_metrics_bounded)
+{
+    Fixture f;
+    // 641 points from a layer of 2: the sheet at full scale would hold about 39 million
+    // pixels; the ascent at full scale lies beyond the int range.
+    ASSERT_TRUE(f.data->load_text(std::string(descriptor) + "SetDefaultPointSize 641\n"
+                                                            "LayerSetPointSize Main 2\n"
+                                                            "LayerSetPointSize Shadow 1\n"
+                                                            "LayerSetAscent Shadow 2147483647\n",
+                                  "fonts/"));
+    fw::ImageFont font(f.data);
+    ASSERT_EQ(2u, font.active_layers().size());
+    const fw::ActiveFontLayer& main = font.active_layers()[0];
+    ASSERT_TRUE(main.owns_image);
+    const double pixels = double(main.scaled_image->GetWidth()) * double(main.scaled_image->GetHeight());
+    EXPECT_LE(pixels, fw::ImageFont::max_scaled_sheet_pixels);
+    EXPECT_GT(pixels, fw::ImageFont::max_scaled_sheet_pixels / 2) << "drawn as large as the sheet allows";
+    EXPECT_EQ(INT32_MAX, font.ascent()) << "a scaled value past the int range is held at its end";
+    EXPECT_GT(font.string_width(L"AV"), 0);
+
+    fw::MemoryImage dest(48, 24);
+    fw::Graphics g(&dest);
+    g.SetFont(std::make_shared<fw::ImageFont>(f.data));
+    g.SetColor(fw::Color(255, 255, 255));
+    g.DrawString(L"A", 0, 20);
+    EXPECT_EQ(48 * 24, inked(dest)) << "the stretched glyph covers the whole target";
+}
+
 TEST(ImageFont, a_layer_made_from_another_copies_its_pages_and_shares_its_image)
 {
     Fixture f;
