@@ -37,8 +37,8 @@ bool OptionsScreen::application_windowed() const { return !m_screens || m_screen
 
 void OptionsScreen::on_resources_ready()
 {
-    BasicModalScreen::on_resources_ready();
-    // The images of the controls are listed in the resource list's group of that name.
+    // The panel and the controls' images are listed in the resource list's group of that
+    // name: loaded before the base starts the root control, which takes its panel then.
     if (const engine::Skin* skin = engine::skin()) {
         try {
             skin->load_resources(resource_group_name);
@@ -46,8 +46,7 @@ void OptionsScreen::on_resources_ready()
             log_options_screen.entry() << "the resource group " << resource_group_name << ": " << e.what() << std::endl;
         }
     }
-    // The panel is one of them.
-    control().load_background();
+    BasicModalScreen::on_resources_ready();
     m_title = make_skin_title(at_node("/title"));
     m_music = std::make_unique<engine::Slidebar>(control().widget(), at_node("/music"));
     m_sound = std::make_unique<engine::Slidebar>(control().widget(), at_node("/sound"));

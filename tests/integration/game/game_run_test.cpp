@@ -258,9 +258,6 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     click_control(*app, *app->top<gui::GameMessageScreen>()->button("ok"));
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
 
-    // The mission completes (as when the last wanted object is taken) through the
-    // developer's complete key, which does not wait for the task cells still on show: the
-    // complete screen shows, its continue leaves the level and the campaign opens the next one.
     // Esc opens the level's break screen, whose Options opens the options over the level;
     // a change is written at once, and Esc goes back to the level, which goes on.
     app->input.key(platform::os::vk::escape);
@@ -285,6 +282,9 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         app->step();
     EXPECT_FALSE(first->desktop()->game_paused()) << "the level goes on after the options";
 
+    // The mission completes (as when the last wanted object is taken) through the
+    // developer's complete key, which does not wait for the task cells still on show: the
+    // complete screen shows, its continue leaves the level and the campaign opens the next one.
     first->desktop()->set_complete_allowed();
     first->desktop()->game().mission()->do_complete();
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelCompleteScreen>() != nullptr; }, 2000)) << stack_names(*app);
