@@ -66,6 +66,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
     StrDup current_level;
     bool waiting_for_effect = false;
     int skip_level = 0;
+    bool left_by_player = false;
 
     core::Session& session() { return controller.session(); }
 
@@ -116,6 +117,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         if (!p)
             return;
         skip_level = 0;
+        left_by_player = false;
         p->set_level_curr(level_id);
         run_next_action();
     }
@@ -454,6 +456,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         if (!p)
             return;
         p->leave_level_curr(p->level_id_curr());
+        left_by_player = true;
         if (pop)
             controller.pop();
     }
@@ -539,5 +542,6 @@ void CampaignManager::set_dialog_text_notify(std::function<void()> notify) { m->
 core::CampaignProgressBase* CampaignManager::campaign_progress() const { return m->progress(); }
 gui::ScreensBackgroundCreator& CampaignManager::background_creator() { return m->creator; }
 int CampaignManager::skip_level() const { return m->skip_level; }
+bool CampaignManager::level_left_by_player() const { return m->left_by_player; }
 
 } // namespace korvo::game

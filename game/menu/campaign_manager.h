@@ -50,6 +50,9 @@ public:
     core::CampaignProgressBase* campaign_progress() const;
     gui::ScreensBackgroundCreator& background_creator();
     int skip_level() const;
+    // True once the player has left a level's screens for the map (the HUD's campaign
+    // button, a mini-game's close) until a level starts again.
+    bool level_left_by_player() const;
 
 private:
     struct Impl;

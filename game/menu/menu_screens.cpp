@@ -313,6 +313,12 @@ void CampaignScreen::on_calculate()
     // A level is being played: its screens are above this one, or queued.
     if (!progress->level_id_curr().empty())
         return;
+    // The player left the level for the map: until the map shows its levels, the menu
+    // stands for it, and its Play resumes the level where it was left.
+    if (m_runner->level_left_by_player()) {
+        on_escape();
+        return;
+    }
     const std::vector<StrDup> open = progress->levels_active();
     if (open.empty()) {
         on_escape();

@@ -88,7 +88,8 @@ private:
 };
 
 // Starts the first open level whenever it is the top screen with no level being played,
-// and pops itself when the campaign has no open level left.
+// and pops itself when the campaign has no open level left or the player has left a
+// level for the map (the menu below then stands for the map).
 class CampaignScreen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/campaign_screen";

@@ -153,12 +153,15 @@ TEST_F(CampaignFixture, BackToTheCampaignLeavesTheLevelAndTheNextStartResumesIt)
     levels_built[0]->level_complete_notify()();
     levels_built[0]->leave_notify()();
     ASSERT_EQ(levels_built.size(), 2u);
+    EXPECT_FALSE(runner.level_left_by_player()) << "a finished action is no leaving";
     levels_built[1]->back_to_campaign_notify()();
+    EXPECT_TRUE(runner.level_left_by_player());
     EXPECT_TRUE(progress().level_id_curr().empty());
     EXPECT_EQ(progress().level_action_curr_index(level), 1) << "the level keeps its current action";
     EXPECT_FALSE(progress().level_info(level).complete);
 
     runner.start_level(level);
+    EXPECT_FALSE(runner.level_left_by_player()) << "started again";
     ASSERT_EQ(levels_built.size(), 3u);
     EXPECT_EQ(levels_built[2]->level()->level_name, "kitchen");
 }

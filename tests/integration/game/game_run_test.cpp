@@ -578,8 +578,8 @@ protected:
         EXPECT_GT(hud_pixels_in_place(*frame, *picture), 0.9) << "the HUD's pixels in the frame";
     }
 
-    // Plays the first level half-way, leaves it through the HUD's campaign button and
-    // checks the campaign opens it again as it was left.
+    // Plays the first level half-way, leaves it through the HUD's campaign button, which
+    // leads to the menu, and checks the menu's Play opens it again as it was left.
     void leave_half_way_and_resume(ScriptedGame& app, korvo::test::LevelDriver& driver, CampaignRun& run)
     {
         gui::GameScreen* level = level_on_top(app);
@@ -605,12 +605,18 @@ protected:
         const std::weak_ptr<gui::GameDesktop> was = level->desktop();
         click_control(app, level->desktop()->interface()->campaign_button());
         ASSERT_TRUE(app.step_until(
+            [&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr && !level_on_top(app); }, 3000))
+            << "the menu after the campaign button: " << stack_names(app);
+        app.steps(10);
+        ASSERT_NE(nullptr, app.top<korvo::game::menu::MainMenuScreen>()) << "the menu stays: " << stack_names(app);
+        app.input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app.step_until(
             [&] {
                 gui::GameScreen* again = level_on_top(app);
                 return again && again->desktop() != was.lock() && again->data().level()->level_name == name;
             },
             3000))
-            << "the level opens again after the campaign button: " << stack_names(app);
+            << "the level opens again from the menu's Play: " << stack_names(app);
         app.steps(30);
         level = level_on_top(app);
         ASSERT_NE(nullptr, level);
