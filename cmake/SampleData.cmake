@@ -225,6 +225,17 @@ foreach(source IN LISTS sound_sources)
   list(APPEND outputs ${to}/${name}.ogg)
 endforeach()
 
+# Each level's ambience, by the level's name: which of the sounds above it plays, and how
+# often (sounds/game/amb/*.xml, beside the sounds they name).
+file(GLOB ambience_lists CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/sounds/game/amb/*.xml)
+foreach(source IN LISTS ambience_lists)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${KORVO_DATA_DIR}/sound/game/amb/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${KORVO_DATA_DIR}/sound/game/amb/${name}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND outputs ${KORVO_DATA_DIR}/sound/game/amb/${name})
+endforeach()
+
 # ---- videos: VP8 clips (with alpha companions) rendered by tools/video_clip --------------
 # Each source holds the tool's arguments: size, frame count, rate and --alpha.
 file(GLOB video_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/videos/*.txt)

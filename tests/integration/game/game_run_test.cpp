@@ -45,6 +45,8 @@
 #include "base/log_capture.h"
 #include "game/Core/campaign/results.h"
 #include "game/level/hud/interface.h"
+#include "game/level/view/ambient_sounds.h"
+#include "data_access/xml_attributes_reader.h"
 #include "game/main/game_main.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/control.h"
@@ -364,8 +366,6 @@ const std::vector<std::string>& allowed_soft_checks()
         // The sample skin has no cross-out effect for the bonus panel nor a brush for the
         // fouls ("DisappearanceByCrossParams", "BrushParams").
         "EXPECT: loaded\n",
-        // The sample data has no level ambience files ("data/sound/game/amb/...").
-        "EXPECT: Could not load level_sounds_file: data/sound/game/amb/",
         // The sample skin has no cursor for a locked object.
         "EXPECT: Не найдено описание курсора с id = dyn_obj_locked",
     };
@@ -456,6 +456,34 @@ std::string describe(const korvo::test::DriveReport& r)
     if (!r.failure.empty())
         out << "; " << r.failure;
     return out.str();
+}
+
+// Every level of the sample has its ambience, found by the level's name as the level
+// screen finds it, and every sound it names is there to play.
+TEST(SampleAmbience, EveryLevelNamesSoundsThatExist)
+{
+    korvo::test::CurrentFolder folder{SAMPLE_DATA_ROOT};
+    std::set<std::string> levels;
+    // A level is a description in its scene's folder, beside its own lists ("_objs", ...).
+    for (const auto& scene : fs::directory_iterator("data/Logic/levels")) {
+        if (!scene.is_directory())
+            continue;
+        for (const auto& entry : fs::directory_iterator(scene.path())) {
+            const std::string stem = entry.path().stem().string();
+            if (entry.path().extension() == ".xml" && stem.find('_') == std::string::npos)
+                levels.insert(stem);
+        }
+    }
+    ASSERT_FALSE(levels.empty());
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(level);
+        const std::vector<gui::SoundInfo> sounds =
+            gui::read_level_sounds_file(std::string(gui::AmbientSounds::folder) + level + ".xml", true);
+        EXPECT_FALSE(sounds.empty());
+        for (const gui::SoundInfo& sound : sounds)
+            EXPECT_TRUE(korvo::engine::data_file_exists(gui::AmbientSounds::folder + sound.fname + ".ogg"))
+                << sound.fname;
+    }
 }
 
 // The program folder holds nothing but the packed data: the game names itself, finds its
