@@ -366,8 +366,6 @@ const std::vector<std::string>& allowed_soft_checks()
         // The sample skin has no cross-out effect for the bonus panel nor a brush for the
         // fouls ("DisappearanceByCrossParams", "BrushParams").
         "EXPECT: loaded\n",
-        // The sample skin has no cursor for a locked object.
-        "EXPECT: Не найдено описание курсора с id = dyn_obj_locked",
     };
     return allowed;
 }

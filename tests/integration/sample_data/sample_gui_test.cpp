@@ -12,6 +12,7 @@
 #include "engine/a3d_resource.h"
 #include "engine/gui/animation_data.h"
 #include "engine/gui/skin.h"
+#include "game/lib/cursor_type.h"
 #include "data_access/lang_texts.h"
 #include "engine/properties/property_registry.h"
 #include "engine/resource_manager.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +60,18 @@ TEST_F(SampleGui, EveryDrawnCursorLoadsWithItsHotSpotInsideIt)
             EXPECT_NE(0u, bits->GetPixel(hot.x, hot.y) >> 24) << "a transparent hot spot";
         }
     }
-    EXPECT_EQ((std::vector<std::string>{"pointer", "hand", "dragging", "text"}), ids)
+    ASSERT_GE(ids.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{"pointer", "hand", "dragging", "text"}),
+              std::vector<std::string>(ids.begin(), ids.begin() + 4))
         << "the framework's four cursor numbers each have a drawn cursor, in their order";
+    // The rest are the level's own, each under a name the level asks for.
+    std::vector<std::string> known;
+    for (int type = 0; type < korvo::game::cursor_type_count; ++type)
+        known.emplace_back(korvo::game::cursor_type_name(type));
+    for (const std::string& id : ids)
+        EXPECT_NE(std::find(known.begin(), known.end(), id), known.end()) << id << " is no cursor the game asks for";
+    for (const char* asked : {"dyn_obj_locked", "dyn_obj_change", "ghost_aiming", "ghost_kicking", "blot_eraser"})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), asked), ids.end()) << "the sample's levels ask for " << asked;
 }
 
 TEST_F(SampleGui, TheSkinsImagesFontsAndTextsAreAllThere)
