@@ -363,9 +363,6 @@ const std::vector<std::string>& allowed_soft_checks()
         "EXPECT: params.scale() == 1",
         // The sample catalogue's candlestick names no object that lights it.
         "EXPECT: Не идентифицирован объект, зажигающий свечи",
-        // The sample skin has no cross-out effect for the bonus panel nor a brush for the
-        // fouls ("DisappearanceByCrossParams", "BrushParams").
-        "EXPECT: loaded\n",
     };
     return allowed;
 }
