@@ -176,6 +176,9 @@ void GameScreenData::load()
         auto callbacks = m_reader->description_callbacks();
         info.read_dyn_obj_data = callbacks.first;
         info.read_dyn_obj_presentation = callbacks.second;
+        // This reading is for the level's texts and sounds; the level's own reading
+        // places its objects with their pictures' sizes.
+        info.image_params = [](const std::string&) { return logic::ImageParams{}; };
         marking.load_level(info);
         if (const MarkingLoadedHook& hook = marking_loaded_hook())
             hook(marking);

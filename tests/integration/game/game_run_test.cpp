@@ -349,8 +349,6 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
 const std::vector<std::string>& allowed_soft_checks()
 {
     static const std::vector<std::string> allowed = {
-        // Object states of the sample levels placed without their image's size and pivot.
-        "EXPECT: data.image_params",
         // Taken objects asked for their picture once the game has let go of them (on
         // their way to the task list): the look is found through the game they left.
         "не найдена PresentationData",
