@@ -124,8 +124,10 @@ std::shared_ptr<logic::ObjData> ObjInterfaceByObj::obj_data() const
 
 std::shared_ptr<logic::PresentationData> ObjInterfaceByObj::presentation_data() const
 {
+    // A taken object that lives on outside its level (fading, or flying to the task list)
+    // has left the catalogue with the level: its look is not asked of it any more.
     const auto obj = m_obj.lock();
-    return obj ? obj->presentation_data_curr() : nullptr;
+    return obj && obj->game() ? obj->presentation_data_curr() : nullptr;
 }
 
 const logic::ObjsDataManager* ObjInterfaceByObj::objs_data_manager() const

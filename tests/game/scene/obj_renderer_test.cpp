@@ -181,6 +181,26 @@ TEST_F(ObjRendererTest, TheInterfaceFallsBackOnceTheObjectIsGone)
     renderer->draw(g); // safe after expiry
 }
 
+// A taken object lives on a while outside its level (its renderer still fades it or flies
+// it to the task list): its look is no longer asked of the level it left, and the light
+// parts that ask each frame get nothing, without a line in the log.
+TEST_F(ObjRendererTest, TheInterfaceOfAnObjectThatLeftItsLevelAsksNothingOfIt)
+{
+    auto obj = add_cup();
+    auto renderer = std::make_unique<gui::ObjRenderer>(desktop, obj);
+    renderer->update(0.f);
+    const gui::ObjInterface& view = renderer->obj_interface();
+    EXPECT_TRUE(view.presentation_data());
+
+    obj->detach(); // as the level lets a taken object go
+    korvo::test::LogCapture log;
+    EXPECT_FALSE(view.expired());
+    EXPECT_FALSE(view.presentation_data());
+    EXPECT_FALSE(view.light_source_data());
+    renderer->update(0.1f);
+    EXPECT_EQ(log.text().find("EXPECT"), std::string::npos) << log.text();
+}
+
 TEST(ObjContours, OnlyPlainIdsNameAPicture)
 {
     struct Case {

@@ -349,9 +349,6 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
 const std::vector<std::string>& allowed_soft_checks()
 {
     static const std::vector<std::string> allowed = {
-        // Taken objects asked for their picture once the game has let go of them (on
-        // their way to the task list): the look is found through the game they left.
-        "не найдена PresentationData",
         // The sample skin's task-list cells are 26 high, less than the objects' pictures.
         "не влезла в element_ly_const",
         "В список задания не влезла картинка объекта",
