@@ -46,7 +46,7 @@ std::string quoted(const std::string& text)
 } // namespace
 
 MadeFont make_image_font(const std::string& face_name, int point_size, char16_t first, char16_t last,
-                         const std::string& sheet_file)
+                         const std::string& sheet_file, std::u16string_view extra)
 {
     MadeFont made;
     made.sheet = std::make_shared<fw::MemoryImage>();
@@ -60,7 +60,11 @@ MadeFont make_image_font(const std::string& face_name, int point_size, char16_t 
     };
     std::vector<Placed> placed;
     int x = 0, tallest = 1;
-    for (char32_t c = first; c <= last; ++c) {
+    std::u16string characters;
+    for (char32_t c = first; c <= last; ++c)
+        characters.push_back(char16_t(c));
+    characters.append(extra);
+    for (const char16_t c : characters) {
         const korvo::g::d3d::GlyphBitmap& g = face.glyph(c);
         placed.push_back({char16_t(c), x, g.width, g.rows, g.left, g.top, korvo::g::d3d::Face::round_26_6(g.advance)});
         x += g.width + 1;

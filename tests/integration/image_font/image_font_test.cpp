@@ -99,6 +99,26 @@ TEST(ImageFontTool, a_string_draws_each_character_where_the_advances_before_it_e
     }
 }
 
+// The no-break space comes after the range: as wide as a space and drawn as one, so a
+// text can end in a space that trimming keeps ("Pairs left:" and the count after it).
+TEST(ImageFontTool, extra_characters_follow_the_range_and_the_no_break_space_draws_as_a_space)
+{
+    const auto made = make_image_font("DejaVu Sans", 12, u' ', u'~', "sheet.png", u"\u00A0");
+    ASSERT_GT(made.sheet->PixelCount(), 0u);
+    auto font = load(made);
+    EXPECT_GT(font->char_width(L' '), 0);
+    EXPECT_EQ(font->char_width(L' '), font->char_width(L'\u00A0'));
+    EXPECT_EQ(font->string_width(L"left: 4"), font->string_width(L"left:\u00A04"));
+    fw::MemoryImage spaced(120, 30), no_break(120, 30);
+    for (auto [image, text] : {std::pair{&spaced, L"left: 4"}, std::pair{&no_break, L"left:\u00A04"}}) {
+        fw::Graphics g(image);
+        g.SetFont(font);
+        g.SetColor(fw::Color(255, 255, 255));
+        g.DrawString(text, 4, 20);
+    }
+    EXPECT_EQ(0, worst_colour_difference(spaced, no_break));
+}
+
 TEST(ImageFontTool, writes_the_descriptor_and_its_sheet)
 {
     korvo::test::TempDir dir;

@@ -185,13 +185,21 @@ TEST_F(SampleData, EveryTitleHasAnEnglishText)
         level.try_load_level_objs(LevelMarkingData::level_data_files(core::level_file_path(name)));
         collect(level);
     }
-    std::vector<std::string> missing;
-    for (const std::string& title : titles)
+    // A pairs level may ask for a pair of any kind it places, by its title's "pair" text.
+    std::vector<std::string> missing, missing_pairs;
+    for (const std::string& title : titles) {
         if (!texts.text_exist("menu/objs/" + title))
             missing.push_back(title);
+        if (!texts.text_exist("menu/objs/" + title + "/pair"))
+            missing_pairs.push_back(title);
+    }
     EXPECT_EQ("", joined(missing)) << "titles without a text under menu/objs/";
-    for (const char* key : {"menu/tasks_lists/pairs", "menu/tasks_lists/differences"})
+    EXPECT_EQ("", joined(missing_pairs)) << "titles without the text of their pair";
+    for (const char* key : {"menu/tasks_lists/pairs", "menu/tasks_lists/differences",
+                            "menu/game/interface/tasks_list/pairs/left", "menu/game/interface/tasks_list/differences/left"})
         EXPECT_TRUE(texts.text_exist(key)) << key;
+    // The counters' texts end in a space that trimming keeps, before the count.
+    EXPECT_EQ(texts.text("menu/game/interface/tasks_list/differences/left").back(), L'\u00A0');
 }
 
 // One level as the game loads it, with the catalogue it plays on.
