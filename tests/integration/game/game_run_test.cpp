@@ -45,6 +45,7 @@
 #include "base/log_capture.h"
 #include "game/Core/campaign/results.h"
 #include "game/level/hud/interface.h"
+#include "game/level/hud/task_list_panel.h"
 #include "game/level/view/ambient_sounds.h"
 #include "data_access/xml_attributes_reader.h"
 #include "game/main/game_main.h"
@@ -703,6 +704,10 @@ protected:
             ASSERT_NE(nullptr, level);
             const std::string name = level->data().level()->level_name;
             run.levels.push_back(name);
+            // A text missing from the language file shows as its key.
+            for (const auto& cell : level->desktop()->interface()->task_list_interface().elements())
+                EXPECT_NE(cell->text().rfind(L"menu/", 0), 0u)
+                    << name << ": the task list shows a raw key: " << std::string(cell->text().begin(), cell->text().end());
             if (index == 0) {
                 keep_frame(app, "start");
                 check_hud(app, *level);
