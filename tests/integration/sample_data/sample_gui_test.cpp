@@ -12,6 +12,7 @@
 #include "engine/a3d_resource.h"
 #include "engine/gui/animation_data.h"
 #include "engine/gui/skin.h"
+#include "data_access/xml_document.h"
 #include "game/lib/cursor_type.h"
 #include "data_access/lang_texts.h"
 #include "engine/properties/property_registry.h"
@@ -125,6 +126,27 @@ TEST_F(SampleGui, TheSkinsImagesFontsAndTextsAreAllThere)
         EXPECT_TRUE(skin.text_exist(key)) << key;
         EXPECT_NE(skin.text(key), korvo::to_wide(key)) << key;
     }
+}
+
+// A dialog of the skin (a node in a dialog style) takes its title from its node's
+// "@title" text: a missing one shows the player the key.
+TEST_F(SampleGui, EveryDialogOfTheSkinHasATitle)
+{
+    const engine::Skin& skin = *engine::skin();
+    korvo::engine::XmlDocument document;
+    ASSERT_TRUE(document.load("data/skin_en.xml"));
+    const korvo::engine::xml::NodePtr menu = document.find_node("menu");
+    ASSERT_TRUE(menu);
+    int dialogs = 0;
+    for (const korvo::engine::xml::NodePtr& node : menu->children()) {
+        const korvo::engine::XmlAttribute* type = node ? node->attribute("type") : nullptr;
+        if (!type || (type->value() != L"question" && type->value() != L"results"))
+            continue;
+        ++dialogs;
+        const std::string key = "menu/" + node->name() + "/@title";
+        EXPECT_TRUE(skin.text_exist(key)) << key;
+    }
+    EXPECT_GT(dialogs, 10);
 }
 
 TEST_F(SampleGui, AButtonsMaskCoversWhatItsImagesDraw)
