@@ -346,7 +346,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
 // ---- the whole campaign through the program's main ----
 
 // Soft checks a run of the sample campaign is known to log, each with its reason; any
-// other soft check fails the run.
+// other soft check, and any other line logged as an error, fails the run.
 const std::vector<std::string>& allowed_soft_checks()
 {
     static const std::vector<std::string> allowed = {
@@ -368,7 +368,9 @@ std::vector<std::string> soft_checks_outside_allowance(const std::string& log)
     std::vector<std::string> found;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
-        const std::size_t at = line.find("EXPECT: ");
+        std::size_t at = line.find("EXPECT: ");
+        if (at == std::string::npos)
+            at = line.find("] error: ");
         if (at == std::string::npos)
             continue;
         const std::string check = line.substr(at) + "\n";
