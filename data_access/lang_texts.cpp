@@ -1,5 +1,6 @@
 #include "data_access/lang_texts.h"
 
+#include "k/log.h"
 #include "platform/os/codepage.h"
 
 #include <cwctype>
@@ -7,6 +8,8 @@
 namespace korvo::engine {
 
 namespace {
+
+korvo::LogChannel log_texts("engine.texts", korvo::log_kind_error);
 
 // Constant-initialised, so it is valid before and after every static object.
 bool g_cleaned_up = false;
@@ -160,7 +163,19 @@ std::wstring LanguageText::text(std::string_view key)
         if (lookup(*m_reader, k, out))
             return out;
     }
+    report_missing(key);
     return platform::utf8_to_wide(key);
+}
+
+void LanguageText::report_missing(std::string_view key)
+{
+    {
+        const std::lock_guard lock(m_missing_lock);
+        if (!m_missing_reported.emplace(key).second)
+            return;
+    }
+    log_texts.entry() << "no text \"" << key << "\" in " << (m_file_name.empty() ? "the texts" : m_file_name)
+                      << ": its key shows in its place" << std::endl;
 }
 
 void LanguageText::set_text(std::string_view key, const std::wstring& text)

@@ -3,7 +3,8 @@
 //
 // A key path is a node path ("menu/buttons/play": the text content of that element)
 // or a node path, "/@" and an attribute name ("menu/buttons/play/@hint"); the split
-// is made at the last "/@". A missing text reads as its key, so it shows on screen;
+// is made at the last "/@". A missing text reads as its key, so it shows on screen
+// (and the first time each is asked for, an error names it and the file);
 // with create_missing_texts on, a missing text is created (empty for an element, the
 // attribute's own name for an attribute) so that translators find it in the file.
 //
@@ -16,6 +17,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +65,12 @@ private:
     void take_lock();
     void release_lock();
 
+    // Logs the first asking for each key the store has no text for.
+    void report_missing(std::string_view key);
+
     std::string m_file_name;
+    std::mutex m_missing_lock;
+    std::set<std::string, std::less<>> m_missing_reported;
     bool m_read_only = false;
     bool m_modified = false;
     xml::PugiXmlNodeReaderPtr m_reader;

@@ -1,5 +1,6 @@
 #include "data_access/lang_texts.h"
 
+#include "base/log_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,33 @@ TEST(LanguageTextTest, TextsAreReadByKeyPath)
         EXPECT_EQ(std::wstring(c.text), store.text(c.key)) << c.key;
     }
     EXPECT_FALSE(store.is_modified()) << "reading changes nothing";
+}
+
+// A missing text shows the player its key: the first asking for each names it and the
+// file, once, so that the log says which texts a language lacks.
+TEST(LanguageTextTest, AMissingTextIsReportedOnceWithItsFile)
+{
+    korvo::test::TempDir dir;
+    dir.write_file("en.xml", sample);
+    CreateMissing off(false);
+    LanguageText store;
+    store.load((dir / "en.xml").string());
+    korvo::test::LogCapture log;
+    store.text("texts/menu");
+    store.text("texts/menu/@title");
+    EXPECT_EQ("", log.text()) << "texts that exist log nothing";
+    for (int i = 0; i < 3; ++i) {
+        store.text("texts/nothing");
+        store.text("texts/menu/@none");
+    }
+    const std::string text = log.text();
+    for (const char* key : {"\"texts/nothing\"", "\"texts/menu/@none\""}) {
+        const std::size_t first = text.find(key);
+        ASSERT_NE(first, std::string::npos) << key << " in " << text;
+        EXPECT_EQ(text.find(key, first + 1), std::string::npos) << key << " reported once";
+    }
+    EXPECT_NE(text.find("en.xml"), std::string::npos) << text;
+    EXPECT_FALSE(store.text_exist("texts/nothing")) << "reporting creates nothing";
 }
 
 TEST(LanguageTextTest, MissingTextsAreCreatedWhenAsked)
