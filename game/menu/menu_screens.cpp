@@ -310,9 +310,16 @@ void CampaignScreen::on_calculate()
         on_escape();
         return;
     }
-    // A level is being played: its screens are above this one, or queued.
-    if (!progress->level_id_curr().empty())
+    const bool opened = !m_was_top;
+    m_was_top = true;
+    // A level is being played: its screens are above this one, or queued. But a level
+    // still current when the campaign opens was left by quitting the game in the middle
+    // of it: nothing else will ever play it, so it goes on from where it was saved.
+    if (!progress->level_id_curr().empty()) {
+        if (opened && gui::screen_system() && gui::screen_system()->changes_empty())
+            m_runner->start_level(progress->level_id_curr());
         return;
+    }
     const std::vector<StrDup> open = progress->levels_active();
     if (open.empty()) {
         on_escape();

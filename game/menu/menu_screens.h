@@ -88,7 +88,8 @@ private:
 };
 
 // Starts the first open level whenever it is the top screen with no level being played,
-// and pops itself when the campaign has no open level left.
+// and pops itself when the campaign has no open level left. A level still current when it
+// opens (the game was quit during it) is played on first.
 class CampaignScreen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/campaign_screen";
@@ -113,6 +114,8 @@ private:
     gui::SessionControllerBase* m_controller = nullptr;
     std::unique_ptr<CampaignManager> m_runner;
     bool m_leaving = false;
+    // Set once the screen has been on top: its first time is when Play opened it.
+    bool m_was_top = false;
 };
 
 // What the program installs: the menu layer's main menu as the session's first screen.
