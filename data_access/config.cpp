@@ -331,6 +331,7 @@ void Config::add_value(std::string_view key, std::string text)
 bool Config::load(const std::string& file_name)
 {
     clear();
+    m_load_damage.clear();
     std::string bytes;
     if (!read_data_file(file_name, bytes))
         return false;
@@ -341,7 +342,11 @@ bool Config::load_from_text(std::string_view xml)
 {
     clear();
     pugi::xml_document document;
-    document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    m_load_damage.clear();
+    if (!parsed)
+        m_load_damage = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
     ReadState state{m_nodes, std::string()};
     if (!read_element(document, true, state))
         log_config.entry() << "configuration nested deeper than " << fw::XMLParser::max_depth

@@ -84,6 +84,9 @@ public:
     // empty document, when the file cannot be opened.
     bool load(const std::string& file_name);
     bool load_from_text(std::string_view xml);
+    // What was wrong with the text of the last load (empty when it was whole): a text
+    // cut short or garbled still gives the values read before the fault.
+    const std::string& load_damage() const { return m_load_damage; }
     // Writes the document beside the target and renames it into place; values are
     // escaped, so any text (a player's typed name) reads back unchanged.
     bool save(const std::string& file_name) const;
@@ -117,6 +120,7 @@ private:
 
     std::vector<BasicConfigValue*> m_values;
     Nodes m_nodes;
+    std::string m_load_damage;
     // Values of one node are declared together and sync in registration order: the
     // next lookup mostly wants the node of the last one. Nodes are never erased but
     // all at once.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -68,7 +69,16 @@ std::FILE* open_disk(const std::string& name, const char* mode)
     // Data paths arrive with backslashes and in any case: resolve them as the file
     // layer does. A file being created keeps the name it was given.
     const std::string path = korvo::resolve_path(name);
-    return std::fopen(path.c_str(), mode ? mode : "rb");
+    std::FILE* file = std::fopen(path.c_str(), mode ? mode : "rb");
+    // A folder opens for reading on Linux and tells a length of nearly 2^63: it is no
+    // file, and a reader that sized its buffer by it would ask for all the memory there is.
+    std::error_code ec;
+    if (file && fs::is_directory(path, ec)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
 }
 
 bool disk_exists(const std::string& name)

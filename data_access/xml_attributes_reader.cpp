@@ -624,7 +624,10 @@ bool XmlAttributesReader::load_from_text(std::string_view xml)
     pugi::xml_document document;
     // A parse error keeps the part of the tree read before it, as the data files
     // expect of their tokenizer.
-    document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        m_damage = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
     Pairs pairs;
     FlatWalker walker(pairs);
     walker.walk(document, std::string(), std::string(), 0);

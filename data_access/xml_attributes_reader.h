@@ -51,6 +51,9 @@ public:
     bool load_tree(const std::string& path);
     bool load_tree_from_text(std::string_view xml);
     bool is_loaded() const { return m_loaded; }
+    // What was wrong with the text of the last flat load (empty when it was whole), for
+    // a reader that must not take the part before a fault for the whole file.
+    const std::string& damage() const { return m_damage; }
 
     bool exists(std::string_view key) const { return find(key) != nullptr; }
     // The stored text of the key, or null when absent.
@@ -88,9 +91,11 @@ public:
         m_values.clear();
         m_flat = true;
         m_loaded = false;
+        m_damage.clear();
     }
     XmlAttributesReader(const XmlAttributesReader& other)
-        : m_tree(other.m_tree), m_values(other.m_values), m_flat(other.m_flat), m_loaded(other.m_loaded)
+        : m_tree(other.m_tree), m_values(other.m_values), m_flat(other.m_flat), m_loaded(other.m_loaded),
+          m_damage(other.m_damage)
     {
         reindex();
     }
@@ -101,6 +106,7 @@ public:
             m_values = other.m_values;
             m_flat = other.m_flat;
             m_loaded = other.m_loaded;
+            m_damage = other.m_damage;
             reindex();
         }
         return *this;
@@ -127,6 +133,7 @@ private:
     mutable std::unordered_map<std::string_view, const std::string*> m_index;
     mutable bool m_flat = true; // m_values holds every key (false while only the tree does)
     bool m_loaded = false;
+    std::string m_damage;
 };
 
 // The subsystem's own name for the same reader.

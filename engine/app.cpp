@@ -42,6 +42,7 @@ namespace korvo::engine {
 namespace {
 
 LogChannel log_app("EngineWrapper.App", log_kind_info);
+LogChannel log_app_error("EngineWrapper.App", log_kind_error);
 
 DemoConfigValueReadOnly<float> cfg_dt("app/@dt", 0.032f);
 DemoConfigValueReadOnly<bool> cfg_dt_fixed("app/@dt_fixed", false);
@@ -365,8 +366,19 @@ void App::load_configuration()
     }
     Config& user = user_config();
     const std::string user_file = user_config_file();
-    if (!user.load(user_file) && !user.load(user_seed_file()))
+    if (user.load(user_file)) {
+        // The file is written again below: a damaged one would be gone with the options
+        // after the damage, so it goes aside first.
+        if (!user.load_damage().empty()) {
+            const std::string aside = keep_aside(user_file);
+            log_app_error.entry() << "The user configuration '" << user_file << "' is damaged (" << user.load_damage()
+                                  << "); the options read before the damage are kept, the others take their defaults"
+                                  << (aside.empty() ? std::string() : ", and the file is kept as '" + aside + "'")
+                                  << "." << std::endl;
+        }
+    } else if (!user.load(user_seed_file())) {
         log_app.entry() << "Cannot load user configuration file" << std::endl;
+    }
     user.sync_values();
     create_directories_for(user_file);
     user.save(user_file);

@@ -440,7 +440,14 @@ bool ResourceManager::load_resources(const std::string& group)
     if (is_group_loaded(group))
         return true;
     start_load_resources(group);
-    while (load_next_resource()) {
+    // An entry that cannot be loaded is the group's failure (the first one is told), but
+    // not the end of it: the entries after it still load.
+    for (;;) {
+        if (load_next_resource())
+            continue;
+        const std::vector<BaseRes*>* list = group_list(m_loading_group);
+        if (!list || m_loading_index >= list->size())
+            break;
     }
     if (had_error())
         return false;

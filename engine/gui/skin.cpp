@@ -443,7 +443,19 @@ void create_skin(ResourceManager* manifest)
     }
     auto made = std::make_unique<Skin>(skin_file(), false, manifest);
     skin_slot(false) = std::move(made);
-    text_store() = language_text_file().empty() ? nullptr : LanguageText::add(language_text_file());
+    text_store() = nullptr;
+    if (!language_text_file().empty()) {
+        try {
+            text_store() = LanguageText::add(language_text_file());
+        } catch (const std::exception& e) {
+            // The store joined the list before its file failed; empty, it shows every text
+            // by its key, and without the file's handle it never writes over the file.
+            log_skin.entry() << "The language texts '" << language_text_file() << "' cannot be read (" << e.what()
+                             << "); the texts show by their keys." << std::endl;
+            const LanguageText::List* list = LanguageText::languages();
+            text_store() = list && !list->empty() ? list->back() : nullptr;
+        }
+    }
     LanguageText::set_create_missing_texts(create_path_in_language_xml.get());
 }
 

@@ -50,6 +50,7 @@ namespace ev = engine::events;
 namespace {
 
 LogChannel log_desktop("game.desktop", log_kind_info);
+LogChannel log_desktop_error("game.desktop", log_kind_error);
 
 bool cursor_visible()
 {
@@ -232,7 +233,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     if (!loaded) {
         if (has_level_info())
             save_state_for_level_restart();
-        m_creator.create_game();
+        create_new_game();
     }
     add_default_results();
     m_new_level = !loaded;
@@ -244,6 +245,17 @@ void GameDesktop::set_level(const GameScreenData& data)
     install_precomputed_drawers();
     set_level_lighting();
     start_level();
+}
+
+void GameDesktop::create_new_game()
+{
+    try {
+        m_creator.create_game();
+    } catch (const std::exception& e) {
+        log_desktop_error.entry() << "the level " << m_level_info.folder_path << " cannot be read: " << e.what()
+                                  << std::endl;
+        m_game.reset();
+    }
 }
 
 void GameDesktop::add_default_results()

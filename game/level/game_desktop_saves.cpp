@@ -142,7 +142,7 @@ bool GameDesktop::load_saved_level()
         set_level_lighting();
         return true;
     }
-    m_creator.create_game();
+    create_new_game();
     m_new_level = true;
     install_precomputed_drawers();
     set_level_lighting();

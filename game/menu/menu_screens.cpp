@@ -310,9 +310,16 @@ void CampaignScreen::on_calculate()
         on_escape();
         return;
     }
-    // A level is being played: its screens are above this one, or queued.
-    if (!progress->level_id_curr().empty())
+    const bool opened = !m_was_top;
+    m_was_top = true;
+    // A level is being played: its screens are above this one, or queued. But a level
+    // still current when the campaign opens was left by quitting the game in the middle
+    // of it: nothing else will ever play it, so it goes on from where it was saved.
+    if (!progress->level_id_curr().empty()) {
+        if (opened && gui::screen_system() && gui::screen_system()->changes_empty())
+            start_or_leave(*progress, progress->level_id_curr());
         return;
+    }
     // The player left the level for the map: until the map shows its levels, the menu
     // stands for it, and its Play resumes the level where it was left.
     if (m_runner->level_left_by_player()) {
@@ -324,11 +331,15 @@ void CampaignScreen::on_calculate()
         on_escape();
         return;
     }
-    m_runner->start_level(open.front());
+    start_or_leave(*progress, open.front());
+}
+
+void CampaignScreen::start_or_leave(core::CampaignProgressBase& progress, StrDup level)
+{
+    m_runner->start_level(level);
     // A level whose current action cannot be shown leaves it current; the player goes
     // back to the menu rather than watch the same level refuse to start every frame.
-    if (!progress->level_id_curr().empty() && gui::screen_system() &&
-        gui::screen_system()->changes_empty())
+    if (!progress.level_id_curr().empty() && gui::screen_system() && gui::screen_system()->changes_empty())
         on_escape();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/shell/game_screens.h"
+#include "k/str_dup.h"
 
 namespace korvo::engine {
 class EditBox;
@@ -20,6 +21,9 @@ class ImageTextPushButton;
 
 namespace korvo::game {
 class CampaignManager;
+}
+namespace korvo::game::core {
+class CampaignProgressBase;
 }
 namespace korvo::game::gui {
 class InputControl;
@@ -89,7 +93,8 @@ private:
 
 // Starts the first open level whenever it is the top screen with no level being played,
 // and pops itself when the campaign has no open level left or the player has left a
-// level for the map (the menu below then stands for the map).
+// level for the map (the menu below then stands for the map). A level still current when
+// it opens (the game was quit during it) is played on first.
 class CampaignScreen : public gui::BasicScreen {
 public:
     static constexpr const char* node = "menu/campaign_screen";
@@ -110,10 +115,14 @@ protected:
 
 private:
     void register_map_access();
+    // Starts the level; leaves for the menu when nothing could be opened for it.
+    void start_or_leave(core::CampaignProgressBase& progress, StrDup level);
 
     gui::SessionControllerBase* m_controller = nullptr;
     std::unique_ptr<CampaignManager> m_runner;
     bool m_leaving = false;
+    // Set once the screen has been on top: its first time is when Play opened it.
+    bool m_was_top = false;
 };
 
 // What the program installs: the menu layer's main menu as the session's first screen.

@@ -2,6 +2,7 @@
 // length from the configuration, screen changes applied at the next step of the main
 // loop, the inactivity throttle, the property window only while cheating, the window
 // position and the path localiser.
+#include "base/log_capture.h"
 #include "engine/app.h"
 #include "data_access/config.h"
 #include "engine/gui/basic_screen.h"
@@ -210,6 +211,45 @@ TEST_F(AppStart, the_seed_beside_the_program_stands_in_for_a_missing_user_file)
     app.reset();
     const std::string user = read(user_folder() / "config" / "config_user.cfg.xml");
     EXPECT_NE(std::string::npos, user.find("volume=\"9\"")) << "saved again at shutdown";
+}
+
+// A user file cut short or garbled still gives the options read before the damage, the
+// rest take their defaults; the file the start writes in its place does not replace the
+// player's only copy unseen: it is logged and kept aside. A whole file is never set aside.
+TEST_F(AppStart, a_damaged_user_file_is_kept_aside_and_what_it_held_before_the_damage_kept)
+{
+    const std::string whole = "<root><sound volume=\"17\"/><music volume=\"23\"/></root>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int sound, music; // -1: not read
+        bool kept_aside;
+    };
+    const Case cases[] = {
+        {"cut short", whole.substr(0, whole.find("<music") + 4), 17, -1, true},
+        {"garbled", "\x9c\x01\xfe<<root", -1, -1, true},
+        {"empty", "", -1, -1, true},
+        {"whole", whole, 17, 23, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(user_folder());
+        std::filesystem::create_directories(user_folder() / "config");
+        const std::filesystem::path file = user_folder() / "config" / "config_user.cfg.xml";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        korvo::test::LogCapture log;
+        auto app = start();
+        EXPECT_EQ(c.sound, korvo::engine::user_config().get_int("sound/@volume", -1));
+        EXPECT_EQ(c.music, korvo::engine::user_config().get_int("music/@volume", -1));
+        app.reset();
+        EXPECT_EQ(c.kept_aside, std::filesystem::exists(file.string() + ".bad"));
+        if (c.kept_aside) {
+            EXPECT_EQ(c.bytes, read(file.string() + ".bad"));
+            EXPECT_NE(std::string::npos, log.text().find("is damaged")) << log.text();
+        }
+        EXPECT_TRUE(std::filesystem::exists(file)) << "the options are written again";
+        reset_globals();
+    }
 }
 
 TEST_F(AppStart, a_publisher_file_may_only_name_plain_folders)

@@ -433,6 +433,29 @@ TEST_F(ResourceListFixture, ListsThatCannotBeReadAndPathsOutsideTheData)
     EXPECT_TRUE(list.had_error());
 }
 
+// One broken file of a group loaded whole (a garbled click sound among the start-up
+// group's fonts and images) is recorded as the group's failure, but the entries after it
+// still load: the screens that need them are not left without their fonts.
+TEST_F(ResourceListFixture, ABrokenEntryOfAGroupLoadedWholeLeavesTheOthersLoaded)
+{
+    fw::AppBase app;
+    app.start_sound(false);
+    fs::create_directories(dir / "data/sounds");
+    dir.write_file("data/sounds/click.ogg", std::string("OggS\x01\x93 not a sound at all", 24));
+    ASSERT_TRUE(list.parse_resources_text(R"(<ResourceManifest><Resources id="Init">
+      <Image id="A" path="data/gui/a"/><Sound id="CLICK" path="data/sounds/click"/>
+      <Font id="MAIN" path="data/fonts/main.txt"/><Image id="MISSING" path="data/gui/missing"/>
+      <Image id="ALPHA" path="data/gui/alpha1"/>
+    </Resources></ResourceManifest>)", "r.xml"));
+    EXPECT_FALSE(list.load_resources("Init"));
+    EXPECT_NE(list.error_text().find("Failed to load sound"), std::string::npos) << list.error_text();
+    EXPECT_FALSE(list.is_group_loaded("Init"));
+    EXPECT_TRUE(list.image_handle("A"));
+    EXPECT_TRUE(list.font_handle("MAIN")) << "loaded after the broken sound";
+    EXPECT_TRUE(list.image_handle("ALPHA")) << "loaded after the missing image";
+    EXPECT_FALSE(list.image_handle("MISSING"));
+}
+
 TEST_F(ResourceListFixture, SoundsComeFromTheLanguageFolderWhenItHasThem)
 {
     fw::AppBase app;

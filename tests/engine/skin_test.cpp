@@ -2,6 +2,7 @@
 #include "engine/properties/property_registry.h"
 
 #include "base/log_capture.h"
+#include "gui_skin_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,23 @@ TEST(SkinSettings, DataFolderAndLanguageList)
     engine::Skin empty("", false);
     EXPECT_EQ(empty.int_value("menu", "x", 7), 7);
     EXPECT_EQ(empty.text("menu/title"), L"menu/title");
+}
+
+// A language file cut short or garbled does not stop the skin: the reason is logged, the
+// texts read as their keys, and the file is never written over by the empty store.
+TEST(SkinTexts, ADamagedLanguageFileIsLoggedAndItsTextsReadAsTheirKeys)
+{
+    const std::string damaged = "<menu><caption>Hello</caption><title>Wel";
+    korvo::test::LogCapture log;
+    std::unique_ptr<korvo::test::GuiSkin> gui;
+    ASSERT_NO_THROW(gui = std::make_unique<korvo::test::GuiSkin>("<menu><caption dimensions=\"150;40\"/></menu>",
+                                                                 damaged, ""));
+    EXPECT_NE(std::string::npos, log.text().find("lang.xml")) << log.text();
+    EXPECT_NE(std::string::npos, log.text().find("cannot be read")) << log.text();
+    ASSERT_NE(nullptr, gui->skin().texts()) << "an empty store stands for the file";
+    EXPECT_NE(L"Hello", gui->skin().text("menu/caption"));
+    gui->skin().save_texts();
+    EXPECT_EQ(damaged, gui->dir.read_file("lang.xml"));
 }
 
 } // namespace

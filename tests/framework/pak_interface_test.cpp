@@ -1,4 +1,5 @@
 #include "data_access/pak_interface.h"
+#include "data_access/xml_attributes_reader.h"
 #include "data_access/xml_parser.h"
 #include "pak_writer.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,30 @@ TEST_F(PakFixture, DamagedArchivesAddNoFiles)
     paklib::PakInterface missing(false);
     EXPECT_FALSE(missing.MountPakFile((dir / "none.pak").string()));
     EXPECT_EQ(missing.record_count(), 0u);
+}
+
+// A folder where a file should be (a player's settings file made a folder by hand, say)
+// is no file to read: every reader answers "none" rather than taking the folder's
+// length for the file's, with the archive's interface and without one.
+TEST_F(PakFixture, AFolderInAFilesPlaceIsNoFile)
+{
+    std::filesystem::create_directories(dir / "config_user.cfg.xml");
+    const std::string path = (dir / "config_user.cfg.xml").string();
+    for (paklib::PakInterfaceBase* registered : {static_cast<paklib::PakInterfaceBase*>(&pak),
+                                                 static_cast<paklib::PakInterfaceBase*>(nullptr)}) {
+        SCOPED_TRACE(registered ? "through the archive's interface" : "without an interface");
+        paklib::RegisteredInterfaceGuard as{registered};
+        paklib::PFILE* f = paklib::p_fopen(path, "rb");
+        EXPECT_EQ(f, nullptr);
+        if (f)
+            paklib::p_fclose(f);
+        std::string bytes = "old";
+        EXPECT_FALSE(paklib::p_read_file(path, bytes));
+        EXPECT_EQ(bytes, "");
+        bytes = "old";
+        EXPECT_FALSE(korvo::engine::read_data_file(path, bytes));
+        EXPECT_EQ(bytes, "");
+    }
 }
 
 } // namespace

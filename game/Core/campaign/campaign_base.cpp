@@ -64,6 +64,15 @@ bool load_campaign_xml(const std::string& path)
     engine::XmlReader& reader = campaign_reader();
     reader.clear();
     g_campaign_loaded = reader.load(path);
+    // The players' progress is bound to the campaign's levels, and the levels it lacks
+    // are dropped from it: the part of a damaged file before its fault is no campaign.
+    if (g_campaign_loaded && !reader.damage().empty()) {
+        default_error_channel.entry() << "The campaign file '" << path << "' is damaged (" << reader.damage()
+                                      << "); it is not played, and the players' progress stays as it was."
+                                      << std::endl;
+        reader.clear();
+        g_campaign_loaded = false;
+    }
     return g_campaign_loaded;
 }
 

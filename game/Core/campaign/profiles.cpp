@@ -108,7 +108,9 @@ void ProfilesList::read_list(io::IStream& in)
     std::int32_t version = 0;
     in.read_pod(version);
     std::int32_t count = 0;
-    io::read_count(in, count);
+    // A count the file cannot hold is damage too, not an empty list.
+    if (!io::read_count(in, count))
+        throw io::Failure("the number of profiles cannot be read");
     for (std::int32_t i = 0; i < count; ++i) {
         ProfilePtr profile;
         io::read_ptr(in, profile);

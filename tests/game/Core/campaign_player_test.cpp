@@ -276,6 +276,54 @@ TEST(CampaignProfiles, DamagedFileKeepsTheOthersAside)
     EXPECT_EQ((std::vector<std::string>{"Anna", "Dan"}), names_of(list));
 }
 
+// A profiles file damaged from its first bytes holds no profile that can be read, yet it
+// may be the player's only copy: like a file cut later, it is kept aside, logged, and the
+// list saved in its place starts empty.
+TEST(CampaignProfiles, AFileDamagedFromItsStartIsKeptAside)
+{
+    std::string empty, whole;
+    {
+        korvo::test::TempDir dir;
+        {
+            core::ProfilesList list;
+            list.load((dir / "profiles.dat").string());
+            list.save();
+            empty = dir.read_file("profiles.dat");
+            list.add(std::make_shared<core::Profile>("Anna"));
+        }
+        whole = dir.read_file("profiles.dat");
+    }
+    const std::size_t header = empty.size() - 8; // the stream's header, then version and count
+    std::string huge_count = whole;
+    huge_count.replace(header + 4, 4, std::string("\x7f\xff\xff\x7f", 4));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"random bytes", std::string("\x93\x1f\xc4\x00\x7a\xee\x01\x42 no header at all", 32)},
+        {"no header, only a count", std::string("\0\0\0\0\1\0\0\0", 8)},
+        {"cut in the header", whole.substr(0, 10)},
+        {"cut after the version", whole.substr(0, header + 4)},
+        {"a count the file cannot hold", huge_count},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korvo::test::TempDir dir;
+        const std::string path = (dir / "profiles.dat").string();
+        dir.write_file("profiles.dat", c.bytes);
+        korvo::test::LogCapture log;
+        {
+            core::ProfilesList list;
+            EXPECT_FALSE(list.load(path));
+            EXPECT_EQ(0u, list.size());
+        } // the destructor saves the empty list
+        ASSERT_TRUE(fs::exists(dir / "profiles.dat.bad"));
+        EXPECT_EQ(c.bytes, dir.read_file("profiles.dat.bad"));
+        EXPECT_NE(std::string::npos, log.text().find("is damaged")) << log.text();
+    }
+}
+
 // A profiles file whose second entry refers to the first profile with a count record of
 // its own (or none) must not give that profile a second owner: the file is put aside and
 // the profile read before the damage is kept, alive and whole.

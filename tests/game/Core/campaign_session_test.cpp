@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace core = korvo::game::core;
 namespace logic = korvo::game::logic;
@@ -157,6 +159,58 @@ TEST(CampaignSession, SkinsReadyBindsPlayersAndRestartsThoseOfAnotherCampaign)
     }
     EXPECT_FALSE(fs::exists(folder)) << "the saves of the old campaign are gone";
     EXPECT_NE(std::string::npos, log.text().find("Unsuccess player->init_campaign. Shall be new campaign"));
+}
+
+// A campaign file cut short or garbled is not the campaign: binding the players to the
+// part read before the damage would drop the levels after it from their progress, and
+// the profiles saved then would keep them dropped. It is refused, logged, and the
+// players' files stay as they were.
+TEST(CampaignSession, ADamagedCampaignFileLeavesThePlayersProgressAsItWas)
+{
+    SessionFixture f("graph.xml");
+    {
+        core::SingleSession session(f.profiles, f.dir.str());
+        f.skins_ready(session);
+        auto anna = std::make_shared<core::Profile>("Anna");
+        f.profiles.add(anna);
+        session.set_current_profile(anna);
+        auto progress = session.current_player()->campaign_progress();
+        for (std::int32_t action = 0; action < 2; ++action)
+            progress->complete_level_action(StrDup("0;0"), action);
+        progress->complete_level_action(StrDup("0;1"), 0);
+    }
+    ASSERT_TRUE(f.profiles.save());
+    const std::string saved = f.dir.read_file("saves/profiles.dat");
+    std::string whole;
+    {
+        std::ifstream in(korvo::test::campaign_fixture("graph.xml"), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"cut after the first level", whole.substr(0, whole.find("<level1"))},
+        {"cut inside a tag", whole.substr(0, whole.find("level_for_activation_1") + 5)},
+        {"garbled in the middle", whole.substr(0, whole.find("<level1")) + "\x01\xfe<<" + whole.substr(whole.find("<level1"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.dir.write_file("saves/profiles.dat", saved);
+        f.dir.write_file("campaign.xml", c.text);
+        korvo::test::LogCapture log;
+        EXPECT_FALSE(core::load_campaign_xml((f.dir / "campaign.xml").string()));
+        EXPECT_NE(std::string::npos, log.text().find("campaign.xml")) << log.text();
+        {
+            core::ProfilesList profiles;
+            profiles.load(f.profiles_path);
+            core::SingleSession session(profiles, f.dir.str());
+            EXPECT_ANY_THROW(f.skins_ready(session)) << "no campaign to play";
+        } // the profiles are saved as they go
+        EXPECT_TRUE(saved == f.dir.read_file("saves/profiles.dat")) << "the completed levels are all kept";
+    }
+    EXPECT_TRUE(core::load_campaign_xml(korvo::test::campaign_fixture("graph.xml")));
 }
 
 TEST(CampaignSession, EmptyCampaignIsFatal)

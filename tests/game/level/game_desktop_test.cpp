@@ -277,6 +277,41 @@ TEST_F(LevelDesktop, ARestartBringsBackThePlayersFilesButNotOtherLevelsSaves)
     EXPECT_TRUE(desktop->level_started());
 }
 
+// A level whose description is damaged, or that a campaign names but that is not there,
+// is not played: the reason is logged and the desktop stays without a level, while the
+// rest of the game (its other levels, the player's files) goes on.
+TEST_F(LevelDesktop, ALevelThatCannotBeReadIsNotPlayedAndTheGameGoesOn)
+{
+    struct Case {
+        const char* what;
+        const char* description; // null: no file at all
+    };
+    const Case cases[] = {
+        {"an empty file", ""},
+        {"bytes that are no XML", "\x89\x13\xfe garbage \x01"},
+        {"a level without play parameters",
+         "<root><level prize=\"1\"><window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>"},
+        {"no file", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories("levels"); // below the program's folder, the current one
+        fs::remove("levels/broken.xml");
+        if (c.description)
+            std::ofstream("levels/broken.xml", std::ios::binary) << c.description;
+        LogCapture log;
+        EXPECT_NO_THROW(open("broken", "levels/broken"));
+        ASSERT_NE(desktop, nullptr);
+        EXPECT_FALSE(desktop->game().created());
+        EXPECT_FALSE(desktop->level_started());
+        EXPECT_NE(log.text().find("cannot be played"), std::string::npos) << log.text();
+        EXPECT_NO_THROW(desktop->update());
+        desktop.reset();
+    }
+    EXPECT_NO_THROW(open());
+    EXPECT_TRUE(desktop->game().created()) << "a sound level still opens after them";
+}
+
 struct UnsafeIdCase {
     const char* id;
 };

@@ -564,6 +564,77 @@ struct CampaignRun {
     bool closed = false;
 };
 
+// A level the player was in when the game was closed goes on at the next start: the
+// menu's Play opens it again from its saved game, with the objects taken before still
+// gone, rather than leaving the campaign's empty screen up for good.
+TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
+{
+    std::string level_name;
+    std::uint32_t left = 0;
+    {
+        auto app = std::make_unique<ScriptedGame>(program.string());
+        ASSERT_TRUE(app->Init());
+        ASSERT_TRUE(app->step_until(
+            [&] {
+                if (app->top<korvo::game::menu::NewPlayerScreen>())
+                    return true;
+                app->input.click(512, 384);
+                return false;
+            },
+            600));
+        app->input.type("Ann");
+        app->input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
+        app->input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() && app->top<gui::GameScreen>()->desktop(); },
+                                    2000))
+            << stack_names(*app);
+        korvo::test::LevelDriver driver(*app, 11);
+        korvo::test::DriveOptions half;
+        half.stop_half_way = true;
+        half.check_pixels = false;
+        half.bad_click_every = 0;
+        half.tip_every = 0;
+        ASSERT_TRUE(driver.play(half).half_way);
+        app->steps(60); // the last take's flight ends
+        auto* level = app->top<gui::GameScreen>();
+        ASSERT_NE(nullptr, level);
+        level_name = level->data().level()->level_name;
+        left = level->desktop()->game().task_list()->num_not_expired_elements();
+        app->input.close();
+        ASSERT_TRUE(app->step_until([&] { return app->top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100))
+            << stack_names(*app);
+        app->input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app->step_until([&] { return app->should_quit(); }, 600));
+    }
+    korvo::test::reset_app_globals();
+    korvo::game::menu::install_game_screens();
+    auto app = std::make_unique<ScriptedGame>(program.string());
+    ASSERT_TRUE(app->Init());
+    ASSERT_TRUE(app->step_until(
+        [&] {
+            if (app->top<korvo::game::menu::MainMenuScreen>())
+                return true;
+            app->input.click(512, 384);
+            return false;
+        },
+        600))
+        << "the player is known: no name is asked";
+    app->steps(30);
+    app->input.key(platform::os::vk::enter);
+    ASSERT_TRUE(app->step_until(
+        [&] {
+            auto* again = app->top<gui::GameScreen>();
+            return again && again->desktop() && again->desktop()->level_started();
+        },
+        2000))
+        << "the level opens again: " << stack_names(*app);
+    auto* again = app->top<gui::GameScreen>();
+    EXPECT_EQ(level_name, again->data().level()->level_name);
+    EXPECT_FALSE(again->desktop()->new_level()) << "restored from its saved game";
+    EXPECT_EQ(left, again->desktop()->game().task_list()->num_not_expired_elements());
+}
+
 class Campaign : public GameRun {
 protected:
     // The debug section of the program's configuration: the game runs four times faster.
