@@ -5,6 +5,8 @@
 #include "data_access/config.h"
 #include "engine/gui/logo_screen.h"
 #include "engine/music_player.h"
+#include "game/Core/campaign/campaign_skin.h"
+#include "game/Core/campaign/session.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/game_screens.h"
 #include "game/shell/session_controller.h"
@@ -37,6 +39,24 @@ TEST_F(GameFixture, a_german_start_reads_the_files_of_its_language_in_order)
     EXPECT_EQ("data/playlist.txt", app->playing_playlist());
     EXPECT_EQ(1024, app->m_width);
     EXPECT_EQ(768, app->m_height);
+}
+
+// The campaign reads its settings (the kind of fouls among them) from the skins the
+// start loads, and no longer once the game that owns them is gone.
+TEST_F(GameFixture, the_campaign_reads_its_settings_from_the_loaded_common_skin)
+{
+    write("data/common_skin.xml", R"(<menu><game score_initial="40"><fouls type="ghosts"/></game></menu>)");
+    {
+        auto app = start();
+        const korvo::game::core::CampaignSkin& skin = korvo::game::core::campaign_skin();
+        EXPECT_EQ("ghosts", skin.string("menu/game/fouls", "type", ""));
+        EXPECT_FLOAT_EQ(40.f, skin.float_value("menu/game", "score_initial", 0.f));
+        ASSERT_NE(nullptr, app->session());
+        korvo::game::core::FoulsSettings fouls;
+        fouls.load();
+        EXPECT_EQ(korvo::game::core::FoulsSettings::ghosts, fouls.type) << "a bad click would let no ghost out";
+    }
+    EXPECT_FALSE(korvo::game::core::campaign_skin().value_exist("menu/game", "score_initial"));
 }
 
 TEST_F(GameFixture, a_missing_product_file_ends_the_start_with_its_name)
