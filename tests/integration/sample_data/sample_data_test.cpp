@@ -568,6 +568,30 @@ TEST_F(SampleData, NoObjectCarriesTheKeysOfTwoGroupsOfOneLevel)
     }
 }
 
+// A level by keys lists its groups by their titles under menu/groups/: a group without
+// one shows the player its raw key.
+TEST_F(SampleData, EveryGroupOfALevelByKeysHasAnEnglishTitle)
+{
+    korvo::engine::LanguageText texts;
+    texts.load("data/en.xml");
+    auto common = read_catalogue();
+    std::vector<std::string> missing;
+    int groups = 0;
+    for (const std::string& name : sample::campaign_levels()) {
+        LoadedLevel level;
+        load_level(*common, name, level);
+        for (logic::PlayParams& params : level.marking.play_params())
+            if (auto* keys = dynamic_cast<logic::NecessaryObjectsKeys*>(params.necessary_objects().get()))
+                for (const logic::KeysGroup& group : keys->groups) {
+                    ++groups;
+                    if (!texts.text_exist("menu/groups/" + group.title_key))
+                        missing.push_back(name + ": " + group.title_key);
+                }
+    }
+    EXPECT_LT(0, groups) << "no level by keys";
+    EXPECT_EQ("", joined(missing)) << "groups without a text under menu/groups/";
+}
+
 // A level by pictures asks for an object's look; another kind with the same title but
 // other art that the level may place beside it (a filler or a marked object) reads the
 // same in every tooltip and text, and the player cannot tell which one is wanted.
