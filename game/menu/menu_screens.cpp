@@ -310,6 +310,15 @@ void CampaignScreen::on_calculate()
         on_escape();
         return;
     }
+    // A run that ended inside a level (quit or crash) leaves it current with no screens
+    // above this one: it is opened again first, where its save left it.
+    if (!m_looked_for_left_level) {
+        m_looked_for_left_level = true;
+        if (!progress->level_id_curr().empty()) {
+            m_runner->start_level(progress->level_id_curr());
+            return;
+        }
+    }
     // A level is being played: its screens are above this one, or queued.
     if (!progress->level_id_curr().empty())
         return;

@@ -113,6 +113,8 @@ private:
     gui::SessionControllerBase* m_controller = nullptr;
     std::unique_ptr<CampaignManager> m_runner;
     bool m_leaving = false;
+    // Whether the screen has looked for a level that an earlier run left current.
+    bool m_looked_for_left_level = false;
 };
 
 // What the program installs: the menu layer's main menu as the session's first screen.
