@@ -194,6 +194,9 @@ void GameScreen::on_break_button(int button)
         if (m_desktop->level_in_play())
             m_desktop->save_if_in_progress();
         m_desktop->reset_level();
+        // Out to the main menu: the level's screen and the map under it go, the level
+        // stays the player's current one and opens again at the next Play.
+        request_pop();
         request_pop();
         break;
     default: break;

@@ -1,5 +1,6 @@
 // The level's screen: its desktop comes with its resources, a lost focus pauses the
-// level, and a failed mission offers the restart that restarts.
+// level, a failed mission offers the restart that restarts, and the break menu's Exit
+// goes back to the main menu.
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
@@ -31,6 +32,7 @@ struct LevelScreen : LevelDesktop {
     std::vector<gui::ScreenRequest> requests;
     gui::NamedScreenRegistration failed{gui::screen_mission_failed, [this](const auto& r) { return made(r); }};
     gui::NamedScreenRegistration pause{gui::screen_game_pause, [this](const auto& r) { return made(r); }};
+    gui::NamedScreenRegistration game_break{gui::screen_game_break, [this](const auto& r) { return made(r); }};
 };
 
 TEST_F(LevelScreen, TheDesktopComesWithTheScreensResourcesAndTheLevelStarts)
@@ -72,6 +74,28 @@ TEST_F(LevelScreen, LeavingAfterAFailedMissionPopsTheLevel)
     step();
     step();
     EXPECT_FALSE(screen->is_in_system());
+}
+
+// The break menu's Exit leaves the level for the main menu: the level and the map it was
+// opened from both go, and the menu under them stays. Left on the map, the player would
+// face a screen that waits for the level it still counts as current.
+TEST_F(LevelScreen, TheBreakMenusExitLeavesTheLevelAndItsMapForTheMenu)
+{
+    auto menu = std::make_shared<korvo::engine::BasicScreen>();
+    auto map = std::make_shared<korvo::engine::BasicScreen>();
+    app->screen_system()->push(menu);
+    app->screen_system()->push(map);
+    auto screen = push_level(level_data());
+    screen->show_break();
+    step();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].name, gui::screen_game_break);
+    requests[0].on_button(gui::named_button_exit);
+    step();
+    step();
+    EXPECT_FALSE(screen->is_in_system());
+    EXPECT_FALSE(map->is_in_system()) << "the map the level was opened from";
+    EXPECT_TRUE(menu->is_in_system());
 }
 
 TEST_F(LevelScreen, APauseAlreadyTakenPushesNoSecondPauseScreen)
