@@ -4,6 +4,7 @@
 
 #include "data_access/config.h"
 #include "engine/gui/logo_screen.h"
+#include "engine/gui/text_button.h"
 #include "engine/music_player.h"
 #include "game/Core/campaign/campaign_skin.h"
 #include "game/Core/campaign/session.h"
@@ -198,7 +199,10 @@ TEST_F(GameFixture, a_confirmed_close_writes_the_options_back_and_quits)
     EXPECT_EQ(2u, screens->stack().size()) << "one confirmation only";
     EXPECT_FALSE(app->should_quit());
 
-    confirm->confirm();
+    // The mouse answers as Enter does.
+    ASSERT_EQ(2u, confirm->button_count());
+    EXPECT_EQ("menu/confirm-close-game/ok", confirm->button(0)->skin_path());
+    confirm->button(0)->set_pressed(true);
     EXPECT_TRUE(app->exiting());
     EXPECT_TRUE(app->should_quit());
     // The window ran windowed: the next start comes up windowed too.
@@ -218,7 +222,10 @@ TEST_F(GameFixture, a_cancelled_close_goes_back_to_the_menu)
     app->step();
     auto* confirm = dynamic_cast<korvo::game::gui::ConfirmCloseGameScreen*>(screens->top().get());
     ASSERT_NE(nullptr, confirm);
-    confirm->cancel();
+    // The mouse answers as Esc does.
+    ASSERT_EQ(2u, confirm->button_count());
+    EXPECT_EQ("menu/confirm-close-game/cancel", confirm->button(1)->skin_path());
+    confirm->button(1)->set_pressed(true);
     app->step();
     EXPECT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(screens->top().get()));
     EXPECT_FALSE(app->exiting());
