@@ -3,6 +3,7 @@
 // the closing picture are laid out.
 #include "game/shell/game_app_fixture.h"
 
+#include "game/flow/any_key_control.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/flow/game_message_screen.h"
 #include "game/flow/level_complete_screen.h"
@@ -17,6 +18,7 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
+#include "engine/gui/screen_control.h"
 #include "engine/gui/text_button.h"
 #include "imaging/images/memory_image.h"
 
@@ -268,6 +270,39 @@ TEST_F(FlowFixture, the_pause_ignores_clicks_while_covered_and_leaves_low_cpu_wh
     app->step();
     EXPECT_EQ(1, resumed);
     EXPECT_FALSE(on_stack(pause.get()));
+}
+
+// The pause goes on with a click on it or with Space, as it says, through the window's
+// own input.
+TEST_F(FlowFixture, the_pause_goes_on_with_a_click_or_space_from_the_window)
+{
+    namespace os = ::platform::os;
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "click" : "space");
+        reset_globals();
+        start_game();
+        int resumed = 0;
+        auto pause = create_game_pause_screen();
+        pause->set_notify([&] { ++resumed; });
+        show(pause);
+        if (click) {
+            const auto at = pause->control().absolute_position();
+            const int x = at.x + pause->control().dimensions().x / 2, y = at.y + pause->control().dimensions().y / 2;
+            app->window()->post_message(korvo::test::mouse_message(os::MessageType::mouse_move, x, y));
+            app->step();
+            app->window()->post_message(
+                korvo::test::button_message(os::MessageType::button_down, os::MouseButton::left, 1, x, y));
+            app->step();
+            app->window()->post_message(
+                korvo::test::button_message(os::MessageType::button_up, os::MouseButton::left, 1, x, y));
+        } else {
+            press(AnyKeyControl::space_key);
+        }
+        app->step();
+        app->step();
+        EXPECT_EQ(1, resumed);
+        EXPECT_FALSE(on_stack(pause.get()));
+    }
 }
 
 TEST_F(FlowFixture, asking_for_the_records_twice_opens_one_screen)
