@@ -151,10 +151,8 @@ void GameScreen::show_pause()
     m_desktop->game_retain();
     ScreenRequest request;
     request.name = screen_game_pause;
-    request.on_button = [this](int) {
-        request_pop();
-        m_resume_on_activate = true;
-    };
+    // The pause closes itself; the level goes on once it is on top again.
+    request.on_button = [this](int) { m_resume_on_activate = true; };
     if (auto screen = make_named_screen(request)) {
         request_modal(screen);
     } else {

@@ -27,9 +27,11 @@ struct LevelScreen : LevelDesktop {
     gui::ScreenPtr made(const gui::ScreenRequest& r)
     {
         requests.push_back(r);
-        return std::make_shared<korvo::engine::BasicScreen>();
+        screens_made.push_back(std::make_shared<korvo::engine::BasicScreen>());
+        return screens_made.back();
     }
     std::vector<gui::ScreenRequest> requests;
+    std::vector<gui::ScreenPtr> screens_made;
     gui::NamedScreenRegistration failed{gui::screen_mission_failed, [this](const auto& r) { return made(r); }};
     gui::NamedScreenRegistration pause{gui::screen_game_pause, [this](const auto& r) { return made(r); }};
     gui::NamedScreenRegistration game_break{gui::screen_game_break, [this](const auto& r) { return made(r); }};
@@ -96,6 +98,24 @@ TEST_F(LevelScreen, TheBreakMenusExitLeavesTheLevelAndItsMapForTheMenu)
     EXPECT_FALSE(screen->is_in_system());
     EXPECT_FALSE(map->is_in_system()) << "the map the level was opened from";
     EXPECT_TRUE(menu->is_in_system());
+}
+
+// The pause screen closes itself when the player goes on; the level then plays on under
+// it. Popped once more, the level itself went, and the player was left on the map.
+TEST_F(LevelScreen, GoingOnFromThePauseKeepsTheLevel)
+{
+    auto screen = push_level(level_data());
+    screen->show_pause();
+    step();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(screens_made.size(), 1u);
+    screens_made[0]->close(); // as the pause does before it reports
+    requests[0].on_button(gui::named_button_continue);
+    step();
+    step();
+    EXPECT_TRUE(screen->is_in_system());
+    EXPECT_FALSE(screens_made[0]->is_in_system());
+    EXPECT_FALSE(screen->desktop()->game_paused());
 }
 
 TEST_F(LevelScreen, APauseAlreadyTakenPushesNoSecondPauseScreen)
