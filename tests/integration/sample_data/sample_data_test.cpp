@@ -592,6 +592,35 @@ TEST_F(SampleData, EveryGroupOfALevelByKeysHasAnEnglishTitle)
     EXPECT_EQ("", joined(missing)) << "groups without a text under menu/groups/";
 }
 
+// The counted lists say what is left before their count, and a list of pairs by titles
+// names each pair: without these texts the task list shows their raw keys.
+TEST_F(SampleData, ThePairsAndDifferencesListsHaveTheirEnglishTexts)
+{
+    korvo::engine::LanguageText texts;
+    texts.load("data/en.xml");
+    std::vector<std::string> missing;
+    for (const char* key : {"menu/game/interface/tasks_list/pairs/left",
+                            "menu/game/interface/tasks_list/differences/left"})
+        if (!texts.text_exist(key))
+            missing.push_back(key);
+    auto common = read_catalogue();
+    int pairs = 0;
+    for (const std::string& name : sample::campaign_levels()) {
+        LoadedLevel level;
+        load_level(*common, name, level);
+        for (logic::PlayParams& params : level.marking.play_params())
+            if (auto* paired = dynamic_cast<logic::NecessaryObjectsPairs*>(params.necessary_objects().get()))
+                if (paired->task_mode == logic::pairs_task_mode_titles)
+                    for (const std::string& title : paired->title_keys) {
+                        ++pairs;
+                        if (!texts.text_exist("menu/objs/" + title + "/pair"))
+                            missing.push_back(name + ": menu/objs/" + title + "/pair");
+                    }
+    }
+    EXPECT_LT(0, pairs) << "no level of pairs by titles";
+    EXPECT_EQ("", joined(missing)) << "texts the task lists ask for";
+}
+
 // A level by pictures asks for an object's look; another kind with the same title but
 // other art that the level may place beside it (a filler or a marked object) reads the
 // same in every tooltip and text, and the player cannot tell which one is wanted.
