@@ -621,6 +621,27 @@ TEST_F(SampleData, ThePairsAndDifferencesListsHaveTheirEnglishTexts)
     EXPECT_EQ("", joined(missing)) << "texts the task lists ask for";
 }
 
+// Every way a level may be played heads its task list with a title the player can read.
+TEST_F(SampleData, EveryTaskListHasAnEnglishTitle)
+{
+    korvo::engine::LanguageText texts;
+    texts.load("data/en.xml");
+    auto common = read_catalogue();
+    std::vector<std::string> missing;
+    for (const std::string& name : sample::campaign_levels()) {
+        LoadedLevel level;
+        load_level(*common, name, level);
+        int index = 0;
+        for (const logic::PlayParams& params : level.marking.play_params()) {
+            const std::string& key = params.tasks_list_title_key;
+            if (key.empty() || !texts.text_exist(key))
+                missing.push_back(name + " #" + std::to_string(index) + ": '" + key + "'");
+            ++index;
+        }
+    }
+    EXPECT_EQ("", joined(missing)) << "task lists without a title";
+}
+
 // A level by pictures asks for an object's look; another kind with the same title but
 // other art that the level may place beside it (a filler or a marked object) reads the
 // same in every tooltip and text, and the player cannot tell which one is wanted.
