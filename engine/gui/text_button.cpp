@@ -40,7 +40,9 @@ ImageTextPushButton::ImageTextPushButton(Control* parent, const std::string& ski
     if (!s)
         return;
     const std::string look = resolve_skin_path();
-    set_dimensions(s->dimensions(look));
+    // A size of the button's own wins over its style's, as its colours do.
+    const Dimensions2<int> own_size = s->dimensions(skin_path);
+    set_dimensions(own_size != Dimensions2<int>(0, 0) ? own_size : s->dimensions(look));
     std::string sound_path;
     if (s->try_string(look, "sound_path", sound_path))
         set_sound(sound_path);

@@ -13,16 +13,31 @@ void AnyKeyControl::cover_parent()
         set_dimensions(parent->dimensions());
 }
 
+namespace {
+
+bool wanted(const engine::events::Event& event)
+{
+    if (const auto* key = dynamic_cast<const engine::KeyPressEvent*>(&event))
+        return key->key() == AnyKeyControl::space_key;
+    return dynamic_cast<const engine::SelectPressEvent*>(&event) != nullptr;
+}
+
+} // namespace
+
+engine::EventResult AnyKeyControl::on_pre_event(const engine::events::Event& event)
+{
+    return engine::EventResult(wanted(event));
+}
+
 engine::EventResult AnyKeyControl::on_event(const engine::events::Event& event)
 {
-    bool wanted = dynamic_cast<const engine::SelectPressEvent*>(&event) != nullptr;
-    if (const auto* key = dynamic_cast<const engine::KeyPressEvent*>(&event))
-        wanted = key->key() == space_key;
-    if (!wanted)
+    if (!wanted(event))
         return engine::Control::on_event(event);
     if (m_notify)
         m_notify();
-    return engine::EventResult(true);
+    // Left for the controls below it too: a button under the pointer still takes its
+    // press (a message's OK, which answers even while the message ignores other clicks).
+    return engine::EventResult();
 }
 
 } // namespace korvo::game::gui

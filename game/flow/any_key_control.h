@@ -14,6 +14,8 @@ public:
     void set_notify(std::function<void()> notify) { m_notify = std::move(notify); }
     // Covers the parent from its top-left corner.
     void cover_parent();
+    // Presses and keys reach only the controls that take them in the first pass.
+    engine::EventResult on_pre_event(const engine::events::Event& event) override;
     engine::EventResult on_event(const engine::events::Event& event) override;
 
 private:

@@ -60,10 +60,13 @@ void GameTipButton::load_tip_images(const std::string& skin_path)
     const engine::Skin* skin = engine::skin();
     if (!skin)
         return;
+    // Both looks share the disabled picture; without one a look's normal picture stands
+    // in, never the button style's, which is of another shape and size.
+    const std::shared_ptr<fw::Image> disabled = skin->image_no_throw(skin_path + "/disabled");
     m_do_tip = {skin->image_no_throw(skin_path + "/normal"), skin->image_no_throw(skin_path + "/active"),
-                skin->image_no_throw(skin_path + "/selected"), nullptr};
+                skin->image_no_throw(skin_path + "/selected"), disabled, nullptr};
     m_buy_tip = {skin->image_no_throw(skin_path + "/buy-normal"), skin->image_no_throw(skin_path + "/buy-active"),
-                 skin->image_no_throw(skin_path + "/buy-selected"), nullptr};
+                 skin->image_no_throw(skin_path + "/buy-selected"), disabled, nullptr};
     if (!(m_do_tip.normal && m_do_tip.active && m_do_tip.selected))
         soft_check_failed("!tip_buy_need() || (normal.do_tip.image && active.do_tip.image && selected.do_tip.image)");
     if (!(m_buy_tip.normal && m_buy_tip.active && m_buy_tip.selected))
@@ -90,6 +93,7 @@ void GameTipButton::install(const Look& look)
     set_state_image(look.normal, state_normal);
     set_state_image(look.active, state_active);
     set_state_image(look.selected, state_selected);
+    set_state_image(look.disabled ? look.disabled : look.normal, state_disabled);
     set_hit_mask(look.hit_mask);
 }
 

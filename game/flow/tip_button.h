@@ -1,7 +1,8 @@
 #pragma once
 // The HUD's tip button. With tip buying on (the common skin's "tip_buy" under
 // "menu/game"), its look follows the level's tip charge on every step (the do-tip
-// images while charged, the buy-tip images below full charge) and a press on an
+// images while charged, the buy-tip images below full charge, and while the HUD is
+// held its own disabled picture, else the look's normal one) and a press on an
 // uncharged tip offers to buy one instead of using it. With tip buying off it is a
 // plain skinned button whose press runs the HUD's handler.
 #include "engine/gui/text_button.h"
@@ -39,7 +40,7 @@ public:
 
 private:
     struct Look {
-        std::shared_ptr<fw::Image> normal, active, selected;
+        std::shared_ptr<fw::Image> normal, active, selected, disabled;
         std::shared_ptr<fw::MemoryImage> hit_mask;
     };
     void load_tip_images(const std::string& skin_path);

@@ -151,10 +151,8 @@ void GameScreen::show_pause()
     m_desktop->game_retain();
     ScreenRequest request;
     request.name = screen_game_pause;
-    request.on_button = [this](int) {
-        request_pop();
-        m_resume_on_activate = true;
-    };
+    // The pause closes itself; the level goes on once it is on top again.
+    request.on_button = [this](int) { m_resume_on_activate = true; };
     if (auto screen = make_named_screen(request)) {
         request_modal(screen);
     } else {
@@ -194,6 +192,9 @@ void GameScreen::on_break_button(int button)
         if (m_desktop->level_in_play())
             m_desktop->save_if_in_progress();
         m_desktop->reset_level();
+        // Out to the main menu: the level's screen and the map under it go, the level
+        // stays the player's current one and opens again at the next Play.
+        request_pop();
         request_pop();
         break;
     default: break;

@@ -22,6 +22,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/Core/objs_data_reader.h"
 #include "game/gui/cursor_manager.h"
+#include "game/gui/engine_skins.h"
 #include "imaging/images/image_loader.h"
 #include "k/io/file.h"
 #include "k/log.h"
@@ -164,6 +165,7 @@ GameApp::~GameApp()
         m_screen_system->calculate();
     }
     m_music->stop();
+    core::install_engine_skins(nullptr, nullptr);
     engine::destroy_skin();
     engine::destroy_common_skin();
     // The exit promotion's link: only a web link is ever opened, and never through a shell.
@@ -227,6 +229,13 @@ void GameApp::configure_skins(const std::string& language)
     engine::set_common_skin_file(data_path("common_skin.xml"));
     note_file(engine::common_skin_file());
     engine::create_common_skin(m_resource_list.get());
+    // The campaign's settings (the fouls, the starting purse, the default best results)
+    // are read from these skins; they stay the application's, which takes them back
+    // from the campaign before it destroys them.
+    const auto borrowed = [](const engine::Skin* skin) {
+        return skin ? std::shared_ptr<const engine::Skin>(skin, [](const engine::Skin*) {}) : nullptr;
+    };
+    core::install_engine_skins(borrowed(engine::common_skin()), borrowed(engine::skin()));
 }
 
 bool GameApp::MakeWindow()

@@ -318,7 +318,14 @@ engine::ImageTextPushButton* ScreenWithTextAndButtons::button(std::size_t index)
 
 // ---- ConfirmCloseGameScreen ----
 
-ConfirmCloseGameScreen::ConfirmCloseGameScreen() : ModalScreenWithText(node) {}
+ConfirmCloseGameScreen::ConfirmCloseGameScreen() : ScreenWithTextAndButtons(node)
+{
+    // The answer closes the dialog itself, so the buttons do not.
+    const auto on_ok = [this] { confirm(); };
+    const auto on_cancel = [this] { cancel(); };
+    add_button("ok", on_ok, false);
+    add_button("cancel", on_cancel, false);
+}
 
 void ConfirmCloseGameScreen::answer(const std::function<void()>& notify)
 {

@@ -136,8 +136,9 @@ private:
     std::vector<ButtonEntry> m_buttons;
 };
 
-// "Do you really want to quit?": Enter confirms, Esc cancels; either closes the dialog.
-class ConfirmCloseGameScreen : public ModalScreenWithText {
+// "Do you really want to quit?": Enter or its OK button confirms, Esc or its cancel
+// button cancels; either closes the dialog.
+class ConfirmCloseGameScreen : public ScreenWithTextAndButtons {
 public:
     static constexpr const char* node = "menu/confirm-close-game";
     ConfirmCloseGameScreen();

@@ -1,5 +1,5 @@
 // The image-and-text push button: its look read from a shared style with the button's
-// own colours and caption, fonts per state, sizing itself around a fixed centre, the
+// own colours, caption and size, fonts per state, sizing itself around a fixed centre, the
 // caption drawn centred in the state's colour, a caption without a font reported once,
 // and hit tests through the state's scene animation.
 #include "engine/gui/text_button.h"
@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(TextButtons, a_styled_button_takes_the_style_but_its_own_colours_and_caption)
+TEST_F(TextButtons, a_styled_button_takes_the_style_but_its_own_colours_caption_and_size)
 {
     manifest.add_image("menu/buttons/ok/normal", solid_image(80, 30, 0xFF102030u));
     manifest.add_image("menu/buttons/ok/active", solid_image(80, 30, 0xFF405060u));
@@ -46,10 +46,14 @@ TEST_F(TextButtons, a_styled_button_takes_the_style_but_its_own_colours_and_capt
     auto pressed = std::make_shared<BoxFont>(7);
     manifest.add_font("menu/buttons/ok/font", common);
     manifest.add_font("menu/buttons/ok/selected/font", pressed);
-    skin_with("<dialog><ok type=\"ok\" text_path=\"ok_caption\"><active color=\"200;100;50\"/></ok></dialog>");
+    skin_with("<dialog><ok type=\"ok\" text_path=\"ok_caption\"><active color=\"200;100;50\"/></ok>"
+              "<tip type=\"ok\" dimensions=\"60;60\"/></dialog>");
     ImageTextPushButton button(&root(), "menu/dialog/ok");
 
     EXPECT_EQ((Dimensions2<int>{80, 30}), button.dimensions());
+    // A size of the button's own wins over its style's: its pictures would be stretched.
+    ImageTextPushButton own_size(&root(), "menu/dialog/tip");
+    EXPECT_EQ((Dimensions2<int>{60, 60}), own_size.dimensions());
     EXPECT_FALSE(button.is_auto_sized());
     EXPECT_EQ("sfx/ok_%state%", button.sound());
     EXPECT_EQ(L"Fine", button.caption());

@@ -3,6 +3,7 @@
 // the closing picture are laid out.
 #include "game/shell/game_app_fixture.h"
 
+#include "game/flow/any_key_control.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/flow/game_message_screen.h"
 #include "game/flow/level_complete_screen.h"
@@ -17,6 +18,7 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
+#include "engine/gui/screen_control.h"
 #include "engine/gui/text_button.h"
 #include "imaging/images/memory_image.h"
 
@@ -268,6 +270,39 @@ TEST_F(FlowFixture, the_pause_ignores_clicks_while_covered_and_leaves_low_cpu_wh
     app->step();
     EXPECT_EQ(1, resumed);
     EXPECT_FALSE(on_stack(pause.get()));
+}
+
+// The pause goes on with a click on it or with Space, as it says, through the window's
+// own input.
+TEST_F(FlowFixture, the_pause_goes_on_with_a_click_or_space_from_the_window)
+{
+    namespace os = ::platform::os;
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "click" : "space");
+        reset_globals();
+        start_game();
+        int resumed = 0;
+        auto pause = create_game_pause_screen();
+        pause->set_notify([&] { ++resumed; });
+        show(pause);
+        if (click) {
+            const auto at = pause->control().absolute_position();
+            const int x = at.x + pause->control().dimensions().x / 2, y = at.y + pause->control().dimensions().y / 2;
+            app->window()->post_message(korvo::test::mouse_message(os::MessageType::mouse_move, x, y));
+            app->step();
+            app->window()->post_message(
+                korvo::test::button_message(os::MessageType::button_down, os::MouseButton::left, 1, x, y));
+            app->step();
+            app->window()->post_message(
+                korvo::test::button_message(os::MessageType::button_up, os::MouseButton::left, 1, x, y));
+        } else {
+            press(AnyKeyControl::space_key);
+        }
+        app->step();
+        app->step();
+        EXPECT_EQ(1, resumed);
+        EXPECT_FALSE(on_stack(pause.get()));
+    }
 }
 
 TEST_F(FlowFixture, asking_for_the_records_twice_opens_one_screen)
@@ -637,6 +672,55 @@ struct TipButtonFixture : FlowFixture {
         }
     }
 };
+
+// Held with the rest of the HUD (a dialog or a ghost is up), the tip button keeps its
+// round shape: its own disabled picture, else the look's normal one, never the style's
+// disabled pill squeezed into the tip's square.
+TEST_F(TipButtonFixture, a_held_tip_shows_a_picture_of_its_own)
+{
+    write("data/common_skin.xml", R"(<menu><game tip_buy="true"/></menu>)");
+    write("data/skin_en.xml", "<menu><buttons><small dimensions=\"120,36\"/></buttons><held_tip type=\"small\" "
+                              "position=\"0,0\" dimensions=\"60,60\"/><bare_tip type=\"small\" "
+                              "position=\"0,0\" dimensions=\"60,60\"/></menu>");
+    std::string images;
+    auto image = [&](const std::string& id, const std::string& file, std::uint32_t argb) {
+        write("data/" + file + ".tga", korvo::test::solid_tga(2, 2, argb));
+        images += "<Image id=\"" + id + "\" path=\"data/" + file + "\"/>";
+    };
+    image("menu/buttons/small/disabled", "pill", 0xFF808080u);
+    const char* looks[] = {"normal", "active", "selected", "buy-normal", "buy-active", "buy-selected"};
+    for (const std::string node : {"menu/held_tip", "menu/bare_tip"})
+        for (const char* look : looks)
+            image(node + "/" + look, node.substr(5) + "_" + look, 0xFF2030A0u);
+    image("menu/held_tip/disabled", "held_tip_disabled", 0xFF505458u);
+    write("data/resources.xml",
+          "<ResourceManifest><Resources id=\"Init\">" + images + "</Resources></ResourceManifest>");
+    start_game();
+    const korvo::engine::Skin& skin = *korvo::engine::skin();
+    ASSERT_TRUE(skin.image_no_throw("menu/buttons/small/disabled"));
+    struct Case {
+        const char* node;
+        float charge;
+        const char* shows; // the picture the held button draws
+    };
+    const std::vector<Case> cases = {
+        {"menu/held_tip", 1.0f, "menu/held_tip/disabled"},
+        {"menu/held_tip", 0.3f, "menu/held_tip/disabled"},
+        {"menu/bare_tip", 1.0f, "menu/bare_tip/normal"},
+        {"menu/bare_tip", 0.3f, "menu/bare_tip/buy-normal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " at " + std::to_string(c.charge));
+        korvo::game::logic::Game game;
+        game.set_tip_progress(c.charge);
+        korvo::engine::Control hud;
+        GameTipButton button(&hud, c.node, [&game] { return &game; });
+        button.on_update(0.0f);
+        const auto shown = button.state_image(korvo::engine::BasicButton::state_disabled);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(skin.image_no_throw(c.shows), shown);
+    }
+}
 
 TEST_F(TipButtonFixture, without_tip_buying_every_press_uses_the_tip)
 {

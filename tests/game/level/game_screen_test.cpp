@@ -1,5 +1,6 @@
 // The level's screen: its desktop comes with its resources, a lost focus pauses the
-// level, and a failed mission offers the restart that restarts.
+// level, a failed mission offers the restart that restarts, and the break menu's Exit
+// goes back to the main menu.
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
@@ -26,11 +27,14 @@ struct LevelScreen : LevelDesktop {
     gui::ScreenPtr made(const gui::ScreenRequest& r)
     {
         requests.push_back(r);
-        return std::make_shared<korvo::engine::BasicScreen>();
+        screens_made.push_back(std::make_shared<korvo::engine::BasicScreen>());
+        return screens_made.back();
     }
     std::vector<gui::ScreenRequest> requests;
+    std::vector<gui::ScreenPtr> screens_made;
     gui::NamedScreenRegistration failed{gui::screen_mission_failed, [this](const auto& r) { return made(r); }};
     gui::NamedScreenRegistration pause{gui::screen_game_pause, [this](const auto& r) { return made(r); }};
+    gui::NamedScreenRegistration game_break{gui::screen_game_break, [this](const auto& r) { return made(r); }};
 };
 
 TEST_F(LevelScreen, TheDesktopComesWithTheScreensResourcesAndTheLevelStarts)
@@ -72,6 +76,46 @@ TEST_F(LevelScreen, LeavingAfterAFailedMissionPopsTheLevel)
     step();
     step();
     EXPECT_FALSE(screen->is_in_system());
+}
+
+// The break menu's Exit leaves the level for the main menu: the level and the map it was
+// opened from both go, and the menu under them stays. Left on the map, the player would
+// face a screen that waits for the level it still counts as current.
+TEST_F(LevelScreen, TheBreakMenusExitLeavesTheLevelAndItsMapForTheMenu)
+{
+    auto menu = std::make_shared<korvo::engine::BasicScreen>();
+    auto map = std::make_shared<korvo::engine::BasicScreen>();
+    app->screen_system()->push(menu);
+    app->screen_system()->push(map);
+    auto screen = push_level(level_data());
+    screen->show_break();
+    step();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].name, gui::screen_game_break);
+    requests[0].on_button(gui::named_button_exit);
+    step();
+    step();
+    EXPECT_FALSE(screen->is_in_system());
+    EXPECT_FALSE(map->is_in_system()) << "the map the level was opened from";
+    EXPECT_TRUE(menu->is_in_system());
+}
+
+// The pause screen closes itself when the player goes on; the level then plays on under
+// it. Popped once more, the level itself went, and the player was left on the map.
+TEST_F(LevelScreen, GoingOnFromThePauseKeepsTheLevel)
+{
+    auto screen = push_level(level_data());
+    screen->show_pause();
+    step();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(screens_made.size(), 1u);
+    screens_made[0]->close(); // as the pause does before it reports
+    requests[0].on_button(gui::named_button_continue);
+    step();
+    step();
+    EXPECT_TRUE(screen->is_in_system());
+    EXPECT_FALSE(screens_made[0]->is_in_system());
+    EXPECT_FALSE(screen->desktop()->game_paused());
 }
 
 TEST_F(LevelScreen, APauseAlreadyTakenPushesNoSecondPauseScreen)

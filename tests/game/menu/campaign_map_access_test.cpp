@@ -125,4 +125,17 @@ TEST_F(CampaignMap, AButtonsTooltipSaysWhatItsLevelsNextActionIsWhenTheSkinHasAW
     EXPECT_EQ(access->level_tooltip_text("0;1"), L"Into the garden") << "the text before the level's first action";
 }
 
+// A run that ended inside a level leaves it current in the player's saved progress; the
+// next visit to the map opens that level again rather than waiting for it forever.
+TEST_F(CampaignMap, TheLevelAnEarlierRunEndedInOpensAgainFirst)
+{
+    controller->session().current_player()->campaign_progress()->set_level_curr(korvo::StrDup("0;1"));
+    auto map = std::make_shared<menu::CampaignScreen>(controller.get());
+    system.push(map);
+    for (int frame = 0; frame < 3; ++frame)
+        system.calculate();
+    ASSERT_FALSE(levels_built.empty()) << "the map waited for a level nobody plays";
+    EXPECT_EQ(levels_built.front(), "garden") << "the level left current, not the first open one";
+}
+
 } // namespace

@@ -4,7 +4,10 @@
 
 #include "data_access/config.h"
 #include "engine/gui/logo_screen.h"
+#include "engine/gui/text_button.h"
 #include "engine/music_player.h"
+#include "game/Core/campaign/campaign_skin.h"
+#include "game/Core/campaign/session.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/game_screens.h"
 #include "game/shell/session_controller.h"
@@ -37,6 +40,24 @@ TEST_F(GameFixture, a_german_start_reads_the_files_of_its_language_in_order)
     EXPECT_EQ("data/playlist.txt", app->playing_playlist());
     EXPECT_EQ(1024, app->m_width);
     EXPECT_EQ(768, app->m_height);
+}
+
+// The campaign reads its settings (the kind of fouls among them) from the skins the
+// start loads, and no longer once the game that owns them is gone.
+TEST_F(GameFixture, the_campaign_reads_its_settings_from_the_loaded_common_skin)
+{
+    write("data/common_skin.xml", R"(<menu><game score_initial="40"><fouls type="ghosts"/></game></menu>)");
+    {
+        auto app = start();
+        const korvo::game::core::CampaignSkin& skin = korvo::game::core::campaign_skin();
+        EXPECT_EQ("ghosts", skin.string("menu/game/fouls", "type", ""));
+        EXPECT_FLOAT_EQ(40.f, skin.float_value("menu/game", "score_initial", 0.f));
+        ASSERT_NE(nullptr, app->session());
+        korvo::game::core::FoulsSettings fouls;
+        fouls.load();
+        EXPECT_EQ(korvo::game::core::FoulsSettings::ghosts, fouls.type) << "a bad click would let no ghost out";
+    }
+    EXPECT_FALSE(korvo::game::core::campaign_skin().value_exist("menu/game", "score_initial"));
 }
 
 TEST_F(GameFixture, a_missing_product_file_ends_the_start_with_its_name)
@@ -178,7 +199,10 @@ TEST_F(GameFixture, a_confirmed_close_writes_the_options_back_and_quits)
     EXPECT_EQ(2u, screens->stack().size()) << "one confirmation only";
     EXPECT_FALSE(app->should_quit());
 
-    confirm->confirm();
+    // The mouse answers as Enter does.
+    ASSERT_EQ(2u, confirm->button_count());
+    EXPECT_EQ("menu/confirm-close-game/ok", confirm->button(0)->skin_path());
+    confirm->button(0)->set_pressed(true);
     EXPECT_TRUE(app->exiting());
     EXPECT_TRUE(app->should_quit());
     // The window ran windowed: the next start comes up windowed too.
@@ -198,7 +222,10 @@ TEST_F(GameFixture, a_cancelled_close_goes_back_to_the_menu)
     app->step();
     auto* confirm = dynamic_cast<korvo::game::gui::ConfirmCloseGameScreen*>(screens->top().get());
     ASSERT_NE(nullptr, confirm);
-    confirm->cancel();
+    // The mouse answers as Esc does.
+    ASSERT_EQ(2u, confirm->button_count());
+    EXPECT_EQ("menu/confirm-close-game/cancel", confirm->button(1)->skin_path());
+    confirm->button(1)->set_pressed(true);
     app->step();
     EXPECT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(screens->top().get()));
     EXPECT_FALSE(app->exiting());

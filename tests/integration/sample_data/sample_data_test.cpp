@@ -185,21 +185,13 @@ TEST_F(SampleData, EveryTitleHasAnEnglishText)
         level.try_load_level_objs(LevelMarkingData::level_data_files(core::level_file_path(name)));
         collect(level);
     }
-    // A pairs level may ask for a pair of any kind it places, by its title's "pair" text.
-    std::vector<std::string> missing, missing_pairs;
-    for (const std::string& title : titles) {
+    std::vector<std::string> missing;
+    for (const std::string& title : titles)
         if (!texts.text_exist("menu/objs/" + title))
             missing.push_back(title);
-        if (!texts.text_exist("menu/objs/" + title + "/pair"))
-            missing_pairs.push_back(title);
-    }
     EXPECT_EQ("", joined(missing)) << "titles without a text under menu/objs/";
-    EXPECT_EQ("", joined(missing_pairs)) << "titles without the text of their pair";
-    for (const char* key : {"menu/tasks_lists/pairs", "menu/tasks_lists/differences",
-                            "menu/game/interface/tasks_list/pairs/left", "menu/game/interface/tasks_list/differences/left"})
+    for (const char* key : {"menu/tasks_lists/pairs", "menu/tasks_lists/differences"})
         EXPECT_TRUE(texts.text_exist(key)) << key;
-    // The counters' texts end in a space that trimming keeps, before the count.
-    EXPECT_EQ(texts.text("menu/game/interface/tasks_list/differences/left").back(), L'\u00A0');
 }
 
 // One level as the game loads it, with the catalogue it plays on.
@@ -574,6 +566,86 @@ TEST_F(SampleData, NoObjectCarriesTheKeysOfTwoGroupsOfOneLevel)
             }
         }
     }
+}
+
+// A level by keys lists its groups by their titles under menu/groups/: a group without
+// one shows the player its raw key.
+TEST_F(SampleData, EveryGroupOfALevelByKeysHasAnEnglishTitle)
+{
+    korvo::engine::LanguageText texts;
+    texts.load("data/en.xml");
+    auto common = read_catalogue();
+    std::vector<std::string> missing;
+    int groups = 0;
+    for (const std::string& name : sample::campaign_levels()) {
+        LoadedLevel level;
+        load_level(*common, name, level);
+        for (logic::PlayParams& params : level.marking.play_params())
+            if (auto* keys = dynamic_cast<logic::NecessaryObjectsKeys*>(params.necessary_objects().get()))
+                for (const logic::KeysGroup& group : keys->groups) {
+                    ++groups;
+                    if (!texts.text_exist("menu/groups/" + group.title_key))
+                        missing.push_back(name + ": " + group.title_key);
+                }
+    }
+    EXPECT_LT(0, groups) << "no level by keys";
+    EXPECT_EQ("", joined(missing)) << "groups without a text under menu/groups/";
+}
+
+// The counted lists say what is left before their count, and a list of pairs by titles
+// names each pair: without these texts the task list shows their raw keys.
+TEST_F(SampleData, ThePairsAndDifferencesListsHaveTheirEnglishTexts)
+{
+    korvo::engine::LanguageText texts;
+    texts.load("data/en.xml");
+    std::vector<std::string> missing;
+    for (const char* key : {"menu/game/interface/tasks_list/pairs/left",
+                            "menu/game/interface/tasks_list/differences/left"})
+        if (!texts.text_exist(key))
+            missing.push_back(key);
+    auto common = read_catalogue();
+    int pairs = 0;
+    for (const std::string& name : sample::campaign_levels()) {
+        LoadedLevel level;
+        load_level(*common, name, level);
+        for (logic::PlayParams& params : level.marking.play_params())
+            if (auto* paired = dynamic_cast<logic::NecessaryObjectsPairs*>(params.necessary_objects().get()))
+                if (paired->task_mode == logic::pairs_task_mode_titles)
+                    for (const std::string& title : paired->title_keys) {
+                        ++pairs;
+                        if (!texts.text_exist("menu/objs/" + title + "/pair"))
+                            missing.push_back(name + ": menu/objs/" + title + "/pair");
+                    }
+    }
+    EXPECT_LT(0, pairs) << "no level of pairs by titles";
+    EXPECT_EQ("", joined(missing)) << "texts the task lists ask for";
+    // The counters end in a space that trimming keeps, so the count stands apart.
+    for (const char* key : {"menu/game/interface/tasks_list/pairs/left",
+                            "menu/game/interface/tasks_list/differences/left"}) {
+        const std::wstring text = texts.text(key);
+        EXPECT_TRUE(!text.empty() && text.back() == L'\u00A0') << key;
+    }
+}
+
+// Every way a level may be played heads its task list with a title the player can read.
+TEST_F(SampleData, EveryTaskListHasAnEnglishTitle)
+{
+    korvo::engine::LanguageText texts;
+    texts.load("data/en.xml");
+    auto common = read_catalogue();
+    std::vector<std::string> missing;
+    for (const std::string& name : sample::campaign_levels()) {
+        LoadedLevel level;
+        load_level(*common, name, level);
+        int index = 0;
+        for (const logic::PlayParams& params : level.marking.play_params()) {
+            const std::string& key = params.tasks_list_title_key;
+            if (key.empty() || !texts.text_exist(key))
+                missing.push_back(name + " #" + std::to_string(index) + ": '" + key + "'");
+            ++index;
+        }
+    }
+    EXPECT_EQ("", joined(missing)) << "task lists without a title";
 }
 
 // A level by pictures asks for an object's look; another kind with the same title but

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <algorithm>
 #include <memory>
@@ -260,4 +262,15 @@ TEST_F(SampleGui, TheHudsPanelStripTextsAndFontsAreThere)
     for (const char* button : {"/menu", "/campaign", "/restart", "/close_dyn_obj", "/task_element_dialog", "/tip"})
         EXPECT_TRUE(skin.text_exist("menu/buttons/" + skin.string(hud + button, "text_path", ""))) << button;
     EXPECT_TRUE(engine::common_skin()->value_exist(hud + "/tip", "position"));
+    // A taken object's coins fly to the score; without a place of their own they would
+    // fly to the panel's corner, far from it.
+    const korvo::math::Point2<int> score = skin.position(hud + "/score");
+    for (const char* corner : {"p0", "p1", "p2"}) {
+        SCOPED_TRACE(corner);
+        const std::string value = engine::common_skin()->string(hud + "/rectangle_for_coins", corner, "");
+        float x = -1000.f, y = -1000.f;
+        ASSERT_EQ(2, std::sscanf(value.c_str(), "%f;%f", &x, &y)) << "'" << value << "'";
+        EXPECT_LT(std::abs(x - float(score.x)), 60.f);
+        EXPECT_LT(std::abs(y - float(score.y)), 20.f);
+    }
 }
