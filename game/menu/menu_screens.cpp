@@ -316,7 +316,7 @@ void CampaignScreen::on_calculate()
     // still current when the campaign opens was left by quitting the game in the middle
     // of it: nothing else will ever play it, so it goes on from where it was saved.
     if (!progress->level_id_curr().empty()) {
-        if (opened && gui::screen_system() && gui::screen_system()->changes_empty())
+        if (opened && m_controller->screen_system().changes_empty())
             start_or_leave(*progress, progress->level_id_curr());
         return;
     }
@@ -339,7 +339,7 @@ void CampaignScreen::start_or_leave(core::CampaignProgressBase& progress, StrDup
     m_runner->start_level(level);
     // A level whose current action cannot be shown leaves it current; the player goes
     // back to the menu rather than watch the same level refuse to start every frame.
-    if (!progress.level_id_curr().empty() && gui::screen_system() && gui::screen_system()->changes_empty())
+    if (!progress.level_id_curr().empty() && m_controller->screen_system().changes_empty())
         on_escape();
 }
 
