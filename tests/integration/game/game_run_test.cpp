@@ -95,6 +95,21 @@ std::string stack_names(const ScriptedGame& app)
     return names;
 }
 
+// Clicks the middle of the window (which ends the logos) until a Screen is on top;
+// false when none comes within the steps.
+template <class Screen>
+bool click_through_to(ScriptedGame& app, int steps)
+{
+    return app.step_until(
+        [&] {
+            if (app.top<Screen>())
+                return true;
+            app.input.click(512, 384);
+            return false;
+        },
+        steps);
+}
+
 void click_control(ScriptedGame& app, const korvo::engine::Control& control)
 {
     const auto at = control.absolute_position();
@@ -162,14 +177,7 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_TRUE(app->Init());
     ASSERT_TRUE(app->step_until([&] { return app->game_screen_system()->stack().size() >= 2; }, 200));
     // The logo ends on a click; the menu then asks for the first player.
-    ASSERT_TRUE(app->step_until(
-        [&] {
-            if (app->top<korvo::game::menu::NewPlayerScreen>())
-                return true;
-            app->input.click(512, 384);
-            return false;
-        },
-        400));
+    ASSERT_TRUE(click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 400));
     // The dialog shows its panel, its question and its button: the first start asks for
     // a name a player can see.
     EXPECT_EQ("", missing_looks(*app->top<korvo::game::menu::NewPlayerScreen>(), true));
@@ -519,14 +527,7 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
     };
     hooks.run = [&](korvo::game::GameApp&) {
         product = app->m_product_name;
-        const bool menu = app->step_until(
-            [&] {
-                if (app->top<korvo::game::menu::NewPlayerScreen>())
-                    return true;
-                app->input.click(512, 384);
-                return false;
-            },
-            600);
+        const bool menu = click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 600);
         if (!menu)
             return;
         app->input.type("Ann");
@@ -574,14 +575,7 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
     {
         auto app = std::make_unique<ScriptedGame>(program.string());
         ASSERT_TRUE(app->Init());
-        ASSERT_TRUE(app->step_until(
-            [&] {
-                if (app->top<korvo::game::menu::NewPlayerScreen>())
-                    return true;
-                app->input.click(512, 384);
-                return false;
-            },
-            600));
+        ASSERT_TRUE(click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 600));
         app->input.type("Ann");
         app->input.key(platform::os::vk::enter);
         ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
@@ -611,14 +605,7 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
     korvo::game::menu::install_game_screens();
     auto app = std::make_unique<ScriptedGame>(program.string());
     ASSERT_TRUE(app->Init());
-    ASSERT_TRUE(app->step_until(
-        [&] {
-            if (app->top<korvo::game::menu::MainMenuScreen>())
-                return true;
-            app->input.click(512, 384);
-            return false;
-        },
-        600))
+    ASSERT_TRUE(click_through_to<korvo::game::menu::MainMenuScreen>(*app, 600))
         << "the player is known: no name is asked";
     app->steps(30);
     app->input.key(platform::os::vk::enter);
@@ -743,14 +730,7 @@ protected:
     {
         ASSERT_TRUE(app.step_until([&] { return app.game_screen_system()->stack().size() >= 2; }, 200));
         keep_frame(app, "logo");
-        ASSERT_TRUE(app.step_until(
-            [&] {
-                if (app.top<korvo::game::menu::NewPlayerScreen>())
-                    return true;
-                app.input.click(512, 384);
-                return false;
-            },
-            400));
+        ASSERT_TRUE(click_through_to<korvo::game::menu::NewPlayerScreen>(app, 400));
         app.input.type("Ann");
         app.input.key(platform::os::vk::enter);
         ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
