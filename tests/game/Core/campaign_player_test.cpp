@@ -300,8 +300,9 @@ TEST(CampaignProfiles, AFileDamagedFromItsStartIsKeptAside)
         const char* what;
         std::string bytes;
     };
+    static const char random[] = "\x93\x1f\xc4\x00\x7a\xee\x01\x42 no header at all";
     const Case cases[] = {
-        {"random bytes", std::string("\x93\x1f\xc4\x00\x7a\xee\x01\x42 no header at all", 32)},
+        {"random bytes", std::string(random, sizeof random - 1)},
         {"no header, only a count", std::string("\0\0\0\0\1\0\0\0", 8)},
         {"cut in the header", whole.substr(0, 10)},
         {"cut after the version", whole.substr(0, header + 4)},
