@@ -442,12 +442,8 @@ bool ResourceManager::load_resources(const std::string& group)
     start_load_resources(group);
     // An entry that cannot be loaded is the group's failure (the first one is told), but
     // not the end of it: the entries after it still load.
-    for (;;) {
-        if (load_next_resource())
-            continue;
-        const std::vector<BaseRes*>* list = group_list(m_loading_group);
-        if (!list || m_loading_index >= list->size())
-            break;
+    const std::vector<BaseRes*>* list = group_list(m_loading_group);
+    while (load_next_resource() || (list && m_loading_index < list->size())) {
     }
     if (had_error())
         return false;
