@@ -166,9 +166,15 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         }
     }
 
+    // The profiles file gets the progress as soon as a step of the campaign is taken: a
+    // run that ends without its normal exit must not send the player back over it. A
+    // failed write is logged by the list and leaves the last saved file whole.
+    void save_progress() { session().profiles().save(); }
+
     void level_played_through(core::CampaignProgressBase& p, StrDup level)
     {
         p.leave_level_curr(level);
+        save_progress();
         if (p.levels_active().empty()) {
             if (exit_promo_image_exists())
                 if (GameApp* app = game_app())
@@ -213,8 +219,10 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         if (!p)
             return;
         session().remove_saved_game(p->level_id_curr());
-        if (complete)
+        if (complete) {
             p->complete_level_action(p->level_id_curr(), p->level_action_curr_index(p->level_id_curr()));
+            save_progress();
+        }
         if (p->level_id_curr().empty())
             return;
         if (engine::ChangeScreenEffect* effect = change_effect(); effect && effect->is_enabled()) {
@@ -332,9 +340,11 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         auto* host = dynamic_cast<gui::MiniGameScreen*>(screen.get());
         if (!soft_check(host != nullptr, "screen"))
             return;
+        // The win is recorded at once, the next action waits for the complete screen.
+        host->set_won_notify(while_alive(&Impl::on_mini_game_won));
         host->set_complete_notify(while_alive([](Impl& impl) {
             impl.skip_level = 0;
-            impl.on_action_done(true);
+            impl.on_action_done(false);
         }));
         host->set_close_notify(while_alive([](Impl& impl) { impl.back_to_campaign(false); }));
         controller.push_modal(screen);
@@ -434,6 +444,16 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         p->complete_level_action(level, p->level_action_curr_index(level));
         session().remove_saved_game(level);
         packets.send_packet(logic::GameAction(logic::game_action_level_restart));
+    }
+
+    void on_mini_game_won()
+    {
+        core::CampaignProgressBase* p = progress();
+        if (!p)
+            return;
+        const StrDup level = p->level_id_curr();
+        p->complete_level_action(level, p->level_action_curr_index(level));
+        save_progress();
     }
 
     void on_game_level_failed()

@@ -148,7 +148,7 @@ public:
     bool closed = false;
     float completion_time = lib::mini_game_no_time;
     std::string cursor_id;
-    Notify complete_notify, close_notify, remove_notify;
+    Notify complete_notify, won_notify, close_notify, remove_notify;
 };
 
 void MiniGameScreen::Impl_::forward_button(void (lib::MiniGameBase::*press)())
@@ -330,6 +330,8 @@ void MiniGameScreen::Impl_::on_complete()
     completed = true;
     restore_pointer_cursor();
     send_game_packet(logic::game_action_mini_game_complete);
+    if (won_notify)
+        won_notify();
     if (skin_boolean(engine::common_skin(), mini_game_screen_skin, "mini_game_complete_screen_enabled", true)) {
         auto complete_screen = std::make_shared<MiniGameCompleteScreen>([this] { screen.on_complete_screen_closed(); });
         complete_screen->load_texts(complete_screen_text_path);
@@ -462,6 +464,7 @@ MiniGameScreen::~MiniGameScreen()
 }
 
 void MiniGameScreen::set_complete_notify(Notify notify) { m->complete_notify = std::move(notify); }
+void MiniGameScreen::set_won_notify(Notify notify) { m->won_notify = std::move(notify); }
 void MiniGameScreen::set_close_notify(Notify notify) { m->close_notify = std::move(notify); }
 void MiniGameScreen::set_remove_notify(Notify notify) { m->remove_notify = std::move(notify); }
 lib::MiniGameBase* MiniGameScreen::mini_game() const { return m->mini_game.get(); }

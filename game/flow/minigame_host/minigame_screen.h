@@ -6,10 +6,12 @@
 // lost, Space), updates the game, shows the cursor the game asks for, and once the game
 // is won (or skipped, or forced by a developer key) announces it, shows the complete
 // screen (or the completion texts over the game) and reports back to its opener through
-// the complete notify. The close button (Esc) leaves the game unfinished through the
-// close notify. Around the game it draws the skin's decorations (background, foreground,
-// progress, frame, skip indicator); check buttons and developer keys reach the games
-// that have them (game/minigames/frame/mini_game_controls.h).
+// the complete notify. The won notify runs at the win itself, before that screen, so that
+// what the opener records is kept even if the run ends while the screen is up. The close
+// button (Esc) leaves the game unfinished through the close notify. Around the game it
+// draws the skin's decorations (background, foreground, progress, frame, skip indicator);
+// check buttons and developer keys reach the games that have them
+// (game/minigames/frame/mini_game_controls.h).
 //
 //   auto screen = std::make_shared<MiniGameScreen>(*make_mini_game_screen_data("painter", "painter_0"));
 //   screen->set_complete_notify([&] { level.on_mini_game(true); });
@@ -51,6 +53,8 @@ public:
     ~MiniGameScreen() override;
 
     void set_complete_notify(Notify notify);
+    // Once, when the game is won (or skipped, or forced), before the complete screen shows.
+    void set_won_notify(Notify notify);
     void set_close_notify(Notify notify);
     void set_remove_notify(Notify notify);
 

@@ -136,8 +136,9 @@ TEST_F(MiniGameHostFixture, CompletionUnderAnotherScreenWaitsForTheTop)
 {
     start_game();
     auto screen = open(fake_type, "fake_0");
-    int completes = 0;
+    int completes = 0, wins = 0;
     screen->set_complete_notify([&] { ++completes; });
+    screen->set_won_notify([&] { ++wins; });
     auto dialog = gui::create_confirm_close_game_screen();
     gui::push_modal_screen(dialog);
     steps(2);
@@ -147,6 +148,7 @@ TEST_F(MiniGameHostFixture, CompletionUnderAnotherScreenWaitsForTheTop)
     EXPECT_TRUE(screen->completed());
     EXPECT_FALSE(screen->complete_handled());
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_complete], 0);
+    EXPECT_EQ(wins, 0);
 
     gui::pop_screen();
     steps(2);
@@ -154,11 +156,15 @@ TEST_F(MiniGameHostFixture, CompletionUnderAnotherScreenWaitsForTheTop)
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_complete], 1);
     auto complete_screen = std::dynamic_pointer_cast<gui::MiniGameCompleteScreen>(screens().top());
     ASSERT_TRUE(complete_screen);
+    // The opener hears of the win while the complete screen shows, before its continue.
+    EXPECT_EQ(wins, 1);
+    EXPECT_EQ(completes, 0);
     // The continue closes both screens and reports the win once.
     complete_screen->on_forward();
     complete_screen->on_forward();
     steps(2);
     EXPECT_EQ(completes, 1);
+    EXPECT_EQ(wins, 1);
     EXPECT_FALSE(screen->is_in_system());
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_complete], 1);
 }
@@ -191,15 +197,17 @@ TEST_F(MiniGameHostFixture, CloseLeavesTheGameUnfinished)
 {
     start_game();
     auto screen = open(fake_type, "fake_0");
-    int closes = 0, completes = 0, removes = 0;
+    int closes = 0, completes = 0, removes = 0, wins = 0;
     screen->set_close_notify([&] { ++closes; });
     screen->set_complete_notify([&] { ++completes; });
     screen->set_remove_notify([&] { ++removes; });
+    screen->set_won_notify([&] { ++wins; });
     screen->on_escape();
     screen->on_close_button();
     steps(2);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(completes, 0);
+    EXPECT_EQ(wins, 0);
     EXPECT_EQ(removes, 1);
     EXPECT_FALSE(screen->is_in_system());
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_complete], 0);
