@@ -347,7 +347,10 @@ void CampaignProgressBase::set_level_curr(StrDup level_id)
     }
     const std::int32_t index = level_action_curr_index(level_id);
     const std::size_t count = m_campaign->level_actions(level_id).size();
-    if (index < 0 || static_cast<std::size_t>(index) >= count)
+    // A level whose last action is done stays current until it is left; a run that ended
+    // in between (the progress is saved at each action) comes back to it only to leave it.
+    const bool played_through = count > 0 && static_cast<std::size_t>(index) == count && level_info(level_id).complete;
+    if (index < 0 || (static_cast<std::size_t>(index) >= count && !played_through))
         soft_check_failed("Для level_id = \"", level_id, "\" текущий action = ", index, ", а всего в уровне actions.size == ", count, "\nВозможно вы продолжили сейв с другой кампании");
 }
 

@@ -138,4 +138,23 @@ TEST_F(CampaignMap, TheLevelAnEarlierRunEndedInOpensAgainFirst)
     EXPECT_EQ(levels_built.front(), "garden") << "the level left current, not the first open one";
 }
 
+// The progress is saved as each action is done, so a run may end after a level's last
+// action and before the level was left. The map then leaves that level quietly and
+// goes on with the next open one.
+TEST_F(CampaignMap, ALevelAnEarlierRunEndedInAfterItsLastActionIsLeftForTheNextOpenOne)
+{
+    core::CampaignProgressBase& progress = *controller->session().current_player()->campaign_progress();
+    const korvo::StrDup finished("0;0");
+    progress.set_level_curr(finished);
+    progress.complete_level_action(finished, 0);
+    korvo::test::LogCapture log;
+    auto map = std::make_shared<menu::CampaignScreen>(controller.get());
+    system.push(map);
+    for (int frame = 0; frame < 4; ++frame)
+        system.calculate();
+    EXPECT_EQ(log.text().find("EXPECT: "), std::string::npos) << log.text();
+    EXPECT_NE(progress.level_id_curr(), finished);
+    EXPECT_EQ(levels_built, (std::vector<std::string>{"garden"})) << "the next open level, the finished one not again";
+}
+
 } // namespace
