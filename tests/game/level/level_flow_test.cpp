@@ -190,6 +190,36 @@ TEST_F(LevelFlow, ACompletedLevelAsksRecordsItsBonusesOnceAndShowsTheCompleteScr
     }
 }
 
+// The campaign records the level's game as done when the mission completes; the
+// profiles file holds that record and the level's score at once, before the complete
+// screen is answered, so a run that ends there does not send the player back to it.
+TEST_F(LevelFlow, ACompletedCampaignLevelIsOnDiskWithItsScoreBeforeItsCompleteScreenIsAnswered)
+{
+    const korvo::StrDup level("0;1");
+    const gui::GameScreenData from_campaign(
+        std::make_shared<const gui::LevelPath>(gui::LevelPath{core::LevelActionID(level, 0), "levels/wide", "wide"}));
+    core::CampaignProgressBase& progress = *session->current_player()->campaign_progress();
+    progress.set_level_curr(level);
+    open_keeping_start(from_campaign);
+    desktop->set_complete_effect_loader([] { return nullptr; });
+    // What the campaign's runner does when it hears of the completion.
+    desktop->set_level_complete_notify([&] { progress.complete_level_action(level, 0); });
+    desktop->game().mission()->do_complete();
+    for (int frame = 0; frame < 4; ++frame)
+        desktop->update();
+    ASSERT_TRUE(desktop->complete_screen_shown());
+    ASSERT_GT(progress.level_score(level), 0) << "the level's prize";
+
+    core::ProfilesList on_disk;
+    ASSERT_TRUE(on_disk.load(profiles.path()));
+    const core::ProfilePtr anna = on_disk.find("Anna");
+    const auto player = anna ? anna->property<core::CampaignPlayer>() : nullptr;
+    ASSERT_TRUE(player && player->campaign_progress());
+    core::CampaignProgressBase& saved = *player->campaign_progress();
+    EXPECT_TRUE(saved.level_info(level).complete);
+    EXPECT_EQ(saved.level_score(level), progress.level_score(level));
+}
+
 TEST_F(LevelFlow, TheDevelopersCompleteKeyEndsTheLevelWithoutAskingAndOtherKeysFollowTheTable)
 {
     struct KeyCase {
