@@ -225,7 +225,11 @@ void GameScreen::on_mission_failed_button(int button)
         m_desktop->game_release();
         return;
     }
+    // Out to the main menu, as from the break menu's Exit: left on the map, the player would
+    // face a screen that waits for the level it still counts as current. The failed level
+    // stays the player's current one and begins anew at the next Play.
     m_desktop->reset_level();
+    request_pop();
     request_pop();
 }
 

@@ -1,6 +1,6 @@
 // The level's screen: its desktop comes with its resources, a lost focus pauses the
-// level, a failed mission offers the restart that restarts, and the break menu's Exit
-// goes back to the main menu.
+// level, a failed mission offers the restart that restarts, and leaving a failed level
+// or the break menu's Exit goes back to the main menu.
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
@@ -66,8 +66,15 @@ TEST_F(LevelScreen, AFailedMissionWithoutAFailedNotifyOffersTheRestartThatRestar
     EXPECT_FALSE(screen->desktop()->game_paused());
 }
 
-TEST_F(LevelScreen, LeavingAfterAFailedMissionPopsTheLevel)
+// Leaving a failed level goes back to the main menu as the break menu's Exit does: the
+// level and the map it was opened from both go. Left on the map, the player faced a
+// screen that waited for the failed level it still counted as current.
+TEST_F(LevelScreen, LeavingAfterAFailedMissionLeavesTheLevelAndItsMapForTheMenu)
 {
+    auto menu = std::make_shared<korvo::engine::BasicScreen>();
+    auto map = std::make_shared<korvo::engine::BasicScreen>();
+    app->screen_system()->push(menu);
+    app->screen_system()->push(map);
     auto screen = push_level(level_data());
     screen->desktop()->game().mission()->set_state_3();
     step();
@@ -76,6 +83,8 @@ TEST_F(LevelScreen, LeavingAfterAFailedMissionPopsTheLevel)
     step();
     step();
     EXPECT_FALSE(screen->is_in_system());
+    EXPECT_FALSE(map->is_in_system()) << "the map the level was opened from";
+    EXPECT_TRUE(menu->is_in_system());
 }
 
 // The break menu's Exit leaves the level for the main menu: the level and the map it was
