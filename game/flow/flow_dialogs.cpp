@@ -104,7 +104,9 @@ MissionFailedScreen::MissionFailedScreen() : FlowDialogScreen(node)
 
 void MissionFailedScreen::on_button(ButtonId id)
 {
-    if (m_notify)
+    // A second restart before the raiser's close is applied would restart the level
+    // twice and pop the level's screen with the dialog.
+    if (take_answer() && m_notify)
         m_notify(id);
 }
 

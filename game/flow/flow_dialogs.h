@@ -86,7 +86,10 @@ public:
     enum ButtonId { id_restart = 0 };
     MissionFailedScreen();
     void set_notify(std::function<void(ButtonId)> notify) { m_notify = std::move(notify); }
+    // Answers once; the raiser's notify closes the dialog.
     void on_button(ButtonId id);
+    // Enter is the restart button.
+    void on_forward() override { on_button(id_restart); }
 
 private:
     std::function<void(ButtonId)> m_notify;

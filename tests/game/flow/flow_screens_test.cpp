@@ -160,8 +160,8 @@ TEST_F(FlowFixture, enter_and_escape_on_every_screen)
     };
     const KeyCase cases[] = {
         {"break", key_enter, "", false},
-        {"break", key_escape, "break 1;", false}, // continue; the raiser pops it
-        {"failed", key_enter, "", false},
+        {"break", key_escape, "break 1;", false},  // continue; the raiser pops it
+        {"failed", key_enter, "failed 0;", false}, // restart; the raiser pops it
         {"failed", key_escape, "", false},
         {"pause", key_enter, "", false},
         {"pause", key_escape, "", false},
@@ -206,7 +206,7 @@ TEST_F(FlowFixture, enter_and_escape_on_every_screen)
 }
 
 // A second answer that arrives before the queued close is applied must not act again:
-// one restart, one packet, one pause notify.
+// one restart, one packet, one pause notify, one restart of a failed level.
 TEST_F(FlowFixture, two_answers_in_one_frame_act_once)
 {
     start_game();
@@ -243,6 +243,19 @@ TEST_F(FlowFixture, two_answers_in_one_frame_act_once)
     app->step();
     EXPECT_EQ(1, resumed);
     EXPECT_EQ(depth, screens->stack().size());
+
+    // Two Enters from the window in one frame, then a click: one restart.
+    int restarts_asked = 0;
+    auto failed = create_mission_failed_screen();
+    failed->set_notify([&](MissionFailedScreen::ButtonId) { ++restarts_asked; });
+    show(failed);
+    for (int i = 0; i < 2; ++i) {
+        app->window()->post_message(korvo::test::key_message(platform::os::MessageType::key_down, key_enter));
+        app->window()->post_message(korvo::test::key_message(platform::os::MessageType::key_up, key_enter));
+    }
+    app->step();
+    failed->click("restart");
+    EXPECT_EQ(1, restarts_asked);
 }
 
 TEST_F(FlowFixture, the_pause_ignores_clicks_while_covered_and_leaves_low_cpu_when_covered)
