@@ -215,6 +215,10 @@ public:
     // The restart copy of the player's files, for a level begun anew; restoring it.
     bool save_state_for_level_restart();
     bool load_state_for_level_restart();
+    // A lost level whose failed screen still waits for its ghosts gets the failure's
+    // restore now, as when that screen shows: the player's state of the level's start,
+    // saved at once. True when the level was such a one (the caller tells the campaign).
+    bool restore_unhandled_failure();
 
     // ---- notifies ----
     void set_level_complete_notify(Notify n) { m_level_complete_notify = std::move(n); }
@@ -343,6 +347,8 @@ private:
     void update_mouse_from_source();
     void level_end_complete();
     void level_end_failed();
+    // The player's state goes back to the lost level's start, once per failure.
+    void restore_player_after_failure();
     void record_level_complete();
     void show_complete_screen();
     void draw_upper(fw::Graphics& graphics);

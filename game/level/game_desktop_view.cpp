@@ -779,6 +779,27 @@ void GameDesktop::level_end_failed()
     // The failed screen waits until the last big ghost has gone.
     if (m_view->failed_handled || ghost_foul_alive())
         return;
+    restore_player_after_failure();
+    if (m_mission_failed_notify)
+        m_mission_failed_notify();
+    if (m_session)
+        m_session->profiles().save();
+}
+
+bool GameDesktop::restore_unhandled_failure()
+{
+    if (m_view->failed_handled || !m_game.mission() || m_game.mission()->state() != logic::Mission::failed)
+        return false;
+    // Left before its failed screen, the level would keep the fouls its ghosts took: the
+    // next try would begin with none and be lost at once, and so every try after it.
+    restore_player_after_failure();
+    if (m_session)
+        m_session->profiles().save();
+    return true;
+}
+
+void GameDesktop::restore_player_after_failure()
+{
     m_view->failed_handled = true;
     // The player's data goes back to the level's start first: restoring it after the
     // carry-over was dropped would bring the carry-over back with it.
@@ -788,10 +809,6 @@ void GameDesktop::level_end_failed()
         player->set_carry_over(false);
         player->mode_records[std::size_t(player->game_mode) % player->mode_records.size()].reset();
     }
-    if (m_mission_failed_notify)
-        m_mission_failed_notify();
-    if (m_session)
-        m_session->profiles().save();
 }
 
 void GameDesktop::leave_level()

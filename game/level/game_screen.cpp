@@ -191,6 +191,7 @@ void GameScreen::on_break_button(int button)
     case named_button_exit:
         if (m_desktop->level_in_play())
             m_desktop->save_if_in_progress();
+        restore_unhandled_failure();
         m_desktop->reset_level();
         // Out to the main menu: the level's screen and the map under it go, the level
         // stays the player's current one and opens again at the next Play.
@@ -209,11 +210,25 @@ void GameScreen::on_mission_failed()
     request.on_button = [this](int button) { on_mission_failed_button(button); };
     if (auto screen = make_named_screen(request))
         request_modal(screen);
+    tell_level_failed();
+    if (m_desktop->has_level_info())
+        engine::play_sound_file("data/sound/game/game_level_failed", false, false);
+}
+
+void GameScreen::tell_level_failed()
+{
     // A level whose screen data carries no failed notify simply has nobody to tell.
     if (m_data.level_failed_notify())
         m_data.level_failed_notify()();
-    if (m_desktop->has_level_info())
-        engine::play_sound_file("data/sound/game/game_level_failed", false, false);
+}
+
+void GameScreen::restore_unhandled_failure()
+{
+    // The failed screen waits for the ghosts of the last fouls; a level left meanwhile
+    // (the break menu's Exit, the game's close) still goes back to its start, so the
+    // next try begins with the fouls of that start.
+    if (m_desktop && m_desktop->restore_unhandled_failure())
+        tell_level_failed();
 }
 
 void GameScreen::on_mission_failed_button(int button)
@@ -262,6 +277,7 @@ void GameScreen::on_control_removed()
 
 void GameScreen::on_pop()
 {
+    restore_unhandled_failure();
     BasicScreen::on_pop();
     screens_of_desktops().erase(m_desktop.get());
 }

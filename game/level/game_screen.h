@@ -47,6 +47,10 @@ protected:
 private:
     void request_modal(const std::shared_ptr<screens::Screen>& screen);
     void request_pop();
+    // The campaign hears that the level was lost (it drops the level's saved game).
+    void tell_level_failed();
+    // A lost level left before its failed screen showed gets that screen's restore.
+    void restore_unhandled_failure();
     void update_music();
     void update_focus();
 

@@ -1,11 +1,16 @@
 // The level's screen: its desktop comes with its resources, a lost focus pauses the
-// level, a failed mission offers the restart that restarts, and leaving a failed level
-// or the break menu's Exit goes back to the main menu.
+// level, a failed mission offers the restart that restarts, leaving a failed level or
+// the break menu's Exit goes back to the main menu, and a level lost while its ghosts
+// are still out, when left, gives the player back the state of its start.
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_progress.h"
+#include "game/Core/campaign/profiles.h"
 #include "game/level/game_screen.h"
 #include "game/logic/tasklist/mission.h"
+#include "game/scene/scene_fixture.h"
 #include "game/shell/screen_factory.h"
 
 #include <functional>
@@ -15,9 +20,11 @@ namespace {
 using namespace korvo::test;
 
 struct LevelScreen : LevelDesktop {
-    std::shared_ptr<gui::GameScreen> push_level(const gui::GameScreenData& data)
+    // The level's screen on top, stepped until its level has started; without a session
+    // the level plays in the game's own, which this application has not.
+    std::shared_ptr<gui::GameScreen> push_level(const gui::GameScreenData& data, core::Session* in_session = nullptr)
     {
-        auto screen = std::make_shared<gui::GameScreen>(data);
+        auto screen = std::make_shared<gui::GameScreen>(data, in_session);
         app->screen_system()->push(screen);
         step();
         step();
@@ -134,6 +141,97 @@ TEST_F(LevelScreen, APauseAlreadyTakenPushesNoSecondPauseScreen)
     screen->show_pause();
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_TRUE(screen->desktop()->game_paused());
+}
+
+const char* const ghost_skin = R"(<menu><game><interface>
+  <fouls position="10,600" dimensions="200,100" p0="10;600" p1="210;600" p2="210;700">
+    <ghost speed_average="40" scale_time="0.1" wait_time_min="1" wait_time_max="2" num_rows="1" time_animation="1"/>
+    <ghost_big speed_average="30" num_points="4"/>
+  </fouls>
+</interface></game></menu>)";
+
+// A level of the session's player whose bad clicks let ghosts loose.
+struct GhostLevelScreen : LevelScreen {
+    GhostLevelScreen()
+    {
+        make_skin(ghost_skin);
+        images.images["ghost_big"] = image_of(64, 64, [](int, int) { return 0xFFFFFFFFu; });
+        session->fouls().type = core::FoulsSettings::ghosts;
+    }
+    static std::int32_t fouls_of(const core::CampaignPlayer& player)
+    {
+        return player.campaign_progress()->num_fouls(logic::CampaignProgressData::location_level);
+    }
+    std::int32_t fouls() const { return fouls_of(*session->current_player()); }
+    // The player's fouls as the profiles file holds them now.
+    std::int32_t fouls_on_disk()
+    {
+        core::ProfilesList on_disk;
+        EXPECT_TRUE(on_disk.load(session->profiles().path()));
+        const core::ProfilePtr anna = on_disk.find("Anna");
+        const auto player = anna ? anna->property<core::CampaignPlayer>() : nullptr;
+        return player && player->campaign_progress() ? fouls_of(*player) : -1;
+    }
+    // Every foul the player has left taken by a ghost: the level is lost, its ghosts out.
+    void lose_to_ghosts(gui::GameScreen& screen)
+    {
+        for (std::int32_t left = fouls(); left > 0; --left)
+            screen.desktop()->send_simple_packet(logic::game_action_foul);
+        step();
+    }
+
+    ObjectImages images;
+};
+
+// Left while its ghosts are still out (its failed screen waits for them), a lost level
+// gives the player what the failed screen's path gives: the fouls of the level's start
+// for the next try, kept in the profiles file, and the campaign told of the failure, which
+// drops the level's saved game. With the fouls left at none the next try was lost at once,
+// and so every try after it. The level is left through the break menu's Exit, or by the
+// game's close, which clears the screens.
+TEST_F(GhostLevelScreen, ALevelLostWhileItsGhostsAreOutGivesBackItsFoulsWhenItIsLeft)
+{
+    const std::int32_t fouls_at_start = fouls();
+    ASSERT_GT(fouls_at_start, 0);
+    for (const bool from_break_menu : {true, false}) {
+        SCOPED_TRACE(from_break_menu ? "the break menu's Exit" : "the game's close");
+        int failures_told = 0;
+        gui::GameScreenData data = level_data();
+        data.set_level_failed_notify([&] { ++failures_told; });
+        requests.clear();
+        auto screen = push_level(data, session.get());
+        lose_to_ghosts(*screen);
+        ASSERT_EQ(fouls(), 0);
+        ASSERT_EQ(screen->desktop()->game().mission()->state(), logic::Mission::failed);
+        ASSERT_TRUE(screen->desktop()->ghost_foul_alive());
+        ASSERT_TRUE(requests.empty()) << "the failed screen waits for the ghosts";
+        session->profiles().save(); // as any step of the campaign may meanwhile
+
+        if (from_break_menu) {
+            screen->show_break();
+            step();
+            ASSERT_EQ(requests.size(), 1u);
+            requests[0].on_button(gui::named_button_exit);
+        } else {
+            app->screen_system()->clear();
+        }
+        step();
+        step();
+        EXPECT_FALSE(screen->is_in_system());
+        EXPECT_EQ(fouls(), fouls_at_start);
+        EXPECT_EQ(fouls_on_disk(), fouls_at_start);
+        EXPECT_EQ(failures_told, 1);
+
+        requests.clear();
+        auto next_try = push_level(data, session.get());
+        step();
+        EXPECT_EQ(next_try->desktop()->game().mission()->state(), logic::Mission::in_progress);
+        EXPECT_TRUE(requests.empty()) << "no failed screen";
+        EXPECT_EQ(fouls(), fouls_at_start);
+        next_try->close();
+        step();
+        EXPECT_EQ(failures_told, 1) << "a level in play is left without a failure";
+    }
 }
 
 } // namespace
