@@ -219,6 +219,8 @@ public:
     // restore now, as when that screen shows: the player's state of the level's start,
     // saved at once. True when the level was such a one (the caller tells the campaign).
     bool restore_unhandled_failure();
+    // Whether the level's failure has had its restore, which uses up the restart copy.
+    bool failure_handled() const;
 
     // ---- notifies ----
     void set_level_complete_notify(Notify n) { m_level_complete_notify = std::move(n); }

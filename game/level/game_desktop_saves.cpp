@@ -165,8 +165,12 @@ void GameDesktop::reset_level()
 void GameDesktop::restart_level()
 {
     soft_check(has_level_info(), "!m->level_info.level_id().empty()");
+    // A handled failure has already put the player's data back from the restart copy and
+    // used it up; the level's new start makes the next one.
+    const bool restored_by_failure = failure_handled();
     reset_level();
-    load_state_for_level_restart();
+    if (!restored_by_failure)
+        load_state_for_level_restart();
     if (m_session)
         m_session->remove_saved_game(StrDup(level_id().c_str()));
     GameScreenData data(std::make_shared<const LevelPath>(m_level_info));

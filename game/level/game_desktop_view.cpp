@@ -798,6 +798,8 @@ bool GameDesktop::restore_unhandled_failure()
     return true;
 }
 
+bool GameDesktop::failure_handled() const { return m_view->failed_handled; }
+
 void GameDesktop::restore_player_after_failure()
 {
     m_view->failed_handled = true;

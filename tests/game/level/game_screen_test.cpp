@@ -1,7 +1,8 @@
 // The level's screen: its desktop comes with its resources, a lost focus pauses the
-// level, a failed mission offers the restart that restarts, leaving a failed level or
-// the break menu's Exit goes back to the main menu, and a level lost while its ghosts
-// are still out, when left, gives the player back the state of its start.
+// level, a failed mission offers the restart that restarts (quietly, past the restart
+// copy its failure used), leaving a failed level or the break menu's Exit goes back to
+// the main menu, and a level lost while its ghosts are still out, when left, gives the
+// player back the state of its start.
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
@@ -13,11 +14,16 @@
 #include "game/scene/scene_fixture.h"
 #include "game/shell/screen_factory.h"
 
+#include <filesystem>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace korvo::test;
+namespace fs = std::filesystem;
 
 struct LevelScreen : LevelDesktop {
     // The level's screen on top, stepped until its level has started; without a session
@@ -71,6 +77,55 @@ TEST_F(LevelScreen, AFailedMissionWithoutAFailedNotifyOffersTheRestartThatRestar
     EXPECT_TRUE(screen->desktop()->level_started());
     EXPECT_EQ(screen->desktop()->game().mission()->state(), logic::Mission::in_progress);
     EXPECT_FALSE(screen->desktop()->game_paused());
+}
+
+// The lines of a log that report a failed check or an error.
+std::vector<std::string> error_lines(const std::string& log)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("EXPECT: ") != std::string::npos || line.find("] error: ") != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// The failed screen's Restart of a player's level begins it from its start and logs no
+// more than the HUD's restart of the same level does (the bare test level's own start
+// logs its missing parts every time): the failure has already put the player's data back
+// from the level's restart copy, and the restart asked for that used copy again and
+// logged its absence every time. The level made a new copy as it began anew, which the
+// HUD's restart then uses.
+TEST_F(LevelScreen, AFailedLevelsRestartBeginsItAnewLoggingNoMoreThanAPlainRestart)
+{
+    auto screen = push_level(level_data(), session.get());
+    const std::string restart_copy = session->level_restart_folder(korvo::StrDup("empty")) + "/player_data.dat";
+    ASSERT_TRUE(fs::exists(restart_copy));
+    std::vector<std::string> restart_after_failure_errors;
+    {
+        LogCapture log;
+        screen->desktop()->game().mission()->set_state_3();
+        step();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_FALSE(fs::exists(restart_copy)) << "the failure has used the copy";
+        requests[0].on_button(gui::named_button_continue);
+        step();
+        step();
+        restart_after_failure_errors = error_lines(log.text());
+    }
+    EXPECT_TRUE(screen->is_in_system());
+    EXPECT_TRUE(screen->desktop()->level_started());
+    EXPECT_EQ(screen->desktop()->game().mission()->state(), logic::Mission::in_progress);
+    ASSERT_TRUE(fs::exists(restart_copy)) << "the level's new start keeps its own copy";
+
+    LogCapture log;
+    screen->desktop()->restart_level(); // as the HUD's confirmed restart
+    step();
+    step();
+    EXPECT_TRUE(screen->desktop()->level_started());
+    EXPECT_EQ(restart_after_failure_errors, error_lines(log.text()));
+    screen->close(); // while the session it saves to is there
+    step();
 }
 
 // Leaving a failed level goes back to the main menu as the break menu's Exit does: the
