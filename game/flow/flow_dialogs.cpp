@@ -86,10 +86,12 @@ GameBreakScreen::GameBreakScreen() : FlowDialogScreen(node)
 }
 
 // No test of being on top: the base hides the dialog (and so its buttons) while it is
-// covered, and the raiser's notify pops it before it acts.
+// covered, and the raiser's notify pops it before it acts. Every answer pops it, so a
+// second one before that pop is applied (a double Esc, Esc and Exit) would pop the
+// level's screen under it too.
 void GameBreakScreen::on_button(ButtonId id)
 {
-    if (m_notify)
+    if (take_answer() && m_notify)
         m_notify(id);
 }
 

@@ -71,6 +71,7 @@ public:
     enum ButtonId { id_exit = 0, id_continue = 1, id_options = 2 };
     GameBreakScreen();
     void set_notify(std::function<void(ButtonId)> notify) { m_notify = std::move(notify); }
+    // Answers once; the raiser's notify closes the dialog.
     void on_button(ButtonId id);
     // Esc is the continue button.
     void on_escape() override { on_button(id_continue); }

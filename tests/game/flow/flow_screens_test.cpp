@@ -206,7 +206,8 @@ TEST_F(FlowFixture, enter_and_escape_on_every_screen)
 }
 
 // A second answer that arrives before the queued close is applied must not act again:
-// one restart, one packet, one pause notify, one restart of a failed level.
+// one restart, one packet, one pause notify, one restart of a failed level, one answer of
+// the break menu.
 TEST_F(FlowFixture, two_answers_in_one_frame_act_once)
 {
     start_game();
@@ -256,6 +257,20 @@ TEST_F(FlowFixture, two_answers_in_one_frame_act_once)
     app->step();
     failed->click("restart");
     EXPECT_EQ(1, restarts_asked);
+
+    // Two Escs from the window in one frame, then Exit: the break menu answers once. Each
+    // answer pops the menu, so a second one popped the level's screen under it as well.
+    std::string break_answers;
+    auto game_break = create_game_break_screen();
+    game_break->set_notify([&](GameBreakScreen::ButtonId id) { break_answers += std::to_string(id) + ";"; });
+    show(game_break);
+    for (int i = 0; i < 2; ++i) {
+        app->window()->post_message(korvo::test::key_message(platform::os::MessageType::key_down, key_escape));
+        app->window()->post_message(korvo::test::key_message(platform::os::MessageType::key_up, key_escape));
+    }
+    app->step();
+    game_break->click("exit");
+    EXPECT_EQ(std::to_string(GameBreakScreen::id_continue) + ";", break_answers);
 }
 
 TEST_F(FlowFixture, the_pause_ignores_clicks_while_covered_and_leaves_low_cpu_when_covered)
