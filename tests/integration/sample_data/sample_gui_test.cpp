@@ -340,3 +340,42 @@ TEST_F(SampleGui, TheTaskListsTitlesAndCellTextsFitTheColumnOnOneLine)
         EXPECT_LE(korvo::game::lib::text_image(text, cell_font, white, column_width, false)->GetHeight(), cell_height);
     }
 }
+
+// A dialog's title stands in the dark strip along the top of its panel, about its
+// middle: a font taller than the strip runs its letters over the strip's edges.
+TEST_F(SampleGui, EveryDialogStylesTitleStandsInsideItsTitleStrip)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    for (const char* style : {"menu/dialogs/question", "menu/dialogs/results"}) {
+        SCOPED_TRACE(style);
+        const auto panel = pixels(skin.image_no_throw(std::string(style) + "/background"));
+        ASSERT_TRUE(panel);
+        // The strip: the tallest run of rows whose middle pixel is dark (the frame's
+        // edge above it is a thin one).
+        int strip_top = -1, strip_bottom = -1;
+        for (int y = 0, run_top = -1; y <= panel->GetHeight() / 2; ++y) {
+            const std::uint32_t pixel = panel->GetPixel(panel->GetWidth() / 2, y);
+            const bool dark = y < panel->GetHeight() / 2 && ((pixel >> 16) & 0xFF) < 140 && (pixel >> 24) > 128;
+            if (dark && run_top < 0)
+                run_top = y;
+            if (!dark && run_top >= 0) {
+                if (y - run_top > strip_bottom - strip_top)
+                    strip_top = run_top, strip_bottom = y;
+                run_top = -1;
+            }
+        }
+        ASSERT_GT(strip_bottom - strip_top, 20);
+        const auto font = skin.font_by_node(std::string(style) + "/title/font");
+        ASSERT_TRUE(font);
+        engine::TextSpot title;
+        title.set_font(font);
+        title.set_dimensions({panel->GetWidth(), 0});
+        title.set_text(L"Level complete");
+        const int top = skin.position(std::string(style) + "/title").y;
+        const int bottom = top + title.text_extent().y;
+        EXPECT_GE(top, strip_top);
+        EXPECT_LE(bottom, strip_bottom);
+        EXPECT_LE(std::abs((top + bottom) - (strip_top + strip_bottom)), 4) << "about the strip's middle";
+    }
+}
