@@ -473,6 +473,7 @@ bool App::Init()
             log_app.entry() << "cannot read the property file " << file << ": " << e.what() << std::endl;
         }
     }
+    guard_property_files();
     m->frame_rate.restart(ticks_now());
     return true;
 }
@@ -640,6 +641,15 @@ void App::handle_key(int key)
 
 bool App::property_window_allowed() const { return cfg_cheating.get(); }
 
+void App::guard_property_files()
+{
+    if (property_window_allowed())
+        return;
+    for (korvo::properties::PropertyManager* manager : {common_property_manager(), lang_property_manager()})
+        if (manager)
+            manager->make_read_only();
+}
+
 void App::toggle_property_window()
 {
     if (m->property_window_shown) {
@@ -684,6 +694,10 @@ void App::toggle_property_window()
     }
     PropertyWnd::instance().show();
     m->property_window_shown = true;
+    // What is edited in the window is kept when it closes.
+    for (korvo::properties::PropertyManager* manager : {common_property_manager(), lang_property_manager()})
+        if (manager)
+            manager->make_writable();
 }
 
 // ---- window position ----

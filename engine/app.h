@@ -136,6 +136,10 @@ public:
     // Whether the developer may open the property window now ("debug/@cheating" by
     // default; the game adds its cheat option).
     virtual bool property_window_allowed() const;
+    // A run in which the property window may not open writes no property file: the
+    // values its screens read would go into the data folder and win over the skins they
+    // came from at every later start. The window, once shown, makes them writable.
+    void guard_property_files();
     // The module's folder (the program's own folder unless a test sets another).
     void set_module_folder(std::string folder);
 

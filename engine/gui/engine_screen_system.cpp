@@ -9,6 +9,7 @@
 #include "engine/gui/basic_screen.h"
 #include "engine/gui/change_screen_effect.h"
 #include "engine/gui/control.h"
+#include "engine/gui/events.h"
 #include "engine/gui/input_processor.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/tooltip.h"
@@ -29,6 +30,8 @@ struct ScreenSystem::Impl {
     std::shared_ptr<ChangeScreenEffect> change_screen_effect;
     int saved_cursor_number = 0;
     std::weak_ptr<Tooltip> tooltip; // the pop-up shown for the resting cursor
+    bool pointer_moved = false;         // the input holds where the pointer really is
+    bool screen_removed = false;        // the screen now on top has come back to it
 };
 
 namespace {
@@ -112,6 +115,7 @@ void ScreenSystem::dispatch_event(const events::Event& event)
 
 void ScreenSystem::on_mouse_move(int x, int y)
 {
+    m->pointer_moved = true;
     check_tooltip({x, y});
     track_mouse_hover();
 }
@@ -292,6 +296,7 @@ void ScreenSystem::on_removing()
         m->change_screen_effect->on_screen_removing(*basic);
     m->widget_manager.RemoveWidget(basic->control().widget());
     basic->on_control_removed();
+    m->screen_removed = true;
 }
 
 const std::shared_ptr<ChangeScreenEffect>& ScreenSystem::change_screen_effect() const
@@ -310,6 +315,17 @@ void ScreenSystem::on_changes_applied()
         m->change_screen_effect->on_changes_applied();
 }
 
+void ScreenSystem::tell_uncovered_screen_the_pointer()
+{
+    // The screens under a removed one heard no pointer while covered: a button lit when
+    // they were covered would stay lit, wherever the pointer went, until it moves again.
+    if (!m->screen_removed || !changes_empty())
+        return;
+    m->screen_removed = false;
+    if (m->pointer_moved)
+        dispatch_event(PositionEvent(input(), {0, 0}));
+}
+
 void ScreenSystem::advance_change_screen_effect()
 {
     if (!m->change_screen_effect)
@@ -321,7 +337,12 @@ void ScreenSystem::advance_change_screen_effect()
     effect->update(seconds);
 }
 
-void ScreenSystem::after_calculate() { advance_change_screen_effect(); }
+void ScreenSystem::after_calculate()
+{
+    advance_change_screen_effect();
+    // After the screens' own calculation: a dialog shows its controls again there.
+    tell_uncovered_screen_the_pointer();
+}
 
 void ScreenSystem::while_suspended() { advance_change_screen_effect(); }
 

@@ -105,6 +105,8 @@ private:
     struct Impl;
     void capture(Control& control);
     void advance_change_screen_effect();
+    // After a screen has gone, the controls now on top hear where the pointer rests.
+    void tell_uncovered_screen_the_pointer();
     std::unique_ptr<Impl> m;
 };
 

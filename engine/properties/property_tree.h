@@ -137,6 +137,7 @@ public:
     // not be written (the old one then stays).
     bool save();
     void make_read_only() { m_read_only = true; }
+    void make_writable() { m_read_only = false; }
     bool is_read_only() const { return m_read_only; }
     const std::string& file_name() const { return m_file_name; }
 

@@ -50,9 +50,10 @@ protected:
     void clear_rows();
     void add_row(const std::string& name, std::int32_t score);
     engine::ImageTextPushButton& add_button(const std::string& name, std::function<void()> on_click);
-    engine::ImageTextPushButton* button(const std::string& name) const;
 
 public:
+    // The button of that name, or null.
+    engine::ImageTextPushButton* button(const std::string& name) const;
     void click(const std::string& name);
 
 private:

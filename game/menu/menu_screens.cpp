@@ -182,10 +182,28 @@ void NewPlayerScreen::on_activated()
 {
     gui::BasicModalScreen::on_activated();
     // The name is typed at once, without a click into the box first.
-    if (m_name)
-        if (fw::WidgetManager* manager = m_name->widget_manager())
+    keep_name_focused();
+}
+
+void NewPlayerScreen::on_calculate()
+{
+    gui::BasicModalScreen::on_calculate();
+    // A click beside the box (the one that skipped the logos, say) gives the keys to the
+    // panel under it, and the name typed next would go nowhere.
+    if (is_top())
+        keep_name_focused();
+}
+
+void NewPlayerScreen::keep_name_focused()
+{
+    if (!m_name)
+        return;
+    if (fw::WidgetManager* manager = m_name->widget_manager())
+        if (manager->focus() != m_name.get())
             manager->SetFocus(m_name.get());
 }
+
+std::wstring NewPlayerScreen::name() const { return m_name ? m_name->text() : m_typed; }
 
 void NewPlayerScreen::set_name(const std::wstring& name)
 {

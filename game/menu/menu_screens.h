@@ -77,13 +77,20 @@ public:
     // A name of spaces only is not taken; true when the player was made.
     bool accept();
     void set_name(const std::wstring& name);
+    // The name as it stands in the box.
+    std::wstring name() const;
     // The dialog's question, above the box (empty before its resources are ready).
     std::wstring title_text() const;
 
 protected:
     void on_activated() override;
+    void on_calculate() override;
 
 private:
+    // The box is the dialog's one input: it takes the keys back from whatever a click
+    // gave them to.
+    void keep_name_focused();
+
     std::shared_ptr<engine::TextSpot> m_title;
     std::unique_ptr<engine::EditBox> m_name;
     std::unique_ptr<engine::ImageTextPushButton> m_ok;

@@ -483,6 +483,19 @@ std::shared_ptr<fw::MemoryImage> warp_image(const std::shared_ptr<fw::MemoryImag
     return out;
 }
 
+std::shared_ptr<fw::Image> scaled_picture(const std::shared_ptr<fw::Image>& image, float scale)
+{
+    if (!image || scale == 1.f || !(scale > 0.f))
+        return image;
+    fw::MemoryImage* memory = image->as_memory_image();
+    if (!memory)
+        return image;
+    const float w = float(image->GetWidth()) * scale, h = float(image->GetHeight()) * scale;
+    const MeshQuad quad{MeshVertex{0.f, 0.f, 0.f, 0.f}, MeshVertex{w, 0.f, 1.f, 0.f}, MeshVertex{w, h, 1.f, 1.f},
+                        MeshVertex{0.f, h, 0.f, 1.f}};
+    return warp_image(std::shared_ptr<fw::MemoryImage>(image, memory), quad, 0.f);
+}
+
 // ---- the cache ----
 
 void PerspectiveDrawer::forget_failed_paths() { failed_paths().clear(); }

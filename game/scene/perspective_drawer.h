@@ -106,5 +106,8 @@ std::shared_ptr<fw::MemoryImage> warp_image(const std::shared_ptr<fw::MemoryImag
 std::shared_ptr<fw::Image> adjusted_image(const std::shared_ptr<fw::Image>& image, const logic::ObjBox& box,
                                           bool with_mirrors);
 bool adjustments_identity(const logic::ObjBox& box, bool with_mirrors);
+// A copy of a memory image drawn at the scale, as a resized box warps its picture; the
+// same image at scale 1 (or at a scale that is not positive, or for a device image).
+std::shared_ptr<fw::Image> scaled_picture(const std::shared_ptr<fw::Image>& image, float scale);
 
 } // namespace korvo::game::gui

@@ -120,11 +120,13 @@ void PresentationDrawerImage::on_activated()
 
 void PresentationDrawerImage::on_update(GameInterface& game, float dt, lib::ImagesCache* cache)
 {
-    if (!m_image_cache || params_curr() != params_prev()) {
+    const bool box_changed = params_curr() != params_prev();
+    if ((!m_image_cache && !m_picture_missing) || box_changed) {
         m_image_cache.reset();
         m_contours_frames.clear();
         if (soft_check(bool(presentation_data), "presentation_data"))
             install(PerspectiveDrawer::create_image_cache(*presentation_data, params_curr(), cache));
+        m_picture_missing = !m_image_cache || !m_image_cache->usable();
     }
     if (is_animation()) {
         if (!m_animation_drawer.is_playing() && presentation_data && presentation_data->animation_looped) {

@@ -43,6 +43,9 @@ private:
     void build_contours();
 
     std::shared_ptr<ImageCache> m_image_cache;
+    // The picture for the current box could not be made: it is tried again only once
+    // the box changes, as the object is updated at every frame.
+    bool m_picture_missing = false;
     engine::AnimationSpot m_animation_drawer;
     float m_next_start_time = std::numeric_limits<float>::infinity();
     std::vector<std::shared_ptr<fw::Image>> m_contours_frames;

@@ -304,6 +304,7 @@ bool GameApp::Init()
             log_game_app_error.entry() << "cannot read the property file " << file << ": " << e.what() << std::endl;
         }
     }
+    guard_property_files();
     m_width = cfg_width.get();
     m_height = cfg_height.get();
     configure_skins(language);

@@ -435,15 +435,10 @@ bool TaskListInterface::place_element(int index, int column, int row, int free_s
     const TaskElementImages contents = element_images(index);
     const int h = image_height(contents);
     if (h > free_space) {
-        const bool column_empty = std::none_of(m_elements.begin(), m_elements.end(),
-                                               [&](const CellPtr& cell) { return cell->column() == column; });
-        const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
-        if (column_empty)
-            soft_check_failed("Элемент задания не помещается даже в пустой столбец списка заданий. Его высота = ", h);
-        if (list && list->type() == logic::task_list_type_images)
-            soft_check_failed("В список задания не влезла картинка объекта");
-        if (index < 0)
-            soft_check_failed("necessary_action не влезло в список задания");
+        // A waiting element is tried again at every idle update: it is logged when it
+        // first finds no room, not once a frame.
+        if (m_pending.count(index) == 0)
+            log_no_room(index, column, h);
         m_pending[index] = contents;
         return false;
     }
@@ -456,6 +451,19 @@ bool TaskListInterface::place_element(int index, int column, int row, int free_s
     cell->set_position({static_cast<float>(at.x), static_cast<float>(at.y)});
     m_pending.erase(index);
     return true;
+}
+
+void TaskListInterface::log_no_room(int index, int column, int height) const
+{
+    const bool column_empty = std::none_of(m_elements.begin(), m_elements.end(),
+                                           [&](const CellPtr& cell) { return cell->column() == column; });
+    const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
+    if (column_empty)
+        soft_check_failed("Элемент задания не помещается даже в пустой столбец списка заданий. Его высота = ", height);
+    if (list && list->type() == logic::task_list_type_images)
+        soft_check_failed("В список задания не влезла картинка объекта");
+    if (index < 0)
+        soft_check_failed("necessary_action не влезло в список задания");
 }
 
 TaskListInterface::CellPtr TaskListInterface::element_at(const math::Point2<float>& point) const

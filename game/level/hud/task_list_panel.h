@@ -247,6 +247,8 @@ private:
     void make_title();
     void join_columns();
     bool place_element(int index, int column, int row, int free_space);
+    // Why the element of that height found no room in the column.
+    void log_no_room(int index, int column, int height) const;
     void on_get_task_element_interface(const logic::GameAction& action);
     void on_erase_from_task(const logic::GameAction& action);
     void limit_capacity(logic::TaskList& list) const;

@@ -41,10 +41,8 @@ AppearanceParams appearance_params()
 
 CompoundOutPartDrawer::CompoundOutPartDrawer(const logic::presentation_data::CompoundPart& part,
                                              const logic::ObjBox& params, lib::ImagesCache* cache)
-    : m_shift(part.shift), m_params(params)
+    : m_shift(part.shift * params.scale()), m_params(params)
 {
-    if (params.scale() != 1.f)
-        soft_check_failed("params.scale() == 1");
     if (params.angle() != 0.f)
         soft_check_failed("params.angle() == 0");
     const std::string path = obj_file_path(part.file_name);
@@ -53,12 +51,13 @@ CompoundOutPartDrawer::CompoundOutPartDrawer(const logic::presentation_data::Com
     if (std::shared_ptr<fw::Image> loaded = images.load_image(path, lib::no_check)) {
         if (soft_check(loaded->as_memory_image() != nullptr, "memory_image")) {
             // The loaded image is shared with every other user of the cache: the mirror
-            // goes into a copy, never into the image itself.
+            // and the scale go into a copy, never into the image itself.
             logic::ObjBox mirrors;
             mirrors.mirror_x = params.mirror_x;
             mirrors.mirror_y = params.mirror_y;
-            const std::shared_ptr<fw::Image> mirrored = adjusted_image(loaded, mirrors, true);
-            m_image = std::shared_ptr<fw::MemoryImage>(mirrored, mirrored->as_memory_image());
+            const std::shared_ptr<fw::Image> fitted =
+                scaled_picture(adjusted_image(loaded, mirrors, true), params.scale());
+            m_image = std::shared_ptr<fw::MemoryImage>(fitted, fitted->as_memory_image());
         }
         return;
     }
@@ -66,6 +65,8 @@ CompoundOutPartDrawer::CompoundOutPartDrawer(const logic::presentation_data::Com
         m_animation_drawer = std::make_shared<engine::a3d::AnimationRender>();
         m_animation_drawer->set_animation(std::move(animation));
         m_animation_drawer->set_mirrored(params.mirror_x);
+        if (params.scale() != 1.f)
+            soft_check_failed("an animated part is drawn unscaled: params.scale() == 1");
         if (params.mirror_y)
             soft_check_failed("!params.reflection_ver");
         return;

@@ -36,8 +36,8 @@ public:
     enum State : int { shown = 0, waiting = 1, appearing = 2 };
 
     // Loads the part's picture through the cache (or the images loader without one); the
-    // picture is mirrored by the box into an image of its own, so whoever else holds the
-    // loaded image keeps it as the file has it.
+    // picture is mirrored and scaled by the box into an image of its own, so whoever else
+    // holds the loaded image keeps it as the file has it. The shift scales with it.
     CompoundOutPartDrawer(const logic::presentation_data::CompoundPart& part, const logic::ObjBox& params,
                           lib::ImagesCache* cache);
     ~CompoundOutPartDrawer();

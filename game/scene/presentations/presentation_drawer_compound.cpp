@@ -55,12 +55,10 @@ template <class Value> float single_part_value(const std::vector<CompoundOutPart
     return found;
 }
 
-// A compound is drawn unturned at scale 1 whatever its box says; a box that says
-// otherwise is logged at every draw and hit test.
-void check_unscaled(const logic::ObjBox& box)
+// A compound is drawn at its box's scale but never turned; a turned box is logged at
+// every draw and hit test.
+void check_unturned(const logic::ObjBox& box)
 {
-    if (box.scale() != 1.f)
-        soft_check_failed("params_curr().scale() == 1");
     if (box.angle() != 0.f)
         soft_check_failed("params_curr().angle() == 0");
 }
@@ -89,10 +87,10 @@ bool PresentationDrawerCompound::measurable() const
 
 math::Point2F PresentationDrawerCompound::texel_pos_out(const math::Point2F& texel)
 {
-    check_unscaled(params_curr());
+    check_unturned(params_curr());
     if (!soft_check(bool(presentation_data), "presentation_data"))
         return {0.f, 0.f};
-    math::Point2F d = texel - presentation_data->junction_point;
+    math::Point2F d = (texel - presentation_data->junction_point) * params_curr().scale();
     if (params_curr().mirror_x)
         d.x = -d.x;
     if (params_curr().mirror_y)
@@ -103,8 +101,10 @@ math::Point2F PresentationDrawerCompound::texel_pos_out(const math::Point2F& tex
 math::Point2F PresentationDrawerCompound::base_image_pos(const math::Point2F& position) const
 {
     // The junction point lands on the position; a mirrored picture has it mirrored in
-    // its frame.
-    const math::Point2F junction = presentation_data ? presentation_data->junction_point : math::Point2F{0.f, 0.f};
+    // its frame. The base picture and its frame are scaled already: the junction scales
+    // with them.
+    const math::Point2F junction =
+        presentation_data ? presentation_data->junction_point * params_curr().scale() : math::Point2F{0.f, 0.f};
     math::Point2F at{position.x - junction.x, position.y - junction.y};
     if (params_curr().mirror_x)
         at.x = position.x + junction.x - m_frame.x;
@@ -129,8 +129,10 @@ void PresentationDrawerCompound::load_base_image(lib::ImagesCache* cache)
         soft_check(frames && frames->frame_count() == 1, "animation_data && animation_data->frames_num() == 1");
         m_frame = frames ? math::Point2F{float(frames->frame_size().width), float(frames->frame_size().height)}
                          : math::Point2F{float(loaded->GetWidth()), float(loaded->GetHeight())};
-        // The loaded picture is the cache's: adjustments and mirrors go into a copy.
-        m_base_image = adjusted_image(loaded, params_curr(), true);
+        // The loaded picture is the cache's: adjustments, mirrors and the scale go into
+        // a copy.
+        m_base_image = scaled_picture(adjusted_image(loaded, params_curr(), true), params_curr().scale());
+        m_frame = m_frame * params_curr().scale();
     }
     soft_check(bool(m_base_image), "base_image");
 }
@@ -155,7 +157,7 @@ void PresentationDrawerCompound::draw(fw::Graphics& g, const math::Point2F& posi
 {
     if (!soft_check(presentation_data && m_base_image, "presentation_data && base_image"))
         return;
-    check_unscaled(params_curr());
+    check_unturned(params_curr());
     lib::draw_image_snapped(g, m_base_image.get(), base_image_pos(position), false);
     if (!part_tables_agree())
         return;
@@ -189,7 +191,7 @@ int PresentationDrawerCompound::pixel_alpha(const math::Point2F& relative)
 {
     if (!measurable())
         return 0;
-    check_unscaled(params_curr());
+    check_unturned(params_curr());
     if (presentation_data->additive)
         soft_check_failed("presentation_data && !presentation_data->additive");
     const math::Point2F t = relative - base_image_pos({0.f, 0.f});

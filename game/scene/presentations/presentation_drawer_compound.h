@@ -2,8 +2,8 @@
 // The drawer of compound presentations: an object assembled from parts (a machine whose
 // missing pieces the player finds and installs). It draws a base picture and over it
 // every part the object's statistics mark as installed, each through its part drawer,
-// which also plays the part's coming in. Compound objects are drawn unrotated and
-// unscaled.
+// which also plays the part's coming in. Compound objects are drawn unrotated, at
+// their box's scale (the base and its parts scaled about the junction point).
 #include "game/scene/presentation_drawer.h"
 #include "game/scene/presentations/compound_out_part_drawer.h"
 

@@ -344,6 +344,49 @@ TEST_F(FlowFixture, asking_for_the_records_twice_opens_one_screen)
     EXPECT_EQ(1, count_on_stack<LevelRecordsScreen>());
 }
 
+// The results' Records button is lit while the pointer is over it; the records cover
+// the results and the player leaves them by their own OK, which lies elsewhere: back on
+// the results, with the pointer still resting on where OK was, Records is not lit.
+TEST_F(FlowFixture, the_records_button_is_not_lit_once_the_records_are_left_by_a_button_elsewhere)
+{
+    namespace os = ::platform::os;
+    write("data/skin_en.xml",
+          "<menu><buttons><small dimensions=\"120,36\"/></buttons>"
+          "<LevelCompleteScreen position=\"302,204\" dimensions=\"420,360\">"
+          "<continue type=\"small\" position=\"20,308\"/><records type=\"small\" position=\"280,308\"/>"
+          "</LevelCompleteScreen><LevelRecordsScreen dimensions=\"1024,768\">"
+          "<ok type=\"small\" position=\"452,560\"/></LevelRecordsScreen></menu>");
+    start_game();
+    auto complete = create_level_complete_screen(korvo::StrDup("1/2"), [] {});
+    show(complete);
+    const auto click_at = [&](korvo::math::Point2<int> at) {
+        app->window()->post_message(korvo::test::mouse_message(os::MessageType::mouse_move, at.x, at.y));
+        app->step();
+        app->window()->post_message(
+            korvo::test::button_message(os::MessageType::button_down, os::MouseButton::left, 1, at.x, at.y));
+        app->step();
+        app->window()->post_message(
+            korvo::test::button_message(os::MessageType::button_up, os::MouseButton::left, 1, at.x, at.y));
+        app->step();
+        app->step();
+    };
+    const auto centre = [](korvo::engine::Control& control) {
+        return control.absolute_position() + korvo::math::Point2<int>{control.dimensions().x / 2,
+                                                                      control.dimensions().y / 2};
+    };
+    korvo::engine::ImageTextPushButton* records_button = complete->button("records");
+    ASSERT_TRUE(records_button);
+    click_at(centre(*records_button));
+    auto records = std::dynamic_pointer_cast<LevelRecordsScreen>(screens->top());
+    ASSERT_TRUE(records);
+    korvo::engine::ImageTextPushButton* ok = records->button("ok");
+    ASSERT_TRUE(ok);
+    click_at(centre(*ok));
+    ASSERT_EQ(complete, screens->top());
+    EXPECT_FALSE(records_button->is_hovered());
+    EXPECT_EQ(korvo::engine::BasicButton::state_normal, records_button->state());
+}
+
 TEST_F(FlowFixture, a_confirmed_restart_from_the_results_removes_both_screens_and_restarts)
 {
     start_game();

@@ -6,6 +6,7 @@
 #include "game/gui/tooltips.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/level/tasks/task_contents.h"
+#include "base/log_capture.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_analysis.h"
@@ -515,6 +516,28 @@ TEST_F(TaskPanel, a_taken_picture_finds_the_cell_that_shows_it)
     EXPECT_EQ(nullptr, panel().cell_for_taken_presentation("lamp0"));
     panel().find_element(1)->set_content(nullptr);
     EXPECT_EQ(nullptr, panel().cell_for_taken_presentation("key0")) << "a cell already going takes no flight";
+}
+
+// A picture with no room waits for one and is tried again at every idle update; the
+// log tells of it once, not at every frame of the level.
+TEST_F(TaskPanel, a_picture_waiting_for_room_is_logged_once)
+{
+    make_hud("<task_list_common_params position=\"100;50\" dimensions=\"200;110\" rows_num=\"5\" cols_num=\"1\" "
+             "element_ly_type=\"const\" element_ly_const=\"40\" elements_col_placing_type=\"with_interval\" "
+             "elements_interval_y=\"10\"/>");
+    auto list = std::make_shared<logic::TasksListImages>();
+    for (const char* id : {"cup0", "key0", "lamp0"})
+        list->add_image(logic::ObjDrawingImageParams(id, 0.0f, false, false));
+    korvo::test::LogCapture log;
+    install(list);
+    run(1.0f);
+    EXPECT_EQ(2, panel().element_count()) << "two rows of forty and their gaps leave ten";
+    EXPECT_EQ(1u, panel().pending_contents().size());
+    const std::string text = log.text();
+    const std::string no_room = "В список задания не влезла картинка объекта";
+    const std::size_t first = text.find(no_room);
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_EQ(std::string::npos, text.find(no_room, first + no_room.size())) << text;
 }
 
 TEST_F(TaskPanel, a_taken_object_of_a_counted_list_flies_to_its_counter)

@@ -73,6 +73,33 @@ TEST_F(MenuFixture, WithoutPlayersTheMenuAsksForOneAndTheNewPlayerIsLoggedInOnce
     EXPECT_EQ(session.profiles().size(), 1u);
 }
 
+// The name box is the dialog's one input: a click on the panel beside it (the click
+// that skipped the logos, landing on the dialog) leaves the keys with the box, so the
+// name typed next is in it.
+TEST_F(MenuFixture, TheNameTypedAfterAClickBesideTheBoxGoesIntoTheBox)
+{
+    namespace os = ::platform::os;
+    write("data/skin_en.xml", "<menu><new_player position=\"302,284\" dimensions=\"420,200\">"
+                              "<name position=\"90,70\" dimensions=\"240,32\"/></new_player></menu>");
+    auto app = start_past_logo();
+    auto* ask = top_as<menu::NewPlayerScreen>(*app);
+    ASSERT_NE(nullptr, ask);
+    const int x = 302 + 20, y = 284 + 170; // on the panel, below the box
+    app->window()->post_message(korvo::test::mouse_message(os::MessageType::mouse_move, x, y));
+    for (const os::MessageType type : {os::MessageType::button_down, os::MessageType::button_up})
+        app->window()->post_message(korvo::test::button_message(type, os::MouseButton::left, 1, x, y));
+    app->step();
+    app->step();
+    for (const wchar_t c : std::wstring(L"Bo")) {
+        os::Message typed;
+        typed.type = os::MessageType::character;
+        typed.character = c;
+        app->window()->post_message(typed);
+    }
+    app->step();
+    EXPECT_EQ(L"Bo", ask->name());
+}
+
 TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAsking)
 {
     {

@@ -79,6 +79,28 @@ TEST_F(ObjDrawerTest, AMissingThresholdIsLoggedOnceAndEveryShownPixelHits)
     EXPECT_EQ(text.find(check, first + check.size()), std::string::npos) << "logged once";
 }
 
+// A presentation whose picture is missing draws nothing and takes no clicks; the game
+// updates it at every frame, and the log tells of the missing picture once, not at
+// every frame.
+TEST_F(ObjDrawerTest, AMissingPictureIsLoggedOnceWhileItsObjectIsUpdatedEveryFrame)
+{
+    desktop.add_presentation("gone", "gone.png"); // no such image
+    korvo::test::LogCapture log;
+    for (int frame = 0; frame < 20; ++frame)
+        drawer.set_presentation(logic::Name("gone"), {100, 100}, box_for(4, 4, 0, 0), {}, 0.05f, nullptr);
+    EXPECT_FALSE(drawer.contains({101.5f, 101.5f}));
+    fw::MemoryImage target(8, 8);
+    fw::Graphics g(&target);
+    drawer_of_current()->draw(g, {100, 100});
+    const std::string text = log.text();
+    for (const std::string check : {"res->image && res->animation_orig_data",
+                                    "m_image_cache && m_image_cache->image && m_image_cache->animation_orig_data"}) {
+        const std::size_t first = text.find(check);
+        ASSERT_NE(first, std::string::npos) << check;
+        EXPECT_EQ(text.find(check, first + check.size()), std::string::npos) << check << " logged once:\n" << text;
+    }
+}
+
 TEST_F(ObjDrawerTest, HitsFollowTheJunctionMirrorsAndAdditiveBrightness)
 {
     VisibleThreshold threshold(128u);

@@ -187,6 +187,28 @@ TEST(PresentationCompound, TexelsMapAboutTheJunctionPointAndMirror)
         << "a junction in the middle stays where it is";
 }
 
+// A compound on a smaller spot (the pairs level puts one among the scene's objects) is
+// drawn at its box's scale: the base about its junction, each part at its scaled shift,
+// and the hit test and the texels follow; nothing is logged for the scale.
+TEST(PresentationCompound, AScaledBoxDrawsTheBaseAndItsPartsAtItsScale)
+{
+    Vase vase;
+    logic::ObjBox box;
+    ASSERT_TRUE(box.set_scale(0.5f));
+    korvo::test::LogCapture log;
+    vase.update({true, false}, box);
+    const auto shown = vase.picture();
+    EXPECT_EQ(shown->GetPixel(100, 100), red) << "the base, its junction on the position";
+    EXPECT_EQ(shown->GetPixel(92, 104), red) << "the base from (90, 95) to (110, 110)";
+    EXPECT_EQ(shown->GetPixel(80, 90), 0u) << "where the unscaled base began";
+    EXPECT_EQ(shown->GetPixel(104, 91), green) << "the lid at (102.5, 90), half its size";
+    EXPECT_EQ(shown->GetPixel(108, 83), 0u) << "where the unscaled lid stood";
+    EXPECT_EQ(vase.drawer.pixel_alpha({-8, 3}), 255);
+    EXPECT_EQ(vase.drawer.pixel_alpha({-15, 3}), 0) << "inside the unscaled base only";
+    EXPECT_EQ(vase.drawer.texel_pos_out({30, 14}), math::Point2F(5, 2));
+    EXPECT_EQ(log.text().find("scale() == 1"), std::string::npos) << log.text();
+}
+
 struct Stars : gui::GameInterfaceDummy {
     void add_renderer(std::shared_ptr<gui::BasicGameRenderer> r) override { added.push_back(std::move(r)); }
     std::vector<std::shared_ptr<gui::BasicGameRenderer>> added;

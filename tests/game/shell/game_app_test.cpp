@@ -281,6 +281,30 @@ namespace {
 
 // F9 is a developer's key: the player's cheat option opens the property window as the
 // developer switch does, and without either the module is not even looked for.
+// The screens read their layout through the property files, which list afterwards
+// every value read. A player's run (no property window) writes neither file: the values
+// would go into the data folder and win over the skins at every later start, so a
+// changed skin would never show. With cheating on the developer gets the list.
+TEST_F(GameFixture, only_a_run_that_may_edit_the_layout_writes_the_property_files)
+{
+    for (const bool cheating : {false, true}) {
+        SCOPED_TRACE(cheating ? "cheating" : "a player's run");
+        reset_globals();
+        std::filesystem::remove(program / "data/properties_en.xml");
+        write("config/config.cfg.xml", std::string(R"(<root><data path="data/" music_playlist="data/playlist.txt"/>)") +
+                                           "<debug cheating=\"" + (cheating ? "true" : "false") + "\"/></root>");
+        const std::string product = read(program / "data/properties.xml");
+        {
+            auto app = start();
+            for (int i = 0; i < 5; ++i)
+                app->step();
+        }
+        EXPECT_EQ(cheating, std::filesystem::exists(program / "data/properties_en.xml"));
+        if (!cheating)
+            EXPECT_EQ(product, read(program / "data/properties.xml")) << "the product file stays as it was";
+    }
+}
+
 TEST_F(GameFixture, the_cheat_option_opens_the_property_window)
 {
     const auto modules = dir / "modules";

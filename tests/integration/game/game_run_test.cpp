@@ -358,13 +358,6 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
 const std::vector<std::string>& allowed_soft_checks()
 {
     static const std::vector<std::string> allowed = {
-        // The sample skin's task-list cells are 26 high, less than the objects' pictures.
-        "не влезла в element_ly_const",
-        "В список задания не влезла картинка объекта",
-        // The pairs level's random filling may take any kind, so the compound candlestick can
-        // land in a hiding spot whose box is scaled; a compound is drawn unscaled and says so.
-        "EXPECT: params_curr().scale() == 1",
-        "EXPECT: params.scale() == 1",
         // The sample catalogue's candlestick names no object that lights it.
         "EXPECT: Не идентифицирован объект, зажигающий свечи",
     };

@@ -12,7 +12,9 @@
 #include "engine/a3d_resource.h"
 #include "engine/gui/animation_data.h"
 #include "engine/gui/skin.h"
+#include "engine/gui/text_spot.h"
 #include "data_access/xml_document.h"
+#include "game/gui/drawing_utils.h"
 #include "game/lib/cursor_type.h"
 #include "data_access/lang_texts.h"
 #include "engine/properties/property_registry.h"
@@ -272,5 +274,108 @@ TEST_F(SampleGui, TheHudsPanelStripTextsAndFontsAreThere)
         ASSERT_EQ(2, std::sscanf(value.c_str(), "%f;%f", &x, &y)) << "'" << value << "'";
         EXPECT_LT(std::abs(x - float(score.x)), 60.f);
         EXPECT_LT(std::abs(y - float(score.y)), 20.f);
+    }
+}
+
+// The HUD's task list: each list's title stands on one line over the column, and each
+// cell's text (a title, a counted group, what is left of the pairs or differences, with
+// a two-digit count) fits the column on one line and the cell's constant height. A title
+// that wraps pushes the cells down until the last picture cell no longer fits, and a
+// text that wraps runs out of its cell over the one above.
+TEST_F(SampleGui, TheTaskListsTitlesAndCellTextsFitTheColumnOnOneLine)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    const std::string list = "menu/game/interface/tasks_list";
+    const int column_width = skin.dimensions(list + "/task_list_common_params").x;
+    const int cell_height = skin.int_value(list + "/task_list_common_params", "element_ly_const", 0);
+    ASSERT_GT(column_width, 0);
+    ASSERT_GT(cell_height, 0);
+    const auto title_font = skin.font_no_throw(skin.string(list + "/title_font", "id", ""));
+    const auto cell_font = skin.font_no_throw(skin.string(list + "/elements_font", "id", ""));
+    ASSERT_TRUE(title_font);
+    ASSERT_TRUE(cell_font);
+    const fw::Color white(255, 255, 255, 255);
+
+    int title_height = 0;
+    for (const char* kind : {"titles", "keys", "images", "pairs", "differences"}) {
+        const std::wstring title = skin.text(std::string("menu/tasks_lists/") + kind);
+        SCOPED_TRACE(korvo::narrow(title));
+        EXPECT_EQ(1, korvo::game::lib::make_text_spot(title, title_font, white, column_width, false)->line_count());
+        const auto image = korvo::game::lib::text_image(title, title_font, white, column_width, false);
+        title_height = std::max(title_height, image->GetHeight());
+    }
+    // Every row of a picture list has room under the title: a picture that finds none
+    // waits, and is tried again, until a cell above it has gone.
+    const std::string pictures = list + "/task_list_images_params";
+    const int picture_rows = skin.int_value(pictures, "rows_num", 0);
+    const int picture_height = skin.int_value(pictures, "element_ly_const", 0);
+    const int interval = skin.int_value(list + "/task_list_common_params", "elements_interval_y", 0);
+    EXPECT_LE(picture_rows * picture_height + (picture_rows - 1) * interval,
+              skin.dimensions(list + "/task_list_common_params").y - title_height);
+
+    std::vector<std::wstring> cells;
+    for (const char* counted : {"/pairs/left", "/differences/left"})
+        cells.push_back(skin.text("menu/game/interface/tasks_list" + std::string(counted)) + L"12");
+    korvo::engine::XmlDocument texts;
+    ASSERT_TRUE(texts.load("data/en.xml"));
+    const korvo::engine::xml::NodePtr groups = texts.find_node("menu/groups");
+    ASSERT_TRUE(groups);
+    for (const korvo::engine::xml::NodePtr& group : groups->children())
+        if (group)
+            cells.push_back(skin.text("menu/groups/" + group->name()) + L" 12");
+    const korvo::engine::xml::NodePtr objects = texts.find_node("menu/objs");
+    ASSERT_TRUE(objects);
+    for (const korvo::engine::xml::NodePtr& object : objects->children()) {
+        if (!object || object->text().empty())
+            continue; // a scene's node, whose artwork no list asks for
+        cells.push_back(skin.text("menu/objs/" + object->name()));
+        if (skin.text_exist("menu/objs/" + object->name() + "/pair"))
+            cells.push_back(skin.text("menu/objs/" + object->name() + "/pair"));
+    }
+    ASSERT_GT(cells.size(), 40u);
+    for (const std::wstring& text : cells) {
+        SCOPED_TRACE(korvo::narrow(text));
+        EXPECT_EQ(1, korvo::game::lib::make_text_spot(text, cell_font, white, column_width, false)->line_count());
+        EXPECT_LE(korvo::game::lib::text_image(text, cell_font, white, column_width, false)->GetHeight(), cell_height);
+    }
+}
+
+// A dialog's title stands in the dark strip along the top of its panel, about its
+// middle: a font taller than the strip runs its letters over the strip's edges.
+TEST_F(SampleGui, EveryDialogStylesTitleStandsInsideItsTitleStrip)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    for (const char* style : {"menu/dialogs/question", "menu/dialogs/results"}) {
+        SCOPED_TRACE(style);
+        const auto panel = pixels(skin.image_no_throw(std::string(style) + "/background"));
+        ASSERT_TRUE(panel);
+        // The strip: the tallest run of rows whose middle pixel is dark (the frame's
+        // edge above it is a thin one).
+        int strip_top = -1, strip_bottom = -1;
+        for (int y = 0, run_top = -1; y <= panel->GetHeight() / 2; ++y) {
+            const std::uint32_t pixel = panel->GetPixel(panel->GetWidth() / 2, y);
+            const bool dark = y < panel->GetHeight() / 2 && ((pixel >> 16) & 0xFF) < 140 && (pixel >> 24) > 128;
+            if (dark && run_top < 0)
+                run_top = y;
+            if (!dark && run_top >= 0) {
+                if (y - run_top > strip_bottom - strip_top)
+                    strip_top = run_top, strip_bottom = y;
+                run_top = -1;
+            }
+        }
+        ASSERT_GT(strip_bottom - strip_top, 20);
+        const auto font = skin.font_by_node(std::string(style) + "/title/font");
+        ASSERT_TRUE(font);
+        engine::TextSpot title;
+        title.set_font(font);
+        title.set_dimensions({panel->GetWidth(), 0});
+        title.set_text(L"Level complete");
+        const int top = skin.position(std::string(style) + "/title").y;
+        const int bottom = top + title.text_extent().y;
+        EXPECT_GE(top, strip_top);
+        EXPECT_LE(bottom, strip_bottom);
+        EXPECT_LE(std::abs((top + bottom) - (strip_top + strip_bottom)), 4) << "about the strip's middle";
     }
 }

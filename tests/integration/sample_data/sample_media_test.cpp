@@ -118,6 +118,18 @@ TEST_F(SampleMedia, SoundsLoadThroughTheSoundLayerAndDecodeAsOggdecDoes)
     }
 }
 
+// The rotation puzzle's tiles turn with a sound of their own, looked up by the path the
+// puzzle plays it by; without it every turn logged that the sound could not be loaded.
+TEST_F(SampleMedia, TheRotationPuzzlesTurnSoundLoadsByItsPath)
+{
+    auto manager = std::make_shared<fw::SoundManager>(false);
+    engine::SoundManagerGuard guard{manager};
+    const int id = engine::load_sound("data//sound//game//game//rotation", false);
+    ASSERT_GE(id, 0);
+    EXPECT_GT(engine::sound_length(id), 0.05);
+    engine::release_sound(id);
+}
+
 TEST_F(SampleMedia, ThePlaylistPlaysBothPiecesInTurn)
 {
     // The player plays only where sound can be heard: the dummy device stands in for one.
