@@ -493,6 +493,27 @@ TEST(FileStreams, ReplacingTouchesTheTargetOnlyOnCommit)
     EXPECT_EQ(1u, files) << "no temporary file is left";
 }
 
+// A store made without a file (as the fuzz targets make theirs) saves into nothing:
+// the stream refuses at once instead of writing a temporary file into the current
+// folder that no commit could rename and no close would remove.
+TEST(FileStreams, ReplacingAFileWithoutANameIsRefusedAndLeavesNoTemporaryFile)
+{
+    const auto temporaries_here = [] {
+        std::size_t count = 0;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::current_path()))
+            count += e.path().filename().string().rfind(".tmp", 0) == 0;
+        return count;
+    };
+    const std::size_t before = temporaries_here();
+    {
+        korvo::io::OFStream out;
+        EXPECT_FALSE(out.open_replacing(""));
+        out << std::int32_t(1);
+        EXPECT_FALSE(out.commit());
+    }
+    EXPECT_EQ(before, temporaries_here());
+}
+
 TEST(FileStreams, ObjectLengthsArePatchedInFilesToo)
 {
     // Enough objects to cross several buffer areas of the file buffer.

@@ -117,6 +117,13 @@ bool OFStream::open_replacing(const std::string& path, std::uint32_t mask)
 {
     if (m_file_buf.is_open())
         close();
+    // A stream without a target could never be put in place, and its temporary file
+    // would be made in the current folder and left there.
+    if (path.empty()) {
+        log_error().entry() << "a file without a name cannot be replaced" << std::endl;
+        setstate(failbit);
+        return false;
+    }
     remove_stale_temporaries(path);
     std::string temp = temporary_path_for(path);
     create_directories_for(path);
