@@ -192,11 +192,7 @@ void GameScreen::on_break_button(int button)
         if (m_desktop->level_in_play())
             m_desktop->save_if_in_progress();
         restore_unhandled_failure();
-        m_desktop->reset_level();
-        // Out to the main menu: the level's screen and the map under it go, the level
-        // stays the player's current one and opens again at the next Play.
-        request_pop();
-        request_pop();
+        leave_for_menu();
         break;
     default: break;
     }
@@ -240,9 +236,14 @@ void GameScreen::on_mission_failed_button(int button)
         m_desktop->game_release();
         return;
     }
-    // Out to the main menu, as from the break menu's Exit: left on the map, the player would
-    // face a screen that waits for the level it still counts as current. The failed level
-    // stays the player's current one and begins anew at the next Play.
+    leave_for_menu();
+}
+
+void GameScreen::leave_for_menu()
+{
+    // The level's screen and the map under it both go: left on the map, the player would
+    // face a screen that waits for the level it still counts as current. The level stays
+    // the player's current one and opens again at the next Play.
     m_desktop->reset_level();
     request_pop();
     request_pop();

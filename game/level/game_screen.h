@@ -51,6 +51,8 @@ private:
     void tell_level_failed();
     // A lost level left before its failed screen showed gets that screen's restore.
     void restore_unhandled_failure();
+    // Out of the level to the main menu.
+    void leave_for_menu();
     void update_music();
     void update_focus();
 

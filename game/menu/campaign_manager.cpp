@@ -171,6 +171,14 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
     // failed write is logged by the list and leaves the last saved file whole.
     void save_progress() { session().profiles().save(); }
 
+    // The current level's current action is done; answers that level.
+    static StrDup complete_current_action(core::CampaignProgressBase& p)
+    {
+        const StrDup level = p.level_id_curr();
+        p.complete_level_action(level, p.level_action_curr_index(level));
+        return level;
+    }
+
     void level_played_through(core::CampaignProgressBase& p, StrDup level)
     {
         p.leave_level_curr(level);
@@ -220,7 +228,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             return;
         session().remove_saved_game(p->level_id_curr());
         if (complete) {
-            p->complete_level_action(p->level_id_curr(), p->level_action_curr_index(p->level_id_curr()));
+            complete_current_action(*p);
             save_progress();
         }
         if (p->level_id_curr().empty())
@@ -440,8 +448,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         core::CampaignProgressBase* p = progress();
         if (!p)
             return;
-        const StrDup level = p->level_id_curr();
-        p->complete_level_action(level, p->level_action_curr_index(level));
+        const StrDup level = complete_current_action(*p);
         session().remove_saved_game(level);
         packets.send_packet(logic::GameAction(logic::game_action_level_restart));
     }
@@ -451,8 +458,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         core::CampaignProgressBase* p = progress();
         if (!p)
             return;
-        const StrDup level = p->level_id_curr();
-        p->complete_level_action(level, p->level_action_curr_index(level));
+        complete_current_action(*p);
         save_progress();
     }
 
