@@ -358,6 +358,7 @@ TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
     play(0.01f);
     EXPECT_TRUE(desktop->clicks_on_objs_blocked()) << "the restored blot holds clicks until rubbed away";
 
+    fs::remove(saved_game_path());    // the one the restored level's start wrote
     desktop->set_level(level_data()); // no saved game now: the level begins anew
     EXPECT_EQ(desktop->foul_blot().count(), 0);
     EXPECT_EQ(desktop->foul_blot().blot_image(), nullptr);
@@ -434,5 +435,4 @@ TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
     EXPECT_FALSE(click_reaches_level(x, y)) << "a caught fairy keeps its click";
     EXPECT_TRUE(fairy->caught());
 }
-
 } // namespace

@@ -219,7 +219,11 @@ TEST_F(LevelDesktop, ALevelLeftInProgressIsSavedAndRestoredOnce)
     open();
     EXPECT_FALSE(desktop->new_level());
     EXPECT_EQ(desktop->game().points(), 42);
-    EXPECT_FALSE(fs::exists(saved_game_path())) << "the saved game is used up";
+    // Read once and written anew as the level goes on: it holds the level as resumed.
+    ASSERT_TRUE(fs::exists(saved_game_path()));
+    desktop->game().set_points(0);
+    ASSERT_TRUE(desktop->load_saved_level());
+    EXPECT_EQ(desktop->game().points(), 42);
     for (const auto& entry : fs::directory_iterator(session->player_path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
@@ -253,6 +257,7 @@ TEST_F(LevelDesktop, ASaveThatCannotBePutInPlaceIsReportedAndLeavesNoTemporaryFi
     open();
     // Something that is no saved game stands where the saved game goes.
     const fs::path target = saved_game_path();
+    fs::remove(target); // the one the level's start wrote
     fs::create_directories(target / "inside");
     LogCapture log;
     EXPECT_FALSE(desktop->save_level_state());
@@ -461,6 +466,7 @@ namespace {
 TEST_F(LevelDesktop, ReadingBackWithoutASavedGameChangesNothingAndWithOneRestoresIt)
 {
     open();
+    fs::remove(saved_game_path()); // the one the level's start wrote
     desktop->game().set_points(7);
     EXPECT_FALSE(desktop->load_saved_level());
     EXPECT_EQ(desktop->game().points(), 7);

@@ -615,6 +615,90 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
     EXPECT_EQ(left, again->desktop()->game().task_list()->num_not_expired_elements());
 }
 
+// The level's objects as they lie: each one's kind, name and place.
+std::vector<std::string> layout_of(gui::GameDesktop& desktop)
+{
+    std::vector<std::string> layout;
+    for (const auto& obj : desktop.game().objs())
+        if (const auto* material = dynamic_cast<const korvo::game::logic::MaterialObj*>(obj.get())) {
+            std::ostringstream line;
+            line << material->obj_data_id().str() << " " << material->name().str() << " at "
+                 << material->position().point.x << "," << material->position().point.y;
+            layout.push_back(line.str());
+        }
+    return layout;
+}
+
+// Everything in the folder replaced by what the copy holds.
+void put_back(const fs::path& folder, const fs::path& copy)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        fs::remove_all(entry.path());
+    fs::copy(copy, folder, fs::copy_options::recursive);
+}
+
+// A run that ends in the middle of a level without its exit (a crash, a kill) loses
+// nothing of the level: the next Play resumes the layout it had, with the objects taken
+// before still gone. The kill is the player's files as they stood in the middle of the
+// level, put back after the run. The level's saved game was written only when the level
+// was left, so the level was generated anew and every object was wanted again.
+TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
+{
+    korvo::test::TempDir killed;
+    std::string level_name;
+    std::vector<std::string> layout;
+    std::uint32_t left = 0, at_start = 0;
+    {
+        auto app = std::make_unique<ScriptedGame>(program.string());
+        ASSERT_TRUE(app->Init());
+        ASSERT_TRUE(click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 600));
+        app->input.type("Ann");
+        app->input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
+        app->input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app->step_until(
+            [&] { return app->top<gui::GameScreen>() && app->top<gui::GameScreen>()->desktop(); }, 2000))
+            << stack_names(*app);
+        at_start = app->top<gui::GameScreen>()->desktop()->game().task_list()->num_not_expired_elements();
+        korvo::test::LevelDriver driver(*app, 5);
+        korvo::test::DriveOptions half;
+        half.stop_half_way = true;
+        half.check_pixels = false;
+        half.bad_click_every = 0;
+        half.tip_every = 0;
+        ASSERT_TRUE(driver.play(half).half_way);
+        app->steps(60); // the last take's flight ends
+        auto* level = app->top<gui::GameScreen>();
+        ASSERT_NE(nullptr, level);
+        level_name = level->data().level()->level_name;
+        left = level->desktop()->game().task_list()->num_not_expired_elements();
+        ASSERT_LT(left, at_start);
+        layout = layout_of(*level->desktop());
+        fs::copy(home.path(), killed.path(), fs::copy_options::recursive);
+    }
+    put_back(home.path(), killed.path());
+    korvo::test::reset_app_globals();
+    korvo::game::menu::install_game_screens();
+    auto app = std::make_unique<ScriptedGame>(program.string());
+    ASSERT_TRUE(app->Init());
+    ASSERT_TRUE(click_through_to<korvo::game::menu::MainMenuScreen>(*app, 600))
+        << "the player is known: no name is asked";
+    app->steps(30);
+    app->input.key(platform::os::vk::enter);
+    ASSERT_TRUE(app->step_until(
+        [&] {
+            auto* again = app->top<gui::GameScreen>();
+            return again && again->desktop() && again->desktop()->level_started();
+        },
+        2000))
+        << "the level opens again: " << stack_names(*app);
+    auto* again = app->top<gui::GameScreen>();
+    EXPECT_EQ(level_name, again->data().level()->level_name);
+    EXPECT_FALSE(again->desktop()->new_level()) << "restored from its saved game";
+    EXPECT_EQ(left, again->desktop()->game().task_list()->num_not_expired_elements());
+    EXPECT_EQ(layout, layout_of(*again->desktop()));
+}
+
 class Campaign : public GameRun {
 protected:
     // The debug section of the program's configuration: the game runs four times faster.
