@@ -171,6 +171,37 @@ TEST_F(LevelScreen, TheBreakMenusExitLeavesTheLevelAndItsMapForTheMenu)
     EXPECT_TRUE(menu->is_in_system());
 }
 
+// The break menu's Options open over the menu, and closing them brings the player back
+// to it with the level still paused. The menu was popped as the options opened, so
+// closing them dropped the player straight into the running level.
+TEST_F(LevelScreen, TheOptionsOpenedFromTheBreakMenuComeBackToIt)
+{
+    gui::NamedScreenRegistration options{gui::screen_options, [this](const auto& r) { return made(r); }};
+    auto screen = push_level(level_data());
+    screen->show_break();
+    step();
+    ASSERT_EQ(screens_made.size(), 1u);
+    const gui::ScreenPtr menu = screens_made[0];
+    requests[0].on_button(gui::named_button_options);
+    step();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].name, gui::screen_options);
+    EXPECT_TRUE(menu->is_in_system()) << "under the options";
+
+    screens_made[1]->close();
+    step();
+    step();
+    EXPECT_EQ(app->screen_system()->top(), menu);
+    EXPECT_TRUE(screen->desktop()->game_paused());
+
+    requests[0].on_button(gui::named_button_continue);
+    step();
+    step();
+    EXPECT_FALSE(menu->is_in_system());
+    EXPECT_EQ(app->screen_system()->top(), screen);
+    EXPECT_FALSE(screen->desktop()->game_paused());
+}
+
 // The pause screen closes itself when the player goes on; the level then plays on under
 // it. Popped once more, the level itself went, and the player was left on the map.
 TEST_F(LevelScreen, GoingOnFromThePauseKeepsTheLevel)

@@ -269,8 +269,9 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     click_control(*app, *app->top<gui::GameMessageScreen>()->button("ok"));
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
 
-    // Esc opens the level's break screen, whose Options opens the options over the level;
-    // a change is written at once, and Esc goes back to the level, which goes on.
+    // Esc opens the level's break screen, whose Options opens the options over it; a
+    // change is written at once, Esc goes back to the break screen, and its Esc to the
+    // level, which goes on.
     app->input.key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
     ASSERT_NE(nullptr, app->top<gui::GameBreakScreen>()->button("options"));
@@ -287,6 +288,10 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     EXPECT_FALSE(korvo::engine::user_config().get_bool(korvo::game::OptionsSettings::key_custom_cursors, true));
     EXPECT_FALSE(app->game_screen_system()->custom_cursors_enabled());
     options->on_custom_cursors_changed(true);
+    app->input.key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
+    EXPECT_TRUE(first->desktop()->game_paused()) << "under the break screen";
+    app->steps(5);
     app->input.key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
     for (int i = 0; i < 5; ++i)
