@@ -435,4 +435,24 @@ TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
     EXPECT_FALSE(click_reaches_level(x, y)) << "a caught fairy keeps its click";
     EXPECT_TRUE(fairy->caught());
 }
+
+// A fairy stays longer than the next one waits: the next came while she still flew, and
+// two fairies wandered the scene at once. The next now waits until she has gone.
+TEST_F(LevelEffects, OneFairyFliesAtATimeAndTheNextComesOnceSheHasGone)
+{
+    images.images["fairy_hint"] = image_of(32, 32, [](int, int) { return 0xFFFFFFFFu; });
+    open();
+    int announced = 0;
+    connections.push_back(session->packet_sender().subscribe(logic::game_action_fairy_appear,
+                                                             [&](const logic::GameAction&) { ++announced; }));
+    std::size_t most_at_once = 0;
+    for (int frame = 0; frame < 90 * 100; ++frame) {
+        desktop->game().set_tip_progress(0.1f); // recharging all along
+        desktop->update();
+        most_at_once = std::max(most_at_once, count_of<gui::FairyRenderer>());
+    }
+    EXPECT_EQ(most_at_once, 1u);
+    EXPECT_GE(announced, 2) << "each one after the last has gone";
+}
+
 } // namespace
