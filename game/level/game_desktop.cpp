@@ -388,10 +388,23 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
 {
     if (!is_enabled())
         return;
+    clear_background(graphics);
     draw_scene(graphics, true);
     if (cursor_visible())
         draw_mirror_cursor(graphics);
     m_last_draw_time = m_game.play_time();
+}
+
+void GameDesktop::clear_background(fw::Graphics& graphics) const
+{
+    // Where the scene draws no picture (one that is missing, a plane smaller than the
+    // screen) the screen shows a plain fill, not whatever the frame before left there.
+    graphics.PushState();
+    graphics.SetDrawMode(fw::DRAWMODE_NORMAL);
+    graphics.SetColorizeImages(false);
+    graphics.SetColor(fw::Color(0, 0, 0));
+    graphics.FillRect(0, 0, dimensions().x, dimensions().y);
+    graphics.PopState();
 }
 
 void GameDesktop::on_screen_deactivated()

@@ -363,6 +363,7 @@ private:
     void restore_player_after_failure();
     void record_level_complete();
     void show_complete_screen();
+    void clear_background(fw::Graphics& graphics) const;
     void draw_upper(fw::Graphics& graphics);
     void draw_mirror_cursor(fw::Graphics& graphics);
     void draw_zoomed(fw::Graphics& graphics, const ViewRect& view);

@@ -408,6 +408,26 @@ TEST_F(LevelDesktop, DrawsByPlaneThenLevelAndKeepsTheForegroundsLateLists)
     EXPECT_EQ(drawn, std::vector<std::string>{"front late A"});
 }
 
+// Where the scene draws no picture (its picture is missing, here none at all) the level
+// shows a plain fill: the desktop drew nothing there, and the screen kept showing the
+// frame before it through the hole.
+TEST_F(LevelDesktop, WhereTheSceneDrawsNoPictureTheLevelShowsAPlainFill)
+{
+    open();
+    const std::uint32_t frame_before = 0xFF20C040u;
+    auto target = solid_image(1024, 768, frame_before);
+    {
+        fw::Graphics g(target.get());
+        desktop->on_draw(g);
+    }
+    int showing_through = 0;
+    for (int y = 0; y < 768; y += 4)
+        for (int x = 0; x < 1024; x += 4)
+            showing_through += target->GetPixel(x, y) == frame_before;
+    EXPECT_EQ(showing_through, 0);
+    EXPECT_EQ(target->GetPixel(512, 300) >> 24, 0xFFu) << "an opaque fill";
+}
+
 TEST_F(LevelDesktop, APausedLevelDrawsOnlyWhatStaysVisibleAndAnExpiredRendererIsDropped)
 {
     open();
