@@ -644,14 +644,15 @@ void put_back(const fs::path& folder, const fs::path& copy)
 
 // A run that ends in the middle of a level without its exit (a crash, a kill) loses
 // nothing of the level: the next Play resumes the layout it had, with the objects taken
-// before still gone. The kill is the player's files as they stood in the middle of the
-// level, put back after the run. The level's saved game was written only when the level
+// before still gone and their coins in the level's score. The kill is the player's files
+// as they stood in the middle of the level, put back after the run. The level's saved game was written only when the level
 // was left, so the level was generated anew and every object was wanted again.
 TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
 {
     korvo::test::TempDir killed;
     std::string level_name;
     std::vector<std::string> layout;
+    std::wstring score;
     std::uint32_t left = 0, at_start = 0;
     {
         auto app = std::make_unique<ScriptedGame>(program.string());
@@ -679,6 +680,8 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
         left = level->desktop()->game().task_list()->num_not_expired_elements();
         ASSERT_LT(left, at_start);
         layout = layout_of(*level->desktop());
+        ASSERT_NE(nullptr, level->desktop()->interface());
+        score = level->desktop()->interface()->score_text();
         fs::copy(home.path(), killed.path(), fs::copy_options::recursive);
     }
     put_back(home.path(), killed.path());
@@ -702,6 +705,9 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
     EXPECT_FALSE(again->desktop()->new_level()) << "restored from its saved game";
     EXPECT_EQ(left, again->desktop()->game().task_list()->num_not_expired_elements());
     EXPECT_EQ(layout, layout_of(*again->desktop()));
+    app->steps(5); // the HUD's score text follows the frames drawn
+    ASSERT_NE(nullptr, again->desktop()->interface());
+    EXPECT_EQ(score, again->desktop()->interface()->score_text()) << "the coins of the objects taken";
 }
 
 class Campaign : public GameRun {
