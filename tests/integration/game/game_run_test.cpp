@@ -52,6 +52,7 @@
 #include "engine/gui/skin.h"
 #include "engine/gui/control.h"
 #include "engine/gui/text_button.h"
+#include "engine/gui/text_spot.h"
 #include "game/shell/game_screens.h"
 #include "imaging/images/memory_image.h"
 #include "k/log_levels.h"
@@ -310,6 +311,24 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelRecordsScreen>() != nullptr; }, 200)) << stack_names(*app);
     EXPECT_EQ("", missing_looks(*app->top<gui::LevelRecordsScreen>(), true));
     EXPECT_FALSE(app->top<gui::LevelRecordsScreen>()->rows().empty());
+    {
+        // The table stands on its panel, under its title, as a dialog's text does.
+        const auto* records = app->top<gui::LevelRecordsScreen>();
+        ASSERT_TRUE(records->panel()) << "the table's panel";
+        ASSERT_TRUE(records->title()) << "the table's title";
+        EXPECT_FALSE(records->title()->text().empty());
+        const auto at = records->panel_position();
+        const int right = at.x + records->panel()->GetWidth(), bottom = at.y + records->panel()->GetHeight();
+        const auto title_at = records->title()->position();
+        std::vector<korvo::math::Point2<int>> points;
+        points.push_back(korvo::math::Point2<int>(int(title_at.x), int(title_at.y)));
+        points.push_back(records->name_position(0));
+        points.push_back(records->score_position(records->rows().size() - 1));
+        for (const auto& point : points) {
+            EXPECT_TRUE(point.x >= at.x && point.x < right && point.y >= at.y && point.y < bottom)
+                << point.x << "," << point.y << " on the panel at " << at.x << "," << at.y;
+        }
+    }
     const auto records_size = app->top<gui::LevelRecordsScreen>()->control().dimensions();
     EXPECT_EQ(1024, records_size.x);
     EXPECT_EQ(768, records_size.y);
