@@ -115,7 +115,7 @@ public:
 
     // Sets the level up from the screen data: restores the player's saved game of it
     // (and deletes that save), else begins it anew and keeps the restart copy; then
-    // game action 74 and the level start.
+    // game action 74 and the level start, which writes the level's saved game anew.
     void set_level(const GameScreenData& data);
     // Begins the level anew; a level whose files cannot be read (a damaged description,
     // marking or catalogue, or a file the campaign names that is missing) is logged and

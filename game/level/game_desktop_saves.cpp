@@ -158,8 +158,8 @@ bool GameDesktop::level_lost()
         return false;
     if (mission->state() == logic::Mission::failed)
         return true;
-    // The mission counts the fouls at its next step, as here: a level without the
-    // player's campaign data counts none.
+    // The mission looks at the player's fouls only when it next steps, and a level without
+    // the player's campaign data counts none.
     const logic::CampaignProgressData* progress = m_game.created() ? m_creator.campaign_data() : nullptr;
     return mission->state() == logic::Mission::in_progress && progress &&
            progress->num_fouls(logic::CampaignProgressData::location_level) <= 0;

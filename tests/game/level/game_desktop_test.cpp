@@ -228,6 +228,54 @@ TEST_F(LevelDesktop, ALevelLeftInProgressIsSavedAndRestoredOnce)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// What a run that ends without its exit (a crash, a kill) leaves of the level: the
+// player's folder as it stands at that moment, whatever leaving the level would have
+// written after. A level in play is on disk from its start and after each take, without
+// a save at every frame; one that has ended leaves no saved game to resume.
+TEST_F(LevelDesktop, ARunKilledInTheMiddleOfALevelLeavesItsSavedGameAsItStood)
+{
+    struct KillCase {
+        const char* what;
+        bool take, complete;
+        bool resumed;
+        std::int32_t points; // of the resumed level
+    };
+    const KillCase cases[] = {
+        {"just started", false, false, true, 0},
+        {"after a take", true, false, true, 42},
+        {"completed", true, true, false, 0},
+    };
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectImages images;
+        open();
+        const auto box = show_box(*desktop, images, {{100.f, 100.f}, 8});
+        desktop->game().set_points(42);
+        if (c.take)
+            desktop->send_packet(logic::GameAction(logic::game_action_take_obj,
+                                                   std::make_shared<logic::GameActionTakeObj>(box.get(), nullptr)));
+        if (c.complete)
+            desktop->game().mission()->do_complete();
+        desktop->update();
+        // The kill: the files as they stand now come back after the level is gone.
+        const fs::path saved = saved_game_path(), kept = saved.string() + ".at_kill";
+        const bool on_disk = fs::exists(saved);
+        if (on_disk)
+            fs::copy_file(saved, kept, fs::copy_options::overwrite_existing);
+        desktop.reset();
+        fs::remove(saved);
+        if (on_disk)
+            fs::rename(kept, saved);
+
+        EXPECT_EQ(on_disk, c.resumed);
+        open();
+        EXPECT_EQ(!desktop->new_level(), c.resumed);
+        EXPECT_EQ(desktop->game().points(), c.points);
+        desktop.reset();
+        fs::remove(saved);
+    }
+}
+
 TEST_F(LevelDesktop, ACompletedLevelIsNotSaved)
 {
     open();
