@@ -91,8 +91,23 @@ GameBreakScreen::GameBreakScreen() : FlowDialogScreen(node)
 // level's screen under it too.
 void GameBreakScreen::on_button(ButtonId id)
 {
+    if (id == id_options) {
+        if (is_answered() || m_options_asked)
+            return;
+        m_options_asked = true;
+        if (m_notify)
+            m_notify(id);
+        return;
+    }
     if (take_answer() && m_notify)
         m_notify(id);
+}
+
+void GameBreakScreen::on_activated()
+{
+    FlowDialogScreen::on_activated();
+    // Back from the options it opened: the menu answers again.
+    m_options_asked = false;
 }
 
 std::shared_ptr<GameBreakScreen> create_game_break_screen() { return std::make_shared<GameBreakScreen>(); }

@@ -71,13 +71,19 @@ public:
     enum ButtonId { id_exit = 0, id_continue = 1, id_options = 2 };
     GameBreakScreen();
     void set_notify(std::function<void(ButtonId)> notify) { m_notify = std::move(notify); }
-    // Answers once; the raiser's notify closes the dialog.
+    // Continue and Exit answer once, and the raiser's notify closes the dialog. Options
+    // leaves it open under the options, which come back to it: reported once until the
+    // dialog is on top again.
     void on_button(ButtonId id);
     // Esc is the continue button.
     void on_escape() override { on_button(id_continue); }
 
+protected:
+    void on_activated() override;
+
 private:
     std::function<void(ButtonId)> m_notify;
+    bool m_options_asked = false;
 };
 std::shared_ptr<GameBreakScreen> create_game_break_screen();
 

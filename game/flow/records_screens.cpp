@@ -7,6 +7,8 @@
 #include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
+#include "framework/graphics.h"
+#include "imaging/images/image.h"
 #include "game/Core/campaign/results.h"
 #include "game/Core/campaign/session.h"
 #include "game/shell/game_screen_system.h"
@@ -18,6 +20,8 @@ namespace korvo::game::gui {
 
 namespace {
 
+korvo::LogChannel log_records("Game.Records", korvo::log_kind_error);
+
 core::Session* controller_session()
 {
     SessionControllerBase* controller = session_controller();
@@ -28,7 +32,24 @@ core::Session* controller_session()
 
 // ---- ScoreTableScreen ----
 
-ScoreTableScreen::ScoreTableScreen(const std::string& skin_path) : BasicScreen(skin_path) {}
+ScoreTableScreen::ScoreTableScreen(const std::string& skin_path) : BasicScreen(skin_path) { load_panel_and_title(); }
+
+void ScoreTableScreen::load_panel_and_title()
+{
+    const engine::Skin* skin = engine::skin();
+    if (!skin)
+        return;
+    const std::string panel_node = screen_skin_path() + "/panel";
+    if (skin->value_exist(panel_node, "position")) {
+        m_panel = skin->image_no_throw(panel_node);
+        m_panel_position = skin->position(panel_node);
+        if (!m_panel)
+            log_records.entry() << "the table's panel " << panel_node << " cannot be loaded" << std::endl;
+    }
+    const std::string title_node = screen_skin_path() + "/title";
+    if (skin->value_exist(title_node, "position"))
+        m_title = make_skin_title(title_node);
+}
 
 ScoreTableScreen::~ScoreTableScreen() = default;
 
@@ -84,6 +105,11 @@ math::Point2<int> ScoreTableScreen::score_position(std::size_t row) const
 void ScoreTableScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
     BasicScreen::on_screen_control_draw(graphics);
+    if (m_panel)
+        graphics.DrawImage(m_panel.get(), static_cast<float>(m_panel_position.x),
+                           static_cast<float>(m_panel_position.y));
+    if (m_title)
+        m_title->draw(graphics);
     for (const auto& spot : m_spots)
         spot->draw(graphics);
 }

@@ -5,7 +5,9 @@
 //
 // A table is two columns of one-line texts (name, score); each column's node gives
 // its first row's "position", the "offset" from one row to the next, its "/font" and
-// its "color". A table shows at most ten entries.
+// its "color". A table shows at most ten entries. The screen's "panel" (an image of
+// the resource list at its node, drawn at its "position") stands behind the table, and
+// its "title" (a text laid out as the dialogs' titles are) over it.
 #include "flow_dialogs.h"
 #include "game/flow/named_buttons.h"
 
@@ -16,9 +18,13 @@
 #include <string>
 #include <vector>
 
+namespace fw {
+class Image;
+}
 namespace korvo::engine {
 class ImageTextPushButton;
 class StringSpot;
+class TextSpot;
 } // namespace korvo::engine
 namespace korvo::game::core {
 class Session;
@@ -45,6 +51,10 @@ public:
     // Where the spot of a row's name or score stands.
     math::Point2<int> name_position(std::size_t row) const;
     math::Point2<int> score_position(std::size_t row) const;
+    // The panel behind the table and where it stands, and the title; null without them.
+    const std::shared_ptr<fw::Image>& panel() const { return m_panel; }
+    math::Point2<int> panel_position() const { return m_panel_position; }
+    const engine::TextSpot* title() const { return m_title.get(); }
 
 protected:
     void clear_rows();
@@ -59,8 +69,12 @@ public:
 private:
     std::shared_ptr<engine::StringSpot> column_spot(const std::string& column, const std::wstring& text,
                                                     std::size_t row) const;
+    void load_panel_and_title();
     NamedButtons m_buttons;
     std::vector<std::shared_ptr<engine::StringSpot>> m_spots;
+    std::shared_ptr<fw::Image> m_panel;
+    math::Point2<int> m_panel_position{0, 0};
+    std::shared_ptr<engine::TextSpot> m_title;
 };
 
 // Refilled each time it becomes active (after the clear confirmation, say).

@@ -157,8 +157,12 @@ ViewRect GameDesktop::view() const
 
 GameDesktop::~GameDesktop()
 {
-    if (level_in_play())
-        save_if_in_progress();
+    // A level left in play is resumed at the next start; one that has ended leaves none
+    // of the saved games it wrote as it went.
+    if (level_in_play() && level_in_progress())
+        save_level_state();
+    else if (m_level_started)
+        drop_saved_game();
     reset_level();
 }
 
@@ -295,6 +299,9 @@ void GameDesktop::start_level()
     ambient_sounds()->load(m_game.level_marking().ambient_sounds(), has_level_info());
     m_level_started = true;
     m_level_start_time = m_game.play_time();
+    // From its first frame on, the level as it is generated is what the next start
+    // resumes, whatever ends this run.
+    keep_progress();
     send_start_dialog_when_due();
     // The campaign runs the level's actions once it hears which level started.
     if (!m_level_info.action_id.level_id().empty())
@@ -354,6 +361,8 @@ void GameDesktop::update()
         update_view(run_logic && m_game.created(), dt);
         if (level_shown && m_game.mission() && m_game.mission()->state() != logic::Mission::in_progress)
             level_end(m_game.mission()->state());
+        if (m_progress_to_keep)
+            keep_progress();
     }
     if (m_cursor_hidden_until <= m_game.play_time()) {
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
@@ -364,6 +373,8 @@ void GameDesktop::update()
 
 void GameDesktop::level_end(int state)
 {
+    if (state != m_level_end_state)
+        drop_saved_game();
     m_level_end_state = state;
     if (state == logic::Mission::complete)
         level_end_complete();
@@ -377,10 +388,23 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
 {
     if (!is_enabled())
         return;
+    clear_background(graphics);
     draw_scene(graphics, true);
     if (cursor_visible())
         draw_mirror_cursor(graphics);
     m_last_draw_time = m_game.play_time();
+}
+
+void GameDesktop::clear_background(fw::Graphics& graphics) const
+{
+    // Where the scene draws no picture (one that is missing, a plane smaller than the
+    // screen) the screen shows a plain fill, not whatever the frame before left there.
+    graphics.PushState();
+    graphics.SetDrawMode(fw::DRAWMODE_NORMAL);
+    graphics.SetColorizeImages(false);
+    graphics.SetColor(fw::Color(0, 0, 0));
+    graphics.FillRect(0, 0, dimensions().x, dimensions().y);
+    graphics.PopState();
 }
 
 void GameDesktop::on_screen_deactivated()
@@ -540,7 +564,11 @@ void GameDesktop::on_game_action(const GameAction& action)
     case logic::game_action_bonus_task_fail: on_bonus_task_fail(); break;
     case logic::game_action_load_mini_game:
     case logic::game_action_run_mini_game: run_mini_game(action); break;
-    case logic::game_action_take_obj: on_take_obj(action); break;
+    case logic::game_action_take_obj:
+        on_take_obj(action);
+        m_progress_to_keep = true;
+        break;
+    case logic::game_action_task_element_complete: m_progress_to_keep = true; break;
     case logic::game_action_may_complete_mission: answer_may_complete_mission(action); break;
     case logic::game_action_set_compound_part: start_compound_part_flight(action); break;
     case logic::game_action_dyn_obj_change_state: on_dyn_obj_change_state(action); break;

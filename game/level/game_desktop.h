@@ -115,7 +115,7 @@ public:
 
     // Sets the level up from the screen data: restores the player's saved game of it
     // (and deletes that save), else begins it anew and keeps the restart copy; then
-    // game action 74 and the level start.
+    // game action 74 and the level start, which writes the level's saved game anew.
     void set_level(const GameScreenData& data);
     // Begins the level anew; a level whose files cannot be read (a damaged description,
     // marking or catalogue, or a file the campaign names that is missing) is logged and
@@ -206,7 +206,17 @@ public:
     // The developer's F3: the saved game read back over the level in play; false (and
     // nothing changed) without one.
     bool load_saved_level();
+    // The saved game of a level still being played; a lost one is not saved.
     void save_if_in_progress();
+    // The level's saved game and the player's profiles written now, so that a run that
+    // ends without its exit (a crash, a kill) resumes the level as it stands: at the
+    // level's start and after each step of the player's progress.
+    void keep_progress();
+    // Whether the level is lost: its mission failed, or its last foul was taken after the
+    // mission's last step (a level paused since then has not been told yet).
+    bool level_lost();
+    // Started, neither complete nor lost.
+    bool level_in_progress();
     void reset_level();
     // Back to the level's start: the player's data and results of that moment, a new game.
     void restart_level();
@@ -353,6 +363,7 @@ private:
     void restore_player_after_failure();
     void record_level_complete();
     void show_complete_screen();
+    void clear_background(fw::Graphics& graphics) const;
     void draw_upper(fw::Graphics& graphics);
     void draw_mirror_cursor(fw::Graphics& graphics);
     void draw_zoomed(fw::Graphics& graphics, const ViewRect& view);
@@ -398,6 +409,8 @@ private:
     void send_to_subscribers(const logic::GameAction& action) const;
     std::string player_path() const;
     bool level_id_is_safe() const;
+    // A level that has ended is not resumed at the next start.
+    void drop_saved_game();
     // ---- effects (game_desktop_effects.cpp) ----
     struct SceneEffects;
     SceneEffects& scene_effects();
@@ -456,6 +469,8 @@ private:
     bool m_level_started = false;
     float m_level_start_time = std::numeric_limits<float>::infinity();
     bool m_new_level = false;
+    // The player took a step worth keeping; saved at the end of the frame.
+    bool m_progress_to_keep = false;
     bool m_screen_ready = false;
     bool m_start_dialog_sent = false;
     bool m_game_paused_for_deactivation = false;

@@ -76,6 +76,8 @@ void GameDesktop::add_campaign_score(std::int32_t score)
 {
     if (core::CampaignProgressBase* progress = current_campaign_progress(m_session))
         progress->inc_score(score, core::CampaignProgressBase::score_coin);
+    // A taken object's coins reach the level's score a while after the take itself.
+    m_progress_to_keep = true;
 }
 
 engine::Control* GameDesktop::tooltip_parent() const { return const_cast<GameDesktop*>(this); }

@@ -11,9 +11,11 @@
 #include "game/level/game_desktop.h"
 
 #include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/results.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/game_save_context.h"
+#include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/tasklist/mission.h"
 #include "k/io/file.h"
 #include "k/io/stream.h"
@@ -149,10 +151,50 @@ bool GameDesktop::load_saved_level()
     return false;
 }
 
+bool GameDesktop::level_lost()
+{
+    const logic::Game::MissionPtr& mission = m_game.mission();
+    if (!mission)
+        return false;
+    if (mission->state() == logic::Mission::failed)
+        return true;
+    // The mission looks at the player's fouls only when it next steps, and a level without
+    // the player's campaign data counts none.
+    const logic::CampaignProgressData* progress = m_game.created() ? m_creator.campaign_data() : nullptr;
+    return mission->state() == logic::Mission::in_progress && progress &&
+           progress->num_fouls(logic::CampaignProgressData::location_level) <= 0;
+}
+
+bool GameDesktop::level_in_progress()
+{
+    // A lost level saved in progress would be lost again at once when it is resumed; one
+    // whose failure has given the player back the state of its start begins anew.
+    return m_level_started && m_game.mission() && m_game.mission()->state() == logic::Mission::in_progress &&
+           !level_lost() && !failure_handled();
+}
+
 void GameDesktop::save_if_in_progress()
 {
-    if (m_level_started && m_game.mission() && m_game.mission()->state() == logic::Mission::in_progress)
+    if (level_in_progress())
         save_level_state();
+}
+
+void GameDesktop::keep_progress()
+{
+    m_progress_to_keep = false;
+    if (!level_in_play() || !m_session || !level_in_progress())
+        return;
+    save_level_state();
+    // The player's score, fouls and current level live in the profiles file: without them
+    // the resumed level would not be the one the next Play opens, or not as it was left.
+    if (m_session->has_current_profile())
+        m_session->profiles().save();
+}
+
+void GameDesktop::drop_saved_game()
+{
+    if (m_session && level_in_play() && level_id_is_safe())
+        m_session->remove_saved_game(StrDup(level_id().c_str()));
 }
 
 void GameDesktop::reset_level()

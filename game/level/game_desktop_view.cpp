@@ -788,10 +788,12 @@ void GameDesktop::level_end_failed()
 
 bool GameDesktop::restore_unhandled_failure()
 {
-    if (m_view->failed_handled || !m_game.mission() || m_game.mission()->state() != logic::Mission::failed)
+    if (m_view->failed_handled || !level_lost())
         return false;
     // Left before its failed screen, the level would keep the fouls its ghosts took: the
-    // next try would begin with none and be lost at once, and so every try after it.
+    // next try would begin with none and be lost at once, and so every try after it. The
+    // last foul may have come in the frame that paused the level for its break menu: its
+    // mission, which has not stepped since, still reads in progress.
     restore_player_after_failure();
     if (m_session)
         m_session->profiles().save();
@@ -803,6 +805,8 @@ bool GameDesktop::failure_handled() const { return m_view->failed_handled; }
 void GameDesktop::restore_player_after_failure()
 {
     m_view->failed_handled = true;
+    // The lost try is not resumed: the next one begins the level anew.
+    drop_saved_game();
     // The player's data goes back to the level's start first: restoring it after the
     // carry-over was dropped would bring the carry-over back with it.
     if (has_level_info())

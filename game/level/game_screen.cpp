@@ -177,17 +177,18 @@ void GameScreen::show_break()
 
 void GameScreen::on_break_button(int button)
 {
-    request_pop();
-    switch (button) {
-    case named_button_continue: m_desktop->game_release(); break;
-    case named_button_options: {
+    if (button == named_button_options) {
+        // The options open over the break menu, which the player finds again on closing
+        // them; the level stays paused under both.
         ScreenRequest request;
         request.name = screen_options;
         if (auto screen = make_named_screen(request))
             request_modal(screen);
-        m_resume_on_activate = true;
-        break;
+        return;
     }
+    request_pop();
+    switch (button) {
+    case named_button_continue: m_desktop->game_release(); break;
     case named_button_exit:
         if (m_desktop->level_in_play())
             m_desktop->save_if_in_progress();

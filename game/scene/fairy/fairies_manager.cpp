@@ -44,6 +44,10 @@ void FairiesManager::update()
     }
     if (now < m_next_appear_time)
         return;
+    // One fairy at a time: she stays 20 to 30 seconds, longer than the next one waits, so
+    // the next comes only once she has gone.
+    if (const std::shared_ptr<FairyRenderer> flying = last_fairy(); flying && !flying->expired())
+        return;
     m_next_appear_time = std::numeric_limits<float>::infinity();
     auto fairy = std::make_shared<FairyRenderer>(m_desktop);
     m_last_fairy = fairy;

@@ -1,7 +1,8 @@
 #pragma once
 // When fairies come: while the level's tip is recharging a fairy is due a random 10 to
-// 15 seconds of play after the charge dropped below full; a full charge cancels the
-// one due. Each fairy is announced to whoever teaches the player about it.
+// 15 seconds of play after the charge dropped below full or the last fairy came; a full
+// charge cancels the one due, and one due while a fairy still flies waits until she has
+// gone. Each fairy is announced to whoever teaches the player about it.
 #include <functional>
 #include <limits>
 #include <memory>

@@ -273,6 +273,39 @@ TEST_F(FlowFixture, two_answers_in_one_frame_act_once)
     EXPECT_EQ(std::to_string(GameBreakScreen::id_continue) + ";", break_answers);
 }
 
+// The break menu stays under the options it opens: Options is reported once while they
+// cover it (a double click opened two), and the menu answers again once it is back on
+// top, Options as well as Continue. Taken as the menu's one answer, Options left it deaf
+// to every button after the options had closed.
+TEST_F(FlowFixture, the_break_menu_answers_again_when_the_options_it_opened_close)
+{
+    start_game();
+    std::string answers;
+    auto game_break = create_game_break_screen();
+    game_break->set_notify([&](GameBreakScreen::ButtonId id) { answers += std::to_string(id) + ";"; });
+    show(game_break);
+    const std::string options = std::to_string(GameBreakScreen::id_options) + ";";
+    game_break->click("options");
+    game_break->click("options");
+    EXPECT_EQ(options, answers) << "once while the options are asked for";
+
+    auto cover = create_mission_failed_screen(); // stands for the options
+    show(cover);
+    cover->close();
+    app->step();
+    app->step();
+    ASSERT_EQ(game_break, screens->top());
+    game_break->click("options");
+    EXPECT_EQ(options + options, answers) << "back on top, the menu opens them again";
+    show(cover = create_mission_failed_screen());
+    cover->close();
+    app->step();
+    app->step();
+    game_break->click("continue");
+    game_break->click("exit");
+    EXPECT_EQ(options + options + std::to_string(GameBreakScreen::id_continue) + ";", answers);
+}
+
 TEST_F(FlowFixture, the_pause_ignores_clicks_while_covered_and_leaves_low_cpu_when_covered)
 {
     start_game();

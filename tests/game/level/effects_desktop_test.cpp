@@ -358,6 +358,7 @@ TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
     play(0.01f);
     EXPECT_TRUE(desktop->clicks_on_objs_blocked()) << "the restored blot holds clicks until rubbed away";
 
+    fs::remove(saved_game_path());    // the one the restored level's start wrote
     desktop->set_level(level_data()); // no saved game now: the level begins anew
     EXPECT_EQ(desktop->foul_blot().count(), 0);
     EXPECT_EQ(desktop->foul_blot().blot_image(), nullptr);
@@ -433,6 +434,25 @@ TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
     ASSERT_TRUE(x >= 0 && x < 1024 && y >= 0 && y < 768) << "flown in: " << x << "," << y;
     EXPECT_FALSE(click_reaches_level(x, y)) << "a caught fairy keeps its click";
     EXPECT_TRUE(fairy->caught());
+}
+
+// A fairy stays longer than the next one waits: the next came while she still flew, and
+// two fairies wandered the scene at once. The next now waits until she has gone.
+TEST_F(LevelEffects, OneFairyFliesAtATimeAndTheNextComesOnceSheHasGone)
+{
+    images.images["fairy_hint"] = image_of(32, 32, [](int, int) { return 0xFFFFFFFFu; });
+    open();
+    int announced = 0;
+    connections.push_back(session->packet_sender().subscribe(logic::game_action_fairy_appear,
+                                                             [&](const logic::GameAction&) { ++announced; }));
+    std::size_t most_at_once = 0;
+    for (int frame = 0; frame < 90 * 100; ++frame) {
+        desktop->game().set_tip_progress(0.1f); // recharging all along
+        desktop->update();
+        most_at_once = std::max(most_at_once, count_of<gui::FairyRenderer>());
+    }
+    EXPECT_EQ(most_at_once, 1u);
+    EXPECT_GE(announced, 2) << "each one after the last has gone";
 }
 
 } // namespace

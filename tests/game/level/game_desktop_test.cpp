@@ -219,9 +219,61 @@ TEST_F(LevelDesktop, ALevelLeftInProgressIsSavedAndRestoredOnce)
     open();
     EXPECT_FALSE(desktop->new_level());
     EXPECT_EQ(desktop->game().points(), 42);
-    EXPECT_FALSE(fs::exists(saved_game_path())) << "the saved game is used up";
+    // Read once and written anew as the level goes on: it holds the level as resumed.
+    ASSERT_TRUE(fs::exists(saved_game_path()));
+    desktop->game().set_points(0);
+    ASSERT_TRUE(desktop->load_saved_level());
+    EXPECT_EQ(desktop->game().points(), 42);
     for (const auto& entry : fs::directory_iterator(session->player_path()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// What a run that ends without its exit (a crash, a kill) leaves of the level: the
+// player's folder as it stands at that moment, whatever leaving the level would have
+// written after. A level in play is on disk from its start and after each take, without
+// a save at every frame; one that has ended leaves no saved game to resume.
+TEST_F(LevelDesktop, ARunKilledInTheMiddleOfALevelLeavesItsSavedGameAsItStood)
+{
+    struct KillCase {
+        const char* what;
+        bool take, complete;
+        bool resumed;
+        std::int32_t points; // of the resumed level
+    };
+    const KillCase cases[] = {
+        {"just started", false, false, true, 0},
+        {"after a take", true, false, true, 42},
+        {"completed", true, true, false, 0},
+    };
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectImages images;
+        open();
+        const auto box = show_box(*desktop, images, {{100.f, 100.f}, 8});
+        desktop->game().set_points(42);
+        if (c.take)
+            desktop->send_packet(logic::GameAction(logic::game_action_take_obj,
+                                                   std::make_shared<logic::GameActionTakeObj>(box.get(), nullptr)));
+        if (c.complete)
+            desktop->game().mission()->do_complete();
+        desktop->update();
+        // The kill: the files as they stand now come back after the level is gone.
+        const fs::path saved = saved_game_path(), kept = saved.string() + ".at_kill";
+        const bool on_disk = fs::exists(saved);
+        if (on_disk)
+            fs::copy_file(saved, kept, fs::copy_options::overwrite_existing);
+        desktop.reset();
+        fs::remove(saved);
+        if (on_disk)
+            fs::rename(kept, saved);
+
+        EXPECT_EQ(on_disk, c.resumed);
+        open();
+        EXPECT_EQ(!desktop->new_level(), c.resumed);
+        EXPECT_EQ(desktop->game().points(), c.points);
+        desktop.reset();
+        fs::remove(saved);
+    }
 }
 
 TEST_F(LevelDesktop, ACompletedLevelIsNotSaved)
@@ -253,6 +305,7 @@ TEST_F(LevelDesktop, ASaveThatCannotBePutInPlaceIsReportedAndLeavesNoTemporaryFi
     open();
     // Something that is no saved game stands where the saved game goes.
     const fs::path target = saved_game_path();
+    fs::remove(target); // the one the level's start wrote
     fs::create_directories(target / "inside");
     LogCapture log;
     EXPECT_FALSE(desktop->save_level_state());
@@ -403,6 +456,26 @@ TEST_F(LevelDesktop, DrawsByPlaneThenLevelAndKeepsTheForegroundsLateLists)
     EXPECT_EQ(drawn, std::vector<std::string>{"front late A"});
 }
 
+// Where the scene draws no picture (its picture is missing, here none at all) the level
+// shows a plain fill: the desktop drew nothing there, and the screen kept showing the
+// frame before it through the hole.
+TEST_F(LevelDesktop, WhereTheSceneDrawsNoPictureTheLevelShowsAPlainFill)
+{
+    open();
+    const std::uint32_t frame_before = 0xFF20C040u;
+    auto target = solid_image(1024, 768, frame_before);
+    {
+        fw::Graphics g(target.get());
+        desktop->on_draw(g);
+    }
+    int showing_through = 0;
+    for (int y = 0; y < 768; y += 4)
+        for (int x = 0; x < 1024; x += 4)
+            showing_through += target->GetPixel(x, y) == frame_before;
+    EXPECT_EQ(showing_through, 0);
+    EXPECT_EQ(target->GetPixel(512, 300) >> 24, 0xFFu) << "an opaque fill";
+}
+
 TEST_F(LevelDesktop, APausedLevelDrawsOnlyWhatStaysVisibleAndAnExpiredRendererIsDropped)
 {
     open();
@@ -461,6 +534,7 @@ namespace {
 TEST_F(LevelDesktop, ReadingBackWithoutASavedGameChangesNothingAndWithOneRestoresIt)
 {
     open();
+    fs::remove(saved_game_path()); // the one the level's start wrote
     desktop->game().set_points(7);
     EXPECT_FALSE(desktop->load_saved_level());
     EXPECT_EQ(desktop->game().points(), 7);

@@ -171,6 +171,37 @@ TEST_F(LevelScreen, TheBreakMenusExitLeavesTheLevelAndItsMapForTheMenu)
     EXPECT_TRUE(menu->is_in_system());
 }
 
+// The break menu's Options open over the menu, and closing them brings the player back
+// to it with the level still paused. The menu was popped as the options opened, so
+// closing them dropped the player straight into the running level.
+TEST_F(LevelScreen, TheOptionsOpenedFromTheBreakMenuComeBackToIt)
+{
+    gui::NamedScreenRegistration options{gui::screen_options, [this](const auto& r) { return made(r); }};
+    auto screen = push_level(level_data());
+    screen->show_break();
+    step();
+    ASSERT_EQ(screens_made.size(), 1u);
+    const gui::ScreenPtr menu = screens_made[0];
+    requests[0].on_button(gui::named_button_options);
+    step();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].name, gui::screen_options);
+    EXPECT_TRUE(menu->is_in_system()) << "under the options";
+
+    screens_made[1]->close();
+    step();
+    step();
+    EXPECT_EQ(app->screen_system()->top(), menu);
+    EXPECT_TRUE(screen->desktop()->game_paused());
+
+    requests[0].on_button(gui::named_button_continue);
+    step();
+    step();
+    EXPECT_FALSE(menu->is_in_system());
+    EXPECT_EQ(app->screen_system()->top(), screen);
+    EXPECT_FALSE(screen->desktop()->game_paused());
+}
+
 // The pause screen closes itself when the player goes on; the level then plays on under
 // it. Popped once more, the level itself went, and the player was left on the map.
 TEST_F(LevelScreen, GoingOnFromThePauseKeepsTheLevel)
@@ -287,6 +318,45 @@ TEST_F(GhostLevelScreen, ALevelLostWhileItsGhostsAreOutGivesBackItsFoulsWhenItIs
         step();
         EXPECT_EQ(failures_told, 1) << "a level in play is left without a failure";
     }
+}
+
+// The last foul and the Esc that opens the break menu come in one frame: the break pauses
+// the level before its mission has stepped, so the mission still reads in progress when
+// Exit is pressed. The level is lost all the same: it was saved in progress with no fouls
+// left, and the next Play lost it at once, and every Play after it.
+TEST_F(GhostLevelScreen, ALevelLostInTheFrameItsBreakMenuOpensIsLeftAsALostOne)
+{
+    const std::int32_t fouls_at_start = fouls();
+    ASSERT_GT(fouls_at_start, 0);
+    int failures_told = 0;
+    gui::GameScreenData data = level_data();
+    data.set_level_failed_notify([&] { ++failures_told; });
+    auto screen = push_level(data, session.get());
+    for (std::int32_t left = fouls(); left > 0; --left)
+        screen->desktop()->send_simple_packet(logic::game_action_foul);
+    screen->show_break();
+    step();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(fouls(), 0);
+    ASSERT_EQ(screen->desktop()->game().mission()->state(), logic::Mission::in_progress) << "not stepped since";
+
+    requests[0].on_button(gui::named_button_exit);
+    step();
+    step();
+    EXPECT_FALSE(screen->is_in_system());
+    EXPECT_EQ(fouls(), fouls_at_start);
+    EXPECT_EQ(fouls_on_disk(), fouls_at_start);
+    EXPECT_EQ(failures_told, 1);
+    EXPECT_FALSE(fs::exists(saved_game_path())) << "the lost try is not resumed";
+
+    requests.clear();
+    auto next_try = push_level(data, session.get());
+    step();
+    EXPECT_TRUE(next_try->desktop()->new_level());
+    EXPECT_EQ(next_try->desktop()->game().mission()->state(), logic::Mission::in_progress);
+    EXPECT_TRUE(requests.empty()) << "no failed screen";
+    next_try->close();
+    step();
 }
 
 } // namespace

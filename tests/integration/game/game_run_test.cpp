@@ -52,6 +52,7 @@
 #include "engine/gui/skin.h"
 #include "engine/gui/control.h"
 #include "engine/gui/text_button.h"
+#include "engine/gui/text_spot.h"
 #include "game/shell/game_screens.h"
 #include "imaging/images/memory_image.h"
 #include "k/log_levels.h"
@@ -269,8 +270,9 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     click_control(*app, *app->top<gui::GameMessageScreen>()->button("ok"));
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
 
-    // Esc opens the level's break screen, whose Options opens the options over the level;
-    // a change is written at once, and Esc goes back to the level, which goes on.
+    // Esc opens the level's break screen, whose Options opens the options over it; a
+    // change is written at once, Esc goes back to the break screen, and its Esc to the
+    // level, which goes on.
     app->input.key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
     ASSERT_NE(nullptr, app->top<gui::GameBreakScreen>()->button("options"));
@@ -287,6 +289,10 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     EXPECT_FALSE(korvo::engine::user_config().get_bool(korvo::game::OptionsSettings::key_custom_cursors, true));
     EXPECT_FALSE(app->game_screen_system()->custom_cursors_enabled());
     options->on_custom_cursors_changed(true);
+    app->input.key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameBreakScreen>() != nullptr; }, 200)) << stack_names(*app);
+    EXPECT_TRUE(first->desktop()->game_paused()) << "under the break screen";
+    app->steps(5);
     app->input.key(platform::os::vk::escape);
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() == first; }, 200)) << stack_names(*app);
     for (int i = 0; i < 5; ++i)
@@ -305,6 +311,24 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_TRUE(app->step_until([&] { return app->top<gui::LevelRecordsScreen>() != nullptr; }, 200)) << stack_names(*app);
     EXPECT_EQ("", missing_looks(*app->top<gui::LevelRecordsScreen>(), true));
     EXPECT_FALSE(app->top<gui::LevelRecordsScreen>()->rows().empty());
+    {
+        // The table stands on its panel, under its title, as a dialog's text does.
+        const auto* records = app->top<gui::LevelRecordsScreen>();
+        ASSERT_TRUE(records->panel()) << "the table's panel";
+        ASSERT_TRUE(records->title()) << "the table's title";
+        EXPECT_FALSE(records->title()->text().empty());
+        const auto at = records->panel_position();
+        const int right = at.x + records->panel()->GetWidth(), bottom = at.y + records->panel()->GetHeight();
+        const auto title_at = records->title()->position();
+        std::vector<korvo::math::Point2<int>> points;
+        points.push_back(korvo::math::Point2<int>(int(title_at.x), int(title_at.y)));
+        points.push_back(records->name_position(0));
+        points.push_back(records->score_position(records->rows().size() - 1));
+        for (const auto& point : points) {
+            EXPECT_TRUE(point.x >= at.x && point.x < right && point.y >= at.y && point.y < bottom)
+                << point.x << "," << point.y << " on the panel at " << at.x << "," << at.y;
+        }
+    }
     const auto records_size = app->top<gui::LevelRecordsScreen>()->control().dimensions();
     EXPECT_EQ(1024, records_size.x);
     EXPECT_EQ(768, records_size.y);
@@ -613,6 +637,96 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
     EXPECT_EQ(level_name, again->data().level()->level_name);
     EXPECT_FALSE(again->desktop()->new_level()) << "restored from its saved game";
     EXPECT_EQ(left, again->desktop()->game().task_list()->num_not_expired_elements());
+}
+
+// The level's objects as they lie: each one's kind, name and place.
+std::vector<std::string> layout_of(gui::GameDesktop& desktop)
+{
+    std::vector<std::string> layout;
+    for (const auto& obj : desktop.game().objs())
+        if (const auto* material = dynamic_cast<const korvo::game::logic::MaterialObj*>(obj.get())) {
+            std::ostringstream line;
+            line << material->obj_data_id().str() << " " << material->name().str() << " at "
+                 << material->position().point.x << "," << material->position().point.y;
+            layout.push_back(line.str());
+        }
+    return layout;
+}
+
+// Everything in the folder replaced by what the copy holds.
+void put_back(const fs::path& folder, const fs::path& copy)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        fs::remove_all(entry.path());
+    fs::copy(copy, folder, fs::copy_options::recursive);
+}
+
+// A run that ends in the middle of a level without its exit (a crash, a kill) loses
+// nothing of the level: the next Play resumes the layout it had, with the objects taken
+// before still gone and their coins in the level's score. The kill is the player's files
+// as they stood in the middle of the level, put back after the run. The level's saved game was written only when the level
+// was left, so the level was generated anew and every object was wanted again.
+TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
+{
+    korvo::test::TempDir killed;
+    std::string level_name;
+    std::vector<std::string> layout;
+    std::wstring score;
+    std::uint32_t left = 0, at_start = 0;
+    {
+        auto app = std::make_unique<ScriptedGame>(program.string());
+        ASSERT_TRUE(app->Init());
+        ASSERT_TRUE(click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 600));
+        app->input.type("Ann");
+        app->input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
+        app->input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app->step_until(
+            [&] { return app->top<gui::GameScreen>() && app->top<gui::GameScreen>()->desktop(); }, 2000))
+            << stack_names(*app);
+        at_start = app->top<gui::GameScreen>()->desktop()->game().task_list()->num_not_expired_elements();
+        korvo::test::LevelDriver driver(*app, 5);
+        korvo::test::DriveOptions half;
+        half.stop_half_way = true;
+        half.check_pixels = false;
+        half.bad_click_every = 0;
+        half.tip_every = 0;
+        ASSERT_TRUE(driver.play(half).half_way);
+        app->steps(60); // the last take's flight ends
+        auto* level = app->top<gui::GameScreen>();
+        ASSERT_NE(nullptr, level);
+        level_name = level->data().level()->level_name;
+        left = level->desktop()->game().task_list()->num_not_expired_elements();
+        ASSERT_LT(left, at_start);
+        layout = layout_of(*level->desktop());
+        ASSERT_NE(nullptr, level->desktop()->interface());
+        score = level->desktop()->interface()->score_text();
+        fs::copy(home.path(), killed.path(), fs::copy_options::recursive);
+    }
+    put_back(home.path(), killed.path());
+    korvo::test::reset_app_globals();
+    korvo::game::menu::install_game_screens();
+    auto app = std::make_unique<ScriptedGame>(program.string());
+    ASSERT_TRUE(app->Init());
+    ASSERT_TRUE(click_through_to<korvo::game::menu::MainMenuScreen>(*app, 600))
+        << "the player is known: no name is asked";
+    app->steps(30);
+    app->input.key(platform::os::vk::enter);
+    ASSERT_TRUE(app->step_until(
+        [&] {
+            auto* again = app->top<gui::GameScreen>();
+            return again && again->desktop() && again->desktop()->level_started();
+        },
+        2000))
+        << "the level opens again: " << stack_names(*app);
+    auto* again = app->top<gui::GameScreen>();
+    EXPECT_EQ(level_name, again->data().level()->level_name);
+    EXPECT_FALSE(again->desktop()->new_level()) << "restored from its saved game";
+    EXPECT_EQ(left, again->desktop()->game().task_list()->num_not_expired_elements());
+    EXPECT_EQ(layout, layout_of(*again->desktop()));
+    app->steps(5); // the HUD's score text follows the frames drawn
+    ASSERT_NE(nullptr, again->desktop()->interface());
+    EXPECT_EQ(score, again->desktop()->interface()->score_text()) << "the coins of the objects taken";
 }
 
 class Campaign : public GameRun {
