@@ -5,7 +5,6 @@
 #include "k/log.h"
 
 #include <algorithm>
-#include <array>
 
 namespace korvo::game::logic {
 
@@ -47,17 +46,6 @@ bool KeyList::insert(std::string_view key)
     return true;
 }
 
-void KeyList::assign_ordered(const std::string_view* texts, std::size_t count)
-{
-    if (m_keys.size() > count)
-        m_keys.resize(count);
-    m_keys.reserve(count);
-    for (std::size_t i = 0; i < m_keys.size(); ++i)
-        m_keys[i].assign(texts[i]);
-    for (std::size_t i = m_keys.size(); i < count; ++i)
-        m_keys.emplace_back(texts[i]);
-}
-
 bool Keys::contains_all(const Keys& wanted) const
 {
     for (const std::string& key : wanted.keys())
@@ -87,31 +75,10 @@ void Keys::assign(const std::vector<std::string_view>& texts)
     }
     if (same && distinct == size())
         return;
-    // A presentation has a few keys: they are put in order on the stack and written
-    // into the list at once, where inserting each in its place moved the ones after it.
-    constexpr std::size_t few = 16;
-    if (texts.size() > few) {
-        m_set.clear();
-        m_set.reserve(texts.size());
-        for (std::string_view text : texts)
-            m_set.insert(text);
-        return;
-    }
-    std::array<std::string_view, few> ordered;
-    std::size_t count = 0;
-    for (std::string_view text : texts) {
-        std::size_t at = count;
-        while (at > 0 && text < ordered[at - 1])
-            --at;
-        if (at > 0 && same_key(ordered[at - 1], text))
-            continue;
-        std::copy_backward(ordered.begin() + static_cast<std::ptrdiff_t>(at),
-                           ordered.begin() + static_cast<std::ptrdiff_t>(count),
-                           ordered.begin() + static_cast<std::ptrdiff_t>(count + 1));
-        ordered[at] = text;
-        ++count;
-    }
-    m_set.assign_ordered(ordered.data(), count);
+    m_set.clear();
+    m_set.reserve(texts.size());
+    for (std::string_view text : texts)
+        m_set.insert(text);
 }
 
 void Keys::load_xml(const engine::xml::Node& node)

@@ -34,9 +34,6 @@ public:
     void clear() { m_keys.clear(); }
     // Room for that many keys, so that filling a fresh list allocates once.
     void reserve(std::size_t count) { m_keys.reserve(count); }
-    // The list becomes the texts, which are in ascending byte order, each once: the
-    // held strings are written over (keeping their room), no key is moved into place.
-    void assign_ordered(const std::string_view* texts, std::size_t count);
 
     friend bool operator==(const KeyList& a, const KeyList& b) = default;
     friend std::strong_ordering operator<=>(const KeyList& a, const KeyList& b) = default;
