@@ -72,8 +72,9 @@ void ObjsDataReader::read_scalings()
 {
     const std::string path = objects_folder() + "/scalings.dat";
     m->scalings.clear();
-    // A file that is not there does not open (looking for it first resolved its path
-    // twice, at every reading of the catalogue).
+    // Looked for first: a missing file is told apart sooner so than by opening it.
+    if (!engine::data_file_exists(path))
+        return;
     engine::PakIFStream in(path);
     std::uint8_t version = 0;
     std::int32_t count = 0;
