@@ -22,6 +22,17 @@ namespace korvo::game::core {
 using namespace logic;
 
 namespace {
+// Loads a common file as a tree. A file that loads is there: only one that does not is
+// looked for, so that a missing file is logged as ever while a present one is not found
+// twice (each search resolves the path on the disk, or asks the archive).
+bool load_common_file(XmlAttributesReader& reader, const std::string& path, std::string_view check_text)
+{
+    if (reader.load_tree(path))
+        return true;
+    soft_check(engine::data_file_exists(path), check_text);
+    return false;
+}
+
 std::string entry_key(int n)
 {
     return numbered("obj", n);
@@ -316,9 +327,8 @@ void ObjsDataReader::read_common_static_objs()
 {
     const Reading reading(m->indexes, *m->data, m->names, m->index_cuts);
     const std::string file_path = objects_folder() + "/Static.xml";
-    soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
-    if (!reader.load_tree(file_path))
+    if (!load_common_file(reader, file_path, "paklib::p_FileExists(file_path.c_str())"))
         return;
     // The presentations go into the catalogue as they are read (nothing reads the
     // catalogue's kinds meanwhile, and storing a presentation logs nothing); the kinds
@@ -375,9 +385,8 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
 {
     const Reading reading(m->indexes, *m->data, m->names, m->index_cuts);
     const std::string file_path = objects_folder() + "/" + file_name;
-    soft_check(engine::data_file_exists(file_path), "paklib::p_FileExists(file_path.c_str())");
     XmlAttributesReader reader;
-    if (!reader.load_tree(file_path)) {
+    if (!load_common_file(reader, file_path, "paklib::p_FileExists(file_path.c_str())")) {
         const std::string message = "Cannot open" + file_path;
         korvo::throw_runtime_error(korvo::SourceLocation{"Core\\ObjsDataReader", line, function}, message.c_str());
     }
@@ -465,9 +474,8 @@ void ObjsDataReader::read_common_shadows()
 {
     const Reading reading(m->indexes, *m->data, m->names, m->index_cuts);
     const std::string shadows_file_path = objects_folder() + "/shadows.xml";
-    soft_check(engine::data_file_exists(shadows_file_path), "paklib::p_FileExists(shadows_file_path.c_str())");
     XmlAttributesReader reader;
-    if (!reader.load_tree(shadows_file_path))
+    if (!load_common_file(reader, shadows_file_path, "paklib::p_FileExists(shadows_file_path.c_str())"))
         return;
     // Each entry is read into one of two records kept for the next ones and copied into
     // the stored one (a record is made only for a shadow the catalogue does not hold as

@@ -72,6 +72,7 @@ void ObjsDataReader::read_scalings()
 {
     const std::string path = objects_folder() + "/scalings.dat";
     m->scalings.clear();
+    // Looked for first: a missing file is told apart sooner so than by opening it.
     if (!engine::data_file_exists(path))
         return;
     engine::PakIFStream in(path);

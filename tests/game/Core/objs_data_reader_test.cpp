@@ -1,5 +1,6 @@
 #include "game/Core/objs_data_reader.h"
 
+#include "base/log_capture.h"
 #include "catalogue_fixture.h"
 #include "game/Core/objs_data_reader_impl.h"
 #include "game/lib/str_dup_less.h"
@@ -153,6 +154,62 @@ TEST_F(CatalogueFiles, MissingStaticFileSkipsOnlyThatFamily)
     EXPECT_EQ((std::set<std::string>{"bird", "cup", "clock", "candlestick"}), kind_names(reader))
         << "without a static cup the animated entry named cup is read as animated";
     EXPECT_EQ(2u, reader.data()->shadows.size());
+}
+
+// Only a common file that is not there, or is no file, is logged as missing, and the
+// reading goes on past it as ever; a file that is there logs no such line, and neither a
+// missing scale-factor file nor a folder in its place logs anything or scales anything.
+TEST(CatalogueFileChecks, OnlyTheFilesThatAreNotThereAreLoggedMissing)
+{
+    const std::string static_missing = "EXPECT: paklib::p_FileExists(file_path.c_str())";
+    const std::string shadows_missing = "EXPECT: paklib::p_FileExists(shadows_file_path.c_str())";
+    struct Case {
+        const char* name;
+        const char* removed;   // a file taken away, or null
+        const char* folder;    // a file replaced by a folder of that name, or null
+        std::size_t static_lines;
+        std::size_t shadows_lines;
+        std::size_t kinds;
+        std::size_t shadows;
+    };
+    const Case cases[] = {
+        {"every file there", nullptr, nullptr, 0, 0, 6, 2},
+        {"no static file", "Static.xml", nullptr, 1, 0, 4, 2},
+        {"a folder for the static file", nullptr, "Static.xml", 1, 0, 4, 2},
+        {"no shadows file", "shadows.xml", nullptr, 0, 1, 6, 0},
+        {"a folder for the shadows file", nullptr, "shadows.xml", 0, 1, 6, 0},
+        {"no light sources file", "light_sources.xml", nullptr, 0, 0, 6, 2},
+        {"a folder for the scale factors", nullptr, "scalings.dat", 0, 0, 6, 2},
+    };
+    const auto count = [](const std::string& text, const std::string& line) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    for (const Case& c : cases) {
+        korvo::test::CatalogueCopy files;
+        std::filesystem::remove(files.objects() + "/scalings.dat");
+        if (c.removed)
+            std::filesystem::remove(files.objects() + "/" + c.removed);
+        if (c.folder) {
+            std::filesystem::remove(files.objects() + "/" + c.folder);
+            std::filesystem::create_directory(files.objects() + "/" + c.folder);
+        }
+        ObjsDataReader reader;
+        reader.set_folders(files.objects(), files.path("images"));
+        korvo::test::LogCapture log;
+        reader.reread(false);
+        const std::string text = log.text();
+        // The static check's text is a prefix of none other: the shadows' names its own path.
+        EXPECT_EQ(c.static_lines, count(text, static_missing)) << c.name << "\n" << text;
+        EXPECT_EQ(c.shadows_lines, count(text, shadows_missing)) << c.name << "\n" << text;
+        EXPECT_EQ(c.kinds, reader.data()->objs.size()) << c.name;
+        EXPECT_EQ(c.shadows, reader.data()->shadows.size()) << c.name;
+        EXPECT_TRUE(reader.scalings().empty()) << c.name;
+        if (!c.removed && !c.folder)
+            EXPECT_EQ(std::string::npos, text.find("EXPECT")) << text;
+    }
 }
 
 // The catalogue's four maps, entry by entry: the key, the record's address and what it holds.

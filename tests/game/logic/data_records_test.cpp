@@ -84,6 +84,9 @@ TEST(Keys, AssignedTextsBecomeTheSetWhateverItHeldBefore)
     std::vector<std::string> ten_reversed(ten.rbegin(), ten.rend());
     std::vector<std::string> ten_other = ten;
     ten_other[4] = "other";
+    std::vector<std::string> twenty_reversed;
+    for (int i = 20; i-- > 0;)
+        twenty_reversed.push_back("k" + std::to_string(i % 17));
     struct Case {
         std::vector<std::string> before;
         std::vector<std::string> texts;
@@ -109,6 +112,13 @@ TEST(Keys, AssignedTextsBecomeTheSetWhateverItHeldBefore)
         {{"abc"}, {"xbc"}},
         {{"k1", "k2"}, {"k1", "k3"}},
         {{"k1", "k2"}, {"k1", "k22"}},
+        // Texts out of order with repeats anywhere, bytes above 127 (ordered after the
+        // letters), and more texts than a presentation mostly has.
+        {{}, {"b", "a", "b", "c", "a"}},
+        {{"x"}, {"\xe9t\xe9", "z", "a", "\xe9t\xe9"}},
+        {{"k1", "k2", "k3"}, {"k3", "k1"}},
+        {{}, twenty_reversed},
+        {ten, twenty_reversed},
     };
     for (const Case& c : cases) {
         Keys keys;
