@@ -224,6 +224,9 @@ void AppBase::apply_effects_volume(double volume)
 void AppBase::start_sound(bool open_device)
 {
     m_sound_manager = std::make_shared<SoundManager>(open_device);
+    // A run without sound plays on the null device, in the application's own time.
+    if (!open_device)
+        m_sound_manager->mixer()->open_null_device([this] { return double(now_ms()) / 1000.0; });
     m_music_interface = std::make_shared<MusicInterface>(m_sound_manager->mixer());
     set_muted(m_muted);
 }
