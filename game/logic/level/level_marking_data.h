@@ -68,7 +68,9 @@ public:
     LevelMarkingData() = default;
 
     // ---- Loading --------------------------------------------------------------------
-    // The level's base path from the argument, then load with the checks on.
+    // The level's base path from the argument, then load with the checks on. A marking
+    // file that is there but cannot be read whole throws korvo::io::Failure (logged):
+    // the level cannot be played from it.
     void load_level(const LevelInfo& info);
     void load(const LevelInfo& info, bool check);
     // The marking file's record, then the place ids are repaired.
@@ -141,6 +143,8 @@ public:
     void set_level_file_path_without_ext(const std::string& p) { m_level_file_path_without_ext = p; }
 
 private:
+    // The marking file's records, or korvo::io::Failure (logged) when it cannot be read whole.
+    void read_marking_file(const std::string& path);
     void read_dyn_obj(const LevelInfo& info, const std::string& description_path,
                       const engine::XmlAttributesReader& reader, const engine::XmlDocument* document,
                       const std::string& key, int window, std::vector<std::pair<std::string, std::string>>& bindings);
