@@ -143,7 +143,7 @@ private:
     void drop_packed();
 
     mutable std::mutex m_lock; // packing against unpacking
-    Bits m_bits; // width × height + the guard word
+    Bits m_bits;               // width × height + the guard word
     // Exactly m_packed_size bytes: packed into a buffer of the bound and shrunk in place.
     std::unique_ptr<char, FreeBytes> m_packed;
     int32_t m_bits_changed_count = 0;

@@ -200,8 +200,8 @@ struct Mixer::Impl {
     float master = 1.0f;
     bool muted = false;
     SDL_AudioDeviceID device = 0;
-    Mixer::Clock null_clock;   // set while the null device stands in for the audio device
-    double null_time = 0.0;    // the clock's reading the voices have been moved on to
+    Mixer::Clock null_clock; // set while the null device stands in for the audio device
+    double null_time = 0.0;  // the clock's reading the voices have been moved on to
 
     // The mixer's lock with the null device caught up. The voices that ended meanwhile
     // are let go after the lock is (a stream is closed outside it).

@@ -67,7 +67,7 @@ public:
     void open_null_device(Clock clock = {});
     // Closes the audio device or the null device.
     void close_device();
-    bool device_open() const;              // the audio device, which is heard
+    bool device_open() const; // the audio device, which is heard
     bool null_device_open() const;
     std::string device_driver() const;   // SDL's driver name while open
 

@@ -190,8 +190,8 @@ TEST(SkinTexts, ADamagedLanguageFileIsLoggedAndItsTextsReadAsTheirKeys)
         SCOPED_TRACE(c.what);
         korvo::test::LogCapture log;
         std::unique_ptr<korvo::test::GuiSkin> gui;
-        ASSERT_NO_THROW(gui = std::make_unique<korvo::test::GuiSkin>(
-                            "<menu><caption dimensions=\"150;40\"/></menu>", c.damaged, ""));
+        ASSERT_NO_THROW(gui = std::make_unique<korvo::test::GuiSkin>("<menu><caption dimensions=\"150;40\"/></menu>",
+                                                                     c.damaged, ""));
         EXPECT_NE(std::string::npos, log.text().find("lang.xml")) << log.text();
         EXPECT_NE(std::string::npos, log.text().find("cannot be read")) << log.text();
         ASSERT_NE(nullptr, gui->skin().texts()) << "an empty store stands for the file";

@@ -381,8 +381,8 @@ TEST(AudioMixerNullDevice, AVoiceEndsWhenItsLengthHasPassedAndALoopPlaysUntilSto
     struct Case {
         const char* what;
         std::function<VoiceId(Mixer&)> start;
-        double before_end, after_end;  // seconds from the start it still plays, and ends by
-        bool kept = false;             // still there after its end, stopped at its start
+        double before_end, after_end; // seconds from the start it still plays, and ends by
+        bool kept = false;            // still there after its end, stopped at its start
     };
     const auto half_second = constant(8000, 4000, 1000);
     PlayOptions looping, kept;
@@ -390,22 +390,24 @@ TEST(AudioMixerNullDevice, AVoiceEndsWhenItsLengthHasPassedAndALoopPlaysUntilSto
     kept.keep_when_done = true;
     const Case cases[] = {
         {"a sound", [&](Mixer& m) { return m.play(half_second); }, 0.49, 0.51},
-        {"a sound started part-way", [&](Mixer& m) {
+        {"a sound started part-way",
+         [&](Mixer& m) {
              PlayOptions late;
              late.start_seconds = 0.25;
              return m.play(half_second, late);
-         }, 0.24, 0.26},
+         },
+         0.24, 0.26},
         {"a sound kept when done", [&](Mixer& m) { return m.play(half_second, kept); }, 0.49, 0.51, true},
-        {"a sound whose fade stops it", [&](Mixer& m) {
+        {"a sound whose fade stops it",
+         [&](Mixer& m) {
              const VoiceId id = m.play(half_second);
              m.fade(id, 0.0f, 0.2, true);
              return id;
-         }, 0.19, 0.21},
-        {"a stream of a known length", [&](Mixer& m) { return m.play_stream(buffer_stream(half_second)); }, 0.49,
-         0.51},
-        {"a stream that cannot tell its length", [&](Mixer& m) {
-             return m.play_stream(std::make_unique<LengthlessStream>());
-         }, 0.0, 0.001},
+         },
+         0.19, 0.21},
+        {"a stream of a known length", [&](Mixer& m) { return m.play_stream(buffer_stream(half_second)); }, 0.49, 0.51},
+        {"a stream that cannot tell its length",
+         [&](Mixer& m) { return m.play_stream(std::make_unique<LengthlessStream>()); }, 0.0, 0.001},
         {"a looping sound", [&](Mixer& m) { return m.play(half_second, looping); }, 3600.0, -1.0},
         {"a looping stream", [&](Mixer& m) { return m.play_stream(buffer_stream(half_second), looping); }, 3600.0,
          -1.0},
