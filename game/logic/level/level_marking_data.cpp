@@ -169,7 +169,7 @@ void LevelMarkingData::read_marking_file(const std::string& path)
     std::string bytes;
     if (!engine::read_data_file(path, bytes)) {
         marking_log().entry() << "Could not read the marking file " << path << std::endl;
-        KORVO_THROW(io::Failure("The marking file cannot be read: " + path));
+        KORVO_THROW(DamagedMarking("The marking file cannot be read: " + path));
     }
     io::MemStream in(std::move(bytes));
     in.read_header();
@@ -178,7 +178,7 @@ void LevelMarkingData::read_marking_file(const std::string& path)
     // objects of its task, are missing, and a task without them counts as done at once.
     if (in.fail()) {
         marking_log().entry() << "The marking file " << path << " is damaged; the level cannot be played" << std::endl;
-        KORVO_THROW(io::Failure("The marking file is damaged: " + path));
+        KORVO_THROW(DamagedMarking("The marking file is damaged: " + path));
     }
 }
 

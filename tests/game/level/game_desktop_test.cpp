@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -319,6 +320,12 @@ std::string one_box_marking()
     return out.str();
 }
 
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::size_t stream_header_size()
 {
     korvo::io::MemStream out;
@@ -381,6 +388,40 @@ TEST_F(LevelDesktop, ALevelThatCannotBeReadIsNotPlayedAndTheGameGoesOn)
     desktop->update();
     ASSERT_NE(nullptr, desktop->game().mission());
     EXPECT_EQ(logic::Mission::in_progress, desktop->game().mission()->state()) << "its box is still to be found";
+}
+
+// The player's saved game of a level is sound when the level's marking is not: it is
+// neither read into a level that cannot be played nor set aside, and the level goes on
+// from it once its marking is whole again.
+TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelsMarkingIsDamaged)
+{
+    const korvo::test::LevelLogicScope level_logic;
+    add_box_kind(*session);
+    const std::string marking = one_box_marking();
+    fs::create_directories("levels");
+    std::ofstream("levels/boxed.xml", std::ios::binary) << one_box_level;
+    std::ofstream("levels/boxed.dat", std::ios::binary) << marking;
+    open("boxed", "levels/boxed");
+    ASSERT_TRUE(desktop->game().created());
+    desktop->update();
+    desktop.reset(); // left in progress: saved
+    const std::string saved = saved_game_path("boxed");
+    ASSERT_TRUE(fs::exists(saved));
+    const std::string bytes = file_bytes(saved);
+
+    std::ofstream("levels/boxed.dat", std::ios::binary) << marking.substr(0, stream_header_size() + 8);
+    LogCapture log;
+    open("boxed", "levels/boxed");
+    EXPECT_FALSE(desktop->game().created());
+    EXPECT_NE(log.text().find("the saved game is kept"), std::string::npos) << log.text();
+    desktop.reset();
+    EXPECT_EQ(bytes, file_bytes(saved)) << "the saved game as it was, in its place";
+    EXPECT_FALSE(fs::exists(saved + ".bad"));
+
+    std::ofstream("levels/boxed.dat", std::ios::binary) << marking;
+    open("boxed", "levels/boxed");
+    EXPECT_TRUE(desktop->game().created());
+    EXPECT_FALSE(desktop->new_level()) << "the level goes on from its saved game";
 }
 
 struct UnsafeIdCase {
