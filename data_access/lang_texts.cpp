@@ -1,9 +1,11 @@
 #include "data_access/lang_texts.h"
 
+#include "data_access/xml_parser.h"
 #include "k/log.h"
 #include "platform/os/codepage.h"
 
 #include <cwctype>
+#include <stdexcept>
 
 namespace korvo::engine {
 
@@ -25,6 +27,13 @@ struct KeyPath {
     std::string attribute;
     bool is_attribute = false;
 };
+
+// Whether the file is there and has no bytes at all.
+bool has_no_bytes(const std::string& file_name)
+{
+    std::string bytes;
+    return fw::XMLParser::read_file(file_name, bytes) && bytes.empty();
+}
 
 KeyPath split_key(std::string_view key)
 {
@@ -120,6 +129,11 @@ void LanguageText::load(const std::string& file_name)
     m_modified = false;
     m_reader = reader;
     reader->load(file_name); // may throw; the store is then empty
+    // A saved store always has bytes (at least its byte order mark): a file of none is what
+    // a disk-full write or a cut copy leaves. It is damage, and the store holds no handle
+    // of it, so it is never written over.
+    if (!reader->root().first_child() && has_no_bytes(file_name))
+        throw std::runtime_error("'" + file_name + "' is empty (no bytes at all)");
     if (!m_read_only)
         take_lock();
 }

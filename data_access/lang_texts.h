@@ -32,8 +32,8 @@ public:
 
     // The process-wide list of stores; null once the exit clean-up has begun.
     static List* languages();
-    // Appends a new store to the list and loads the file into it. A malformed file
-    // throws (the store stays in the list, empty). Null after the exit clean-up.
+    // Appends a new store to the list and loads the file into it. A malformed file, or
+    // one of no bytes, throws (the store stays in the list, empty). Null after the exit clean-up.
     static Ptr add(const std::string& file_name);
     static void set_create_missing_texts(bool create);
     static bool create_missing_texts();
@@ -43,7 +43,7 @@ public:
     LanguageText(const LanguageText&) = delete;
     LanguageText& operator=(const LanguageText&) = delete;
 
-    // Reads the file (missing: an empty store; malformed: throws).
+    // Reads the file (missing: an empty store; malformed or of no bytes: throws).
     void load(const std::string& file_name);
     void set_editable(bool editable);
     // Writes the file when the store is editable, modified and holds its file.

@@ -65,9 +65,11 @@ AppBase::~AppBase()
     m_renderer.reset();
     // Sound instances held elsewhere (the sound layer's table, callers' statics) share the
     // mixer: the device closes with the application all the same, and they play on silently.
+    // The device closes first: the null device's clock is this application's, which a
+    // derived application (a test's clock) may already have taken with it.
     if (m_sound_manager && m_sound_manager->mixer()) {
-        m_sound_manager->mixer()->stop_all();
         m_sound_manager->mixer()->close_device();
+        m_sound_manager->mixer()->stop_all();
     }
     m_music_interface.reset();
     m_sound_manager.reset();
@@ -224,6 +226,9 @@ void AppBase::apply_effects_volume(double volume)
 void AppBase::start_sound(bool open_device)
 {
     m_sound_manager = std::make_shared<SoundManager>(open_device);
+    // A run without sound plays on the null device, in the application's own time.
+    if (!open_device)
+        m_sound_manager->mixer()->open_null_device([this] { return double(now_ms()) / 1000.0; });
     m_music_interface = std::make_shared<MusicInterface>(m_sound_manager->mixer());
     set_muted(m_muted);
 }

@@ -10,6 +10,7 @@
 #include "platform/window/window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace fw {
@@ -233,9 +234,20 @@ int EditWidget::x_of(int index) const
 
 int EditWidget::index_at(int x) const
 {
-    int best = 0, best_distance = std::abs(x - x_of(0));
+    // The caret places are walked in one pass of the font's advances, whose running sum
+    // gives every prefix's width: measuring each prefix afresh would take time growing
+    // with the square of the text's length.
+    const int origin = x_of(0);
+    int best = 0, best_distance = std::abs(x - origin);
+    if (!m_font)
+        return best;
+    std::int64_t units = 0;
+    wchar_t previous = 0;
     for (int i = 1; i <= int(m_string.size()); ++i) {
-        const int distance = std::abs(x - x_of(i));
+        const wchar_t c = m_string[std::size_t(i - 1)];
+        units += m_font->advance_units(c, previous);
+        previous = c;
+        const int distance = std::abs(x - (origin + m_font->units_to_width(units)));
         if (distance < best_distance)
             best = i, best_distance = distance;
     }

@@ -105,8 +105,12 @@ void SoundInstance::fade_in(double speed)
 
 SoundManager::SoundManager(bool open_device) : SoundManager(std::make_shared<audio::Mixer>())
 {
-    if (open_device)
-        m_mixer->open_device();
+    // Without a device nothing pulls the mixer, and the sounds it was given would hold
+    // their voices for good: the null device lets them end in time.
+    if (open_device && !m_mixer->open_device()) {
+        log_sound.entry() << "No sound can be heard; sounds are played on the null device" << std::endl;
+        m_mixer->open_null_device();
+    }
 }
 
 SoundManager::SoundManager(std::shared_ptr<audio::Mixer> mixer)

@@ -53,7 +53,8 @@ class SoundManager {
 public:
     static constexpr int max_sounds = 512;
 
-    // open_device false keeps the mixer without output (tests pull it by hand).
+    // open_device: the audio device, else (logged) the mixer's null device; false keeps
+    // the mixer without output (tests pull it by hand).
     explicit SoundManager(bool open_device = true);
     explicit SoundManager(std::shared_ptr<platform::audio::Mixer> mixer);
     ~SoundManager();

@@ -230,8 +230,11 @@ void GameDesktop::set_level(const GameScreenData& data)
         m_session->saved_game_exists(StrDup(level_id().c_str()))) {
         m_game.reset();
         loaded = load_level_state();
-        m_session->remove_saved_game(StrDup(level_id().c_str()));
-        if (!loaded)
+        // A saved game read back goes (the level saves itself again when left); one that
+        // could not be read is set aside or, when the level's own file is at fault, waits.
+        if (loaded)
+            m_session->remove_saved_game(StrDup(level_id().c_str()));
+        else
             m_game.reset();
     }
     if (!loaded) {

@@ -201,7 +201,8 @@ public:
     // Writes the level's saved game whole or not at all; false when it could not.
     bool save_level_state();
     // Reads the player's saved game of the level; a file that cannot be read is set
-    // aside as ".bad" (logged) and the game is reset.
+    // aside as ".bad" (logged) and the game is reset. A saved game of a level whose
+    // marking is damaged stays in place (logged).
     bool load_level_state();
     // The developer's F3: the saved game read back over the level in play; false (and
     // nothing changed) without one.

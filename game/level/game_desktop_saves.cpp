@@ -16,6 +16,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/level/game_save_context.h"
 #include "game/logic/game/campaign_progress_data.h"
+#include "game/logic/level/level_marking_data.h"
 #include "game/logic/tasklist/mission.h"
 #include "k/io/file.h"
 #include "k/io/stream.h"
@@ -119,6 +120,14 @@ bool GameDesktop::load_level_state()
         if (!m_game.created())
             throw std::runtime_error("the saved level cannot be played");
         return true;
+    } catch (const logic::DamagedMarking& e) {
+        // The saved game is sound and the level's own file is not: the saved game stays
+        // where it is, to go on from once the level is mended.
+        log_saves.entry() << "the level of the saved game " << path << " cannot be read (" << e.what()
+                          << "); the saved game is kept" << std::endl;
+        m_level_info = kept;
+        m_game.reset();
+        return false;
     } catch (const std::exception& e) {
         log_saves.entry() << "the saved game " << path << " cannot be read (" << e.what() << "); the level begins anew"
                           << std::endl;

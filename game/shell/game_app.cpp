@@ -53,6 +53,7 @@ engine::ConfigValueReadOnly<bool> cfg_skip_checking_playlists("debug/@skip_check
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
 constexpr const char* properties_file = "data/properties.xml";
+constexpr const char* publisher_file = "Data/publisher.xml";
 constexpr int startup_action = core::packet_skins_ready;
 constexpr int exit_action = 55;
 
@@ -71,11 +72,22 @@ bool xml_value(const engine::XmlDocument& doc, const std::string& key, std::stri
     return true;
 }
 
+// The start-up files below name the folder of the player's saves. One that is there but
+// holds no element (no bytes at all, as a disk-full write or a cut copy leaves it, or no
+// XML) ends the start: a start without its names would look for the saves elsewhere and
+// begin the player anew.
+void require_elements(const engine::XmlDocument& doc, const char* file, const char* what)
+{
+    if (doc.nodes().empty())
+        throw std::runtime_error(std::string("Cannot read ") + file + ": it names no " + what);
+}
+
 std::string product_value(const char* key)
 {
     engine::XmlDocument doc;
     if (!doc.load(properties_file))
         throw std::runtime_error(std::string("Cannot open ") + properties_file);
+    require_elements(doc, properties_file, "product");
     std::string value;
     soft_check(xml_value(doc, key, value), "xml_reader.exists(xml_key)");
     return value;
@@ -111,9 +123,12 @@ CloseAnswer close_answer(const screens::Screen* present_top, const screens::Scre
 std::string publisher_folder()
 {
     if (the_publisher_folder.empty()) {
+        // Without the file the game has no publisher folder.
         engine::XmlDocument doc;
-        if (doc.load("Data/publisher.xml"))
+        if (doc.load(publisher_file)) {
+            require_elements(doc, publisher_file, "publisher folder");
             xml_value(doc, "path/@folder", the_publisher_folder);
+        }
     }
     return the_publisher_folder;
 }

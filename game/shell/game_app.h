@@ -45,7 +45,8 @@ enum class CloseAnswer { close_now, ignore, ask };
 CloseAnswer close_answer(const screens::Screen* present_top, const screens::Screen* coming_top,
                          const screens::Screen* promo);
 
-// The publisher folder of "Data/publisher.xml" ("path/@folder"), read until found.
+// The publisher folder of "Data/publisher.xml" ("path/@folder"), read until found; none
+// without the file. A file there that holds no element throws std::runtime_error.
 std::string publisher_folder();
 void forget_publisher_folder();
 // Whether the application skin has the exit promotion's image "ondrel".

@@ -67,8 +67,20 @@ void MemoryImage::drop_packed()
 void MemoryImage::allocate_bits(bool zero)
 {
     const std::size_t n = PixelCount() + 1;
-    m_bits.reset(zero ? new uint32_t[n]() : new uint32_t[n]);
-    m_bits[n - 1] = guard_word;
+    std::unique_ptr<uint32_t[]> bits(zero ? new uint32_t[n]() : new uint32_t[n]);
+    bits[n - 1] = guard_word;
+    m_bits.reset(bits.release());
+}
+
+void MemoryImage::unpack_bits()
+{
+    korvo::ProfileScope scope("MemoryImage::GetBits::qlz_decompressed");
+    const std::size_t n = PixelCount() + 1;
+    std::unique_ptr<uint32_t[]> bits(new uint32_t[n]);
+    bits[n - 1] = guard_word;
+    LZ4_decompress_safe(m_packed.get(), reinterpret_cast<char*>(bits.get()), m_packed_size, int(PixelCount() * 4));
+    // Published only now: a thread that finds the bits finds them whole.
+    m_bits.reset(bits.release());
 }
 
 bool MemoryImage::Create(int width, int height)
@@ -98,8 +110,8 @@ bool MemoryImage::AdoptBits(int width, int height, std::unique_ptr<uint32_t[]>& 
         return false;
     if (!bits || PixelCount() == 0)
         return true; // an empty image: its bits are made when asked for
-    m_bits = std::move(bits);
-    m_bits[PixelCount()] = guard_word;
+    bits[PixelCount()] = guard_word;
+    m_bits.reset(bits.release());
     BitsChanged();
     return true;
 }
@@ -132,17 +144,15 @@ void MemoryImage::Fill(std::uint32_t argb)
 
 std::uint32_t* MemoryImage::GetBits()
 {
-    if (!m_bits && has_packed_bits()) {
-        std::lock_guard lock(m_lock);
-        if (!m_bits) {
-            korvo::ProfileScope scope("MemoryImage::GetBits::qlz_decompressed");
-            allocate_bits(false);
-            LZ4_decompress_safe(m_packed.get(), reinterpret_cast<char*>(m_bits.get()), m_packed_size,
-                                int(PixelCount() * 4));
-        }
+    if (uint32_t* bits = m_bits.get())
+        return bits;
+    std::lock_guard lock(m_lock);
+    if (!m_bits) {
+        if (has_packed_bits())
+            unpack_bits();
+        else
+            allocate_bits(!m_texture_data);
     }
-    if (!m_bits)
-        allocate_bits(!m_texture_data);
     return m_bits.get();
 }
 

@@ -9,6 +9,8 @@
 #include "imaging/images/image.h"
 #include "imaging/images/memory_image_registry.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,7 +68,7 @@ public:
     void CommitBits();
     std::uint64_t BitsVersion() const { return std::uint64_t(m_bits_changed_count); }
 
-    bool has_bits() const { return m_bits != nullptr; }
+    bool has_bits() const { return m_bits.get() != nullptr; }
     bool has_packed_bits() const { return m_packed != nullptr; }
     int32_t packed_size() const { return m_packed_size; }
     const uint32_t* raw_bits() const { return m_bits.get(); } // without unpacking
@@ -118,11 +120,30 @@ private:
         void operator()(char* p) const;
     };
 
+    // The owner of the bits. GetBits looks for them before it takes the lock that
+    // unpacking holds, so the pointer is published with release once the pixels behind
+    // it are whole, and read with acquire.
+    class Bits {
+    public:
+        Bits() = default;
+        ~Bits() { reset(); }
+        Bits(const Bits&) = delete;
+        Bits& operator=(const Bits&) = delete;
+        uint32_t* get() const { return m_pointer.load(std::memory_order_acquire); }
+        explicit operator bool() const { return get() != nullptr; }
+        uint32_t& operator[](std::size_t i) const { return get()[i]; }
+        void reset(uint32_t* bits = nullptr) { delete[] m_pointer.exchange(bits, std::memory_order_acq_rel); }
+
+    private:
+        std::atomic<uint32_t*> m_pointer{nullptr};
+    };
+
     void allocate_bits(bool zero);
+    void unpack_bits();
     void drop_packed();
 
     mutable std::mutex m_lock; // packing against unpacking
-    std::unique_ptr<uint32_t[]> m_bits; // width × height + the guard word
+    Bits m_bits;               // width × height + the guard word
     // Exactly m_packed_size bytes: packed into a buffer of the bound and shrunk in place.
     std::unique_ptr<char, FreeBytes> m_packed;
     int32_t m_bits_changed_count = 0;

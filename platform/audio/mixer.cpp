@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -145,7 +146,48 @@ struct Voice {
         }
     }
     double seek_base = 0.0;    // streams: seconds of the last seek
+
+    // The null device: moves the voice on by that much output time without mixing it,
+    // its fade with it. Answers whether the voice reached its end (or its fade's stop).
+    bool skip(double seconds, int out_rate)
+    {
+        if (fading) {
+            const double output_frames = seconds * out_rate;
+            const double frames_to_target = fade_step != 0.0 ? (double(fade_target) - volume) / fade_step : 0.0;
+            if (output_frames >= frames_to_target) {
+                volume = fade_target;
+                fading = false;
+                if (fade_stop)
+                    return true;
+            } else {
+                volume = float(volume + fade_step * output_frames);
+            }
+        }
+        const double source_frames = seconds * source_rate;
+        if (stream) {
+            if (looping)
+                return false;
+            // A stream that cannot tell its length would otherwise hold its voice for good.
+            const double length = stream->length_seconds();
+            pos += source_frames;
+            return !(length > 0.0) || seek_base + pos / source_rate >= length;
+        }
+        const double frames = double(sound->frames());
+        pos += source_frames;
+        if (pos < frames)
+            return false;
+        if (looping && frames > 0.0) {
+            pos = std::fmod(pos, frames);
+            return false;
+        }
+        return true;
+    }
 };
+
+double steady_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 } // namespace
 
@@ -158,6 +200,50 @@ struct Mixer::Impl {
     float master = 1.0f;
     bool muted = false;
     SDL_AudioDeviceID device = 0;
+    Mixer::Clock null_clock; // set while the null device stands in for the audio device
+    double null_time = 0.0;  // the clock's reading the voices have been moved on to
+
+    // The mixer's lock with the null device caught up. The voices that ended meanwhile
+    // are let go after the lock is (a stream is closed outside it).
+    struct Locked {
+        std::vector<std::unique_ptr<Voice>> gone;
+        std::unique_lock<std::mutex> lock;
+    };
+    Locked lock_current(int out_rate)
+    {
+        Locked locked;
+        locked.lock = std::unique_lock(mutex);
+        catch_up(out_rate, locked.gone);
+        return locked;
+    }
+
+    void catch_up(int out_rate, std::vector<std::unique_ptr<Voice>>& gone)
+    {
+        if (!null_clock)
+            return;
+        const double now = null_clock();
+        const double seconds = now - null_time;
+        if (!(seconds > 0.0))
+            return;
+        null_time = now;
+        for (auto& v : voices) {
+            if (!v->paused && !v->done && v->skip(seconds, out_rate))
+                finish(*v);
+        }
+        retire_done(gone);
+    }
+
+    void retire_done(std::vector<std::unique_ptr<Voice>>& gone)
+    {
+        for (auto it = voices.begin(); it != voices.end();) {
+            if ((*it)->done) {
+                gone.push_back(std::move(*it));
+                it = voices.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 
     Voice* find(VoiceId id) const
     {
@@ -289,13 +375,33 @@ bool Mixer::open_device(int buffer_frames)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    {
+        // From here on the device's own pulls move the voices on.
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->null_clock = {};
+    }
     m_impl->device = device;
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
+void Mixer::open_null_device(Clock clock)
+{
+    if (m_impl->device)
+        return;
+    if (!clock)
+        clock = &steady_seconds;
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->null_time = clock();
+    m_impl->null_clock = std::move(clock);
+}
+
 void Mixer::close_device()
 {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->null_clock = {};
+    }
     if (!m_impl->device)
         return;
     SDL_CloseAudioDevice(m_impl->device);
@@ -304,6 +410,12 @@ void Mixer::close_device()
 }
 
 bool Mixer::device_open() const { return m_impl->device != 0; }
+
+bool Mixer::null_device_open() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->null_clock != nullptr;
+}
 
 std::string Mixer::device_driver() const
 {
@@ -322,7 +434,7 @@ VoiceId Mixer::play(std::shared_ptr<const SoundBuffer> sound, const PlayOptions&
     voice->source_rate = sound->rate;
     voice->source_channels = sound->channels;
     voice->sound = std::move(sound);
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     return m_impl->add(std::move(voice), options);
 }
 
@@ -334,7 +446,7 @@ VoiceId Mixer::play_stream(std::unique_ptr<StreamSource> stream, const PlayOptio
     voice->source_rate = stream->rate();
     voice->source_channels = stream->channels();
     voice->stream = std::move(stream);
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     return m_impl->add(std::move(voice), options);
 }
 
@@ -342,7 +454,7 @@ void Mixer::stop(VoiceId id)
 {
     std::unique_ptr<Voice> gone;  // a stream is closed outside the lock
     {
-        std::lock_guard lock(m_impl->mutex);
+        const auto locked = m_impl->lock_current(m_rate);
         auto& voices = m_impl->voices;
         auto it = std::find_if(voices.begin(), voices.end(), [id](const auto& v) { return v->id == id; });
         if (it == voices.end())
@@ -355,40 +467,40 @@ void Mixer::stop(VoiceId id)
 void Mixer::stop_all()
 {
     std::vector<std::unique_ptr<Voice>> gone;
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     gone.swap(m_impl->voices);
 }
 
 void Mixer::pause(VoiceId id)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     if (Voice* v = m_impl->find(id))
         v->paused = true;
 }
 
 void Mixer::resume(VoiceId id)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     if (Voice* v = m_impl->find(id))
         v->paused = false;
 }
 
 bool Mixer::exists(VoiceId id) const
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     return m_impl->find(id) != nullptr;
 }
 
 bool Mixer::is_playing(VoiceId id) const
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     const Voice* v = m_impl->find(id);
     return v && !v->paused && !v->done;
 }
 
 void Mixer::set_volume(VoiceId id, float volume)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     if (Voice* v = m_impl->find(id)) {
         v->volume = clamp01(volume);
         v->fading = false;
@@ -397,35 +509,35 @@ void Mixer::set_volume(VoiceId id, float volume)
 
 float Mixer::volume(VoiceId id) const
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     const Voice* v = m_impl->find(id);
     return v ? v->volume : 0.0f;
 }
 
 void Mixer::set_pan(VoiceId id, float pan)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     if (Voice* v = m_impl->find(id))
         v->pan = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
 }
 
 void Mixer::set_looping(VoiceId id, bool looping)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     if (Voice* v = m_impl->find(id))
         v->looping = looping;
 }
 
 void Mixer::set_position(VoiceId id, double seconds)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     if (Voice* v = m_impl->find(id))
         v->seek(seconds);
 }
 
 double Mixer::position(VoiceId id) const
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     const Voice* v = m_impl->find(id);
     if (!v)
         return 0.0;
@@ -434,7 +546,7 @@ double Mixer::position(VoiceId id) const
 
 void Mixer::fade(VoiceId id, float target, double seconds, bool stop_at_end)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     Voice* v = m_impl->find(id);
     if (!v)
         return;
@@ -454,50 +566,50 @@ void Mixer::fade(VoiceId id, float target, double seconds, bool stop_at_end)
 
 bool Mixer::is_fading(VoiceId id) const
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     const Voice* v = m_impl->find(id);
     return v && v->fading;
 }
 
 void Mixer::set_group_volume(Group group, float volume)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     m_impl->groups[int(group)] = clamp01(volume);
 }
 
 float Mixer::group_volume(Group group) const
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     return m_impl->groups[int(group)];
 }
 
 void Mixer::set_master_volume(float volume)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     m_impl->master = clamp01(volume);
 }
 
 float Mixer::master_volume() const
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     return m_impl->master;
 }
 
 void Mixer::set_muted(bool muted)
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     m_impl->muted = muted;
 }
 
 bool Mixer::muted() const
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     return m_impl->muted;
 }
 
 size_t Mixer::voice_count() const
 {
-    std::lock_guard lock(m_impl->mutex);
+    const auto locked = m_impl->lock_current(m_rate);
     return m_impl->voices.size();
 }
 
@@ -511,15 +623,7 @@ void Mixer::mix(float* out, size_t frames)
             if (!v->paused && !v->done)
                 m_impl->mix_voice(*v, out, frames, m_rate);
         }
-        auto& voices = m_impl->voices;
-        for (auto it = voices.begin(); it != voices.end();) {
-            if ((*it)->done) {
-                gone.push_back(std::move(*it));
-                it = voices.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        m_impl->retire_done(gone);
         if (m_impl->muted)
             std::fill(out, out + frames * 2, 0.0f);
     }

@@ -10,14 +10,18 @@
 //
 // Without a device the mixer still works: mix() pulls the next frames, which is
 // how tests check output exactly. open_device() lets SDL pull them instead, from
-// its audio thread (SDL_AUDIODRIVER=dummy or disk for headless runs). Every
-// member is safe to call from any thread.
+// its audio thread (SDL_AUDIODRIVER=dummy or disk for headless runs). Where no
+// sound can be heard (no SDL audio, a run without sound) open_null_device() stands
+// in for the device: nothing is mixed, but the voices go on in the time of a clock,
+// so a sound ends when its length has passed and its voice comes free, as it would
+// on a device. Every member is safe to call from any thread.
 //
 // Fades run in mixer time: fade() moves the volume linearly to a target over a
 // number of seconds and can stop the voice there. Per-frame fades of the caller's
 // own (a volume step per update) are plain set_volume() calls.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,8 +57,18 @@ public:
 
     // The audio device. False (logged) when SDL has none; the mixer then stays silent.
     bool open_device(int buffer_frames = 1024);
+    // Seconds of a clock that never runs backwards.
+    using Clock = std::function<double()>;
+    // The silent stand-in for a device, its time from the clock (the steady clock when
+    // none is given). At each call into the mixer its voices move on by the time gone
+    // since the last: a sound ends once its length (or a fade that stops it) has passed,
+    // at once when its length is unknown (a stream that cannot tell it); a looping voice
+    // plays until it is stopped. No effect while the audio device is open.
+    void open_null_device(Clock clock = {});
+    // Closes the audio device or the null device.
     void close_device();
-    bool device_open() const;
+    bool device_open() const; // the audio device, which is heard
+    bool null_device_open() const;
     std::string device_driver() const;   // SDL's driver name while open
 
     // New voices; 0 when the source is unusable or every voice is taken (logged).

@@ -173,21 +173,33 @@ TEST(SkinSettings, DataFolderAndLanguageList)
     EXPECT_EQ(empty.text("menu/title"), L"menu/title");
 }
 
-// A language file cut short or garbled does not stop the skin: the reason is logged, the
-// texts read as their keys, and the file is never written over by the empty store.
+// A language file cut short, garbled or left with no bytes at all (a disk-full write or a
+// cut copy) does not stop the skin: the reason is logged, the texts read as their keys,
+// and the file is never written over by the empty store.
 TEST(SkinTexts, ADamagedLanguageFileIsLoggedAndItsTextsReadAsTheirKeys)
 {
-    const std::string damaged = "<menu><caption>Hello</caption><title>Wel";
-    korvo::test::LogCapture log;
-    std::unique_ptr<korvo::test::GuiSkin> gui;
-    ASSERT_NO_THROW(gui = std::make_unique<korvo::test::GuiSkin>("<menu><caption dimensions=\"150;40\"/></menu>",
-                                                                 damaged, ""));
-    EXPECT_NE(std::string::npos, log.text().find("lang.xml")) << log.text();
-    EXPECT_NE(std::string::npos, log.text().find("cannot be read")) << log.text();
-    ASSERT_NE(nullptr, gui->skin().texts()) << "an empty store stands for the file";
-    EXPECT_NE(L"Hello", gui->skin().text("menu/caption"));
-    gui->skin().save_texts();
-    EXPECT_EQ(damaged, gui->dir.read_file("lang.xml"));
+    struct Case {
+        const char* what;
+        std::string damaged;
+    };
+    const Case cases[] = {
+        {"cut short", "<menu><caption>Hello</caption><title>Wel"},
+        {"zero bytes", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korvo::test::LogCapture log;
+        std::unique_ptr<korvo::test::GuiSkin> gui;
+        ASSERT_NO_THROW(gui = std::make_unique<korvo::test::GuiSkin>("<menu><caption dimensions=\"150;40\"/></menu>",
+                                                                     c.damaged, ""));
+        EXPECT_NE(std::string::npos, log.text().find("lang.xml")) << log.text();
+        EXPECT_NE(std::string::npos, log.text().find("cannot be read")) << log.text();
+        ASSERT_NE(nullptr, gui->skin().texts()) << "an empty store stands for the file";
+        EXPECT_NE(L"Hello", gui->skin().text("menu/caption"));
+        EXPECT_EQ(L"menu/title", gui->skin().text("menu/title"));
+        gui->skin().save_texts();
+        EXPECT_EQ(c.damaged, gui->dir.read_file("lang.xml"));
+    }
 }
 
 } // namespace

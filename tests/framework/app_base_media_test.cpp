@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -44,6 +45,28 @@ TEST(AppBaseMedia, VolumesReachTheMixerAndMainPakServesDataFiles)
     std::string bytes;
     EXPECT_TRUE(paklib::p_read_file("DATA/APP.XML", bytes));
     EXPECT_EQ(bytes, "<app/>");
+}
+
+TEST(AppBaseMedia, ARunWithoutSoundEndsItsSoundsInTheApplicationsTime)
+{
+    fw::AppBase app;
+    std::uint64_t now_ms = 1000;
+    app.set_clock([&] { return now_ms; });
+    app.start_sound(false);
+    const auto& mixer = app.sound_manager()->mixer();
+    EXPECT_TRUE(mixer->null_device_open());
+    EXPECT_FALSE(app.sound_manager()->initialized()) << "nothing is heard";
+    auto tenth_of_a_second = std::make_shared<platform::audio::SoundBuffer>();
+    tenth_of_a_second->rate = 22050;
+    tenth_of_a_second->channels = 1;
+    tenth_of_a_second->samples.assign(2205, 1000);
+    fw::SoundInstance sound(mixer, tenth_of_a_second);
+    ASSERT_TRUE(sound.play(false, false));
+    now_ms += 90;
+    EXPECT_TRUE(sound.is_playing());
+    now_ms += 20;
+    EXPECT_FALSE(sound.is_playing());
+    EXPECT_EQ(0u, mixer->voice_count()) << "its voice has come free";
 }
 
 TEST(AppBaseMedia, TheAudioDeviceClosesWithTheApplicationThoughInstancesOutliveIt)

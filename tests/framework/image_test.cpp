@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,6 +50,39 @@ TEST(MemoryImage, purge_packs_once_and_get_bits_gives_the_same_pixels)
     image->PurgeBits();
     EXPECT_FALSE(image->has_bits());
     EXPECT_EQ(packed, image->packed_size()) << "a second purge frees without packing again";
+}
+
+TEST(MemoryImage, threads_asking_at_once_for_purged_bits_all_get_the_one_whole_copy)
+{
+    constexpr int rounds = 50;
+    constexpr int threads = 4;
+    auto image = gradient(256, 128);
+    const std::vector<uint32_t> pixels(image->GetBits(), image->GetBits() + image->PixelCount());
+    for (int round = 0; round < rounds; ++round) {
+        image->PurgeBits();
+        ASSERT_FALSE(image->has_bits());
+        std::atomic<int> waiting{threads};
+        std::vector<const uint32_t*> seen(threads);
+        std::vector<int> whole(threads); // not vector<bool>: each thread writes its own element
+        std::vector<std::thread> askers;
+        for (int t = 0; t < threads; ++t)
+            askers.emplace_back([&, t] {
+                // Every thread asks once all have started, so the asks overlap.
+                --waiting;
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                const uint32_t* bits = image->GetBits();
+                seen[size_t(t)] = bits;
+                whole[size_t(t)] = std::equal(pixels.begin(), pixels.end(), bits) &&
+                                   bits[image->PixelCount()] == MemoryImage::guard_word;
+            });
+        for (std::thread& asker : askers)
+            asker.join();
+        for (int t = 0; t < threads; ++t) {
+            EXPECT_EQ(seen[0], seen[size_t(t)]) << "round " << round << ": one copy is unpacked";
+            EXPECT_TRUE(whole[size_t(t)]) << "round " << round << ", thread " << t;
+        }
+    }
 }
 
 TEST(MemoryImage, purge_edge_cases)

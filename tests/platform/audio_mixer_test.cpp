@@ -1,16 +1,21 @@
 #include "platform/audio/mixer.h"
 
 #include "audio_fixtures.h"
+#include "platform/os/log_sink.h"
 #include "support/env_var.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -307,3 +312,153 @@ TEST(AudioMixer, TheDiskDriverWritesWhatTheMixerMixes)
 }
 
 } // namespace
+
+// ---- the null device ---------------------------------------------------------------
+
+// The warnings of the platform layers while it lives; the sink before it comes back.
+class PlatformWarnings {
+public:
+    PlatformWarnings() : m_before(platform::log_sink())
+    {
+        caught().clear();
+        platform::set_log_sink(&catch_warning);
+    }
+    ~PlatformWarnings() { platform::set_log_sink(m_before); }
+    PlatformWarnings(const PlatformWarnings&) = delete;
+    PlatformWarnings& operator=(const PlatformWarnings&) = delete;
+    const std::vector<std::string>& lines() const { return caught(); }
+
+private:
+    static std::vector<std::string>& caught()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void catch_warning(platform::LogLevel level, const char*, const char* text)
+    {
+        if (level != platform::LogLevel::info)
+            caught().emplace_back(text);
+    }
+    platform::LogSink m_before;
+};
+
+// A stream that cannot tell how long it is.
+class LengthlessStream : public StreamSource {
+public:
+    int rate() const override { return 8000; }
+    int channels() const override { return 1; }
+    size_t read(int16_t* out, size_t frames) override
+    {
+        std::fill_n(out, frames, int16_t(100));
+        return frames;
+    }
+    bool seek(double) override { return true; }
+    double length_seconds() const override { return 0.0; }
+};
+
+TEST(AudioMixerNullDevice, ShortSoundsPlayedOverTimeEndAndNeverRunOutOfVoices)
+{
+    constexpr int max_voices = 128;
+    const PlatformWarnings warnings;
+    double now = 100.0;
+    Mixer mixer(44100, max_voices);
+    mixer.open_null_device([&] { return now; });
+    EXPECT_TRUE(mixer.null_device_open());
+    EXPECT_FALSE(mixer.device_open()) << "nothing is heard";
+    const auto ten_ms = constant(8000, 80, 1000);
+    for (int i = 0; i < 3 * max_voices; ++i) {
+        EXPECT_NE(0u, mixer.play(ten_ms)) << "sound " << i;
+        now += 0.004;
+    }
+    EXPECT_LE(mixer.voice_count(), 3u) << "only the sounds of the last ten milliseconds play";
+    now += 0.010;
+    EXPECT_EQ(0u, mixer.voice_count()) << "every voice has come free";
+    EXPECT_TRUE(warnings.lines().empty()) << warnings.lines().front();
+}
+
+TEST(AudioMixerNullDevice, AVoiceEndsWhenItsLengthHasPassedAndALoopPlaysUntilStopped)
+{
+    struct Case {
+        const char* what;
+        std::function<VoiceId(Mixer&)> start;
+        double before_end, after_end; // seconds from the start it still plays, and ends by
+        bool kept = false;            // still there after its end, stopped at its start
+    };
+    const auto half_second = constant(8000, 4000, 1000);
+    PlayOptions looping, kept;
+    looping.looping = true;
+    kept.keep_when_done = true;
+    const Case cases[] = {
+        {"a sound", [&](Mixer& m) { return m.play(half_second); }, 0.49, 0.51},
+        {"a sound started part-way",
+         [&](Mixer& m) {
+             PlayOptions late;
+             late.start_seconds = 0.25;
+             return m.play(half_second, late);
+         },
+         0.24, 0.26},
+        {"a sound kept when done", [&](Mixer& m) { return m.play(half_second, kept); }, 0.49, 0.51, true},
+        {"a sound whose fade stops it",
+         [&](Mixer& m) {
+             const VoiceId id = m.play(half_second);
+             m.fade(id, 0.0f, 0.2, true);
+             return id;
+         },
+         0.19, 0.21},
+        {"a stream of a known length", [&](Mixer& m) { return m.play_stream(buffer_stream(half_second)); }, 0.49, 0.51},
+        {"a stream that cannot tell its length",
+         [&](Mixer& m) { return m.play_stream(std::make_unique<LengthlessStream>()); }, 0.0, 0.001},
+        {"a looping sound", [&](Mixer& m) { return m.play(half_second, looping); }, 3600.0, -1.0},
+        {"a looping stream", [&](Mixer& m) { return m.play_stream(buffer_stream(half_second), looping); }, 3600.0,
+         -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double now = 0.0;
+        Mixer mixer(44100);
+        mixer.open_null_device([&] { return now; });
+        const VoiceId id = c.start(mixer);
+        ASSERT_NE(0u, id);
+        now = c.before_end;
+        EXPECT_TRUE(mixer.is_playing(id));
+        if (c.after_end < 0.0) {
+            mixer.stop(id);
+            EXPECT_FALSE(mixer.exists(id)) << "stopped";
+            continue;
+        }
+        now = c.after_end;
+        EXPECT_FALSE(mixer.is_playing(id));
+        EXPECT_EQ(c.kept, mixer.exists(id));
+        if (c.kept) {
+            EXPECT_DOUBLE_EQ(0.0, mixer.position(id));
+            mixer.resume(id);
+            now += 0.49;
+            EXPECT_TRUE(mixer.is_playing(id)) << "resumed from its start";
+        }
+    }
+}
+
+TEST(AudioMixerNullDevice, APausedVoiceWaitsAndAFadeRunsInTheClocksTime)
+{
+    double now = 0.0;
+    Mixer mixer(44100);
+    mixer.open_null_device([&] { return now; });
+    PlayOptions paused;
+    paused.paused = true;
+    const VoiceId waiting = mixer.play(constant(8000, 4000, 1000), paused);
+    const VoiceId fading = mixer.play(constant(8000, 80000, 1000));
+    mixer.fade(fading, 0.0f, 2.0, false);
+    now = 1.0;
+    EXPECT_TRUE(mixer.exists(waiting));
+    EXPECT_NEAR(0.0, mixer.position(waiting), 1e-9);
+    EXPECT_NEAR(0.5f, mixer.volume(fading), 1e-3) << "half-way through its fade";
+    EXPECT_NEAR(1.0, mixer.position(fading), 1e-6);
+    now = 3.0;
+    EXPECT_FLOAT_EQ(0.0f, mixer.volume(fading));
+    EXPECT_FALSE(mixer.is_fading(fading));
+    EXPECT_TRUE(mixer.is_playing(fading)) << "a fade that does not stop leaves the voice playing";
+    mixer.close_device();
+    EXPECT_FALSE(mixer.null_device_open());
+    now = 100.0;
+    EXPECT_TRUE(mixer.exists(fading)) << "closed, the null device moves nothing on";
+}

@@ -120,17 +120,7 @@ void LevelMarkingData::load(const LevelInfo& info, bool check)
                               << std::endl;
     } else if (!marking_path.empty() && engine::data_file_exists(marking_path)) {
         exists = true;
-        std::string bytes;
-        if (!engine::read_data_file(marking_path, bytes)) {
-            marking_log().entry() << "Could not read the marking file " << marking_path << std::endl;
-        } else {
-            io::MemStream in(std::move(bytes));
-            in.read_header();
-            load_user_marking(in);
-            if (in.fail())
-                marking_log().entry() << "The marking file " << marking_path
-                                      << " is damaged; only its beginning was read" << std::endl;
-        }
+        read_marking_file(marking_path);
     }
 
     load_dyn_objs_xml(info, description);
@@ -172,6 +162,24 @@ void LevelMarkingData::load(const LevelInfo& info, bool check)
     for (const PlayParams& params : m_play_params)
         params.apply_to_marking(info.catalogue, document, "root/" + params.node_path() + "/necessary_objects",
                                 m_places);
+}
+
+void LevelMarkingData::read_marking_file(const std::string& path)
+{
+    std::string bytes;
+    if (!engine::read_data_file(path, bytes)) {
+        marking_log().entry() << "Could not read the marking file " << path << std::endl;
+        KORVO_THROW(DamagedMarking("The marking file cannot be read: " + path));
+    }
+    io::MemStream in(std::move(bytes));
+    in.read_header();
+    load_user_marking(in);
+    // What was read before the damage is no level: its places, and with them the
+    // objects of its task, are missing, and a task without them counts as done at once.
+    if (in.fail()) {
+        marking_log().entry() << "The marking file " << path << " is damaged; the level cannot be played" << std::endl;
+        KORVO_THROW(DamagedMarking("The marking file is damaged: " + path));
+    }
 }
 
 void LevelMarkingData::load_user_marking(io::IStream& in)

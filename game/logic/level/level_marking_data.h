@@ -15,6 +15,7 @@
 #include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/level/level_info.h"
 #include "game/logic/level/place.h"
+#include "k/exception.h"
 
 namespace korvo::engine {
 class XmlAttributesReader;
@@ -39,6 +40,13 @@ struct LevelTexts {
     std::string start_dialog_id;
     std::string complete_dialog_id;
     float a3d_play_time_min_before_level_complete = 0;
+};
+
+// A level's marking file that is there but cannot be read whole: no game of the level can
+// be made or restored from it until it is mended.
+class DamagedMarking : public io::Failure {
+public:
+    using io::Failure::Failure;
 };
 
 // Services of the neighbouring layers that the level files call; each may be left empty.
@@ -68,7 +76,9 @@ public:
     LevelMarkingData() = default;
 
     // ---- Loading --------------------------------------------------------------------
-    // The level's base path from the argument, then load with the checks on.
+    // The level's base path from the argument, then load with the checks on. A marking
+    // file that is there but cannot be read whole throws DamagedMarking (logged): the
+    // level cannot be played from it.
     void load_level(const LevelInfo& info);
     void load(const LevelInfo& info, bool check);
     // The marking file's record, then the place ids are repaired.
@@ -141,6 +151,8 @@ public:
     void set_level_file_path_without_ext(const std::string& p) { m_level_file_path_without_ext = p; }
 
 private:
+    // The marking file's records, or DamagedMarking (logged) when it cannot be read whole.
+    void read_marking_file(const std::string& path);
     void read_dyn_obj(const LevelInfo& info, const std::string& description_path,
                       const engine::XmlAttributesReader& reader, const engine::XmlDocument* document,
                       const std::string& key, int window, std::vector<std::pair<std::string, std::string>>& bindings);

@@ -302,6 +302,9 @@ TEST(CampaignProfiles, AFileDamagedFromItsStartIsKeptAside)
     };
     static const char random[] = "\x93\x1f\xc4\x00\x7a\xee\x01\x42 no header at all";
     const Case cases[] = {
+        // What a disk-full write or a cut copy leaves; no save of this program does, as
+        // every save is written whole beside the file before it takes its place.
+        {"zero bytes", ""},
         {"random bytes", std::string(random, sizeof random - 1)},
         {"no header, only a count", std::string("\0\0\0\0\1\0\0\0", 8)},
         {"cut in the header", whole.substr(0, 10)},

@@ -5,17 +5,22 @@
 #include "base/log_capture.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/results.h"
+#include "game/Core/objs_data_reader.h"
+#include "game/fixtures/level_logic_scope.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/kinds.h"
 #include "game/logic/level/dyn_obj_info.h"
+#include "game/logic/level/level_marking_data.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/shell/screen_factory.h"
 #include "k/io/file.h"
+#include "k/io/stream.h"
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -330,14 +335,72 @@ TEST_F(LevelDesktop, ARestartBringsBackThePlayersFilesButNotOtherLevelsSaves)
     EXPECT_TRUE(desktop->level_started());
 }
 
-// A level whose description is damaged, or that a campaign names but that is not there,
-// is not played: the reason is logged and the desktop stays without a level, while the
-// rest of the game (its other levels, the player's files) goes on.
+// A level whose task asks for a box, found by its title, and whose marking (one_box_marking)
+// has the one place the box stands on.
+constexpr const char* one_box_level =
+    "<root><level prize=\"1\"><results-default result_default=\"0\" result_default_delta=\"0\"/>"
+    "<play_params play_mode=\"by_title\" not_everpresent_objects_percentage=\"100\" "
+    "random_filling_percentage=\"0\"><necessary_objects num=\"1\" output_group=\"1\"><obj title_key=\"box\"/>"
+    "</necessary_objects></play_params><window0 position=\"0;0\" dimensions=\"1024;768\"/>"
+    "<plane0 dimensions=\"1024;768\"/></level></root>";
+
+// The box of one_box_level, put into the session's catalogue.
+void add_box_kind(core::SingleSession& session)
+{
+    auto& data = *session.objs_data_reader().data();
+    auto look = std::make_shared<logic::PresentationData>();
+    look->id = logic::Name("box_look");
+    look->title_key = logic::Name("box");
+    data.presentations[look->id] = look;
+    auto kind = std::make_shared<logic::StaticObjData>();
+    kind->name = logic::Name("box");
+    kind->randomable = false;
+    kind->states.emplace_back(look->id);
+    data.objs[kind->name] = kind;
+}
+
+// The marking file of one_box_level, whole.
+std::string one_box_marking()
+{
+    logic::Place place(1, logic::Position(0, 0, korvo::math::Point2F(100, 100), 1, true));
+    place.m_obj_creation_data.obj_name = korvo::StrDup("box");
+    logic::LevelMarkingData marking;
+    marking.places().push_back(place);
+    marking.set_next_place_id(2);
+    korvo::io::MemStream out;
+    out.write_header();
+    marking.write_user_marking(out);
+    return out.str();
+}
+
+std::string file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t stream_header_size()
+{
+    korvo::io::MemStream out;
+    out.write_header();
+    return out.str().size();
+}
+
+// A level whose description or marking is damaged, or that a campaign names but that is
+// not there, is not played: the reason is logged and the desktop stays without a level,
+// while the rest of the game (its other levels, the player's files) goes on. A marking
+// read only up to its damage would have lost the places of the task's objects, and a
+// task left without them counts as done the moment the level opens.
 TEST_F(LevelDesktop, ALevelThatCannotBeReadIsNotPlayedAndTheGameGoesOn)
 {
+    const korvo::test::LevelLogicScope level_logic;
+    add_box_kind(*session);
+    const std::string marking = one_box_marking();
+    const std::size_t header = stream_header_size();
     struct Case {
         const char* what;
         const char* description; // null: no file at all
+        std::string marking;     // the level's marking file; empty: none
     };
     const Case cases[] = {
         {"an empty file", ""},
@@ -345,13 +408,19 @@ TEST_F(LevelDesktop, ALevelThatCannotBeReadIsNotPlayedAndTheGameGoesOn)
         {"a level without play parameters",
          "<root><level prize=\"1\"><window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>"},
         {"no file", nullptr},
+        {"a marking cut inside its first place", one_box_level, marking.substr(0, header + 8)},
+        {"a marking cut before its next place id", one_box_level, marking.substr(0, marking.size() - 2)},
+        {"a marking of bytes without a header", one_box_level, "\x93\x1f\xc4\x00\x7a no header at all"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::create_directories("levels"); // below the program's folder, the current one
         fs::remove("levels/broken.xml");
+        fs::remove("levels/broken.dat");
         if (c.description)
             std::ofstream("levels/broken.xml", std::ios::binary) << c.description;
+        if (!c.marking.empty())
+            std::ofstream("levels/broken.dat", std::ios::binary) << c.marking;
         LogCapture log;
         EXPECT_NO_THROW(open("broken", "levels/broken"));
         ASSERT_NE(desktop, nullptr);
@@ -359,10 +428,53 @@ TEST_F(LevelDesktop, ALevelThatCannotBeReadIsNotPlayedAndTheGameGoesOn)
         EXPECT_FALSE(desktop->level_started());
         EXPECT_NE(log.text().find("cannot be played"), std::string::npos) << log.text();
         EXPECT_NO_THROW(desktop->update());
+        EXPECT_EQ(nullptr, desktop->game().mission()) << "nothing that could count the level as done";
         desktop.reset();
+        EXPECT_FALSE(fs::exists(saved_game_path("broken"))) << "nothing of the level is saved for the player";
     }
     EXPECT_NO_THROW(open());
     EXPECT_TRUE(desktop->game().created()) << "a sound level still opens after them";
+    std::ofstream("levels/broken.xml", std::ios::binary) << one_box_level;
+    std::ofstream("levels/broken.dat", std::ios::binary) << marking;
+    open("broken", "levels/broken");
+    ASSERT_TRUE(desktop->game().created()) << "the level of the damaged markings, whole";
+    desktop->update();
+    ASSERT_NE(nullptr, desktop->game().mission());
+    EXPECT_EQ(logic::Mission::in_progress, desktop->game().mission()->state()) << "its box is still to be found";
+}
+
+// The player's saved game of a level is sound when the level's marking is not: it is
+// neither read into a level that cannot be played nor set aside, and the level goes on
+// from it once its marking is whole again.
+TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelsMarkingIsDamaged)
+{
+    const korvo::test::LevelLogicScope level_logic;
+    add_box_kind(*session);
+    const std::string marking = one_box_marking();
+    fs::create_directories("levels");
+    std::ofstream("levels/boxed.xml", std::ios::binary) << one_box_level;
+    std::ofstream("levels/boxed.dat", std::ios::binary) << marking;
+    open("boxed", "levels/boxed");
+    ASSERT_TRUE(desktop->game().created());
+    desktop->update();
+    desktop.reset(); // left in progress: saved
+    const std::string saved = saved_game_path("boxed");
+    ASSERT_TRUE(fs::exists(saved));
+    const std::string bytes = file_bytes(saved);
+
+    std::ofstream("levels/boxed.dat", std::ios::binary) << marking.substr(0, stream_header_size() + 8);
+    LogCapture log;
+    open("boxed", "levels/boxed");
+    EXPECT_FALSE(desktop->game().created());
+    EXPECT_NE(log.text().find("the saved game is kept"), std::string::npos) << log.text();
+    desktop.reset();
+    EXPECT_EQ(bytes, file_bytes(saved)) << "the saved game as it was, in its place";
+    EXPECT_FALSE(fs::exists(saved + ".bad"));
+
+    std::ofstream("levels/boxed.dat", std::ios::binary) << marking;
+    open("boxed", "levels/boxed");
+    EXPECT_TRUE(desktop->game().created());
+    EXPECT_FALSE(desktop->new_level()) << "the level goes on from its saved game";
 }
 
 struct UnsafeIdCase {

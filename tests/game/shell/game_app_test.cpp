@@ -60,15 +60,50 @@ TEST_F(GameFixture, the_campaign_reads_its_settings_from_the_loaded_common_skin)
     EXPECT_FALSE(korvo::game::core::campaign_skin().value_exist("menu/game", "score_initial"));
 }
 
-TEST_F(GameFixture, a_missing_product_file_ends_the_start_with_its_name)
+// The product file names the product and the publisher file its publisher, and with them
+// the folder of the player's saves: a start without either would look for the saves
+// elsewhere and begin the player anew. One missing or left empty (a disk-full write or a
+// cut copy leaves no bytes) ends the start with its name, before anything is written.
+TEST_F(GameFixture, a_missing_or_empty_product_file_or_an_empty_publisher_file_ends_the_start_with_its_name)
 {
-    std::filesystem::remove(program / "data/properties.xml");
-    try {
-        korvo::test::TestGame app(program.string());
-        FAIL() << "the game started without its product file";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string("Cannot open data/properties.xml"), e.what());
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* bytes; // null: no file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no product file", "data/properties.xml", nullptr, "Cannot open data/properties.xml"},
+        {"an empty product file", "data/properties.xml", "", "Cannot read data/properties.xml: it names no product"},
+        {"a product file of no XML", "data/properties.xml", "\x89\x13 no xml",
+         "Cannot read data/properties.xml: it names no product"},
+        {"an empty publisher file", "data/publisher.xml", "",
+         "Cannot read Data/publisher.xml: it names no publisher folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_globals();
+        write("data/properties.xml", R"(<app ProdName="Hidden" ProductVersion="2.5"/>)");
+        write("data/publisher.xml", R"(<path folder="pub"/>)");
+        std::filesystem::remove(program / c.file);
+        if (c.bytes)
+            write(c.file, c.bytes);
+        try {
+            korvo::test::TestGame app(program.string());
+            ADD_FAILURE() << "the game started";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(c.message), e.what());
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "home")) << "nothing is written for the player";
     }
+}
+
+TEST_F(GameFixture, without_a_publisher_file_the_saves_have_no_publisher_folder)
+{
+    std::filesystem::remove(program / "data/publisher.xml");
+    auto app = start();
+    EXPECT_EQ(std::string::npos, app->save_root().find("pub")) << app->save_root();
+    EXPECT_NE(std::string::npos, app->save_root().find("Hidden")) << app->save_root();
 }
 
 TEST_F(GameFixture, the_first_step_shows_the_logo_over_the_main_menu)
