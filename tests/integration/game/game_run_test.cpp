@@ -170,6 +170,53 @@ protected:
     korvo::test::CurrentFolder folder{fs::current_path()};
     korvo::engine::PropertyManagerSelecterGuard selecter{korvo::engine::PropertyManagerSelecter::instance()};
     std::uint32_t random_state = korvo::Random::global().state();
+
+    // A first run's new player, Ann, named and taken to Play: whether her first level
+    // opened.
+    static bool open_first_level(ScriptedGame& app)
+    {
+        if (!click_through_to<korvo::game::menu::NewPlayerScreen>(app, 600))
+            return false;
+        app.input.type("Ann");
+        app.input.key(platform::os::vk::enter);
+        if (!app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
+            return false;
+        app.input.key(platform::os::vk::enter);
+        return app.step_until([&] { return app.top<gui::GameScreen>() && app.top<gui::GameScreen>()->desktop(); },
+                              2000);
+    }
+    // Half of the open level taken, without bad clicks or tips.
+    static bool drive_half_way(ScriptedGame& app, std::uint32_t seed)
+    {
+        korvo::test::LevelDriver driver(app, seed);
+        korvo::test::DriveOptions half;
+        half.stop_half_way = true;
+        half.check_pixels = false;
+        half.bad_click_every = 0;
+        half.tip_every = 0;
+        return driver.play(half).half_way;
+    }
+    // A later run of the game, its player known (no name is asked), taken to the main
+    // menu's Play: the level it opened and started, or null.
+    gui::GameScreen* play_again(std::unique_ptr<ScriptedGame>& app)
+    {
+        korvo::test::reset_app_globals();
+        korvo::game::menu::install_game_screens();
+        app = std::make_unique<ScriptedGame>(program.string());
+        if (!app->Init() || !click_through_to<korvo::game::menu::MainMenuScreen>(*app, 600))
+            return nullptr;
+        app->steps(30);
+        app->input.key(platform::os::vk::enter);
+        const auto started = [&] {
+            auto* level = app->top<gui::GameScreen>();
+            return level && level->desktop() && level->desktop()->level_started();
+        };
+        if (!app->step_until(started, 2000)) {
+            ADD_FAILURE() << "no level started: " << stack_names(*app);
+            return nullptr;
+        }
+        return app->top<gui::GameScreen>();
+    }
 };
 
 TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
@@ -592,21 +639,8 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
     {
         auto app = std::make_unique<ScriptedGame>(program.string());
         ASSERT_TRUE(app->Init());
-        ASSERT_TRUE(click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 600));
-        app->input.type("Ann");
-        app->input.key(platform::os::vk::enter);
-        ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
-        app->input.key(platform::os::vk::enter);
-        ASSERT_TRUE(app->step_until([&] { return app->top<gui::GameScreen>() && app->top<gui::GameScreen>()->desktop(); },
-                                    2000))
-            << stack_names(*app);
-        korvo::test::LevelDriver driver(*app, 11);
-        korvo::test::DriveOptions half;
-        half.stop_half_way = true;
-        half.check_pixels = false;
-        half.bad_click_every = 0;
-        half.tip_every = 0;
-        ASSERT_TRUE(driver.play(half).half_way);
+        ASSERT_TRUE(open_first_level(*app)) << stack_names(*app);
+        ASSERT_TRUE(drive_half_way(*app, 11));
         app->steps(60); // the last take's flight ends
         auto* level = app->top<gui::GameScreen>();
         ASSERT_NE(nullptr, level);
@@ -618,22 +652,9 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasClosedGoesOnAfterTheNextPlay)
         app->input.key(platform::os::vk::enter);
         ASSERT_TRUE(app->step_until([&] { return app->should_quit(); }, 600));
     }
-    korvo::test::reset_app_globals();
-    korvo::game::menu::install_game_screens();
-    auto app = std::make_unique<ScriptedGame>(program.string());
-    ASSERT_TRUE(app->Init());
-    ASSERT_TRUE(click_through_to<korvo::game::menu::MainMenuScreen>(*app, 600))
-        << "the player is known: no name is asked";
-    app->steps(30);
-    app->input.key(platform::os::vk::enter);
-    ASSERT_TRUE(app->step_until(
-        [&] {
-            auto* again = app->top<gui::GameScreen>();
-            return again && again->desktop() && again->desktop()->level_started();
-        },
-        2000))
-        << "the level opens again: " << stack_names(*app);
-    auto* again = app->top<gui::GameScreen>();
+    std::unique_ptr<ScriptedGame> app;
+    gui::GameScreen* again = play_again(app);
+    ASSERT_NE(nullptr, again) << "the level opens again";
     EXPECT_EQ(level_name, again->data().level()->level_name);
     EXPECT_FALSE(again->desktop()->new_level()) << "restored from its saved game";
     EXPECT_EQ(left, again->desktop()->game().task_list()->num_not_expired_elements());
@@ -664,8 +685,9 @@ void put_back(const fs::path& folder, const fs::path& copy)
 // A run that ends in the middle of a level without its exit (a crash, a kill) loses
 // nothing of the level: the next Play resumes the layout it had, with the objects taken
 // before still gone and their coins in the level's score. The kill is the player's files
-// as they stood in the middle of the level, put back after the run. The level's saved game was written only when the level
-// was left, so the level was generated anew and every object was wanted again.
+// as they stood in the middle of the level, put back after the run. Before, the level's
+// saved game was written only when the level was left, so the level was generated anew
+// and every object was wanted again.
 TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
 {
     korvo::test::TempDir killed;
@@ -676,22 +698,9 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
     {
         auto app = std::make_unique<ScriptedGame>(program.string());
         ASSERT_TRUE(app->Init());
-        ASSERT_TRUE(click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 600));
-        app->input.type("Ann");
-        app->input.key(platform::os::vk::enter);
-        ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
-        app->input.key(platform::os::vk::enter);
-        ASSERT_TRUE(app->step_until(
-            [&] { return app->top<gui::GameScreen>() && app->top<gui::GameScreen>()->desktop(); }, 2000))
-            << stack_names(*app);
+        ASSERT_TRUE(open_first_level(*app)) << stack_names(*app);
         at_start = app->top<gui::GameScreen>()->desktop()->game().task_list()->num_not_expired_elements();
-        korvo::test::LevelDriver driver(*app, 5);
-        korvo::test::DriveOptions half;
-        half.stop_half_way = true;
-        half.check_pixels = false;
-        half.bad_click_every = 0;
-        half.tip_every = 0;
-        ASSERT_TRUE(driver.play(half).half_way);
+        ASSERT_TRUE(drive_half_way(*app, 5));
         app->steps(60); // the last take's flight ends
         auto* level = app->top<gui::GameScreen>();
         ASSERT_NE(nullptr, level);
@@ -704,22 +713,9 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
         fs::copy(home.path(), killed.path(), fs::copy_options::recursive);
     }
     put_back(home.path(), killed.path());
-    korvo::test::reset_app_globals();
-    korvo::game::menu::install_game_screens();
-    auto app = std::make_unique<ScriptedGame>(program.string());
-    ASSERT_TRUE(app->Init());
-    ASSERT_TRUE(click_through_to<korvo::game::menu::MainMenuScreen>(*app, 600))
-        << "the player is known: no name is asked";
-    app->steps(30);
-    app->input.key(platform::os::vk::enter);
-    ASSERT_TRUE(app->step_until(
-        [&] {
-            auto* again = app->top<gui::GameScreen>();
-            return again && again->desktop() && again->desktop()->level_started();
-        },
-        2000))
-        << "the level opens again: " << stack_names(*app);
-    auto* again = app->top<gui::GameScreen>();
+    std::unique_ptr<ScriptedGame> app;
+    gui::GameScreen* again = play_again(app);
+    ASSERT_NE(nullptr, again) << "the level opens again";
     EXPECT_EQ(level_name, again->data().level()->level_name);
     EXPECT_FALSE(again->desktop()->new_level()) << "restored from its saved game";
     EXPECT_EQ(left, again->desktop()->game().task_list()->num_not_expired_elements());
