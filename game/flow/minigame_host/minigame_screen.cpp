@@ -44,6 +44,8 @@ engine::ConfigValueReadOnly<bool> cfg_debug_out("debug/@debug_out", false);
 engine::ConfigValueReadOnly<bool> cfg_disable_auto_complete("debug/@disable_auto_mission_complete", false);
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
+korvo::LogChannel log_mini_game_screen("Game.MiniGameScreen", korvo::log_kind_error);
+
 constexpr const char* complete_sound = "data//sound//game//mini_game_complete";
 namespace vk = platform::os::vk;
 constexpr int pointer_cursor = 0;
@@ -423,6 +425,7 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
     SessionControllerBase* controller = session_controller();
     m->tutor = std::make_unique<MiniGameTutor>(controller ? &controller->session().packet_sender() : nullptr,
                                                m->type);
+    m->tutor->set_lesson_shower([this](const std::string& text_path) { show_lesson(text_path); });
     m->input_control = std::make_unique<InputControl>();
     m->input_control->attach_to(control());
     m->input_control->set_on_key_press([this](int key) { m->on_key(key); });
@@ -451,6 +454,8 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
     m->skip_button->set_on_click([this] { on_skip_button(); });
     // Offered only once the player has played the readiness time.
     m->skip_button->hide();
+    if (help_text_path().empty())
+        m->help_button->hide();
     m->do_load_resources();
 }
 
@@ -496,6 +501,28 @@ void MiniGameScreen::on_close_button()
 }
 
 void MiniGameScreen::on_help_button() { send_game_packet(logic::game_action_mini_game_help); }
+
+std::string MiniGameScreen::help_text_path() const
+{
+    const engine::Skin* skin = engine::skin();
+    if (!skin)
+        return {};
+    for (const std::string& path : {m->tutor->type_lesson(), std::string(MiniGameTutor::help_lesson)})
+        if (skin->text_exist(path))
+            return path;
+    return {};
+}
+
+void MiniGameScreen::show_lesson(const std::string& text_path)
+{
+    const std::string path = text_path == MiniGameTutor::help_lesson ? help_text_path() : text_path;
+    const engine::Skin* skin = engine::skin();
+    if (path.empty() || !skin || !skin->text_exist(path)) {
+        log_mini_game_screen.entry() << "no lesson text at " << text_path << std::endl;
+        return;
+    }
+    push_modal_screen(std::make_shared<MiniGameLessonScreen>(skin->text(path)));
+}
 
 void MiniGameScreen::on_check_button()
 {
@@ -598,6 +625,18 @@ void MiniGameCompleteScreen::answer()
     m_answered = true;
     if (m_notify)
         m_notify();
+}
+
+// ---- the lesson screen ----
+
+MiniGameLessonScreen::MiniGameLessonScreen(const std::wstring& text) : ModalScreenWithText(node) { set_text(text); }
+
+void MiniGameLessonScreen::close_once()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    pop_screen();
 }
 
 // ---- registration ----

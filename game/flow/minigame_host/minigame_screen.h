@@ -82,6 +82,13 @@ public:
     // The buttons' actions.
     void on_close_button();
     void on_help_button();
+    // The lesson at that language node in a dialog over the game. Help asks for the
+    // shared help lesson: the game's own lesson stands for it when the language has one.
+    // A lesson the language has no text for shows nothing (logged).
+    void show_lesson(const std::string& text_path);
+    // The language node help shows: the game's own lesson, else the shared help lesson,
+    // else empty (the help button is then hidden, as it would do nothing).
+    std::string help_text_path() const;
     // The check button: a game that checks on demand checks (answers, a code).
     void on_check_button();
     // The check switch: a game with a test switch takes its state; a test that did not
@@ -121,6 +128,20 @@ private:
     void answer();
     std::function<void()> m_notify;
     bool m_answered = false;
+};
+
+// A lesson over a mini-game: a titled text, closed by a click, Enter or Esc.
+class MiniGameLessonScreen : public ModalScreenWithText {
+public:
+    static constexpr const char* node = "menu/MiniGameLessonScreen";
+    explicit MiniGameLessonScreen(const std::wstring& text);
+    void on_select() override { close_once(); }
+    void on_forward() override { close_once(); }
+    void on_escape() override { close_once(); }
+
+private:
+    void close_once();
+    bool m_closing = false;
 };
 
 // The maker of mini-game screens from their screen data (data of another class is

@@ -153,6 +153,31 @@ TEST_F(SampleGui, EveryDialogOfTheSkinHasATitle)
     EXPECT_GT(dialogs, 10);
 }
 
+// A mini-game's Help shows the lesson of its type (the id without its number): without
+// one the player would see the shared words of no game in particular.
+TEST_F(SampleGui, EveryMiniGameOfTheSampleHasItsOwnHelpLesson)
+{
+    const engine::Skin& skin = *engine::skin();
+    korvo::engine::XmlDocument document;
+    ASSERT_TRUE(document.load("data/Logic/levels/mini_games.xml"));
+    const korvo::engine::xml::NodePtr games = document.find_node("mini_games");
+    ASSERT_TRUE(games);
+    int lessons = 0;
+    for (const korvo::engine::xml::NodePtr& game : games->children()) {
+        if (!game)
+            continue;
+        const std::string& id = game->name();
+        const std::string type = id.substr(0, id.find_last_of('_'));
+        const std::string key = "menu/Tutor/TutorLesson_" + type;
+        EXPECT_TRUE(skin.text_exist(key)) << id << " -> " << key;
+        EXPECT_NE(skin.text(key), korvo::to_wide(key)) << key;
+        ++lessons;
+    }
+    EXPECT_GE(lessons, 2);
+    EXPECT_TRUE(skin.text_exist("menu/Tutor/TutorLesson_MiniGameHelp"));
+    EXPECT_TRUE(skin.text_exist("menu/MiniGameLessonScreen/@title"));
+}
+
 TEST_F(SampleGui, AButtonsMaskCoversWhatItsImagesDraw)
 {
     const engine::Skin& skin = *engine::skin();
