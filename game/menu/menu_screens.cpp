@@ -163,7 +163,12 @@ void NewPlayerScreen::on_resources_ready()
     m_title = gui::make_skin_title(std::string(node) + "/title");
     m_name = std::make_unique<engine::EditBox>(control().widget(), std::string(node) + "/name");
     m_name->set_max_chars(24);
-    m_name->set_on_enter([this](const std::wstring&) { accept(); });
+    // The box keeps the keys under a dialog over this one (the quit question): its Enter
+    // is that dialog's.
+    m_name->set_on_enter([this](const std::wstring&) {
+        if (is_top())
+            accept();
+    });
     m_name->set_text(m_typed);
     m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), std::string(node) + "/ok");
     m_ok->set_on_click([this] { accept(); });
@@ -201,6 +206,14 @@ void NewPlayerScreen::keep_name_focused()
     if (fw::WidgetManager* manager = m_name->widget_manager())
         if (manager->focus() != m_name.get())
             manager->SetFocus(m_name.get());
+}
+
+void NewPlayerScreen::on_escape()
+{
+    if (!is_top() || m_done)
+        return;
+    if (GameApp* app = game_app())
+        app->on_close_request();
 }
 
 std::wstring NewPlayerScreen::name() const { return m_name ? m_name->text() : m_typed; }

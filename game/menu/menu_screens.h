@@ -74,6 +74,9 @@ public:
     void on_resources_ready() override;
     void on_screen_control_draw(fw::Graphics& graphics) override;
     void on_forward() override { accept(); }
+    // There is no game to go back to before the first player: Esc asks before quitting,
+    // as the menu's does, and going back leaves the name as it was typed.
+    void on_escape() override;
     // A name of spaces only is not taken; true when the player was made.
     bool accept();
     void set_name(const std::wstring& name);

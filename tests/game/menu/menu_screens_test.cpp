@@ -8,8 +8,11 @@
 #include "game/scene/brush/brush_effect_editor.h"
 #include "game/shell/game_app_fixture.h"
 #include "game/shell/game_screen_system.h"
+#include "game/shell/game_screens.h"
 #include "game/shell/session_controller.h"
+#include "platform/window/keys.h"
 #include "platform/window/window.h"
+#include "support/window_input.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,33 @@ TEST_F(MenuFixture, TheNameTypedAfterAClickBesideTheBoxGoesIntoTheBox)
     }
     app->step();
     EXPECT_EQ(L"Bo", ask->name());
+}
+
+// Before the first player there is nothing to go back to: Esc, pressed while the name box
+// has the keys, asks before quitting; going back leaves the typed name, Enter quits.
+TEST_F(MenuFixture, EscOnTheFirstPlayersNameAsksBeforeQuittingAndGoingBackKeepsTheName)
+{
+    namespace vk = ::platform::os::vk;
+    auto app = start_past_logo();
+    auto* ask = top_as<menu::NewPlayerScreen>(*app);
+    ASSERT_NE(nullptr, ask);
+    ask->set_name(L"Ann");
+    korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 1};
+    input.key(vk::escape);
+    app->step();
+    ASSERT_NE(nullptr, top_as<gui::ConfirmCloseGameScreen>(*app)) << "Esc asks before quitting";
+    input.key(vk::escape);
+    app->step();
+    ASSERT_EQ(ask, top_as<menu::NewPlayerScreen>(*app)) << "Esc on the question goes back to the name";
+    EXPECT_EQ(L"Ann", ask->name());
+    EXPECT_FALSE(app->exiting());
+    input.key(vk::escape);
+    app->step();
+    ASSERT_NE(nullptr, top_as<gui::ConfirmCloseGameScreen>(*app));
+    input.key(vk::enter);
+    app->step();
+    EXPECT_TRUE(app->exiting()) << "Enter on the question quits";
+    EXPECT_EQ(gui::session_controller()->session().profiles().size(), 0u) << "no player was made on the way out";
 }
 
 TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAsking)
