@@ -16,6 +16,7 @@
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
 #include "game/flow/flow_screens.h"
+#include "game/flow/records_screens.h"
 #include "game/gui/engine_seams.h"
 #include "game/logic/install.h"
 #include "game/flow/minigame_host/minigame_screen.h"
@@ -80,9 +81,71 @@ void MainMenuScreen::on_resources_ready()
     m_play->set_on_click([this] { play(); });
     m_options = std::make_unique<engine::ImageTextPushButton>(&control(), options_node);
     m_options->set_on_click([this] { open_options(); });
+    if ((m_players = placed_button(players_node)))
+        m_players->set_on_click([this] { change_player(); });
+    if ((m_records = placed_button(records_node)))
+        m_records->set_on_click([this] { open_records(); });
+    if (const engine::Skin* skin = engine::skin(); skin && skin->value_exist(player_line_node, "position"))
+        m_player_line = gui::make_skin_title(player_line_node);
+    m_player_shown.clear();
+    update_player_line();
     m_keys = std::make_unique<gui::InputControl>();
     m_keys->set_on_key_press([this](int key) { on_key(key); });
     m_keys->attach_to(control());
+}
+
+std::unique_ptr<engine::ImageTextPushButton> MainMenuScreen::placed_button(const char* skin_node)
+{
+    const engine::Skin* skin = engine::skin();
+    if (!skin || !skin->value_exist(skin_node, "position"))
+        return nullptr;
+    return std::make_unique<engine::ImageTextPushButton>(&control(), skin_node);
+}
+
+std::wstring MainMenuScreen::player_line_text() const { return m_player_line ? m_player_line->text() : std::wstring(); }
+
+void MainMenuScreen::update_player_line()
+{
+    core::Session* session = current_session();
+    const std::string name =
+        session && session->has_current_profile() && session->current_profile() ? session->current_profile()->name()
+                                                                                : std::string();
+    if (!m_player_line || name == m_player_shown)
+        return;
+    m_player_shown = name;
+    const engine::Skin* skin = engine::skin();
+    std::wstring line = name.empty() || !skin ? std::wstring() : skin->text(player_line_node);
+    const std::wstring placeholder = L"%name%";
+    if (const std::size_t at = line.find(placeholder); at != std::wstring::npos)
+        line.replace(at, placeholder.size(), korvo::to_wide(name));
+    m_player_line->set_text(line);
+}
+
+void MainMenuScreen::on_screen_control_draw(fw::Graphics& graphics)
+{
+    gui::MainMenuScreen::on_screen_control_draw(graphics);
+    if (m_player_line)
+        m_player_line->draw(graphics);
+}
+
+void MainMenuScreen::change_player()
+{
+    core::Session* session = current_session();
+    if (!session || !session->has_current_profile()) {
+        check_player();
+        return;
+    }
+    if (!is_top())
+        return;
+    auto ask = std::make_shared<NewPlayerScreen>(NewPlayerScreen::Kind::change_player);
+    ask->set_name(korvo::to_wide(session->current_profile()->name()));
+    gui::push_modal_screen(ask);
+}
+
+void MainMenuScreen::open_records()
+{
+    if (is_top())
+        gui::push_modal_screen(gui::create_best_results_screen());
 }
 
 void MainMenuScreen::on_key(int key)
@@ -118,6 +181,7 @@ void MainMenuScreen::check_player()
 void MainMenuScreen::on_calculate()
 {
     gui::MainMenuScreen::on_calculate();
+    update_player_line();
     if (!g_debug_start_done && debug_start_wanted() && is_top())
         run_debug_start();
 }
@@ -154,7 +218,7 @@ void MainMenuScreen::open_options()
 
 // ---- NewPlayerScreen ----
 
-NewPlayerScreen::NewPlayerScreen() : gui::BasicModalScreen(node) {}
+NewPlayerScreen::NewPlayerScreen(Kind kind) : gui::BasicModalScreen(node), m_kind(kind) {}
 NewPlayerScreen::~NewPlayerScreen() = default;
 
 void NewPlayerScreen::on_resources_ready()
@@ -170,6 +234,9 @@ void NewPlayerScreen::on_resources_ready()
             accept();
     });
     m_name->set_text(m_typed);
+    // The current player's name stands ready for Enter, and a name typed over it replaces it.
+    if (m_kind == Kind::change_player)
+        m_name->select_all();
     m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), std::string(node) + "/ok");
     m_ok->set_on_click([this] { accept(); });
 }
@@ -212,6 +279,11 @@ void NewPlayerScreen::on_escape()
 {
     if (!is_top() || m_done)
         return;
+    if (m_kind == Kind::change_player) {
+        m_done = true;
+        gui::pop_screen();
+        return;
+    }
     if (GameApp* app = game_app())
         app->on_close_request();
 }

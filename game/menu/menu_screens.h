@@ -1,6 +1,7 @@
 #pragma once
 // The screens outside a level that the game starts with: the main menu (the shell's
-// with a Play button and the player check), the new-player screen, and the campaign
+// with a Play button, the player check, the line naming who plays, and, where the skin
+// places them, the players and best-results buttons), the player's name screen, and the campaign
 // screen that plays the campaign's levels one after another through the level-action
 // runner and goes back to the menu when no level is left.
 //
@@ -17,6 +18,7 @@
 namespace korvo::engine {
 class EditBox;
 class ImageTextPushButton;
+class TextSpot;
 } // namespace korvo::engine
 
 namespace korvo::game {
@@ -36,6 +38,10 @@ class MainMenuScreen : public gui::MainMenuScreen {
 public:
     static constexpr const char* play_node = "menu/main_menu/play";
     static constexpr const char* options_node = "menu/main_menu/options";
+    static constexpr const char* players_node = "menu/main_menu/players";
+    static constexpr const char* records_node = "menu/main_menu/records";
+    // The line naming the logged-in player: its text with "%name%" in place of the name.
+    static constexpr const char* player_line_node = "menu/main_menu/player";
     MainMenuScreen();
     ~MainMenuScreen() override;
     void on_resources_ready() override;
@@ -44,6 +50,14 @@ public:
     void play();
     // Opens the player's options over the menu.
     void open_options();
+    // Asks for a name over the menu: a known one logs that player in, a new one makes a
+    // new player; Esc leaves the player as it was.
+    void change_player();
+    // Opens the best results of every player.
+    void open_records();
+    // What the line naming the player shows (empty before a player is logged in).
+    std::wstring player_line_text() const;
+    void on_screen_control_draw(fw::Graphics& graphics) override;
     // Whether the one debug start of the process has run.
     static bool debug_start_done();
     static void reset_debug_start_for_tests();
@@ -57,19 +71,30 @@ private:
     void check_player();
     void run_debug_start();
 
+    // The button of that node, when the skin places one.
+    std::unique_ptr<engine::ImageTextPushButton> placed_button(const char* skin_node);
+    void update_player_line();
+
     std::unique_ptr<engine::ImageTextPushButton> m_play;
     std::unique_ptr<engine::ImageTextPushButton> m_options;
+    std::unique_ptr<engine::ImageTextPushButton> m_players;
+    std::unique_ptr<engine::ImageTextPushButton> m_records;
+    std::shared_ptr<engine::TextSpot> m_player_line;
+    std::string m_player_shown;
     // Key B opens the brush tuning screen under "debug/@brush_effect_editing".
     static constexpr int key_brush_editor = 'B';
     void on_key(int key);
     std::unique_ptr<gui::InputControl> m_keys;
 };
 
-// A name and OK: the new player is made, logged in and saved. It cannot be cancelled.
+// A name and OK: the player of that name (made when new) is logged in and saved. The first
+// player's cannot be cancelled (Esc asks before quitting); one asked for over the menu,
+// with the current name in the box, can (Esc goes back and changes nothing).
 class NewPlayerScreen : public gui::BasicModalScreen {
 public:
     static constexpr const char* node = "menu/new_player";
-    NewPlayerScreen();
+    enum class Kind { first_player, change_player };
+    explicit NewPlayerScreen(Kind kind = Kind::first_player);
     ~NewPlayerScreen() override;
     void on_resources_ready() override;
     void on_screen_control_draw(fw::Graphics& graphics) override;
@@ -98,6 +123,7 @@ private:
     std::unique_ptr<engine::EditBox> m_name;
     std::unique_ptr<engine::ImageTextPushButton> m_ok;
     std::wstring m_typed;
+    Kind m_kind;
     bool m_done = false;
 };
 

@@ -4,12 +4,14 @@
 #include "game/menu/menu_screens.h"
 
 #include "game/Core/campaign/profiles.h"
+#include "game/flow/records_screens.h"
 #include "game/Core/campaign/session.h"
 #include "game/scene/brush/brush_effect_editor.h"
 #include "game/shell/game_app_fixture.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/game_screens.h"
 #include "game/shell/session_controller.h"
+#include "k/io/file.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
 #include "support/window_input.h"
@@ -128,6 +130,74 @@ TEST_F(MenuFixture, EscOnTheFirstPlayersNameAsksBeforeQuittingAndGoingBackKeepsT
     app->step();
     EXPECT_TRUE(app->exiting()) << "Enter on the question quits";
     EXPECT_EQ(gui::session_controller()->session().profiles().size(), 0u) << "no player was made on the way out";
+}
+
+// The menu names who plays; its Players button asks for a name with the current one in
+// the box: a known name logs that player in, a new one makes a player, Esc changes
+// nothing (and asks nothing); its Records button opens everyone's best results.
+TEST_F(MenuFixture, TheMenusPlayersButtonSwitchesOrMakesAPlayerAndRecordsShowsTheBestResults)
+{
+    namespace vk = ::platform::os::vk;
+    write("data/skin_en.xml", "<menu><confirm-close-game type=\"question\"/><main_menu>"
+                              "<player position=\"0,380\" dimensions=\"1024,24\"/>"
+                              "<players position=\"412,480\" dimensions=\"200,40\"/>"
+                              "<records position=\"412,540\" dimensions=\"200,40\"/>"
+                              "</main_menu></menu>");
+    write("data/en.xml", "<menu><main_menu><player>Playing: %name%</player></main_menu></menu>");
+    auto app = start_past_logo();
+    auto* first = top_as<menu::NewPlayerScreen>(*app);
+    ASSERT_NE(nullptr, first);
+    first->set_name(L"Ann");
+    ASSERT_TRUE(first->accept());
+    app->step();
+    auto* main_menu = top_as<menu::MainMenuScreen>(*app);
+    ASSERT_NE(nullptr, main_menu);
+    app->step();
+    EXPECT_EQ(L"Playing: Ann", main_menu->player_line_text());
+
+    korvo::game::core::Session& session = gui::session_controller()->session();
+    korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 1};
+    struct Case {
+        const char* what;
+        const wchar_t* typed; // none: Esc
+        const char* player;
+        unsigned players;
+    };
+    const Case cases[] = {
+        {"Esc keeps the player", nullptr, "Ann", 1},
+        {"a new name makes a player", L"Bo", "Bo", 2},
+        {"a known name logs its player in", L"Ann", "Ann", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = session.current_profile()->name();
+        main_menu->change_player();
+        app->step();
+        auto* ask = top_as<menu::NewPlayerScreen>(*app);
+        ASSERT_NE(nullptr, ask);
+        EXPECT_EQ(korvo::to_wide(before), ask->name()) << "the current name stands in the box";
+        if (c.typed) {
+            ask->set_name(c.typed);
+            EXPECT_TRUE(ask->accept());
+        } else {
+            input.key(vk::escape);
+        }
+        app->step();
+        app->step();
+        EXPECT_EQ(main_menu, top_as<menu::MainMenuScreen>(*app)) << "back on the menu, no quit question";
+        EXPECT_FALSE(app->exiting());
+        EXPECT_EQ(c.player, session.current_profile()->name());
+        EXPECT_EQ(c.players, session.profiles().size());
+        EXPECT_EQ(L"Playing: " + korvo::to_wide(c.player), main_menu->player_line_text());
+    }
+
+    main_menu->open_records();
+    app->step();
+    ASSERT_NE(nullptr, top_as<gui::BestResultsScreen>(*app));
+    input.key(vk::escape);
+    app->step();
+    app->step();
+    EXPECT_EQ(main_menu, top_as<menu::MainMenuScreen>(*app));
 }
 
 TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAsking)
