@@ -178,6 +178,25 @@ TEST_F(SampleGui, EveryMiniGameOfTheSampleHasItsOwnHelpLesson)
     EXPECT_TRUE(skin.text_exist("menu/MiniGameLessonScreen/@title"));
 }
 
+// A new best-results table starts with made-up results to beat, each a score in the skin
+// and a name in the language: without the scores the menu's Records showed an empty panel
+// until someone had played the whole campaign.
+TEST_F(SampleGui, TheBestResultsStartWithTenNamedScores)
+{
+    const engine::Skin& skin = *engine::skin();
+    float previous = 0.0f;
+    for (int n = 1; n <= 10; ++n) {
+        const std::string node = "menu/best-results/default/player" + std::to_string(n);
+        SCOPED_TRACE(node);
+        ASSERT_TRUE(skin.value_exist(node, "score"));
+        const float score = skin.float_value(node, "score", 0.0f);
+        EXPECT_GT(score, previous) << "each made-up player scores above the one before";
+        previous = score;
+        EXPECT_TRUE(skin.text_exist(node));
+        EXPECT_NE(skin.text(node), korvo::to_wide(node));
+    }
+}
+
 TEST_F(SampleGui, AButtonsMaskCoversWhatItsImagesDraw)
 {
     const engine::Skin& skin = *engine::skin();
