@@ -207,7 +207,53 @@ void MainMenuScreen::play()
     }
     if (!is_top())
         return;
+    if (campaign_done()) {
+        gui::push_modal_screen(std::make_shared<CampaignAgainScreen>([this] { start_campaign_again(); }));
+        return;
+    }
     gui::push_screen(std::make_shared<CampaignScreen>());
+}
+
+bool MainMenuScreen::campaign_done() const
+{
+    core::Session* session = current_session();
+    const core::CampaignPlayerPtr player =
+        session && session->has_current_profile() ? session->current_player() : nullptr;
+    core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+    return progress && progress->level_id_curr().empty() && progress->levels_active().empty();
+}
+
+void MainMenuScreen::start_campaign_again()
+{
+    core::Session* session = current_session();
+    const core::CampaignPlayerPtr player =
+        session && session->has_current_profile() ? session->current_player() : nullptr;
+    if (!player)
+        return;
+    session->remove_player_saves();
+    player->new_campaign(session->campaign());
+    if (!session->profiles().save())
+        log_menu.entry() << "the player profiles could not be saved" << std::endl;
+    gui::push_screen(std::make_shared<CampaignScreen>());
+}
+
+// ---- CampaignAgainScreen ----
+
+CampaignAgainScreen::CampaignAgainScreen(std::function<void()> on_again)
+    : gui::ScreenWithTextAndButtons(node), m_on_again(std::move(on_again))
+{
+    add_button("ok", [this] { answer(true); }, false);
+    add_button("cancel", [this] { answer(false); }, false);
+}
+
+void CampaignAgainScreen::answer(bool again)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    close();
+    if (again && m_on_again)
+        m_on_again();
 }
 
 void MainMenuScreen::open_options()

@@ -8,6 +8,7 @@
 // With "debug/@play_all_game_actions" (or "debug/@start_level_id", or
 // "debug/@start_game_action") set, the menu starts the campaign by itself once per
 // process, after removing the player's saves.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ protected:
 private:
     // Logs in the last player, or asks for a new one when there is none.
     void check_player();
+    // Whether the logged-in player has played every level of the campaign.
+    bool campaign_done() const;
+    // The player's campaign from its first level, the saved levels removed.
+    void start_campaign_again();
     void run_debug_start();
 
     // The button of that node, when the skin places one.
@@ -125,6 +130,23 @@ private:
     std::wstring m_typed;
     Kind m_kind;
     bool m_done = false;
+};
+
+// Asked when Play finds every level of the player's campaign done, where the campaign
+// screen would open and close at once: Yes (Enter) begins the campaign anew for the
+// player, whose results stay in the tables; No (Esc) leaves everything as it was.
+class CampaignAgainScreen : public gui::ScreenWithTextAndButtons {
+public:
+    static constexpr const char* node = "menu/campaign-again";
+    explicit CampaignAgainScreen(std::function<void()> on_again);
+    void on_forward() override { answer(true); }
+    void on_escape() override { answer(false); }
+    // Answers once: the dialog closes, and Yes runs what it was given.
+    void answer(bool again);
+
+private:
+    std::function<void()> m_on_again;
+    bool m_answered = false;
 };
 
 // Starts the first open level whenever it is the top screen with no level being played,

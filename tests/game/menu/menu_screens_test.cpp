@@ -3,6 +3,9 @@
 // the debug start opens the campaign screen once per process.
 #include "game/menu/menu_screens.h"
 
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_progress.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/flow/records_screens.h"
 #include "game/Core/campaign/session.h"
@@ -14,11 +17,15 @@
 #include "k/io/file.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
+#include "support/temp_dir.h"
 #include "support/window_input.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -198,6 +205,76 @@ TEST_F(MenuFixture, TheMenusPlayersButtonSwitchesOrMakesAPlayerAndRecordsShowsTh
     app->step();
     app->step();
     EXPECT_EQ(main_menu, top_as<menu::MainMenuScreen>(*app));
+}
+
+// A one-level campaign for the test's scope, an empty one after it (the campaign file is
+// the process's).
+struct OneLevelCampaignScope {
+    korvo::test::TempDir dir;
+    OneLevelCampaignScope()
+    {
+        dir.write_file("campaign.xml", R"(<root><campaign type="graph" num_fouls_for_level="3">
+            <chapter0 background="map.png" start_level_auto="0">
+              <level0 level_button_id="a"><action0 type="game" fname="study"/></level0>
+            </chapter0></campaign></root>)");
+        EXPECT_TRUE(korvo::game::core::load_campaign_xml((dir / "campaign.xml").string()));
+    }
+    ~OneLevelCampaignScope()
+    {
+        dir.write_file("empty.xml", "<root><campaign type=\"empty\"/></root>");
+        korvo::game::core::load_campaign_xml((dir / "empty.xml").string());
+    }
+};
+
+// Once every level is done, Play asks before it begins the campaign anew (the campaign
+// screen would open and close at once, and Play seemed to do nothing): No leaves the
+// finished campaign as it was, Yes opens its first level again and clears the old saves.
+TEST_F(MenuFixture, PlayAfterTheWholeCampaignAsksBeforeBeginningItAnew)
+{
+    namespace core = korvo::game::core;
+    OneLevelCampaignScope campaign;
+    auto app = start_past_logo();
+    auto* first = top_as<menu::NewPlayerScreen>(*app);
+    ASSERT_NE(nullptr, first);
+    first->set_name(L"Ann");
+    ASSERT_TRUE(first->accept());
+    app->step();
+    auto* main_menu = top_as<menu::MainMenuScreen>(*app);
+    ASSERT_NE(nullptr, main_menu);
+    core::Session& session = gui::session_controller()->session();
+    const auto progress = [&] { return session.current_player()->campaign_progress(); };
+    ASSERT_TRUE(progress());
+    ASSERT_EQ(1u, progress()->levels_active().size());
+    const korvo::StrDup level = progress()->levels_active().front();
+    progress()->set_level_curr(level);
+    progress()->complete_level_action(level, 0);
+    progress()->leave_level_curr(level);
+    ASSERT_TRUE(progress()->levels_active().empty()) << "the campaign is done";
+    const std::string saves = session.player_path();
+    std::filesystem::create_directories(saves);
+    std::ofstream(saves + "/level_0;0") << "an old level";
+
+    main_menu->play();
+    app->step();
+    auto* ask = top_as<menu::CampaignAgainScreen>(*app);
+    ASSERT_NE(nullptr, ask) << "Play asks instead of doing nothing";
+    ask->on_escape();
+    app->step();
+    app->step();
+    EXPECT_EQ(main_menu, top_as<menu::MainMenuScreen>(*app));
+    EXPECT_TRUE(progress()->levels_active().empty()) << "No leaves the campaign done";
+    EXPECT_TRUE(std::filesystem::exists(saves + "/level_0;0"));
+
+    main_menu->on_forward();
+    app->step();
+    ask = top_as<menu::CampaignAgainScreen>(*app);
+    ASSERT_NE(nullptr, ask);
+    ask->on_forward();
+    ask->on_forward(); // a second Enter in the same frame asks nothing more
+    app->step();
+    EXPECT_EQ(std::vector<korvo::StrDup>{level}, progress()->levels_active()) << "Yes opens the first level again";
+    EXPECT_FALSE(std::filesystem::exists(saves + "/level_0;0")) << "the finished campaign's saves go";
+    EXPECT_EQ(nullptr, top_as<menu::CampaignAgainScreen>(*app));
 }
 
 TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAsking)
