@@ -312,6 +312,16 @@ void NewPlayerScreen::on_calculate()
         keep_name_focused();
 }
 
+void NewPlayerScreen::on_deactivated()
+{
+    gui::BasicModalScreen::on_deactivated();
+    if (!m_name)
+        return;
+    if (fw::WidgetManager* manager = m_name->widget_manager())
+        if (manager->focus() == m_name.get())
+            manager->SetFocus(nullptr);
+}
+
 void NewPlayerScreen::keep_name_focused()
 {
     if (!m_name)

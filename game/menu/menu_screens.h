@@ -118,6 +118,9 @@ public:
 protected:
     void on_activated() override;
     void on_calculate() override;
+    // A dialog over this one (the quit question) takes the keys: what is typed there
+    // does not go into the name.
+    void on_deactivated() override;
 
 private:
     // The box is the dialog's one input: it takes the keys back from whatever a click

@@ -125,10 +125,16 @@ TEST_F(MenuFixture, EscOnTheFirstPlayersNameAsksBeforeQuittingAndGoingBackKeepsT
     input.key(vk::escape);
     app->step();
     ASSERT_NE(nullptr, top_as<gui::ConfirmCloseGameScreen>(*app)) << "Esc asks before quitting";
+    input.type("xy");
+    app->step();
+    EXPECT_EQ(L"Ann", ask->name()) << "what is typed over the question does not go into the name";
     input.key(vk::escape);
     app->step();
     ASSERT_EQ(ask, top_as<menu::NewPlayerScreen>(*app)) << "Esc on the question goes back to the name";
     EXPECT_EQ(L"Ann", ask->name());
+    input.type("e");
+    app->step();
+    EXPECT_EQ(L"Anne", ask->name()) << "back on the name, the keys are the box's again";
     EXPECT_FALSE(app->exiting());
     input.key(vk::escape);
     app->step();
