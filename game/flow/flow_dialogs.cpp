@@ -134,8 +134,12 @@ std::shared_ptr<MissionFailedScreen> create_mission_failed_screen()
 
 // ---- GamePauseScreen ----
 
-GamePauseScreen::GamePauseScreen() : FlowDialogScreen(node), m_any_key(std::make_unique<AnyKeyControl>(&control()))
+GamePauseScreen::GamePauseScreen() : FlowDialogScreen(node)
 {
+    // The dialog's row shows how to go on; it comes before the cover, which would take its
+    // clicks otherwise (a click anywhere goes on just as well).
+    add_button("continue", [this] { on_any_key(); });
+    m_any_key = std::make_unique<AnyKeyControl>(&control());
     m_any_key->cover_parent();
     m_any_key->set_notify([this] { on_any_key(); });
 }

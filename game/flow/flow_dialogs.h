@@ -103,7 +103,7 @@ private:
 };
 std::shared_ptr<MissionFailedScreen> create_mission_failed_screen();
 
-// Stays until a click or Space while it is on top. From the end of its show effect
+// Stays until a click, its continue button or Space while it is on top. From the end of its show effect
 // until it is deactivated the application runs in its low-CPU mode.
 class GamePauseScreen : public FlowDialogScreen {
 public:

@@ -244,6 +244,17 @@ TEST_F(FlowFixture, two_answers_in_one_frame_act_once)
     app->step();
     EXPECT_EQ(1, resumed);
     EXPECT_EQ(depth, screens->stack().size());
+    // Its continue button goes on as a click does, once.
+    auto paused_again = create_game_pause_screen();
+    paused_again->set_notify([&] { ++resumed; });
+    show(paused_again);
+    ASSERT_NE(nullptr, paused_again->button("continue"));
+    paused_again->click("continue");
+    paused_again->click("continue");
+    app->step();
+    app->step();
+    EXPECT_EQ(2, resumed);
+    EXPECT_EQ(depth, screens->stack().size());
 
     // Two Enters from the window in one frame, then a click: one restart.
     int restarts_asked = 0;
