@@ -889,6 +889,14 @@ protected:
         }
         EXPECT_NE(nullptr, app.top<korvo::game::menu::MainMenuScreen>()) << "the campaign ends in the menu";
 
+        // Play on the finished campaign asks before it begins it anew; Esc keeps it done.
+        app.input.key(platform::os::vk::enter);
+        ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::CampaignAgainScreen>() != nullptr; }, 100))
+            << stack_names(app);
+        app.input.key(platform::os::vk::escape);
+        ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 100))
+            << stack_names(app);
+
         // The window's close box asks first; Enter confirms and the program ends.
         app.input.close();
         ASSERT_TRUE(app.step_until([&] { return app.top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100))
@@ -958,7 +966,8 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_EQ(1, run.mini_games_solved);
     const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen", "GameScreen",
                                                "LevelCompleteScreen", "MiniGameScreen", "MiniGameCompleteScreen",
-                                               "GameScreen",          "MainMenuScreen", "ConfirmCloseGameScreen"};
+                                               "GameScreen",          "MainMenuScreen", "CampaignAgainScreen",
+                                               "MainMenuScreen",      "ConfirmCloseGameScreen"};
     auto at = tops.begin();
     for (const std::string& name : expected) {
         at = std::find(at, tops.end(), name);
