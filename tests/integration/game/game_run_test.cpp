@@ -819,6 +819,19 @@ protected:
         auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
         ASSERT_NE(nullptr, puzzle) << "the sample campaign's mini-game is the rotation puzzle";
         ASSERT_FALSE(puzzle->elements().empty());
+        // Its Help tells how to play it over the game, and a click goes back to the game.
+        ASSERT_TRUE(host->help_button().is_visible());
+        click_control(app, host->help_button());
+        ASSERT_TRUE(app.step_until([&] { return app.top<gui::MiniGameLessonScreen>() != nullptr; }, 200))
+            << "the mini-game's help: " << stack_names(app);
+        const gui::MiniGameLessonScreen* lesson = app.top<gui::MiniGameLessonScreen>();
+        EXPECT_FALSE(lesson->body_text().empty());
+        EXPECT_NE(lesson->body_text().rfind(L"menu/", 0), 0u) << "the lesson shows its text, not its key";
+        EXPECT_EQ("", missing_looks(*lesson, true));
+        const platform::os::Point centre = korvo::test::window_point_of_logical(app, {512, 384});
+        app.input.click(centre.x, centre.y);
+        ASSERT_TRUE(app.step_until([&] { return mini_game_on_top(app) != nullptr; }, 200))
+            << "a click closes the help: " << stack_names(app);
         for (const auto& tile : puzzle->elements())
             tile->set_rotation(0);
         ASSERT_TRUE(app.step_until([&] { return app.top<gui::MiniGameCompleteScreen>() != nullptr; }, 400))
