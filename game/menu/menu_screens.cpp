@@ -107,9 +107,9 @@ std::wstring MainMenuScreen::player_line_text() const { return m_player_line ? m
 void MainMenuScreen::update_player_line()
 {
     core::Session* session = current_session();
-    const std::string name =
-        session && session->has_current_profile() && session->current_profile() ? session->current_profile()->name()
-                                                                                : std::string();
+    const std::string name = session && session->has_current_profile() && session->current_profile()
+                                 ? session->current_profile()->name()
+                                 : std::string();
     if (!m_player_line || name == m_player_shown)
         return;
     m_player_shown = name;
@@ -242,8 +242,11 @@ void MainMenuScreen::start_campaign_again()
 CampaignAgainScreen::CampaignAgainScreen(std::function<void()> on_again)
     : gui::ScreenWithTextAndButtons(node), m_on_again(std::move(on_again))
 {
-    add_button("ok", [this] { answer(true); }, false);
-    add_button("cancel", [this] { answer(false); }, false);
+    // The answer closes the dialog itself, so the buttons do not.
+    const auto on_yes = [this] { answer(true); };
+    const auto on_no = [this] { answer(false); };
+    add_button("ok", on_yes, false);
+    add_button("cancel", on_no, false);
 }
 
 void CampaignAgainScreen::answer(bool again)

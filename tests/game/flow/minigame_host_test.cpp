@@ -297,8 +297,7 @@ TEST_F(MiniGameHostFixture, HelpShowsTheGamesLessonOverTheGameUntilClosed)
         {"own lesson", "menu/Tutor/TutorLesson_walk", L"Walk the path.", L"Walk the path."},
     };
     using CloseBy = void (gui::MiniGameLessonScreen::*)();
-    const std::vector<CloseBy> closers = {&gui::MiniGameLessonScreen::on_select,
-                                          &gui::MiniGameLessonScreen::on_forward,
+    const std::vector<CloseBy> closers = {&gui::MiniGameLessonScreen::on_select, &gui::MiniGameLessonScreen::on_forward,
                                           &gui::MiniGameLessonScreen::on_escape};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

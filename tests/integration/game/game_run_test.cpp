@@ -977,9 +977,9 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     // The screens in the order a person meets them.
     // The first level's rotation puzzle comes after its complete screen.
     EXPECT_EQ(1, run.mini_games_solved);
-    const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen", "GameScreen",
-                                               "LevelCompleteScreen", "MiniGameScreen", "MiniGameCompleteScreen",
-                                               "GameScreen",          "MainMenuScreen", "CampaignAgainScreen",
+    const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen",        "GameScreen",
+                                               "LevelCompleteScreen", "MiniGameScreen",        "MiniGameCompleteScreen",
+                                               "GameScreen",          "MainMenuScreen",        "CampaignAgainScreen",
                                                "MainMenuScreen",      "ConfirmCloseGameScreen"};
     auto at = tops.begin();
     for (const std::string& name : expected) {
