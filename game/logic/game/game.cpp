@@ -150,6 +150,8 @@ void Game::create(GameCreator& creator, io::IStream* saved_game)
     };
     info.image_params = [this](const std::string& presentation) { return image_params(presentation); };
     m_impl->marking.load_level(info);
+    if (m_mode == game)
+        m_impl->marking.check_marking_for_play();
 
     m_campaign_data = creator.campaign_data();
 

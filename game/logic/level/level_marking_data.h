@@ -81,6 +81,12 @@ public:
     // level cannot be played from it.
     void load_level(const LevelInfo& info);
     void load(const LevelInfo& info, bool check);
+    // A game of the level is played, not edited: when its marking file was not read and
+    // its task asks for objects, which only the marking's places give, throws
+    // DamagedMarking (logged). A level new in the editor has no marking yet.
+    void check_marking_for_play() const;
+    // Whether the last load read the level's marking file.
+    bool marking_file_read() const { return m_marking_file_read; }
     // The marking file's record, then the place ids are repaired.
     void load_user_marking(io::IStream& in);
     void write_user_marking(io::OStream& out) const;
@@ -173,6 +179,7 @@ private:
     std::int32_t m_result_default = 0;
     std::int32_t m_result_default_delta = 0;
     std::int32_t m_next_place_id = 0;
+    bool m_marking_file_read = false;
     std::vector<PersonParamsPtr> m_persons;
     std::string m_level_file_path_without_ext;
 };

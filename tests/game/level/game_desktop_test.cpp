@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -411,6 +412,7 @@ TEST_F(LevelDesktop, ALevelThatCannotBeReadIsNotPlayedAndTheGameGoesOn)
         {"a marking cut inside its first place", one_box_level, marking.substr(0, header + 8)},
         {"a marking cut before its next place id", one_box_level, marking.substr(0, marking.size() - 2)},
         {"a marking of bytes without a header", one_box_level, "\x93\x1f\xc4\x00\x7a no header at all"},
+        {"a task asking for its box without a marking file", one_box_level, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -462,14 +464,27 @@ TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelsMarkingIsDamaged)
     ASSERT_TRUE(fs::exists(saved));
     const std::string bytes = file_bytes(saved);
 
-    std::ofstream("levels/boxed.dat", std::ios::binary) << marking.substr(0, stream_header_size() + 8);
-    LogCapture log;
-    open("boxed", "levels/boxed");
-    EXPECT_FALSE(desktop->game().created());
-    EXPECT_NE(log.text().find("the saved game is kept"), std::string::npos) << log.text();
-    desktop.reset();
-    EXPECT_EQ(bytes, file_bytes(saved)) << "the saved game as it was, in its place";
-    EXPECT_FALSE(fs::exists(saved + ".bad"));
+    struct Damage {
+        const char* what;
+        std::optional<std::string> marking; // none: the file is gone
+    };
+    const Damage damages[] = {
+        {"a marking cut inside its first place", marking.substr(0, stream_header_size() + 8)},
+        {"no marking file", std::nullopt},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        fs::remove("levels/boxed.dat");
+        if (d.marking)
+            std::ofstream("levels/boxed.dat", std::ios::binary) << *d.marking;
+        LogCapture log;
+        open("boxed", "levels/boxed");
+        EXPECT_FALSE(desktop->game().created());
+        EXPECT_NE(log.text().find("the saved game is kept"), std::string::npos) << log.text();
+        desktop.reset();
+        EXPECT_EQ(bytes, file_bytes(saved)) << "the saved game as it was, in its place";
+        EXPECT_FALSE(fs::exists(saved + ".bad"));
+    }
 
     std::ofstream("levels/boxed.dat", std::ios::binary) << marking;
     open("boxed", "levels/boxed");
