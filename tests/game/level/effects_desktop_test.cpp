@@ -10,6 +10,7 @@
 #include "game/Core/campaign/campaign_progress.h"
 #include "game/logic/level/place.h"
 #include "game/logic/objects/task_element_manager_base.h"
+#include "game/logic/tasklist/mission.h"
 #include "game/scene/effects/disappearance_renderers.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "game/scene/effects/purse_renderer.h"
@@ -23,6 +24,7 @@
 #include "game/scene/skin_files.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +365,53 @@ TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
     EXPECT_EQ(desktop->foul_blot().count(), 0);
     EXPECT_EQ(desktop->foul_blot().blot_image(), nullptr);
     EXPECT_FALSE(desktop->clicks_on_objs_blocked());
+}
+
+// The blot's picture is a part of the level's saved game: a level left half-way and
+// resumed keeps it through the saves of its start and its end, however soon the level is
+// left again, and it goes when the saved game goes.
+TEST_F(LevelEffects, ABlotsPictureStaysWithItsSavedGameAndGoesWithIt)
+{
+    images.images["blot_0"] = image_of(40, 40, [](int, int) { return 0xFF202020u; });
+    open();
+    session->fouls().type = core::FoulsSettings::blot;
+    desktop->send_simple_packet(logic::game_action_foul);
+    ASSERT_TRUE(desktop->save_level_state());
+    const std::string picture = gui::FoulBlot::blot_file(saved_game_path());
+    ASSERT_TRUE(fs::exists(picture));
+
+    for (int resumed = 1; resumed <= 2; ++resumed) {
+        SCOPED_TRACE("resumed " + std::to_string(resumed) + " time(s)");
+        desktop.reset(); // left in progress: saved
+        ASSERT_TRUE(fs::exists(saved_game_path()));
+        EXPECT_TRUE(fs::exists(picture)) << "the picture stays beside the saved game";
+        open();
+        ASSERT_NE(desktop->foul_blot().blot_image(), nullptr) << "the blot came back";
+        EXPECT_TRUE(fs::exists(picture)) << "the resumed level's first save keeps it";
+    }
+
+    struct Removal {
+        const char* what;
+        std::function<void()> remove;
+    };
+    const Removal removals[] = {
+        {"the campaign's removal of the saved game", [&] { session->remove_saved_game(korvo::StrDup("empty")); }},
+        {"the level's end", [&] {
+             desktop->game().mission()->do_complete();
+             desktop->update();
+             desktop.reset();
+         }},
+    };
+    for (const Removal& r : removals) {
+        SCOPED_TRACE(r.what);
+        open();
+        desktop->send_simple_packet(logic::game_action_foul);
+        ASSERT_TRUE(desktop->save_level_state());
+        ASSERT_TRUE(fs::exists(picture));
+        r.remove();
+        EXPECT_FALSE(fs::exists(saved_game_path()));
+        EXPECT_FALSE(fs::exists(picture)) << "the picture went with the saved game";
+    }
 }
 
 TEST_F(LevelEffects, TheCursorTakeAwayHoldsClicksForItsTimeAndStopsWhenTheScreenGoesBack)
