@@ -387,6 +387,21 @@ std::size_t stream_header_size()
     return out.str().size();
 }
 
+// The bare level the tests open is whole as the game's levels are, so that what a test
+// reads in the log is its own: its start, with the level logic installed as the game
+// installs it, logs no missing part of its description and no missing sounds file.
+TEST_F(LevelDesktop, TheBareLevelStartsWithoutLoggingMissingPartsOfItsData)
+{
+    const korvo::test::LevelLogicScope level_logic;
+    LogCapture log;
+    open();
+    desktop->update();
+    ASSERT_TRUE(desktop->game().created());
+    const std::string text = log.text();
+    for (const char* missing : {"not_everpresent_objects_percentage", "EXPECT: node", "level_sounds_file"})
+        EXPECT_EQ(std::string::npos, text.find(missing)) << missing << " in\n" << text;
+}
+
 // A level whose description or marking is damaged, or that a campaign names but that is
 // not there, is not played: the reason is logged and the desktop stays without a level,
 // while the rest of the game (its other levels, the player's files) goes on. A marking
