@@ -457,6 +457,9 @@ TEST_F(LevelEffects, ClickBlocksAreCountedAndAnUnmatchedUnblockIsLogged)
 
 // ---- fairies ----
 
+// How long a fairy stays at the least before she leaves (the configuration's default).
+constexpr float shortest_fairy_stay = 20.f;
+
 TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
 {
     images.images["fairy_hint"] = image_of(32, 32, [](int, int) { return 0xFFFFFFFFu; });
@@ -478,9 +481,19 @@ TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
     EXPECT_EQ(announced[0].lock(), fairy);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), gui::FairiesManager::appear_sound), sounds.end());
 
-    play(5.f);
+    // She comes in from beyond an edge towards a first point drawn anywhere in the scene,
+    // and her curved way may skim the edge outside for a while or swing out past it: the
+    // test waits for her on the scene as long as her shortest stay, not a fixed time.
+    const auto on_scene = [&] {
+        const korvo::math::Point2F at = fairy->position();
+        return at.x >= 0 && at.x < 1024 && at.y >= 0 && at.y < 768;
+    };
+    const float flown_in_by = desktop->game_time() + shortest_fairy_stay;
+    while (!on_scene() && desktop->game_time() < flown_in_by)
+        play(0.1f);
+    ASSERT_TRUE(on_scene()) << "flown in: " << fairy->position().x << "," << fairy->position().y;
+    ASSERT_FALSE(fairy->expired());
     const int x = static_cast<int>(fairy->position().x), y = static_cast<int>(fairy->position().y);
-    ASSERT_TRUE(x >= 0 && x < 1024 && y >= 0 && y < 768) << "flown in: " << x << "," << y;
     EXPECT_FALSE(click_reaches_level(x, y)) << "a caught fairy keeps its click";
     EXPECT_TRUE(fairy->caught());
 }
