@@ -42,11 +42,18 @@ struct LevelTexts {
     float a3d_play_time_min_before_level_complete = 0;
 };
 
-// A level's marking file that is there but cannot be read whole: no game of the level can
-// be made or restored from it until it is mended.
-class DamagedMarking : public io::Failure {
+// A level whose own files cannot be read: no game of it can be made or restored until
+// they are mended, and a saved game of it is no less sound for that.
+class UnreadableLevel : public io::Failure {
 public:
     using io::Failure::Failure;
+};
+
+// A level's marking file that is there but cannot be read whole: no game of the level can
+// be made or restored from it until it is mended.
+class DamagedMarking : public UnreadableLevel {
+public:
+    using UnreadableLevel::UnreadableLevel;
 };
 
 // Services of the neighbouring layers that the level files call; each may be left empty.

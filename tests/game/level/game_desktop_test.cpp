@@ -460,10 +460,11 @@ TEST_F(LevelDesktop, ALevelThatCannotBeReadIsNotPlayedAndTheGameGoesOn)
     EXPECT_EQ(logic::Mission::in_progress, desktop->game().mission()->state()) << "its box is still to be found";
 }
 
-// The player's saved game of a level is sound when the level's marking is not: it is
+// The player's saved game of a level is sound when the level's own files are not: it is
 // neither read into a level that cannot be played nor set aside, and the level goes on
-// from it once its marking is whole again.
-TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelsMarkingIsDamaged)
+// from it once its files are whole again. A saved game that names another level, which
+// cannot be read, is damaged itself: it goes aside and its level begins anew.
+TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelCannotBeRead)
 {
     const korvo::test::LevelLogicScope level_logic;
     add_box_kind(*session);
@@ -481,14 +482,19 @@ TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelsMarkingIsDamaged)
 
     struct Damage {
         const char* what;
-        std::optional<std::string> marking; // none: the file is gone
+        std::optional<std::string> description; // none: the file is gone
+        std::optional<std::string> marking;     // none: the file is gone
     };
     const Damage damages[] = {
-        {"a marking cut inside its first place", marking.substr(0, stream_header_size() + 8)},
-        {"no marking file", std::nullopt},
+        {"a marking cut inside its first place", one_box_level, marking.substr(0, stream_header_size() + 8)},
+        {"no marking file", one_box_level, std::nullopt},
+        {"no description", std::nullopt, marking},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
+        fs::remove("levels/boxed.xml");
+        if (d.description)
+            std::ofstream("levels/boxed.xml", std::ios::binary) << *d.description;
         fs::remove("levels/boxed.dat");
         if (d.marking)
             std::ofstream("levels/boxed.dat", std::ios::binary) << *d.marking;
@@ -501,10 +507,25 @@ TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelsMarkingIsDamaged)
         EXPECT_FALSE(fs::exists(saved + ".bad"));
     }
 
+    std::ofstream("levels/boxed.xml", std::ios::binary) << one_box_level;
     std::ofstream("levels/boxed.dat", std::ios::binary) << marking;
     open("boxed", "levels/boxed");
     EXPECT_TRUE(desktop->game().created());
     EXPECT_FALSE(desktop->new_level()) << "the level goes on from its saved game";
+    desktop.reset();
+
+    // The same saved game naming a level of another folder, one that is not there.
+    std::string elsewhere = file_bytes(saved);
+    const std::size_t folder = elsewhere.find("levels/boxed");
+    ASSERT_NE(folder, std::string::npos);
+    elsewhere.replace(folder, 12, "levels/gone!");
+    std::ofstream(saved, std::ios::binary) << elsewhere;
+    LogCapture log;
+    open("boxed", "levels/boxed");
+    EXPECT_TRUE(desktop->game().created()) << "its own level begins anew";
+    EXPECT_TRUE(desktop->new_level());
+    EXPECT_TRUE(fs::exists(saved + ".bad")) << "the damaged saved game, aside";
+    EXPECT_NE(log.text().find("names the level levels/gone!"), std::string::npos) << log.text();
 }
 
 struct UnsafeIdCase {
