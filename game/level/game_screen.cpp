@@ -61,7 +61,8 @@ LevelUnreadableScreen::LevelUnreadableScreen(std::function<void()> notify)
     : ScreenWithTextAndButtons(node), m_notify(std::move(notify))
 {
     // The answer closes the dialog itself, so the button does not.
-    add_button("ok", [this] { answer(); }, false);
+    const auto on_ok = [this] { answer(); };
+    add_button("ok", on_ok, false);
 }
 
 void LevelUnreadableScreen::answer()

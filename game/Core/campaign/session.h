@@ -22,11 +22,11 @@
 namespace korvo::game::core {
 
 class ObjsDataReader;
+class Session_Impl_;
+
 // The picture a saved game keeps beside it, the ink blot as the player has rubbed it so
 // far: the saved game's folder, its stem and "_foul_blot.png".
 std::string saved_game_blot_file(const std::string& saved_game_path);
-
-class Session_Impl_;
 
 class FoulParamsBase {
 public:

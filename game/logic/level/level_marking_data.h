@@ -49,8 +49,9 @@ public:
     using io::Failure::Failure;
 };
 
-// A level's marking file that is there but cannot be read whole: no game of the level can
-// be made or restored from it until it is mended.
+// A level's marking file that is there but cannot be read whole, or that is missing while
+// the level's task asks for objects: no game of the level can be made or restored until it
+// is mended.
 class DamagedMarking : public UnreadableLevel {
 public:
     using UnreadableLevel::UnreadableLevel;
@@ -92,8 +93,6 @@ public:
     // its task asks for objects, which only the marking's places give, throws
     // DamagedMarking (logged). A level new in the editor has no marking yet.
     void check_marking_for_play() const;
-    // Whether the last load read the level's marking file.
-    bool marking_file_read() const { return m_marking_file_read; }
     // The marking file's record, then the place ids are repaired.
     void load_user_marking(io::IStream& in);
     void write_user_marking(io::OStream& out) const;

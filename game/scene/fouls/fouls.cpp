@@ -254,7 +254,10 @@ void FoulBlot::draw(fw::Graphics& g)
     }
 }
 
-std::string FoulBlot::blot_file(const std::string& game_save_path) { return core::saved_game_blot_file(game_save_path); }
+std::string FoulBlot::blot_file(const std::string& game_save_path)
+{
+    return core::saved_game_blot_file(game_save_path);
+}
 
 void FoulBlot::save(io::OStream& out, const std::string& game_save_path)
 {

@@ -396,7 +396,8 @@ TEST_F(LevelEffects, ABlotsPictureStaysWithItsSavedGameAndGoesWithIt)
     };
     const Removal removals[] = {
         {"the campaign's removal of the saved game", [&] { session->remove_saved_game(korvo::StrDup("empty")); }},
-        {"the level's end", [&] {
+        {"the level's end",
+         [&] {
              desktop->game().mission()->do_complete();
              desktop->update();
              desktop.reset();

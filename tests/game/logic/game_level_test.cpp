@@ -477,12 +477,13 @@ TEST_F(GameLevelTest, APlayedLevelWhoseTaskAsksForObjectsNeedsItsMarkingFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::create_directories("levels");
-        std::ofstream("levels/boxed.xml") << "<root><level prize=\"1\"><results-default result_default=\"0\" "
-                                             "result_default_delta=\"0\"/><play_params play_mode=\"by_title\" "
-                                             "not_everpresent_objects_percentage=\"100\" random_filling_percentage=\"0\">"
-                                          << c.necessary_objects
-                                          << "</play_params><window0 position=\"0;0\" dimensions=\"1024;768\"/>"
-                                             "<plane0 dimensions=\"1024;768\"/></level></root>";
+        std::ofstream("levels/boxed.xml")
+            << "<root><level prize=\"1\"><results-default result_default=\"0\" "
+               "result_default_delta=\"0\"/><play_params play_mode=\"by_title\" "
+               "not_everpresent_objects_percentage=\"100\" random_filling_percentage=\"0\">"
+            << c.necessary_objects
+            << "</play_params><window0 position=\"0;0\" dimensions=\"1024;768\"/>"
+               "<plane0 dimensions=\"1024;768\"/></level></root>";
         std::filesystem::remove("levels/boxed.dat");
         if (c.with_marking) {
             Place place(1, Position(0, 0, math::Point2F(100, 100), 1, true));
