@@ -9,6 +9,7 @@
 #include "k/io/file.h"
 #include "k/log.h"
 #include "data_access/node_reader.h"
+#include "data_access/xml_parser.h"
 #include "platform/os/message_box.h"
 
 namespace korvo::engine {
@@ -20,6 +21,14 @@ using korvo::properties::Property;
 namespace {
 
 LogChannel log_properties("korvo.properties", log_kind_warning);
+LogChannel log_properties_error("korvo.properties", log_kind_error);
+
+// Whether the file is there and has no bytes at all.
+bool has_no_bytes(const std::string& file_name)
+{
+    std::string bytes;
+    return fw::XMLParser::read_file(file_name, bytes) && bytes.empty();
+}
 
 std::string numbered(const std::string& path, std::map<std::string, int>& counts)
 {
@@ -99,6 +108,15 @@ void EnginePropertyManager::load_file(const std::string& file_name)
 {
     xml::PugiXmlNodeReader reader;
     reader.load(file_name); // a malformed file throws; a missing one is an empty tree
+    // A saved tree always has bytes (at least its byte order mark): a file of none is what
+    // a disk-full write or a cut copy leaves. It is damage: its values read as their
+    // defaults, and it is kept as it is for inspection rather than written over.
+    if (!reader.root().first_child() && has_no_bytes(file_name)) {
+        log_properties_error.entry() << "the property file " << file_name
+                                     << " is empty (no bytes at all); its values are the defaults" << std::endl;
+        make_read_only();
+        return;
+    }
     std::map<std::string, int> counts;
     read_children(*this, reader.root(), std::string(), counts);
 }

@@ -120,14 +120,19 @@ bool GameDesktop::load_level_state()
         if (!m_game.created())
             throw std::runtime_error("the saved level cannot be played");
         return true;
-    } catch (const logic::DamagedMarking& e) {
-        // The saved game is sound and the level's own file is not: the saved game stays
-        // where it is, to go on from once the level is mended.
-        log_saves.entry() << "the level of the saved game " << path << " cannot be read (" << e.what()
-                          << "); the saved game is kept" << std::endl;
-        m_level_info = kept;
-        m_game.reset();
-        return false;
+    } catch (const logic::UnreadableLevel& e) {
+        // The saved game is sound and the level's own files are not: the saved game stays
+        // where it is, to go on from once the level is mended. One that names another
+        // level than its own is damaged itself.
+        if (m_level_info.folder_path == kept.folder_path) {
+            log_saves.entry() << "the level of the saved game " << path << " cannot be read (" << e.what()
+                              << "); the saved game is kept" << std::endl;
+            m_level_info = kept;
+            m_game.reset();
+            return false;
+        }
+        log_saves.entry() << "the saved game " << path << " names the level " << m_level_info.folder_path
+                          << ", which cannot be read (" << e.what() << "); the level begins anew" << std::endl;
     } catch (const std::exception& e) {
         log_saves.entry() << "the saved game " << path << " cannot be read (" << e.what() << "); the level begins anew"
                           << std::endl;

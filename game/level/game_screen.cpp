@@ -57,6 +57,24 @@ void GameScreen::request_pop()
         system->pop_top();
 }
 
+LevelUnreadableScreen::LevelUnreadableScreen(std::function<void()> notify)
+    : ScreenWithTextAndButtons(node), m_notify(std::move(notify))
+{
+    // The answer closes the dialog itself, so the button does not.
+    const auto on_ok = [this] { answer(); };
+    add_button("ok", on_ok, false);
+}
+
+void LevelUnreadableScreen::answer()
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    close();
+    if (m_notify)
+        m_notify();
+}
+
 GameScreen* screen_of_desktop(const GameDesktop* desktop)
 {
     auto found = screens_of_desktops().find(desktop);
@@ -110,6 +128,8 @@ void GameScreen::on_calculate()
         // The first step after the loading screen: the level's screen shows now.
         m_ready_for_dialog_told = true;
         on_ready_for_dialog();
+        if (m_desktop->has_level_info() && !m_desktop->game().created())
+            show_level_unreadable();
     }
     update_music();
     update_focus();
@@ -197,6 +217,12 @@ void GameScreen::on_break_button(int button)
         break;
     default: break;
     }
+}
+
+void GameScreen::show_level_unreadable()
+{
+    // The reason is in the log already; the player's files stay as they are.
+    request_modal(std::make_shared<LevelUnreadableScreen>([this] { leave_for_menu(); }));
 }
 
 void GameScreen::on_mission_failed()

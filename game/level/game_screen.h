@@ -7,6 +7,7 @@
 #include "game/shell/game_screens.h"
 #include "game/shell/screen_data.h"
 
+#include <functional>
 #include <memory>
 
 namespace korvo::game::core {
@@ -55,6 +56,9 @@ private:
     void leave_for_menu();
     void update_music();
     void update_focus();
+    // A level that could not be made tells the player so and leads back, instead of a
+    // dark scene whose HUD leads nowhere.
+    void show_level_unreadable();
 
     GameScreenData m_data;
     core::Session* m_session = nullptr;
@@ -62,6 +66,21 @@ private:
     bool m_had_focus = true;
     bool m_resume_on_activate = false;
     bool m_ready_for_dialog_told = false;
+};
+
+// The player's word that the level cannot be opened (its files are damaged or missing):
+// its OK, Enter or Esc closes it, once, and runs the notify, which leads the player back.
+class LevelUnreadableScreen : public ScreenWithTextAndButtons {
+public:
+    static constexpr const char* node = "menu/level-unreadable";
+    explicit LevelUnreadableScreen(std::function<void()> notify);
+    void on_forward() override { answer(); }
+    void on_escape() override { answer(); }
+    void answer();
+
+private:
+    std::function<void()> m_notify;
+    bool m_answered = false;
 };
 
 // The game screen that hosts the desktop, or null.

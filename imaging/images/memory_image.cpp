@@ -64,20 +64,20 @@ void MemoryImage::drop_packed()
     m_packed_size = 0;
 }
 
-void MemoryImage::allocate_bits(bool zero)
+std::unique_ptr<uint32_t[]> MemoryImage::guarded_bits(bool zero) const
 {
     const std::size_t n = PixelCount() + 1;
     std::unique_ptr<uint32_t[]> bits(zero ? new uint32_t[n]() : new uint32_t[n]);
     bits[n - 1] = guard_word;
-    m_bits.reset(bits.release());
+    return bits;
 }
+
+void MemoryImage::allocate_bits(bool zero) { m_bits.reset(guarded_bits(zero).release()); }
 
 void MemoryImage::unpack_bits()
 {
     korvo::ProfileScope scope("MemoryImage::GetBits::qlz_decompressed");
-    const std::size_t n = PixelCount() + 1;
-    std::unique_ptr<uint32_t[]> bits(new uint32_t[n]);
-    bits[n - 1] = guard_word;
+    std::unique_ptr<uint32_t[]> bits = guarded_bits(false);
     LZ4_decompress_safe(m_packed.get(), reinterpret_cast<char*>(bits.get()), m_packed_size, int(PixelCount() * 4));
     // Published only now: a thread that finds the bits finds them whole.
     m_bits.reset(bits.release());

@@ -138,6 +138,8 @@ private:
         std::atomic<uint32_t*> m_pointer{nullptr};
     };
 
+    // A buffer of the image's pixels and the guard word after them, not yet the image's.
+    std::unique_ptr<uint32_t[]> guarded_bits(bool zero) const;
     void allocate_bits(bool zero);
     void unpack_bits();
     void drop_packed();

@@ -5,6 +5,7 @@
 #include "engine/properties/property_registry.h"
 #include "engine/properties/property_tree.h"
 
+#include "base/log_capture.h"
 #include "k/io/file.h"
 #include "support/temp_dir.h"
 
@@ -194,6 +195,44 @@ TEST(PropertyFiles, AnAttributeGivenTwiceIsOnePropertyTheLaterOne)
     const std::string text = dir.read_file("twice.xml");
     EXPECT_EQ(text.find("x="), text.rfind("x=")) << text;
     EXPECT_NE(std::string::npos, text.find("x=\"3\"")) << text;
+}
+
+// A property file left with no bytes at all (a disk-full write or a cut copy) is damage,
+// unlike a missing file or the file an empty tree saves: it is logged, its values read as
+// their defaults, and it stays as it is however the values change.
+TEST(PropertyFiles, AFileOfNoBytesIsLoggedAndKeptAndItsValuesAreTheDefaults)
+{
+    struct Case {
+        const char* what;
+        const char* bytes; // null: no file
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"no bytes", "", true},
+        {"no file", nullptr, false},
+        {"a document without elements", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korvo::test::TempDir dir;
+        const std::string file = (dir / "common.xml").string();
+        if (c.bytes)
+            dir.write_file("common.xml", c.bytes);
+        korvo::test::LogCapture log;
+        {
+            korvo::engine::EnginePropertyManager manager;
+            manager.load(file);
+            PropertyHolder group(manager, "menu");
+            EXPECT_EQ("7", group.value("x", "7")) << "the default";
+            manager.save();
+        }
+        EXPECT_EQ(c.damaged, log.text().find("common.xml is empty (no bytes at all)") != std::string::npos)
+            << log.text();
+        if (c.damaged)
+            EXPECT_EQ("", dir.read_file("common.xml")) << "kept for inspection";
+        else
+            EXPECT_NE(std::string::npos, dir.read_file("common.xml").find("x=\"7\"")) << "the values are saved";
+    }
 }
 
 TEST(PropertyRegistry, ReadsMoveValuesIntoTheManagerTheyAreReadThrough)

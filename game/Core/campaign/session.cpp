@@ -10,6 +10,7 @@
 #include "data_access/config.h"
 #include "data_access/user_paths.h"
 
+#include <filesystem>
 #include <map>
 
 namespace korvo::game::core {
@@ -199,6 +200,12 @@ std::string Session::player_path()
     return m->autosave_root() + "/" + player->save_folder_name();
 }
 
+std::string saved_game_blot_file(const std::string& saved_game_path)
+{
+    const std::filesystem::path save(saved_game_path);
+    return (save.parent_path() / (save.stem().string() + "_foul_blot.png")).string();
+}
+
 std::string Session::saved_game_path(StrDup level_id)
 {
     const std::string folder = player_path();
@@ -215,8 +222,12 @@ bool Session::saved_game_exists(StrDup level_id)
 void Session::remove_saved_game(StrDup level_id)
 {
     const std::string path = saved_game_path(level_id);
-    if (!path.empty() && file_exists(path))
-        delete_file(path);
+    if (path.empty())
+        return;
+    // The blot's picture is a part of the saved game: it goes with it.
+    for (const std::string& file : {path, saved_game_blot_file(path)})
+        if (file_exists(file))
+            delete_file(file);
 }
 
 std::string Session::level_restart_folder(StrDup level_id)

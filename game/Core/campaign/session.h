@@ -24,6 +24,10 @@ namespace korvo::game::core {
 class ObjsDataReader;
 class Session_Impl_;
 
+// The picture a saved game keeps beside it, the ink blot as the player has rubbed it so
+// far: the saved game's folder, its stem and "_foul_blot.png".
+std::string saved_game_blot_file(const std::string& saved_game_path);
+
 class FoulParamsBase {
 public:
     virtual ~FoulParamsBase() = default;
@@ -95,6 +99,7 @@ public:
     std::string player_path();
     std::string saved_game_path(StrDup level_id);
     bool saved_game_exists(StrDup level_id);
+    // The saved game and the picture it keeps beside it (saved_game_blot_file).
     void remove_saved_game(StrDup level_id);
     std::string level_restart_folder(StrDup level_id);
     // Deletes the player's folder; only a folder of the game's own name form inside

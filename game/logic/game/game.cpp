@@ -149,7 +149,16 @@ void Game::create(GameCreator& creator, io::IStream* saved_game)
         return m_register_presentation_func ? m_register_presentation_func(kind, document, node) : std::string();
     };
     info.image_params = [this](const std::string& presentation) { return image_params(presentation); };
-    m_impl->marking.load_level(info);
+    try {
+        m_impl->marking.load_level(info);
+    } catch (const UnreadableLevel&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Nothing of a saved game has been read yet: what failed is the level's own file.
+        KORVO_THROW(UnreadableLevel("The level " + level_path + " cannot be read: " + e.what()));
+    }
+    if (m_mode == game)
+        m_impl->marking.check_marking_for_play();
 
     m_campaign_data = creator.campaign_data();
 

@@ -1,5 +1,7 @@
 #include "game/logic/gen/gen_keys.h"
 
+#include <algorithm>
+
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_helpers.h"
 #include "game/logic/level/key_set.h"
@@ -79,6 +81,11 @@ void NecessaryObjectsKeys::load_xml(engine::XmlDocument& document, const std::st
         group.keys.load_xml(*child);
         groups.push_back(std::move(group));
     }
+}
+
+bool NecessaryObjectsKeys::asks_for_objects() const
+{
+    return std::any_of(groups.begin(), groups.end(), [](const KeysGroup& group) { return group.num > 0; });
 }
 
 // ---- data check -------------------------------------------------------------------------

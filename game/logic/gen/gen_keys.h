@@ -32,6 +32,8 @@ public:
     void save_xml(engine::XmlDocument& document, const std::string& path) const override;
     // The base's fields, then one group per child "group" with "title_key" and "num".
     void load_xml(engine::XmlDocument& document, const std::string& path) override;
+    // The groups' counts are what the task asks for.
+    bool asks_for_objects() const override;
 
     // The same as the overrides, over the catalogue alone. The check is true when the
     // generator can serve every group in full: some draw of the marked objects, group by

@@ -98,6 +98,7 @@ void LevelMarkingData::clear()
     m_texts.start_dialog_id.clear();
     m_texts.complete_dialog_id.clear();
     m_next_place_id = 0;
+    m_marking_file_read = false;
 }
 
 void LevelMarkingData::load_level(const LevelInfo& info)
@@ -122,6 +123,7 @@ void LevelMarkingData::load(const LevelInfo& info, bool check)
         exists = true;
         read_marking_file(marking_path);
     }
+    m_marking_file_read = exists;
 
     load_dyn_objs_xml(info, description);
 
@@ -162,6 +164,23 @@ void LevelMarkingData::load(const LevelInfo& info, bool check)
     for (const PlayParams& params : m_play_params)
         params.apply_to_marking(info.catalogue, document, "root/" + params.node_path() + "/necessary_objects",
                                 m_places);
+}
+
+void LevelMarkingData::check_marking_for_play() const
+{
+    if (m_marking_file_read)
+        return;
+    const bool asks_for_objects = std::any_of(m_play_params.begin(), m_play_params.end(), [](const PlayParams& params) {
+        return params.necessary_objects() && params.necessary_objects()->asks_for_objects();
+    });
+    if (!asks_for_objects)
+        return;
+    const std::string path = level_data_files(m_level_file_path_without_ext).level_marking_file_path;
+    marking_log().entry() << "The marking file " << path << " of the level " << m_level_file_path_without_ext
+                          << " is missing: its task asks for objects that only the marking places, so the level "
+                             "cannot be played"
+                          << std::endl;
+    KORVO_THROW(DamagedMarking("The marking file is missing: " + path));
 }
 
 void LevelMarkingData::read_marking_file(const std::string& path)

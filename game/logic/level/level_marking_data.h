@@ -42,11 +42,19 @@ struct LevelTexts {
     float a3d_play_time_min_before_level_complete = 0;
 };
 
-// A level's marking file that is there but cannot be read whole: no game of the level can
-// be made or restored from it until it is mended.
-class DamagedMarking : public io::Failure {
+// A level whose own files cannot be read: no game of it can be made or restored until
+// they are mended, and a saved game of it is no less sound for that.
+class UnreadableLevel : public io::Failure {
 public:
     using io::Failure::Failure;
+};
+
+// A level's marking file that is there but cannot be read whole, or that is missing while
+// the level's task asks for objects: no game of the level can be made or restored until it
+// is mended.
+class DamagedMarking : public UnreadableLevel {
+public:
+    using UnreadableLevel::UnreadableLevel;
 };
 
 // Services of the neighbouring layers that the level files call; each may be left empty.
@@ -81,6 +89,10 @@ public:
     // level cannot be played from it.
     void load_level(const LevelInfo& info);
     void load(const LevelInfo& info, bool check);
+    // A game of the level is played, not edited: when its marking file was not read and
+    // its task asks for objects, which only the marking's places give, throws
+    // DamagedMarking (logged). A level new in the editor has no marking yet.
+    void check_marking_for_play() const;
     // The marking file's record, then the place ids are repaired.
     void load_user_marking(io::IStream& in);
     void write_user_marking(io::OStream& out) const;
@@ -173,6 +185,7 @@ private:
     std::int32_t m_result_default = 0;
     std::int32_t m_result_default_delta = 0;
     std::int32_t m_next_place_id = 0;
+    bool m_marking_file_read = false;
     std::vector<PersonParamsPtr> m_persons;
     std::string m_level_file_path_without_ext;
 };

@@ -67,6 +67,10 @@ public:
     // (the title mode's dialog and message reactions); none here.
     virtual std::vector<std::shared_ptr<Obj>> make_mode_objs() const;
 
+    // Whether the task asks for any object: a game of it takes them from the marking's
+    // places, and without them it would count as done at once.
+    virtual bool asks_for_objects() const { return num > 0; }
+
     // How many task items to make: num, or 0 (with the soft check
     // "task_list_elements_need() >= 0") when it is negative.
     std::uint32_t task_list_elements_need() const;

@@ -10,6 +10,7 @@
 #include "data_access/pak_interface.h"
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
+#include "game/Core/campaign/session.h"
 #include "game/gui/cursor_manager.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
@@ -255,8 +256,7 @@ void FoulBlot::draw(fw::Graphics& g)
 
 std::string FoulBlot::blot_file(const std::string& game_save_path)
 {
-    const std::filesystem::path save(game_save_path);
-    return (save.parent_path() / (save.stem().string() + "_foul_blot.png")).string();
+    return core::saved_game_blot_file(game_save_path);
 }
 
 void FoulBlot::save(io::OStream& out, const std::string& game_save_path)
@@ -269,10 +269,11 @@ void FoulBlot::save(io::OStream& out, const std::string& game_save_path)
     const std::string file = blot_file(game_save_path);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    if (!m_brush.has_image())
-        return;
-    const std::shared_ptr<fw::MemoryImage>& image = m_brush.image();
-    if (!soft_check(image != nullptr, "image_for_save"))
+    // The blot as rubbed so far is the brush's; one restored with the saved game is
+    // still the blot itself until the first step takes it up, and a level resumed and
+    // saved again at once keeps it. A blot rubbed away leaves no picture.
+    const std::shared_ptr<fw::MemoryImage> image = erasing() ? m_brush.image() : m_blot;
+    if (!image)
         return;
     soft_check(lib::save_image(file, *image), "success");
 }

@@ -104,8 +104,15 @@ TEST(CampaignSession, FirstLoginMakesThePlayerAndSavesBeforeAnnouncingIt)
     EXPECT_EQ(player_path + "/restart_for_0;1", session.level_restart_folder(StrDup("0;1")));
     f.dir.write_file(session.saved_game_path(StrDup("0;1")).substr(f.dir.str().size() + 1), "game");
     EXPECT_TRUE(session.saved_game_exists(StrDup("0;1")));
+    const std::string blot = core::saved_game_blot_file(session.saved_game_path(StrDup("0;1")));
+    EXPECT_EQ(player_path + "/level_0;1_foul_blot.png", blot);
+    f.dir.write_file(blot.substr(f.dir.str().size() + 1), "picture");
+    const std::string other_blot = core::saved_game_blot_file(session.saved_game_path(StrDup("0;10")));
+    f.dir.write_file(other_blot.substr(f.dir.str().size() + 1), "picture");
     session.remove_saved_game(StrDup("0;1"));
     EXPECT_FALSE(session.saved_game_exists(StrDup("0;1")));
+    EXPECT_FALSE(fs::exists(blot)) << "the blot's picture goes with its saved game";
+    EXPECT_TRUE(fs::exists(other_blot)) << "another level's picture stays";
     f.dir.write_file(session.saved_game_path(StrDup("0;2")).substr(f.dir.str().size() + 1), "game");
     session.remove_player_saves();
     EXPECT_FALSE(fs::exists(player_path));

@@ -10,6 +10,7 @@
 #include "game/Core/campaign/campaign_progress.h"
 #include "game/logic/level/place.h"
 #include "game/logic/objects/task_element_manager_base.h"
+#include "game/logic/tasklist/mission.h"
 #include "game/scene/effects/disappearance_renderers.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "game/scene/effects/purse_renderer.h"
@@ -23,6 +24,7 @@
 #include "game/scene/skin_files.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -365,6 +367,54 @@ TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
     EXPECT_FALSE(desktop->clicks_on_objs_blocked());
 }
 
+// The blot's picture is a part of the level's saved game: a level left half-way and
+// resumed keeps it through the saves of its start and its end, however soon the level is
+// left again, and it goes when the saved game goes.
+TEST_F(LevelEffects, ABlotsPictureStaysWithItsSavedGameAndGoesWithIt)
+{
+    images.images["blot_0"] = image_of(40, 40, [](int, int) { return 0xFF202020u; });
+    open();
+    session->fouls().type = core::FoulsSettings::blot;
+    desktop->send_simple_packet(logic::game_action_foul);
+    ASSERT_TRUE(desktop->save_level_state());
+    const std::string picture = gui::FoulBlot::blot_file(saved_game_path());
+    ASSERT_TRUE(fs::exists(picture));
+
+    for (int resumed = 1; resumed <= 2; ++resumed) {
+        SCOPED_TRACE("resumed " + std::to_string(resumed) + " time(s)");
+        desktop.reset(); // left in progress: saved
+        ASSERT_TRUE(fs::exists(saved_game_path()));
+        EXPECT_TRUE(fs::exists(picture)) << "the picture stays beside the saved game";
+        open();
+        ASSERT_NE(desktop->foul_blot().blot_image(), nullptr) << "the blot came back";
+        EXPECT_TRUE(fs::exists(picture)) << "the resumed level's first save keeps it";
+    }
+
+    struct Removal {
+        const char* what;
+        std::function<void()> remove;
+    };
+    const Removal removals[] = {
+        {"the campaign's removal of the saved game", [&] { session->remove_saved_game(korvo::StrDup("empty")); }},
+        {"the level's end",
+         [&] {
+             desktop->game().mission()->do_complete();
+             desktop->update();
+             desktop.reset();
+         }},
+    };
+    for (const Removal& r : removals) {
+        SCOPED_TRACE(r.what);
+        open();
+        desktop->send_simple_packet(logic::game_action_foul);
+        ASSERT_TRUE(desktop->save_level_state());
+        ASSERT_TRUE(fs::exists(picture));
+        r.remove();
+        EXPECT_FALSE(fs::exists(saved_game_path()));
+        EXPECT_FALSE(fs::exists(picture)) << "the picture went with the saved game";
+    }
+}
+
 TEST_F(LevelEffects, TheCursorTakeAwayHoldsClicksForItsTimeAndStopsWhenTheScreenGoesBack)
 {
     session->fouls().type = core::FoulsSettings::cursor_take_away;
@@ -408,6 +458,9 @@ TEST_F(LevelEffects, ClickBlocksAreCountedAndAnUnmatchedUnblockIsLogged)
 
 // ---- fairies ----
 
+// How long a fairy stays at the least before she leaves (the configuration's default).
+constexpr float shortest_fairy_stay = 20.f;
+
 TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
 {
     images.images["fairy_hint"] = image_of(32, 32, [](int, int) { return 0xFFFFFFFFu; });
@@ -429,9 +482,19 @@ TEST_F(LevelEffects, AFairyComesWhileTheTipRechargesAndACaughtOneKeepsItsClick)
     EXPECT_EQ(announced[0].lock(), fairy);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), gui::FairiesManager::appear_sound), sounds.end());
 
-    play(5.f);
+    // She comes in from beyond an edge towards a first point drawn anywhere in the scene,
+    // and her curved way may skim the edge outside for a while or swing out past it: the
+    // test waits for her on the scene as long as her shortest stay, not a fixed time.
+    const auto on_scene = [&] {
+        const korvo::math::Point2F at = fairy->position();
+        return at.x >= 0 && at.x < 1024 && at.y >= 0 && at.y < 768;
+    };
+    const float flown_in_by = desktop->game_time() + shortest_fairy_stay;
+    while (!on_scene() && desktop->game_time() < flown_in_by)
+        play(0.1f);
+    ASSERT_TRUE(on_scene()) << "flown in: " << fairy->position().x << "," << fairy->position().y;
+    ASSERT_FALSE(fairy->expired());
     const int x = static_cast<int>(fairy->position().x), y = static_cast<int>(fairy->position().y);
-    ASSERT_TRUE(x >= 0 && x < 1024 && y >= 0 && y < 768) << "flown in: " << x << "," << y;
     EXPECT_FALSE(click_reaches_level(x, y)) << "a caught fairy keeps its click";
     EXPECT_TRUE(fairy->caught());
 }

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -386,6 +387,21 @@ std::size_t stream_header_size()
     return out.str().size();
 }
 
+// The bare level the tests open is whole as the game's levels are, so that what a test
+// reads in the log is its own: its start, with the level logic installed as the game
+// installs it, logs no missing part of its description and no missing sounds file.
+TEST_F(LevelDesktop, TheBareLevelStartsWithoutLoggingMissingPartsOfItsData)
+{
+    const korvo::test::LevelLogicScope level_logic;
+    LogCapture log;
+    open();
+    desktop->update();
+    ASSERT_TRUE(desktop->game().created());
+    const std::string text = log.text();
+    for (const char* missing : {"not_everpresent_objects_percentage", "EXPECT: node", "level_sounds_file"})
+        EXPECT_EQ(std::string::npos, text.find(missing)) << missing << " in\n" << text;
+}
+
 // A level whose description or marking is damaged, or that a campaign names but that is
 // not there, is not played: the reason is logged and the desktop stays without a level,
 // while the rest of the game (its other levels, the player's files) goes on. A marking
@@ -411,6 +427,7 @@ TEST_F(LevelDesktop, ALevelThatCannotBeReadIsNotPlayedAndTheGameGoesOn)
         {"a marking cut inside its first place", one_box_level, marking.substr(0, header + 8)},
         {"a marking cut before its next place id", one_box_level, marking.substr(0, marking.size() - 2)},
         {"a marking of bytes without a header", one_box_level, "\x93\x1f\xc4\x00\x7a no header at all"},
+        {"a task asking for its box without a marking file", one_box_level, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -443,10 +460,11 @@ TEST_F(LevelDesktop, ALevelThatCannotBeReadIsNotPlayedAndTheGameGoesOn)
     EXPECT_EQ(logic::Mission::in_progress, desktop->game().mission()->state()) << "its box is still to be found";
 }
 
-// The player's saved game of a level is sound when the level's marking is not: it is
+// The player's saved game of a level is sound when the level's own files are not: it is
 // neither read into a level that cannot be played nor set aside, and the level goes on
-// from it once its marking is whole again.
-TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelsMarkingIsDamaged)
+// from it once its files are whole again. A saved game that names another level, which
+// cannot be read, is damaged itself: it goes aside and its level begins anew.
+TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelCannotBeRead)
 {
     const korvo::test::LevelLogicScope level_logic;
     add_box_kind(*session);
@@ -462,19 +480,52 @@ TEST_F(LevelDesktop, ASavedGameWaitsWhileItsLevelsMarkingIsDamaged)
     ASSERT_TRUE(fs::exists(saved));
     const std::string bytes = file_bytes(saved);
 
-    std::ofstream("levels/boxed.dat", std::ios::binary) << marking.substr(0, stream_header_size() + 8);
-    LogCapture log;
-    open("boxed", "levels/boxed");
-    EXPECT_FALSE(desktop->game().created());
-    EXPECT_NE(log.text().find("the saved game is kept"), std::string::npos) << log.text();
-    desktop.reset();
-    EXPECT_EQ(bytes, file_bytes(saved)) << "the saved game as it was, in its place";
-    EXPECT_FALSE(fs::exists(saved + ".bad"));
+    struct Damage {
+        const char* what;
+        std::optional<std::string> description; // none: the file is gone
+        std::optional<std::string> marking;     // none: the file is gone
+    };
+    const Damage damages[] = {
+        {"a marking cut inside its first place", one_box_level, marking.substr(0, stream_header_size() + 8)},
+        {"no marking file", one_box_level, std::nullopt},
+        {"no description", std::nullopt, marking},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        fs::remove("levels/boxed.xml");
+        if (d.description)
+            std::ofstream("levels/boxed.xml", std::ios::binary) << *d.description;
+        fs::remove("levels/boxed.dat");
+        if (d.marking)
+            std::ofstream("levels/boxed.dat", std::ios::binary) << *d.marking;
+        LogCapture log;
+        open("boxed", "levels/boxed");
+        EXPECT_FALSE(desktop->game().created());
+        EXPECT_NE(log.text().find("the saved game is kept"), std::string::npos) << log.text();
+        desktop.reset();
+        EXPECT_EQ(bytes, file_bytes(saved)) << "the saved game as it was, in its place";
+        EXPECT_FALSE(fs::exists(saved + ".bad"));
+    }
 
+    std::ofstream("levels/boxed.xml", std::ios::binary) << one_box_level;
     std::ofstream("levels/boxed.dat", std::ios::binary) << marking;
     open("boxed", "levels/boxed");
     EXPECT_TRUE(desktop->game().created());
     EXPECT_FALSE(desktop->new_level()) << "the level goes on from its saved game";
+    desktop.reset();
+
+    // The same saved game naming a level of another folder, one that is not there.
+    std::string elsewhere = file_bytes(saved);
+    const std::size_t folder = elsewhere.find("levels/boxed");
+    ASSERT_NE(folder, std::string::npos);
+    elsewhere.replace(folder, 12, "levels/gone!");
+    std::ofstream(saved, std::ios::binary) << elsewhere;
+    LogCapture log;
+    open("boxed", "levels/boxed");
+    EXPECT_TRUE(desktop->game().created()) << "its own level begins anew";
+    EXPECT_TRUE(desktop->new_level());
+    EXPECT_TRUE(fs::exists(saved + ".bad")) << "the damaged saved game, aside";
+    EXPECT_NE(log.text().find("names the level levels/gone!"), std::string::npos) << log.text();
 }
 
 struct UnsafeIdCase {

@@ -15,6 +15,7 @@
 #include "game/shell/screen_factory.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -169,6 +170,61 @@ TEST_F(LevelScreen, TheBreakMenusExitLeavesTheLevelAndItsMapForTheMenu)
     EXPECT_FALSE(screen->is_in_system());
     EXPECT_FALSE(map->is_in_system()) << "the map the level was opened from";
     EXPECT_TRUE(menu->is_in_system());
+}
+
+// A level that cannot be read tells the player so over its screen, and its OK (or Enter,
+// or Esc) leads back to the menu as the break menu's Exit does, leaving the player's files
+// as they were. It opened as a dark scene with a HUD, and only the HUD's menu led out.
+TEST_F(LevelScreen, ALevelThatCannotBeReadSaysSoAndItsOkLeadsBackToTheMenu)
+{
+    using Answer = std::function<void(gui::LevelUnreadableScreen&)>;
+    struct Case {
+        const char* what;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"its OK button", [](gui::LevelUnreadableScreen& box) { box.on_button_click(0); }},
+        {"Enter", [](gui::LevelUnreadableScreen& box) { box.on_forward(); }},
+        {"Esc", [](gui::LevelUnreadableScreen& box) { box.on_escape(); }},
+    };
+    fs::create_directories("levels");
+    std::ofstream("levels/broken.xml", std::ios::binary) << "\x89\x13\xfe garbage \x01";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto menu = std::make_shared<korvo::engine::BasicScreen>();
+        auto map = std::make_shared<korvo::engine::BasicScreen>();
+        app->screen_system()->push(menu);
+        app->screen_system()->push(map);
+        const std::string player_data = session->player_path() + "/player_data.dat";
+        const bool had_player_data = fs::exists(player_data);
+        auto screen = push_level(level_data("broken", "levels/broken"), session.get());
+        ASSERT_NE(screen->desktop(), nullptr);
+        EXPECT_FALSE(screen->desktop()->game().created());
+        auto* box = dynamic_cast<gui::LevelUnreadableScreen*>(app->screen_system()->top().get());
+        ASSERT_NE(box, nullptr) << "the player is told";
+        EXPECT_EQ(box->dialog_skin_path(), gui::LevelUnreadableScreen::node);
+        EXPECT_TRUE(screen->is_in_system()) << "under the message";
+
+        c.answer(*box);
+        c.answer(*box); // a second answer changes nothing more
+        step();
+        step();
+        EXPECT_FALSE(screen->is_in_system());
+        EXPECT_FALSE(map->is_in_system()) << "the map the level was opened from";
+        EXPECT_TRUE(menu->is_in_system());
+        EXPECT_EQ(app->screen_system()->top(), menu);
+        EXPECT_FALSE(fs::exists(saved_game_path("broken"))) << "nothing of the level is saved";
+        EXPECT_EQ(had_player_data, fs::exists(player_data));
+        menu->close();
+        step();
+    }
+
+    write_level("levels/broken"); // mended
+    auto screen = push_level(level_data("broken", "levels/broken"), session.get());
+    EXPECT_TRUE(screen->desktop()->game().created());
+    EXPECT_EQ(app->screen_system()->top(), screen) << "a level that opens says nothing";
+    screen->close(); // while the session it saves to is there
+    step();
 }
 
 // The break menu's Options open over the menu, and closing them brings the player back

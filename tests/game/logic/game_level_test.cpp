@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "game/fixtures/level_logic_scope.h"
 #include "game/logic/game/game.h"
+#include "game/logic/level/level_marking_data.h"
 #include "support/random_guard.h"
 #include "game/logic/map/objs_map.h"
 #include "game/logic/objects/kinds.h"
@@ -28,6 +30,18 @@ namespace korvo::game::logic {
 namespace {
 
 using test::TestGameCreator;
+
+// A level's marking file with the places, as the editor saves it.
+void write_marking(const std::string& path, const Places& places)
+{
+    LevelMarkingData marking;
+    marking.places() = places;
+    marking.set_next_place_id(static_cast<std::int32_t>(places.size()) + 1);
+    io::MemStream out;
+    out.write_header();
+    marking.write_user_marking(out);
+    std::ofstream(path, std::ios::binary) << out.str();
+}
 
 // A game made through the creator, without a level description: no marking, no
 // task list, but every handler and the packet subscriptions in place.
@@ -339,6 +353,7 @@ TEST_F(GameLevelTest, LevelWhoseTaskNothingCompletesFailsToLoad)
         << "<root><level prize=\"1\"><results-default result_default=\"0\" result_default_delta=\"0\"/>"
            "<play_params play_mode=\"search_differences\"><necessary_objects num=\"2\" output_group=\"1\"/></play_params>"
            "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
+    write_marking("levels/hopeless.dat", {}); // read, but no place of it gives a difference
     creator.path = "levels/hopeless";
     game.create(creator, nullptr);
     ASSERT_TRUE(game.task_list()) << log.text();
@@ -425,6 +440,71 @@ TEST_F(GameLevelTest, ResetForgetsTheLevelButKeepsTheScreensFunctions)
     game.commit_foul();
     EXPECT_EQ(before, creator.actions.size()) << "the action handler is released by reset";
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: m_action_handler")) << log.text();
+}
+
+// A played level's task takes its objects from the marking's places: without the marking
+// file it would have none and count as done at once, so such a level is not played, the
+// way a damaged marking is not. A level in the editor, or one whose task asks for no
+// object, needs no marking (a new level has none until the editor saves it).
+TEST_F(GameLevelTest, APlayedLevelWhoseTaskAsksForObjectsNeedsItsMarkingFile)
+{
+    const korvo::test::LevelLogicScope level_logic;
+    auto look = std::make_shared<PresentationData>();
+    look->id = Name("box_look");
+    look->title_key = Name("box");
+    creator.data->presentations[look->id] = look;
+    auto kind = std::make_shared<StaticObjData>();
+    kind->name = Name("box");
+    kind->randomable = false;
+    kind->states.emplace_back(look->id);
+    creator.data->objs[kind->name] = kind;
+    const std::string asks_for_a_box = "<necessary_objects num=\"1\" output_group=\"1\"><obj title_key=\"box\"/>"
+                                       "</necessary_objects>";
+    const std::string asks_for_nothing = "<necessary_objects num=\"0\" output_group=\"1\"/>";
+    struct Case {
+        const char* what;
+        Game::Mode mode;
+        std::string necessary_objects;
+        bool with_marking;
+        bool playable;
+    };
+    const Case cases[] = {
+        {"played without its marking", Game::game, asks_for_a_box, false, false},
+        {"played with its marking", Game::game, asks_for_a_box, true, true},
+        {"edited without a marking yet", Game::editor, asks_for_a_box, false, true},
+        {"played, asking for nothing, without a marking", Game::game, asks_for_nothing, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories("levels");
+        std::ofstream("levels/boxed.xml")
+            << "<root><level prize=\"1\"><results-default result_default=\"0\" "
+               "result_default_delta=\"0\"/><play_params play_mode=\"by_title\" "
+               "not_everpresent_objects_percentage=\"100\" random_filling_percentage=\"0\">"
+            << c.necessary_objects
+            << "</play_params><window0 position=\"0;0\" dimensions=\"1024;768\"/>"
+               "<plane0 dimensions=\"1024;768\"/></level></root>";
+        std::filesystem::remove("levels/boxed.dat");
+        if (c.with_marking) {
+            Place place(1, Position(0, 0, math::Point2F(100, 100), 1, true));
+            place.m_obj_creation_data.obj_name = StrDup("box");
+            write_marking("levels/boxed.dat", {place});
+        }
+        creator.path = "levels/boxed";
+        test::LogCapture missing_log;
+        Game level;
+        level.set_editor_mode(c.mode);
+        if (c.playable) {
+            EXPECT_NO_THROW(level.create(creator, nullptr));
+            EXPECT_TRUE(level.created());
+            EXPECT_EQ(std::string::npos, missing_log.text().find("is missing")) << missing_log.text();
+        } else {
+            EXPECT_THROW(level.create(creator, nullptr), DamagedMarking);
+            EXPECT_FALSE(level.created());
+            EXPECT_NE(std::string::npos, missing_log.text().find("levels/boxed.dat")) << "names the file";
+            EXPECT_NE(std::string::npos, missing_log.text().find("is missing")) << missing_log.text();
+        }
+    }
 }
 
 using korvo::test::RandomStateGuard;

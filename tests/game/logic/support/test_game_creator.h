@@ -3,7 +3,8 @@
 // in memory, a campaign progress with a configurable foul count (or none at all), and
 // the headless creator's own packet sender and records of actions and objects.
 // write_empty_level writes, in the current folder, a level description with one
-// title play mode and no places, and points the creator at it.
+// title play mode that asks for no object (each value as its absence read, so that the
+// pinned bytes of its saved games stay) and no places, and points the creator at it.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -43,7 +44,9 @@ public:
     {
         std::filesystem::create_directories("levels");
         std::ofstream("levels/empty.xml") << "<root><level prize=\"1\"><results-default result_default=\"0\" "
-                                             "result_default_delta=\"0\"/><play_params play_mode=\"by_title\"/>"
+                                             "result_default_delta=\"0\"/><play_params play_mode=\"by_title\" "
+                                             "not_everpresent_objects_percentage=\"0\"><necessary_objects "
+                                             "num=\"0\" output_group=\"0\"/></play_params>"
                                              "<window0 position=\"0;0\" dimensions=\"1024;768\"/></level></root>";
         path = "levels/empty";
     }
