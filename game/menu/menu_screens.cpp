@@ -53,8 +53,7 @@ core::Session* current_session()
 
 bool debug_start_wanted()
 {
-    return !cfg_start_game_action.get().empty() || !cfg_start_level_id.get().empty() ||
-           cfg_play_all_game_actions.get();
+    return !cfg_start_game_action.get().empty() || !cfg_start_level_id.get().empty() || cfg_play_all_game_actions.get();
 }
 
 std::wstring trimmed(const std::wstring& text)
@@ -128,14 +127,20 @@ void MainMenuScreen::on_screen_control_draw(fw::Graphics& graphics)
         m_player_line->draw(graphics);
 }
 
-void MainMenuScreen::change_player()
+core::Session* MainMenuScreen::session_for_choice()
 {
     core::Session* session = current_session();
     if (!session || !session->has_current_profile()) {
         check_player();
-        return;
+        return nullptr;
     }
-    if (!is_top())
+    return is_top() ? session : nullptr;
+}
+
+void MainMenuScreen::change_player()
+{
+    core::Session* session = session_for_choice();
+    if (!session)
         return;
     auto ask = std::make_shared<NewPlayerScreen>(NewPlayerScreen::Kind::change_player);
     ask->set_name(korvo::to_wide(session->current_profile()->name()));
@@ -192,20 +197,20 @@ void MainMenuScreen::run_debug_start()
     if (!session || !session->has_current_profile())
         return;
     g_debug_start_done = true;
-    session->remove_player_saves();
     if (const core::CampaignPlayerPtr player = session->current_player())
-        player->new_campaign(session->campaign());
+        begin_campaign_anew(*session, *player);
     gui::push_screen(std::make_shared<CampaignScreen>());
+}
+
+void MainMenuScreen::begin_campaign_anew(core::Session& session, core::CampaignPlayer& player)
+{
+    session.remove_player_saves();
+    player.new_campaign(session.campaign());
 }
 
 void MainMenuScreen::play()
 {
-    core::Session* session = current_session();
-    if (!session || !session->has_current_profile()) {
-        check_player();
-        return;
-    }
-    if (!is_top())
+    if (!session_for_choice())
         return;
     if (campaign_done()) {
         gui::push_modal_screen(std::make_shared<CampaignAgainScreen>([this] { start_campaign_again(); }));
@@ -230,8 +235,7 @@ void MainMenuScreen::start_campaign_again()
         session && session->has_current_profile() ? session->current_player() : nullptr;
     if (!player)
         return;
-    session->remove_player_saves();
-    player->new_campaign(session->campaign());
+    begin_campaign_anew(*session, *player);
     if (!session->profiles().save())
         log_menu.entry() << "the player profiles could not be saved" << std::endl;
     gui::push_screen(std::make_shared<CampaignScreen>());
@@ -383,7 +387,8 @@ bool NewPlayerScreen::accept()
 
 CampaignScreen::CampaignScreen() : CampaignScreen(gui::session_controller()) {}
 
-CampaignScreen::CampaignScreen(gui::SessionControllerBase* controller) : gui::BasicScreen(node), m_controller(controller)
+CampaignScreen::CampaignScreen(gui::SessionControllerBase* controller)
+    : gui::BasicScreen(node), m_controller(controller)
 {
     if (controller)
         m_runner = std::make_unique<CampaignManager>(*controller);

@@ -26,8 +26,10 @@ namespace korvo::game {
 class CampaignManager;
 }
 namespace korvo::game::core {
+class CampaignPlayer;
 class CampaignProgressBase;
-}
+class Session;
+} // namespace korvo::game::core
 namespace korvo::game::gui {
 class InputControl;
 class SessionControllerBase;
@@ -70,6 +72,12 @@ protected:
 private:
     // Logs in the last player, or asks for a new one when there is none.
     void check_player();
+    // The session, when a player is logged in and the menu is on top, for a choice that
+    // opens a screen of the player's; null otherwise, asking for a player first when
+    // none is logged in.
+    core::Session* session_for_choice();
+    // The player's saved levels removed and the campaign begun from its first level.
+    static void begin_campaign_anew(core::Session& session, core::CampaignPlayer& player);
     // Whether the logged-in player has played every level of the campaign.
     bool campaign_done() const;
     // The player's campaign from its first level, the saved levels removed.
