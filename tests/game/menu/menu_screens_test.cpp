@@ -61,10 +61,25 @@ struct MenuFixture : korvo::test::GameFixture {
         app->step();
         return app;
     }
-    template <class Screen>
-    static Screen* top_as(korvo::test::TestGame& app)
+    template <class Screen> static Screen* top_as(korvo::test::TestGame& app)
     {
         return dynamic_cast<Screen*>(app.game_screen_system()->top().get());
+    }
+    // Names the first player in the dialog the first start shows; the menu then on top,
+    // or null (a failure logged) when either is missing.
+    static menu::MainMenuScreen* name_first_player(korvo::test::TestGame& app, const wchar_t* name)
+    {
+        auto* first = top_as<menu::NewPlayerScreen>(app);
+        if (!first) {
+            ADD_FAILURE() << "no dialog for the first player's name";
+            return nullptr;
+        }
+        first->set_name(name);
+        EXPECT_TRUE(first->accept());
+        app.step();
+        auto* main_menu = top_as<menu::MainMenuScreen>(app);
+        EXPECT_NE(nullptr, main_menu);
+        return main_menu;
     }
 };
 
@@ -158,12 +173,7 @@ TEST_F(MenuFixture, TheMenusPlayersButtonSwitchesOrMakesAPlayerAndRecordsShowsTh
                               "</main_menu></menu>");
     write("data/en.xml", "<menu><main_menu><player>Playing: %name%</player></main_menu></menu>");
     auto app = start_past_logo();
-    auto* first = top_as<menu::NewPlayerScreen>(*app);
-    ASSERT_NE(nullptr, first);
-    first->set_name(L"Ann");
-    ASSERT_TRUE(first->accept());
-    app->step();
-    auto* main_menu = top_as<menu::MainMenuScreen>(*app);
+    auto* main_menu = name_first_player(*app, L"Ann");
     ASSERT_NE(nullptr, main_menu);
     app->step();
     EXPECT_EQ(L"Playing: Ann", main_menu->player_line_text());
@@ -240,12 +250,7 @@ TEST_F(MenuFixture, PlayAfterTheWholeCampaignAsksBeforeBeginningItAnew)
     namespace core = korvo::game::core;
     OneLevelCampaignScope campaign;
     auto app = start_past_logo();
-    auto* first = top_as<menu::NewPlayerScreen>(*app);
-    ASSERT_NE(nullptr, first);
-    first->set_name(L"Ann");
-    ASSERT_TRUE(first->accept());
-    app->step();
-    auto* main_menu = top_as<menu::MainMenuScreen>(*app);
+    auto* main_menu = name_first_player(*app, L"Ann");
     ASSERT_NE(nullptr, main_menu);
     core::Session& session = gui::session_controller()->session();
     const auto progress = [&] { return session.current_player()->campaign_progress(); };
@@ -302,8 +307,9 @@ TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAsking)
 
 TEST_F(MenuFixture, TheDebugStartOpensTheCampaignOncePerProcess)
 {
-    write("config/config.cfg.xml",
-          R"(<root><data path="data/" music_playlist="data/playlist.txt"/><debug play_all_game_actions="true"/></root>)");
+    write(
+        "config/config.cfg.xml",
+        R"(<root><data path="data/" music_playlist="data/playlist.txt"/><debug play_all_game_actions="true"/></root>)");
     auto app = start_past_logo();
     auto* ask = top_as<menu::NewPlayerScreen>(*app);
     ASSERT_NE(nullptr, ask);
