@@ -378,6 +378,10 @@ bool NewPlayerScreen::accept()
     session->set_current_profile(profile);
     if (!profiles.save())
         log_menu.entry() << "the player profiles could not be saved" << std::endl;
+    // Who plays is kept at once: after a crash the next start logs this player in, not
+    // the one before.
+    if (GameApp* app = game_app())
+        app->save_user_config();
     m_done = true;
     gui::pop_screen();
     return true;

@@ -307,8 +307,9 @@ bool GameApp::Init()
     const std::string common_file = data_path("properties.xml");
     set_language_properties_file(lang_file);
     set_common_properties_file(common_file);
-    for (const auto& [id, file] : {std::pair<const char*, std::string>{engine::lang_property_manager_id, lang_file},
-                                   std::pair<const char*, std::string>{engine::common_property_manager_id, common_file}}) {
+    for (const auto& [id, file] :
+         {std::pair<const char*, std::string>{engine::lang_property_manager_id, lang_file},
+          std::pair<const char*, std::string>{engine::common_property_manager_id, common_file}}) {
         note_file(file);
         if (!selecter)
             continue;
@@ -481,9 +482,16 @@ void GameApp::do_exit(bool promo)
     OptionsSettings options(m_screen_system);
     options.set_full_screen(!m_windowed);
     options.apply_and_save();
+    save_user_config();
+}
+
+bool GameApp::save_user_config()
+{
     const std::string file = user_config_file();
-    if (!engine::user_config().save(file))
-        log_game_app_error.entry() << "cannot write the options to " << file << std::endl;
+    if (engine::user_config().save(file))
+        return true;
+    log_game_app_error.entry() << "cannot write the options to " << file << std::endl;
+    return false;
 }
 
 void GameApp::show_exit_promo()

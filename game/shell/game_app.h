@@ -83,6 +83,10 @@ public:
     // The confirmed exit; with the promotion flag the exit promotion shows first when
     // the skin has one.
     void do_exit(bool promo);
+    // Writes the user configuration (options, the last player) to its file now, rather
+    // than at the exit alone, which a crash or a kill never reaches; false (logged) when
+    // it cannot be written.
+    bool save_user_config();
     void show_exit_promo();
     // Run by the main menu when it becomes active.
     void prepare_main_menu();

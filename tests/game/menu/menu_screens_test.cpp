@@ -14,6 +14,7 @@
 #include "game/shell/game_screen_system.h"
 #include "game/shell/game_screens.h"
 #include "game/shell/session_controller.h"
+#include "data_access/config.h"
 #include "k/io/file.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
@@ -211,6 +212,10 @@ TEST_F(MenuFixture, TheMenusPlayersButtonSwitchesOrMakesAPlayerAndRecordsShowsTh
         EXPECT_FALSE(app->exiting());
         EXPECT_EQ(c.player, session.current_profile()->name());
         EXPECT_EQ(c.players, session.profiles().size());
+        // Kept on disk at once: a start after a kill logs in the player chosen last.
+        korvo::engine::Config on_disk;
+        ASSERT_TRUE(on_disk.load(app->user_config_file()));
+        EXPECT_EQ(c.player, on_disk.get_string("profiles/@last_logged"));
         EXPECT_EQ(L"Playing: " + korvo::to_wide(c.player), main_menu->player_line_text());
     }
 
