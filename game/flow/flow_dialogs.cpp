@@ -132,6 +132,23 @@ std::shared_ptr<MissionFailedScreen> create_mission_failed_screen()
     return std::make_shared<MissionFailedScreen>();
 }
 
+// ---- LevelUnreadableScreen ----
+
+LevelUnreadableScreen::LevelUnreadableScreen(std::function<void()> notify)
+    : FlowDialogScreen(node), m_notify(std::move(notify))
+{
+    add_button("ok", [this] { answer(); });
+}
+
+void LevelUnreadableScreen::answer()
+{
+    if (!take_answer())
+        return;
+    close();
+    if (m_notify)
+        m_notify();
+}
+
 // ---- GamePauseScreen ----
 
 GamePauseScreen::GamePauseScreen() : FlowDialogScreen(node)

@@ -103,6 +103,20 @@ private:
 };
 std::shared_ptr<MissionFailedScreen> create_mission_failed_screen();
 
+// The player's word that the level cannot be opened (its files are damaged or missing):
+// its OK, Enter or Esc answers once, and the notify leads the player back.
+class LevelUnreadableScreen : public FlowDialogScreen {
+public:
+    static constexpr const char* node = "menu/level-unreadable";
+    explicit LevelUnreadableScreen(std::function<void()> notify);
+    void on_forward() override { answer(); }
+    void on_escape() override { answer(); }
+    void answer();
+
+private:
+    std::function<void()> m_notify;
+};
+
 // Stays until a click, its continue button or Space while it is on top. From the end of its show effect
 // until it is deactivated the application runs in its low-CPU mode.
 class GamePauseScreen : public FlowDialogScreen {

@@ -4,6 +4,7 @@
 #include "engine/gui/screen_control.h"
 #include "engine/gui/screen_system.h"
 #include "engine/sound.h"
+#include "game/flow/flow_dialogs.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/interface.h"
@@ -55,24 +56,6 @@ void GameScreen::request_pop()
         pop_screen();
     else if (auto* system = engine::BasicScreen::screen_system())
         system->pop_top();
-}
-
-LevelUnreadableScreen::LevelUnreadableScreen(std::function<void()> notify)
-    : ScreenWithTextAndButtons(node), m_notify(std::move(notify))
-{
-    // The answer closes the dialog itself, so the button does not.
-    const auto on_ok = [this] { answer(); };
-    add_button("ok", on_ok, false);
-}
-
-void LevelUnreadableScreen::answer()
-{
-    if (m_answered)
-        return;
-    m_answered = true;
-    close();
-    if (m_notify)
-        m_notify();
 }
 
 GameScreen* screen_of_desktop(const GameDesktop* desktop)

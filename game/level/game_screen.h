@@ -7,7 +7,6 @@
 #include "game/shell/game_screens.h"
 #include "game/shell/screen_data.h"
 
-#include <functional>
 #include <memory>
 
 namespace korvo::game::core {
@@ -66,21 +65,6 @@ private:
     bool m_had_focus = true;
     bool m_resume_on_activate = false;
     bool m_ready_for_dialog_told = false;
-};
-
-// The player's word that the level cannot be opened (its files are damaged or missing):
-// its OK, Enter or Esc closes it, once, and runs the notify, which leads the player back.
-class LevelUnreadableScreen : public ScreenWithTextAndButtons {
-public:
-    static constexpr const char* node = "menu/level-unreadable";
-    explicit LevelUnreadableScreen(std::function<void()> notify);
-    void on_forward() override { answer(); }
-    void on_escape() override { answer(); }
-    void answer();
-
-private:
-    std::function<void()> m_notify;
-    bool m_answered = false;
 };
 
 // The game screen that hosts the desktop, or null.

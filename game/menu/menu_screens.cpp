@@ -244,20 +244,16 @@ void MainMenuScreen::start_campaign_again()
 // ---- CampaignAgainScreen ----
 
 CampaignAgainScreen::CampaignAgainScreen(std::function<void()> on_again)
-    : gui::ScreenWithTextAndButtons(node), m_on_again(std::move(on_again))
+    : gui::FlowDialogScreen(node), m_on_again(std::move(on_again))
 {
-    // The answer closes the dialog itself, so the buttons do not.
-    const auto on_yes = [this] { answer(true); };
-    const auto on_no = [this] { answer(false); };
-    add_button("ok", on_yes, false);
-    add_button("cancel", on_no, false);
+    add_button("ok", [this] { answer(true); });
+    add_button("cancel", [this] { answer(false); });
 }
 
 void CampaignAgainScreen::answer(bool again)
 {
-    if (m_answered)
+    if (!take_answer())
         return;
-    m_answered = true;
     close();
     if (again && m_on_again)
         m_on_again();

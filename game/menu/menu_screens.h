@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/flow_dialogs.h"
 #include "game/shell/game_screens.h"
 #include "k/str_dup.h"
 
@@ -146,7 +147,7 @@ private:
 // Asked when Play finds every level of the player's campaign done, where the campaign
 // screen would open and close at once: Yes (Enter) begins the campaign anew for the
 // player, whose results stay in the tables; No (Esc) leaves everything as it was.
-class CampaignAgainScreen : public gui::ScreenWithTextAndButtons {
+class CampaignAgainScreen : public gui::FlowDialogScreen {
 public:
     static constexpr const char* node = "menu/campaign-again";
     explicit CampaignAgainScreen(std::function<void()> on_again);
@@ -157,7 +158,6 @@ public:
 
 private:
     std::function<void()> m_on_again;
-    bool m_answered = false;
 };
 
 // Starts the first open level whenever it is the top screen with no level being played,

@@ -9,6 +9,7 @@
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/campaign_progress.h"
 #include "game/Core/campaign/profiles.h"
+#include "game/flow/flow_dialogs.h"
 #include "game/level/game_screen.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/scene/scene_fixture.h"
