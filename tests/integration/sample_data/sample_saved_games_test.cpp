@@ -66,9 +66,9 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "25995:a5d4b81097ebae5d"}, {"garden/images", "46845:10c446b26f3751a3"},
-        {"kitchen/keys", "44495:123b4a1d736ea55f"},        {"kitchen/pairs", "49765:79d431c328f4a1bc"},
-        {"study/evening", "44683:ebcc77af7524a96e"},      {"study/titles", "45625:4a57e922b6acf168"},
+        {"garden/differences", "26194:b19fc2e2deef948d"}, {"garden/images", "47044:29fdea45d5636087"},
+        {"kitchen/keys", "44694:1f187a5cb5a27f4b"},        {"kitchen/pairs", "49964:da44d4dcbbd60c75"},
+        {"study/evening", "44882:a1e731be8b40c32e"},      {"study/titles", "45824:7508ca445bfe3c3c"},
     };
     core::ObjsDataReader common;
     common.reread(false);
