@@ -23,6 +23,7 @@
 #include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"
+#include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
 #include "headless_game_creator.h"
 #include "k/io/stream.h"
@@ -116,6 +117,38 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
                                           << " bytes against " << bytes.size() << ")";
     }
     EXPECT_EQ(want, made);
+}
+
+// Every level pays both end-of-level bonuses for a search without bad clicks and without
+// tips, and neither once a click went wrong and a tip was used.
+TEST_F(SampleSavedGames, EveryLevelOffersBothBonusesToACleanSearch)
+{
+    core::ObjsDataReader common;
+    common.reread(false);
+    for (const std::string& name : sample::campaign_levels()) {
+        SCOPED_TRACE(name);
+        const std::string base = core::level_file_path(name);
+        core::ObjsDataReader reader;
+        reader.assign(common);
+        reader.try_load_level_objs(logic::LevelMarkingData::level_data_files(base));
+        auto creator = creator_for(reader, base);
+        logic::Game game;
+        korvo::test::RandomStateGuard seeded(7);
+        ASSERT_NO_THROW(game.create(*creator));
+        const auto bonuses = [&] {
+            auto clean = std::make_shared<logic::GameActionData_BonusGoodClicks>();
+            game.send_action(logic::GameAction(logic::game_action_bonus_good_clicks_result, clean));
+            auto untipped = std::make_shared<logic::GameActionData_BonusWithoutTips>();
+            game.send_action(logic::GameAction(logic::game_action_bonus_without_tips_result, untipped));
+            return std::pair{clean->result, untipped->result};
+        };
+        const auto [clean, untipped] = bonuses();
+        EXPECT_GT(clean, 0);
+        EXPECT_GT(untipped, 0);
+        game.send_action(logic::GameAction(logic::game_action_bad_click));
+        game.send_action(logic::GameAction(logic::game_action_tip_used));
+        EXPECT_EQ(bonuses(), std::pair(0, 0));
+    }
 }
 
 } // namespace
