@@ -32,8 +32,15 @@ Slides::Slides(const std::string& node) : m_node(node)
     if (!skin || !skin->value_exist(node, "slide_time"))
         return;
     m_images_dir = skin->string(node, "images_dir", "");
-    m_alpha_inc_time = skin->float_value(node, "alpha_inc_time");
-    m_slide_time = skin->float_value(node, "slide_time");
+    try {
+        // Without a fade time each slide shows at once.
+        m_alpha_inc_time = skin->float_value(node, "alpha_inc_time", 0.0f);
+        m_slide_time = skin->float_value(node, "slide_time");
+    } catch (const std::exception& e) {
+        // A time that is no number makes no show rather than ending the game.
+        log_credits.entry() << "the slide show " << node << ": " << e.what() << std::endl;
+        return;
+    }
     m_image_position = skin->position(node + "/image");
     const math::Point2<int> text_at = skin->position(node + "/text");
     const math::Dimensions2<int> text_size = skin->dimensions(node + "/text");

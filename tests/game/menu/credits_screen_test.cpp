@@ -161,6 +161,7 @@ TEST_F(CreditsFixture, TheShowHasASlideForEachPictureUpToTheFirstMissingOne)
         {"one picture", {0}, R"(alpha_inc_time="1" slide_time="2")", 1},
         {"no first picture: no show", {1, 2}, R"(alpha_inc_time="1" slide_time="2")", 0},
         {"no slide time: no show", {0, 1, 2}, R"(alpha_inc_time="1")", 0},
+        {"a slide time that is no number: no show", {0, 1, 2}, R"(alpha_inc_time="1" slide_time="soon")", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,6 +225,7 @@ TEST_F(CreditsFixture, EachSlideFadesInAndGivesWayAfterItsTime)
          2,
          0.0f,
          false},
+        {"no fade time: each slide whole at once", R"(slide_time="2")", {0.1f}, 0, -1, 255.0f, false},
         {"a slide shorter than its fade", R"(alpha_inc_time="2" slide_time="1")", {0.6f, 0.6f}, 1, 0, 0.0f, true},
     };
     for (int slide = 0; slide < 3; ++slide)
@@ -284,6 +286,25 @@ TEST_F(CreditsFixture, TheSlideBeforeShowsThroughTheFadeAndTheTextIsCentred)
     const int y = (text_top + text_bottom) / 2 - text->GetHeight() / 2;
     EXPECT_EQ((Box{x + inked.left, y + inked.top, x + inked.right, y + inked.bottom}), visible_box(*whole, text_top))
         << "the text centred in its rectangle";
+}
+
+// A text font the resource list does not have leaves the slides without texts: each
+// picture still shows, and the missing text is told.
+TEST_F(CreditsFixture, ASlideWithoutItsTextStillShowsItsPicture)
+{
+    write_picture(0, red);
+    write("data/resources.xml",
+          R"(<ResourceManifest><Resources id="Init"/><Resources id="credits"/></ResourceManifest>)");
+    auto app = start_past_logo();
+    korvo::test::LogCapture log;
+    auto show = make_show();
+    ASSERT_EQ(1, show->slide_count());
+    EXPECT_FALSE(show->text_image(0));
+    show->update(2.0f);
+    const auto target = drawn(*show);
+    EXPECT_EQ(red, target->GetPixel(picture_x, picture_y));
+    EXPECT_EQ(Box{}, visible_box(*target, text_top)) << "no text drawn";
+    EXPECT_NE(std::string::npos, log.text().find("EXPECT: text_image")) << log.text();
 }
 
 TEST_F(CreditsFixture, TheOptionsCreditsOpenTheCreditsAndOkOrEscCloseThem)
