@@ -10,8 +10,10 @@
 #include "engine/sound.h"
 #include "framework/font.h"
 #include "framework/graphics.h"
+#include "game/menu/credits_screen.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
 #include "k/log.h"
 
 #include <exception>
@@ -51,6 +53,7 @@ void OptionsScreen::on_resources_ready()
     m_music = std::make_unique<engine::Slidebar>(control().widget(), at_node("/music"));
     m_sound = std::make_unique<engine::Slidebar>(control().widget(), at_node("/sound"));
     m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), at_node("/ok"));
+    m_credits = std::make_unique<engine::ImageTextPushButton>(&control(), at_node("/credits"));
     m_full_screen = std::make_unique<engine::ImageCheckButton>(&control(), at_node("/full-screen"));
     m_custom_cursors = std::make_unique<engine::ImageCheckButton>(&control(), at_node("/custom-cursors"));
 
@@ -58,6 +61,7 @@ void OptionsScreen::on_resources_ready()
     m_options.set_full_screen(!application_windowed());
 
     m_ok->set_on_click([this] { on_escape(); });
+    m_credits->set_on_click([this] { open_credits(); });
     m_full_screen->set_on_change([this](bool on) { on_full_screen_changed(on); });
     m_custom_cursors->set_on_change([this](bool on) { on_custom_cursors_changed(on); });
     m_music->set_on_change([this](double percent) { on_music_volume_changed(static_cast<int>(percent)); });
@@ -119,6 +123,13 @@ void OptionsScreen::on_sound_volume_changed(int percent, bool dragging)
         if (!sample.empty())
             engine::play_sound_file(sample, false, false);
     }
+}
+
+void OptionsScreen::open_credits()
+{
+    // Not modal: the credits cover the whole screen, and closing them comes back here.
+    if (is_top() && !m_closing)
+        push_screen(std::make_shared<CreditsScreen>());
 }
 
 void OptionsScreen::on_screen_control_draw(fw::Graphics& graphics)

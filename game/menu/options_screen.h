@@ -2,7 +2,8 @@
 // The player's options over whatever screen opened them: full screen or window, the
 // game's own cursor, and the music and sound volumes. Every change takes effect at once
 // and is written to the user configuration at once; Esc, Enter and OK close the screen
-// and keep every change (there is no cancel).
+// and keep every change (there is no cancel). Its Credits button opens the credits
+// over it.
 //
 //   gui::push_modal_screen(std::make_shared<gui::OptionsScreen>(gui::screen_system()));
 //
@@ -45,12 +46,14 @@ public:
     engine::Slidebar* music_slider() const { return m_music.get(); }
     engine::Slidebar* sound_slider() const { return m_sound.get(); }
     engine::ImageTextPushButton* ok_button() const { return m_ok.get(); }
+    engine::ImageTextPushButton* credits_button() const { return m_credits.get(); }
 
     void on_full_screen_changed(bool on);
     void on_custom_cursors_changed(bool on);
     void on_music_volume_changed(int percent);
     // A sample sound follows a change unless the thumb is still being dragged.
     void on_sound_volume_changed(int percent, bool dragging);
+    void open_credits();
 
 protected:
     void on_calculate() override;
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<engine::Slidebar> m_music;
     std::unique_ptr<engine::Slidebar> m_sound;
     std::unique_ptr<engine::ImageTextPushButton> m_ok;
+    std::unique_ptr<engine::ImageTextPushButton> m_credits;
     std::unique_ptr<engine::ImageCheckButton> m_full_screen;
     std::unique_ptr<engine::ImageCheckButton> m_custom_cursors;
     std::shared_ptr<engine::TextSpot> m_title;

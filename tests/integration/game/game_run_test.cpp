@@ -26,6 +26,7 @@
 #include "game/logic/tasklist/task_list.h"
 #include "game/logic/tasklist/task_list_analysis.h"
 #include "choices/level_choices.h"
+#include "game/menu/credits_screen.h"
 #include "game/menu/menu_screens.h"
 #include "game/menu/options_screen.h"
 #include "engine/gui/check_button.h"
@@ -420,6 +421,53 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     for (const auto& entry : fs::recursive_directory_iterator(home.path()))
         results_saved = results_saved || entry.path().filename() == "results.bin";
     EXPECT_TRUE(results_saved);
+}
+
+// The options' Credits on the shipped data: the credits cover the screen with their
+// background, OK and the whole slide show, which moves on to its next slide while they
+// are up without a complaint; OK and Esc go back to the options.
+TEST_F(GameRun, TheOptionsCreditsShowTheShippedSlidesAndGoBackToTheOptions)
+{
+    auto app = std::make_unique<ScriptedGame>(program.string());
+    ASSERT_TRUE(app->Init());
+    ASSERT_TRUE(click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 600));
+    app->input.type("Ann");
+    app->input.key(platform::os::vk::enter);
+    ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
+    app->top<korvo::game::menu::MainMenuScreen>()->open_options();
+    ASSERT_TRUE(app->step_until(
+        [&] { return app->top<gui::OptionsScreen>() && app->top<gui::OptionsScreen>()->credits_button(); }, 200))
+        << stack_names(*app);
+    auto* options = app->top<gui::OptionsScreen>();
+    EXPECT_EQ("", missing_looks(*options, true));
+    const auto open_credits = [&]() -> gui::CreditsScreen* {
+        click_control(*app, *options->credits_button());
+        app->step_until([&] { return app->top<gui::CreditsScreen>() && app->top<gui::CreditsScreen>()->ok_button(); },
+                        200);
+        return app->top<gui::CreditsScreen>();
+    };
+
+    korvo::test::LogCapture log;
+    gui::CreditsScreen* credits = open_credits();
+    ASSERT_NE(nullptr, credits) << stack_names(*app);
+    EXPECT_EQ("", missing_looks(*credits, false));
+    EXPECT_TRUE(credits->background());
+    ASSERT_NE(nullptr, credits->slides());
+    EXPECT_EQ(6, credits->slides()->slide_count());
+    for (int slide = 0; slide < credits->slides()->slide_count(); ++slide)
+        EXPECT_TRUE(credits->slides()->text_image(slide)) << "slide " << slide;
+    EXPECT_TRUE(app->step_until([&] { return credits->slides()->current_slide() == 1; }, 2000))
+        << "the first slide gives way to the second";
+    EXPECT_EQ(std::string::npos, log.text().find("EXPECT: ")) << log.text();
+    click_control(*app, *credits->ok_button());
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::OptionsScreen>() == options; }, 200)) << stack_names(*app);
+
+    ASSERT_NE(nullptr, open_credits()) << stack_names(*app);
+    app->input.key(platform::os::vk::escape);
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::OptionsScreen>() == options; }, 200)) << stack_names(*app);
+    app->input.key(platform::os::vk::escape);
+    EXPECT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
+        << stack_names(*app);
 }
 
 // ---- the whole campaign through the program's main ----
