@@ -67,7 +67,7 @@ struct PlayerScreens : korvo::test::MenuFixture {
     }
 };
 
-// A name as wide as the list less its margin, and one character wider.
+// A name of that many pixels in the players' font.
 std::string name_of_width(int pixels) { return std::string(std::size_t(pixels / PlayerScreens::char_width), 'W'); }
 
 TEST_F(PlayerScreens, TheListSelectsTheLastPlayerElseTheFirstAndOffersOkAndRemoveOnlyWithASelection)

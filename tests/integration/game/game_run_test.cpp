@@ -646,8 +646,12 @@ TEST_F(GameRun, ThePlayersAreMadeRemovedAndChosenThroughTheWindow)
 {
     namespace menu = korvo::game::menu;
     namespace vk = platform::os::vk;
+    // Every log level the program changes comes back after it; inside, every channel is open.
+    korvo::test::LogCapture log;
     auto app = std::make_unique<ScriptedGame>(program.string());
     ASSERT_TRUE(app->Init());
+    korvo::test::LogCapture::open_all(korvo::log_gate());
+    korvo::test::LogCapture::open_all(korvo::log_default_levels());
     ASSERT_TRUE(click_through_to<menu::NewPlayerScreen>(*app, 600));
     auto* first = app->top<menu::NewPlayerScreen>();
     EXPECT_EQ("", missing_looks(*first, true));
@@ -717,6 +721,9 @@ TEST_F(GameRun, ThePlayersAreMadeRemovedAndChosenThroughTheWindow)
         }
     ASSERT_TRUE(app->step_until([&] { return app->top<menu::MainMenuScreen>() == main_menu; }, 200)) << stack_names(*app);
     EXPECT_EQ("Ann", session.current_profile()->name());
+    // Nothing the screens need is missing: no error and no soft check logged on the way.
+    for (const std::string& check : soft_checks_outside_allowance(log.text()))
+        ADD_FAILURE() << check;
 }
 
 // A level the player was in when the game was closed goes on at the next start: the
