@@ -16,6 +16,7 @@
 #include "game/level/game_screen.h"
 #include "game/logic/game/game.h"
 #include "game/menu/menu_screens.h"
+#include "game/menu/player_screens.h"
 #include "game/flow/level_complete_screen.h"
 #include "game/shell/game_screen_system.h"
 #include "imaging/images/image_loader.h"

@@ -1,11 +1,8 @@
 #include "game/menu/menu_screens.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "data_access/config.h"
-#include "engine/gui/edit_box.h"
-#include "framework/widget_manager.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
@@ -24,6 +21,7 @@
 #include "game/level/view/change_location.h"
 #include "game/menu/campaign_manager.h"
 #include "game/menu/options_screen.h"
+#include "game/menu/player_screens.h"
 #include "game/scene/brush/brush_effect_editor.h"
 #include "game/gui/input_control.h"
 #include "game/scene/brush/push_effects.h"
@@ -56,13 +54,6 @@ bool debug_start_wanted()
     return !cfg_start_game_action.get().empty() || !cfg_start_level_id.get().empty() || cfg_play_all_game_actions.get();
 }
 
-std::wstring trimmed(const std::wstring& text)
-{
-    const auto first = std::find_if_not(text.begin(), text.end(), [](wchar_t c) { return std::iswspace(c); });
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), [](wchar_t c) { return std::iswspace(c); }).base();
-    return first < last ? std::wstring(first, last) : std::wstring();
-}
-
 } // namespace
 
 // ---- MainMenuScreen ----
@@ -81,7 +72,7 @@ void MainMenuScreen::on_resources_ready()
     m_options = std::make_unique<engine::ImageTextPushButton>(&control(), options_node);
     m_options->set_on_click([this] { open_options(); });
     if ((m_players = placed_button(players_node)))
-        m_players->set_on_click([this] { change_player(); });
+        m_players->set_on_click([this] { open_players(); });
     if ((m_records = placed_button(records_node)))
         m_records->set_on_click([this] { open_records(); });
     if (const engine::Skin* skin = engine::skin(); skin && skin->value_exist(player_line_node, "position"))
@@ -137,14 +128,10 @@ core::Session* MainMenuScreen::session_for_choice()
     return is_top() ? session : nullptr;
 }
 
-void MainMenuScreen::change_player()
+void MainMenuScreen::open_players()
 {
-    core::Session* session = session_for_choice();
-    if (!session)
-        return;
-    auto ask = std::make_shared<NewPlayerScreen>(NewPlayerScreen::Kind::change_player);
-    ask->set_name(korvo::to_wide(session->current_profile()->name()));
-    gui::push_modal_screen(ask);
+    if (is_top())
+        gui::push_modal_screen(std::make_shared<SelectPlayerScreen>());
 }
 
 void MainMenuScreen::open_records()
@@ -173,14 +160,14 @@ void MainMenuScreen::check_player()
         return;
     core::ProfilesList& profiles = session->profiles();
     if (profiles.size() == 0) {
-        gui::push_modal_screen(std::make_shared<NewPlayerScreen>());
+        // The first player: there is nobody to go back to.
+        gui::push_modal_screen(std::make_shared<NewPlayerScreen>(false));
         return;
     }
-    // The last player, else the first: there is no player-selection screen yet.
-    core::ProfilePtr profile = profiles.find(session->last_logged_profile_name());
-    if (!profile)
-        profile = profiles.at(0);
-    session->set_current_profile(profile);
+    if (const core::ProfilePtr last = profiles.find(session->last_logged_profile_name()))
+        session->set_current_profile(last);
+    else
+        gui::push_modal_screen(std::make_shared<SelectPlayerScreen>());
 }
 
 void MainMenuScreen::on_calculate()
@@ -263,124 +250,6 @@ void MainMenuScreen::open_options()
 {
     if (is_top())
         gui::push_modal_screen(std::make_shared<gui::OptionsScreen>(gui::screen_system()));
-}
-
-// ---- NewPlayerScreen ----
-
-NewPlayerScreen::NewPlayerScreen(Kind kind) : gui::BasicModalScreen(node), m_kind(kind) {}
-NewPlayerScreen::~NewPlayerScreen() = default;
-
-void NewPlayerScreen::on_resources_ready()
-{
-    gui::BasicModalScreen::on_resources_ready();
-    m_title = gui::make_skin_title(std::string(node) + "/title");
-    m_name = std::make_unique<engine::EditBox>(control().widget(), std::string(node) + "/name");
-    m_name->set_max_chars(24);
-    // The box keeps the keys under a dialog over this one (the quit question): its Enter
-    // is that dialog's.
-    m_name->set_on_enter([this](const std::wstring&) {
-        if (is_top())
-            accept();
-    });
-    m_name->set_text(m_typed);
-    // The current player's name stands ready for Enter, and a name typed over it replaces it.
-    if (m_kind == Kind::change_player)
-        m_name->select_all();
-    m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), std::string(node) + "/ok");
-    m_ok->set_on_click([this] { accept(); });
-}
-
-void NewPlayerScreen::on_screen_control_draw(fw::Graphics& graphics)
-{
-    gui::BasicModalScreen::on_screen_control_draw(graphics);
-    if (m_title)
-        m_title->draw(graphics);
-}
-
-std::wstring NewPlayerScreen::title_text() const { return m_title ? m_title->text() : std::wstring(); }
-
-void NewPlayerScreen::on_activated()
-{
-    gui::BasicModalScreen::on_activated();
-    // The name is typed at once, without a click into the box first.
-    keep_name_focused();
-}
-
-void NewPlayerScreen::on_calculate()
-{
-    gui::BasicModalScreen::on_calculate();
-    // A click beside the box (the one that skipped the logos, say) gives the keys to the
-    // panel under it, and the name typed next would go nowhere.
-    if (is_top())
-        keep_name_focused();
-}
-
-void NewPlayerScreen::on_deactivated()
-{
-    gui::BasicModalScreen::on_deactivated();
-    if (!m_name)
-        return;
-    if (fw::WidgetManager* manager = m_name->widget_manager())
-        if (manager->focus() == m_name.get())
-            manager->SetFocus(nullptr);
-}
-
-void NewPlayerScreen::keep_name_focused()
-{
-    if (!m_name)
-        return;
-    if (fw::WidgetManager* manager = m_name->widget_manager())
-        if (manager->focus() != m_name.get())
-            manager->SetFocus(m_name.get());
-}
-
-void NewPlayerScreen::on_escape()
-{
-    if (!is_top() || m_done)
-        return;
-    if (m_kind == Kind::change_player) {
-        m_done = true;
-        gui::pop_screen();
-        return;
-    }
-    if (GameApp* app = game_app())
-        app->on_close_request();
-}
-
-std::wstring NewPlayerScreen::name() const { return m_name ? m_name->text() : m_typed; }
-
-void NewPlayerScreen::set_name(const std::wstring& name)
-{
-    m_typed = name;
-    if (m_name)
-        m_name->set_text(name);
-}
-
-bool NewPlayerScreen::accept()
-{
-    if (m_done)
-        return false; // a second OK in the same frame makes no second player
-    const std::wstring name = trimmed(m_name ? m_name->text() : m_typed);
-    core::Session* session = current_session();
-    if (name.empty() || !session)
-        return false;
-    const std::string narrow = korvo::narrow(name);
-    core::ProfilesList& profiles = session->profiles();
-    core::ProfilePtr profile = profiles.find(narrow);
-    if (!profile) {
-        profile = std::make_shared<core::Profile>(narrow);
-        profiles.add(profile);
-    }
-    session->set_current_profile(profile);
-    if (!profiles.save())
-        log_menu.entry() << "the player profiles could not be saved" << std::endl;
-    // Who plays is kept at once: after a crash the next start logs this player in, not
-    // the one before.
-    if (GameApp* app = game_app())
-        app->save_user_config();
-    m_done = true;
-    gui::pop_screen();
-    return true;
 }
 
 // ---- CampaignScreen ----

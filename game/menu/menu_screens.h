@@ -1,9 +1,9 @@
 #pragma once
 // The screens outside a level that the game starts with: the main menu (the shell's
 // with a Play button, the player check, the line naming who plays, and, where the skin
-// places them, the players and best-results buttons), the player's name screen, and the campaign
-// screen that plays the campaign's levels one after another through the level-action
-// runner and goes back to the menu when no level is left.
+// places them, the players and best-results buttons), and the campaign screen that plays
+// the campaign's levels one after another through the level-action runner and goes back
+// to the menu when no level is left. The players' own screens are in player_screens.h.
 //
 // With "debug/@play_all_game_actions" (or "debug/@start_level_id", or
 // "debug/@start_game_action") set, the menu starts the campaign by itself once per
@@ -18,7 +18,6 @@
 #include "k/str_dup.h"
 
 namespace korvo::engine {
-class EditBox;
 class ImageTextPushButton;
 class TextSpot;
 } // namespace korvo::engine
@@ -54,11 +53,13 @@ public:
     void play();
     // Opens the player's options over the menu.
     void open_options();
-    // Asks for a name over the menu: a known one logs that player in, a new one makes a
-    // new player; Esc leaves the player as it was.
-    void change_player();
+    // Opens the list of the players over the menu, where one is chosen, made or removed;
+    // Esc leaves the player as it was.
+    void open_players();
     // Opens the best results of every player.
     void open_records();
+    // The Players button, when the skin places one.
+    engine::ImageTextPushButton* players_button() const { return m_players.get(); }
     // What the line naming the player shows (empty before a player is logged in).
     std::wstring player_line_text() const;
     void on_screen_control_draw(fw::Graphics& graphics) override;
@@ -71,7 +72,8 @@ protected:
     void on_calculate() override;
 
 private:
-    // Logs in the last player, or asks for a new one when there is none.
+    // Without a logged-in player: logs in the last one when it is still listed, else
+    // opens the list of the players, or asks for the first player when there is none.
     void check_player();
     // The session, when a player is logged in and the menu is on top, for a choice that
     // opens a screen of the player's; null otherwise, asking for a player first when
@@ -99,49 +101,6 @@ private:
     static constexpr int key_brush_editor = 'B';
     void on_key(int key);
     std::unique_ptr<gui::InputControl> m_keys;
-};
-
-// A name and OK: the player of that name (made when new) is logged in and saved. The first
-// player's cannot be cancelled (Esc asks before quitting); one asked for over the menu,
-// with the current name in the box, can (Esc goes back and changes nothing).
-class NewPlayerScreen : public gui::BasicModalScreen {
-public:
-    static constexpr const char* node = "menu/new_player";
-    enum class Kind { first_player, change_player };
-    explicit NewPlayerScreen(Kind kind = Kind::first_player);
-    ~NewPlayerScreen() override;
-    void on_resources_ready() override;
-    void on_screen_control_draw(fw::Graphics& graphics) override;
-    void on_forward() override { accept(); }
-    // There is no game to go back to before the first player: Esc asks before quitting,
-    // as the menu's does, and going back leaves the name as it was typed.
-    void on_escape() override;
-    // A name of spaces only is not taken; true when the player was made.
-    bool accept();
-    void set_name(const std::wstring& name);
-    // The name as it stands in the box.
-    std::wstring name() const;
-    // The dialog's question, above the box (empty before its resources are ready).
-    std::wstring title_text() const;
-
-protected:
-    void on_activated() override;
-    void on_calculate() override;
-    // A dialog over this one (the quit question) takes the keys: what is typed there
-    // does not go into the name.
-    void on_deactivated() override;
-
-private:
-    // The box is the dialog's one input: it takes the keys back from whatever a click
-    // gave them to.
-    void keep_name_focused();
-
-    std::shared_ptr<engine::TextSpot> m_title;
-    std::unique_ptr<engine::EditBox> m_name;
-    std::unique_ptr<engine::ImageTextPushButton> m_ok;
-    std::wstring m_typed;
-    Kind m_kind;
-    bool m_done = false;
 };
 
 // Asked when Play finds every level of the player's campaign done, where the campaign

@@ -1,7 +1,9 @@
-// The menu layer's first screens: the main menu asks for a player when there is none
-// and logs the last one in otherwise, the new-player screen makes the player once, and
-// the debug start opens the campaign screen once per process.
+// The menu layer's first screens: the main menu asks for a player when there is none,
+// logs the last one in when it is still listed and lets a player be picked otherwise,
+// the new-player screen makes the player once, and the debug start opens the campaign
+// screen once per process.
 #include "game/menu/menu_screens.h"
+#include "game/menu/player_screens.h"
 
 #include "game/Core/campaign/campaign_base.h"
 #include "game/Core/campaign/campaign_player.h"
@@ -10,6 +12,7 @@
 #include "game/flow/records_screens.h"
 #include "game/Core/campaign/session.h"
 #include "game/scene/brush/brush_effect_editor.h"
+#include "game/menu/menu_fixture.h"
 #include "game/shell/game_app_fixture.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/game_screens.h"
@@ -33,56 +36,7 @@ namespace {
 namespace gui = korvo::game::gui;
 namespace menu = korvo::game::menu;
 
-// The menu layer's main menu for the test's scope, the shell's after it; the process's
-// debug start is forgotten on both sides.
-struct MenuScreensScope {
-    MenuScreensScope()
-    {
-        menu::install_menu_screens();
-        menu::MainMenuScreen::reset_debug_start_for_tests();
-    }
-    ~MenuScreensScope()
-    {
-        gui::set_main_menu_maker({});
-        menu::MainMenuScreen::reset_debug_start_for_tests();
-    }
-};
-
-struct MenuFixture : korvo::test::GameFixture {
-    MenuScreensScope scope;
-
-    // Starts the game and takes the logo away, so that the menu becomes the top screen.
-    std::unique_ptr<korvo::test::TestGame> start_past_logo()
-    {
-        auto app = start();
-        app->step();
-        app->step();
-        gui::pop_screen();
-        app->step();
-        app->step();
-        return app;
-    }
-    template <class Screen> static Screen* top_as(korvo::test::TestGame& app)
-    {
-        return dynamic_cast<Screen*>(app.game_screen_system()->top().get());
-    }
-    // Names the first player in the dialog the first start shows; the menu then on top,
-    // or null (a failure logged) when either is missing.
-    static menu::MainMenuScreen* name_first_player(korvo::test::TestGame& app, const wchar_t* name)
-    {
-        auto* first = top_as<menu::NewPlayerScreen>(app);
-        if (!first) {
-            ADD_FAILURE() << "no dialog for the first player's name";
-            return nullptr;
-        }
-        first->set_name(name);
-        EXPECT_TRUE(first->accept());
-        app.step();
-        auto* main_menu = top_as<menu::MainMenuScreen>(app);
-        EXPECT_NE(nullptr, main_menu);
-        return main_menu;
-    }
-};
+using korvo::test::MenuFixture;
 
 TEST_F(MenuFixture, WithoutPlayersTheMenuAsksForOneAndTheNewPlayerIsLoggedInOnce)
 {
@@ -107,8 +61,8 @@ TEST_F(MenuFixture, WithoutPlayersTheMenuAsksForOneAndTheNewPlayerIsLoggedInOnce
 TEST_F(MenuFixture, TheNameTypedAfterAClickBesideTheBoxGoesIntoTheBox)
 {
     namespace os = ::platform::os;
-    write("data/skin_en.xml", "<menu><new_player position=\"302,284\" dimensions=\"420,200\">"
-                              "<name position=\"90,70\" dimensions=\"240,32\"/></new_player></menu>");
+    write("data/skin_en.xml", "<menu><new-player position=\"302,284\" dimensions=\"420,200\">"
+                              "<edit position=\"90,70\" dimensions=\"240,32\"/></new-player></menu>");
     auto app = start_past_logo();
     auto* ask = top_as<menu::NewPlayerScreen>(*app);
     ASSERT_NE(nullptr, ask);
@@ -161,18 +115,14 @@ TEST_F(MenuFixture, EscOnTheFirstPlayersNameAsksBeforeQuittingAndGoingBackKeepsT
     EXPECT_EQ(gui::session_controller()->session().profiles().size(), 0u) << "no player was made on the way out";
 }
 
-// The menu names who plays; its Players button asks for a name with the current one in
-// the box: a known name logs that player in, a new one makes a player, Esc changes
-// nothing (and asks nothing); its Records button opens everyone's best results.
+// The menu names who plays; its Players button opens the list of the players: Esc
+// changes nothing (and asks nothing), New player makes a player and logs it in, a line
+// chosen logs its player in, each kept on disk at once; its Records button opens
+// everyone's best results.
 TEST_F(MenuFixture, TheMenusPlayersButtonSwitchesOrMakesAPlayerAndRecordsShowsTheBestResults)
 {
     namespace vk = ::platform::os::vk;
-    write("data/skin_en.xml", "<menu><confirm-close-game type=\"question\"/><main_menu>"
-                              "<player position=\"0,380\" dimensions=\"1024,24\"/>"
-                              "<players position=\"412,480\" dimensions=\"200,40\"/>"
-                              "<records position=\"412,540\" dimensions=\"200,40\"/>"
-                              "</main_menu></menu>");
-    write("data/en.xml", "<menu><main_menu><player>Playing: %name%</player></main_menu></menu>");
+    write_player_screens_data();
     auto app = start_past_logo();
     auto* main_menu = name_first_player(*app, L"Ann");
     ASSERT_NE(nullptr, main_menu);
@@ -181,28 +131,39 @@ TEST_F(MenuFixture, TheMenusPlayersButtonSwitchesOrMakesAPlayerAndRecordsShowsTh
 
     korvo::game::core::Session& session = gui::session_controller()->session();
     korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 1};
+    enum class Do { escape, make_bo, choose_ann };
     struct Case {
         const char* what;
-        const wchar_t* typed; // none: Esc
+        Do action;
         const char* player;
         unsigned players;
     };
     const Case cases[] = {
-        {"Esc keeps the player", nullptr, "Ann", 1},
-        {"a new name makes a player", L"Bo", "Bo", 2},
-        {"a known name logs its player in", L"Ann", "Ann", 2},
+        {"Esc keeps the player", Do::escape, "Ann", 1},
+        {"a new name makes a player", Do::make_bo, "Bo", 2},
+        {"a listed player is chosen", Do::choose_ann, "Ann", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string before = session.current_profile()->name();
-        main_menu->change_player();
-        app->step();
-        auto* ask = top_as<menu::NewPlayerScreen>(*app);
-        ASSERT_NE(nullptr, ask);
-        EXPECT_EQ(korvo::to_wide(before), ask->name()) << "the current name stands in the box";
-        if (c.typed) {
-            ask->set_name(c.typed);
-            EXPECT_TRUE(ask->accept());
+        main_menu->open_players();
+        auto* list = step_to<menu::SelectPlayerScreen>(*app);
+        ASSERT_NE(nullptr, list);
+        ASSERT_NE(nullptr, list->list_box()) << "the list has its font";
+        EXPECT_EQ(korvo::to_wide(session.current_profile()->name()), list->lines().at(list->selected_line()))
+            << "the player who plays stands selected";
+        if (c.action == Do::make_bo) {
+            list->open_new_player();
+            auto* ask = step_to<menu::NewPlayerScreen>(*app);
+            ASSERT_NE(nullptr, ask);
+            input.type("Bo");
+            input.key(vk::enter);
+            ASSERT_EQ(list, step_to<menu::SelectPlayerScreen>(*app)) << "back on the list";
+            EXPECT_EQ((std::vector<std::wstring>{L"Ann", L"Bo"}), list->lines());
+            EXPECT_EQ(1, list->selected_line()) << "the new player stands selected";
+        }
+        if (c.action == Do::choose_ann) {
+            list->select_line(0);
+            input.key(vk::enter);
         } else {
             input.key(vk::escape);
         }
@@ -293,21 +254,49 @@ TEST_F(MenuFixture, PlayAfterTheWholeCampaignAsksBeforeBeginningItAnew)
     EXPECT_EQ(nullptr, top_as<menu::CampaignAgainScreen>(*app));
 }
 
-TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAsking)
+// A later start logs the last player in without asking while that player is listed;
+// once removed, the list of the players opens instead, the first line selected.
+TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAskingAndARemovedOneOpensTheList)
 {
+    write_player_screens_data();
     {
         auto first = start_past_logo();
-        auto* ask = top_as<menu::NewPlayerScreen>(*first);
+        ASSERT_NE(nullptr, name_first_player(*first, L"Bo"));
+    }
+    {
+        auto app = start_past_logo();
+        EXPECT_NE(nullptr, top_as<menu::MainMenuScreen>(*app)) << "nothing asked";
+        korvo::game::core::Session& session = gui::session_controller()->session();
+        ASSERT_TRUE(session.has_current_profile());
+        EXPECT_EQ(session.current_profile()->name(), "Bo");
+        // Cy is made and removed while logged in: the last player named on disk is gone.
+        top_as<menu::MainMenuScreen>(*app)->open_players();
+        auto* list = step_to<menu::SelectPlayerScreen>(*app);
+        ASSERT_NE(nullptr, list);
+        list->open_new_player();
+        auto* ask = step_to<menu::NewPlayerScreen>(*app);
         ASSERT_NE(nullptr, ask);
-        ask->set_name(L"Bo");
+        ask->set_name(L"Cy");
         ASSERT_TRUE(ask->accept());
-        first->step();
+        ASSERT_EQ(list, step_to<menu::SelectPlayerScreen>(*app));
+        list->open_remove_player();
+        auto* remove = step_to<menu::ConfirmRemovePlayerScreen>(*app);
+        ASSERT_NE(nullptr, remove);
+        EXPECT_EQ("Cy", remove->name());
+        remove->on_forward();
+        ASSERT_EQ(list, step_to<menu::SelectPlayerScreen>(*app));
+        EXPECT_EQ("Cy", session.current_profile()->name()) << "logged in until another is chosen";
     }
     auto app = start_past_logo();
-    EXPECT_NE(nullptr, top_as<menu::MainMenuScreen>(*app)) << "nothing asked";
-    korvo::game::core::Session& session = gui::session_controller()->session();
-    ASSERT_TRUE(session.has_current_profile());
-    EXPECT_EQ(session.current_profile()->name(), "Bo");
+    auto* list = step_to<menu::SelectPlayerScreen>(*app);
+    ASSERT_NE(nullptr, list) << "the last player is gone: the list asks who plays";
+    EXPECT_FALSE(gui::session_controller()->session().has_current_profile());
+    EXPECT_EQ(std::vector<std::wstring>{L"Bo"}, list->lines());
+    EXPECT_EQ(0, list->selected_line());
+    list->on_forward();
+    auto* main_menu = step_to<menu::MainMenuScreen>(*app);
+    ASSERT_NE(nullptr, main_menu);
+    EXPECT_EQ("Bo", gui::session_controller()->session().current_profile()->name());
 }
 
 TEST_F(MenuFixture, TheDebugStartOpensTheCampaignOncePerProcess)

@@ -28,6 +28,8 @@
 #include "choices/level_choices.h"
 #include "game/menu/credits_screen.h"
 #include "game/menu/menu_screens.h"
+#include "game/menu/player_screens.h"
+#include "engine/gui/list_box.h"
 #include "game/menu/options_screen.h"
 #include "engine/gui/check_button.h"
 #include "data_access/config.h"
@@ -676,6 +678,101 @@ struct CampaignRun {
     bool resumed_checked = false;
     bool closed = false;
 };
+
+// Steps until a Screen is on top; false when none comes.
+template <class Screen>
+bool comes_on_top(ScriptedGame& app)
+{
+    return app.step_until([&] { return app.top<Screen>() != nullptr; }, 200);
+}
+
+// The players through the window: the first player's name has OK alone; the menu's
+// Players lists them on their panel, New player makes one that the list then selects,
+// Remove asks first and takes the player off the list and the profiles file (leaving
+// them logged in), and a double click on a line logs its player in.
+TEST_F(GameRun, ThePlayersAreMadeRemovedAndChosenThroughTheWindow)
+{
+    namespace menu = korvo::game::menu;
+    namespace vk = platform::os::vk;
+    // Every log level the program changes comes back after it; inside, every channel is open.
+    korvo::test::LogCapture log;
+    auto app = std::make_unique<ScriptedGame>(program.string());
+    ASSERT_TRUE(app->Init());
+    korvo::test::LogCapture::open_all(korvo::log_gate());
+    korvo::test::LogCapture::open_all(korvo::log_default_levels());
+    ASSERT_TRUE(click_through_to<menu::NewPlayerScreen>(*app, 600));
+    auto* first = app->top<menu::NewPlayerScreen>();
+    EXPECT_EQ("", missing_looks(*first, true));
+    EXPECT_FALSE(first->prompt_text().empty()) << "the prompt over the box";
+    EXPECT_FALSE(first->cancel_button()->is_visible()) << "nobody to go back to";
+    app->input.type("Ann");
+    app->input.key(vk::enter);
+    ASSERT_TRUE(app->step_until([&] { return app->top<menu::MainMenuScreen>() != nullptr; }, 200));
+    auto* main_menu = app->top<menu::MainMenuScreen>();
+    ASSERT_NE(nullptr, main_menu->players_button());
+    app->steps(30);
+
+    click_control(*app, *main_menu->players_button());
+    ASSERT_TRUE(comes_on_top<menu::SelectPlayerScreen>(*app)) << stack_names(*app);
+    auto* list = app->top<menu::SelectPlayerScreen>();
+    app->steps(5);
+    EXPECT_EQ("", missing_looks(*list, true));
+    EXPECT_FALSE(list->title_text().empty());
+    ASSERT_NE(nullptr, list->list_box()) << "the list has its font";
+    EXPECT_TRUE(list->list_box()->background()) << "the list's panel";
+    EXPECT_EQ(std::vector<std::wstring>{L"Ann"}, list->lines());
+    EXPECT_EQ(0, list->selected_line());
+
+    click_control(*app, *list->new_player_button());
+    ASSERT_TRUE(comes_on_top<menu::NewPlayerScreen>(*app)) << stack_names(*app);
+    auto* ask = app->top<menu::NewPlayerScreen>();
+    EXPECT_EQ("", missing_looks(*ask, true));
+    EXPECT_TRUE(ask->cancel_button()->is_visible());
+    app->input.type("Bo");
+    app->input.key(vk::enter);
+    ASSERT_TRUE(app->step_until([&] { return app->top<menu::SelectPlayerScreen>() == list; }, 200)) << stack_names(*app);
+    EXPECT_EQ((std::vector<std::wstring>{L"Ann", L"Bo"}), list->lines());
+    EXPECT_EQ(1, list->selected_line());
+    korvo::game::core::Session& session = gui::session_controller()->session();
+    EXPECT_EQ("Bo", session.current_profile()->name());
+
+    app->steps(5);
+    click_control(*app, *list->remove_player_button());
+    ASSERT_TRUE(comes_on_top<menu::ConfirmRemovePlayerScreen>(*app)) << stack_names(*app);
+    auto* remove = app->top<menu::ConfirmRemovePlayerScreen>();
+    EXPECT_EQ("", missing_looks(*remove, true));
+    EXPECT_EQ(L"Bo", remove->shown_name());
+    app->input.key(vk::enter);
+    ASSERT_TRUE(app->step_until([&] { return app->top<menu::SelectPlayerScreen>() == list; }, 200)) << stack_names(*app);
+    EXPECT_EQ(std::vector<std::wstring>{L"Ann"}, list->lines());
+    EXPECT_EQ("Bo", session.current_profile()->name()) << "logged in until another is chosen";
+    const auto profiles = find_save(home.path(), "profiles.dat");
+    ASSERT_TRUE(profiles);
+    {
+        korvo::game::core::ProfilesList on_disk;
+        ASSERT_TRUE(on_disk.load(profiles->string()));
+        ASSERT_EQ(1u, on_disk.size());
+        EXPECT_EQ("Ann", on_disk.at(0)->name());
+    }
+
+    // A double click on Ann's line.
+    app->steps(5);
+    int x = 0, y = 0;
+    list->list_box()->absolute_position(x, y);
+    const platform::os::Point line = korvo::test::window_point_of_logical(*app, {x + 40, y + 8});
+    app->input.move_mouse(line.x, line.y);
+    for (int clicks : {1, 2})
+        for (const MessageType type : {MessageType::button_down, MessageType::button_up}) {
+            app->window()->post_message(
+                korvo::test::button_message(type, platform::os::MouseButton::left, clicks, line.x, line.y));
+            app->step();
+        }
+    ASSERT_TRUE(app->step_until([&] { return app->top<menu::MainMenuScreen>() == main_menu; }, 200)) << stack_names(*app);
+    EXPECT_EQ("Ann", session.current_profile()->name());
+    // Nothing the screens need is missing: no error and no soft check logged on the way.
+    for (const std::string& check : soft_checks_outside_allowance(log.text()))
+        ADD_FAILURE() << check;
+}
 
 // A level the player was in when the game was closed goes on at the next start: the
 // menu's Play opens it again from its saved game, with the objects taken before still
