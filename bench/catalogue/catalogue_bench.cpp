@@ -219,6 +219,37 @@ void BM_PugixmlParseOnly(benchmark::State& state)
 }
 BENCHMARK(BM_PugixmlParseOnly)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
+// The floor of any reader that builds on the parsed tree: the same parse, then one walk
+// over every element in document order taking each attribute's value into a string of
+// its own, as a record's field would. What the catalogue's first read is measured
+// against: its own lookups, names and records come on top of this.
+void copy_values_below(const pugi::xml_node& parent)
+{
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute()) {
+            std::string value(a.value());
+            benchmark::DoNotOptimize(value.data());
+        }
+        copy_values_below(child);
+    }
+}
+
+void BM_PugixmlParseAndCopyValues(benchmark::State& state)
+{
+    const Catalogue& catalogue_files = catalogue(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (const char* name : files) {
+            pugi::xml_document document;
+            benchmark::DoNotOptimize(document.load_file(catalogue_files.file(name).c_str()));
+            copy_values_below(document);
+        }
+    }
+    count_kinds(state);
+}
+BENCHMARK(BM_PugixmlParseAndCopyValues)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 // The share of the flat reader: the same files loaded into key maps only.
 void BM_FlatReaderLoadOnly(benchmark::State& state)
 {
