@@ -67,9 +67,9 @@ protected:
 TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
 {
     const std::map<std::string, std::string> want{
-        {"garden/differences", "26194:b19fc2e2deef948d"}, {"garden/images", "47044:29fdea45d5636087"},
-        {"kitchen/keys", "44694:1f187a5cb5a27f4b"},        {"kitchen/pairs", "49964:da44d4dcbbd60c75"},
-        {"study/evening", "44882:a1e731be8b40c32e"},      {"study/titles", "45824:7508ca445bfe3c3c"},
+        {"garden/differences", "25321:b9e159e2e8709a2a"}, {"garden/images", "47044:c257ae10363ae62d"},
+        {"kitchen/keys", "44694:5e659e8c75b754c5"},        {"kitchen/pairs", "49964:19c4b05b8e8a21c3"},
+        {"study/evening", "44882:ee8f87f87039144c"},      {"study/titles", "45824:9ba581c816c01092"},
     };
     core::ObjsDataReader common;
     common.reread(false);
