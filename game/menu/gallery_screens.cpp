@@ -45,6 +45,15 @@ float step_seconds()
 
 void play_once(const char* sound) { engine::play_sound_file(sound, false, false); }
 
+// Both screens cover the whole screen, whether or not their skin nodes give a size: a
+// root without one would take the size of a background, and the room is drawn by hand.
+void cover_the_screen(engine::Control& root)
+{
+    if (root.dimensions().x == 0 && root.dimensions().y == 0)
+        root.set_dimensions(
+            {static_cast<int>(logic::logical_screen_width()), static_cast<int>(logic::logical_screen_height())});
+}
+
 int sign(int value) { return value < 0 ? -1 : 1; }
 
 } // namespace
@@ -63,6 +72,7 @@ GalleriesManagerScreen::~GalleriesManagerScreen() = default;
 void GalleriesManagerScreen::on_resources_ready()
 {
     BasicScreen::on_resources_ready();
+    cover_the_screen(control());
     m_back = std::make_unique<engine::ImageTextPushButton>(&control(), manager_root + "/back");
     m_back->set_on_click([this] { on_escape(); });
     m_chapters.clear();
@@ -105,6 +115,7 @@ GalleryScreen::~GalleryScreen() = default;
 void GalleryScreen::on_resources_ready()
 {
     BasicScreen::on_resources_ready();
+    cover_the_screen(control());
     m_back = std::make_unique<engine::ImageTextPushButton>(&control(), gallery_root + "/back");
     m_next = std::make_unique<engine::ImageTextPushButton>(&control(), gallery_root + "/next");
     m_prev = std::make_unique<engine::ImageTextPushButton>(&control(), gallery_root + "/prev");

@@ -7,6 +7,7 @@
 
 #include "base/log_capture.h"
 #include "engine/gui/text_button.h"
+#include "framework/graphics.h"
 #include "game/Core/campaign/campaign_base.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/campaign_progress.h"
@@ -111,6 +112,32 @@ std::string marking_file(const std::vector<PlacedObject>& objects)
 
 constexpr std::uint32_t wall_colour = 0xFF804020u;
 constexpr std::uint32_t other_wall_colour = 0xFF2040A0u;
+constexpr std::uint32_t room_left_colour = 0xFF10A010u;
+constexpr std::uint32_t room_right_colour = 0xFFA0A010u;
+
+// An uncompressed 32-bit TGA, top row first, of one colour on its left half and another
+// on its right: the room, whose mirrored copy shows the other colour on the left.
+std::string two_halves_tga(int width, int height, std::uint32_t left, std::uint32_t right)
+{
+    std::string out = korvo::test::solid_tga(width, height, left);
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 2; x < width; ++x)
+            out.replace(18 + 4 * (static_cast<std::size_t>(y) * width + x), 4, reinterpret_cast<const char*>(&right),
+                        4);
+    return out;
+}
+
+// The colour the gallery draws at the point.
+std::uint32_t drawn_colour(gui::GalleryScreen& gallery, int x, int y)
+{
+    fw::MemoryImage frame(1024, 768);
+    frame.Clear();
+    {
+        fw::Graphics graphics(&frame);
+        gallery.on_screen_control_draw(graphics);
+    }
+    return frame.GetBits()[static_cast<std::size_t>(y) * 1024 + x];
+}
 
 struct GalleryFixture : korvo::test::GameFixture {
     MenuScreensScope screens;
@@ -369,7 +396,9 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
           "<next position=\"824,276\" dimensions=\"80,80\" position_when_picture_by_screen=\"940;684\"/>"
           "<prev position=\"120,276\" dimensions=\"80,80\" position_when_picture_by_screen=\"4;684\"/>"
           "</GalleryScreen></menu>");
-    write("data/common_skin.xml", "<menu><GalleryScreen><picture_box_dst position=\"272,136\" dimensions=\"480,360\"/>"
+    write("data/Gui/Gallery/room.tga", two_halves_tga(1024, 768, room_left_colour, room_right_colour));
+    write("data/common_skin.xml", "<menu><GalleryScreen background_image=\"data/Gui/Gallery/room\">"
+                                  "<picture_box_dst position=\"272,136\" dimensions=\"480,360\"/>"
                                   "<text position=\"332,556\" dimensions=\"360,32\"/>"
                                   "<room_movement><MovementLineParams accel_abs=\"6\" speed_max_abs=\"2.5\" "
                                   "back_accel_abs=\"6\"/></room_movement></GalleryScreen></menu>");
@@ -389,6 +418,8 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
     EXPECT_NE(nullptr, gallery->picture());
     EXPECT_FALSE(gallery->prev_button()->is_enabled()) << "at the first picture";
     EXPECT_TRUE(gallery->next_button()->is_enabled());
+    EXPECT_EQ(room_left_colour, drawn_colour(*gallery, 10, 10)) << "the room";
+    EXPECT_EQ(wall_colour, drawn_colour(*gallery, 512, 316)) << "the picture in its box";
 
     korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 1};
     input.click(100, 100);
@@ -397,7 +428,9 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
     EXPECT_EQ(State::from_box_to_screen, gallery->picture_state());
     EXPECT_TRUE(gallery->next_mover().is_moving());
     EXPECT_FALSE(gallery->next_button()->is_visible()) << "the mover draws the arrow on its way";
+    EXPECT_EQ(room_left_colour, drawn_colour(*gallery, 10, 10)) << "the room stays while the picture grows";
     ASSERT_TRUE(run_until([&] { return gallery->picture_state() == State::by_screen; }));
+    EXPECT_EQ(wall_colour, drawn_colour(*gallery, 10, 10)) << "the picture covers the screen";
     EXPECT_TRUE(gallery->next_button()->is_visible());
     EXPECT_EQ(korvo::math::Point2<int>(940, 684), gallery->next_button()->position()) << "the arrows stand aside";
     EXPECT_EQ(korvo::math::Point2<int>(4, 684), gallery->prev_button()->position());
@@ -437,6 +470,8 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
         EXPECT_EQ(s.title, gallery->title_text());
         EXPECT_EQ(s.prev_enabled, gallery->prev_button()->is_enabled());
         EXPECT_EQ(s.next_enabled, gallery->next_button()->is_enabled());
+        EXPECT_EQ(s.index % 2 ? room_right_colour : room_left_colour, drawn_colour(*gallery, 10, 10))
+            << "odd pictures hang in the mirrored room";
     }
     gallery->on_prev();
     EXPECT_FALSE(gallery->is_sliding()) << "nothing before the first picture";
