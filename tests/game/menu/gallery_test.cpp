@@ -478,4 +478,37 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
     EXPECT_EQ(0, gallery->picture_index());
 }
 
+// A picture that cannot be made (its level's marking is gone) is logged; the box keeps
+// the picture before it, under the title of the level it stands for now.
+TEST_F(GalleryFixture, APictureThatCannotBeMadeLeavesTheOneBeforeInTheBox)
+{
+    CampaignScope campaign(two_chapters);
+    write_campaign_levels();
+    write_titles();
+    std::filesystem::remove(program / "data/logic/levels/room/c.dat");
+    write("data/common_skin.xml", "<menu><GalleryScreen><picture_box_dst position=\"272,136\" dimensions=\"480,360\"/>"
+                                  "<room_movement><MovementLineParams accel_abs=\"6\" speed_max_abs=\"2.5\" "
+                                  "back_accel_abs=\"6\"/></room_movement></GalleryScreen></menu>");
+    auto app = start_with_player();
+    complete({action(0, 0, 0), action(1, 1, 0)});
+    gui::push_screen(gui::create_gallery_screen(-1));
+    app->step();
+    auto* gallery = top_as<gui::GalleryScreen>(*app);
+    ASSERT_NE(nullptr, gallery);
+    const std::shared_ptr<fw::Image> first = gallery->picture();
+    ASSERT_NE(nullptr, first);
+
+    korvo::test::LogCapture log;
+    gallery->on_next();
+    for (int i = 0; i < 600 && gallery->is_sliding(); ++i)
+        app->step();
+    EXPECT_EQ(1, gallery->picture_index());
+    EXPECT_EQ(L"Room C", gallery->title_text());
+    EXPECT_EQ(first, gallery->picture()) << "the picture before stays";
+    EXPECT_EQ(wall_colour, drawn_colour(*gallery, 512, 316)) << "and so does its box";
+    const std::string text = log.text();
+    EXPECT_EQ(1, count_of(text, "EXPECT: paklib::p_FileExists(level_data_files.level_marking_file_path.c_str())"));
+    EXPECT_EQ(1, count_of(text, "EXPECT: m_picture"));
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "engine/gui/text_spot.h"
 #include "data_access/xml_document.h"
 #include "game/gui/drawing_utils.h"
+#include "game/menu/gallery_pictures.h"
 #include "game/lib/cursor_type.h"
 #include "data_access/lang_texts.h"
 #include "engine/properties/property_registry.h"
@@ -466,4 +467,17 @@ TEST_F(SampleGui, TheGalleriesRoomArrowsAndTitlesAreThere)
 
     for (const char* level : {"study/titles", "study/evening", "kitchen/keys", "kitchen/pairs", "garden/images"})
         EXPECT_TRUE(skin.text_exist(std::string("menu/ScalingGameScreen/") + level)) << level;
+}
+
+// Every level of the sample one screen large hangs in the gallery as its scene's back,
+// whole: the layer behind everything, as large as the screen.
+TEST_F(SampleGui, EveryOneScreenLevelsPictureIsItsWholeBackLayer)
+{
+    for (const char* level : {"study/titles", "study/evening", "kitchen/keys", "kitchen/pairs", "garden/images"}) {
+        SCOPED_TRACE(level);
+        const auto picture = korvo::game::gui::load_level_picture(level);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(1024, picture->GetWidth());
+        EXPECT_EQ(768, picture->GetHeight());
+    }
 }
