@@ -511,4 +511,52 @@ TEST_F(GalleryFixture, APictureThatCannotBeMadeLeavesTheOneBeforeInTheBox)
     EXPECT_EQ(1, count_of(text, "EXPECT: m_picture"));
 }
 
+// A mover takes its button along the straight way to the target and back, the button
+// hidden on the way: over the way in a time of its own when linear, else at a speed in
+// pixels, so that the same slow parameters take the linear mover all the way and move
+// the other only a few pixels.
+TEST_F(GalleryFixture, APictureMoverTakesItsButtonAlongTheWayAndBack)
+{
+    CampaignScope campaign(two_chapters);
+    write_campaign_levels();
+    write("data/skin_en.xml", "<menu><confirm-close-game type=\"question\"/><GalleryScreen>"
+                              "<next position=\"824,276\" dimensions=\"80,80\"/></GalleryScreen></menu>");
+    auto app = start_with_player();
+    complete({action(0, 0, 0)});
+    gui::push_screen(gui::create_gallery_screen(-1));
+    app->step();
+    auto* gallery = top_as<gui::GalleryScreen>(*app);
+    ASSERT_NE(nullptr, gallery);
+    korvo::engine::ImageTextPushButton& button = *gallery->next_button();
+    const korvo::math::Point2<int> start(824, 276), target(824 + 300, 276 + 400);
+    for (const bool linear : {true, false}) {
+        SCOPED_TRACE(linear ? "linear" : "by pixels");
+        gui::PictureMover mover;
+        mover.setup(&button, target, {2.0f, 1.0f, 2.0f}, linear);
+        mover.move_next();
+        EXPECT_TRUE(mover.is_moving());
+        EXPECT_FALSE(button.is_visible());
+        for (int i = 0; i < 20; ++i)
+            mover.update(0.05f);
+        const korvo::math::Point2F at = mover.drawn_position();
+        const float along = (at.x - start.x) / 300.0f;
+        EXPECT_NEAR(along, (at.y - start.y) / 400.0f, 1e-4f) << "on the straight way";
+        if (linear)
+            EXPECT_GT(along, 0.2f) << "a good part of the way in a second";
+        else
+            EXPECT_LT(along * 500.0f, 2.0f) << "a pixel a second at most";
+        if (!linear)
+            continue;
+        for (int i = 0; i < 400 && mover.is_moving(); ++i)
+            mover.update(0.05f);
+        EXPECT_TRUE(button.is_visible());
+        EXPECT_EQ(target, button.position());
+        mover.move_next();
+        EXPECT_EQ(0, mover.place_index()) << "the places form a ring";
+        mover.stop();
+        EXPECT_TRUE(button.is_visible());
+        EXPECT_EQ(start, button.position()) << "stopped at once at the place it headed for";
+    }
+}
+
 } // namespace
