@@ -364,8 +364,9 @@ void GalleryScreen::take_snapshot()
 
 void GalleryScreen::slide(int direction)
 {
-    // An arrow clicked during a zoom or a slide, or one past the end, slides nowhere.
-    if (m_sliding || m_next_mover.is_moving() || m_prev_mover.is_moving() ||
+    // An arrow clicked during a zoom or a slide, or one past the end, slides nowhere; nor
+    // does the screen before its controls are made.
+    if (!m_next || !m_prev || m_sliding || m_next_mover.is_moving() || m_prev_mover.is_moving() ||
         (m_state != PictureState::by_box && m_state != PictureState::by_screen) || m_index + direction < 0 ||
         !gallery_picture_action(m_chapter, m_index + direction))
         return;
