@@ -476,6 +476,13 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
     gallery->on_prev();
     EXPECT_FALSE(gallery->is_sliding()) << "nothing before the first picture";
     EXPECT_EQ(0, gallery->picture_index());
+
+    gallery->on_next();
+    ASSERT_TRUE(run_until([&] { return !gallery->is_sliding(); }));
+    ASSERT_EQ(room_right_colour, drawn_colour(*gallery, 10, 10)) << "the second picture's mirrored room";
+    input.click(400, 300);
+    ASSERT_EQ(State::from_box_to_screen, gallery->picture_state());
+    EXPECT_EQ(room_left_colour, drawn_colour(*gallery, 10, 10)) << "a zoom shows the room as it is";
 }
 
 // A picture that cannot be made (its level's marking is gone) is logged; the box keeps
