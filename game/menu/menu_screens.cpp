@@ -20,6 +20,8 @@
 #include "game/level/game_screen.h"
 #include "game/level/view/change_location.h"
 #include "game/menu/campaign_manager.h"
+#include "game/menu/gallery_pictures.h"
+#include "game/menu/gallery_screens.h"
 #include "game/menu/options_screen.h"
 #include "game/menu/player_screens.h"
 #include "game/scene/brush/brush_effect_editor.h"
@@ -75,6 +77,8 @@ void MainMenuScreen::on_resources_ready()
         m_players->set_on_click([this] { open_players(); });
     if ((m_records = placed_button(records_node)))
         m_records->set_on_click([this] { open_records(); });
+    if ((m_gallery = placed_button(gallery_node)))
+        m_gallery->set_on_click([this] { open_galleries(); });
     if (const engine::Skin* skin = engine::skin(); skin && skin->value_exist(player_line_node, "position"))
         m_player_line = gui::make_skin_title(player_line_node);
     m_player_shown.clear();
@@ -151,6 +155,18 @@ void MainMenuScreen::on_activated()
 {
     gui::MainMenuScreen::on_activated();
     check_player();
+    if (m_gallery)
+        m_gallery->set_enabled(gui::galleries_have_pictures());
+}
+
+void MainMenuScreen::open_galleries()
+{
+    if (!session_for_choice())
+        return;
+    if (gui::galleries_enabled())
+        gui::push_screen(gui::create_galleries_manager_screen());
+    else
+        gui::push_screen(gui::create_gallery_screen(-1));
 }
 
 void MainMenuScreen::check_player()

@@ -43,6 +43,10 @@ public:
     static constexpr const char* options_node = "menu/main_menu/options";
     static constexpr const char* players_node = "menu/main_menu/players";
     static constexpr const char* records_node = "menu/main_menu/records";
+    // The galleries: enabled once the player has a picture to look at.
+    static constexpr const char* gallery_node = "menu/main_menu/gallery";
+    void open_galleries();
+    engine::ImageTextPushButton* gallery_button() const { return m_gallery.get(); }
     // The line naming the logged-in player: its text with "%name%" in place of the name.
     static constexpr const char* player_line_node = "menu/main_menu/player";
     MainMenuScreen();
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<engine::ImageTextPushButton> m_options;
     std::unique_ptr<engine::ImageTextPushButton> m_players;
     std::unique_ptr<engine::ImageTextPushButton> m_records;
+    std::unique_ptr<engine::ImageTextPushButton> m_gallery;
     std::shared_ptr<engine::TextSpot> m_player_line;
     std::string m_player_shown;
     // Key B opens the brush tuning screen under "debug/@brush_effect_editing".

@@ -15,6 +15,7 @@
 #include "engine/gui/text_spot.h"
 #include "data_access/xml_document.h"
 #include "game/gui/drawing_utils.h"
+#include "game/menu/gallery_pictures.h"
 #include "game/lib/cursor_type.h"
 #include "data_access/lang_texts.h"
 #include "engine/properties/property_registry.h"
@@ -421,5 +422,62 @@ TEST_F(SampleGui, EveryDialogStylesTitleStandsInsideItsTitleStrip)
         EXPECT_GE(top, strip_top);
         EXPECT_LE(bottom, strip_bottom);
         EXPECT_LE(std::abs((top + bottom) - (strip_top + strip_bottom)), 4) << "about the strip's middle";
+    }
+}
+
+// The galleries as the sample ships them: the menu's button with its caption, the
+// gallery's arrows in each state with their places aside, the room as large as the
+// screen with the picture's box and the title inside it, the slide's movement, and a
+// title for the scene of every level of the sample.
+TEST_F(SampleGui, TheGalleriesRoomArrowsAndTitlesAreThere)
+{
+    const engine::Skin& skin = *engine::skin();
+    const engine::Skin& common = *engine::common_skin();
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    for (const char* node : {"menu/main_menu/gallery", "menu/GalleryScreen/back"}) {
+        SCOPED_TRACE(node);
+        EXPECT_TRUE(skin.value_exist(node, "position"));
+        EXPECT_TRUE(skin.text_exist("menu/buttons/" + skin.string(node, "text_path", "")));
+    }
+    for (const char* arrow : {"menu/GalleryScreen/next", "menu/GalleryScreen/prev"}) {
+        SCOPED_TRACE(arrow);
+        EXPECT_TRUE(skin.value_exist(arrow, "position"));
+        EXPECT_TRUE(skin.value_exist(arrow, "position_when_picture_by_screen"));
+        for (const char* state : {"/normal", "/active", "/selected", "/disabled"}) {
+            const auto image = skin.image_no_throw(std::string(arrow) + state);
+            ASSERT_TRUE(image) << state;
+            EXPECT_EQ(skin.dimensions(arrow).x, image->GetWidth()) << state;
+        }
+    }
+
+    const std::string gallery = "menu/GalleryScreen";
+    const auto room = pixels(common.get_image(common.string(gallery, "background_image", "")));
+    ASSERT_TRUE(room);
+    EXPECT_EQ(1024, room->GetWidth());
+    EXPECT_EQ(768, room->GetHeight());
+    ASSERT_TRUE(common.value_exist(gallery + "/picture_box_dst", "position"));
+    ASSERT_TRUE(common.value_exist(gallery + "/picture_box_dst", "dimensions"));
+    const auto box_at = common.position(gallery + "/picture_box_dst");
+    const auto box_size = common.dimensions(gallery + "/picture_box_dst");
+    EXPECT_EQ(1024, 2 * box_at.x + box_size.x) << "centred, so that the mirrored room keeps its frame round it";
+    EXPECT_EQ(box_size.x * 768, box_size.y * 1024) << "a scene's shape";
+    EXPECT_TRUE(common.font_by_node(gallery + "/text"));
+    EXPECT_GT(common.position(gallery + "/text").y, box_at.y + box_size.y) << "the title under the picture";
+    EXPECT_TRUE(common.value_exist(gallery + "/room_movement/MovementLineParams", "speed_max_abs"));
+
+    for (const char* level : {"study/titles", "study/evening", "kitchen/keys", "kitchen/pairs", "garden/images"})
+        EXPECT_TRUE(skin.text_exist(std::string("menu/ScalingGameScreen/") + level)) << level;
+}
+
+// Every level of the sample one screen large hangs in the gallery as its scene's back,
+// whole: the layer behind everything, as large as the screen.
+TEST_F(SampleGui, EveryOneScreenLevelsPictureIsItsWholeBackLayer)
+{
+    for (const char* level : {"study/titles", "study/evening", "kitchen/keys", "kitchen/pairs", "garden/images"}) {
+        SCOPED_TRACE(level);
+        const auto picture = korvo::game::gui::load_level_picture(level);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(1024, picture->GetWidth());
+        EXPECT_EQ(768, picture->GetHeight());
     }
 }

@@ -1,0 +1,215 @@
+#include "game/menu/gallery_pictures.h"
+
+#include "data_access/pak_interface.h"
+#include "data_access/pak_stream.h"
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_progress.h"
+#include "game/Core/campaign/level_actions.h"
+#include "game/Core/campaign/session.h"
+#include "game/Core/objs_data_reader.h"
+#include "game/gui/images_cache.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/level/plane.h"
+#include "game/scene/game_interface.h"
+#include "game/scene/obj_drawer.h"
+#include "game/scene/perspective_drawer.h"
+#include "game/scene/presentation_drawer_image.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/session_controller.h"
+#include "imaging/images/image.h"
+#include "k/log.h"
+
+#include <exception>
+
+namespace korvo::game::gui {
+
+namespace {
+
+// The level's description, when the action is a "game" action of the chapter (or of any
+// chapter for a negative one); empty otherwise.
+std::string game_level_name(const core::CampaignBase& campaign, const core::LevelActionID& id, int chapter)
+{
+    if (chapter >= 0 && campaign.chapter_index(id.level_id()) != chapter)
+        return {};
+    const core::LevelActions& actions = campaign.level_actions(id.level_id());
+    const std::int32_t index = id.level_action_index();
+    if (!soft_check(index >= 0 && static_cast<std::size_t>(index) < actions.size(),
+                    "level_action_index < campaign().level(level_id).actions.size()"))
+        return {};
+    const core::LevelActionDescriptor& action = actions[static_cast<std::size_t>(index)];
+    if (action.type != core::LevelActionDescriptor::game)
+        return {};
+    const auto* game = dynamic_cast<const core::LevelActionData_Game*>(action.data.get());
+    return game ? game->fname : std::string();
+}
+
+// Only a level that fits the screen is a picture: a scrolling one would not show whole.
+bool level_is_one_screen(const std::string& level_name)
+{
+    const std::string description = core::level_file_path(level_name) + ".xml";
+    if (!paklib::p_FileExists(description)) {
+        soft_check_failed("Отсутствует файл пройденного уровня level_path = ", description);
+        return false;
+    }
+    const auto [width, height] = logic::LevelMarkingData::read_window(description);
+    return width == static_cast<int>(logic::logical_screen_width()) &&
+           height == static_cast<int>(logic::logical_screen_height());
+}
+
+// The level's own objects over the session's catalogue, as the level's screen reads them.
+void read_level_objs(core::ObjsDataReader& reader, const logic::LevelDataFiles& files)
+{
+    GameApp* app = game_app();
+    if (core::Session* session = app ? app->session() : nullptr)
+        reader.assign(session->objs_data_reader());
+    reader.try_load_level_objs(files);
+}
+
+// The places of the level's marking file; false (logged) when it is missing or damaged.
+bool read_marking(logic::LevelMarkingData& marking, const std::string& path)
+{
+    if (!soft_check(paklib::p_FileExists(path),
+                    "paklib::p_FileExists(level_data_files.level_marking_file_path.c_str())"))
+        return false;
+    engine::PakIFStream in(path);
+    if (!in.is_open())
+        return false;
+    marking.load_user_marking(in);
+    if (in.fail()) {
+        soft_check_failed("the marking file cannot be read whole: ", path);
+        return false;
+    }
+    return true;
+}
+
+// The presentation's image as its file has it: the scene's own box would only restate it.
+std::shared_ptr<fw::Image> presentation_image(const std::shared_ptr<logic::PresentationData>& data)
+{
+    // The presentation drawers ask a level for its services; a picture needs none.
+    GameInterfaceDummy no_level;
+    ObjDrawer drawer(no_level);
+    lib::ImagesCache cache;
+    const std::shared_ptr<PresentationDrawer> presentation =
+        drawer.create_presentation_drawer(data, logic::ObjBox(), logic::PresentationStats{}, &cache, true);
+    auto* image_drawer = dynamic_cast<PresentationDrawerImage*>(presentation.get());
+    if (!soft_check(image_drawer != nullptr, "presentation_image"))
+        return nullptr;
+    const std::shared_ptr<PresentationImageCache>& prepared = image_drawer->image_cache();
+    return prepared ? prepared->image : nullptr;
+}
+
+} // namespace
+
+GalleryProgress current_gallery_progress()
+{
+    SessionControllerBase* controller = session_controller();
+    if (!controller)
+        return {};
+    core::Session& session = controller->session();
+    GalleryProgress source;
+    source.campaign = session.campaign();
+    if (session.has_current_profile())
+        if (const core::CampaignPlayerPtr player = session.current_player())
+            source.progress = player->campaign_progress().get();
+    return source;
+}
+
+std::optional<core::LevelActionID> gallery_picture_action(const GalleryProgress& source, int chapter, int index)
+{
+    if (!source.campaign || !source.progress || index < 0)
+        return std::nullopt;
+    int number = 0;
+    for (const core::LevelActionID& id : source.progress->completed_level_actions()) {
+        const std::string level_name = game_level_name(*source.campaign, id, chapter);
+        if (level_name.empty() || !level_is_one_screen(level_name))
+            continue;
+        if (number++ == index)
+            return id;
+    }
+    return std::nullopt;
+}
+
+std::string gallery_picture_level_name(const GalleryProgress& source, int chapter, int index)
+{
+    const std::optional<core::LevelActionID> id = gallery_picture_action(source, chapter, index);
+    return id ? game_level_name(*source.campaign, *id, -1) : std::string();
+}
+
+bool gallery_chapter_empty(const GalleryProgress& source, int chapter)
+{
+    return !gallery_picture_action(source, chapter, 0);
+}
+
+bool galleries_have_pictures(const GalleryProgress& source) { return !gallery_chapter_empty(source, -1); }
+
+std::optional<core::LevelActionID> gallery_picture_action(int chapter, int index)
+{
+    return gallery_picture_action(current_gallery_progress(), chapter, index);
+}
+
+std::string gallery_picture_level_name(int chapter, int index)
+{
+    return gallery_picture_level_name(current_gallery_progress(), chapter, index);
+}
+
+bool gallery_chapter_empty(int chapter) { return gallery_chapter_empty(current_gallery_progress(), chapter); }
+
+bool galleries_have_pictures() { return galleries_have_pictures(current_gallery_progress()); }
+
+std::optional<std::size_t> lowest_place_index(const logic::LevelMarkingData& marking)
+{
+    // Larger planes lie further back; inside a plane a lower level is drawn first.
+    std::optional<std::size_t> lowest;
+    const logic::Places& places = marking.places();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const logic::Position& at = places[i].position_for_state(0);
+        if (!lowest) {
+            lowest = i;
+            continue;
+        }
+        const logic::Position& best = places[*lowest].position_for_state(0);
+        if (at.plane > best.plane || (at.plane == best.plane && at.level() < best.level()))
+            lowest = i;
+    }
+    return lowest;
+}
+
+std::shared_ptr<fw::Image> load_level_picture(const std::string& level_name)
+{
+    const logic::LevelDataFiles files = logic::LevelMarkingData::level_data_files(core::level_file_path(level_name));
+    try {
+        core::ObjsDataReader reader;
+        read_level_objs(reader, files);
+        logic::LevelMarkingData marking;
+        if (!read_marking(marking, files.level_marking_file_path))
+            return nullptr;
+        const std::optional<std::size_t> lowest = lowest_place_index(marking);
+        if (!soft_check(lowest.has_value(), "lowest_place"))
+            return nullptr;
+        const logic::Place& place = marking.places()[*lowest];
+        const auto& catalogue = *reader.data();
+        const auto obj_data_it = catalogue.objs.find(place.obj_name());
+        if (!soft_check(obj_data_it != catalogue.objs.end() && obj_data_it->second,
+                        "obj_data_it != objs_data_reader.data()->objs.end()"))
+            return nullptr;
+        const auto presentation_data_it =
+            catalogue.presentations.find(logic::first_presentation_name(*obj_data_it->second));
+        if (!soft_check(presentation_data_it != catalogue.presentations.end(),
+                        "presentation_data_it != objs_data_reader.data()->presentations.end()"))
+            return nullptr;
+        std::shared_ptr<fw::Image> picture = presentation_image(presentation_data_it->second);
+        if (picture && (picture->GetWidth() != static_cast<int>(logic::logical_screen_width()) ||
+                        picture->GetHeight() != static_cast<int>(logic::logical_screen_height())))
+            soft_check_failed("размер подложки уровня не равен размеру экрана: level = ", level_name,
+                              " width = ", picture->GetWidth(), " height = ", picture->GetHeight());
+        return picture;
+    } catch (const std::exception& e) {
+        // A broken level file costs the gallery its picture, never the game.
+        soft_check_failed("the picture of the level ", level_name, " cannot be made: ", e.what());
+        return nullptr;
+    }
+}
+
+} // namespace korvo::game::gui
