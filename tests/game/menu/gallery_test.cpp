@@ -4,6 +4,7 @@
 #include "game/menu/gallery_pictures.h"
 #include "game/menu/gallery_screens.h"
 #include "game/menu/menu_screens.h"
+#include "game/menu/menu_fixture.h"
 
 #include "base/log_capture.h"
 #include "engine/gui/text_button.h"
@@ -78,12 +79,6 @@ struct CampaignScope {
     }
 };
 
-// The menu layer's screens for the test's scope, the shell's after it.
-struct MenuScreensScope {
-    MenuScreensScope() { menu::install_menu_screens(); }
-    ~MenuScreensScope() { gui::set_main_menu_maker({}); }
-};
-
 struct PlacedObject {
     const char* name;
     int plane;
@@ -139,9 +134,7 @@ std::uint32_t drawn_colour(gui::GalleryScreen& gallery, int x, int y)
     return frame.GetBits()[static_cast<std::size_t>(y) * 1024 + x];
 }
 
-struct GalleryFixture : korvo::test::GameFixture {
-    MenuScreensScope screens;
-
+struct GalleryFixture : korvo::test::MenuFixture {
     // A level of one window of that size, with its own objects (a wall, a second wall
     // and a vase, each its own colour of image) standing at the places given.
     void write_level(const std::string& name, int width, int height, const std::vector<PlacedObject>& objects)
@@ -181,23 +174,9 @@ struct GalleryFixture : korvo::test::GameFixture {
     // Starts the game past its logo with a first player named; the menu on top.
     std::unique_ptr<korvo::test::TestGame> start_with_player()
     {
-        auto app = start();
-        app->step();
-        app->step();
-        gui::pop_screen();
-        app->step();
-        app->step();
-        if (auto* first = top_as<menu::NewPlayerScreen>(*app)) {
-            first->set_name(L"Ann");
-            EXPECT_TRUE(first->accept());
-            app->step();
-        }
-        EXPECT_NE(nullptr, top_as<menu::MainMenuScreen>(*app));
+        auto app = start_past_logo();
+        name_first_player(*app, L"Ann");
         return app;
-    }
-    template <class Screen> static Screen* top_as(korvo::test::TestGame& app)
-    {
-        return dynamic_cast<Screen*>(app.game_screen_system()->top().get());
     }
     static core::CampaignProgressBase& progress()
     {
