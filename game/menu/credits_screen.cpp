@@ -147,13 +147,7 @@ void CreditsScreen::on_resources_ready()
 {
     // The slides' font is listed in the resource list's group of that name, and is taken
     // from the list as the slides are made.
-    if (const engine::Skin* skin = engine::common_skin()) {
-        try {
-            skin->load_resources(resource_group_name);
-        } catch (const std::exception& e) {
-            log_credits.entry() << "the resource group " << resource_group_name << ": " << e.what() << std::endl;
-        }
-    }
+    load_resource_group_now(engine::common_skin(), resource_group_name);
     BasicScreen::on_resources_ready();
     m_slides = std::make_unique<Slides>(std::string(node) + "/slides");
     m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), std::string(node) + "/ok");

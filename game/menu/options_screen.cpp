@@ -14,15 +14,10 @@
 #include "game/shell/game_screen_system.h"
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
-#include "k/log.h"
-
-#include <exception>
 
 namespace korvo::game::gui {
 
 namespace {
-
-korvo::LogChannel log_options_screen("Game.OptionsScreen", korvo::log_kind_error);
 
 std::string at_node(const char* child) { return std::string(OptionsScreen::node) + child; }
 
@@ -41,13 +36,7 @@ void OptionsScreen::on_resources_ready()
 {
     // The panel and the controls' images are listed in the resource list's group of that
     // name: loaded before the base starts the root control, which takes its panel then.
-    if (const engine::Skin* skin = engine::skin()) {
-        try {
-            skin->load_resources(resource_group_name);
-        } catch (const std::exception& e) {
-            log_options_screen.entry() << "the resource group " << resource_group_name << ": " << e.what() << std::endl;
-        }
-    }
+    load_resource_group_now(engine::skin(), resource_group_name);
     BasicModalScreen::on_resources_ready();
     m_title = make_skin_title(at_node("/title"));
     m_music = std::make_unique<engine::Slidebar>(control().widget(), at_node("/music"));

@@ -100,13 +100,7 @@ void SelectPlayerScreen::on_resources_ready()
 {
     // The list's font and images are listed in the resource list's group of that name:
     // loaded before the list is built, which takes them then.
-    if (const engine::Skin* skin = engine::skin()) {
-        try {
-            skin->load_resources(resource_group_name);
-        } catch (const std::exception& e) {
-            log_players.entry() << "the resource group " << resource_group_name << ": " << e.what() << std::endl;
-        }
-    }
+    gui::load_resource_group_now(engine::skin(), resource_group_name);
     gui::ModalScreenWithText::on_resources_ready();
     m_ok = std::make_unique<engine::ImageTextPushButton>(&control(), at_node(node, "/ok"));
     m_ok->set_on_click([this] { on_forward(); });

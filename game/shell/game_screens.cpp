@@ -18,6 +18,8 @@
 #include "imaging/images/image.h"
 #include "k/log.h"
 
+#include <exception>
+
 namespace korvo::game::gui {
 
 namespace {
@@ -465,6 +467,17 @@ void LoadingScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
     if (m_render)
         m_render->render(graphics);
+}
+
+void load_resource_group_now(const engine::Skin* skin, const std::string& group)
+{
+    if (!skin)
+        return;
+    try {
+        skin->load_resources(group);
+    } catch (const std::exception& e) {
+        log_screens.entry() << "the resource group " << group << ": " << e.what() << std::endl;
+    }
 }
 
 } // namespace korvo::game::gui

@@ -22,6 +22,7 @@ class Image;
 namespace korvo::engine {
 class ImageTextPushButton;
 class PushScreenEffect;
+class Skin;
 class TextSpot;
 class TextSpotProp;
 namespace a3d {
@@ -41,6 +42,11 @@ std::string modal_screen_skin_path(const std::string& path);
 using PushEffectFactory =
     std::function<std::unique_ptr<engine::PushScreenEffect>(engine::BasicScreen* screen, const std::string& skin_path)>;
 void set_push_effect_factory(PushEffectFactory factory);
+
+// Loads the skin's resource group of that name at once, for a screen whose controls take
+// their fonts and images from the resource list as they are built: a group that cannot
+// be loaded is logged, and the screen goes on with what it finds. Nothing without a skin.
+void load_resource_group_now(const engine::Skin* skin, const std::string& group);
 
 class BasicScreen : public engine::BasicScreen {
 public:
