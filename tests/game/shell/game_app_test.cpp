@@ -335,8 +335,9 @@ TEST_F(GameFixture, only_a_run_that_may_edit_the_layout_writes_the_property_file
                 app->step();
         }
         EXPECT_EQ(cheating, std::filesystem::exists(program / "data/properties_en.xml"));
-        if (!cheating)
+        if (!cheating) {
             EXPECT_EQ(product, read(program / "data/properties.xml")) << "the product file stays as it was";
+        }
     }
 }
 
