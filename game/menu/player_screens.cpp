@@ -229,6 +229,14 @@ void SelectPlayerScreen::on_escape()
 {
     if (!is_top() || m_closing)
         return;
+    // Without a player logged in the menu has nobody to play: it would only open the list
+    // again. Esc asks before quitting, as the first player's name does.
+    core::Session* session = current_session();
+    if (session && !session->has_current_profile()) {
+        if (GameApp* app = game_app())
+            app->on_close_request();
+        return;
+    }
     m_closing = true;
     start_hide(true);
 }
@@ -437,7 +445,12 @@ void ConfirmRemovePlayerScreen::remove()
     if (!session || !session->profiles().contains(m_name))
         return;
     // The file follows at once, as it does for a new player: a start after a crash does
-    // not bring the player back. A player logged in stays so, with what it has.
+    // not bring the player back. A removed player logged in is logged out: what it played
+    // on would be kept nowhere, and the menu would name a player no list has. The list
+    // then asks who plays.
+    const core::ProfilePtr current = session->has_current_profile() ? session->current_profile() : nullptr;
+    if (current && current->name() == m_name)
+        session->log_out();
     session->profiles().remove(m_name);
     save_profiles(session->profiles());
 }

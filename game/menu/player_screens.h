@@ -27,7 +27,7 @@ namespace korvo::game::menu {
 // OK, Enter or a double click on a line logs that player in and closes the list, New
 // player asks for a name, Remove asks before removing the selected player. OK and
 // Remove are enabled only while a line is selected; Esc closes the list, changing
-// nothing.
+// nothing, or asks before quitting while nobody is logged in.
 class SelectPlayerScreen : public gui::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/select-player";
@@ -129,8 +129,7 @@ private:
 
 // "Remove this player?" with the player's name: OK (Enter) removes the player of that
 // name from the list, Cancel (Esc) keeps it; either closes the question. The player's
-// saved games stay where they are, and a player who is logged in stays logged in until
-// another is chosen.
+// saved games stay where they are; a player who is logged in is logged out.
 class ConfirmRemovePlayerScreen : public gui::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/confirm-remove-player";
