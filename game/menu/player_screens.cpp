@@ -12,6 +12,7 @@
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
 #include "framework/app_base.h"
+#include "framework/edit_widget.h"
 #include "framework/font.h"
 #include "framework/widget_manager.h"
 #include "game/Core/campaign/profiles.h"
@@ -25,7 +26,9 @@
 namespace korvo::game::menu {
 namespace {
 
-engine::ConfigValueReadOnly<int> cfg_name_max_width("new_player_screen/@name_max_width", 100);
+// Without a width of its own the name takes what its box shows.
+constexpr int name_width_of_box = 0;
+engine::ConfigValueReadOnly<int> cfg_name_max_width("new_player_screen/@name_max_width", name_width_of_box);
 
 // However narrow the font, a name stays short enough for the lists and tables it shows in.
 constexpr int name_max_chars = 24;
@@ -251,7 +254,7 @@ void NewPlayerScreen::on_resources_ready()
     gui::ModalScreenWithText::on_resources_ready();
     m_edit = std::make_unique<engine::EditBox>(control().widget(), at_node(node, "/edit"));
     m_edit->set_max_chars(name_max_chars);
-    m_edit->set_max_width(cfg_name_max_width.get());
+    m_edit->set_max_width(name_max_width());
     m_edit->set_on_change([this] { update_ok(); });
     // The box keeps the keys under a dialog over this one (the quit question): its Enter
     // is that dialog's.
@@ -267,6 +270,16 @@ void NewPlayerScreen::on_resources_ready()
     place_buttons();
     update_ok();
     make_prompt();
+}
+
+int NewPlayerScreen::name_max_width() const
+{
+    // A narrower limit than the box left most of it empty, and a name typed on past it
+    // lost its wide letters but kept the narrow ones after them.
+    const int configured = cfg_name_max_width.get();
+    if (configured > name_width_of_box || !m_edit)
+        return configured;
+    return std::max(0, m_edit->m_width - 2 * fw::EditWidget::padding);
 }
 
 void NewPlayerScreen::place_buttons()

@@ -76,7 +76,8 @@ private:
 // A name and OK: the player of that name is made, logged in and kept on disk at once.
 // OK (and Enter) is enabled only for a name that is not empty, nor of spaces only, and
 // that no player has yet (the same letters in another case make another player); the
-// box takes no name wider than "new_player_screen/@name_max_width" pixels. One that may
+// box takes no name wider than it shows, or than "new_player_screen/@name_max_width"
+// pixels where the configuration gives them. One that may
 // be cancelled has a Cancel button and Esc goes back; one that may not, the first
 // player's, has OK alone in the middle and its Esc asks before quitting the game.
 class NewPlayerScreen : public gui::ModalScreenWithText {
@@ -112,6 +113,8 @@ protected:
 
 private:
     void make_prompt();
+    // The widest name the box takes, in pixels of its font.
+    int name_max_width() const;
     void place_buttons();
     void update_ok();
     // The box is the dialog's one input: it takes the keys back from whatever a click

@@ -303,6 +303,28 @@ TEST_F(PlayerScreens, ANewPlayerNeedsANameNoPlayerHasWithinTheBoxsWidth)
     EXPECT_EQ(std::wstring(fitting.size(), L'y'), ask->name());
 }
 
+// Without a width in the configuration a name fills its box: a long one is not cut
+// while most of the box stands empty.
+TEST_F(PlayerScreens, WithoutAConfiguredWidthTheNameTakesWhatItsBoxShows)
+{
+    // The fixture's name box and the box's margin on either side of the text.
+    constexpr int box_width = 240;
+    constexpr int margin = 3;
+    write_player_screens_data();
+    start_with({"Ann"}, "Ann");
+    auto* list = open_list();
+    ASSERT_NE(nullptr, list);
+    list->open_new_player();
+    auto* ask = step_to<menu::NewPlayerScreen>(*app);
+    ASSERT_NE(nullptr, ask);
+    ASSERT_NE(nullptr, ask->edit_box());
+    ASSERT_EQ(box_width, ask->edit_box()->m_width);
+    input().type("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    app->step();
+    const std::size_t fitting = std::size_t((box_width - 2 * margin) / PlayerScreens::char_width);
+    EXPECT_EQ(std::wstring(fitting, L'x'), ask->name());
+}
+
 TEST_F(PlayerScreens, TheFirstPlayersNameHasOkAloneInTheMiddleAndNoCancel)
 {
     write_player_screens_data();
