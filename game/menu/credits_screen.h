@@ -86,6 +86,8 @@ public:
 
     void on_resources_ready() override;
     void on_escape() override;
+    // OK is the screen's one button: Enter presses it.
+    void on_forward() override { on_escape(); }
     void on_screen_control_draw(fw::Graphics& graphics) override;
 
     // Null until the resources are ready.

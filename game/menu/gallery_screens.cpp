@@ -250,8 +250,19 @@ void GalleryScreen::update_arrows()
 void GalleryScreen::on_escape()
 {
     BasicScreen::on_escape();
-    if (is_top() && screen_system() && screen_system()->changes_empty())
-        close();
+    if (!is_top() || !screen_system() || !screen_system()->changes_empty())
+        return;
+    // Esc puts a whole-screen picture, or one on its way there, back into its box first:
+    // leaving the gallery from it would be a step too far.
+    if (!m_sliding && m_state == PictureState::by_screen) {
+        zoom_to_box();
+        return;
+    }
+    if (!m_sliding && m_state == PictureState::from_box_to_screen) {
+        start_zoom(PictureState::from_screen_to_box, m_zoom.value(), 1.0f, sound_from_screen_to_box);
+        return;
+    }
+    close();
 }
 
 void GalleryScreen::on_select()

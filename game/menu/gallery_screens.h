@@ -64,6 +64,8 @@ public:
     explicit GalleryScreen(int chapter);
     ~GalleryScreen() override;
     void on_resources_ready() override;
+    // Back into the box for a picture shown on the whole screen or growing to it, else
+    // back to the screen before.
     void on_escape() override;
     // A click: in the box it zooms the picture out to the screen, on the whole-screen
     // picture back into the box; during a zoom it ends the zoom at once.

@@ -12,6 +12,7 @@
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
 #include "framework/app_base.h"
+#include "framework/edit_widget.h"
 #include "framework/font.h"
 #include "framework/widget_manager.h"
 #include "game/Core/campaign/profiles.h"
@@ -25,7 +26,9 @@
 namespace korvo::game::menu {
 namespace {
 
-engine::ConfigValueReadOnly<int> cfg_name_max_width("new_player_screen/@name_max_width", 100);
+// Without a width of its own the name takes what its box shows.
+constexpr int name_width_of_box = 0;
+engine::ConfigValueReadOnly<int> cfg_name_max_width("new_player_screen/@name_max_width", name_width_of_box);
 
 // However narrow the font, a name stays short enough for the lists and tables it shows in.
 constexpr int name_max_chars = 24;
@@ -223,6 +226,14 @@ void SelectPlayerScreen::on_escape()
 {
     if (!is_top() || m_closing)
         return;
+    // Without a player logged in the menu has nobody to play: it would only open the list
+    // again. Esc asks before quitting, as the first player's name does.
+    core::Session* session = current_session();
+    if (session && !session->has_current_profile()) {
+        if (GameApp* app = game_app())
+            app->on_close_request();
+        return;
+    }
     m_closing = true;
     start_hide(true);
 }
@@ -237,7 +248,7 @@ void NewPlayerScreen::on_resources_ready()
     gui::ModalScreenWithText::on_resources_ready();
     m_edit = std::make_unique<engine::EditBox>(control().widget(), at_node(node, "/edit"));
     m_edit->set_max_chars(name_max_chars);
-    m_edit->set_max_width(cfg_name_max_width.get());
+    m_edit->set_max_width(name_max_width());
     m_edit->set_on_change([this] { update_ok(); });
     // The box keeps the keys under a dialog over this one (the quit question): its Enter
     // is that dialog's.
@@ -253,6 +264,16 @@ void NewPlayerScreen::on_resources_ready()
     place_buttons();
     update_ok();
     make_prompt();
+}
+
+int NewPlayerScreen::name_max_width() const
+{
+    // A narrower limit than the box left most of it empty, and a name typed on past it
+    // lost its wide letters but kept the narrow ones after them.
+    const int configured = cfg_name_max_width.get();
+    if (configured > name_width_of_box || !m_edit)
+        return configured;
+    return std::max(0, m_edit->m_width - 2 * fw::EditWidget::padding);
 }
 
 void NewPlayerScreen::place_buttons()
@@ -431,7 +452,12 @@ void ConfirmRemovePlayerScreen::remove()
     if (!session || !session->profiles().contains(m_name))
         return;
     // The file follows at once, as it does for a new player: a start after a crash does
-    // not bring the player back. A player logged in stays so, with what it has.
+    // not bring the player back. A removed player logged in is logged out: what it played
+    // on would be kept nowhere, and the menu would name a player no list has. The list
+    // then asks who plays.
+    const core::ProfilePtr current = session->has_current_profile() ? session->current_profile() : nullptr;
+    if (current && current->name() == m_name)
+        session->log_out();
     session->profiles().remove(m_name);
     save_profiles(session->profiles());
 }

@@ -27,7 +27,7 @@ namespace korvo::game::menu {
 // OK, Enter or a double click on a line logs that player in and closes the list, New
 // player asks for a name, Remove asks before removing the selected player. OK and
 // Remove are enabled only while a line is selected; Esc closes the list, changing
-// nothing.
+// nothing, or asks before quitting while nobody is logged in.
 class SelectPlayerScreen : public gui::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/select-player";
@@ -76,7 +76,8 @@ private:
 // A name and OK: the player of that name is made, logged in and kept on disk at once.
 // OK (and Enter) is enabled only for a name that is not empty, nor of spaces only, and
 // that no player has yet (the same letters in another case make another player); the
-// box takes no name wider than "new_player_screen/@name_max_width" pixels. One that may
+// box takes no name wider than it shows, or than "new_player_screen/@name_max_width"
+// pixels where the configuration gives them. One that may
 // be cancelled has a Cancel button and Esc goes back; one that may not, the first
 // player's, has OK alone in the middle and its Esc asks before quitting the game.
 class NewPlayerScreen : public gui::ModalScreenWithText {
@@ -112,6 +113,8 @@ protected:
 
 private:
     void make_prompt();
+    // The widest name the box takes, in pixels of its font.
+    int name_max_width() const;
     void place_buttons();
     void update_ok();
     // The box is the dialog's one input: it takes the keys back from whatever a click
@@ -129,8 +132,7 @@ private:
 
 // "Remove this player?" with the player's name: OK (Enter) removes the player of that
 // name from the list, Cancel (Esc) keeps it; either closes the question. The player's
-// saved games stay where they are, and a player who is logged in stays logged in until
-// another is chosen.
+// saved games stay where they are; a player who is logged in is logged out.
 class ConfirmRemovePlayerScreen : public gui::ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/confirm-remove-player";

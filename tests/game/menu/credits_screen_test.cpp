@@ -307,7 +307,7 @@ TEST_F(CreditsFixture, ASlideWithoutItsTextStillShowsItsPicture)
     EXPECT_NE(std::string::npos, log.text().find("EXPECT: text_image")) << log.text();
 }
 
-TEST_F(CreditsFixture, TheOptionsCreditsOpenTheCreditsAndOkOrEscCloseThem)
+TEST_F(CreditsFixture, TheOptionsCreditsOpenTheCreditsAndOkEscOrEnterCloseThem)
 {
     namespace vk = ::platform::os::vk;
     write_picture(0, red);
@@ -357,6 +357,12 @@ TEST_F(CreditsFixture, TheOptionsCreditsOpenTheCreditsAndOkOrEscCloseThem)
     input.key(vk::escape);
     app->step();
     EXPECT_EQ(options, top_as<gui::OptionsScreen>(*app)) << "Esc goes back to the options";
+
+    credits = open_credits();
+    ASSERT_NE(nullptr, credits);
+    input.key(vk::enter);
+    app->step();
+    EXPECT_EQ(options, top_as<gui::OptionsScreen>(*app)) << "Enter presses OK, the one button";
     EXPECT_FALSE(app->exiting());
 }
 

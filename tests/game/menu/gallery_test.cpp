@@ -462,6 +462,21 @@ TEST_F(GalleryFixture, TheGalleryZoomsItsPictureAndSlidesToTheNextAndThePrevious
     input.click(400, 300);
     ASSERT_EQ(State::from_box_to_screen, gallery->picture_state());
     EXPECT_EQ(room_left_colour, drawn_colour(*gallery, 10, 10)) << "a zoom shows the room as it is";
+
+    // Esc takes a growing picture back into its box, and leaves only from there.
+    input.key(platform::os::vk::escape);
+    ASSERT_EQ(gallery, top_as<gui::GalleryScreen>(*app));
+    EXPECT_EQ(State::from_screen_to_box, gallery->picture_state());
+    ASSERT_TRUE(run_until([&] { return gallery->picture_state() == State::by_box; }));
+    input.click(400, 300);
+    ASSERT_TRUE(run_until([&] { return gallery->picture_state() == State::by_screen; }));
+    input.key(platform::os::vk::escape);
+    ASSERT_EQ(gallery, top_as<gui::GalleryScreen>(*app)) << "the whole-screen picture goes back first";
+    EXPECT_EQ(State::from_screen_to_box, gallery->picture_state());
+    ASSERT_TRUE(run_until([&] { return gallery->picture_state() == State::by_box; }));
+    input.key(platform::os::vk::escape);
+    app->step();
+    EXPECT_EQ(nullptr, top_as<gui::GalleryScreen>(*app)) << "from the box Esc leaves the gallery";
 }
 
 // A picture that cannot be made (its level's marking is gone) is logged; the box keeps

@@ -285,7 +285,7 @@ TEST_F(MenuFixture, AKnownPlayerIsLoggedInWithoutAskingAndARemovedOneOpensTheLis
         EXPECT_EQ("Cy", remove->name());
         remove->on_forward();
         ASSERT_EQ(list, step_to<menu::SelectPlayerScreen>(*app));
-        EXPECT_EQ("Cy", session.current_profile()->name()) << "logged in until another is chosen";
+        EXPECT_FALSE(session.has_current_profile()) << "the removed player is logged out";
     }
     auto app = start_past_logo();
     auto* list = step_to<menu::SelectPlayerScreen>(*app);

@@ -1,7 +1,7 @@
 // The players' screens over the menu: the list selects the last player (else the
 // first) and enables OK and Remove only with a selection, a new player needs a name no
 // player has within the box's width, and a removed player leaves the list and the
-// profiles file while staying logged in until another is chosen.
+// profiles file and, when logged in, logs out: the list then needs a choice.
 #include "game/menu/player_screens.h"
 
 #include "engine/gui/edit_box.h"
@@ -181,7 +181,7 @@ TEST_F(PlayerScreens, ChoosingAPlayerLogsTheOneBeforeOutEvenWhenItIsTheSame)
     }
 }
 
-TEST_F(PlayerScreens, RemovingAPlayerMovesTheLastIntoItsPlaceAndKeepsTheLoggedInOneUntilAnotherIsChosen)
+TEST_F(PlayerScreens, RemovingAPlayerMovesTheLastIntoItsPlaceAndLogsItOutUntilAnotherIsChosen)
 {
     write_player_screens_data();
     start_with({"A", "B", "C", "D"}, "B");
@@ -208,16 +208,16 @@ TEST_F(PlayerScreens, RemovingAPlayerMovesTheLastIntoItsPlaceAndKeepsTheLoggedIn
     EXPECT_EQ((std::vector<std::wstring>{L"A", L"D", L"C"}), list->lines());
     EXPECT_EQ(0, list->selected_line()) << "the last player is gone: the first line stands selected";
     EXPECT_EQ((std::vector<std::string>{"A", "D", "C"}), names_on_disk());
-    ASSERT_TRUE(session().has_current_profile());
-    EXPECT_EQ("B", session().current_profile()->name()) << "still logged in";
+    EXPECT_FALSE(session().has_current_profile()) << "nothing B plays on could be kept";
 
-    // Esc on the list leaves B playing; another choice logs B out for good.
-    list->on_escape();
+    // With nobody to play, Esc on the list asks before quitting, and the question's Esc
+    // goes back to the list; a choice logs a listed player in.
+    input().key(vk::escape);
     app->step();
-    app->step();
-    EXPECT_EQ("B", session().current_profile()->name());
-    list = open_list();
-    ASSERT_NE(nullptr, list);
+    ASSERT_NE(nullptr, top_as<gui::ConfirmCloseGameScreen>(*app));
+    input().key(vk::escape);
+    ASSERT_EQ(list, step_to<menu::SelectPlayerScreen>(*app));
+    EXPECT_FALSE(app->exiting());
     list->select_line(1);
     list->on_forward();
     app->step();
@@ -301,6 +301,28 @@ TEST_F(PlayerScreens, ANewPlayerNeedsANameNoPlayerHasWithinTheBoxsWidth)
     EXPECT_EQ(fitting, ask->name());
     ask->set_name(L"yyyyyyyyyyyy");
     EXPECT_EQ(std::wstring(fitting.size(), L'y'), ask->name());
+}
+
+// Without a width in the configuration a name fills its box: a long one is not cut
+// while most of the box stands empty.
+TEST_F(PlayerScreens, WithoutAConfiguredWidthTheNameTakesWhatItsBoxShows)
+{
+    // The fixture's name box and the box's margin on either side of the text.
+    constexpr int box_width = 240;
+    constexpr int margin = 3;
+    write_player_screens_data();
+    start_with({"Ann"}, "Ann");
+    auto* list = open_list();
+    ASSERT_NE(nullptr, list);
+    list->open_new_player();
+    auto* ask = step_to<menu::NewPlayerScreen>(*app);
+    ASSERT_NE(nullptr, ask);
+    ASSERT_NE(nullptr, ask->edit_box());
+    ASSERT_EQ(box_width, ask->edit_box()->m_width);
+    input().type("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    app->step();
+    const std::size_t fitting = std::size_t((box_width - 2 * margin) / PlayerScreens::char_width);
+    EXPECT_EQ(std::wstring(fitting, L'x'), ask->name());
 }
 
 TEST_F(PlayerScreens, TheFirstPlayersNameHasOkAloneInTheMiddleAndNoCancel)

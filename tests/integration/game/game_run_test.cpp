@@ -745,7 +745,7 @@ TEST_F(GameRun, ThePlayersAreMadeRemovedAndChosenThroughTheWindow)
     app->input.key(vk::enter);
     ASSERT_TRUE(app->step_until([&] { return app->top<menu::SelectPlayerScreen>() == list; }, 200)) << stack_names(*app);
     EXPECT_EQ(std::vector<std::wstring>{L"Ann"}, list->lines());
-    EXPECT_EQ("Bo", session.current_profile()->name()) << "logged in until another is chosen";
+    EXPECT_FALSE(session.has_current_profile()) << "the removed player is logged out";
     const auto profiles = find_save(home.path(), "profiles.dat");
     ASSERT_TRUE(profiles);
     {
