@@ -35,10 +35,10 @@ std::vector<std::int32_t> right_answers(const engine::XmlReader& reader, const s
 {
     std::vector<std::int32_t> right;
     for (;;) {
-        const std::string* text = reader.find(entry + "/answers_right/@question_" + std::to_string(right.size()));
-        if (!text)
+        const std::string key = entry + "/answers_right/@question_" + std::to_string(right.size());
+        if (!reader.exists(key))
             return right;
-        right.push_back(reader.get_int(entry + "/answers_right/@question_" + std::to_string(right.size()), 0));
+        right.push_back(reader.get_int(key, 0));
     }
 }
 
