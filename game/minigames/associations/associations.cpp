@@ -59,10 +59,9 @@ engine::Control* root_of(const AssociationsSettings& settings)
 std::unique_ptr<engine::StaticText> text_control(engine::Control* parent, const std::string& skin_path,
                                                  const std::wstring& text)
 {
-    auto control = std::make_unique<engine::StaticText>(parent, skin_path);
+    auto control = std::make_unique<engine::StaticText>(parent, skin_path, text);
     // The clicks go past the texts to the host, which hands them to the game.
     control->set_mouse_transparent(true);
-    control->set_text(text);
     control->fit_to_text();
     return control;
 }
