@@ -66,6 +66,14 @@ StaticText::StaticText(Control* parent, const std::string& skin_path)
         load(skin_path);
 }
 
+StaticText::StaticText(Control* parent, const std::string& skin_path, const std::wstring& text)
+    : BasicStatic(parent, skin_path), m(std::make_unique<Impl>())
+{
+    if (!skin_path.empty())
+        load(skin_path, &text);
+    m->spot.set_text(text);
+}
+
 StaticText::StaticText(const std::string& skin_path) : BasicStatic(skin_path), m(std::make_unique<Impl>())
 {
     if (!skin_path.empty())
@@ -74,7 +82,7 @@ StaticText::StaticText(const std::string& skin_path) : BasicStatic(skin_path), m
 
 StaticText::~StaticText() = default;
 
-void StaticText::load(const std::string& path)
+void StaticText::load(const std::string& path, const std::wstring* text)
 {
     const Skin* s = skin();
     if (!s)
@@ -83,7 +91,7 @@ void StaticText::load(const std::string& path)
         const auto size = s->dimensions(path);
         m->spot.set_rect({0, 0}, size);
         set_dimensions(size);
-        m->spot.set_text(s->text(path));
+        m->spot.set_text(text ? *text : s->text(path));
         try {
             std::shared_ptr<fw::Font> font = s->font_by_node(path + "/font");
             if (!font)

@@ -41,6 +41,9 @@ public:
     StaticText();
     explicit StaticText(Control* parent);
     StaticText(Control* parent, const std::string& skin_path);
+    // The look of the skin node with a text of the caller's instead of the node's own,
+    // which the language then need not have.
+    StaticText(Control* parent, const std::string& skin_path, const std::wstring& text);
     explicit StaticText(const std::string& skin_path);
     ~StaticText() override;
 
@@ -71,7 +74,8 @@ public:
 
 private:
     struct Impl;
-    void load(const std::string& skin_path);
+    // The node's own language text unless a text is given.
+    void load(const std::string& skin_path, const std::wstring* text = nullptr);
     std::unique_ptr<Impl> m;
 };
 

@@ -8,6 +8,8 @@
 #include "gui_skin_fixture.h"
 #include "engine/gui/text_spot.h"
 
+#include "base/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -157,6 +159,22 @@ TEST(StaticTextSkin, takes_its_text_by_its_own_path_its_font_from_the_font_node_
     }
     StaticText caption("menu/caption");
     EXPECT_EQ(gui.skin().font("FONT_MAIN"), caption.spot().font());
+}
+
+TEST(StaticTextSkin, a_text_of_the_callers_takes_the_nodes_look_and_asks_the_language_for_nothing)
+{
+    korvo::test::GuiSkin gui(R"(<menu><untitled dimensions="150;40" color="10;20;30"><font id="FONT_MAIN"/></untitled>
+</menu>)",
+                             "<menu><caption>Hello there</caption></menu>",
+                             R"(<Resources id="Menu"><Font id="FONT_MAIN" path="data/fonts/main.txt"/></Resources>)");
+    korvo::test::LogCapture log;
+    StaticText text(nullptr, "menu/untitled", L"Given");
+    EXPECT_EQ(L"Given", text.text());
+    EXPECT_EQ((korvo::math::Dimensions2<int>{150, 40}), text.dimensions());
+    EXPECT_EQ(gui.skin().font("FONT_MAIN"), text.spot().font());
+    EXPECT_EQ((fw::Color{10, 20, 30, 255}), text.spot().color());
+    EXPECT_EQ(log.text().find("menu/untitled"), std::string::npos) << log.text();
+    EXPECT_FALSE(gui.skin().text_exist("menu/untitled"));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "game/gui/input_control.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
+#include "game/minigames/associations/associations.h"
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/frame/mini_game_controls.h"
 #include "game/minigames/frame/mini_game_factory.h"
@@ -216,6 +217,9 @@ void MiniGameScreen::Impl_::do_load_resources()
         settings.reset();
         return;
     }
+    // The associations' texts are controls on this screen, their looks under its skin.
+    if (auto* texts_owned = dynamic_cast<korvo::associations::AssociationsSettings*>(settings.get()))
+        texts_owned->set_owner(&screen, screen.screen_skin_path());
     if (type == lib::mini_game_combination_lock)
         settings->set_test_button_hook([this](bool shown) {
             if (test_button)

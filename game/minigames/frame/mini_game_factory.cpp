@@ -1,5 +1,6 @@
 #include "game/minigames/frame/mini_game_factory.h"
 
+#include "game/minigames/associations/associations.h"
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/painter/mini_game_painter.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
@@ -56,6 +57,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
     if (const Makers* makers = registered(type))
         return makers->game();
     switch (type) {
+    case mini_game_associations:
+        return std::make_unique<associations::Associations>();
     case mini_game_painter:
         return std::make_unique<mini_game_painter::MiniGamePainter>();
     case mini_game_puzzle_rotation:
@@ -70,6 +73,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
     if (const Makers* makers = registered(type))
         return makers->settings ? makers->settings() : nullptr;
     switch (type) {
+    case mini_game_associations:
+        return std::make_shared<associations::AssociationsSettings>();
     case mini_game_painter:
         return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
     case mini_game_puzzle_rotation:

@@ -19,6 +19,7 @@
 #include "engine/gui/screen_control.h"
 #include "framework/widget.h"
 #include "game/flow/minigame_host/minigame_screen.h"
+#include "game/minigames/associations/associations.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/level/game_screen.h"
 #include "game/logic/objects/material_obj.h"
@@ -954,16 +955,41 @@ protected:
         run.resumed_checked = true;
     }
 
-    // A level's mini-game after its complete screen: the sample campaign's is the rotation
-    // puzzle, whose tiles are put right through the game (as in the first-level run above);
-    // the host sees the win and its complete screen's Enter goes on with the campaign.
+    // The associations as a player solves them: each question clicked and then its right
+    // answer, through the window, and the Check button once every answer has landed.
+    void pair_associations(ScriptedGame& app, gui::MiniGameScreen& host, korvo::associations::Associations& game)
+    {
+        auto click_element = [&](const korvo::associations::AssociationElement& element) {
+            const auto origin = host.control().absolute_position();
+            const platform::os::Point p = korvo::test::window_point_of_logical(
+                app, {origin.x + element.position().x + 4, origin.y + element.position().y + 4});
+            app.input.click(p.x, p.y);
+            app.steps(3);
+        };
+        const std::vector<std::int32_t>& right = game.settings().answers_right;
+        ASSERT_EQ(game.questions().size(), right.size());
+        for (std::size_t n = 0; n < right.size(); ++n) {
+            click_element(*game.questions()[n]);
+            click_element(*game.answers().at(std::size_t(right[n])));
+            ASSERT_TRUE(app.step_until([&] { return !game.answers()[std::size_t(right[n])]->moving(); }, 400));
+            EXPECT_EQ(game.answers()[std::size_t(right[n])]->question_index(), std::int32_t(n)) << "question " << n;
+        }
+        ASSERT_TRUE(host.test_button().is_visible()) << "the associations' Check button";
+        click_control(app, host.test_button());
+    }
+
+    // A level's mini-game after its complete screen: the sample campaign's rotation puzzle,
+    // whose tiles are put right through the game (as in the first-level run above), and its
+    // associations, paired by clicks; the host sees the win and its complete screen's Enter
+    // goes on with the campaign.
     void solve_mini_game(ScriptedGame& app, CampaignRun& run)
     {
         gui::MiniGameScreen* host = mini_game_on_top(app);
         ASSERT_NE(nullptr, host);
         auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
-        ASSERT_NE(nullptr, puzzle) << "the sample campaign's mini-game is the rotation puzzle";
-        ASSERT_FALSE(puzzle->elements().empty());
+        auto* associations = dynamic_cast<korvo::associations::Associations*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations) << "the sample campaign's mini-games";
+        ASSERT_TRUE(associations || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
         ASSERT_TRUE(host->help_button().is_visible());
         click_control(app, host->help_button());
@@ -977,10 +1003,16 @@ protected:
         app.input.click(centre.x, centre.y);
         ASSERT_TRUE(app.step_until([&] { return mini_game_on_top(app) != nullptr; }, 200))
             << "a click closes the help: " << stack_names(app);
-        for (const auto& tile : puzzle->elements())
-            tile->set_rotation(0);
+        if (puzzle) {
+            for (const auto& tile : puzzle->elements())
+                tile->set_rotation(0);
+        } else {
+            pair_associations(app, *host, *associations);
+            if (HasFatalFailure())
+                return;
+        }
         ASSERT_TRUE(app.step_until([&] { return app.top<gui::MiniGameCompleteScreen>() != nullptr; }, 400))
-            << "the solved puzzle's complete screen: " << stack_names(app);
+            << "the solved mini-game's complete screen: " << stack_names(app);
         ++run.mini_games_solved;
         app.input.key(platform::os::vk::enter);
         ASSERT_TRUE(app.step_until([&] { return !app.top<gui::MiniGameCompleteScreen>() && !mini_game_on_top(app); }, 400))
@@ -1120,8 +1152,9 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // The screens in the order a person meets them.
-    // The first level's rotation puzzle comes after its complete screen.
-    EXPECT_EQ(1, run.mini_games_solved);
+    // The first level's rotation puzzle and the last level's associations come after
+    // their complete screens.
+    EXPECT_EQ(2, run.mini_games_solved);
     const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen",        "GameScreen",
                                                "LevelCompleteScreen", "MiniGameScreen",        "MiniGameCompleteScreen",
                                                "GameScreen",          "MainMenuScreen",        "CampaignAgainScreen",

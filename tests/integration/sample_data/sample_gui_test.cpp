@@ -16,6 +16,8 @@
 #include "data_access/xml_document.h"
 #include "game/gui/drawing_utils.h"
 #include "game/menu/gallery_pictures.h"
+#include "game/minigames/associations/associations.h"
+#include "data_access/xml_attributes_reader.h"
 #include "game/lib/cursor_type.h"
 #include "data_access/lang_texts.h"
 #include "engine/properties/property_registry.h"
@@ -177,6 +179,40 @@ TEST_F(SampleGui, EveryMiniGameOfTheSampleHasItsOwnHelpLesson)
     EXPECT_GE(lessons, 2);
     EXPECT_TRUE(skin.text_exist("menu/Tutor/TutorLesson_MiniGameHelp"));
     EXPECT_TRUE(skin.text_exist("menu/MiniGameLessonScreen/@title"));
+}
+
+// The sample associations as the game reads them: as many right answers as questions,
+// each naming an answer the language has, and the answers not already beside their
+// questions in the order they start in.
+TEST_F(SampleGui, TheSampleAssociationsPairEveryQuestionWithAnAnswerOfTheLanguage)
+{
+    const engine::Skin& skin = *engine::skin();
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    korvo::associations::AssociationsSettings settings;
+    settings.load(reader, "associations_0");
+    ASSERT_FALSE(settings.lang_xml_path.empty());
+    EXPECT_TRUE(skin.text_exist(settings.lang_xml_path + "/task_text"));
+    auto count = [&](const std::string& key) {
+        std::size_t n = 0;
+        while (skin.text_exist(settings.lang_xml_path + key + std::to_string(n)))
+            ++n;
+        return n;
+    };
+    const std::size_t questions = count("/question_"), answers = count("/answer_");
+    EXPECT_GE(questions, 3u);
+    EXPECT_EQ(answers, questions);
+    ASSERT_EQ(settings.answers_right.size(), questions);
+    std::vector<std::int32_t> sorted = settings.answers_right;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t n = 0; n < sorted.size(); ++n)
+        EXPECT_EQ(sorted[n], std::int32_t(n)) << "every answer belongs to one question";
+    bool shuffled = false;
+    for (std::size_t n = 0; n < questions; ++n)
+        shuffled = shuffled || settings.answers_right[n] != std::int32_t(n);
+    EXPECT_TRUE(shuffled);
+    EXPECT_GT(settings.answers_movement.speed_max_abs, 0);
+    EXPECT_TRUE(fs::exists(settings.graphics_dir + "/background.png")) << settings.graphics_dir;
 }
 
 // A new best-results table starts with made-up results to beat, each a score in the skin
