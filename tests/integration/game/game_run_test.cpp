@@ -975,6 +975,7 @@ protected:
             EXPECT_EQ(game.answers()[std::size_t(right[n])]->question_index(), std::int32_t(n)) << "question " << n;
         }
         ASSERT_TRUE(host.test_button().is_visible()) << "the associations' Check button";
+        keep_frame(app, "associations");
         click_control(app, host.test_button());
     }
 
