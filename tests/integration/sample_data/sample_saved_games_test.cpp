@@ -43,6 +43,13 @@ struct Progress : logic::CampaignProgressData {
 
 class SampleSavedGames : public testing::Test {
 protected:
+    // The level's own objects over the common catalogue, as the level screen reads them.
+    static void read_level_objs(core::ObjsDataReader& reader, const core::ObjsDataReader& common,
+                                const std::string& base)
+    {
+        reader.assign(common);
+        reader.try_load_level_objs(logic::LevelMarkingData::level_data_files(base));
+    }
     // A creator for the level, as the level screen would make it.
     std::unique_ptr<headless::HeadlessGameCreator> creator_for(core::ObjsDataReader& reader, const std::string& base)
     {
@@ -79,8 +86,7 @@ TEST_F(SampleSavedGames, EveryLevelSavesThePinnedRecordAndRestoresToIt)
         korvo::test::LogCapture log;
         const std::string base = core::level_file_path(name);
         core::ObjsDataReader reader;
-        reader.assign(common);
-        reader.try_load_level_objs(logic::LevelMarkingData::level_data_files(base));
+        read_level_objs(reader, common, base);
 
         auto creator = creator_for(reader, base);
         logic::Game game;
@@ -129,8 +135,7 @@ TEST_F(SampleSavedGames, EveryLevelOffersBothBonusesToACleanSearch)
         SCOPED_TRACE(name);
         const std::string base = core::level_file_path(name);
         core::ObjsDataReader reader;
-        reader.assign(common);
-        reader.try_load_level_objs(logic::LevelMarkingData::level_data_files(base));
+        read_level_objs(reader, common, base);
         auto creator = creator_for(reader, base);
         logic::Game game;
         korvo::test::RandomStateGuard seeded(7);
