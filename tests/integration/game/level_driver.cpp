@@ -82,8 +82,7 @@ std::optional<math::Point2F> twin_to_click(const Game& game, const gui::GameDesk
 // Where a person clicks for a scene point: the point itself when it shows, else, in the
 // differences mode, the same place of another window that shows (the logic compares the
 // two windows, so either place takes the difference); none when no such place shows.
-// With `twin_first` the differences mode clicks the other window's place when it shows,
-// so that a run clicks both pictures whichever one the level put its differences in.
+// With `twin_first` the differences mode clicks the other window's place when it shows.
 std::optional<math::Point2F> point_to_click(const Game& game, const gui::GameDesktop& desktop, const math::Point2F& p,
                                             bool twin_first = false)
 {
@@ -280,8 +279,12 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
         if (!at)
             continue;
         const math::RectF box = obj->shape()->bounding_rect();
-        // Every other take of the differences clicks the other picture's place.
-        const math::Point2F clicked_at = *point_to_click(game, desktop, *at, report.takes % 2 == 1);
+        // A take of the differences clicks the other picture's place once the object's own
+        // picture has taken one: the level puts each difference in either picture at random,
+        // and a run clicks both whichever they are.
+        const bool own_picture_took =
+            report.windows_that_took.count(game::logic::find_box_containing(game.windows(), *at)) > 0;
+        const math::Point2F clicked_at = *point_to_click(game, desktop, *at, own_picture_took);
         const platform::os::Point click = window_point_of_scene(m_app, desktop, clicked_at);
         const platform::os::Point top_left = window_point_of_scene(m_app, desktop, {box.left, box.top});
         const platform::os::Point bottom_right = window_point_of_scene(m_app, desktop, {box.right, box.bottom});
