@@ -15,6 +15,14 @@ namespace {
 using korvo::StrDup;
 using korvo::WStrDup;
 
+// The pool lives as long as the process and keeps every text it met, so a test that needs
+// texts new to it (run again by --gtest_repeat) makes them new on each run.
+std::string new_to_the_pool(const std::string& text)
+{
+    static int runs = 0;
+    return text + "#" + std::to_string(++runs);
+}
+
 TEST(StrDup, EqualTextsGiveTheSameHandleWhateverTheSource)
 {
     const char buffer[] = {'S', 't', 'a', 't', 'i', 'c', 'X'};
@@ -140,8 +148,9 @@ TEST(StrDup, AskingAheadPoolsNothingAndChangesNoHandle)
     const StrDup before("asked-ahead-pooled-before");
     const std::string long_text(5000, 'q');
     const std::string with_null("asked-ahead\0tail", 16);
+    const std::string never_pooled = new_to_the_pool("asked-ahead-never-pooled");
     const std::size_t count = korvo::detail::pooled_count(static_cast<const char*>(nullptr));
-    const std::string_view texts[] = {std::string_view("asked-ahead-never-pooled-41c2"), std::string_view(),
+    const std::string_view texts[] = {std::string_view(never_pooled), std::string_view(),
                                       std::string_view(long_text), std::string_view(with_null),
                                       std::string_view("asked-ahead-pooled-before")};
     for (const std::string_view text : texts)
@@ -153,12 +162,12 @@ TEST(StrDup, AskingAheadPoolsNothingAndChangesNoHandle)
     korvo::pool_ahead_texts(texts, hashes, 0);
     EXPECT_EQ(count, korvo::detail::pooled_count(static_cast<const char*>(nullptr)));
     StrDup found;
-    EXPECT_FALSE(StrDup::find("asked-ahead-never-pooled-41c2", found));
+    EXPECT_FALSE(StrDup::find(never_pooled, found));
     EXPECT_FALSE(StrDup::find(long_text, found));
     EXPECT_EQ(before, StrDup("asked-ahead-pooled-before"));
-    const StrDup after("asked-ahead-never-pooled-41c2");
-    EXPECT_EQ(after.view(), "asked-ahead-never-pooled-41c2");
-    EXPECT_EQ(after, StrDup(std::string("asked-ahead-never-pooled-41c2")));
+    const StrDup after(never_pooled);
+    EXPECT_EQ(after.view(), never_pooled);
+    EXPECT_EQ(after, StrDup(never_pooled));
 }
 
 // A text's ordinal is its place in the order the pool first met texts: a new text
@@ -171,9 +180,10 @@ TEST(StrDup, OrdinalsFollowTheOrderTextsWereFirstPooled)
     EXPECT_EQ(0u, StrDup("").ordinal());
     EXPECT_EQ(0u, WStrDup().ordinal());
     const auto narrow_count = [] { return korvo::detail::pooled_count(static_cast<const char*>(nullptr)); };
+    const std::string prefix = new_to_the_pool("ordinal_");
     std::vector<std::string> texts;
     for (int i = 0; i < 5000; ++i)
-        texts.push_back("ordinal_" + std::to_string(i) + (i % 97 == 0 ? std::string(20000, 'o') : std::string()));
+        texts.push_back(prefix + std::to_string(i) + (i % 97 == 0 ? std::string(20000, 'o') : std::string()));
     std::vector<StrDup> pooled;
     for (const std::string& text : texts) {
         const std::size_t before = narrow_count();
@@ -188,7 +198,7 @@ TEST(StrDup, OrdinalsFollowTheOrderTextsWereFirstPooled)
         ASSERT_TRUE(seen.insert(again.ordinal()).second) << texts[i];
     }
     EXPECT_EQ(count, narrow_count()) << "texts met again are not pooled again";
-    const WStrDup wide(L"ordinal_wide_4c1e");
+    const WStrDup wide(std::wstring(prefix.begin(), prefix.end()) + L"wide");
     EXPECT_EQ(korvo::detail::pooled_count(static_cast<const wchar_t*>(nullptr)), wide.ordinal());
     EXPECT_EQ(count, narrow_count());
 }
@@ -295,8 +305,9 @@ TEST(StrDup, PoolHashTakesEveryByteOfTheTextAndNoOther)
                 changed[at] ^= flip;
             }
         }
-        if (length > 0)
+        if (length > 0) {
             EXPECT_NE(hash, korvo::detail::pool_hash(text.data(), length - 1)) << "a text and its prefix";
+        }
     }
 }
 
