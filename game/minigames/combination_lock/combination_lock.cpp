@@ -312,6 +312,8 @@ float CombinationLockRoller::rest_angle(int symbol) const
     return m_radius > 0 ? front_angle - symbol_height(symbol) / m_radius * 0.5f : front_angle;
 }
 
+bool CombinationLockRoller::has_frame() const { return m_frame->frames() != nullptr; }
+
 math::RectI CombinationLockRoller::frame_rect() const
 {
     const auto at = m_frame->position();
@@ -365,7 +367,7 @@ void CombinationLockRoller::update(float dt)
 void CombinationLockRoller::draw(fw::Graphics& graphics)
 {
     m_frame->draw(graphics);
-    if (m_symbol_index >= 0) {
+    if (m_symbol_index >= 0 && has_frame()) {
         const math::RectI rect = frame_rect();
         const math::RectF frame{float(rect.left), float(rect.top), float(rect.right), float(rect.bottom)};
         const int strips = m_game.settings().symbol_strips;
@@ -444,7 +446,7 @@ CombinationLockRoller* CombinationLock::roller_at_cursor() const
         return nullptr;
     const math::Vector2I cursor = m_settings->cursor_in_game();
     for (const RollerPtr& roller : m_rollers)
-        if (roller->frame_rect().contains(cursor))
+        if (roller->has_frame() && roller->frame_rect().contains(cursor))
             return roller.get();
     return nullptr;
 }

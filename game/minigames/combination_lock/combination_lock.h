@@ -102,8 +102,11 @@ public:
     void draw(fw::Graphics& graphics);
 
     // The frame's place; a roller whose frame did not load has an empty one at its
-    // position, which no click reaches.
+    // position (logged), which no click reaches.
     math::RectI frame_rect() const;
+    // Its frame animation loaded: without one the roller has no place to show its
+    // symbols in or to be clicked at.
+    bool has_frame() const;
     // The angle between two neighbouring symbols on the cylinder.
     float step_angle() const;
     void set_color(const fw::Color& colour) { m_color = colour; }

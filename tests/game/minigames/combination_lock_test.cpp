@@ -516,9 +516,14 @@ TEST_F(CombinationLockGame, WithoutPulseKeysOrSubmitAnimationsTheRightCodeWinsAt
     game.update(0.5f);
     ASSERT_EQ(game.rollers().size(), 1u);
     EXPECT_EQ(roller(0).color(), fw::Color(255, 255, 255, 255));
-    // Its frame did not load: no click reaches it.
+    // Its frame did not load: no click reaches it, and neither a click nor a frame drawn
+    // logs the lack again.
     click_at({100, 100});
     EXPECT_TRUE(roller(0).idle());
+    fw::MemoryImage screen(1024, 768);
+    fw::Graphics graphics(&screen);
+    game.draw(graphics);
+    EXPECT_EQ(log.text().find("m_roller_drawer.animation_data()"), std::string::npos);
 }
 
 TEST(CombinationLockCylinder, TheSymbolIsCutIntoAtMostTheMostStripsAndCutToTheFrame)
