@@ -259,7 +259,14 @@ void CombinationLockRoller::load_frame(int number)
     std::shared_ptr<fw::Image> image = m_game.images_cache().load_image(settings.roller_image, game::lib::no_check);
     if (!soft_check(image != nullptr, "image"))
         return;
-    game::lib::set_image_rows(image, settings.roller_image_rows);
+    // Each frame at least a pixel high: a count beyond that would only ask for frames by
+    // the billion.
+    int rows = settings.roller_image_rows;
+    if (rows > image->GetHeight()) {
+        soft_check_failed("image_num_rows <= image height: ", rows, " > ", image->GetHeight());
+        rows = std::max(image->GetHeight(), 1);
+    }
+    game::lib::set_image_rows(image, rows);
     m_frame->set_animation(image);
     m_frame->set_play_time(settings.rotation_time);
     m_frame->set_loop(false);

@@ -28,6 +28,7 @@ struct Entry {
     std::string answer = "BCA";
     bool hide_check_button = true;
     std::string chord = "12"; // between two symbols on the cylinder
+    std::string frame_rows = "4";
 };
 
 constexpr float rotation_time = 0.4f;
@@ -49,7 +50,8 @@ std::string entry_xml(const Entry& entry, const std::string& lang_path)
     }
     return "<root><lock_0 graphics_dir='lock' background='lock/background' lang_xml_path='" + lang_path +
            "' hide_test_button_when_submit_animation='" + (entry.hide_check_button ? "true" : "false") +
-           "'><rollers image_fname='lock/roller' image_num_rows='4' font_id='box' rotation_time='0.4' radius='40' "
+           "'><rollers image_fname='lock/roller' image_num_rows='" + entry.frame_rows +
+           "' font_id='box' rotation_time='0.4' radius='40' "
            "symbol_ly_for_init_pos='" +
            entry.chord + "' symbol_drawing_num_rows='16'>" + rollers +
            "</rollers><submit_success_animation image_path='lock/open' play_time='0.5' position='400;300'/>"
@@ -231,12 +233,15 @@ TEST_F(CombinationLockGame, BrokenSettingsAreLoggedAndGiveALockThatNeverCrashes)
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"a roller without symbols", {{"ABCD", "", "ABCD"}, "BCA", true, "12"}, "!str.empty()"},
+        {"a roller without symbols", {{"ABCD", "", "ABCD"}, "BCA", true, "12", "4"}, "!str.empty()"},
         {"a shown symbol the roller does not have",
          {{"ABCD", "", "ABCD"}, "BCA", true, "12"},
          "(UInt)char_index < roller_chars_.size()"},
-        {"no answer", {{"ABCD", "ABCD", "ABCD"}, "", true, "12"}, "!str_dst.empty()"},
-        {"a chord longer than the diameter", {{"ABCD"}, "A", true, "100"}, "ly <= 2*m_roller_radius"},
+        {"no answer", {{"ABCD", "ABCD", "ABCD"}, "", true, "12", "4"}, "!str_dst.empty()"},
+        {"a chord longer than the diameter", {{"ABCD"}, "A", true, "100", "4"}, "ly <= 2*m_roller_radius"},
+        {"more frame rows than the frame has pixels",
+         {{"ABCD"}, "B", true, "12", "2000000000"},
+         "image_num_rows <= image height"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
