@@ -191,14 +191,17 @@ endforeach()
 # The animations' cue sounds go beside the animations.
 file(GLOB sound_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/sounds/*.txt ${KORVO_DATA_SRC}/music/*.txt
      ${KORVO_DATA_SRC}/animations/*.txt ${KORVO_DATA_SRC}/sounds/game/*.txt
-     ${KORVO_DATA_SRC}/sounds/game/*/*.txt)
+     ${KORVO_DATA_SRC}/sounds/game/*/*.txt ${KORVO_DATA_SRC}/sounds/game/MiniGames/*/*.txt)
 foreach(source IN LISTS sound_sources)
   get_filename_component(name ${source} NAME_WE)
   get_filename_component(folder ${source} DIRECTORY)
   get_filename_component(kind ${folder} NAME)
   get_filename_component(parent ${folder} DIRECTORY)
   get_filename_component(parent ${parent} NAME)
-  if(kind STREQUAL "music")
+  if(parent STREQUAL "MiniGames")
+    # A mini-game's own sounds (sounds/game/MiniGames/CombinationLock: the lock's rollers).
+    set(to ${KORVO_DATA_DIR}/sound/game/MiniGames/${kind})
+  elseif(kind STREQUAL "music")
     set(to ${KORVO_DATA_DIR}/Music)
   elseif(kind STREQUAL "animations")
     set(to ${KORVO_DATA_DIR}/Gui/Animations)

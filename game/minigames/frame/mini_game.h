@@ -73,6 +73,7 @@ public:
     // tested; the host gives the hook before the game is created.
     void set_test_button_hook(std::function<void(bool shown)> hook);
     void show_test_button(bool shown) const;
+    bool has_test_button_hook() const { return bool(m_test_button_hook); }
 
 private:
     std::function<void(bool)> m_test_button_hook;

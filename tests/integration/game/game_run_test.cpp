@@ -20,6 +20,7 @@
 #include "framework/widget.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/minigames/associations/associations.h"
+#include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/level/game_screen.h"
 #include "game/logic/objects/material_obj.h"
@@ -979,6 +980,32 @@ protected:
         click_control(app, host.test_button());
     }
 
+    // The combination lock as a player opens it: each roller clicked through the window
+    // until it shows its digit of the code, then the Check button.
+    void open_combination_lock(ScriptedGame& app, gui::MiniGameScreen& host,
+                               korvo::combination_lock::CombinationLock& lock)
+    {
+        const std::wstring code = korvo::engine::skin()->text(lock.settings().lang_xml_path);
+        ASSERT_EQ(code.size(), lock.rollers().size()) << "a digit of the code for each roller";
+        for (std::size_t n = 0; n < code.size(); ++n) {
+            const korvo::combination_lock::CombinationLockRoller& roller = *lock.rollers()[n];
+            const std::wstring digits = lock.roller_text(int(n));
+            const auto frame = roller.frame_rect();
+            const auto origin = host.control().absolute_position();
+            const platform::os::Point p = korvo::test::window_point_of_logical(
+                app, {origin.x + (frame.left + frame.right) / 2, origin.y + (frame.top + frame.bottom) / 2});
+            for (std::size_t clicks = 0; digits.at(std::size_t(roller.symbol_index())) != code[n]; ++clicks) {
+                ASSERT_LT(clicks, digits.size()) << "roller " << n << " never shows its digit";
+                app.input.click(p.x, p.y);
+                ASSERT_TRUE(app.step_until([&] { return !roller.idle(); }, 50)) << "roller " << n << " turns";
+                ASSERT_TRUE(app.step_until([&] { return roller.idle(); }, 400)) << "roller " << n << " stops";
+            }
+        }
+        ASSERT_TRUE(host.test_button().is_visible()) << "the lock's Check button";
+        keep_frame(app, "combination_lock");
+        click_control(app, host.test_button());
+    }
+
     // A level's mini-game after its complete screen: the sample campaign's rotation puzzle,
     // whose tiles are put right through the game (as in the first-level run above), and its
     // associations, paired by clicks; the host sees the win and its complete screen's Enter
@@ -989,8 +1016,9 @@ protected:
         ASSERT_NE(nullptr, host);
         auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
         auto* associations = dynamic_cast<korvo::associations::Associations*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations) << "the sample campaign's mini-games";
-        ASSERT_TRUE(associations || !puzzle->elements().empty());
+        auto* lock = dynamic_cast<korvo::combination_lock::CombinationLock*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock) << "the sample campaign's mini-games";
+        ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
         ASSERT_TRUE(host->help_button().is_visible());
         click_control(app, host->help_button());
@@ -1007,6 +1035,10 @@ protected:
         if (puzzle) {
             for (const auto& tile : puzzle->elements())
                 tile->set_rotation(0);
+        } else if (lock) {
+            open_combination_lock(app, *host, *lock);
+            if (HasFatalFailure())
+                return;
         } else {
             pair_associations(app, *host, *associations);
             if (HasFatalFailure())
@@ -1153,9 +1185,9 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // The screens in the order a person meets them.
-    // The first level's rotation puzzle and the last level's associations come after
-    // their complete screens.
-    EXPECT_EQ(2, run.mini_games_solved);
+    // The first level's rotation puzzle, the kitchen's combination lock and the last
+    // level's associations come after their complete screens.
+    EXPECT_EQ(3, run.mini_games_solved);
     const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen",        "GameScreen",
                                                "LevelCompleteScreen", "MiniGameScreen",        "MiniGameCompleteScreen",
                                                "GameScreen",          "MainMenuScreen",        "CampaignAgainScreen",

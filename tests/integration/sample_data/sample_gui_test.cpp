@@ -2,6 +2,7 @@
 // cursors, the English skin with every image, font and text its nodes name through the
 // resource list, the button masks against their images, the frame animation's cells,
 // the skin's files by path and the splash images.
+#include "base/log_capture.h"
 #include "framework/app_base.h"
 #include "framework/font.h"
 #include "imaging/images/image.h"
@@ -17,6 +18,7 @@
 #include "game/gui/drawing_utils.h"
 #include "game/menu/gallery_pictures.h"
 #include "game/minigames/associations/associations.h"
+#include "game/minigames/combination_lock/combination_lock.h"
 #include "data_access/xml_attributes_reader.h"
 #include "game/lib/cursor_type.h"
 #include "data_access/lang_texts.h"
@@ -213,6 +215,41 @@ TEST_F(SampleGui, TheSampleAssociationsPairEveryQuestionWithAnAnswerOfTheLanguag
     EXPECT_TRUE(shuffled);
     EXPECT_GT(settings.answers_movement.speed_max_abs, 0);
     EXPECT_TRUE(fs::exists(settings.graphics_dir + "/background.png")) << settings.graphics_dir;
+}
+
+// The sample combination lock as the game reads it: every key there, a code the rollers
+// can show (each roller's symbols hold the code's character of its place), and its art,
+// font and roller sound in the data.
+TEST_F(SampleGui, TheSampleCombinationLockCanBeOpenedWithItsOwnArt)
+{
+    const engine::Skin& skin = *engine::skin();
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    korvo::combination_lock::CombinationLockSettings settings;
+    {
+        korvo::test::LogCapture log;
+        settings.load(reader, "combination_lock_0");
+        EXPECT_EQ(log.text().find("EXPECT"), std::string::npos) << log.text();
+    }
+    ASSERT_TRUE(skin.text_exist(settings.lang_xml_path));
+    const std::wstring code = skin.text(settings.lang_xml_path);
+    ASSERT_GE(settings.roller_positions.size(), 3u);
+    ASSERT_EQ(code.size(), settings.roller_positions.size());
+    for (std::size_t n = 0; n < code.size(); ++n) {
+        const std::string key = settings.lang_xml_path + "/rollers/roller" + std::to_string(n);
+        ASSERT_TRUE(skin.text_exist(key)) << key;
+        EXPECT_NE(skin.text(key).find(code[n]), std::wstring::npos) << key;
+    }
+    EXPECT_LE(settings.symbol_chord, 2 * settings.radius);
+    // Its font is one the game loads at its start.
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    EXPECT_NE(skin.font_no_throw(settings.font_id), nullptr) << settings.font_id;
+    for (const std::string& image :
+         {settings.background, settings.roller_image, settings.graphics_dir + "/roller_shadow",
+          settings.graphics_dir + "/roller_reflex", settings.submit_success_animation.image_path,
+          settings.submit_unsuccess_animation.image_path})
+        EXPECT_TRUE(fs::exists(image + ".png")) << image;
+    EXPECT_TRUE(fs::exists(std::string(korvo::combination_lock::CombinationLock::roll_sound) + ".ogg"));
 }
 
 // A new best-results table starts with made-up results to beat, each a score in the skin
