@@ -128,7 +128,7 @@ Shifter::~Shifter() = default;
 
 void Shifter::reset()
 {
-    // The elements and lines point back at the settings; they go first.
+    // Nothing of the last board survives into the next create.
     m_lines.clear();
     m_current_line.reset();
     m_board.clear();
