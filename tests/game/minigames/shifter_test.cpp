@@ -40,6 +40,7 @@ struct Entry {
     float speed = 0, accel = 0, speed_max = 0, back_path = 0;
     // Frames of the rest, idle and disappearing looks; 0 for still images.
     int rest_frames = 0, idle_frames = 0, disappear_frames = 0;
+    bool images = true;
 };
 
 std::string state_xml(const char* name, int frames)
@@ -83,7 +84,7 @@ class ShifterFixture {
 public:
     explicit ShifterFixture(const Entry& entry = {}) : entry(entry)
     {
-        for (int k = 0; k < entry.kinds; ++k)
+        for (int k = 0; k < (entry.images ? entry.kinds : 0); ++k)
             for (int look = 0; look < sh::look_count; ++look) {
                 const int frames = look == sh::look_normal0     ? entry.rest_frames
                                    : look == sh::look_normal1   ? entry.idle_frames
@@ -841,4 +842,25 @@ TEST(ShifterElement, TheHeldLineIsDrawnAgainAcrossTheOppositeEdge)
     ASSERT_FALSE(f.game.lines().empty());
     for (const auto& element : f.game.lines()[0]->elements())
         EXPECT_EQ(element->draw_positions().size(), 1u);
+}
+
+TEST(ShifterElement, MissingLooksAreLoggedAndTheBoardStillPlays)
+{
+    korvo::test::LogCapture log;
+    Entry entry;
+    entry.images = false;
+    ShifterFixture f(entry);
+    EXPECT_NE(log.text().find("data not loaded by path = sh/k0_normal0"), std::string::npos);
+    EXPECT_NE(log.text().find("data not loaded by path = sh/k3_hint"), std::string::npos);
+    f.set_board(run_of_three_by_row);
+    f.grab(0, 3, {cell, 0});
+    f.game.select_release();
+    // Without a disappearing look to wait for, the run goes at once.
+    f.game.update(0.02f);
+    EXPECT_EQ(f.game.consumed_count(), 3u);
+    fw::MemoryImage target(300, 200);
+    fw::Graphics graphics(&target);
+    f.game.draw(graphics);
+    f.settle();
+    EXPECT_FALSE(f.any_run());
 }
