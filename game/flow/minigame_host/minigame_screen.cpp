@@ -10,6 +10,7 @@
 #include "engine/sound.h"
 #include "framework/graphics.h"
 #include "game/Core/campaign/session.h"
+#include "game/flow/flow_dialogs.h"
 #include "game/flow/minigame_host/minigame_completion_texts.h"
 #include "game/flow/minigame_host/minigame_decorations.h"
 #include "game/flow/minigame_host/minigame_game_panels.h"
@@ -122,6 +123,7 @@ public:
     void step(float dt);
     void on_complete();
     void show_pause_screen();
+    void offer_shuffle();
     void update_cursor();
     void restore_pointer_cursor();
     void release_held_buttons();
@@ -147,6 +149,8 @@ public:
     std::string complete_screen_text_path;
     bool skip_ready = false;
     bool completed = false;
+    // The need-shuffle screen is asked for and holds the game's pause until it closes.
+    bool shuffle_asked = false;
     bool complete_handled = false;
     bool closed = false;
     float completion_time = lib::mini_game_no_time;
@@ -265,12 +269,13 @@ void MiniGameScreen::Impl_::step(float dt)
         if (focus) {
             if (!screen.is_top() && !mini_game->paused())
                 mini_game->pause();
-            else if (screen.is_top() && mini_game->paused())
+            else if (screen.is_top() && mini_game->paused() && !shuffle_asked)
                 mini_game->resume();
         } else if (!mini_game->paused()) {
             mini_game->pause();
             show_pause_screen();
         }
+        offer_shuffle();
     }
     mini_game->update(dt);
     if (completed)
@@ -364,6 +369,30 @@ void MiniGameScreen::Impl_::show_pause_screen()
         push_modal_screen(pause);
     else if (mini_game)
         mini_game->resume();
+}
+
+void MiniGameScreen::Impl_::offer_shuffle()
+{
+    auto* board = dynamic_cast<lib::MiniGameShuffle*>(mini_game.get());
+    if (!board || shuffle_asked || mini_game->paused() || !screen.is_top() || !board->need_shuffle())
+        return;
+    mini_game->pause();
+    shuffle_asked = true;
+    auto shuffled = [this] {
+        shuffle_asked = false;
+        if (auto* game = dynamic_cast<lib::MiniGameShuffle*>(mini_game.get()))
+            game->shuffle();
+        if (mini_game)
+            mini_game->resume();
+    };
+    // Without a screen system there is no one to tell: the board is shuffled at once.
+    if (!screen.screen_system()) {
+        shuffled();
+        return;
+    }
+    auto question = create_shifter_need_shuffle_screen();
+    question->set_notify(shuffled);
+    push_modal_screen(question);
 }
 
 void MiniGameScreen::Impl_::release_held_buttons()

@@ -42,6 +42,16 @@ public:
     virtual float progress_share() const = 0;
 };
 
+// A game whose board can run out of moves (the shifter): the host asks every frame while
+// the game runs on its top screen, and when no move is left it pauses the game, tells the
+// player and shuffles.
+class MiniGameShuffle {
+public:
+    virtual ~MiniGameShuffle() = default;
+    virtual bool need_shuffle() const = 0;
+    virtual void shuffle() = 0;
+};
+
 // The radio's on-screen controls: the player tunes a wave's length and amplitude with four
 // buttons, submits it, and then holds the transmitter switch down to transmit.
 class MiniGameRadioControls {

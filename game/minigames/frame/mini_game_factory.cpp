@@ -5,6 +5,7 @@
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/painter/mini_game_painter.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
+#include "game/minigames/shifter/shifter.h"
 #include "k/log.h"
 
 #include <map>
@@ -66,6 +67,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<mini_game_painter::MiniGamePainter>();
     case mini_game_puzzle_rotation:
         return std::make_unique<puzzle_rotation::PuzzleRotation>();
+    case mini_game_shifter:
+        return std::make_unique<shifter::Shifter>();
     default:
         return nullptr;
     }
@@ -84,6 +87,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
     case mini_game_puzzle_rotation:
         return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
+    case mini_game_shifter:
+        return std::make_shared<shifter::ShifterSettings>();
     default:
         log_incorrect_type(type);
         return nullptr;

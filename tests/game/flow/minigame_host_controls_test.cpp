@@ -1,14 +1,16 @@
 // The mini-game screen's buttons, keys and decorations with games of the test's own: the
 // developer keys reach only a game with an editor and only while cheating, the check
 // button and switch only the games that have them, the combination lock's hook shows
-// the check button, a game whose goal fills a bar completes once the bar is full, and the
-// completion texts fade in, shrink and slide.
+// the check button, a game whose goal fills a bar completes once the bar is full, a board
+// out of moves waits for the player's word before it is shuffled, and the completion texts
+// fade in, shrink and slide.
 #include "game/flow/minigame_host_fixture.h"
 
 #include "engine/gui/check_button.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
+#include "game/flow/flow_dialogs.h"
 #include "game/flow/minigame_host/minigame_completion_texts.h"
 #include "game/flow/minigame_host/minigame_decorations.h"
 #include "game/flow/minigame_host/minigame_tutor.h"
@@ -35,11 +37,20 @@ class GameWithExtras : public FakeGame,
                        public lib::MiniGameDeveloperKeys,
                        public lib::MiniGameCheckButton,
                        public lib::MiniGameTestSwitch,
-                       public lib::MiniGameProgress {
+                       public lib::MiniGameProgress,
+                       public lib::MiniGameShuffle {
 public:
     GameWithExtras(FakeRecord& record, std::vector<std::string>& heard, const float& share)
         : FakeGame(record), m_heard(heard), m_share(share)
     {
+    }
+    // Out of moves while the test says so; a shuffle gives moves again.
+    void set_out_of_moves(const bool* out_of_moves) { m_out_of_moves = out_of_moves; }
+    bool need_shuffle() const override { return m_out_of_moves && *m_out_of_moves && !m_shuffled; }
+    void shuffle() override
+    {
+        m_heard.push_back("shuffle");
+        m_shuffled = true;
     }
     void enter_edit_mode() override { m_heard.push_back("edit"); }
     void toggle_debug_drawing() override { m_heard.push_back("debug drawing"); }
@@ -53,6 +64,8 @@ public:
 private:
     std::vector<std::string>& m_heard;
     const float& m_share;
+    const bool* m_out_of_moves = nullptr;
+    bool m_shuffled = false;
 };
 
 // Settings that ask for the check button to be shown or hidden when the game is made.
@@ -78,8 +91,13 @@ struct MiniGameHostControls : MiniGameHostFixture {
     lib::MiniGameTypeRegistration extras{extras_type,
                                          [this] { return std::make_unique<GameWithExtras>(record, heard, share); },
                                          [this] { return std::make_shared<FakeSettings>(record); }};
+    bool out_of_moves = false;
     lib::MiniGameTypeRegistration shifter{lib::mini_game_shifter,
-                                          [this] { return std::make_unique<GameWithExtras>(record, heard, share); },
+                                          [this] {
+                                              auto game = std::make_unique<GameWithExtras>(record, heard, share);
+                                              game->set_out_of_moves(&out_of_moves);
+                                              return game;
+                                          },
                                           [this] { return std::make_shared<FakeSettings>(record); }};
     lib::MiniGameTypeRegistration lock{
         lib::mini_game_combination_lock, [this] { return std::make_unique<FakeGame>(record); },
@@ -227,6 +245,32 @@ TEST_F(MiniGameHostControls, AGoalBarCompletesOnlyWhenFullAndStopsAtOne)
     steps(30);
     EXPECT_FLOAT_EQ(decorations.progress(), 1.0f);
     EXPECT_TRUE(screen->complete_handled());
+}
+
+TEST_F(MiniGameHostControls, ABoardOutOfMovesIsPausedUntilThePlayerConfirmsTheShuffle)
+{
+    start_with_cheating(false);
+    auto screen = open(lib::mini_game_shifter, "fake_0");
+    steps(2);
+    EXPECT_EQ(screens().top(), screen);
+    out_of_moves = true;
+    steps(3);
+    auto question = std::dynamic_pointer_cast<gui::ShifterNeedShuffleScreen>(screens().top());
+    ASSERT_NE(question, nullptr);
+    ASSERT_NE(screen->mini_game(), nullptr);
+    EXPECT_TRUE(screen->mini_game()->paused());
+    const float played = screen->mini_game()->total_time();
+    steps(5);
+    EXPECT_EQ(screens().top(), question) << "one question, however long it stands";
+    EXPECT_FLOAT_EQ(screen->mini_game()->total_time(), played);
+    EXPECT_TRUE(heard.empty());
+    question->click("ok");
+    steps(3);
+    EXPECT_EQ(heard, std::vector<std::string>{"shuffle"});
+    EXPECT_EQ(screens().top(), screen);
+    EXPECT_FALSE(screen->mini_game()->paused());
+    steps(2);
+    EXPECT_GT(screen->mini_game()->total_time(), played);
 }
 
 TEST_F(MiniGameHostControls, AGameWithoutAGoalBarNeverMovesTheProgress)

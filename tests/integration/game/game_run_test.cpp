@@ -22,6 +22,8 @@
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
+#include "game/minigames/shifter/shifter.h"
+#include "game/flow/flow_dialogs.h"
 #include "game/level/game_screen.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/mission.h"
@@ -1006,10 +1008,90 @@ protected:
         click_control(app, host.test_button());
     }
 
+    // The shifter as a player solves it: a row or column of the board dragged through the
+    // window to where one of its elements lines up with two alike across it, and dropped
+    // there, until enough are taken; a board without a move is shuffled when the host asks.
+    void slide_shifter(ScriptedGame& app, gui::MiniGameScreen& host, korvo::shifter::Shifter& game)
+    {
+        using korvo::math::Vector2I;
+        const auto origin = host.control().absolute_position();
+        const Vector2I cell = game.cell_size();
+        auto window_point = [&](const Vector2I& place, const Vector2I& cells) {
+            const Vector2I at = game.cell_position(place);
+            return korvo::test::window_point_of_logical(
+                app, {origin.x + at.x + cell.x / 2 + cells.x * cell.x, origin.y + at.y + cell.y / 2 + cells.y * cell.y});
+        };
+        // The first element, row after row, whose row or column slid by some cells stands
+        // it between or beside others of its kind across the slide: its place and the slide.
+        auto find_move = [&](Vector2I& from, Vector2I& slide) {
+            const int rows = int(game.settings().rows), cols = int(game.settings().cols);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c) {
+                    const auto element = game.element_static({c, r});
+                    if (!element)
+                        continue;
+                    from = {c, r};
+                    for (int k = 0; k < cols; ++k)
+                        if (k != c && !game.run_through({k, r}, element->kind(), {0, 1}).empty()) {
+                            slide = {k - c, 0};
+                            return true;
+                        }
+                    for (int k = 0; k < rows; ++k)
+                        if (k != r && !game.run_through({c, k}, element->kind(), {1, 0}).empty()) {
+                            slide = {0, k - r};
+                            return true;
+                        }
+                }
+            return false;
+        };
+        bool frame_kept = false;
+        for (int moves = 0; !game.complete() && moves < 60; ++moves) {
+            ASSERT_TRUE(app.step_until(
+                [&] {
+                    return app.top<gui::ShifterNeedShuffleScreen>() ||
+                           (mini_game_on_top(app) && !game.paused() &&
+                            ((!game.lines_off_board() && !game.disappearing()) || game.complete()));
+                },
+                600))
+                << "the board at rest: " << stack_names(app);
+            if (app.top<gui::ShifterNeedShuffleScreen>()) {
+                app.input.key(platform::os::vk::enter);
+                continue;
+            }
+            if (game.complete())
+                break;
+            Vector2I from, slide;
+            if (!find_move(from, slide))
+                continue; // the host sees it too and asks to shuffle
+            const platform::os::Point start = window_point(from, {0, 0});
+            app.input.move_mouse(start.x, start.y);
+            app.input.mouse(platform::os::MessageType::button_down, start.x, start.y);
+            const int steps = 4;
+            for (int i = 1; i <= steps; ++i) {
+                const platform::os::Point at = window_point(from, {0, 0});
+                const platform::os::Point to = window_point(from, slide);
+                app.input.move_mouse(at.x + (to.x - at.x) * i / steps, at.y + (to.y - at.y) * i / steps);
+            }
+            app.steps(2);
+            EXPECT_FALSE(game.candidate_cells().empty()) << "the run is lit before the drop";
+            if (!frame_kept && !game.candidate_cells().empty()) {
+                keep_frame(app, "shifter");
+                frame_kept = true;
+            }
+            const platform::os::Point to = window_point(from, slide);
+            const unsigned before = game.consumed_count();
+            app.input.mouse(platform::os::MessageType::button_up, to.x, to.y);
+            ASSERT_TRUE(app.step_until([&] { return game.consumed_count() > before; }, 400))
+                << "the dropped line takes its run";
+        }
+        EXPECT_TRUE(game.complete()) << game.consumed_count() << " taken";
+        EXPECT_TRUE(frame_kept);
+    }
+
     // A level's mini-game after its complete screen: the sample campaign's rotation puzzle,
     // whose tiles are put right through the game (as in the first-level run above), and its
-    // associations, paired by clicks; the host sees the win and its complete screen's Enter
-    // goes on with the campaign.
+    // associations, paired by clicks, and its shifter, whose lines are dragged into runs;
+    // the host sees the win and its complete screen's Enter goes on with the campaign.
     void solve_mini_game(ScriptedGame& app, CampaignRun& run)
     {
         gui::MiniGameScreen* host = mini_game_on_top(app);
@@ -1017,7 +1099,8 @@ protected:
         auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
         auto* associations = dynamic_cast<korvo::associations::Associations*>(host->mini_game());
         auto* lock = dynamic_cast<korvo::combination_lock::CombinationLock*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock) << "the sample campaign's mini-games";
+        auto* shifter = dynamic_cast<korvo::shifter::Shifter*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock || shifter) << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
         ASSERT_TRUE(host->help_button().is_visible());
@@ -1037,6 +1120,10 @@ protected:
                 tile->set_rotation(0);
         } else if (lock) {
             open_combination_lock(app, *host, *lock);
+            if (HasFatalFailure())
+                return;
+        } else if (shifter) {
+            slide_shifter(app, *host, *shifter);
             if (HasFatalFailure())
                 return;
         } else {
@@ -1185,9 +1272,8 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // The screens in the order a person meets them.
-    // The first level's rotation puzzle, the kitchen's combination lock and the last
-    // level's associations come after their complete screens.
-    EXPECT_EQ(3, run.mini_games_solved);
+    // Each level's mini-game comes after the level's complete screen.
+    EXPECT_EQ(4, run.mini_games_solved);
     const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen",        "GameScreen",
                                                "LevelCompleteScreen", "MiniGameScreen",        "MiniGameCompleteScreen",
                                                "GameScreen",          "MainMenuScreen",        "CampaignAgainScreen",
