@@ -2,6 +2,7 @@
 
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/frame/mini_game.h"
+#include "game/minigames/gears/gears.h"
 #include "game/minigames/painter/mini_game_painter.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "k/log.h"
@@ -59,6 +60,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
     switch (type) {
     case mini_game_associations:
         return std::make_unique<associations::Associations>();
+    case mini_game_gears:
+        return std::make_unique<gears::Gears>();
     case mini_game_painter:
         return std::make_unique<mini_game_painter::MiniGamePainter>();
     case mini_game_puzzle_rotation:
@@ -75,6 +78,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
     switch (type) {
     case mini_game_associations:
         return std::make_shared<associations::AssociationsSettings>();
+    case mini_game_gears:
+        return std::make_shared<gears::GearsSettings>();
     case mini_game_painter:
         return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
     case mini_game_puzzle_rotation:
