@@ -417,12 +417,12 @@ GearEngagement* Gear::find_engagement(const Gear& neighbour)
     return nullptr;
 }
 
-GearEngagement& Gear::engagement_with(const Gear& neighbour)
+GearEngagement& Gear::engagement_with(Gear& neighbour)
 {
     if (GearEngagement* found = find_engagement(neighbour))
         return *found;
     GearEngagement& made = m_engagements.emplace_back();
-    made.neighbour = const_cast<Gear&>(neighbour).weak_from_this();
+    made.neighbour = neighbour.weak_from_this();
     made.neighbour_position = neighbour.m_position;
     return made;
 }

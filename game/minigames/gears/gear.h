@@ -108,7 +108,7 @@ private:
     void ask_for_cursor();
     void update_alpha();
     void propagate_rotation(float old_angle, const Gear* source);
-    GearEngagement& engagement_with(const Gear& neighbour);
+    GearEngagement& engagement_with(Gear& neighbour);
     GearEngagement* find_engagement(const Gear& neighbour);
     bool on_end_axis() const;
     void draw_turned(fw::Graphics& graphics, fw::Image& image, const math::Point2F& centre) const;

@@ -132,6 +132,9 @@ void GearsSettings::load(const engine::XmlReader& reader, const std::string& ent
     tooth_l0 = reader.get_float(tooth + "l0", 0);
     tooth_l1 = reader.get_float(tooth + "l1", 0);
     tooth_d = reader.get_float(tooth + "d", 0);
+    kinds.clear();
+    num.clear();
+    points.clear();
     read_kinds(reader, entry, *this);
     read_points(reader, entry, *this);
     start_point = reader.get_int(entry + "/ends/start/@point", 0);
