@@ -3,6 +3,7 @@
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/frame/mini_game.h"
+#include "game/minigames/gears/gears.h"
 #include "game/minigames/painter/mini_game_painter.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/shifter/shifter.h"
@@ -63,6 +64,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<associations::Associations>();
     case mini_game_combination_lock:
         return std::make_unique<combination_lock::CombinationLock>();
+    case mini_game_gears:
+        return std::make_unique<gears::Gears>();
     case mini_game_painter:
         return std::make_unique<mini_game_painter::MiniGamePainter>();
     case mini_game_puzzle_rotation:
@@ -83,6 +86,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<associations::AssociationsSettings>();
     case mini_game_combination_lock:
         return std::make_shared<combination_lock::CombinationLockSettings>();
+    case mini_game_gears:
+        return std::make_shared<gears::GearsSettings>();
     case mini_game_painter:
         return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
     case mini_game_puzzle_rotation:

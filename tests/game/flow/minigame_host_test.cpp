@@ -247,7 +247,7 @@ TEST_F(MiniGameHostFixture, WithoutAGameTheScreenClosesThroughItsCloseNotify)
 {
     start_game();
     korvo::test::LogCapture log;
-    auto screen = std::make_shared<gui::MiniGameScreen>(*gui::make_mini_game_screen_data(lib::mini_game_gears, "fake_0"));
+    auto screen = std::make_shared<gui::MiniGameScreen>(*gui::make_mini_game_screen_data(lib::mini_game_carving, "fake_0"));
     int closes = 0;
     screen->set_close_notify([&] { ++closes; });
     gui::push_modal_screen(screen);

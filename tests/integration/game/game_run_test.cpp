@@ -21,6 +21,7 @@
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/combination_lock/combination_lock.h"
+#include "game/minigames/gears/gears.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/shifter/shifter.h"
 #include "game/flow/flow_dialogs.h"
@@ -1088,10 +1089,68 @@ protected:
         EXPECT_TRUE(frame_kept);
     }
 
-    // A level's mini-game after its complete screen: the sample campaign's rotation puzzle,
-    // whose tiles are put right through the game (as in the first-level run above), and its
-    // associations, paired by clicks, and its shifter, whose lines are dragged into runs;
-    // the host sees the win and its complete screen's Enter goes on with the campaign.
+    // The loose gears and free axes, in order from the start, whose teeth link the start
+    // gear to the finish gear by the game's own mesh test; empty when there is none.
+    static std::vector<std::pair<korvo::gears::Gear*, int>> gears_chain(const korvo::gears::Gears& game)
+    {
+        const korvo::gears::GearsSettings& s = game.settings();
+        std::vector<std::pair<korvo::gears::Gear*, int>> chain;
+        std::vector<bool> gear_used(game.gears().size(), false);
+        std::function<bool(int, int)> extend = [&](int axis, int kind) {
+            if (game.meshes(kind, s.finish_gear, game.axis_point(axis), game.axis_point(s.finish_point)))
+                return true;
+            for (std::size_t g = 2; g < game.gears().size(); ++g)
+                for (int next = 0; next < int(game.axes().size()); ++next) {
+                    korvo::gears::Gear& gear = *game.gears()[g];
+                    const bool taken = std::any_of(chain.begin(), chain.end(), [&](auto& link) { return link.second == next; });
+                    if (gear_used[g] || taken || !game.axes()[std::size_t(next)].is_free() ||
+                        !game.meshes(kind, gear.kind(), game.axis_point(axis), game.axis_point(next)))
+                        continue;
+                    gear_used[g] = true;
+                    chain.emplace_back(&gear, next);
+                    if (extend(next, gear.kind()))
+                        return true;
+                    chain.pop_back();
+                    gear_used[g] = false;
+                }
+            return false;
+        };
+        if (!extend(s.start_point, s.start_gear))
+            chain.clear();
+        return chain;
+    }
+
+    // The gears as a player solves them: each gear of the chain taken from the column with
+    // the button held, carried through the window onto its axis and let go there.
+    void place_gears(ScriptedGame& app, gui::MiniGameScreen& host, korvo::gears::Gears& game)
+    {
+        using platform::os::MessageType;
+        const auto chain = gears_chain(game);
+        ASSERT_FALSE(chain.empty()) << "a chain of loose gears that links the ends";
+        const auto origin = host.control().absolute_position();
+        auto window_point = [&](const korvo::math::Point2F& p) {
+            return korvo::test::window_point_of_logical(app, {origin.x + int(p.x), origin.y + int(p.y)});
+        };
+        for (const auto& [gear, axis] : chain) {
+            const platform::os::Point from = window_point(gear->position()), to = window_point(game.axis_point(axis));
+            app.input.move_mouse(from.x, from.y);
+            app.input.mouse(MessageType::button_down, from.x, from.y);
+            ASSERT_TRUE(gear->is_caught()) << "a press on the gear's hub takes it";
+            for (int step = 1; step <= 4; ++step)
+                app.input.move_mouse(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+            app.steps(2);
+            // The last gear, held over its axis, is the one that wins the board at once.
+            if (gear == chain.back().first)
+                keep_frame(app, "gears");
+            app.input.mouse(MessageType::button_up, to.x, to.y);
+            ASSERT_TRUE(app.step_until([&] { return gear->is_attached(); }, 400)) << "the gear lands on axis " << axis;
+            EXPECT_EQ(game.axis_of(*gear), axis);
+        }
+    }
+
+    // A level's mini-game after its complete screen, solved as a player solves it (the
+    // rotation puzzle's tiles are put right through the game, as in the first-level run
+    // above); the host sees the win and its complete screen's Enter goes on with the campaign.
     void solve_mini_game(ScriptedGame& app, CampaignRun& run)
     {
         gui::MiniGameScreen* host = mini_game_on_top(app);
@@ -1100,7 +1159,8 @@ protected:
         auto* associations = dynamic_cast<korvo::associations::Associations*>(host->mini_game());
         auto* lock = dynamic_cast<korvo::combination_lock::CombinationLock*>(host->mini_game());
         auto* shifter = dynamic_cast<korvo::shifter::Shifter*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter) << "the sample campaign's mini-games";
+        auto* gears = dynamic_cast<korvo::gears::Gears*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears) << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
         ASSERT_TRUE(host->help_button().is_visible());
@@ -1124,6 +1184,10 @@ protected:
                 return;
         } else if (shifter) {
             slide_shifter(app, *host, *shifter);
+            if (HasFatalFailure())
+                return;
+        } else if (gears) {
+            place_gears(app, *host, *gears);
             if (HasFatalFailure())
                 return;
         } else {
@@ -1273,7 +1337,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
 
     // The screens in the order a person meets them.
     // Each level's mini-game comes after the level's complete screen.
-    EXPECT_EQ(4, run.mini_games_solved);
+    EXPECT_EQ(5, run.mini_games_solved);
     const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen",        "GameScreen",
                                                "LevelCompleteScreen", "MiniGameScreen",        "MiniGameCompleteScreen",
                                                "GameScreen",          "MainMenuScreen",        "CampaignAgainScreen",

@@ -19,6 +19,8 @@
 #include "game/menu/gallery_pictures.h"
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/combination_lock/combination_lock.h"
+#include "game/minigames/gears/gears.h"
+#include "engine/sound.h"
 #include "data_access/xml_attributes_reader.h"
 #include "game/lib/cursor_type.h"
 #include "data_access/lang_texts.h"
@@ -250,6 +252,51 @@ TEST_F(SampleGui, TheSampleCombinationLockCanBeOpenedWithItsOwnArt)
           settings.submit_unsuccess_animation.image_path})
         EXPECT_TRUE(fs::exists(image + ".png")) << image;
     EXPECT_TRUE(fs::exists(std::string(korvo::combination_lock::CombinationLock::roll_sound) + ".ogg"));
+// The sample gears board as the game reads it: whole, with its art, not won at the start
+// and won by the medium gear and the small one in the middle of the fountain's chain,
+// where the big loose gear fits nowhere.
+TEST_F(SampleGui, TheSampleGearsBoardIsWholeAndCanBeWon)
+{
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    auto settings = std::make_shared<korvo::gears::GearsSettings>();
+    settings->load(reader, "gears_0");
+    const std::string& folder = settings->gears_images_dir;
+    for (const char* name : {"axis", "axis_busy", "border", "background"})
+        EXPECT_TRUE(fs::exists(folder + "/" + name + ".png")) << name;
+    ASSERT_EQ(settings->kinds.size(), 3u);
+    for (const korvo::gears::GearKind& kind : settings->kinds)
+        EXPECT_TRUE(fs::exists(folder + "/" + kind.image + ".png")) << kind.image;
+    EXPECT_GT(settings->start_speed, 0);
+
+    // The game turns its gears to a sound of its own, which the cache loads as the
+    // application's does.
+    cache.register_loader(engine::sound_type(), std::make_shared<engine::ResourceSoundLoader>());
+    korvo::gears::Gears game;
+    game.create(settings, nullptr);
+    EXPECT_NE(game.rotation_sound(), korvo::gears::Gears::incorrect_sound_instance_id());
+    ASSERT_EQ(game.gears().size(), 5u);
+    EXPECT_FALSE(game.complete());
+    // The column holds the big gear, the medium one and the small one, from the top.
+    korvo::gears::Gear& big = *game.gears()[2];
+    korvo::gears::Gear& medium = *game.gears()[3];
+    korvo::gears::Gear& small = *game.gears()[4];
+    ASSERT_EQ(big.kind(), 0);
+    ASSERT_EQ(medium.kind(), 1);
+    ASSERT_EQ(small.kind(), 2);
+    ASSERT_NE(big.image(), nullptr);
+    big.set_position(game.axis_point(1));
+    EXPECT_EQ(game.find_axis_for(big), -1) << "the big gear would overlap the crank's";
+    medium.set_position(game.axis_point(1));
+    ASSERT_EQ(game.find_axis_for(medium), 1);
+    game.attach_to_axis(medium);
+    EXPECT_FALSE(game.complete());
+    big.set_position(game.axis_point(2));
+    EXPECT_EQ(game.find_axis_for(big), -1) << "nor does it fit between the medium gear and the valve's";
+    small.set_position(game.axis_point(2));
+    ASSERT_EQ(game.find_axis_for(small), 2);
+    game.attach_to_axis(small);
+    EXPECT_TRUE(game.complete());
 }
 
 // A new best-results table starts with made-up results to beat, each a score in the skin
