@@ -252,6 +252,8 @@ TEST_F(SampleGui, TheSampleCombinationLockCanBeOpenedWithItsOwnArt)
           settings.submit_unsuccess_animation.image_path})
         EXPECT_TRUE(fs::exists(image + ".png")) << image;
     EXPECT_TRUE(fs::exists(std::string(korvo::combination_lock::CombinationLock::roll_sound) + ".ogg"));
+}
+
 // The sample gears board as the game reads it: whole, with its art, not won at the start
 // and won by the medium gear and the small one in the middle of the fountain's chain,
 // where the big loose gear fits nowhere.
