@@ -12,6 +12,7 @@
 #include "game/Core/campaign/campaign_progress.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
+#include "game/flow/comics_screen.h"
 #include "game/flow/flow_screens.h"
 #include "game/flow/records_screens.h"
 #include "game/gui/engine_seams.h"
@@ -219,7 +220,28 @@ void MainMenuScreen::play()
         gui::push_modal_screen(std::make_shared<CampaignAgainScreen>([this] { start_campaign_again(); }));
         return;
     }
-    gui::push_screen(std::make_shared<CampaignScreen>());
+    open_campaign(campaign_not_begun());
+}
+
+void MainMenuScreen::open_campaign(bool new_game)
+{
+    const auto campaign = [] { gui::push_screen(std::make_shared<CampaignScreen>()); };
+    if (new_game && gui::ComicsScreen::has_comics(gui::ComicsScreen::start_images_folder,
+                                                  gui::ComicsScreen::start_fragments_path)) {
+        gui::push_screen(gui::create_comics_screen(gui::ComicsScreen::start_images_folder,
+                                                   gui::ComicsScreen::start_fragments_path, campaign));
+        return;
+    }
+    campaign();
+}
+
+bool MainMenuScreen::campaign_not_begun() const
+{
+    core::Session* session = current_session();
+    const core::CampaignPlayerPtr player =
+        session && session->has_current_profile() ? session->current_player() : nullptr;
+    core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+    return progress && progress->level_id_curr().empty() && progress->completed_level_actions().empty();
 }
 
 bool MainMenuScreen::campaign_done() const
@@ -241,7 +263,7 @@ void MainMenuScreen::start_campaign_again()
     begin_campaign_anew(*session, *player);
     if (!session->profiles().save())
         log_menu.entry() << "the player profiles could not be saved" << std::endl;
-    gui::push_screen(std::make_shared<CampaignScreen>());
+    open_campaign(true);
 }
 
 // ---- CampaignAgainScreen ----
