@@ -21,6 +21,7 @@
 #include "game/level/game_screen.h"
 #include "game/level/view/change_location.h"
 #include "game/menu/campaign_manager.h"
+#include "game/menu/diary_screen.h"
 #include "game/menu/gallery_pictures.h"
 #include "game/menu/gallery_screens.h"
 #include "game/menu/options_screen.h"
@@ -80,6 +81,8 @@ void MainMenuScreen::on_resources_ready()
         m_records->set_on_click([this] { open_records(); });
     if ((m_gallery = placed_button(gallery_node)))
         m_gallery->set_on_click([this] { open_galleries(); });
+    if ((m_diary = placed_button(diary_node)))
+        m_diary->set_on_click([this] { open_diary(); });
     if (const engine::Skin* skin = engine::skin(); skin && skin->value_exist(player_line_node, "position"))
         m_player_line = gui::make_skin_title(player_line_node);
     m_player_shown.clear();
@@ -168,6 +171,12 @@ void MainMenuScreen::open_galleries()
         gui::push_screen(gui::create_galleries_manager_screen());
     else
         gui::push_screen(gui::create_gallery_screen(-1));
+}
+
+void MainMenuScreen::open_diary()
+{
+    if (session_for_choice())
+        gui::push_modal_screen(std::make_shared<gui::DiaryScreen>());
 }
 
 void MainMenuScreen::check_player()

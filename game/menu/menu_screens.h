@@ -1,7 +1,7 @@
 #pragma once
 // The screens outside a level that the game starts with: the main menu (the shell's
 // with a Play button, the player check, the line naming who plays, and, where the skin
-// places them, the players, best-results and gallery buttons), and the campaign
+// places them, the players, best-results, gallery and diary buttons), and the campaign
 // screen that plays the campaign's levels one after another through the level-action
 // runner and goes back to the menu when no level is left. A new game's Play shows the
 // opening comics first, when the skin has one. The players' own screens are in
@@ -49,6 +49,10 @@ public:
     static constexpr const char* gallery_node = "menu/main_menu/gallery";
     void open_galleries();
     engine::ImageTextPushButton* gallery_button() const { return m_gallery.get(); }
+    // The player's diary, where the campaign's story files what happened.
+    static constexpr const char* diary_node = "menu/main_menu/diary";
+    void open_diary();
+    engine::ImageTextPushButton* diary_button() const { return m_diary.get(); }
     // The line naming the logged-in player: its text with "%name%" in place of the name.
     static constexpr const char* player_line_node = "menu/main_menu/player";
     MainMenuScreen();
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<engine::ImageTextPushButton> m_players;
     std::unique_ptr<engine::ImageTextPushButton> m_records;
     std::unique_ptr<engine::ImageTextPushButton> m_gallery;
+    std::unique_ptr<engine::ImageTextPushButton> m_diary;
     std::shared_ptr<engine::TextSpot> m_player_line;
     std::string m_player_shown;
     // Key B opens the brush tuning screen under "debug/@brush_effect_editing".
