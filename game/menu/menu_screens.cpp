@@ -250,7 +250,7 @@ bool MainMenuScreen::campaign_not_begun() const
     const core::CampaignPlayerPtr player =
         session && session->has_current_profile() ? session->current_player() : nullptr;
     core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
-    return progress && progress->level_id_curr().empty() && progress->completed_level_actions().empty();
+    return progress && !progress->started();
 }
 
 bool MainMenuScreen::campaign_done() const

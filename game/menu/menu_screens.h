@@ -93,7 +93,7 @@ private:
     static void begin_campaign_anew(core::Session& session, core::CampaignPlayer& player);
     // Whether the logged-in player has played every level of the campaign.
     bool campaign_done() const;
-    // Whether the logged-in player has not played any step of the campaign yet.
+    // Whether the logged-in player has not started a level of the campaign yet.
     bool campaign_not_begun() const;
     // The campaign screen; a new game shows the opening comics first, when there is one.
     static void open_campaign(bool new_game);

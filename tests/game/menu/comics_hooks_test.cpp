@@ -80,7 +80,7 @@ TEST_F(ComicsHooks, PlayShowsTheOpeningComicsOnlyOnANewGameThatHasOne)
     const Case cases[] = {
         {"a new game with an opening comics", true, false, true},
         {"a new game without one", false, false, false},
-        {"a game already begun", true, true, false},
+        {"a game begun, its first level left half-way", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,8 +92,8 @@ TEST_F(ComicsHooks, PlayShowsTheOpeningComicsOnlyOnANewGameThatHasOne)
         const korvo::StrDup level = progress().levels_active().front();
         if (c.begun) {
             progress().set_level_curr(level);
-            progress().complete_level_action(level, 0);
             progress().leave_level_curr(level);
+            ASSERT_TRUE(progress().completed_level_actions().empty()) << "nothing of the level done yet";
         }
         main_menu->play();
         app->step();
