@@ -286,6 +286,20 @@ foreach(svg IN LISTS gui_svgs)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 
+# data-src/gui/comics/<story>/*.svg go to Gui/Comics/<story>/: the panels of one comics,
+# numbered from image0 without gaps (the comics ends at the first missing one).
+file(GLOB comics_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/comics/*/*.svg)
+foreach(svg IN LISTS comics_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  get_filename_component(story ${svg} DIRECTORY)
+  get_filename_component(story ${story} NAME)
+  set(to ${KORVO_DATA_DIR}/Gui/Comics/${story})
+  add_custom_command(OUTPUT ${to}/${name}.png
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${to}/${name}.png)
+endforeach()
+
 # data-src/minigames/<Game>/Elements/*.svg go to Gui/<Game>/Elements/ (first letter raised):
 # the mini-games' pieces, one image per piece and state.
 file(GLOB minigame_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/minigames/*/Elements/*.svg)

@@ -15,6 +15,7 @@
 #include "game/Core/campaign/results.h"
 #include "game/Core/campaign/session.h"
 #include "game/logic/objects/game_action.h"
+#include "game/flow/comics_screen.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
 #include "game/logic/objects/game_packets.h"
@@ -287,9 +288,9 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
                 run_game(*data, id);
             break;
         case LevelActionDescriptor::comics:
-            if (payload<core::LevelActionData_Comics>(
+            if (const auto* data = payload<core::LevelActionData_Comics>(
                     action, "dynamic_cast<const LevelActionData_Comics*>(level_action.data.get())"))
-                soft_check_failed("screen"); // no comics screen is made: the action stays current
+                run_comics(*data);
             break;
         case LevelActionDescriptor::animation_a3d:
             if (const auto* data = payload<core::LevelActionData_animation_a3d>(
@@ -356,6 +357,13 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         }));
         host->set_close_notify(while_alive([](Impl& impl) { impl.back_to_campaign(false); }));
         controller.push_modal(screen);
+    }
+
+    // The comics ends its action when its last page is closed.
+    void run_comics(const core::LevelActionData_Comics& comics)
+    {
+        controller.push(gui::create_comics_screen(comics.images_folder, comics.fragments_skin_path,
+                                                  while_alive([](Impl& impl) { impl.on_action_done(true); })));
     }
 
     void run_animation(const core::LevelActionData_animation_a3d& animation)

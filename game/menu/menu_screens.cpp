@@ -12,6 +12,7 @@
 #include "game/Core/campaign/campaign_progress.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
+#include "game/flow/comics_screen.h"
 #include "game/flow/flow_screens.h"
 #include "game/flow/records_screens.h"
 #include "game/gui/engine_seams.h"
@@ -20,6 +21,7 @@
 #include "game/level/game_screen.h"
 #include "game/level/view/change_location.h"
 #include "game/menu/campaign_manager.h"
+#include "game/menu/diary_screen.h"
 #include "game/menu/gallery_pictures.h"
 #include "game/menu/gallery_screens.h"
 #include "game/menu/options_screen.h"
@@ -79,6 +81,8 @@ void MainMenuScreen::on_resources_ready()
         m_records->set_on_click([this] { open_records(); });
     if ((m_gallery = placed_button(gallery_node)))
         m_gallery->set_on_click([this] { open_galleries(); });
+    if ((m_diary = placed_button(diary_node)))
+        m_diary->set_on_click([this] { open_diary(); });
     if (const engine::Skin* skin = engine::skin(); skin && skin->value_exist(player_line_node, "position"))
         m_player_line = gui::make_skin_title(player_line_node);
     m_player_shown.clear();
@@ -169,6 +173,12 @@ void MainMenuScreen::open_galleries()
         gui::push_screen(gui::create_gallery_screen(-1));
 }
 
+void MainMenuScreen::open_diary()
+{
+    if (session_for_choice())
+        gui::push_modal_screen(std::make_shared<gui::DiaryScreen>());
+}
+
 void MainMenuScreen::check_player()
 {
     core::Session* session = current_session();
@@ -219,7 +229,28 @@ void MainMenuScreen::play()
         gui::push_modal_screen(std::make_shared<CampaignAgainScreen>([this] { start_campaign_again(); }));
         return;
     }
-    gui::push_screen(std::make_shared<CampaignScreen>());
+    open_campaign(campaign_not_begun());
+}
+
+void MainMenuScreen::open_campaign(bool new_game)
+{
+    const auto campaign = [] { gui::push_screen(std::make_shared<CampaignScreen>()); };
+    if (new_game && gui::ComicsScreen::has_comics(gui::ComicsScreen::start_images_folder,
+                                                  gui::ComicsScreen::start_fragments_path)) {
+        gui::push_screen(gui::create_comics_screen(gui::ComicsScreen::start_images_folder,
+                                                   gui::ComicsScreen::start_fragments_path, campaign));
+        return;
+    }
+    campaign();
+}
+
+bool MainMenuScreen::campaign_not_begun() const
+{
+    core::Session* session = current_session();
+    const core::CampaignPlayerPtr player =
+        session && session->has_current_profile() ? session->current_player() : nullptr;
+    core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+    return progress && !progress->started();
 }
 
 bool MainMenuScreen::campaign_done() const
@@ -241,7 +272,7 @@ void MainMenuScreen::start_campaign_again()
     begin_campaign_anew(*session, *player);
     if (!session->profiles().save())
         log_menu.entry() << "the player profiles could not be saved" << std::endl;
-    gui::push_screen(std::make_shared<CampaignScreen>());
+    open_campaign(true);
 }
 
 // ---- CampaignAgainScreen ----

@@ -1,9 +1,11 @@
 #pragma once
 // The screens outside a level that the game starts with: the main menu (the shell's
 // with a Play button, the player check, the line naming who plays, and, where the skin
-// places them, the players and best-results buttons), and the campaign screen that plays
-// the campaign's levels one after another through the level-action runner and goes back
-// to the menu when no level is left. The players' own screens are in player_screens.h.
+// places them, the players, best-results, gallery and diary buttons), and the campaign
+// screen that plays the campaign's levels one after another through the level-action
+// runner and goes back to the menu when no level is left. A new game's Play shows the
+// opening comics first, when the skin has one. The players' own screens are in
+// player_screens.h.
 //
 // With "debug/@play_all_game_actions" (or "debug/@start_level_id", or
 // "debug/@start_game_action") set, the menu starts the campaign by itself once per
@@ -47,6 +49,10 @@ public:
     static constexpr const char* gallery_node = "menu/main_menu/gallery";
     void open_galleries();
     engine::ImageTextPushButton* gallery_button() const { return m_gallery.get(); }
+    // The player's diary, where the campaign's story files what happened.
+    static constexpr const char* diary_node = "menu/main_menu/diary";
+    void open_diary();
+    engine::ImageTextPushButton* diary_button() const { return m_diary.get(); }
     // The line naming the logged-in player: its text with "%name%" in place of the name.
     static constexpr const char* player_line_node = "menu/main_menu/player";
     MainMenuScreen();
@@ -87,6 +93,10 @@ private:
     static void begin_campaign_anew(core::Session& session, core::CampaignPlayer& player);
     // Whether the logged-in player has played every level of the campaign.
     bool campaign_done() const;
+    // Whether the logged-in player has not started a level of the campaign yet.
+    bool campaign_not_begun() const;
+    // The campaign screen; a new game shows the opening comics first, when there is one.
+    static void open_campaign(bool new_game);
     // The player's campaign from its first level, the saved levels removed.
     void start_campaign_again();
     void run_debug_start();
@@ -100,6 +110,7 @@ private:
     std::unique_ptr<engine::ImageTextPushButton> m_players;
     std::unique_ptr<engine::ImageTextPushButton> m_records;
     std::unique_ptr<engine::ImageTextPushButton> m_gallery;
+    std::unique_ptr<engine::ImageTextPushButton> m_diary;
     std::shared_ptr<engine::TextSpot> m_player_line;
     std::string m_player_shown;
     // Key B opens the brush tuning screen under "debug/@brush_effect_editing".

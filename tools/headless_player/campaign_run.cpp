@@ -172,6 +172,10 @@ bool CampaignRunner::run(std::ostream& out)
             break;
         }
         progress.set_level_curr(level_id);
+        // No comics screens run here: a story told before the level's game counts as read.
+        for (std::int32_t i = 0; i < action_index; ++i)
+            if (actions[static_cast<std::size_t>(i)].type == core::LevelActionDescriptor::comics)
+                progress.complete_level_action(level_id, i);
         auto level = load_level(session.objs_data_reader(), game_action->fname, &progress, images, sender);
         LevelPlayer level_player(level->setup, m_options.play);
         const auto started = clock::now();

@@ -13,6 +13,7 @@
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
+#include "game/flow/comics_screen.h"
 #include "game/flow/game_message_screen.h"
 #include "game/flow/level_complete_screen.h"
 #include "game/flow/records_screens.h"
@@ -32,6 +33,7 @@
 #include "game/logic/tasklist/task_list_analysis.h"
 #include "choices/level_choices.h"
 #include "game/menu/credits_screen.h"
+#include "game/menu/diary_screen.h"
 #include "game/menu/menu_screens.h"
 #include "game/menu/player_screens.h"
 #include "engine/gui/list_box.h"
@@ -60,6 +62,7 @@
 #include "engine/gui/skin.h"
 #include "engine/gui/control.h"
 #include "engine/gui/text_button.h"
+#include "engine/gui/static_text.h"
 #include "engine/gui/text_spot.h"
 #include "game/shell/game_screens.h"
 #include "imaging/images/memory_image.h"
@@ -127,6 +130,20 @@ void click_control(ScriptedGame& app, const korvo::engine::Control& control)
     app.input.click(p.x, p.y);
 }
 
+// Steps until done, pressing the "next" of a comics on top every few steps as a player
+// reading it would: a new game opens with one.
+bool step_reading_comics(ScriptedGame& app, const std::function<bool()>& done, int steps)
+{
+    int shown = 0;
+    return app.step_until(
+        [&] {
+            if (auto* comics = app.top<gui::ComicsScreen>(); comics && ++shown % 8 == 0)
+                click_control(app, comics->next_button());
+            return done();
+        },
+        steps);
+}
+
 // What a player would miss on the screen: a push button of a shared style without its
 // picture, or whose caption has no font to be drawn with, and a dialog without its
 // panel; empty when nothing is missing.
@@ -190,8 +207,8 @@ protected:
         if (!app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
             return false;
         app.input.key(platform::os::vk::enter);
-        return app.step_until([&] { return app.top<gui::GameScreen>() && app.top<gui::GameScreen>()->desktop(); },
-                              2000);
+        return step_reading_comics(
+            app, [&] { return app.top<gui::GameScreen>() && app.top<gui::GameScreen>()->desktop(); }, 2000);
     }
     // Half of the open level taken, without bad clicks or tips.
     static bool drive_half_way(ScriptedGame& app, std::uint32_t seed)
@@ -253,9 +270,11 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_TRUE(app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
         << stack_names(*app);
 
-    // Play: the campaign's first level opens behind its loading screen.
+    // Play: after the opening comics the campaign's first level opens behind its loading
+    // screen.
     app->input.key(platform::os::vk::enter);
-    ASSERT_TRUE(app->step_until(
+    ASSERT_TRUE(step_reading_comics(
+        *app,
         [&] {
             auto* level = app->top<gui::GameScreen>();
             return level && level->desktop() && !level->desktop()->game().objs().empty();
@@ -654,7 +673,8 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
         if (!app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
             return;
         app->input.key(platform::os::vk::enter);
-        level_shown = app->step_until([&] { return level_on_top(*app) != nullptr; }, 3000);
+        level_shown = step_reading_comics(
+            *app, [&] { return level_on_top(*app) != nullptr; }, 3000);
         app->steps(10);
         app->input.close();
         if (app->step_until([&] { return app->top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100)) {
@@ -678,6 +698,7 @@ struct CampaignRun {
     std::map<std::string, korvo::test::DriveReport> reports;
     int bad_clicks = 0, tip_clicks = 0;
     int mini_games_solved = 0;
+    int comics_read = 0;
     int cells_left_half_way = 0;
     int tips_spent_half_way = 0;
     bool resumed_checked = false;
@@ -910,6 +931,62 @@ protected:
         EXPECT_GT(hud_pixels_in_place(*frame, *picture), 0.9) << "the HUD's pixels in the frame";
     }
 
+    // A comics read through its "next" button as a player reads it; with keep_frames, a
+    // frame of the second picture shown alone with its text typed, and one of the whole
+    // page.
+    void read_comics(ScriptedGame& app, std::size_t pictures, bool keep_frames)
+    {
+        ASSERT_TRUE(app.step_until([&] { return app.top<gui::ComicsScreen>() != nullptr; }, 200))
+            << "a comics: " << stack_names(app);
+        gui::ComicsScreen* comics = app.top<gui::ComicsScreen>();
+        ASSERT_EQ(pictures, comics->fragments().size()) << "the sample story's pictures";
+        bool shown_kept = !keep_frames, page_kept = !keep_frames;
+        for (int press = 0; press < 40 && app.top<gui::ComicsScreen>() == comics; ++press) {
+            if (!shown_kept && comics->fragment_index() == 1 && comics->phase() == gui::ComicsScreen::showing) {
+                ASSERT_TRUE(app.step_until(
+                    [&] { return comics->alpha() == 255 && comics->text().is_typewriter_finished(); }, 600));
+                EXPECT_NE(comics->text().text().rfind(L"menu/", 0), 0u) << "the comics shows its text, not its key";
+                EXPECT_FALSE(comics->text().text().empty());
+                keep_frame(app, "comics");
+                shown_kept = true;
+            }
+            if (!page_kept && comics->phase() == gui::ComicsScreen::finished) {
+                app.steps(5);
+                keep_frame(app, "comics_page");
+                page_kept = true;
+            }
+            click_control(app, comics->next_button());
+            app.steps(3);
+        }
+        EXPECT_TRUE(shown_kept && page_kept);
+        ASSERT_FALSE(app.top<gui::ComicsScreen>()) << "the last next closes the comics: " << stack_names(app);
+    }
+
+    // The menu's Diary opens the player's diary over it, and its Back goes back.
+    void open_diary_from_menu(ScriptedGame& app)
+    {
+        auto* main_menu = app.top<korvo::game::menu::MainMenuScreen>();
+        ASSERT_NE(nullptr, main_menu);
+        ASSERT_NE(nullptr, main_menu->diary_button()) << "the sample menu has a Diary";
+        click_control(app, *main_menu->diary_button());
+        ASSERT_TRUE(app.step_until(
+            [&] {
+                auto* diary = app.top<gui::DiaryScreen>();
+                return diary && diary->back_button();
+            },
+            200))
+            << "the menu's Diary: " << stack_names(app);
+        gui::DiaryScreen* diary = app.top<gui::DiaryScreen>();
+        EXPECT_EQ("", missing_looks(*diary, false));
+        EXPECT_TRUE(diary->control().background_image()) << "the diary's book";
+        EXPECT_EQ(2u, diary->chapter_buttons().size()) << "a button for each chapter";
+        app.steps(10);
+        keep_frame(app, "diary");
+        click_control(app, *diary->back_button());
+        ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() == main_menu; }, 200))
+            << "Back closes the diary: " << stack_names(app);
+    }
+
     // Plays the first level half-way, leaves it through the HUD's campaign button, which
     // leads to the menu, and checks the menu's Play opens it again as it was left.
     void leave_half_way_and_resume(ScriptedGame& app, korvo::test::LevelDriver& driver, CampaignRun& run)
@@ -941,6 +1018,9 @@ protected:
             << "the menu after the campaign button: " << stack_names(app);
         app.steps(10);
         ASSERT_NE(nullptr, app.top<korvo::game::menu::MainMenuScreen>()) << "the menu stays: " << stack_names(app);
+        open_diary_from_menu(app);
+        if (HasFatalFailure())
+            return;
         app.input.key(platform::os::vk::enter);
         ASSERT_TRUE(app.step_until(
             [&] {
@@ -1212,14 +1292,27 @@ protected:
         app.input.key(platform::os::vk::enter);
         ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
         app.input.key(platform::os::vk::enter);
+        // A new game opens with its comics.
+        read_comics(app, 4, true);
+        if (HasFatalFailure())
+            return;
 
         korvo::test::LevelDriver driver(app, 20261229);
         for (int index = 0; index < 12; ++index) {
             const auto next_shown = [&] {
-                return level_on_top(app) || mini_game_on_top(app) || app.top<korvo::game::menu::MainMenuScreen>();
+                return level_on_top(app) || mini_game_on_top(app) || app.top<korvo::game::menu::MainMenuScreen>() ||
+                       app.top<gui::ComicsScreen>();
             };
             ASSERT_TRUE(app.step_until(next_shown, 4000))
                 << "a level or the menu after " << run.levels.size() << " level(s): " << stack_names(app);
+            if (app.top<gui::ComicsScreen>()) {
+                // The second chapter's first level tells its story first.
+                read_comics(app, 2, false);
+                if (HasFatalFailure())
+                    return;
+                ++run.comics_read;
+                ASSERT_TRUE(app.step_until(next_shown, 4000)) << "the level after its comics: " << stack_names(app);
+            }
             if (mini_game_on_top(app)) {
                 solve_mini_game(app, run);
                 if (HasFatalFailure())
@@ -1336,9 +1429,12 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // The screens in the order a person meets them.
+
     // Each level's mini-game comes after the level's complete screen.
     EXPECT_EQ(5, run.mini_games_solved);
-    const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen",        "GameScreen",
+    EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
+    const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen",        "ComicsScreen",
+                                               "GameScreen",          "DiaryScreen",           "MainMenuScreen",
                                                "LevelCompleteScreen", "MiniGameScreen",        "MiniGameCompleteScreen",
                                                "GameScreen",          "MainMenuScreen",        "CampaignAgainScreen",
                                                "MainMenuScreen",      "ConfirmCloseGameScreen"};
@@ -1371,7 +1467,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
 
     for (const std::string& check : soft_checks_outside_allowance(log.text()))
         ADD_FAILURE() << check;
-    for (const char* name : {"start", "half_way", "complete"})
+    for (const char* name : {"start", "half_way", "complete", "comics", "comics_page", "diary"})
         EXPECT_TRUE(fs::exists(shot(name))) << name;
 }
 

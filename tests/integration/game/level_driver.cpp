@@ -373,11 +373,16 @@ void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report)
         game::headless::free_point(game, m_random, [&desktop](const math::Point2F& p) { return !hud_covers(desktop, p); });
     if (!at)
         return;
-    const int asked = game::headless::objs_asked(*game.task_list());
+    // What lies at the point: a take by this click removes one of them. The count of
+    // objects asked for is no measure, as a take before may land during the click.
+    std::vector<std::weak_ptr<game::logic::MaterialObj>> under = game.objs_map().find(game, *at);
     const platform::os::Point click = window_point_of_scene(m_app, desktop, *at);
     m_app.input.click(click.x, click.y);
     ++report.bad_clicks;
-    if (game::headless::objs_asked(*game.task_list()) < asked)
+    if (std::any_of(under.begin(), under.end(), [&game](const std::weak_ptr<game::logic::MaterialObj>& weak) {
+            const auto obj = weak.lock();
+            return !obj || game.is_removed(*obj);
+        }))
         ++report.bad_clicks_that_took;
     m_last_bad_click = game.play_time();
     m_app.steps(2);

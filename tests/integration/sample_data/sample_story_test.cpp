@@ -1,0 +1,152 @@
+// The shipped comics and diary read the way their screens read them: every story (the
+// opening one and each comics of the campaign) has a picture for each place on the page
+// and a text for each picture; the pictures' places stay on the page apart from each
+// other and from the "next" button, a picture shown alone stays above the text, and every
+// text fits the text's box. The diary has its book, a chapter button for each chapter of
+// the campaign and its page's font.
+#include "engine/gui/skin.h"
+#include "engine/gui/text_spot.h"
+#include "framework/font.h"
+#include "game/Core/campaign/campaign_base.h"
+#include "game/Core/campaign/campaign_graph.h"
+#include "game/Core/campaign/level_actions.h"
+#include "game/flow/comics_screen.h"
+#include "game/menu/diary_screen.h"
+#include "imaging/images/image.h"
+#include "sample_campaign.h"
+#include "sample_gui_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace core = korvo::game::core;
+namespace engine = korvo::engine;
+namespace gui = korvo::game::gui;
+
+using korvo::test::SampleGui;
+
+constexpr int page_width = 1024, page_height = 768;
+
+struct Box {
+    int left, top, right, bottom;
+    bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+    bool inside_page() const { return left >= 0 && top >= 0 && right <= page_width && bottom <= page_height; }
+};
+
+Box box_of(const engine::Skin& skin, const std::string& node)
+{
+    const auto at = skin.position(node);
+    const auto size = skin.dimensions(node);
+    return {at.x, at.y, at.x + size.x, at.y + size.y};
+}
+
+// The opening comics and every comics action of the campaign: pictures' folder and the
+// node of their places and texts.
+std::vector<std::pair<std::string, std::string>> sample_stories()
+{
+    std::vector<std::pair<std::string, std::string>> stories = {
+        {gui::ComicsScreen::start_images_folder, gui::ComicsScreen::start_fragments_path}};
+    core::load_campaign_xml(std::string(sample::levels_dir) + "/campaign.xml");
+    core::CampaignGraph campaign(core::campaign_xml());
+    for (const auto& chapter : campaign.chapters())
+        for (const core::GraphLevel& level : chapter->levels)
+            for (const core::LevelActionDescriptor& action : level.actions)
+                if (auto* comics = dynamic_cast<const core::LevelActionData_Comics*>(action.data.get()))
+                    stories.emplace_back(comics->images_folder, comics->fragments_skin_path);
+    return stories;
+}
+
+TEST_F(SampleGui, EveryComicsHasAPictureAndATextForEachPlaceAndItsTextsFitTheirBox)
+{
+    const engine::Skin& skin = *engine::skin();
+    const engine::Skin& common = *engine::common_skin();
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    const std::string node = gui::ComicsScreen::node;
+    const Box text = box_of(skin, node + "/text");
+    const auto font = skin.font_by_node(node + "/text/font");
+    ASSERT_TRUE(font) << "the comics' text has its font";
+    const Box next = {skin.position(node + "/next").x, skin.position(node + "/next").y,
+                      skin.position(node + "/next").x + skin.dimensions("menu/buttons/small").x,
+                      skin.position(node + "/next").y + skin.dimensions("menu/buttons/small").y};
+    EXPECT_TRUE(next.inside_page());
+    EXPECT_TRUE(skin.text_exist("menu/buttons/" + skin.string(node + "/next", "text_path", "")));
+    const int shown_y = int(common.float_value(node, "position_y"));
+    EXPECT_GT(common.float_value(node + "/text", "char_appear_speed"), 0.0f);
+
+    const auto stories = sample_stories();
+    ASSERT_EQ(2u, stories.size()) << "the opening comics and the garden's";
+    for (const auto& [folder, fragments] : stories) {
+        SCOPED_TRACE(fragments);
+        EXPECT_TRUE(gui::ComicsScreen::has_comics(folder, fragments));
+        std::vector<Box> places;
+        for (int i = 0; common.value_exist(fragments + "/fragment" + std::to_string(i), "position"); ++i) {
+            SCOPED_TRACE(i);
+            const std::string number = std::to_string(i);
+            const auto picture = skin.get_image(folder + "/image" + number);
+            ASSERT_TRUE(picture) << "a picture for each place";
+            const Box place = box_of(common, fragments + "/fragment" + number);
+            EXPECT_TRUE(place.inside_page());
+            EXPECT_FALSE(place.overlaps(next)) << "the button stays clear of the page's pictures";
+            for (const Box& other : places)
+                EXPECT_FALSE(place.overlaps(other)) << "the pictures lie side by side";
+            places.push_back(place);
+            const Box shown = {(page_width - picture->GetWidth()) / 2, shown_y, (page_width + picture->GetWidth()) / 2,
+                               shown_y + picture->GetHeight()};
+            EXPECT_FALSE(shown.overlaps(text)) << "the text stays under the picture shown alone";
+
+            std::vector<std::string> keys;
+            const std::string key = fragments + "/@text" + number;
+            if (skin.text_exist(key))
+                keys.push_back(key);
+            for (int j = 0; skin.text_exist(key + "_" + std::to_string(j)); ++j)
+                keys.push_back(key + "_" + std::to_string(j));
+            EXPECT_FALSE(keys.empty()) << "a text for each picture";
+            for (const std::string& shown_key : keys) {
+                engine::TextSpot spot;
+                spot.set_font(font);
+                spot.set_rect({text.left, text.top}, {text.right - text.left, text.bottom - text.top});
+                spot.set_text(skin.text(shown_key));
+                EXPECT_LE(spot.text_extent().y, text.bottom - text.top) << shown_key;
+            }
+        }
+        EXPECT_FALSE(skin.get_image(folder + "/image" + std::to_string(places.size()))) << "no picture without a place";
+    }
+}
+
+TEST_F(SampleGui, TheDiaryHasItsBookAChapterButtonForEachChapterAndItsPagesFont)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources(gui::DiaryScreen::resource_group_name));
+    const std::string node = gui::DiaryScreen::node;
+    const auto book = skin.get_image(engine::data_path() + skin.string(node + "/background-image", "path", ""));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(page_width, book->GetWidth());
+    EXPECT_EQ(page_height, book->GetHeight());
+    const auto font = skin.font_by_node(node + "/page_text/font");
+    ASSERT_TRUE(font);
+    EXPECT_GT(font->height(), 8);
+
+    core::load_campaign_xml(std::string(sample::levels_dir) + "/campaign.xml");
+    core::CampaignGraph campaign(core::campaign_xml());
+    int buttons = 0;
+    while (skin.value_exist(node + "/chapter_" + std::to_string(buttons) + "_button", "position"))
+        ++buttons;
+    EXPECT_EQ(int(campaign.chapters_count()), buttons);
+    for (const char* button : {"/back", "/prev_page", "/next_page", "/chapter_0_button"}) {
+        SCOPED_TRACE(button);
+        const std::string key = "menu/buttons/" + skin.string(node + button, "text_path", "");
+        EXPECT_TRUE(skin.text_exist(key)) << key;
+        EXPECT_FALSE(box_of(skin, node + "/page_text")
+                         .overlaps({skin.position(node + button).x, skin.position(node + button).y,
+                                    skin.position(node + button).x + 200, skin.position(node + button).y + 48}))
+            << "the page's text stays clear of the buttons";
+    }
+}
+
+} // namespace
