@@ -9,7 +9,6 @@
 #include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
-#include "engine/gui/text_spot_prop.h"
 #include "engine/properties/property_registry.h"
 #include "engine/sound.h"
 #include "framework/app_base.h"
@@ -53,28 +52,15 @@ float app_time()
     return app ? float(double(app->now_ms()) / 1000.0) : 0.0f;
 }
 
-// A text spot laid out by its skin node; through the language properties when they run,
-// so that the layout editor can move and restyle it. The skin's place and size stand
-// until the properties give others.
-std::shared_ptr<engine::TextSpot> make_text_spot(engine::Control* parent, const std::string& skin_path,
-                                                 std::unique_ptr<engine::TextSpotProp>& prop)
+// A text spot laid out by its skin node, with the dialogs' font. Its words come from
+// the model, which holds the language file's texts already.
+std::shared_ptr<engine::TextSpot> make_text_spot(const std::string& skin_path)
 {
-    std::shared_ptr<engine::TextSpot> spot;
-    if (engine::lang_property_manager()) {
-        prop = std::make_unique<engine::TextSpotProp>(parent, skin_path, std::string(), engine::lang_property_manager_id,
-                                                      engine::lang_property_manager_id);
-        spot = prop->spot();
-    } else {
-        spot = std::make_shared<engine::TextSpot>();
-    }
+    auto spot = std::make_shared<engine::TextSpot>();
     if (const engine::Skin* skin = engine::skin()) {
-        if (skin->value_exist(skin_path, "position"))
-            spot->set_position(skin->position(skin_path));
-        if (skin->value_exist(skin_path, "dimensions"))
-            spot->set_dimensions(skin->dimensions(skin_path));
-        if (!spot->font())
-            if (auto font = skin->font_no_throw(quests_font))
-                spot->set_font(font);
+        place_from_skin(*skin, skin_path, *spot);
+        if (auto font = skin->font_no_throw(quests_font))
+            spot->set_font(font);
     }
     return spot;
 }
@@ -90,6 +76,14 @@ lib::ImagesCache& images(DialogScreenData& data) { return data.images_cache(); }
 } // namespace
 
 std::string quest_dialog_skin_path() { return root; }
+
+void place_from_skin(const engine::Skin& skin, const std::string& skin_path, engine::TextSpot& spot)
+{
+    if (skin.value_exist(skin_path, "position"))
+        spot.set_position(skin.position(skin_path));
+    if (skin.value_exist(skin_path, "dimensions"))
+        spot.set_dimensions(skin.dimensions(skin_path));
+}
 
 // ---- DialogScreen ----
 
@@ -264,8 +258,8 @@ DialogScreen::DialogPage::DialogPage(DialogScreen& screen, const engine::quests:
     m_prev->set_on_click([this] { m_screen.on_prev(); });
     m_skip->set_on_click([this] { m_screen.on_skip(); });
     m_ok->set_on_click([this] { m_screen.on_ok(); });
-    m_talker_name = make_text_spot(parent, root + "/talker_name", m_talker_name_prop);
-    m_phrase_text = make_text_spot(parent, root + "/text", m_phrase_text_prop);
+    m_talker_name = make_text_spot(root + "/talker_name");
+    m_phrase_text = make_text_spot(root + "/text");
     if (const engine::Skin* skin = engine::skin()) {
         if (skin->text_exist("menu/buttons/ok"))
             m_ok->set_caption(skin->text("menu/buttons/ok"));
@@ -322,6 +316,8 @@ void DialogScreen::DialogPage::fill_phrase(const engine::quests::QuestDialogPhra
     const engine::Skin* skin = engine::skin();
     const std::string name_key = talker_names_key + phrase.talker;
     m_talker_name->set_text(skin && skin->text_exist(name_key) ? skin->text(name_key) : std::wstring());
+    if (skin && skin->value_exist(root + "/talker_name", "color"))
+        m_talker_name->set_color(with_alpha(skin->color(root + "/talker_name"), m_talker_alpha));
     if (skin) {
         if (auto font = skin->font_no_throw(quests_font))
             m_phrase_text->set_font(font);
@@ -334,10 +330,6 @@ void DialogScreen::DialogPage::fill_phrase(const engine::quests::QuestDialogPhra
         }
     }
     m_phrase_text->set_text(phrase.text);
-    // The language text wins when the language file has it; else the dialogs file's
-    // text stays rather than the key showing on screen.
-    if (m_phrase_text_prop && skin && skin->text_exist(text_key))
-        m_phrase_text_prop->set_text_path(text_key);
     m_background = phrase.background.empty()
                        ? nullptr
                        : images(*m_screen.m_data).load_image(phrase.background, lib::check_existance);
@@ -364,9 +356,6 @@ void DialogScreen::DialogPage::fill_question(const engine::quests::QuestDialogQu
             m_phrase_text->set_color(skin->color(root + "/text"));
     }
     m_phrase_text->set_text(question.phrase.text);
-    const std::string& key = m_screen.m_current_text_key;
-    if (m_phrase_text_prop && skin && skin->text_exist(key))
-        m_phrase_text_prop->set_text_path(key);
     apply_alphas();
 }
 

@@ -31,6 +31,7 @@
 namespace korvo::engine {
 class BasicButton;
 class ImagePushButton;
+class Skin;
 class ImageSpot;
 namespace a3d {
 class Animation;
@@ -43,6 +44,9 @@ class DialogScreenData;
 
 // The dialog screen's skin root, the one its openers give the screen data.
 std::string quest_dialog_skin_path();
+
+// Lays a story text out where its skin node says (the scenario screen shares it).
+void place_from_skin(const engine::Skin& skin, const std::string& skin_path, engine::TextSpot& spot);
 
 // What builds a dialog screen from dialog screen data (tests install it for their scope).
 ScreenMaker dialog_screen_maker();
@@ -170,7 +174,6 @@ private:
     TalkState m_talk_state = talk_idle;
     std::shared_ptr<engine::ImageSpot> m_talker_image;
     std::shared_ptr<engine::a3d::AnimationRender> m_idle_render, m_talk_render;
-    std::unique_ptr<engine::TextSpotProp> m_talker_name_prop, m_phrase_text_prop;
     std::shared_ptr<engine::TextSpot> m_talker_name, m_phrase_text;
     bool m_ready = true;
     std::shared_ptr<engine::a3d::AnimationRender> m_opening_render;

@@ -1,11 +1,11 @@
 #include "game/flow/story/scenario_action_screen.h"
 
 #include "engine/gui/button.h"
+#include "game/flow/story/dialog_screen.h"
 #include "engine/gui/image_spot.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/text_spot.h"
-#include "engine/gui/text_spot_prop.h"
 #include "engine/properties/property_registry.h"
 #include "framework/app_base.h"
 #include "framework/graphics.h"
@@ -36,26 +36,13 @@ class ScenarioActionScreen::DialogPage : public engine::quests::QuestDialogEvent
 public:
     DialogPage(ScenarioActionScreen& screen, std::string picture_path)
         : m_picture_path(std::move(picture_path)), m_screen(screen),
-          m_picture(std::make_shared<engine::ImageSpot>())
+          m_picture(std::make_shared<engine::ImageSpot>()), m_text(std::make_shared<engine::TextSpot>())
     {
         engine::Control* parent = &screen.control();
-        if (engine::lang_property_manager()) {
-            m_text_prop = std::make_unique<engine::TextSpotProp>(parent, root + "/text", std::string(),
-                                                                 engine::lang_property_manager_id,
-                                                                 engine::lang_property_manager_id);
-            m_text = m_text_prop->spot();
-        } else {
-            m_text = std::make_shared<engine::TextSpot>();
-        }
-        // The skin's place and size stand until the language properties give others.
         if (const engine::Skin* skin = engine::skin()) {
-            if (skin->value_exist(root + "/text", "position"))
-                m_text->set_position(skin->position(root + "/text"));
-            if (skin->value_exist(root + "/text", "dimensions"))
-                m_text->set_dimensions(skin->dimensions(root + "/text"));
-            if (!m_text->font())
-                if (auto font = skin->font_no_throw("root/quests/font"))
-                    m_text->set_font(font);
+            place_from_skin(*skin, root + "/text", *m_text);
+            if (auto font = skin->font_no_throw("root/quests/font"))
+                m_text->set_font(font);
         }
         m_next = std::make_shared<engine::ImagePushButton>(parent, root + "/next", engine::lang_property_manager_id);
         m_next->set_on_click([this] { m_screen.finish(); });
@@ -81,10 +68,9 @@ public:
                 m_text->set_indent({x, y});
             }
         }
+        // The model holds the language file's text already.
         m_text->set_text(phrase.text);
         m_screen.m_current_text_key = text_key;
-        if (m_text_prop && skin && skin->text_exist(text_key))
-            m_text_prop->set_text_path(text_key);
     }
 
     void draw(fw::Graphics& graphics)
@@ -96,7 +82,6 @@ public:
     std::string m_picture_path;
     ScenarioActionScreen& m_screen;
     std::shared_ptr<engine::ImageSpot> m_picture;
-    std::unique_ptr<engine::TextSpotProp> m_text_prop;
     std::shared_ptr<engine::TextSpot> m_text;
     std::shared_ptr<engine::ImagePushButton> m_next;
     lib::ImagesCache m_images;

@@ -51,7 +51,7 @@ const char* const skin_file = R"(<menu><confirm-close-game type="question"/>
   <quest_dialog page_changing_time="0.2">
     <next position="900,700" dimensions="60,40"/><prev position="40,700" dimensions="60,40"/>
     <skip_dialog position="460,20" dimensions="100,30"/><ok position="460,700" dimensions="100,40"/>
-    <talker position="40,300"/><talker_name position="40,560" dimensions="300,30"/>
+    <talker position="40,300"/><talker_name position="40,560" dimensions="300,30" color="200,180,120"/>
     <text position="300,560" dimensions="660,120" color="20,20,20"/>
   </quest_dialog>
   <scenario-action><text position="100,650" dimensions="820,80"/><next position="920,680" dimensions="60,40"/></scenario-action>
@@ -76,6 +76,12 @@ struct StoryFixture : GameFixture {
         write("data/skin_en.xml", skin_file);
         write("data/Gui/talkers/aunt.tga", korvo::test::solid_tga(40, 80, 0xFF804020u));
         write("data/Gui/scenario/hall.tga", korvo::test::solid_tga(64, 32, 0xFF202020u));
+        // The dialogs' font: every letter one white square.
+        write("data/fonts/sheet.tga", korvo::test::solid_tga(16, 16, 0xFFFFFFFFu));
+        write("data/fonts/quests.txt", "SetDefaultPointSize 12\nCreateLayer Main\nLayerSetImage Main \"sheet.tga\"\n"
+                                       "LayerSetAscent Main 12\nLayerSetCharWidths Main [\"a\" \" \"] [10 10]\n");
+        write("data/resources.xml", R"(<ResourceManifest><Resources id="Init">
+            <Font id="root/quests/font" path="data/fonts/quests.txt"/></Resources></ResourceManifest>)");
         app = start();
         app->step();
         app->step();
@@ -181,6 +187,18 @@ TEST_F(StoryFixture, ASingleStepDialogShowsOnlyOk)
     EXPECT_TRUE(page.ok().is_visible());
     EXPECT_EQ(page.ok().caption(), L"OK");
     EXPECT_EQ(page.phrase_text().text(), L"Hi");
+    // The text and the name lie where the skin puts them, on the panel.
+    const auto& text = page.phrase_text();
+    EXPECT_EQ(text.position().x, 300);
+    EXPECT_EQ(text.position().y, 560);
+    EXPECT_EQ(text.dimensions().x, 660);
+    EXPECT_EQ(text.dimensions().y, 120);
+    EXPECT_EQ(page.talker_name().position().x, 40);
+    EXPECT_EQ(page.talker_name().dimensions().x, 300);
+    EXPECT_TRUE(text.font()) << "the phrase has a font to be drawn with";
+    EXPECT_EQ(text.color(), fw::Color(20, 20, 20, 255));
+    EXPECT_EQ(page.talker_name().color(), fw::Color(200, 180, 120, 255)) << "the name in its plate's colour";
+    EXPECT_TRUE(page.talker_name().font());
 }
 
 // How a dialog ends: the steps waited before each of the player's moves, and what the
