@@ -264,8 +264,7 @@ DialogScreen::DialogPage::DialogPage(DialogScreen& screen, const engine::quests:
         if (skin->text_exist("menu/buttons/ok"))
             m_ok->set_caption(skin->text("menu/buttons/ok"));
         m_page_changing_time = skin->float_value(root, "page_changing_time", m_page_changing_time);
-        m_auto_change_time =
-            skin->float_value(root, "page_auto_change_after_voice_finish_time", m_auto_change_time);
+        m_auto_change_time = skin->float_value(root, "page_auto_change_after_voice_finish_time", m_auto_change_time);
     }
     if (screen.m_opening_animation) {
         m_opening_render = std::make_shared<engine::a3d::AnimationRender>();
@@ -306,8 +305,7 @@ void DialogScreen::DialogPage::load_talker(const std::string& talker)
     }
 }
 
-void DialogScreen::DialogPage::fill_phrase(const engine::quests::QuestDialogPhrase& phrase,
-                                           const std::string& text_key)
+void DialogScreen::DialogPage::fill_phrase(const engine::quests::QuestDialogPhrase& phrase, const std::string& text_key)
 {
     m_screen.m_current_text_key = text_key;
     m_current_talker = phrase.talker;

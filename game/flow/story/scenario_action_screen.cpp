@@ -35,8 +35,8 @@ float app_time()
 class ScenarioActionScreen::DialogPage : public engine::quests::QuestDialogEvents {
 public:
     DialogPage(ScenarioActionScreen& screen, std::string picture_path)
-        : m_picture_path(std::move(picture_path)), m_screen(screen),
-          m_picture(std::make_shared<engine::ImageSpot>()), m_text(std::make_shared<engine::TextSpot>())
+        : m_picture_path(std::move(picture_path)), m_screen(screen), m_picture(std::make_shared<engine::ImageSpot>()),
+          m_text(std::make_shared<engine::TextSpot>())
     {
         engine::Control* parent = &screen.control();
         if (const engine::Skin* skin = engine::skin()) {
@@ -90,8 +90,7 @@ public:
 ScenarioActionScreen::ScenarioActionScreen(engine::quests::SubQuest* sub_quest, std::string picture_path,
                                            engine::quests::QuestsEvents& events)
     : BasicScreen(root), m_events(events), m_sub_quest(sub_quest),
-      m_activation_time(std::numeric_limits<float>::infinity()),
-      m_skip_window(-std::numeric_limits<float>::infinity())
+      m_activation_time(std::numeric_limits<float>::infinity()), m_skip_window(-std::numeric_limits<float>::infinity())
 {
     m_dialog_key = m_sub_quest ? engine::quests::dialog_key(*m_sub_quest) : std::string();
     m_page = std::make_shared<DialogPage>(*this, std::move(picture_path));

@@ -136,11 +136,7 @@ TEST_F(QuestsFixture, EnabledListsAreCutAtSeparatorsAndTrimmed)
         std::vector<std::string> names;
     };
     const std::vector<Case> cases = {
-        {"a; b ;a", {"b", "a"}},
-        {"a;", {"a"}},
-        {"", {}},
-        {"a;;b", {"a", "", "b"}},
-        {" x ", {"x"}},
+        {"a; b ;a", {"b", "a"}}, {"a;", {"a"}}, {"", {}}, {"a;;b", {"a", "", "b"}}, {" x ", {"x"}},
     };
     for (const Case& c : cases) {
         map.clear();
@@ -176,10 +172,11 @@ TEST_F(QuestsFixture, BadFilesAreLoggedAndGiveWhatCanBeRead)
         {"missing file", nullptr, false, 0, "cannot be read"},
         {"no quests element", "<dialogs><q/></dialogs>", false, 0, "has no \"quests\" element"},
         {"broken after the first quest", "<quests><q><sub_quests><a/></sub_quests></q><r", true, 1, "malformed"},
-        {"unknown element", "<quests><q><sub_quests><a><dialog><phrasse/></dialog></a></sub_quests></q></quests>",
-         true, 1, "\"phrasse\" inside \"dialog\""},
-        {"half a diary record", "<quests><q><sub_quests><a><dialog><diary_record diary_chapter=\"1\"/>"
-                                "</dialog></a></sub_quests></q></quests>",
+        {"unknown element", "<quests><q><sub_quests><a><dialog><phrasse/></dialog></a></sub_quests></q></quests>", true,
+         1, "\"phrasse\" inside \"dialog\""},
+        {"half a diary record",
+         "<quests><q><sub_quests><a><dialog><diary_record diary_chapter=\"1\"/>"
+         "</dialog></a></sub_quests></q></quests>",
          true, 1, "!lang_xml_path_loaded && !diary_chapter_loaded"},
     };
     for (const Case& c : cases) {
@@ -270,7 +267,10 @@ TEST_F(QuestsFixture, ActionsReportToTheReceiverAndChangeTheirQuest)
     };
     const std::vector<Case> cases = {
         {R"(<enable_sub_quest name="b"/><enable_sub_quest name="zz"/><enable_sub_quest/>)", {"+b"}, 0, L"", false},
-        {R"(<disable_sub_quest name=""/><disable_sub_quest name="b"/><disable_sub_quest/>)", {"-a", "-b"}, 0, L"",
+        {R"(<disable_sub_quest name=""/><disable_sub_quest name="b"/><disable_sub_quest/>)",
+         {"-a", "-b"},
+         0,
+         L"",
          false},
         {R"(<next_sub_quest name="b"/><next_sub_quest name="missing"/>)", {"+b", "-a", "-a"}, 0, L"", false},
         {R"(<open_next_sub_quest name="b"/>)", {"+b", "-a"}, 0, L"", true},

@@ -104,7 +104,8 @@ struct StoryFixture : GameFixture {
     {
         auto data = std::make_shared<gui::DialogScreenData>(&screens(), gui::quest_dialog_skin_path(), id, 1);
         data->set_complete_notify([this](bool skipped) { reports.push_back(skipped); });
-        auto screen = std::dynamic_pointer_cast<gui::DialogScreen>(gui::screens_background_creator().create_screen(data));
+        auto screen =
+            std::dynamic_pointer_cast<gui::DialogScreen>(gui::screens_background_creator().create_screen(data));
         EXPECT_TRUE(screen);
         if (!screen)
             return nullptr;
@@ -219,14 +220,22 @@ TEST_F(StoryFixture, TheDialogEndsAsThePlayerEndsIt)
         {"a hasty click while next is there", "visit", {{within_skip_window, "click"}}, true},
         {"a click turns the page", "visit", {{past_skip_window, "click"}}, std::nullopt},
         {"skip on a middle page", "visit", {{past_skip_window, "next"}, {past_skip_window, "skip"}}, true},
-        {"skip on the last page, read", "visit",
-         {{past_skip_window, "next"}, {past_skip_window, "next"}, {past_skip_window, "skip"}}, false},
-        {"skip on the last page, hasty", "visit",
-         {{past_skip_window, "next"}, {past_skip_window, "next"}, {page_turn_and_a_moment, "skip"}}, true},
-        {"skip while the last page fades in counts the page before", "visit",
-         {{past_skip_window, "next"}, {past_skip_window, "next"}, {within_skip_window, "skip"}}, false},
-        {"a click on the last page presses OK", "visit",
-         {{past_skip_window, "click"}, {past_skip_window, "click"}, {past_skip_window, "click"}}, false},
+        {"skip on the last page, read",
+         "visit",
+         {{past_skip_window, "next"}, {past_skip_window, "next"}, {past_skip_window, "skip"}},
+         false},
+        {"skip on the last page, hasty",
+         "visit",
+         {{past_skip_window, "next"}, {past_skip_window, "next"}, {page_turn_and_a_moment, "skip"}},
+         true},
+        {"skip while the last page fades in counts the page before",
+         "visit",
+         {{past_skip_window, "next"}, {past_skip_window, "next"}, {within_skip_window, "skip"}},
+         false},
+        {"a click on the last page presses OK",
+         "visit",
+         {{past_skip_window, "click"}, {past_skip_window, "click"}, {past_skip_window, "click"}},
+         false},
         {"a dialog nobody wrote", "nobody", {{2, "none"}}, false},
     };
     for (const Ending& ending : endings) {
