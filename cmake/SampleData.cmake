@@ -343,6 +343,7 @@ set(copies
   "catalogue/light_sources.xml:Logic/Objects/light_sources.xml"
   "levels/campaign.xml:Logic/levels/campaign.xml"
   "levels/mini_games.xml:Logic/levels/mini_games.xml"
+  "levels/dialogs.xml:Logic/levels/dialogs.xml"
   "lang/en.xml:en.xml"
   "skins/common_skin.xml:common_skin.xml"
   "skins/skin_en.xml:skin_en.xml"

@@ -717,7 +717,7 @@ void GameDesktop::start_dialog(const GameAction& action)
     auto dialog = std::make_shared<DialogScreenData>(screen_system(), GameScreenData::start_dialog_skin, data->dialog_id,
                                                      shown_at_once ? 1 : 0);
     std::function<void()> done = data->on_complete;
-    dialog->set_complete_notify([this, done] {
+    dialog->set_complete_notify([this, done](bool) {
         m_last_dialog_time = m_game.play_time();
         if (done)
             done();

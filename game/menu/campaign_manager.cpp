@@ -14,10 +14,14 @@
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/results.h"
 #include "game/Core/campaign/session.h"
+#include "game/Core/quests/quests.h"
 #include "game/logic/objects/game_action.h"
 #include "game/flow/comics_screen.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
+#include "game/flow/story/dialog_screen.h"
+#include "game/flow/story/scenario_action_screen.h"
+#include "game/gui/story_dialogs.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
@@ -40,6 +44,24 @@ engine::ConfigValueReadOnly<std::string> cfg_start_level_id("debug/@start_level_
 constexpr std::int32_t score_kind_game = 2;
 
 const char* const change_effect_check = "screen_system().change_screen_effect()";
+
+// What the scenario screens' actions report to. The campaign evaluates none of them, and
+// the receiver lives as long as the program, so that it outlives every screen given it.
+engine::quests::QuestsEvents& story_events()
+{
+    static engine::quests::QuestsEvents events;
+    return events;
+}
+
+// The story dialog a dialog or scenario action plays, or null.
+const std::string* story_dialog_id(const core::LevelActionDescriptor& action)
+{
+    if (const auto* dialog = dynamic_cast<const core::LevelActionData_Dialog*>(action.data.get()))
+        return &dialog->id;
+    if (const auto* scenario = dynamic_cast<const core::LevelActionData_ScenarioAction*>(action.data.get()))
+        return &scenario->id;
+    return nullptr;
+}
 
 } // namespace
 
@@ -141,8 +163,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         const core::LevelActionID id(level, index);
         default_info_channel.entry() << "level_action start, type = " << action.type << std::endl;
         if (level_action_skip_rank(action.type) <= skip_level) {
-            // Skipped by the player: completed without its screen. A scenario action's
-            // quest record would still go to the progress; the story screens keep none yet.
+            // Skipped by the player: completed without its screen, its diary record filed all the same.
             on_action_done(true);
             return;
         }
@@ -176,8 +197,32 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
     static StrDup complete_current_action(core::CampaignProgressBase& p)
     {
         const StrDup level = p.level_id_curr();
+        file_diary_record(p, level, p.level_action_curr_index(level));
         p.complete_level_action(level, p.level_action_curr_index(level));
         return level;
+    }
+
+    // A story action's dialog may add a page to the player's diary; it is filed once,
+    // however the action ended (played, skipped or turned off).
+    static void file_diary_record(core::CampaignProgressBase& p, StrDup level, std::int32_t index)
+    {
+        const core::LevelActions& actions = p.campaign().level_actions(level);
+        if (index < 0 || static_cast<std::size_t>(index) >= actions.size())
+            return;
+        const std::string* id = story_dialog_id(actions[static_cast<std::size_t>(index)]);
+        if (!id)
+            return;
+        const engine::quests::SubQuest* sub_quest = gui::load_dialogs(*id);
+        const engine::quests::QuestDialog* dialog = sub_quest ? sub_quest->dialog() : nullptr;
+        if (!dialog || dialog->diary_record().empty())
+            return;
+        const core::DiaryRecord& record = dialog->diary_record();
+        const std::vector<core::DiaryRecord> filed = p.diary_records(record.diary_chapter);
+        const bool known = std::any_of(filed.begin(), filed.end(), [&](const core::DiaryRecord& r) {
+            return r.lang_xml_path == record.lang_xml_path;
+        });
+        if (!known)
+            p.add_diary_record(record);
     }
 
     void level_played_through(core::CampaignProgressBase& p, StrDup level)
@@ -273,9 +318,9 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
                 run_dialog(*data);
             break;
         case LevelActionDescriptor::scenario_action:
-            if (payload<core::LevelActionData_ScenarioAction>(
+            if (const auto* data = payload<core::LevelActionData_ScenarioAction>(
                     action, "dynamic_cast<const LevelActionData_ScenarioAction*>(level_action.data.get())"))
-                soft_check_failed("dialog"); // no story dialogs are loaded: the action stays current
+                run_scenario_action(*data);
             break;
         case LevelActionDescriptor::mini_game:
             if (const auto* data = payload<core::LevelActionData_MiniGame>(
@@ -333,13 +378,38 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         push_built(data, false);
     }
 
+    std::shared_ptr<gui::DialogScreenData> make_dialog_screen_data(const std::string& dialog_id)
+    {
+        return std::make_shared<gui::DialogScreenData>(game_screens(), gui::quest_dialog_skin_path(), dialog_id,
+                                                       static_cast<unsigned char>(0));
+    }
+
+    // The dialog screen ends its action through on_dialog_done; a screen the factory
+    // cannot make is logged and the action stays current.
     void run_dialog(const core::LevelActionData_Dialog& dialog)
     {
-        // The dialog screen ends its action through on_dialog_done; while no maker builds
-        // story dialogs the factory answers none (logged) and the action stays current.
-        push_built(std::make_shared<gui::DialogScreenData>(game_screens(), "menu/quest_dialog", dialog.id,
-                                                           static_cast<unsigned char>(0)),
-                   true);
+        const auto data = make_dialog_screen_data(dialog.id);
+        data->set_complete_notify([self = weak_from_this()](bool skipped) {
+            if (auto impl = self.lock())
+                impl->on_dialog_done(false, skipped);
+        });
+        push_built(data, true);
+    }
+
+    void run_scenario_action(const core::LevelActionData_ScenarioAction& scenario)
+    {
+        auto screen = std::make_shared<gui::ScenarioActionScreen>(gui::load_dialogs(scenario.id), scenario.image,
+                                                                  story_events());
+        screen->set_complete_notify(while_alive([](Impl& impl) {
+            impl.skip_level = 0;
+            impl.on_action_done(true);
+        }));
+        // A scenario step skipped skips the scenario steps after it, not the dialogs.
+        screen->set_skip_notify(while_alive([](Impl& impl) {
+            impl.skip_level = std::max(impl.skip_level, level_action_skip_rank(LevelActionDescriptor::scenario_action));
+            impl.on_action_done(true);
+        }));
+        controller.push(screen);
     }
 
     void run_mini_game(const core::LevelActionData_MiniGame& mini_game)
@@ -420,8 +490,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         switch (action.type) {
         case LevelActionDescriptor::dialog:
             if (const auto* d = dynamic_cast<const core::LevelActionData_Dialog*>(action.data.get()))
-                creator.start_screen_creation(std::make_shared<gui::DialogScreenData>(
-                    game_screens(), "menu/quest_dialog", d->id, static_cast<unsigned char>(0)));
+                creator.start_screen_creation(make_dialog_screen_data(d->id));
             else
                 soft_check_failed("data");
             break;
@@ -445,7 +514,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
 
     void on_dialog_done(bool background_pushed, bool skipped)
     {
-        skip_level = skipped ? std::max(skip_level, 2) : 0;
+        skip_level = skipped ? std::max(skip_level, level_action_skip_rank(LevelActionDescriptor::dialog)) : 0;
         if (background_pushed)
             controller.pop();
         on_action_done(true);

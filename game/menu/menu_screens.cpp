@@ -18,6 +18,7 @@
 #include "game/gui/engine_seams.h"
 #include "game/logic/install.h"
 #include "game/flow/minigame_host/minigame_screen.h"
+#include "game/flow/story/dialog_screen.h"
 #include "game/level/game_screen.h"
 #include "game/level/view/change_location.h"
 #include "game/menu/campaign_manager.h"
@@ -442,6 +443,7 @@ void install_game_screens()
     gui::install_push_screen_effects();
     gui::install_flow_screens();
     gui::register_minigame_screens();
+    gui::register_story_screens();
     gui::install_level_screens();
     install_menu_screens();
 }

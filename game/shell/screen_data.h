@@ -108,14 +108,16 @@ public:
     std::string name() const override { return "DialogScreenData(" + m_dialog_id + ")"; }
     const std::string& dialog_id() const { return m_dialog_id; }
     unsigned char flag() const { return m_flag; }
-    // Run by the dialog screen when the dialog ends; the level goes on from there.
-    void set_complete_notify(std::function<void()> notify) { m_complete_notify = std::move(notify); }
-    const std::function<void()>& complete_notify() const { return m_complete_notify; }
+    // Run by the dialog screen when the dialog ends, with whether the player skipped it;
+    // whoever opened it goes on from there.
+    using CompleteNotify = std::function<void(bool skipped)>;
+    void set_complete_notify(CompleteNotify notify) { m_complete_notify = std::move(notify); }
+    const CompleteNotify& complete_notify() const { return m_complete_notify; }
 
 private:
     std::string m_dialog_id;
     unsigned char m_flag;
-    std::function<void()> m_complete_notify;
+    CompleteNotify m_complete_notify;
 };
 
 class GameScreenData : public ScreenDataBasic {

@@ -197,12 +197,11 @@ bool CampaignRunner::run(std::ostream& out)
         session.results_manager().add(std::make_shared<core::ScoreLevelResult>(
             StrDup(profile->name()), level_id, result.points));
         session.results_manager().save();
-        progress.complete_level_action(level_id, action_index);
-        // No mini-game screens run here: a level's mini-games count as skipped, which the
-        // game counts as done.
+        // No story or mini-game screens run here: a level's story counts as read and its
+        // mini-games as skipped, which the game counts as done. The progress takes a
+        // level's actions in their order only.
         for (std::size_t i = 0; i < actions.size(); ++i)
-            if (actions[i].type == core::LevelActionDescriptor::mini_game)
-                progress.complete_level_action(level_id, static_cast<std::int32_t>(i));
+            progress.complete_level_action(level_id, static_cast<std::int32_t>(i));
         if (progress.level_info(level_id).complete)
             progress.leave_level_curr(level_id);
         profiles.save();

@@ -10,6 +10,8 @@
 // confirmed close.
 #include "engine/gui_app_fixture.h"
 #include "engine/properties/property_registry.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/campaign_progress.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
@@ -20,6 +22,8 @@
 #include "engine/gui/screen_control.h"
 #include "framework/widget.h"
 #include "game/flow/minigame_host/minigame_screen.h"
+#include "game/flow/story/dialog_screen.h"
+#include "game/flow/story/scenario_action_screen.h"
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/gears/gears.h"
@@ -61,6 +65,7 @@
 #include "game/main/game_main.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/control.h"
+#include "engine/gui/image_spot.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/static_text.h"
 #include "engine/gui/text_spot.h"
@@ -142,6 +147,20 @@ bool step_reading_comics(ScriptedGame& app, const std::function<bool()>& done, i
             return done();
         },
         steps);
+// Steps a story page shows before it is clicked: past its fade and the half second
+// within which a click would skip the story.
+constexpr int story_reading_steps = 70;
+
+// A story screen on top (a dialog or a scenario step) is read as a player reads it: the
+// middle of the window clicked once the page has shown for a while. Whether one was.
+bool read_story_on_top(ScriptedGame& app)
+{
+    if (!app.top<gui::DialogScreen>() && !app.top<gui::ScenarioActionScreen>())
+        return false;
+    app.steps(story_reading_steps);
+    const platform::os::Point centre = korvo::test::window_point_of_logical(app, {512, 384});
+    app.input.click(centre.x, centre.y);
+    return true;
 }
 
 // What a player would miss on the screen: a push button of a shared style without its
@@ -209,6 +228,12 @@ protected:
         app.input.key(platform::os::vk::enter);
         return step_reading_comics(
             app, [&] { return app.top<gui::GameScreen>() && app.top<gui::GameScreen>()->desktop(); }, 2000);
+        return app.step_until(
+            [&] {
+                read_story_on_top(app);
+                return app.top<gui::GameScreen>() && app.top<gui::GameScreen>()->desktop();
+            },
+            2000);
     }
     // Half of the open level taken, without bad clicks or tips.
     static bool drive_half_way(ScriptedGame& app, std::uint32_t seed)
@@ -272,10 +297,12 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
 
     // Play: after the opening comics the campaign's first level opens behind its loading
     // screen.
+    // Play: the campaign's first level opens behind its loading screen, after its story.
     app->input.key(platform::os::vk::enter);
     ASSERT_TRUE(step_reading_comics(
         *app,
         [&] {
+            read_story_on_top(*app);
             auto* level = app->top<gui::GameScreen>();
             return level && level->desktop() && !level->desktop()->game().objs().empty();
         },
@@ -675,6 +702,12 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
         app->input.key(platform::os::vk::enter);
         level_shown = step_reading_comics(
             *app, [&] { return level_on_top(*app) != nullptr; }, 3000);
+        level_shown = app->step_until(
+            [&] {
+                read_story_on_top(*app);
+                return level_on_top(*app) != nullptr;
+            },
+            3000);
         app->steps(10);
         app->input.close();
         if (app->step_until([&] { return app->top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100)) {
@@ -703,6 +736,8 @@ struct CampaignRun {
     int tips_spent_half_way = 0;
     bool resumed_checked = false;
     bool closed = false;
+    int story_pages_read = 0;
+    std::size_t diary_records = 0;
 };
 
 // Steps until a Screen is on top; false when none comes.
@@ -1283,6 +1318,55 @@ protected:
             << "the mini-game's complete screen closes: " << stack_names(app);
     }
 
+    // The first level's story before its game, as a player reads it: the dialog paged
+    // through by clicks on the window, each page shown well past the half second that
+    // would count as skipping, then the scenario step clicked away. The dialog files its
+    // diary page in the player's progress.
+    void read_first_story(ScriptedGame& app, CampaignRun& run)
+    {
+        ASSERT_TRUE(app.step_until(
+            [&] {
+                auto* dialog = app.top<gui::DialogScreen>();
+                return dialog && dialog->page() && dialog->page()->ready();
+            },
+            2000))
+            << "the first level's dialog: " << stack_names(app);
+        gui::DialogScreen* dialog = app.top<gui::DialogScreen>();
+        ASSERT_NE(nullptr, dialog->dialog());
+        const std::size_t pages = dialog->dialog()->pages();
+        ASSERT_GT(pages, 1u);
+        EXPECT_EQ("", missing_looks(*dialog, true)) << "the dialog's panel and buttons";
+        for (std::size_t page = 0; page < pages; ++page) {
+            ASSERT_EQ(dialog, app.top<gui::DialogScreen>()) << "page " << page << ": " << stack_names(app);
+            app.steps(story_reading_steps);
+            const auto& shown = *dialog->page();
+            EXPECT_EQ(page, shown.current_index());
+            const std::wstring text = shown.phrase_text().text();
+            EXPECT_FALSE(text.empty()) << "page " << page;
+            EXPECT_NE(text.rfind(L"menu/", 0), 0u) << "page " << page << " shows its text, not its key";
+            EXPECT_FALSE(shown.talker_name().text().empty()) << "page " << page << " names its talker";
+            EXPECT_TRUE(shown.talker_image().image()) << "page " << page << " shows its talker";
+            EXPECT_EQ(shown.ok().is_visible(), page + 1 == pages) << "page " << page;
+            if (page == 0)
+                keep_frame(app, "dialog");
+            const platform::os::Point centre = korvo::test::window_point_of_logical(app, {512, 384});
+            app.input.click(centre.x, centre.y);
+            ++run.story_pages_read;
+        }
+        ASSERT_TRUE(app.step_until([&] { return app.top<gui::ScenarioActionScreen>() != nullptr; }, 400))
+            << "the scenario step after the dialog: " << stack_names(app);
+        gui::ScenarioActionScreen* step = app.top<gui::ScenarioActionScreen>();
+        EXPECT_TRUE(step->picture().image()) << "the step's picture";
+        EXPECT_NE(step->text().text().rfind(L"menu/", 0), 0u);
+        app.steps(story_reading_steps);
+        keep_frame(app, "scenario");
+        click_control(app, step->next());
+        ASSERT_TRUE(app.step_until([&] { return !app.top<gui::ScenarioActionScreen>(); }, 400)) << stack_names(app);
+        const auto player = gui::session_controller()->session().current_player();
+        ASSERT_TRUE(player && player->campaign_progress());
+        run.diary_records = player->campaign_progress()->diary_records(0).size();
+    }
+
     void play_campaign(ScriptedGame& app, CampaignRun& run)
     {
         ASSERT_TRUE(app.step_until([&] { return app.game_screen_system()->stack().size() >= 2; }, 200));
@@ -1294,6 +1378,7 @@ protected:
         app.input.key(platform::os::vk::enter);
         // A new game opens with its comics.
         read_comics(app, 4, true);
+        read_first_story(app, run);
         if (HasFatalFailure())
             return;
 
@@ -1401,6 +1486,8 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_EQ(6u, run.levels.size());
     EXPECT_EQ(run.levels.size(), std::set<std::string>(run.levels.begin(), run.levels.end()).size());
     EXPECT_TRUE(run.resumed_checked);
+    EXPECT_EQ(3, run.story_pages_read) << "the first level's dialog, every page read";
+    EXPECT_EQ(1u, run.diary_records) << "the dialog's diary page is filed";
     EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
     EXPECT_GT(run.bad_clicks, 0);
     EXPECT_GT(run.tip_clicks, 0) << "the HUD's tip button was pressed when charged";
@@ -1428,13 +1515,13 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(cells_left, 0) << "the takes' cells leave the task list";
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
-    // The screens in the order a person meets them.
-
     // Each level's mini-game comes after the level's complete screen.
     EXPECT_EQ(5, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
-    const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen",        "ComicsScreen",
-                                               "GameScreen",          "DiaryScreen",           "MainMenuScreen",
+    // The screens in the order a person meets them.
+    const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",
+                                               "DialogScreen",         "ScenarioActionScreen",
+                                               "GameScreen",           "DiaryScreen",    "MainMenuScreen",
                                                "LevelCompleteScreen", "MiniGameScreen",        "MiniGameCompleteScreen",
                                                "GameScreen",          "MainMenuScreen",        "CampaignAgainScreen",
                                                "MainMenuScreen",      "ConfirmCloseGameScreen"};
@@ -1468,6 +1555,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     for (const std::string& check : soft_checks_outside_allowance(log.text()))
         ADD_FAILURE() << check;
     for (const char* name : {"start", "half_way", "complete", "comics", "comics_page", "diary"})
+    for (const char* name : {"dialog", "scenario", "start", "half_way", "complete"})
         EXPECT_TRUE(fs::exists(shot(name))) << name;
 }
 
