@@ -135,18 +135,6 @@ void click_control(ScriptedGame& app, const korvo::engine::Control& control)
     app.input.click(p.x, p.y);
 }
 
-// Steps until done, pressing the "next" of a comics on top every few steps as a player
-// reading it would: a new game opens with one.
-bool step_reading_comics(ScriptedGame& app, const std::function<bool()>& done, int steps)
-{
-    int shown = 0;
-    return app.step_until(
-        [&] {
-            if (auto* comics = app.top<gui::ComicsScreen>(); comics && ++shown % 8 == 0)
-                click_control(app, comics->next_button());
-            return done();
-        },
-        steps);
 // Steps a story page shows before it is clicked: past its fade and the half second
 // within which a click would skip the story.
 constexpr int story_reading_steps = 70;
@@ -161,6 +149,22 @@ bool read_story_on_top(ScriptedGame& app)
     const platform::os::Point centre = korvo::test::window_point_of_logical(app, {512, 384});
     app.input.click(centre.x, centre.y);
     return true;
+}
+
+// Steps until done, reading what a player meets on the way: the "next" of a comics on top
+// pressed every few steps (a new game opens with one), a story page clicked once it has
+// shown a while.
+bool step_reading_stories(ScriptedGame& app, const std::function<bool()>& done, int steps)
+{
+    int shown = 0;
+    return app.step_until(
+        [&] {
+            if (auto* comics = app.top<gui::ComicsScreen>(); comics && ++shown % 8 == 0)
+                click_control(app, comics->next_button());
+            read_story_on_top(app);
+            return done();
+        },
+        steps);
 }
 
 // What a player would miss on the screen: a push button of a shared style without its
@@ -226,14 +230,8 @@ protected:
         if (!app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
             return false;
         app.input.key(platform::os::vk::enter);
-        return step_reading_comics(
+        return step_reading_stories(
             app, [&] { return app.top<gui::GameScreen>() && app.top<gui::GameScreen>()->desktop(); }, 2000);
-        return app.step_until(
-            [&] {
-                read_story_on_top(app);
-                return app.top<gui::GameScreen>() && app.top<gui::GameScreen>()->desktop();
-            },
-            2000);
     }
     // Half of the open level taken, without bad clicks or tips.
     static bool drive_half_way(ScriptedGame& app, std::uint32_t seed)
@@ -296,13 +294,11 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         << stack_names(*app);
 
     // Play: after the opening comics the campaign's first level opens behind its loading
-    // screen.
-    // Play: the campaign's first level opens behind its loading screen, after its story.
+    // screen, after its story.
     app->input.key(platform::os::vk::enter);
-    ASSERT_TRUE(step_reading_comics(
+    ASSERT_TRUE(step_reading_stories(
         *app,
         [&] {
-            read_story_on_top(*app);
             auto* level = app->top<gui::GameScreen>();
             return level && level->desktop() && !level->desktop()->game().objs().empty();
         },
@@ -700,14 +696,7 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
         if (!app->step_until([&] { return app->top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200))
             return;
         app->input.key(platform::os::vk::enter);
-        level_shown = step_reading_comics(
-            *app, [&] { return level_on_top(*app) != nullptr; }, 3000);
-        level_shown = app->step_until(
-            [&] {
-                read_story_on_top(*app);
-                return level_on_top(*app) != nullptr;
-            },
-            3000);
+        level_shown = step_reading_stories(*app, [&] { return level_on_top(*app) != nullptr; }, 3000);
         app->steps(10);
         app->input.close();
         if (app->step_until([&] { return app->top<gui::ConfirmCloseGameScreen>() != nullptr; }, 100)) {
