@@ -3,6 +3,7 @@
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/painter/mini_game_painter.h"
+#include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "k/log.h"
 
@@ -61,6 +62,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<associations::Associations>();
     case mini_game_painter:
         return std::make_unique<mini_game_painter::MiniGamePainter>();
+    case mini_game_pick_lock:
+        return std::make_unique<pick_lock::PickLock>();
     case mini_game_puzzle_rotation:
         return std::make_unique<puzzle_rotation::PuzzleRotation>();
     default:
@@ -77,6 +80,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<associations::AssociationsSettings>();
     case mini_game_painter:
         return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
+    case mini_game_pick_lock:
+        return std::make_shared<pick_lock::PickLockSettings>();
     case mini_game_puzzle_rotation:
         return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
     default:

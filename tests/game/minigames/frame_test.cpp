@@ -131,6 +131,7 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
     };
     const std::vector<Case> cases = {
         {lib::mini_game_painter, true, false},     {lib::mini_game_puzzle_rotation, true, false},
+        {lib::mini_game_pick_lock, true, false},
         {lib::mini_game_gears, false, false},      {lib::mini_game_puzzle, false, false},
         {lib::mini_game_type_count, false, true}, {16, false, false},
         {-1, false, false},

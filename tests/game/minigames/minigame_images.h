@@ -1,10 +1,13 @@
 #pragma once
 // Images for the mini-games' tests: the images cache serves plain memory images of the
 // sizes a test names by path, and nothing for any other path; the loader goes away
-// with the guard however the test ends.
+// with the guard however the test ends. An image may be filled with a colour and cut
+// into rows of animation frames.
+#include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "imaging/images/memory_image.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,8 +21,14 @@ public:
         game::lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
             auto it = m_sizes.find(path);
             std::shared_ptr<fw::Image> image;
-            if (it != m_sizes.end())
-                image = std::make_shared<fw::MemoryImage>(it->second.first, it->second.second);
+            if (it == m_sizes.end())
+                return image;
+            auto made = std::make_shared<fw::MemoryImage>(it->second.width, it->second.height);
+            if (it->second.argb != 0)
+                made->Fill(it->second.argb);
+            if (it->second.frame_rows > 1)
+                game::lib::set_image_rows(made, it->second.frame_rows);
+            image = made;
             return image;
         });
     }
@@ -27,10 +36,18 @@ public:
     MiniGameImages(const MiniGameImages&) = delete;
     MiniGameImages& operator=(const MiniGameImages&) = delete;
 
-    void add(const std::string& path, int width, int height) { m_sizes[path] = {width, height}; }
+    void add(const std::string& path, int width, int height, std::uint32_t argb = 0, int frame_rows = 1)
+    {
+        m_sizes[path] = {width, height, argb, frame_rows};
+    }
 
 private:
-    std::map<std::string, std::pair<int, int>> m_sizes;
+    struct Made {
+        int width = 0, height = 0;
+        std::uint32_t argb = 0;
+        int frame_rows = 1;
+    };
+    std::map<std::string, Made> m_sizes;
 };
 
 } // namespace korvo::test
