@@ -544,7 +544,11 @@ void MiniGameScreen::show_lesson(const std::string& text_path)
     const std::string path = text_path == MiniGameTutor::help_lesson ? help_text_path() : text_path;
     const engine::Skin* skin = engine::skin();
     if (path.empty() || !skin || !skin->text_exist(path)) {
-        log_mini_game_screen.entry() << "no lesson text at " << text_path << std::endl;
+        // The lessons a game's events ask for (the pick lock's clicks, warnings and fouls)
+        // are there only where the data gives them: one it leaves out is no fault, and
+        // asked for at every click it would fill the log. The help must have its text.
+        if (text_path == MiniGameTutor::help_lesson)
+            log_mini_game_screen.entry() << "no lesson text at " << text_path << std::endl;
         return;
     }
     push_modal_screen(std::make_shared<MiniGameLessonScreen>(skin->text(path)));

@@ -2,6 +2,7 @@
 // hooks to the game packets its lessons listen to.
 #include "game/flow/minigame_host_fixture.h"
 
+#include "base/log_capture.h"
 #include "game/Core/campaign/session.h"
 #include "game/logic/objects/game_action.h"
 #include "game/minigames/pick_lock/pick_lock.h"
@@ -64,5 +65,25 @@ TEST_F(PickLockHost, TheGamesEventsBecomeItsLessonsPackets)
         packets.clear();
         c.event();
         EXPECT_EQ(packets, (std::map<int, int>{{c.packet, 1}}));
+    }
+}
+
+TEST_F(PickLockHost, AnEventLessonTheDataLeavesOutIsSkippedQuietlyButAMissingHelpIsLogged)
+{
+    start_game();
+    auto screen = open(lib::mini_game_pick_lock, "pick_lock_0");
+    struct Case {
+        int packet;
+        bool logged;
+    };
+    for (const Case& c : {Case{logic::game_action_pick_lock_iteration_success, false},
+                          Case{logic::game_action_pick_lock_foul, false},
+                          Case{logic::game_action_mini_game_help, true}}) {
+        SCOPED_TRACE(c.packet);
+        korvo::test::LogCapture log;
+        session().packet_sender().send(logic::GameAction(c.packet));
+        steps(2);
+        EXPECT_EQ(log.text().find("no lesson text") != std::string::npos, c.logged) << log.text();
+        EXPECT_EQ(screens().stack().back(), screen) << "no lesson screen over the game";
     }
 }
