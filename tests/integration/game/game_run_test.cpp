@@ -20,6 +20,8 @@
 #include "framework/widget.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/minigames/associations/associations.h"
+#include "game/minigames/pick_lock/pick_lock.h"
+#include "game/minigames/pick_lock/pick_lock_angles.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/level/game_screen.h"
 #include "game/logic/objects/material_obj.h"
@@ -979,18 +981,64 @@ protected:
         click_control(app, host.test_button());
     }
 
+    // The pick lock as a player opens it: the key taken with the left button and dragged
+    // through the window, round at its depth to each iteration's angle and then in or out
+    // along that angle to its depth, in small moves, and let go once the last step clicks.
+    void pick_the_lock(ScriptedGame& app, gui::MiniGameScreen& host, korvo::pick_lock::PickLock& game)
+    {
+        using platform::os::MessageType;
+        const korvo::pick_lock::PickLockSettings& s = game.settings();
+        const auto origin = host.control().absolute_position();
+        constexpr float grab_distance = 100; // from the keyhole along the key
+        double angle = s.key_angle_initial;
+        float depth = s.key_depth_initial;
+        const float reach = grab_distance + depth;
+        auto pointer = [&](MessageType type) {
+            const float distance = reach - depth;
+            const platform::os::Point p = korvo::test::window_point_of_logical(
+                app, {origin.x + int(std::lround(s.keyhole_pos.x + std::cos(angle) * distance)),
+                      origin.y + int(std::lround(s.keyhole_pos.y + std::sin(angle) * distance))});
+            app.input.mouse(type, p.x, p.y);
+            app.steps(1);
+        };
+        pointer(MessageType::mouse_move);
+        pointer(MessageType::button_down);
+        ASSERT_EQ(korvo::pick_lock::PickLockKey::held, game.key().state()) << "the key taken";
+        for (std::size_t i = 0; i < s.pick_iterations.size(); ++i) {
+            const double turn = korvo::pick_lock::angle_difference(angle, s.pick_iterations[i].angle_xoy);
+            const int turns = int(std::ceil(std::fabs(turn) / 0.02));
+            const double from = angle;
+            for (int n = 1; n <= turns; ++n) {
+                angle = from + turn * n / turns;
+                pointer(MessageType::mouse_move);
+            }
+            ASSERT_EQ(korvo::pick_lock::PickLockKey::pushing, game.key().step()) << "iteration " << i << " turned";
+            if (i == 0)
+                keep_frame(app, "pick_lock");
+            const float start_depth = depth, push = s.pick_iterations[i].depth;
+            const int pushes = int(std::ceil(std::fabs(push) / 2));
+            for (int n = 1; n <= pushes; ++n) {
+                depth = start_depth + push * float(n) / float(pushes);
+                pointer(MessageType::mouse_move);
+            }
+            ASSERT_EQ(i + 1, game.key().iteration()) << "iteration " << i << " pushed";
+        }
+        pointer(MessageType::button_up);
+    }
+
     // A level's mini-game after its complete screen: the sample campaign's rotation puzzle,
-    // whose tiles are put right through the game (as in the first-level run above), and its
-    // associations, paired by clicks; the host sees the win and its complete screen's Enter
-    // goes on with the campaign.
+    // whose tiles are put right through the game (as in the first-level run above), its
+    // associations, paired by clicks, and its pick lock, dragged open; the host sees the win
+    // and its complete screen's Enter goes on with the campaign.
     void solve_mini_game(ScriptedGame& app, CampaignRun& run)
     {
         gui::MiniGameScreen* host = mini_game_on_top(app);
         ASSERT_NE(nullptr, host);
         auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
         auto* associations = dynamic_cast<korvo::associations::Associations*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations) << "the sample campaign's mini-games";
-        ASSERT_TRUE(associations || !puzzle->elements().empty());
+        auto* pick_lock = dynamic_cast<korvo::pick_lock::PickLock*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || pick_lock) << "the sample campaign's mini-games";
+        ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
         ASSERT_TRUE(host->help_button().is_visible());
         click_control(app, host->help_button());
@@ -1007,6 +1055,10 @@ protected:
         if (puzzle) {
             for (const auto& tile : puzzle->elements())
                 tile->set_rotation(0);
+        } else if (pick_lock) {
+            pick_the_lock(app, *host, *pick_lock);
+            if (HasFatalFailure())
+                return;
         } else {
             pair_associations(app, *host, *associations);
             if (HasFatalFailure())
@@ -1153,9 +1205,9 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // The screens in the order a person meets them.
-    // The first level's rotation puzzle and the last level's associations come after
-    // their complete screens.
-    EXPECT_EQ(2, run.mini_games_solved);
+    // The first level's rotation puzzle, the garden's pick lock and the last level's
+    // associations come after their complete screens.
+    EXPECT_EQ(3, run.mini_games_solved);
     const std::vector<std::string> expected = {"NewPlayerScreen",     "MainMenuScreen",        "GameScreen",
                                                "LevelCompleteScreen", "MiniGameScreen",        "MiniGameCompleteScreen",
                                                "GameScreen",          "MainMenuScreen",        "CampaignAgainScreen",
