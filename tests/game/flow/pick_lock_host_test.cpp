@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 using namespace korvo::test::mini_host;
 namespace logic = korvo::game::logic;
