@@ -299,6 +299,14 @@ foreach(svg IN LISTS comics_svgs)
     DEPENDS ${svg} ${rasterise_script} VERBATIM)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
+# The pick lock's door handle is loaded by path, where no resource list gives its grid:
+# its frame data says that its 20 frames of 160 by 160 run down its image.
+set(door_handle_frames ${KORVO_DATA_DIR}/Gui/PickLock/door_handle_anim.dat)
+add_custom_command(OUTPUT ${door_handle_frames}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVO_DATA_DIR}/Gui/PickLock
+  COMMAND $<TARGET_FILE:frame_data> ${door_handle_frames} 160 3200 1 20
+  DEPENDS frame_data VERBATIM)
+list(APPEND outputs ${door_handle_frames})
 
 # data-src/minigames/<Game>/Elements/*.svg go to Gui/<Game>/Elements/ (first letter raised):
 # the mini-games' pieces, one image per piece and state.

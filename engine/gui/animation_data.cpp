@@ -118,6 +118,24 @@ bool AnimationOptimizedData::parse(std::string_view bytes, const std::string& na
     return true;
 }
 
+std::string frame_animation_bytes(const AnimationData& data)
+{
+    std::string out(1, '\0'); // the version
+    const auto int32 = [&out](std::int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char((std::uint32_t(v) >> (8 * i)) & 255));
+    };
+    const int count = data.frame_count();
+    int32(count);
+    for (int i = 0; i < count; ++i) {
+        const AnimationFrame& f = data.frame(unsigned(i));
+        out.push_back('\0'); // the frame's version
+        int32(f.left), int32(f.top), int32(f.right), int32(f.bottom), int32(f.x), int32(f.y);
+    }
+    int32(data.frame_size().width), int32(data.frame_size().height);
+    return out;
+}
+
 std::string frame_animation_file(const std::string& image_path)
 {
     return path_dir(image_path) + path_stem(image_path) + "_anim.dat";

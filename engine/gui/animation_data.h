@@ -71,5 +71,9 @@ public:
 
 // The "_anim.dat" file of an image path: its folder and stem followed by "_anim.dat".
 std::string frame_animation_file(const std::string& image_path);
+// The bytes of a "_anim.dat" file that holds the data's frames and full frame size, as
+// AnimationOptimizedData reads them: the build writes them for sample animations whose
+// images the game loads by path, where no resource list gives their grid.
+std::string frame_animation_bytes(const AnimationData& data);
 
 } // namespace korvo::engine

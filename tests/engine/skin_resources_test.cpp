@@ -231,6 +231,22 @@ TEST(FrameAnimations, AnimDatFiles)
     EXPECT_EQ(engine::frame_animation_file("walk"), "walk_anim.dat");
 }
 
+TEST(FrameAnimations, WrittenDataReadsBackFrameForFrame)
+{
+    const engine::AnimationRegularData grid(FrameSize{120, 400}, 2, 5);
+    const std::string bytes = engine::frame_animation_bytes(grid);
+    EXPECT_EQ(bytes, anim_dat(grid.frames(), grid.frame_size()));
+    engine::AnimationOptimizedData read;
+    ASSERT_TRUE(read.parse(bytes, "grid"));
+    EXPECT_EQ(read.frames(), grid.frames());
+    EXPECT_EQ(read.frame_size(), (FrameSize{60, 80}));
+    // Trimmed frames keep their offsets.
+    engine::AnimationOptimizedData trimmed;
+    const std::vector<AnimationFrame> two = {{1, 2, 0, 0, 10, 10}, {-3, 4, 10, 0, 20, 12}};
+    ASSERT_TRUE(trimmed.parse(anim_dat(two, {40, 30}), "two"));
+    EXPECT_EQ(engine::frame_animation_bytes(trimmed), anim_dat(two, {40, 30}));
+}
+
 TEST_F(SkinResources, FrameAnimationsOfSkinImages)
 {
     dir.write_file("data/gui/walk.tga", solid_tga(30, 20, 0xFF000000u));

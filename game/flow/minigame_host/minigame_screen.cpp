@@ -27,6 +27,7 @@
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/frame/mini_game_controls.h"
 #include "game/minigames/frame/mini_game_factory.h"
+#include "game/minigames/pick_lock/pick_lock.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/screen_factory.h"
@@ -82,6 +83,25 @@ bool skin_boolean(const engine::Skin* skin, const std::string& node, const char*
 float skin_float(const engine::Skin* skin, const std::string& node, const char* key, float default_value)
 {
     return skin ? skin->float_value(node, key, default_value) : default_value;
+}
+
+// The pick-lock's steps, warnings, clicks and fouls become the game packets its lessons
+// listen to. A warning names the step whose held quantity strayed: the depth while
+// turning, the angle while pushing.
+void bind_pick_lock_packets(korvo::pick_lock::PickLockSettings& settings)
+{
+    using Key = korvo::pick_lock::PickLockKey;
+    settings.set_screen_hooks(
+        [](Key::Action step) {
+            send_game_packet(step == Key::pushing ? logic::game_action_pick_lock_stage_1
+                                                  : logic::game_action_pick_lock_stage_0);
+        },
+        [](Key::Action step) {
+            send_game_packet(step == Key::pushing ? logic::game_action_pick_lock_warning_angle
+                                                  : logic::game_action_pick_lock_warning_depth);
+        },
+        [] { send_game_packet(logic::game_action_pick_lock_iteration_success); },
+        [] { send_game_packet(logic::game_action_pick_lock_foul); });
 }
 
 // The game's screen system (the screen's own accessor names its engine base).
@@ -224,6 +244,8 @@ void MiniGameScreen::Impl_::do_load_resources()
     // The associations' texts are controls on this screen, their looks under its skin.
     if (auto* texts_owned = dynamic_cast<korvo::associations::AssociationsSettings*>(settings.get()))
         texts_owned->set_owner(&screen, screen.screen_skin_path());
+    if (auto* pick_lock = dynamic_cast<korvo::pick_lock::PickLockSettings*>(settings.get()))
+        bind_pick_lock_packets(*pick_lock);
     if (type == lib::mini_game_combination_lock)
         settings->set_test_button_hook([this](bool shown) {
             if (test_button)
@@ -551,7 +573,11 @@ void MiniGameScreen::show_lesson(const std::string& text_path)
     const std::string path = text_path == MiniGameTutor::help_lesson ? help_text_path() : text_path;
     const engine::Skin* skin = engine::skin();
     if (path.empty() || !skin || !skin->text_exist(path)) {
-        log_mini_game_screen.entry() << "no lesson text at " << text_path << std::endl;
+        // The lessons a game's events ask for (the pick lock's clicks, warnings and fouls)
+        // are there only where the data gives them: one it leaves out is no fault, and
+        // asked for at every click it would fill the log. The help must have its text.
+        if (text_path == MiniGameTutor::help_lesson)
+            log_mini_game_screen.entry() << "no lesson text at " << text_path << std::endl;
         return;
     }
     push_modal_screen(std::make_shared<MiniGameLessonScreen>(skin->text(path)));

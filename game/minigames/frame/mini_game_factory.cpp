@@ -5,6 +5,7 @@
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/painter/mini_game_painter.h"
+#include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/shifter/shifter.h"
 #include "k/log.h"
@@ -68,6 +69,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<gears::Gears>();
     case mini_game_painter:
         return std::make_unique<mini_game_painter::MiniGamePainter>();
+    case mini_game_pick_lock:
+        return std::make_unique<pick_lock::PickLock>();
     case mini_game_puzzle_rotation:
         return std::make_unique<puzzle_rotation::PuzzleRotation>();
     case mini_game_shifter:
@@ -90,6 +93,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<gears::GearsSettings>();
     case mini_game_painter:
         return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
+    case mini_game_pick_lock:
+        return std::make_shared<pick_lock::PickLockSettings>();
     case mini_game_puzzle_rotation:
         return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
     case mini_game_shifter:

@@ -1,7 +1,9 @@
 #pragma once
 // Images for the mini-games' tests: the images cache serves plain memory images of the
-// sizes a test names by path (transparent unless a colour is given), and nothing for any
-// other path; the loader goes away with the guard however the test ends.
+// sizes a test names by path, and nothing for any other path; the loader goes away
+// with the guard however the test ends. An image may be filled with a colour and cut
+// into rows of animation frames.
+#include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "imaging/images/memory_image.h"
 
@@ -19,12 +21,14 @@ public:
         game::lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
             auto it = m_sizes.find(path);
             std::shared_ptr<fw::Image> image;
-            if (it != m_sizes.end()) {
-                auto made = std::make_shared<fw::MemoryImage>(it->second.width, it->second.height);
-                if (it->second.argb != 0)
-                    made->Fill(it->second.argb);
-                image = made;
-            }
+            if (it == m_sizes.end())
+                return image;
+            auto made = std::make_shared<fw::MemoryImage>(it->second.width, it->second.height);
+            if (it->second.argb != 0)
+                made->Fill(it->second.argb);
+            if (it->second.frame_rows > 1)
+                game::lib::set_image_rows(made, it->second.frame_rows);
+            image = made;
             return image;
         });
     }
@@ -32,15 +36,16 @@ public:
     MiniGameImages(const MiniGameImages&) = delete;
     MiniGameImages& operator=(const MiniGameImages&) = delete;
 
-    void add(const std::string& path, int width, int height, std::uint32_t argb = 0)
+    void add(const std::string& path, int width, int height, std::uint32_t argb = 0, int frame_rows = 1)
     {
-        m_sizes[path] = {width, height, argb};
+        m_sizes[path] = {width, height, argb, frame_rows};
     }
 
 private:
     struct Made {
         int width = 0, height = 0;
         std::uint32_t argb = 0;
+        int frame_rows = 1;
     };
     std::map<std::string, Made> m_sizes;
 };

@@ -27,6 +27,8 @@
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/gears/gears.h"
+#include "game/minigames/pick_lock/pick_lock.h"
+#include "game/minigames/pick_lock/pick_lock_angles.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/shifter/shifter.h"
 #include "game/flow/flow_dialogs.h"
@@ -1252,6 +1254,55 @@ protected:
         }
     }
 
+    // The pick lock as a player opens it: the key taken with the left button and dragged
+    // through the window, round at its depth to each iteration's angle and then in or out
+    // along that angle to its depth, in small moves, and let go once the last step clicks.
+    void pick_the_lock(ScriptedGame& app, gui::MiniGameScreen& host, korvo::pick_lock::PickLock& game)
+    {
+        using platform::os::MessageType;
+        const korvo::pick_lock::PickLockSettings& s = game.settings();
+        const auto origin = host.control().absolute_position();
+        constexpr float grab_distance = 100; // from the keyhole along the key
+        double angle = s.key_angle_initial;
+        float depth = s.key_depth_initial;
+        const float reach = grab_distance + depth;
+        auto pointer = [&](MessageType type) {
+            const float distance = reach - depth;
+            const platform::os::Point p = korvo::test::window_point_of_logical(
+                app, {origin.x + int(std::lround(s.keyhole_pos.x + std::cos(angle) * distance)),
+                      origin.y + int(std::lround(s.keyhole_pos.y + std::sin(angle) * distance))});
+            app.input.mouse(type, p.x, p.y);
+            app.steps(1);
+        };
+        pointer(MessageType::mouse_move);
+        pointer(MessageType::button_down);
+        ASSERT_EQ(korvo::pick_lock::PickLockKey::held, game.key().state()) << "the key taken";
+        for (std::size_t i = 0; i < s.pick_iterations.size(); ++i) {
+            const double turn = korvo::pick_lock::angle_difference(angle, s.pick_iterations[i].angle_xoy);
+            const int turns = int(std::ceil(std::fabs(turn) / 0.02));
+            const double from = angle;
+            for (int n = 1; n <= turns; ++n) {
+                angle = from + turn * n / turns;
+                pointer(MessageType::mouse_move);
+            }
+            ASSERT_EQ(korvo::pick_lock::PickLockKey::pushing, game.key().step()) << "iteration " << i << " turned";
+            if (i == 0)
+                keep_frame(app, "pick_lock");
+            const float start_depth = depth, push = s.pick_iterations[i].depth;
+            const int pushes = int(std::ceil(std::fabs(push) / 2));
+            for (int n = 1; n <= pushes; ++n) {
+                depth = start_depth + push * float(n) / float(pushes);
+                pointer(MessageType::mouse_move);
+            }
+            ASSERT_EQ(i + 1, game.key().iteration()) << "iteration " << i << " pushed";
+        }
+        pointer(MessageType::button_up);
+    }
+
+    // A level's mini-game after its complete screen: the sample campaign's rotation puzzle,
+    // whose tiles are put right through the game (as in the first-level run above), its
+    // associations, paired by clicks, and its pick lock, dragged open; the host sees the win
+    // and its complete screen's Enter goes on with the campaign.
     // A level's mini-game after its complete screen, solved as a player solves it (the
     // rotation puzzle's tiles are put right through the game, as in the first-level run
     // above); the host sees the win and its complete screen's Enter goes on with the campaign.
@@ -1264,7 +1315,8 @@ protected:
         auto* lock = dynamic_cast<korvo::combination_lock::CombinationLock*>(host->mini_game());
         auto* shifter = dynamic_cast<korvo::shifter::Shifter*>(host->mini_game());
         auto* gears = dynamic_cast<korvo::gears::Gears*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter || gears) << "the sample campaign's mini-games";
+        auto* pick_lock = dynamic_cast<korvo::pick_lock::PickLock*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock) << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
         ASSERT_TRUE(host->help_button().is_visible());
@@ -1292,6 +1344,10 @@ protected:
                 return;
         } else if (gears) {
             place_gears(app, *host, *gears);
+            if (HasFatalFailure())
+                return;
+        } else if (pick_lock) {
+            pick_the_lock(app, *host, *pick_lock);
             if (HasFatalFailure())
                 return;
         } else {
@@ -1505,7 +1561,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // Each level's mini-game comes after the level's complete screen.
-    EXPECT_EQ(5, run.mini_games_solved);
+    EXPECT_EQ(6, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",

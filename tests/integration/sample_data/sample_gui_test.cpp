@@ -20,6 +20,8 @@
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/gears/gears.h"
+#include "game/minigames/pick_lock/pick_lock.h"
+#include "game/minigames/pick_lock/pick_lock_angles.h"
 #include "engine/sound.h"
 #include "data_access/xml_attributes_reader.h"
 #include "game/lib/cursor_type.h"
@@ -217,6 +219,50 @@ TEST_F(SampleGui, TheSampleAssociationsPairEveryQuestionWithAnAnswerOfTheLanguag
     EXPECT_TRUE(shuffled);
     EXPECT_GT(settings.answers_movement.speed_max_abs, 0);
     EXPECT_TRUE(fs::exists(settings.graphics_dir + "/background.png")) << settings.graphics_dir;
+}
+
+// The sample pick lock as the game reads it: nothing missing, every step within the
+// key's reach (its angle in the key's interval, its depth within the key), a key that
+// cannot foul by being pulled out, and a door handle with a frame for every click.
+TEST_F(SampleGui, TheSamplePickLockCanBeOpenedWithinTheKeysReach)
+{
+    const engine::Skin& skin = *engine::skin();
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    korvo::pick_lock::PickLockSettings settings;
+    {
+        korvo::test::LogCapture log;
+        settings.load(reader, "pick_lock_0");
+        EXPECT_EQ("", log.text());
+    }
+    const std::string& dir = settings.graphics_dir;
+    for (const char* image : {"key", "door_handle", "background", "background_1", "action_rotation_hint",
+                              "action_pushing_hint"})
+        EXPECT_TRUE(fs::exists(dir + "/" + image + ".png")) << image;
+    for (const char* text : {"/action_rotation", "/action_pushing"})
+        EXPECT_TRUE(skin.text_exist(settings.lang_xml_path + text)) << text;
+    ASSERT_GE(settings.pick_iterations.size(), 2u);
+    const auto key = skin.get_image(dir + "/key");
+    ASSERT_TRUE(key);
+    float depth = settings.key_depth_initial;
+    EXPECT_GE(depth, settings.depth_foul_threshold);
+    EXPECT_LT(settings.angle_valid_threshold, settings.angle_warning_threshold);
+    EXPECT_LT(settings.angle_warning_threshold, settings.angle_foul_threshold);
+    EXPECT_LT(settings.depth_valid_threshold, settings.depth_warning_threshold);
+    EXPECT_LT(settings.depth_warning_threshold, settings.depth_foul_threshold);
+    const auto& interval = settings.key_angle_interval;
+    EXPECT_TRUE(korvo::pick_lock::angle_in_interval(interval.x, interval.y, settings.key_angle_initial));
+    for (const korvo::pick_lock::PickIteration& step : settings.pick_iterations) {
+        EXPECT_TRUE(korvo::pick_lock::angle_in_interval(interval.x, interval.y, step.angle_xoy)) << step.angle_xoy;
+        depth += step.depth;
+        EXPECT_GE(depth, 0);
+        EXPECT_LT(depth, float(key->GetHeight()) / 2) << "most of the key stays outside the lock";
+    }
+    engine::AnimationOptimizedData frames;
+    ASSERT_TRUE(frames.load(dir + "/door_handle_anim.dat"));
+    const auto& handle = settings.door_handle_params;
+    EXPECT_GE(std::uint32_t(frames.frame_count()),
+              handle.warning_click_frames + 1 + 2 * handle.success_click_frames * settings.pick_iterations.size());
 }
 
 // The sample combination lock as the game reads it: every key there, a code the rollers

@@ -1,0 +1,91 @@
+// The pick lock in its host: the screen binds the game's step, warning, click and foul
+// hooks to the game packets its lessons listen to.
+#include "game/flow/minigame_host_fixture.h"
+
+#include "base/log_capture.h"
+#include "game/Core/campaign/session.h"
+#include "game/logic/objects/game_action.h"
+#include "game/minigames/pick_lock/pick_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+using namespace korvo::test::mini_host;
+namespace logic = korvo::game::logic;
+using Key = korvo::pick_lock::PickLockKey;
+
+namespace {
+
+struct PickLockHost : MiniGameHostFixture {
+    PickLockHost()
+    {
+        write("data/logic/levels/mini_games.xml",
+              "<mini_games><pick_lock_0 screen_skin_name='PickLockScreen' keyhole_pos='400;300'>"
+              "<PickIterations angle_xoy_0='1' depth_0='5'/></pick_lock_0></mini_games>");
+    }
+    void listen()
+    {
+        for (int id = logic::game_action_pick_lock_stage_0; id <= logic::game_action_pick_lock_foul; ++id)
+            connections.push_back(session().packet_sender().subscribe(
+                id, [this, id](const logic::GameAction&) { ++packets[id]; }));
+    }
+};
+
+} // namespace
+
+TEST_F(PickLockHost, TheGamesEventsBecomeItsLessonsPackets)
+{
+    start_game();
+    listen();
+    auto screen = open(lib::mini_game_pick_lock, "pick_lock_0");
+    auto* game = dynamic_cast<korvo::pick_lock::PickLock*>(screen->mini_game());
+    ASSERT_NE(game, nullptr);
+    // The key's first step was announced as it was made (the host makes its game once
+    // with the screen and again once its resources are ready).
+    EXPECT_GT(packets[logic::game_action_pick_lock_stage_0], 0);
+    const korvo::pick_lock::PickLockSettings& settings = game->settings();
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        int packet;
+    };
+    const std::vector<Case> cases = {
+        {"turning begins", [&] { settings.action_started(Key::rotation); }, logic::game_action_pick_lock_stage_0},
+        {"pushing begins", [&] { settings.action_started(Key::pushing); }, logic::game_action_pick_lock_stage_1},
+        {"the depth strays while turning", [&] { settings.warning(Key::rotation); },
+         logic::game_action_pick_lock_warning_depth},
+        {"the angle strays while pushing", [&] { settings.warning(Key::pushing); },
+         logic::game_action_pick_lock_warning_angle},
+        {"a step is done", [&] { settings.success(); }, logic::game_action_pick_lock_iteration_success},
+        {"a foul", [&] { settings.fouled(); }, logic::game_action_pick_lock_foul},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        packets.clear();
+        c.event();
+        EXPECT_EQ(packets, (std::map<int, int>{{c.packet, 1}}));
+    }
+}
+
+TEST_F(PickLockHost, AnEventLessonTheDataLeavesOutIsSkippedQuietlyButAMissingHelpIsLogged)
+{
+    start_game();
+    auto screen = open(lib::mini_game_pick_lock, "pick_lock_0");
+    struct Case {
+        int packet;
+        bool logged;
+    };
+    for (const Case& c : {Case{logic::game_action_pick_lock_iteration_success, false},
+                          Case{logic::game_action_pick_lock_foul, false},
+                          Case{logic::game_action_mini_game_help, true}}) {
+        SCOPED_TRACE(c.packet);
+        korvo::test::LogCapture log;
+        session().packet_sender().send(logic::GameAction(c.packet));
+        steps(2);
+        EXPECT_EQ(log.text().find("no lesson text") != std::string::npos, c.logged) << log.text();
+        EXPECT_EQ(screens().stack().back(), screen) << "no lesson screen over the game";
+    }
+}
