@@ -1435,20 +1435,22 @@ protected:
             };
             ASSERT_TRUE(app.step_until(next_shown, 4000))
                 << "a level or the menu after " << run.levels.size() << " level(s): " << stack_names(app);
-            if (app.top<gui::ComicsScreen>()) {
-                // The second chapter's first level tells its story first.
-                read_comics(app, 2, false);
-                if (HasFatalFailure())
-                    return;
-                ++run.comics_read;
-                ASSERT_TRUE(app.step_until(next_shown, 4000)) << "the level after its comics: " << stack_names(app);
-            }
-            if (mini_game_on_top(app)) {
-                solve_mini_game(app, run);
-                if (HasFatalFailure())
-                    return;
+            // The level's mini-games after it, and the next level's comics before it, as
+            // they come.
+            while (app.top<gui::ComicsScreen>() || mini_game_on_top(app)) {
+                if (app.top<gui::ComicsScreen>()) {
+                    // The second chapter's first level tells its story first.
+                    read_comics(app, 2, false);
+                    if (HasFatalFailure())
+                        return;
+                    ++run.comics_read;
+                } else {
+                    solve_mini_game(app, run);
+                    if (HasFatalFailure())
+                        return;
+                }
                 ASSERT_TRUE(app.step_until(next_shown, 4000))
-                    << "a level or the menu after the mini-game: " << stack_names(app);
+                    << "a level, a mini-game or the menu: " << stack_names(app);
             }
             if (!level_on_top(app))
                 break;
