@@ -4,6 +4,7 @@
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/painter/mini_game_painter.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
+#include "game/minigames/restore_places/restore_places.h"
 #include "k/log.h"
 
 #include <map>
@@ -63,6 +64,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<mini_game_painter::MiniGamePainter>();
     case mini_game_puzzle_rotation:
         return std::make_unique<puzzle_rotation::PuzzleRotation>();
+    case mini_game_restore_places:
+        return std::make_unique<restore_places::RestorePlaces>();
     default:
         return nullptr;
     }
@@ -79,6 +82,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
     case mini_game_puzzle_rotation:
         return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
+    case mini_game_restore_places:
+        return std::make_shared<restore_places::RestorePlacesSettings>();
     default:
         log_incorrect_type(type);
         return nullptr;
@@ -87,10 +92,14 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
 
 std::shared_ptr<MiniGamePrecomputeDataBase> create_mini_game_precompute_data(int type)
 {
-    // Only the puzzle, the pipe-move and the restore-places games precompute, and none
-    // of them is built yet.
-    log_incorrect_type(type);
-    return nullptr;
+    // Only the puzzle, the pipe-move and the restore-places games precompute.
+    switch (type) {
+    case mini_game_restore_places:
+        return std::make_shared<restore_places::RestorePlacesPrecomputeData>();
+    default:
+        log_incorrect_type(type);
+        return nullptr;
+    }
 }
 
 } // namespace korvo::game::lib
