@@ -205,6 +205,9 @@ foreach(source IN LISTS sound_sources)
     set(to ${KORVO_DATA_DIR}/Music)
   elseif(kind STREQUAL "animations")
     set(to ${KORVO_DATA_DIR}/Gui/Animations)
+  elseif(parent STREQUAL "MiniGames")
+    # A mini-game's sounds (sounds/game/MiniGames/RestorePlaces: the marks set).
+    set(to ${KORVO_DATA_DIR}/sound/game/MiniGames/${kind})
   elseif(parent STREQUAL "game")
     # A folder of the level's sounds played by one actor (sounds/game/Purse: the coins).
     set(to ${KORVO_DATA_DIR}/sound/game/${kind})
@@ -324,6 +327,34 @@ foreach(svg IN LISTS minigame_svgs)
     COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
     DEPENDS ${svg} ${rasterise_script} VERBATIM)
   list(APPEND outputs ${to}/${name}.png)
+endforeach()
+
+# data-src/minigames/<Game>/*.xml are a mini-game's scene animations, written by
+# tools/a3d_anim to Gui/<Game>/ (first letter raised), and the SVG beside them their
+# textures, drawn to the same folder, where the animations find them.
+file(GLOB minigame_animation_files CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/minigames/*/*.xml
+     ${KORVO_DATA_SRC}/minigames/*/*.svg)
+foreach(source IN LISTS minigame_animation_files)
+  get_filename_component(name ${source} NAME_WE)
+  get_filename_component(extension ${source} EXT)
+  get_filename_component(game ${source} DIRECTORY)
+  get_filename_component(game ${game} NAME)
+  string(SUBSTRING ${game} 0 1 first)
+  string(SUBSTRING ${game} 1 -1 rest)
+  string(TOUPPER ${first} first)
+  set(to ${KORVO_DATA_DIR}/Gui/${first}${rest})
+  if(extension STREQUAL ".xml")
+    add_custom_command(OUTPUT ${to}/${name}.a3d
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${to}
+      COMMAND $<TARGET_FILE:a3d_anim> ${source} ${to}/${name}.a3d
+      DEPENDS a3d_anim ${source} VERBATIM)
+    list(APPEND outputs ${to}/${name}.a3d)
+  else()
+    add_custom_command(OUTPUT ${to}/${name}.png
+      COMMAND ${rasterise} -DSVG=${source} -DPNG=${to}/${name}.png -P ${rasterise_script}
+      DEPENDS ${source} ${rasterise_script} VERBATIM)
+    list(APPEND outputs ${to}/${name}.png)
+  endif()
 endforeach()
 
 # ---- image fonts: made by tools/image_font from installed faces (fonts-dejavu-core) ------

@@ -234,6 +234,10 @@ void MiniGameScreen::Impl_::do_load_resources()
     settings.reset();
     if (type == lib::mini_game_type_count)
         throw std::runtime_error("Incorrect mini-game type");
+    // The data a game prepares from its settings is made before the game, which is
+    // created with it; data loaded before the screen was made is not made again.
+    if (!data->mini_game_loaded())
+        data->load();
     mini_game = lib::create_mini_game(type);
     settings = lib::create_mini_game_settings(type);
     if (!soft_check(mini_game && settings, "mini_game && mini_game_settings")) {
@@ -621,7 +625,6 @@ void MiniGameScreen::on_resources_ready()
     BasicScreen::on_resources_ready();
     m->input_control->set_dimensions(control().dimensions());
     m->do_load_resources();
-    m->data->load();
 }
 
 void MiniGameScreen::on_calculate()

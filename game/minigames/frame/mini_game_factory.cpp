@@ -8,6 +8,7 @@
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/shifter/shifter.h"
+#include "game/minigames/restore_places/restore_places.h"
 #include "k/log.h"
 
 #include <map>
@@ -75,6 +76,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<puzzle_rotation::PuzzleRotation>();
     case mini_game_shifter:
         return std::make_unique<shifter::Shifter>();
+    case mini_game_restore_places:
+        return std::make_unique<restore_places::RestorePlaces>();
     default:
         return nullptr;
     }
@@ -99,6 +102,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
     case mini_game_shifter:
         return std::make_shared<shifter::ShifterSettings>();
+    case mini_game_restore_places:
+        return std::make_shared<restore_places::RestorePlacesSettings>();
     default:
         log_incorrect_type(type);
         return nullptr;
@@ -107,10 +112,14 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
 
 std::shared_ptr<MiniGamePrecomputeDataBase> create_mini_game_precompute_data(int type)
 {
-    // Only the puzzle, the pipe-move and the restore-places games precompute, and none
-    // of them is built yet.
-    log_incorrect_type(type);
-    return nullptr;
+    // Only the puzzle, the pipe-move and the restore-places games precompute.
+    switch (type) {
+    case mini_game_restore_places:
+        return std::make_shared<restore_places::RestorePlacesPrecomputeData>();
+    default:
+        log_incorrect_type(type);
+        return nullptr;
+    }
 }
 
 } // namespace korvo::game::lib

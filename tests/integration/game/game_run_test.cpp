@@ -32,6 +32,7 @@
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/shifter/shifter.h"
 #include "game/flow/flow_dialogs.h"
+#include "game/minigames/restore_places/restore_places.h"
 #include "game/level/game_screen.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/mission.h"
@@ -167,6 +168,35 @@ bool step_reading_stories(ScriptedGame& app, const std::function<bool()>& done, 
             return done();
         },
         steps);
+}
+
+// The restore places as a player plays them: in each iteration, once the scraps have
+// faded, a click through the window where each of them was, until every place is back.
+// While the first iteration's marks show their verdict, the caller may keep a frame.
+void restore_places(ScriptedGame& app, gui::MiniGameScreen& host, korvo::restore_places::RestorePlaces& game,
+                    const std::function<void()>& while_marks_show = {})
+{
+    using Game = korvo::restore_places::RestorePlaces;
+    for (int iteration = 0; iteration < 10 && game.state() != Game::game_complete; ++iteration) {
+        ASSERT_TRUE(app.step_until([&] { return game.state() == Game::user_input; }, 400))
+            << "the scraps fade and the game waits for the clicks, iteration " << iteration;
+        const auto origin = host.control().absolute_position();
+        for (const auto& item : game.items()) {
+            const platform::os::Point p = korvo::test::window_point_of_logical(
+                app, {origin.x + int(item->position().x), origin.y + int(item->position().y)});
+            app.input.click(p.x, p.y);
+            app.steps(2);
+        }
+        ASSERT_NE(Game::user_input, game.state()) << "the marks of iteration " << iteration << " are judged";
+        EXPECT_EQ(game.iterations_successful(), game.iterations_played()) << "every mark on its scrap";
+        if (iteration == 0 && while_marks_show) {
+            app.steps(5);
+            while_marks_show();
+        }
+        ASSERT_TRUE(app.step_until([&] { return game.state() != Game::iteration_complete; }, 400));
+    }
+    EXPECT_EQ(Game::game_complete, game.state()) << "every place of the picture restored";
+    EXPECT_TRUE(game.points_from_a3d().empty());
 }
 
 // What a player would miss on the screen: a push button of a shared style without its
@@ -458,6 +488,24 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         << "the solved puzzle's complete screen: " << stack_names(*app);
     // It says what happened in its title, the texts the host chose for the game.
     EXPECT_EQ(korvo::engine::skin()->text("menu/LockOpen/@title"), app->top<gui::MiniGameCompleteScreen>()->title_text());
+    app->input.key(platform::os::vk::enter);
+
+    // Then its restore places, played by clicks where the scraps were.
+    ASSERT_TRUE(app->step_until(
+        [&] {
+            auto* next = app->top<gui::MiniGameScreen>();
+            return next && next->is_active() &&
+                   dynamic_cast<korvo::restore_places::RestorePlaces*>(next->mini_game());
+        },
+        2000))
+        << "the first level's second mini-game: " << stack_names(*app);
+    auto* places_host = app->top<gui::MiniGameScreen>();
+    restore_places(*app, *places_host,
+                   *dynamic_cast<korvo::restore_places::RestorePlaces*>(places_host->mini_game()));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(app->step_until([&] { return app->top<gui::MiniGameCompleteScreen>() != nullptr; }, 400))
+        << "the restored picture's complete screen: " << stack_names(*app);
     app->input.key(platform::os::vk::enter);
 
     ASSERT_TRUE(app->step_until(
@@ -1316,7 +1364,8 @@ protected:
         auto* shifter = dynamic_cast<korvo::shifter::Shifter*>(host->mini_game());
         auto* gears = dynamic_cast<korvo::gears::Gears*>(host->mini_game());
         auto* pick_lock = dynamic_cast<korvo::pick_lock::PickLock*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock) << "the sample campaign's mini-games";
+        auto* places = dynamic_cast<korvo::restore_places::RestorePlaces*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places) << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
         ASSERT_TRUE(host->help_button().is_visible());
@@ -1350,6 +1399,10 @@ protected:
             pick_the_lock(app, *host, *pick_lock);
             if (HasFatalFailure())
                 return;
+        } else if (places) {
+            restore_places(app, *host, *places, [&] { keep_frame(app, "restore_places"); });
+            if (HasFatalFailure())
+                return;
         } else {
             pair_associations(app, *host, *associations);
             if (HasFatalFailure())
@@ -1358,8 +1411,19 @@ protected:
         ASSERT_TRUE(app.step_until([&] { return app.top<gui::MiniGameCompleteScreen>() != nullptr; }, 400))
             << "the solved mini-game's complete screen: " << stack_names(app);
         ++run.mini_games_solved;
+        // Held weakly, so that the next mini-game of the level, opened at once, is not
+        // taken for this one.
+        std::weak_ptr<korvo::screens::Screen> solved;
+        for (const auto& screen : app.game_screen_system()->stack())
+            if (screen.get() == host)
+                solved = screen;
+        const auto solved_on_stack = [&] {
+            const auto alive = solved.lock();
+            const auto& stack = app.game_screen_system()->stack();
+            return alive && std::find(stack.begin(), stack.end(), alive) != stack.end();
+        };
         app.input.key(platform::os::vk::enter);
-        ASSERT_TRUE(app.step_until([&] { return !app.top<gui::MiniGameCompleteScreen>() && !mini_game_on_top(app); }, 400))
+        ASSERT_TRUE(app.step_until([&] { return !app.top<gui::MiniGameCompleteScreen>() && !solved_on_stack(); }, 400))
             << "the mini-game's complete screen closes: " << stack_names(app);
     }
 
@@ -1563,7 +1627,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // Each level's mini-game comes after the level's complete screen.
-    EXPECT_EQ(6, run.mini_games_solved);
+    EXPECT_EQ(7, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",

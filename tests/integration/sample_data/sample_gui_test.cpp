@@ -22,6 +22,7 @@
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/pick_lock/pick_lock_angles.h"
+#include "game/minigames/restore_places/restore_places.h"
 #include "engine/sound.h"
 #include "data_access/xml_attributes_reader.h"
 #include "game/lib/cursor_type.h"
@@ -263,6 +264,47 @@ TEST_F(SampleGui, TheSamplePickLockCanBeOpenedWithinTheKeysReach)
     const auto& handle = settings.door_handle_params;
     EXPECT_GE(std::uint32_t(frames.frame_count()),
               handle.warning_click_frames + 1 + 2 * handle.success_click_frames * settings.pick_iterations.size());
+}
+
+// The sample restore places as the game makes them: every file they name loads without a
+// logged check, the marks' verdicts last as long as the marks, and the picture's places lie
+// far enough apart that no mark can be near two of them.
+TEST_F(SampleGui, TheSampleRestorePlacesLoadEveryFileAndKeepTheirPlacesApart)
+{
+    // The counter's font comes with the start-up group, as in the game.
+    ASSERT_NO_THROW(engine::skin()->load_resources("Init"));
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    korvo::test::LogCapture log;
+    auto settings = std::make_shared<korvo::restore_places::RestorePlacesSettings>();
+    settings->load(reader, "restore_places_0");
+    korvo::restore_places::RestorePlaces game;
+    game.create(settings, nullptr);
+    game.update(0.02f);
+    EXPECT_EQ(log.text().find("EXPECT: "), std::string::npos) << log.text();
+    EXPECT_FALSE(settings->random_places());
+    EXPECT_GT(settings->permissible_error, 0);
+    EXPECT_FALSE(game.tries_text().text().empty());
+
+    const auto& places = game.points_from_a3d();
+    ASSERT_GE(places.size(), std::size_t(settings->items_num));
+    for (std::size_t a = 0; a < places.size(); ++a) {
+        EXPECT_TRUE(places[a].x > 0 && places[a].x < 1024 && places[a].y > 0 && places[a].y < 768) << a;
+        for (std::size_t b = a + 1; b < places.size(); ++b)
+            EXPECT_GT(std::hypot(places[a].x - places[b].x, places[a].y - places[b].y), 2 * settings->permissible_error)
+                << a << " and " << b;
+    }
+    ASSERT_FALSE(game.items().empty());
+    ASSERT_TRUE(game.items()[0]->drawer().animation());
+    EXPECT_FALSE(game.items()[0]->drawer().animation()->is_cyclic()) << "the scraps fade out for the clicks";
+    korvo::game::lib::ImagesCache cache;
+    const auto mark = cache.load_a3d(settings->graphics_dir + "/user_mark.a3d", korvo::game::lib::check_existance);
+    ASSERT_TRUE(mark);
+    for (const char* verdict : {"/user_mark_success.a3d", "/user_mark_fail.a3d"}) {
+        const auto animation = cache.load_a3d(settings->graphics_dir + verdict, korvo::game::lib::check_existance);
+        ASSERT_TRUE(animation) << verdict;
+        EXPECT_EQ(animation->play_time(), mark->play_time()) << verdict;
+    }
 }
 
 // The sample combination lock as the game reads it: every key there, a code the rollers
