@@ -1,12 +1,14 @@
 // The mini-games' settings from a registry text: every entry read as each built game's
-// settings stays within its bounds, and a puzzle-rotation game made from it can be
-// played, drawn into nothing and asked whether it is won.
+// settings stays within its bounds, a puzzle-rotation game made from it can be played
+// and asked whether it is won, and so can every other game the factory makes, with its
+// prepared data where it has some.
 #include <string>
 #include <string_view>
 
 #include "data_access/xml_attributes_reader.h"
 #include "fuzz/support/fuzz_support.h"
 #include "game/minigames/frame/mini_game.h"
+#include "game/minigames/frame/mini_game_factory.h"
 #include "game/minigames/painter/mini_game_painter.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 
@@ -60,5 +62,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::check(element->rotation() >= 0 && element->rotation() < 4, "a rotation outside 0 to 3");
     }
     (void)game.complete();
+
+    // Every other game the factory makes, with its own settings from the same entry: the
+    // pointer wanders, the buttons go down and up, and time passes, paused now and then.
+    for (int type = 0; type < game::lib::mini_game_type_count; ++type) {
+        if (type == game::lib::mini_game_puzzle_rotation)
+            continue;
+        const auto any_settings = game::lib::create_mini_game_settings(type);
+        std::unique_ptr<game::lib::MiniGameBase> any_game = game::lib::create_mini_game(type);
+        if (!any_settings || !any_game)
+            continue;
+        any_settings->set_host_hooks([&x] { return math::Vector2I{x, 768 - x}; }, [] {}, [] {});
+        any_settings->load(reader, entry);
+        // The associations build text controls, which need a running application; their
+        // settings are read all the same.
+        if (type == game::lib::mini_game_associations)
+            continue;
+        const auto precompute = game::lib::create_mini_game_precompute_data(type);
+        if (precompute)
+            precompute->compute(any_settings);
+        any_game->create(any_settings, precompute);
+        for (int frame = 0; frame < 30; ++frame) {
+            x = frame * 53 % 1024;
+            if (frame % 4 == 0)
+                any_game->select_press();
+            if (frame % 4 == 2)
+                any_game->select_release();
+            if (frame % 9 == 0)
+                any_game->context_press();
+            if (frame % 9 == 1)
+                any_game->context_release();
+            if (frame == 12)
+                any_game->pause();
+            if (frame == 15)
+                any_game->resume();
+            any_game->update(frame % 7 == 0 ? 0.0f : 0.05f);
+        }
+        (void)any_game->complete();
+    }
     return 0;
 }
