@@ -199,15 +199,13 @@ foreach(source IN LISTS sound_sources)
   get_filename_component(parent ${folder} DIRECTORY)
   get_filename_component(parent ${parent} NAME)
   if(parent STREQUAL "MiniGames")
-    # A mini-game's own sounds (sounds/game/MiniGames/CombinationLock: the lock's rollers).
+    # A mini-game's own sounds (sounds/game/MiniGames/CombinationLock: the lock's rollers,
+    # RestorePlaces: the marks set).
     set(to ${KORVO_DATA_DIR}/sound/game/MiniGames/${kind})
   elseif(kind STREQUAL "music")
     set(to ${KORVO_DATA_DIR}/Music)
   elseif(kind STREQUAL "animations")
     set(to ${KORVO_DATA_DIR}/Gui/Animations)
-  elseif(parent STREQUAL "MiniGames")
-    # A mini-game's sounds (sounds/game/MiniGames/RestorePlaces: the marks set).
-    set(to ${KORVO_DATA_DIR}/sound/game/MiniGames/${kind})
   elseif(parent STREQUAL "game")
     # A folder of the level's sounds played by one actor (sounds/game/Purse: the coins).
     set(to ${KORVO_DATA_DIR}/sound/game/${kind})
