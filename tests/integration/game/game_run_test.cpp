@@ -678,6 +678,9 @@ struct CampaignRun {
     int tips_spent_half_way = 0;
     bool resumed_checked = false;
     bool closed = false;
+    // Lesson overlays met in the whole run and in the first level.
+    int lessons = 0, first_level_lessons = 0;
+    bool lesson_frame_kept = false;
 };
 
 // Steps until a Screen is on top; false when none comes.
@@ -888,6 +891,17 @@ protected:
         EXPECT_TRUE(korvo::test::write_frame_png(shot(name).string(), *frame)) << name;
     }
 
+    // The driver closes each lesson's overlay by its OK; the first one met is kept as a frame.
+    korvo::test::DriveOptions with_lessons(korvo::test::DriveOptions options, ScriptedGame& app, CampaignRun& run)
+    {
+        options.on_lesson = [this, &app, &run] {
+            if (!run.lesson_frame_kept)
+                keep_frame(app, "lesson");
+            run.lesson_frame_kept = true;
+        };
+        return options;
+    }
+
     void check_hud(ScriptedGame& app, gui::GameScreen& level)
     {
         gui::Interface* hud = level.desktop()->interface();
@@ -913,10 +927,12 @@ protected:
         gui::GameScreen* level = level_on_top(app);
         ASSERT_NE(nullptr, level);
         const std::string name = level->data().level()->level_name;
-        korvo::test::DriveOptions half = every_object_clicked();
+        korvo::test::DriveOptions half = with_lessons(every_object_clicked(), app, run);
         half.stop_half_way = true;
         const korvo::test::DriveReport report = driver.play(half);
         ASSERT_TRUE(report.half_way) << describe(report);
+        run.lessons += report.lessons;
+        run.first_level_lessons += report.lessons;
         run.bad_clicks += report.bad_clicks;
         run.tip_clicks += report.tip_clicks;
         run.cells_left_half_way = report.cells_left;
@@ -1062,7 +1078,10 @@ protected:
                 if (HasFatalFailure())
                     return;
             }
-            const korvo::test::DriveReport report = driver.play(every_object_clicked());
+            const korvo::test::DriveReport report = driver.play(with_lessons(every_object_clicked(), app, run));
+            run.lessons += report.lessons;
+            if (index == 0)
+                run.first_level_lessons += report.lessons;
             run.bad_clicks += report.bad_clicks;
             run.tip_clicks += report.tip_clicks;
             run.reports[name] = report;
@@ -1126,6 +1145,8 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_EQ(run.levels.size(), std::set<std::string>(run.levels.begin(), run.levels.end()).size());
     EXPECT_TRUE(run.resumed_checked);
     EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
+    EXPECT_GE(run.first_level_lessons, 1) << "a new player is taught in the first level";
+    EXPECT_TRUE(run.lesson_frame_kept);
     EXPECT_GT(run.bad_clicks, 0);
     EXPECT_GT(run.tip_clicks, 0) << "the HUD's tip button was pressed when charged";
     // Every level is played to its end through the window: nothing is left out of reach.

@@ -1,6 +1,8 @@
 #include "level_driver.h"
 
+#include "game/flow/empty_screen.h"
 #include "game/flow/level_complete_screen.h"
+#include "game/gui/tooltips.h"
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/level/hud/interface.h"
@@ -167,6 +169,11 @@ DriveReport LevelDriver::play(const DriveOptions& options)
     while (report.failure.empty()) {
         gui::GameScreen* screen = level();
         if (!screen) {
+            if (m_app.top<gui::EmptyScreen>()) {
+                if (!close_lesson(report, options))
+                    report.failure = "a lesson's overlay stays after its OK";
+                continue;
+            }
             if (m_app.top<gui::LevelCompleteScreen>()) {
                 report.complete = true;
                 check_cells_leaving(0.0f, true, report);
@@ -359,6 +366,30 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
         return true;
     }
     return false;
+}
+
+bool LevelDriver::close_lesson(DriveReport& report, const DriveOptions& options)
+{
+    ++report.lessons;
+    m_app.steps(10);
+    if (options.on_lesson)
+        options.on_lesson();
+    for (int tooltip = 0; tooltip < 8; ++tooltip) {
+        gui::EmptyScreen* overlay = m_app.top<gui::EmptyScreen>();
+        if (!overlay)
+            return true;
+        const auto open = std::find_if(overlay->tooltips().begin(), overlay->tooltips().end(),
+                                       [](const auto& t) { return t && !t->closed(); });
+        if (open == overlay->tooltips().end())
+            break;
+        const engine::Control& ok = (*open)->button();
+        const auto at = ok.absolute_position();
+        const auto size = ok.dimensions();
+        const platform::os::Point p = window_point_of_logical(m_app, {at.x + size.x / 2, at.y + size.y / 2});
+        m_app.input.click(p.x, p.y);
+        m_app.steps(3);
+    }
+    return m_app.step_until([&] { return m_app.top<gui::EmptyScreen>() == nullptr; }, 200);
 }
 
 void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report)

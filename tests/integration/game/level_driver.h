@@ -15,6 +15,7 @@
 #include "platform/window/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -50,6 +51,8 @@ struct DriveOptions {
     // Steps a screen other than the level's may stay on top before it is answered with
     // Enter, as a person closes a message.
     int steps_before_dismissing = 120;
+    // Told while a lesson's overlay is up, before the player closes it.
+    std::function<void()> on_lesson;
 };
 
 struct DriveReport {
@@ -78,6 +81,8 @@ struct DriveReport {
     // something: a differences level's two pictures both take their differences.
     std::size_t windows = 0;
     std::set<int> windows_that_took;
+    // Lesson overlays met, each closed by its OK button through the window.
+    int lessons = 0;
     // Screens above the level that were answered with Enter, by name.
     std::vector<std::string> dismissed;
     // What was left out of reach when the mission was completed through the logic.
@@ -109,6 +114,9 @@ private:
     void click_ghosts_away(game::gui::GameDesktop& desktop);
     // Catches the fairy on the scene and waits for her to go; false when there is none.
     bool catch_fairy(game::gui::GameDesktop& desktop, DriveReport& report);
+    // A lesson's overlay on top: read for a while, then each tooltip's OK clicked; false
+    // when the overlay would not go.
+    bool close_lesson(DriveReport& report, const DriveOptions& options);
     std::string stuck_report(game::gui::GameDesktop& desktop) const;
     // The cells of the shown elements not yet done, each by its element.
     std::vector<std::pair<std::uint32_t, std::weak_ptr<game::gui::TaskElementInterface>>>
