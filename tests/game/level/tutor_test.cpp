@@ -520,6 +520,35 @@ TEST_F(LevelLessons, ALessonWithoutItsTextIsLoggedAndShowsNothing)
     EXPECT_TRUE(desktop->tutor().foul_allowed(true)) << "a lesson that cannot teach forgives nothing";
 }
 
+TEST_F(LevelLessons, AProfileWrittenBeforeAnyLessonLoadsWithEveryLessonToTeachAndKeepsWhatIsTaught)
+{
+    open_level();
+    ASSERT_TRUE(player()->tutor_lessons().empty()) << "a player who was never taught, as every profile was before";
+    ASSERT_TRUE(profiles.save());
+    const auto reread_player = [&] {
+        auto reread = std::make_unique<core::ProfilesList>();
+        EXPECT_TRUE(reread->load(profiles.path()));
+        const core::ProfilePtr anna = reread->find("Anna");
+        return anna ? anna->property<core::CampaignPlayer>() : nullptr;
+    };
+    const auto before = reread_player();
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(before->tutor_lessons().empty());
+    for (const auto& l : desktop->tutor().lessons())
+        EXPECT_TRUE(l->to_teach()) << l->id();
+
+    // What the level teaches is written with the profile and read back.
+    desktop->game().bad_clicks.error = 3.0f;
+    EXPECT_FALSE(lesson<korvo::game::TutorLesson_BadClicks>()->take_content().empty());
+    ASSERT_TRUE(profiles.save());
+    const auto after = reread_player();
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->tutor_lesson_done(korvo::game::lesson_bad_clicks));
+    EXPECT_EQ(after->tutor_lesson_count(korvo::game::lesson_bad_clicks), 1);
+    EXPECT_FALSE(after->tutor_lesson_done(korvo::game::lesson_ghost));
+    lesson<korvo::game::TutorLesson_BadClicks>()->close_tooltips();
+}
+
 TEST_F(LevelLessons, TheOverlayGoesWithTheLevelLeftUnderIt)
 {
     open_level();
