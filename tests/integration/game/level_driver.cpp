@@ -157,6 +157,7 @@ gui::GameScreen* LevelDriver::level() const
 DriveReport LevelDriver::play(const DriveOptions& options)
 {
     DriveReport report;
+    m_options = &options;
     gui::GameScreen* first = level();
     if (!first) {
         report.failure = "no level on top but " + m_app.top_name();
@@ -466,6 +467,12 @@ bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
     const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
     bool clicked = false;
     for (int step = 0; step < fairy_steps; ++step) {
+        // Her lesson may come as she flies in: read and closed, then she is caught.
+        if (m_app.top<gui::EmptyScreen>()) {
+            if (!close_lesson(report, *m_options))
+                break;
+            continue;
+        }
         const std::shared_ptr<gui::FairyRenderer> fairy = seen.lock();
         if (!fairy || alive.expired() || level() == nullptr || level()->desktop() != alive.lock())
             break;

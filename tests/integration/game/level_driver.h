@@ -129,6 +129,7 @@ private:
 
     ScriptedGame& m_app;
     Random m_random;
+    const DriveOptions* m_options = nullptr;
     std::vector<game::headless::PlanStep> m_plan;
     int m_takes_since_bad = 0;
     int m_takes_since_tip = 0;
