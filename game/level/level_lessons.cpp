@@ -28,11 +28,16 @@ namespace {
 
 using lib::TutorTooltip;
 
-math::RectI rect_of(const engine::Control& control)
+// The part of the control that lies on the screen: a wide scene's desktop reaches past it.
+math::RectI rect_on_screen(const engine::Control& control)
 {
-    const math::Point2<int> p = control.position();
+    static engine::ConfigValueReadOnly<int> screen_width("screen/@lx", 1024);
+    static engine::ConfigValueReadOnly<int> screen_height("screen/@ly", 768);
+    const math::Point2<int> p = control.absolute_position();
     const math::Dimensions2<int> size = control.dimensions();
-    return {p.x, p.y, p.x + size.x, p.y + size.y};
+    const int left = std::max(p.x, 0), top = std::max(p.y, 0);
+    return {left, top, std::max(left, std::min(p.x + size.x, screen_width.get())),
+            std::max(top, std::min(p.y + size.y, screen_height.get()))};
 }
 
 // A copy of the image's pixels on the CPU (a texture or an atlas view drawn into one).
@@ -158,7 +163,7 @@ TutorContent TutorLesson_BadClicks::content()
     if (!text)
         return {};
     finish();
-    auto tooltip = lib::make_tooltip_in_rect(*text, rect_of(*tutor()->owner_control()), TutorTooltip::close_tooltip);
+    auto tooltip = lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip);
     gui::Tutor* owner = tutor();
     tooltip->hold_until_closed([owner] { owner->pause_owner(); }, [owner] { owner->resume_owner(); });
     return {tooltip};
@@ -186,7 +191,7 @@ TutorContent TutorLesson_Ghost::content()
     if (!text)
         return {};
     finish();
-    return {lib::make_tooltip_in_rect(*text, rect_of(*tutor()->owner_control()), TutorTooltip::close_tooltip)};
+    return {lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip)};
 }
 
 // ---- the ghosts counter -----------------------------------------------------------------

@@ -493,9 +493,13 @@ TEST_F(LevelLessons, TheWrongClicksLessonShowsOverTheLevelAndTheLevelWaitsForIt)
 {
     open_level();
     ASSERT_FALSE(desktop->game_paused());
+    desktop->set_dimensions({2048, 768}); // a wide scene reaches past the screen
     desktop->game().bad_clicks.error = 3.5f;
     frame();
     ASSERT_NE(overlay(), nullptr) << "the desktop's tutor shows the due lesson";
+    const lib::TutorTooltip& tooltip = *lesson<korvo::game::TutorLesson_BadClicks>()->tooltips().front();
+    EXPECT_GE(tooltip.position().x, 0);
+    EXPECT_LE(tooltip.position().x + tooltip.dimensions().x, 1024) << "centred on the screen's part of the desktop";
     EXPECT_TRUE(desktop->game_paused());
     EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_bad_clicks));
     lesson<korvo::game::TutorLesson_BadClicks>()->close_tooltips();
