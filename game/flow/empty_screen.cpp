@@ -111,6 +111,9 @@ EmptyScreen::EmptyScreen(std::function<void()> closed, int fader_alpha)
         static engine::ConfigValueReadOnly<int> screen_width("screen/@lx", 1024);
         static engine::ConfigValueReadOnly<int> screen_height("screen/@ly", 768);
         size = {screen_width.get(), screen_height.get()};
+        // A modal screen's root is centred by its size: the overlay's covers the screen,
+        // so that its tooltips, their OK buttons and a click anywhere reach it.
+        control().set_dimensions({size.x, size.y});
     }
     if (m_fading_type == black_sheet) {
         m_darkening = std::make_shared<fw::MemoryImage>(std::max(size.x, 1), std::max(size.y, 1));

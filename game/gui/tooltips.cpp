@@ -149,7 +149,8 @@ void TutorTooltip::close()
     if (std::function<void()> on_close = std::move(m_on_close))
         on_close();
     disable();
-    hide();
+    // The control's own hiding: the tooltip's hide takes down only a pop-up.
+    set_visible(false);
     detach();
 }
 

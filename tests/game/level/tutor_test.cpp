@@ -99,6 +99,9 @@ struct TutorFixture : korvo::test::GameFixture {
     void start_game(const std::string& texts = {})
     {
         write("data/en.xml", "<menu><window_name>Hidden en</window_name><tutor>" + texts + "</tutor></menu>");
+        // The lesson tooltips' OK button has a size to click.
+        write("data/skin_en.xml", "<menu><confirm-close-game type=\"question\"/><tutor><tooltip>"
+                                  "<button dimensions=\"80,24\"/></tooltip></tutor></menu>");
         app = start();
         steps(2);
         session = korvo::test::start_level_session(profiles, (dir / "profiles.dat").string(),
@@ -302,6 +305,31 @@ TEST_F(TutorFixture, TheOverlayClosesOnAClickOrKeyOnlyAfterTwoSeconds)
         EXPECT_EQ(owner.pauses, 0) << c.how;
         EXPECT_TRUE(lesson->tooltips().front()->closed()) << c.how;
     }
+}
+
+TEST_F(TutorFixture, AClickOnTheTooltipsOkClosesItAndTheOverlayAtOnce)
+{
+    namespace os = platform::os;
+    start_game();
+    auto lesson = std::make_shared<DueLesson>(1, 0.0f, false);
+    auto tutor = make_tutor({lesson});
+    tutor->update();
+    steps(3);
+    ASSERT_NE(overlay(), nullptr);
+    const lib::TutorTooltip& tooltip = *lesson->tooltips().front();
+    const auto at = tooltip.button().absolute_position();
+    const auto size = tooltip.button().dimensions();
+    ASSERT_GT(size.x, 0);
+    const int x = at.x + size.x / 2, y = at.y + size.y / 2;
+    app->window()->post_message(korvo::test::mouse_message(os::MessageType::mouse_move, x, y));
+    steps(1);
+    app->window()->post_message(korvo::test::button_message(os::MessageType::button_down, os::MouseButton::left, 1, x, y));
+    steps(1);
+    app->window()->post_message(korvo::test::button_message(os::MessageType::button_up, os::MouseButton::left, 1, x, y));
+    steps(3);
+    EXPECT_TRUE(tooltip.closed()) << "no wait for the OK button";
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(owner.pauses, 0);
 }
 
 TEST_F(TutorFixture, TheOverlayDarkensAroundTheRegionsOfItsTooltips)
