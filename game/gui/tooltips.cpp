@@ -24,6 +24,9 @@ TooltipController::TooltipController(engine::Control* parent, const std::string&
 TooltipController::~TooltipController() { set_tooltip(nullptr); }
 
 struct Tooltip_Text_Button::Impl {
+    // The frame's content: the text with the button below it, so that the frame wraps
+    // both and a click on the button lies inside the tooltip.
+    std::shared_ptr<engine::Control> body = std::make_shared<engine::Control>();
     std::shared_ptr<engine::StaticText> text;
     std::shared_ptr<fw::Font> fallback_font;
     std::unique_ptr<engine::ImageTextPushButton> button;
@@ -34,12 +37,13 @@ struct Tooltip_Text_Button::Impl {
 Tooltip_Text_Button::Tooltip_Text_Button(const std::string& skin_path)
     : engine::Tooltip(skin_path, engine::common_property_manager_id), m(std::make_unique<Impl>())
 {
-    m->button = std::make_unique<engine::ImageTextPushButton>(this, skin_path + "/button");
+    m->button = std::make_unique<engine::ImageTextPushButton>(m->body.get(), skin_path + "/button");
     m->button->set_on_click([this] {
         if (m->notify)
             m->notify();
     });
     m->text = std::make_shared<engine::StaticText>();
+    m->body->add_child(m->text.get());
     const engine::Skin* skin = engine::skin();
     if (skin)
         m->text->set_text(skin->text(skin_path + "/text"));
@@ -84,15 +88,16 @@ void Tooltip_Text_Button::relayout()
     const int width = m->text_width != 0 ? m->text_width : engine::application_width() / 3;
     m->text->set_dimensions({width, 0});
     m->text->fit_to_text();
-    set_content(m->text);
     const int left = int(border_left()), top = int(border_top()), right = int(border_right());
     const int bottom = int(border_bottom());
-    m->text->set_position({left, top});
     const math::Dimensions2<int> text = m->text->dimensions();
     const math::Dimensions2<int> button = m->button->dimensions();
-    const int tooltip_width = left + std::max(text.x, button.x) + right;
-    set_dimensions({tooltip_width, top + text.y + 2 * bottom + button.y});
-    m->button->set_position({(tooltip_width - button.x) / 2, top + text.y + bottom});
+    const int body_width = std::max(text.x, button.x);
+    m->text->set_position({0, 0});
+    m->button->set_position({(body_width - button.x) / 2, text.y + bottom});
+    m->body->set_dimensions({body_width, text.y + bottom + button.y});
+    set_content(m->body);
+    set_dimensions({left + body_width + right, top + text.y + 2 * bottom + button.y});
 }
 
 // ---- TutorTooltip ----------------------------------------------------------------------

@@ -1078,7 +1078,11 @@ protected:
                 if (HasFatalFailure())
                     return;
             }
-            const korvo::test::DriveReport report = driver.play(with_lessons(every_object_clicked(), app, run));
+            korvo::test::DriveOptions options = with_lessons(every_object_clicked(), app, run);
+            // A new player clicking about: the lesson of wrong clicks comes before a foul does.
+            if (index == 0)
+                options.bad_clicks_at_start = 2;
+            const korvo::test::DriveReport report = driver.play(options);
             run.lessons += report.lessons;
             if (index == 0)
                 run.first_level_lessons += report.lessons;
@@ -1159,7 +1163,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     // (the bonus element, an object out of view): the presses that find one spend it.
     int tips_spent = run.tips_spent_half_way;
     for (const auto& [name, report] : run.reports) {
-        EXPECT_EQ(0, report.bad_clicks_that_took) << name;
+        EXPECT_EQ(0, report.bad_clicks_that_took) << name << ": " << describe(report) << ", " << report.lessons << " lesson(s)";
         tips_spent += report.tip_clicks - report.tips_not_used;
         EXPECT_EQ(0, report.takes_without_change) << name << ": " << describe(report);
         EXPECT_LE(report.missed * 4, report.takes) << name << ": " << describe(report);

@@ -164,6 +164,11 @@ DriveReport LevelDriver::play(const DriveOptions& options)
         return report;
     }
     const int initial = game::headless::objs_asked(*first->desktop()->game().task_list());
+    // Their spots are drawn from a copy: the rest of the run draws as it would without them.
+    const Random drawn_before = m_random;
+    for (int click = 0; click < options.bad_clicks_at_start && level() == first; ++click)
+        bad_click(*first->desktop(), report);
+    m_random = drawn_before;
     m_leaving.clear();
     std::uint64_t mark = ~std::uint64_t(0);
     int still = 0, away = 0, out_of_reach = 0;

@@ -34,6 +34,9 @@ struct DriveOptions {
     // A click where nothing can be taken after this many takes (0: none); a few play
     // seconds apart, so that they never add up to a foul.
     int bad_click_every = 3;
+    // Bad clicks one after another as the level starts, as a new player clicks about (two
+    // stay below a foul).
+    int bad_clicks_at_start = 0;
     // The tip button after this many takes whenever the tip is charged (0: never).
     int tip_every = 4;
     // Stop once the task asks for half the objects it asked for at the start.
