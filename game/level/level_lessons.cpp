@@ -338,8 +338,9 @@ void TutorLesson_DynObjInSeparateWindowClose::activate()
 
 void TutorLesson_DynObjInSeparateWindowClose::on_dyn_obj_state_changed(const logic::GameAction& action)
 {
+    // An action without its payload is the desktop's to report.
     const auto* data = action.data<logic::GameActionData_DynObjChangeState>();
-    if (!soft_check(data != nullptr, "data"))
+    if (!data)
         return;
     if (data->state_to.separate_window) {
         m_target = data->obj;
@@ -419,6 +420,9 @@ void TutorLesson_LightingObj::on_objs_created(const logic::GameAction&)
 
 void TutorLesson_LightingObj::on_light_source_changed(const logic::GameAction& action)
 {
+    // Only a dark level's lesson has a light to wait for; elsewhere the action is not its concern.
+    if (m_target.expired())
+        return;
     const auto* data = action.data<logic::GameActionLightSourceChange>();
     const std::shared_ptr<logic::MaterialObj> obj = data ? data->obj.lock() : nullptr;
     if (!obj) {
