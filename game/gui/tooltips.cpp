@@ -5,6 +5,7 @@
 #include "engine/gui/text_button.h"
 #include "engine/properties/property_registry.h"
 #include "framework/sys_font.h"
+#include "data_access/config.h"
 #include "game/lib/tooltip_fit.h"
 #include "k/log.h"
 
@@ -23,6 +24,9 @@ TooltipController::TooltipController(engine::Control* parent, const std::string&
 TooltipController::~TooltipController() { set_tooltip(nullptr); }
 
 struct Tooltip_Text_Button::Impl {
+    // The frame's content: the text with the button below it, so that the frame wraps
+    // both and a click on the button lies inside the tooltip.
+    std::shared_ptr<engine::Control> body = std::make_shared<engine::Control>();
     std::shared_ptr<engine::StaticText> text;
     std::shared_ptr<fw::Font> fallback_font;
     std::unique_ptr<engine::ImageTextPushButton> button;
@@ -33,12 +37,13 @@ struct Tooltip_Text_Button::Impl {
 Tooltip_Text_Button::Tooltip_Text_Button(const std::string& skin_path)
     : engine::Tooltip(skin_path, engine::common_property_manager_id), m(std::make_unique<Impl>())
 {
-    m->button = std::make_unique<engine::ImageTextPushButton>(this, skin_path + "/button");
+    m->button = std::make_unique<engine::ImageTextPushButton>(m->body.get(), skin_path + "/button");
     m->button->set_on_click([this] {
         if (m->notify)
             m->notify();
     });
     m->text = std::make_shared<engine::StaticText>();
+    m->body->add_child(m->text.get());
     const engine::Skin* skin = engine::skin();
     if (skin)
         m->text->set_text(skin->text(skin_path + "/text"));
@@ -83,15 +88,107 @@ void Tooltip_Text_Button::relayout()
     const int width = m->text_width != 0 ? m->text_width : engine::application_width() / 3;
     m->text->set_dimensions({width, 0});
     m->text->fit_to_text();
-    set_content(m->text);
     const int left = int(border_left()), top = int(border_top()), right = int(border_right());
     const int bottom = int(border_bottom());
-    m->text->set_position({left, top});
     const math::Dimensions2<int> text = m->text->dimensions();
     const math::Dimensions2<int> button = m->button->dimensions();
-    const int tooltip_width = left + std::max(text.x, button.x) + right;
-    set_dimensions({tooltip_width, top + text.y + 2 * bottom + button.y});
-    m->button->set_position({(tooltip_width - button.x) / 2, top + text.y + bottom});
+    const int body_width = std::max(text.x, button.x);
+    m->text->set_position({0, 0});
+    m->button->set_position({(body_width - button.x) / 2, text.y + bottom});
+    m->body->set_dimensions({body_width, text.y + bottom + button.y});
+    set_content(m->body);
+    set_dimensions({left + body_width + right, top + text.y + 2 * bottom + button.y});
+}
+
+// ---- TutorTooltip ----------------------------------------------------------------------
+
+TutorTooltip::TutorTooltip(const std::string& skin_path, OkMode ok_mode)
+    : Tooltip_Text_Button(skin_path), m_ok_mode(ok_mode)
+{
+    if (ok_mode == no_button) {
+        button().disable();
+        button().hide();
+        button().set_dimensions({0, 0});
+        relayout();
+    } else {
+        set_notify([this] { on_ok(); });
+    }
+}
+
+TutorTooltip::~TutorTooltip() = default;
+
+void TutorTooltip::hold_until_closed(std::function<void()> take, std::function<void()> release)
+{
+    if (m_closed)
+        return;
+    if (take)
+        take();
+    if (release)
+        m_releases.push_back(std::move(release));
+}
+
+void TutorTooltip::on_ok()
+{
+    switch (m_ok_mode) {
+    case close_tooltip: close(); break;
+    case close_all:
+        // Only a tooltip on an overlay knows the others; elsewhere it closes alone.
+        if (soft_check(bool(m_close_all), "screen"))
+            m_close_all();
+        close();
+        break;
+    case no_button: soft_check_failed("false"); break;
+    }
+}
+
+void TutorTooltip::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // Released in the reverse order of taking: a lit point goes before the pause ends.
+    std::vector<std::function<void()>> releases = std::move(m_releases);
+    m_releases.clear();
+    for (auto it = releases.rbegin(); it != releases.rend(); ++it)
+        (*it)();
+    if (std::function<void()> on_close = std::move(m_on_close))
+        on_close();
+    disable();
+    // The control's own hiding: the tooltip's hide takes down only a pop-up.
+    set_visible(false);
+    detach();
+}
+
+std::shared_ptr<TutorTooltip> make_tutor_tooltip(const std::string& skin_path, const std::wstring& text,
+                                                 TutorTooltip::OkMode ok_mode)
+{
+    auto tooltip = std::make_shared<TutorTooltip>(skin_path, ok_mode);
+    tooltip->set_text(text);
+    return tooltip;
+}
+
+std::shared_ptr<TutorTooltip> make_tooltip_in_rect(const std::wstring& text, const math::RectI& rect,
+                                                   TutorTooltip::OkMode ok_mode)
+{
+    auto tooltip = make_tutor_tooltip(TutorTooltip::plain_path, text, ok_mode);
+    const math::Dimensions2<int> size = tooltip->dimensions();
+    tooltip->set_position({rect.left + (rect.width() - size.x) / 2, rect.top + (rect.height() - size.y) / 2});
+    return tooltip;
+}
+
+std::shared_ptr<TutorTooltip> make_tooltip_with_pointer(const std::wstring& text, const math::Point2<int>& point,
+                                                        RegionWithoutDark region, TutorTooltip::OkMode ok_mode)
+{
+    static engine::ConfigValueReadOnly<int> screen_width("screen/@lx", 1024);
+    static engine::ConfigValueReadOnly<int> screen_height("screen/@ly", 768);
+    auto tooltip = make_tutor_tooltip(TutorTooltip::with_pointer_path, text, ok_mode);
+    tooltip->set_region(std::move(region));
+    place_in_box(*tooltip, point.x, point.y, 20, math::RectI{0, 0, screen_width.get(), screen_height.get()});
+    const math::Point2<int> p = tooltip->position();
+    const math::Dimensions2<int> size = tooltip->dimensions();
+    if (p.x < 0 || p.x + size.x >= screen_width.get() || p.y < 0 || p.y + size.y >= screen_height.get())
+        tooltip->set_position({0, 0});
+    return tooltip;
 }
 
 namespace {

@@ -10,6 +10,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+namespace fw {
+class MemoryImage;
+}
 
 namespace korvo::game::lib {
 
@@ -46,6 +51,58 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m;
 };
+
+// A part of the screen that a lesson's dark overlay leaves bright: the mask's alpha says
+// how strongly each pixel is spared; position is the mask's top-left corner on the screen.
+struct RegionWithoutDark {
+    math::Point2<int> position{0, 0};
+    std::shared_ptr<fw::MemoryImage> mask;
+};
+
+// A lesson's tooltip: a text with an OK button below it. It may carry a region the
+// overlay leaves bright, and it keeps whatever it was given to hold (the owner's pause,
+// a lit point of a dark level) until it closes. It closes once: by its OK button, by the
+// overlay closing all of its tooltips, or by the lesson.
+class TutorTooltip : public Tooltip_Text_Button {
+public:
+    enum OkMode { close_tooltip = 0, close_all = 1, no_button = 2 };
+    static constexpr const char* plain_path = "menu/tutor/tooltip";
+    static constexpr const char* with_pointer_path = "menu/tutor/tooltip_with_pointer";
+
+    TutorTooltip(const std::string& skin_path, OkMode ok_mode);
+    ~TutorTooltip() override;
+
+    OkMode ok_mode() const { return m_ok_mode; }
+    void set_region(RegionWithoutDark region) { m_region = std::move(region); }
+    const RegionWithoutDark& region() const { return m_region; }
+    void set_on_close(std::function<void()> on_close) { m_on_close = std::move(on_close); }
+    // Called now; release is called once when the tooltip closes.
+    void hold_until_closed(std::function<void()> take, std::function<void()> release);
+    // What the OK button of a close_all tooltip closes besides the tooltip itself.
+    void set_close_all(std::function<void()> close_all) { m_close_all = std::move(close_all); }
+    void on_ok();
+    // Lets go of what it holds, runs on_close, and is disabled, hidden and detached.
+    void close();
+    bool closed() const { return m_closed; }
+
+private:
+    OkMode m_ok_mode;
+    RegionWithoutDark m_region;
+    std::function<void()> m_on_close;
+    std::function<void()> m_close_all;
+    std::vector<std::function<void()>> m_releases;
+    bool m_closed = false;
+};
+
+std::shared_ptr<TutorTooltip> make_tutor_tooltip(const std::string& skin_path, const std::wstring& text,
+                                                 TutorTooltip::OkMode ok_mode);
+// Centred in the rectangle.
+std::shared_ptr<TutorTooltip> make_tooltip_in_rect(const std::wstring& text, const math::RectI& rect,
+                                                   TutorTooltip::OkMode ok_mode);
+// Pointing at the point from above and to the left, mirrored where it would leave the
+// screen; one that still leaves the screen goes to its corner.
+std::shared_ptr<TutorTooltip> make_tooltip_with_pointer(const std::wstring& text, const math::Point2<int>& point,
+                                                        RegionWithoutDark region, TutorTooltip::OkMode ok_mode);
 
 // Beside the point (x, y) inside the box, the tail offset from the point: above and
 // to the left while it fits, otherwise pushed inside or mirrored below or to the right.

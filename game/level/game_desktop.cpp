@@ -362,6 +362,9 @@ void GameDesktop::update()
         if (!(run_logic && m_game.created()))
             drop_expired_renderers();
         update_view(run_logic && m_game.created(), dt);
+        if (m_tutor && level_in_play() && m_game.created() && m_game.mission() &&
+            m_game.mission()->state() == logic::Mission::in_progress)
+            m_tutor->update();
         if (level_shown && m_game.mission() && m_game.mission()->state() != logic::Mission::in_progress)
             level_end(m_game.mission()->state());
         if (m_progress_to_keep)

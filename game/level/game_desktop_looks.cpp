@@ -89,7 +89,7 @@ void GameDesktop::make_looks_members()
 {
     if (cfg_cheating_editor.get())
         m_editor = std::make_unique<EditorInterface>();
-    m_tutor = std::make_unique<Tutor>();
+    m_tutor = std::make_unique<Tutor>(*this);
     Lighting::Scene scene;
     scene.dimensions = {dimensions().x, dimensions().y};
     scene.cursor = [this] { return math::Point2I{m_cursor.x, m_cursor.y}; };

@@ -35,6 +35,8 @@ public:
     // The fairy's centre, and its picture's cel size (for the tutorial's pointer).
     math::Point2F position() const { return m_mover.position(); }
     math::Dimensions2<int> size() const;
+    // The glow drawn around the fairy (none when its picture is missing).
+    const std::shared_ptr<fw::Image>& light_image() const { return m_light; }
     bool caught() const { return m_caught; }
     float leave_time() const { return m_leave_time; }
 

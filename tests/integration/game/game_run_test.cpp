@@ -777,6 +777,9 @@ struct CampaignRun {
     bool closed = false;
     int story_pages_read = 0;
     std::size_t diary_records = 0;
+    // Lesson overlays met in the whole run and in the first level.
+    int lessons = 0, first_level_lessons = 0;
+    bool lesson_frame_kept = false;
 };
 
 // Steps until a Screen is on top; false when none comes.
@@ -987,6 +990,17 @@ protected:
         EXPECT_TRUE(korvo::test::write_frame_png(shot(name).string(), *frame)) << name;
     }
 
+    // The driver closes each lesson's overlay by its OK; the first one met is kept as a frame.
+    korvo::test::DriveOptions with_lessons(korvo::test::DriveOptions options, ScriptedGame& app, CampaignRun& run)
+    {
+        options.on_lesson = [this, &app, &run] {
+            if (!run.lesson_frame_kept)
+                keep_frame(app, "lesson");
+            run.lesson_frame_kept = true;
+        };
+        return options;
+    }
+
     void check_hud(ScriptedGame& app, gui::GameScreen& level)
     {
         gui::Interface* hud = level.desktop()->interface();
@@ -1068,10 +1082,12 @@ protected:
         gui::GameScreen* level = level_on_top(app);
         ASSERT_NE(nullptr, level);
         const std::string name = level->data().level()->level_name;
-        korvo::test::DriveOptions half = every_object_clicked();
+        korvo::test::DriveOptions half = with_lessons(every_object_clicked(), app, run);
         half.stop_half_way = true;
         const korvo::test::DriveReport report = driver.play(half);
         ASSERT_TRUE(report.half_way) << describe(report);
+        run.lessons += report.lessons;
+        run.first_level_lessons += report.lessons;
         run.bad_clicks += report.bad_clicks;
         run.tip_clicks += report.tip_clicks;
         run.cells_left_half_way = report.cells_left;
@@ -1534,7 +1550,14 @@ protected:
                 if (HasFatalFailure())
                     return;
             }
-            const korvo::test::DriveReport report = driver.play(every_object_clicked());
+            korvo::test::DriveOptions options = with_lessons(every_object_clicked(), app, run);
+            // A new player clicking about: the lesson of wrong clicks comes before a foul does.
+            if (index == 0)
+                options.bad_clicks_at_start = 2;
+            const korvo::test::DriveReport report = driver.play(options);
+            run.lessons += report.lessons;
+            if (index == 0)
+                run.first_level_lessons += report.lessons;
             run.bad_clicks += report.bad_clicks;
             run.tip_clicks += report.tip_clicks;
             run.reports[name] = report;
@@ -1600,6 +1623,8 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_EQ(3, run.story_pages_read) << "the first level's dialog, every page read";
     EXPECT_EQ(1u, run.diary_records) << "the dialog's diary page is filed";
     EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
+    EXPECT_GE(run.first_level_lessons, 1) << "a new player is taught in the first level";
+    EXPECT_TRUE(run.lesson_frame_kept);
     EXPECT_GT(run.bad_clicks, 0);
     EXPECT_GT(run.tip_clicks, 0) << "the HUD's tip button was pressed when charged";
     // Every level is played to its end through the window: nothing is left out of reach.
@@ -1612,7 +1637,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     // (the bonus element, an object out of view): the presses that find one spend it.
     int tips_spent = run.tips_spent_half_way;
     for (const auto& [name, report] : run.reports) {
-        EXPECT_EQ(0, report.bad_clicks_that_took) << name;
+        EXPECT_EQ(0, report.bad_clicks_that_took) << name << ": " << describe(report) << ", " << report.lessons << " lesson(s)";
         tips_spent += report.tip_clicks - report.tips_not_used;
         EXPECT_EQ(0, report.takes_without_change) << name << ": " << describe(report);
         EXPECT_LE(report.missed * 4, report.takes) << name << ": " << describe(report);

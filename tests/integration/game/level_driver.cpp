@@ -1,6 +1,8 @@
 #include "level_driver.h"
 
+#include "game/flow/empty_screen.h"
 #include "game/flow/level_complete_screen.h"
+#include "game/gui/tooltips.h"
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/level/hud/interface.h"
@@ -161,18 +163,29 @@ gui::GameScreen* LevelDriver::level() const
 DriveReport LevelDriver::play(const DriveOptions& options)
 {
     DriveReport report;
+    m_options = &options;
     gui::GameScreen* first = level();
     if (!first) {
         report.failure = "no level on top but " + m_app.top_name();
         return report;
     }
     const int initial = game::headless::objs_asked(*first->desktop()->game().task_list());
+    // Their spots are drawn from a copy: the rest of the run draws as it would without them.
+    const Random drawn_before = m_random;
+    for (int click = 0; click < options.bad_clicks_at_start && level() == first; ++click)
+        bad_click(*first->desktop(), report);
+    m_random = drawn_before;
     m_leaving.clear();
     std::uint64_t mark = ~std::uint64_t(0);
     int still = 0, away = 0, out_of_reach = 0;
     while (report.failure.empty()) {
         gui::GameScreen* screen = level();
         if (!screen) {
+            if (m_app.top<gui::EmptyScreen>()) {
+                if (!close_lesson(report, options))
+                    report.failure = "a lesson's overlay stays after its OK";
+                continue;
+            }
             if (m_app.top<gui::LevelCompleteScreen>()) {
                 report.complete = true;
                 check_cells_leaving(0.0f, true, report);
@@ -367,6 +380,30 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
     return false;
 }
 
+bool LevelDriver::close_lesson(DriveReport& report, const DriveOptions& options)
+{
+    ++report.lessons;
+    m_app.steps(10);
+    if (options.on_lesson)
+        options.on_lesson();
+    for (int tooltip = 0; tooltip < 8; ++tooltip) {
+        gui::EmptyScreen* overlay = m_app.top<gui::EmptyScreen>();
+        if (!overlay)
+            return true;
+        const auto open = std::find_if(overlay->tooltips().begin(), overlay->tooltips().end(),
+                                       [](const auto& t) { return t && !t->closed(); });
+        if (open == overlay->tooltips().end())
+            break;
+        const engine::Control& ok = (*open)->button();
+        const auto at = ok.absolute_position();
+        const auto size = ok.dimensions();
+        const platform::os::Point p = window_point_of_logical(m_app, {at.x + size.x / 2, at.y + size.y / 2});
+        m_app.input.click(p.x, p.y);
+        m_app.steps(3);
+    }
+    return m_app.step_until([&] { return m_app.top<gui::EmptyScreen>() == nullptr; }, 200);
+}
+
 void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report)
 {
     Game& game = desktop.game();
@@ -458,6 +495,12 @@ bool LevelDriver::catch_fairy(gui::GameDesktop& desktop, DriveReport& report)
     const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
     bool clicked = false;
     for (int step = 0; step < fairy_steps; ++step) {
+        // Her lesson may come as she flies in: read and closed, then she is caught.
+        if (m_app.top<gui::EmptyScreen>()) {
+            if (!close_lesson(report, *m_options))
+                break;
+            continue;
+        }
         const std::shared_ptr<gui::FairyRenderer> fairy = seen.lock();
         if (!fairy || alive.expired() || level() == nullptr || level()->desktop() != alive.lock())
             break;

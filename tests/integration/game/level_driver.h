@@ -15,6 +15,7 @@
 #include "platform/window/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +34,9 @@ struct DriveOptions {
     // A click where nothing can be taken after this many takes (0: none); a few play
     // seconds apart, so that they never add up to a foul.
     int bad_click_every = 3;
+    // Bad clicks one after another as the level starts, as a new player clicks about (two
+    // stay below a foul).
+    int bad_clicks_at_start = 0;
     // The tip button after this many takes whenever the tip is charged (0: never).
     int tip_every = 4;
     // Stop once the task asks for half the objects it asked for at the start.
@@ -50,6 +54,8 @@ struct DriveOptions {
     // Steps a screen other than the level's may stay on top before it is answered with
     // Enter, as a person closes a message.
     int steps_before_dismissing = 120;
+    // Told while a lesson's overlay is up, before the player closes it.
+    std::function<void()> on_lesson;
 };
 
 struct DriveReport {
@@ -78,6 +84,8 @@ struct DriveReport {
     // something: a differences level's two pictures both take their differences.
     std::size_t windows = 0;
     std::set<int> windows_that_took;
+    // Lesson overlays met, each closed by its OK button through the window.
+    int lessons = 0;
     // Screens above the level that were answered with Enter, by name.
     std::vector<std::string> dismissed;
     // What was left out of reach when the mission was completed through the logic.
@@ -109,6 +117,9 @@ private:
     void click_ghosts_away(game::gui::GameDesktop& desktop);
     // Catches the fairy on the scene and waits for her to go; false when there is none.
     bool catch_fairy(game::gui::GameDesktop& desktop, DriveReport& report);
+    // A lesson's overlay on top: read for a while, then each tooltip's OK clicked; false
+    // when the overlay would not go.
+    bool close_lesson(DriveReport& report, const DriveOptions& options);
     std::string stuck_report(game::gui::GameDesktop& desktop) const;
     // The cells of the shown elements not yet done, each by its element.
     std::vector<std::pair<std::uint32_t, std::weak_ptr<game::gui::TaskElementInterface>>>
@@ -121,6 +132,7 @@ private:
 
     ScriptedGame& m_app;
     Random m_random;
+    const DriveOptions* m_options = nullptr;
     std::vector<game::headless::PlanStep> m_plan;
     int m_takes_since_bad = 0;
     int m_takes_since_tip = 0;

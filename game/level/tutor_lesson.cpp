@@ -1,0 +1,116 @@
+#include "game/level/tutor_lesson.h"
+
+#include "engine/gui/skin.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/level/game_desktop.h"
+#include "game/level/level_tutor.h"
+#include "k/log.h"
+
+#include <algorithm>
+
+namespace korvo::game {
+
+namespace {
+
+LogChannel log_lessons("game.tutor", log_kind_warning);
+
+} // namespace
+
+float lesson_skin_float(const std::string& node, const char* key, float default_value)
+{
+    const engine::Skin* common = engine::common_skin();
+    return common ? common->float_value(node, key, default_value) : default_value;
+}
+
+TutorLesson::TutorLesson(int id)
+    : m_id(id), m_interval_min(lesson_skin_float("menu/tutor", "teach_time_interval_min", 10.0f))
+{
+}
+
+TutorLesson::~TutorLesson() = default;
+
+void TutorLesson::attach(gui::Tutor& tutor)
+{
+    m_tutor = &tutor;
+    if (const auto player = tutor.campaign_player())
+        m_to_teach = !player->tutor_lesson_done(std::size_t(m_id));
+    activate();
+}
+
+TutorContent TutorLesson::take_content()
+{
+    if (is_tooltip_active())
+        soft_check_failed("!is_tooltip_active()");
+    if (!m_to_teach)
+        return {};
+    TutorContent shown = content();
+    if (shown.empty())
+        return shown;
+    m_tooltips.insert(m_tooltips.end(), shown.begin(), shown.end());
+    if (m_tutor)
+        if (const auto player = m_tutor->campaign_player())
+            player->inc_tutor_lesson_count(std::size_t(m_id));
+    return shown;
+}
+
+void TutorLesson::finish()
+{
+    if (m_tutor)
+        if (const auto player = m_tutor->campaign_player())
+            player->set_tutor_lesson_done(std::size_t(m_id));
+    m_to_teach = false;
+}
+
+void TutorLesson::close_tooltips()
+{
+    // A copy: a tooltip's own reaction to closing may reach the lesson.
+    const TutorContent tooltips = std::move(m_tooltips);
+    m_tooltips.clear();
+    for (const auto& tooltip : tooltips)
+        if (tooltip)
+            tooltip->close();
+}
+
+void TutorLesson::close_and_finish()
+{
+    close_tooltips();
+    finish();
+}
+
+bool TutorLesson::is_tooltip_active() const
+{
+    return std::any_of(m_tooltips.begin(), m_tooltips.end(),
+                       [](const auto& tooltip) { return tooltip && !tooltip->closed() && tooltip->is_visible(); });
+}
+
+std::optional<std::wstring> TutorLesson::lesson_text(const std::string& key)
+{
+    const engine::Skin* skin = engine::skin();
+    if (skin && skin->text_exist(key))
+        return skin->text(key);
+    log_lessons.entry() << "The lesson " << m_id << " has no text at \"" << key << "\"; it is not shown."
+                        << std::endl;
+    disable();
+    return std::nullopt;
+}
+
+bool TutorLessonGameBasic::has_desktop() const { return tutor() && tutor()->game_desktop_(); }
+
+bool TutorLessonGameBasic::is_ready() const
+{
+    return TutorLesson::is_ready() && has_desktop() && game_desktop().enable_click_on_objs();
+}
+
+void TutorLessonGameBasic::activate()
+{
+    if (!has_desktop()) {
+        soft_check_failed("tutor()->game_desktop_()");
+        disable();
+    }
+}
+
+logic::Game& TutorLessonGameBasic::game() const { return game_desktop().game(); }
+
+gui::GameDesktop& TutorLessonGameBasic::game_desktop() const { return *tutor()->game_desktop_(); }
+
+} // namespace korvo::game

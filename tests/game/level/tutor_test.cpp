@@ -1,0 +1,595 @@
+// The lesson manager on the game's screen system: which lesson it shows and when, the
+// owner's pause while an overlay is up, the player's records that keep a taught lesson
+// away for good, and the overlay itself: its darkening around the regions, its closing by
+// the player and a lesson whose text is missing.
+#include "game/shell/game_app_fixture.h"
+
+#include "base/log_capture.h"
+#include "engine/gui/screen_control.h"
+#include "framework/graphics.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/session.h"
+#include "game/flow/empty_screen.h"
+#include "game/fixtures/level_desktop.h"
+#include "game/gui/tooltips.h"
+#include "game/level/game_desktop.h"
+#include "game/level/level_lessons.h"
+#include "game/level/level_tutor.h"
+#include "game/level/tutor_lesson.h"
+#include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/objects/game_action.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/session_controller.h"
+#include "imaging/images/memory_image.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace gui = korvo::game::gui;
+namespace lib = korvo::game::lib;
+namespace logic = korvo::game::logic;
+namespace core = korvo::game::core;
+using korvo::game::TutorContent;
+using korvo::game::TutorLesson;
+using korvo::test::LogCapture;
+
+struct OwnerState {
+    float clock = 0.0f;
+    int pauses = 0;
+    bool on_top = true;
+};
+
+class FakeOwner : public gui::TutorOwner {
+public:
+    FakeOwner(OwnerState& state, korvo::engine::Control& control, core::Session* session)
+        : m_state(state), m_control(control), m_session(session)
+    {
+    }
+    float clock() const override { return m_state.clock; }
+    void pause() override { ++m_state.pauses; }
+    void resume() override { --m_state.pauses; }
+    bool on_top() const override { return m_state.on_top; }
+    korvo::engine::Control* control() const override { return &m_control; }
+    core::Session* session() const override { return m_session; }
+
+private:
+    OwnerState& m_state;
+    korvo::engine::Control& m_control;
+    core::Session* m_session;
+};
+
+// A lesson that shows one tooltip while it is due; taught when it shows, or never.
+class DueLesson : public TutorLesson {
+public:
+    DueLesson(int id, float interval, bool taught_when_shown) : TutorLesson(id), m_taught_when_shown(taught_when_shown)
+    {
+        set_interval_min(interval);
+    }
+    bool due = true;
+    int asked = 0;
+
+protected:
+    TutorContent content() override
+    {
+        ++asked;
+        if (!due)
+            return {};
+        if (m_taught_when_shown)
+            finish();
+        return {lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"Look here", lib::TutorTooltip::close_tooltip)};
+    }
+
+private:
+    bool m_taught_when_shown;
+};
+
+struct TutorFixture : korvo::test::GameFixture {
+    std::unique_ptr<korvo::test::TestGame> app;
+    core::ProfilesList profiles;
+    std::unique_ptr<core::SingleSession> session;
+    std::shared_ptr<korvo::engine::BasicScreen> owner_screen;
+    OwnerState owner;
+
+    void start_game(const std::string& texts = {})
+    {
+        write("data/en.xml", "<menu><window_name>Hidden en</window_name><tutor>" + texts + "</tutor></menu>");
+        // The lesson tooltips' OK button has a size to click.
+        write("data/skin_en.xml", "<menu><confirm-close-game type=\"question\"/><tutor><tooltip>"
+                                  "<button dimensions=\"80,24\"/></tooltip></tutor></menu>");
+        app = start();
+        steps(2);
+        session = korvo::test::start_level_session(profiles, (dir / "profiles.dat").string(),
+                                                   (dir / "level_saves").string() + "/");
+        owner_screen = std::make_shared<korvo::engine::BasicScreen>();
+        gui::push_modal_screen(owner_screen);
+        steps(1);
+    }
+    ~TutorFixture() override
+    {
+        owner_screen.reset();
+        app.reset();
+        session.reset();
+    }
+    void steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            app->step();
+    }
+    std::unique_ptr<gui::Tutor> make_tutor(std::vector<std::shared_ptr<TutorLesson>> lessons)
+    {
+        return std::make_unique<gui::Tutor>(std::make_unique<FakeOwner>(owner, owner_screen->control(), session.get()),
+                                            std::move(lessons));
+    }
+    gui::EmptyScreen* overlay() const
+    {
+        return dynamic_cast<gui::EmptyScreen*>(app->game_screen_system()->top().get());
+    }
+    // The overlay's tooltips closed as by their OK buttons; it goes at the next step.
+    void close_overlay(gui::Tutor& tutor)
+    {
+        for (const auto& lesson : tutor.lessons())
+            lesson->close_tooltips();
+        steps(1);
+    }
+    std::shared_ptr<core::CampaignPlayer> player() const { return session->current_player(); }
+};
+
+TEST_F(TutorFixture, OneLessonAFrameTheEarlierFirstAndTheNextAfterItsInterval)
+{
+    start_game();
+    auto first = std::make_shared<DueLesson>(1, 10.0f, true);
+    auto second = std::make_shared<DueLesson>(2, 10.0f, true);
+    auto tutor = make_tutor({first, second});
+
+    tutor->update();
+    EXPECT_EQ(tutor->lessons_shown(), 1) << "at the start the interval has passed";
+    EXPECT_EQ(second->asked, 0) << "the lessons after the one shown are not asked that frame";
+    EXPECT_TRUE(tutor->lesson_active());
+    EXPECT_EQ(owner.pauses, 1);
+    steps(1);
+    ASSERT_NE(overlay(), nullptr) << "the overlay is pushed through the queue";
+    EXPECT_FALSE(overlay()->closed());
+    tutor->update();
+    EXPECT_EQ(tutor->lessons_shown(), 1) << "nothing starts while an overlay is up";
+
+    owner.clock = 4.0f;
+    close_overlay(*tutor);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(tutor->lesson_active());
+    EXPECT_EQ(owner.pauses, 0) << "the owner is resumed once";
+
+    struct Case {
+        float clock;
+        bool shows;
+    };
+    // The interval is counted from the close (at 4 s) and must be passed strictly.
+    for (const Case& c : {Case{9.0f, false}, Case{14.0f, false}, Case{14.5f, true}}) {
+        owner.clock = c.clock;
+        tutor->update();
+        EXPECT_EQ(tutor->lessons_shown() == 2, c.shows) << "at " << c.clock << " s";
+    }
+}
+
+TEST_F(TutorFixture, ALessonWithoutIntervalWaitsOnlyForTheClockToMovePastTheClose)
+{
+    start_game();
+    auto lesson = std::make_shared<DueLesson>(1, 0.0f, false);
+    auto tutor = make_tutor({lesson});
+    tutor->update();
+    steps(1);
+    owner.clock = 3.0f;
+    close_overlay(*tutor);
+    tutor->update();
+    EXPECT_EQ(tutor->lessons_shown(), 1) << "no time has passed since the close";
+    owner.clock = 3.01f;
+    tutor->update();
+    EXPECT_EQ(tutor->lessons_shown(), 2);
+}
+
+TEST_F(TutorFixture, NothingShowsWhileTheOwnerIsCoveredOrTheLessonHasNothingToShow)
+{
+    start_game();
+    auto lesson = std::make_shared<DueLesson>(1, 0.0f, false);
+    lesson->due = false;
+    auto tutor = make_tutor({lesson});
+    tutor->update();
+    EXPECT_EQ(tutor->lessons_shown(), 0);
+    EXPECT_EQ(owner.pauses, 0);
+    EXPECT_EQ(player()->tutor_lesson_count(1), 0) << "a lesson without content is not counted";
+
+    lesson->due = true;
+    owner.on_top = false;
+    tutor->update();
+    EXPECT_EQ(tutor->lessons_shown(), 0) << "another screen lies over the owner";
+    owner.on_top = true;
+    tutor->update();
+    EXPECT_EQ(tutor->lessons_shown(), 1) << "it shows on the first frame the owner is on top";
+    EXPECT_EQ(player()->tutor_lesson_count(1), 1);
+}
+
+TEST_F(TutorFixture, ATaughtLessonIsNeverShownAgainToThatPlayer)
+{
+    start_game();
+    {
+        auto lesson = std::make_shared<DueLesson>(5, 0.0f, true);
+        auto tutor = make_tutor({lesson});
+        tutor->update();
+        EXPECT_FALSE(lesson->to_teach());
+        steps(1);
+        owner.clock = 1.0f;
+        close_overlay(*tutor);
+        owner.clock = 2.0f;
+        tutor->update();
+        EXPECT_EQ(tutor->lessons_shown(), 1);
+    }
+    EXPECT_TRUE(player()->tutor_lesson_done(5));
+    EXPECT_EQ(player()->tutor_lesson_count(5), 1);
+
+    // A new level's tutor reads the record.
+    auto again = std::make_shared<DueLesson>(5, 0.0f, true);
+    auto other = std::make_shared<DueLesson>(6, 0.0f, false);
+    auto tutor = make_tutor({again, other});
+    EXPECT_FALSE(again->to_teach());
+    tutor->update();
+    EXPECT_EQ(again->asked, 0);
+    EXPECT_EQ(tutor->lessons_shown(), 1) << "the next lesson of the list takes the frame";
+    EXPECT_EQ(player()->tutor_lesson_count(5), 1) << "the shows count grows only while the lesson shows";
+}
+
+TEST_F(TutorFixture, ATooltipHoldsTheOwnerUntilItClosesOnceWhateverClosesIt)
+{
+    start_game();
+    auto lesson = std::make_shared<DueLesson>(1, 0.0f, true);
+    auto tutor = make_tutor({lesson});
+    tutor->update();
+    ASSERT_EQ(lesson->tooltips().size(), 1u);
+    const std::shared_ptr<lib::TutorTooltip> tooltip = lesson->tooltips().front();
+    int closes = 0;
+    tooltip->set_on_close([&] { ++closes; });
+    tooltip->hold_until_closed([&] { tutor->pause_owner(); }, [&] { tutor->resume_owner(); });
+    EXPECT_EQ(owner.pauses, 2) << "the manager's pause and the tooltip's own";
+    steps(1);
+    tooltip->on_ok();
+    tooltip->close();
+    overlay()->close_tooltips();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(owner.pauses, 1) << "released once";
+    steps(1);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(owner.pauses, 0);
+}
+
+TEST_F(TutorFixture, TheOverlayClosesOnAClickOrKeyOnlyAfterTwoSeconds)
+{
+    namespace os = platform::os;
+    struct Case {
+        const char* how;
+        std::function<void(korvo::test::TestGame&)> press;
+    };
+    const Case cases[] = {
+        {"click",
+         [](korvo::test::TestGame& game) {
+             game.window()->post_message(korvo::test::mouse_message(os::MessageType::mouse_move, 900, 700));
+             game.window()->post_message(
+                 korvo::test::button_message(os::MessageType::button_down, os::MouseButton::left, 1, 900, 700));
+             game.window()->post_message(
+                 korvo::test::button_message(os::MessageType::button_up, os::MouseButton::left, 1, 900, 700));
+         }},
+        {"enter",
+         [](korvo::test::TestGame& game) {
+             game.window()->post_message(korvo::test::key_message(os::MessageType::key_down, 13));
+             game.window()->post_message(korvo::test::key_message(os::MessageType::key_up, 13));
+         }},
+    };
+    start_game();
+    for (const Case& c : cases) {
+        auto lesson = std::make_shared<DueLesson>(1, 0.0f, false);
+        auto tutor = make_tutor({lesson});
+        tutor->update();
+        steps(2);
+        ASSERT_NE(overlay(), nullptr) << c.how;
+        c.press(*app);
+        steps(2);
+        EXPECT_NE(overlay(), nullptr) << c.how << ": too early, the press does nothing";
+        steps(130); // past the two seconds
+        c.press(*app);
+        steps(3);
+        EXPECT_EQ(overlay(), nullptr) << c.how;
+        EXPECT_FALSE(tutor->lesson_active()) << c.how;
+        EXPECT_EQ(owner.pauses, 0) << c.how;
+        EXPECT_TRUE(lesson->tooltips().front()->closed()) << c.how;
+    }
+}
+
+TEST_F(TutorFixture, AClickOnTheTooltipsOkClosesItAndTheOverlayAtOnce)
+{
+    namespace os = platform::os;
+    start_game();
+    auto lesson = std::make_shared<DueLesson>(1, 0.0f, false);
+    auto tutor = make_tutor({lesson});
+    tutor->update();
+    steps(3);
+    ASSERT_NE(overlay(), nullptr);
+    const lib::TutorTooltip& tooltip = *lesson->tooltips().front();
+    const auto at = tooltip.button().absolute_position();
+    const auto size = tooltip.button().dimensions();
+    ASSERT_GT(size.x, 0);
+    const int x = at.x + size.x / 2, y = at.y + size.y / 2;
+    app->window()->post_message(korvo::test::mouse_message(os::MessageType::mouse_move, x, y));
+    steps(1);
+    app->window()->post_message(korvo::test::button_message(os::MessageType::button_down, os::MouseButton::left, 1, x, y));
+    steps(1);
+    app->window()->post_message(korvo::test::button_message(os::MessageType::button_up, os::MouseButton::left, 1, x, y));
+    steps(3);
+    EXPECT_TRUE(tooltip.closed()) << "no wait for the OK button";
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(owner.pauses, 0);
+}
+
+TEST_F(TutorFixture, TheOverlayDarkensAroundTheRegionsOfItsTooltips)
+{
+    start_game();
+    auto tooltip = lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"Here", lib::TutorTooltip::no_button);
+    tooltip->set_position({600, 600});
+    auto mask = std::make_shared<fw::MemoryImage>(4, 2);
+    mask->Fill(0xFFFFFFFFu);              // wholly spared
+    mask->SetPixel(1, 0, 0x80FFFFFFu);    // half spared
+    mask->SetPixel(2, 0, 0x00FFFFFFu);    // not spared
+    tooltip->set_region({{10, 20}, mask});
+    // A second region half off the screen's left edge.
+    auto edge = lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"Edge", lib::TutorTooltip::no_button);
+    edge->set_position({600, 300});
+    edge->set_region({{-2, 50}, mask});
+    gui::EmptyScreen overlay([] {}, 150);
+    overlay.add_tooltip(tooltip);
+    overlay.add_tooltip(edge);
+
+    fw::MemoryImage target(1024, 768);
+    target.Fill(0xFFFFFFFFu);
+    {
+        fw::Graphics g(&target);
+        overlay.on_screen_control_draw(g);
+    }
+    const auto darkness = [&](int x, int y) { return 255 - int(target.GetPixel(x, y) & 0xFF); };
+    struct Case {
+        int x, y;
+        int darkness; // 150 for the whole sheet; the mask spares by its alpha
+    };
+    // 150 × 127 / 255 rounds to 75; drawn over white, the sheet's alpha darkens by itself.
+    for (const Case& c : {Case{10, 20, 0}, Case{11, 20, 75}, Case{12, 20, 150}, Case{13, 21, 0}, Case{500, 400, 150},
+                          Case{0, 50, 150}, Case{1, 51, 0}, Case{14, 20, 150}}) {
+        EXPECT_EQ(int(overlay.darkening_image()->GetPixel(c.x, c.y) >> 24), c.darkness) << c.x << ", " << c.y;
+        EXPECT_NEAR(darkness(c.x, c.y), c.darkness, 1) << "drawn at " << c.x << ", " << c.y;
+    }
+    // Tooltips without regions darken the whole screen.
+    gui::EmptyScreen plain([] {}, 150);
+    plain.add_tooltip(lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"All", lib::TutorTooltip::no_button));
+    EXPECT_EQ(plain.darkening_image()->GetPixel(10, 20) >> 24, 150u);
+    EXPECT_EQ(plain.darkening_image()->GetPixel(1023, 767) >> 24, 150u);
+}
+
+TEST(TutorImages, TheGreyPictureTakesTheColoursBackInTheMeasureOfTheMask)
+{
+    fw::MemoryImage grey(4, 1), below(4, 1), small(2, 1);
+    grey.Fill(0xFF808080u);
+    below.Fill(0xFFFF0000u);
+    fw::MemoryImage mask(3, 1);
+    mask.SetPixel(0, 0, 0x00FFFFFFu);
+    mask.SetPixel(1, 0, 0xFFFFFFFFu);
+    mask.SetPixel(2, 0, 0x80FFFFFFu);
+    LogCapture log;
+    gui::copy_region_colours(grey, small, {0, 0}, mask);
+    EXPECT_EQ(grey.GetPixel(1, 0), 0xFF808080u) << "pictures of different sizes are left";
+    gui::copy_region_colours(grey, below, {1, 0}, mask);
+    EXPECT_EQ(grey.GetPixel(0, 0), 0xFF808080u) << "outside the mask";
+    EXPECT_EQ(grey.GetPixel(1, 0), 0xFF808080u) << "alpha 0 leaves the grey";
+    EXPECT_EQ(grey.GetPixel(2, 0), 0xFFFF0000u) << "alpha 255 copies the colour";
+    // (src × 128 + dst × 127) >> 8 per channel.
+    EXPECT_EQ(grey.GetPixel(3, 0), 0xFEBF3F3Fu);
+}
+
+// ---- the level's lessons ----------------------------------------------------------------
+
+struct LevelLessons : TutorFixture {
+    std::unique_ptr<gui::GameDesktop> desktop;
+
+    void open_level()
+    {
+        start_game("<bad_clicks>Not so fast</bad_clicks><ghost>A ghost</ghost><fairy>A fairy</fairy>"
+                   "<dyn_obj>Open it</dyn_obj><lighting_obj>Light it</lighting_obj>"
+                   "<TutorLesson_DynObjInSeparateWindowClose>Close it</TutorLesson_DynObjInSeparateWindowClose>"
+                   "<TutorLesson_BonusTask>A bonus</TutorLesson_BonusTask>");
+        make_desktop();
+    }
+    // A desktop of the empty level on the owner's screen, its tutor made with it.
+    void make_desktop()
+    {
+        desktop.reset();
+        korvo::test::write_empty_level("levels/empty");
+        const gui::GameScreenData data = korvo::test::empty_level_data();
+        desktop = std::make_unique<gui::GameDesktop>(&owner_screen->control(), data, session.get());
+        desktop->set_dimensions({1024, 768});
+        desktop->set_level(data);
+        steps(1);
+    }
+    ~LevelLessons() override { desktop.reset(); }
+    template <class Lesson> Lesson* lesson() const
+    {
+        for (const auto& l : desktop->tutor().lessons())
+            if (auto* found = dynamic_cast<Lesson*>(l.get()))
+                return found;
+        return nullptr;
+    }
+    void send(const logic::GameAction& action) { session->packet_sender().send_packet(action); }
+    // A frame of the desktop's tutor, then of the screens.
+    void frame()
+    {
+        desktop->tutor().update();
+        steps(1);
+    }
+};
+
+TEST_F(LevelLessons, TheLevelsLessonsStandInTheirOrderWithTheirIds)
+{
+    open_level();
+    std::vector<int> ids;
+    for (const auto& l : desktop->tutor().lessons())
+        ids.push_back(l->id());
+    EXPECT_EQ(ids, (std::vector<int>{0, 20, 29, 22, 44, 23, 27, 30, 33}));
+}
+
+TEST_F(LevelLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
+{
+    struct Case {
+        const char* lesson;
+        int id;
+        std::function<void(LevelLessons&)> make_due;
+        bool shows;                 // content right after make_due
+        bool taught_when_shown;     // finished before its tooltip closes
+        bool taught_after_make_due; // taught by the player's deed, shown or not
+    };
+    const auto separate_window_action = [](bool opened) {
+        auto obj = std::make_shared<logic::DynamicObj>();
+        logic::DynObjStateData window, plain;
+        window.separate_window = true;
+        return logic::GameAction(logic::game_action_dyn_obj_change_state,
+                                 std::make_shared<logic::GameActionData_DynObjChangeState>(
+                                     obj, opened ? plain : window, opened ? window : plain));
+    };
+    const Case cases[] = {
+        {"wrong clicks below the limit", 0, [](LevelLessons& t) { t.desktop->game().bad_clicks.error = 2.9f; }, false,
+         false, false},
+        {"wrong clicks within a click of a foul", 0,
+         [](LevelLessons& t) { t.desktop->game().bad_clicks.error = 3.0f; }, true, true, false},
+        {"no ghost yet", 20, [](LevelLessons&) {}, false, false, false},
+        {"a ghost has appeared", 20,
+         [](LevelLessons& t) { t.send(logic::GameAction(logic::game_action_ghost_appeared)); }, true, true, false},
+        {"the compound object", 23, [](LevelLessons&) {}, false, false, false},
+        {"a dynamic object changed state", 22,
+         [&](LevelLessons& t) { t.send(separate_window_action(true)); }, false, false, true},
+        {"a separate window opened", 44, [&](LevelLessons& t) { t.send(separate_window_action(true)); }, false,
+         false, false},
+        {"a separate window closed", 44, [&](LevelLessons& t) { t.send(separate_window_action(false)); }, false,
+         false, true},
+        {"no fairy", 30, [](LevelLessons&) {}, false, false, false},
+        {"no bonus task on the HUD", 33, [](LevelLessons&) {}, false, false, false},
+    };
+    open_level();
+    for (const Case& c : cases) {
+        LogCapture log;
+        player()->set_tutor_lessons({});
+        make_desktop();
+        TutorLesson* lesson = nullptr;
+        for (const auto& l : desktop->tutor().lessons())
+            if (l->id() == c.id)
+                lesson = l.get();
+        ASSERT_NE(lesson, nullptr) << c.lesson;
+        c.make_due(*this);
+        EXPECT_EQ(player()->tutor_lesson_done(std::size_t(c.id)), c.taught_after_make_due) << c.lesson;
+        const TutorContent content = lesson->take_content();
+        EXPECT_EQ(!content.empty(), c.shows) << c.lesson;
+        if (c.shows)
+            EXPECT_EQ(player()->tutor_lesson_done(std::size_t(c.id)), c.taught_when_shown) << c.lesson;
+        for (const auto& tooltip : content)
+            tooltip->close();
+    }
+}
+
+TEST_F(LevelLessons, AWrongClickWithinOneOfAFoulDoesNotCountWhileTheLessonIsToTeach)
+{
+    open_level();
+    struct Case {
+        float error;
+        bool counts;
+    };
+    for (const Case& c : {Case{0.0f, true}, Case{2.9f, true}, Case{3.0f, false}, Case{4.5f, false}}) {
+        desktop->game().bad_clicks.error = c.error;
+        EXPECT_EQ(desktop->tutor().foul_allowed(true), c.counts) << c.error;
+        EXPECT_TRUE(desktop->tutor().foul_allowed(false)) << "tutoring switched off on the desktop";
+    }
+    lesson<korvo::game::TutorLesson_BadClicks>()->finish();
+    EXPECT_TRUE(desktop->tutor().foul_allowed(true)) << "once taught every wrong click counts";
+}
+
+TEST_F(LevelLessons, TheWrongClicksLessonShowsOverTheLevelAndTheLevelWaitsForIt)
+{
+    open_level();
+    ASSERT_FALSE(desktop->game_paused());
+    desktop->set_dimensions({2048, 768}); // a wide scene reaches past the screen
+    desktop->game().bad_clicks.error = 3.5f;
+    frame();
+    ASSERT_NE(overlay(), nullptr) << "the desktop's tutor shows the due lesson";
+    const lib::TutorTooltip& tooltip = *lesson<korvo::game::TutorLesson_BadClicks>()->tooltips().front();
+    EXPECT_GE(tooltip.position().x, 0);
+    EXPECT_LE(tooltip.position().x + tooltip.dimensions().x, 1024) << "centred on the screen's part of the desktop";
+    EXPECT_TRUE(desktop->game_paused());
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_bad_clicks));
+    lesson<korvo::game::TutorLesson_BadClicks>()->close_tooltips();
+    frame();
+    frame();
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_FALSE(desktop->game_paused()) << "both the manager's pause and the tooltip's are let go";
+}
+
+TEST_F(LevelLessons, ALessonWithoutItsTextIsLoggedAndShowsNothing)
+{
+    start_game(); // no lesson texts at all
+    LogCapture log;
+    make_desktop();
+    desktop->game().bad_clicks.error = 4.0f;
+    frame();
+    frame();
+    EXPECT_EQ(overlay(), nullptr) << "no empty overlay waits for a click";
+    EXPECT_FALSE(desktop->game_paused());
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_bad_clicks)) << "not taught: it was never shown";
+    EXPECT_NE(log.text().find("menu/tutor/bad_clicks"), std::string::npos);
+    EXPECT_TRUE(desktop->tutor().foul_allowed(true)) << "a lesson that cannot teach forgives nothing";
+}
+
+TEST_F(LevelLessons, AProfileWrittenBeforeAnyLessonLoadsWithEveryLessonToTeachAndKeepsWhatIsTaught)
+{
+    open_level();
+    ASSERT_TRUE(player()->tutor_lessons().empty()) << "a player who was never taught, as every profile was before";
+    ASSERT_TRUE(profiles.save());
+    const auto reread_player = [&] {
+        auto reread = std::make_unique<core::ProfilesList>();
+        EXPECT_TRUE(reread->load(profiles.path()));
+        const core::ProfilePtr anna = reread->find("Anna");
+        return anna ? anna->property<core::CampaignPlayer>() : nullptr;
+    };
+    const auto before = reread_player();
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(before->tutor_lessons().empty());
+    for (const auto& l : desktop->tutor().lessons())
+        EXPECT_TRUE(l->to_teach()) << l->id();
+
+    // What the level teaches is written with the profile and read back.
+    desktop->game().bad_clicks.error = 3.0f;
+    EXPECT_FALSE(lesson<korvo::game::TutorLesson_BadClicks>()->take_content().empty());
+    ASSERT_TRUE(profiles.save());
+    const auto after = reread_player();
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->tutor_lesson_done(korvo::game::lesson_bad_clicks));
+    EXPECT_EQ(after->tutor_lesson_count(korvo::game::lesson_bad_clicks), 1);
+    EXPECT_FALSE(after->tutor_lesson_done(korvo::game::lesson_ghost));
+    lesson<korvo::game::TutorLesson_BadClicks>()->close_tooltips();
+}
+
+TEST_F(LevelLessons, TheOverlayGoesWithTheLevelLeftUnderIt)
+{
+    open_level();
+    desktop->game().bad_clicks.error = 3.5f;
+    frame();
+    ASSERT_NE(overlay(), nullptr);
+    desktop.reset();
+    steps(2);
+    EXPECT_EQ(overlay(), nullptr) << "its tooltips were closed with the tutor";
+}
+
+} // namespace
