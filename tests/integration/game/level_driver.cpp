@@ -45,12 +45,6 @@ constexpr float cell_leaving_time = 12.0f;
 constexpr int tip_spending_steps = 60;
 // Steps a fairy may take to come into reach, and once caught to reach the tip button and go.
 constexpr int fairy_steps = 600;
-// Steps the count of objects asked for must hold before a bad click: a take's flight that
-// lands within the click's step completes its element then, and the drop would be put
-// down to the click.
-constexpr int settled_steps = 40;
-// The most steps a bad click waits for that.
-constexpr int settling_steps_max = 600;
 // The pointer's own picture is drawn below and to the right of its point.
 constexpr int cursor_left = 16, cursor_right = 48;
 
@@ -412,17 +406,7 @@ void LevelDriver::bad_click(gui::GameDesktop& desktop, DriveReport& report)
     // spot is sure to take nothing, so that mode gets no bad clicks.
     if (game.play_mode() == Game::search_differences)
         return;
-    const std::weak_ptr<gui::GameDesktop> alive = level() ? level()->desktop() : nullptr;
-    int asked = game::headless::objs_asked(*game.task_list());
-    for (int held = 0, step = 0; held < settled_steps && step < settling_steps_max; ++step) {
-        m_app.step();
-        if (alive.expired() || level() == nullptr || level()->desktop() != alive.lock())
-            return;
-        const int now = game::headless::objs_asked(*game.task_list());
-        held = now == asked ? held + 1 : 0;
-        asked = now;
-    }
-    if (asked == 0)
+    if (game::headless::objs_asked(*game.task_list()) == 0)
         return;
     const std::optional<math::Point2F> at =
         game::headless::free_point(game, m_random, [&desktop](const math::Point2F& p) { return !hud_covers(desktop, p); });
