@@ -243,12 +243,22 @@ TutorContent TutorLessonDueObj::content()
     return {tooltip};
 }
 
+namespace {
+
+// The object lessons point at a dynamic object that can be used now.
+bool is_enabled_dyn_obj(const logic::MaterialObj& target)
+{
+    const auto* dyn = dynamic_cast<const logic::DynamicObj*>(&target);
+    return dyn && dyn->is_enable();
+}
+
+} // namespace
+
 TutorLesson_DynObj::TutorLesson_DynObj() : TutorLessonDueObj(lesson_dyn_obj, node, "menu/tutor/dyn_obj") {}
 
 bool TutorLesson_DynObj::target_usable(const logic::MaterialObj& target) const
 {
-    const auto* dyn = dynamic_cast<const logic::DynamicObj*>(&target);
-    return dyn && dyn->is_enable();
+    return is_enabled_dyn_obj(target);
 }
 
 void TutorLesson_DynObj::activate()
@@ -320,8 +330,7 @@ TutorLesson_DynObjInSeparateWindowClose::TutorLesson_DynObjInSeparateWindowClose
 
 bool TutorLesson_DynObjInSeparateWindowClose::target_usable(const logic::MaterialObj& target) const
 {
-    const auto* dyn = dynamic_cast<const logic::DynamicObj*>(&target);
-    return dyn && dyn->is_enable();
+    return is_enabled_dyn_obj(target);
 }
 
 void TutorLesson_DynObjInSeparateWindowClose::activate()
