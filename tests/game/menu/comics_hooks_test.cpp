@@ -59,11 +59,15 @@ struct ComicsHooks : korvo::test::MenuFixture {
     {
         return *gui::session_controller()->session().current_player()->campaign_progress();
     }
-    // Presses "next" until the comics closes.
-    static void read_through(korvo::test::TestGame& app, gui::ComicsScreen& comics)
+    // Presses "next" until the comics closes. The comics on top is looked up afresh each
+    // time: the screen system lets go of a closed one.
+    static void read_through(korvo::test::TestGame& app)
     {
-        for (int press = 0; press < 10 && comics.is_top(); ++press) {
-            comics.on_next();
+        for (int press = 0; press < 10; ++press) {
+            auto* comics = top_as<gui::ComicsScreen>(app);
+            if (!comics)
+                break;
+            comics->on_next();
             app.step();
         }
     }
@@ -103,7 +107,7 @@ TEST_F(ComicsHooks, PlayShowsTheOpeningComicsOnlyOnANewGameThatHasOne)
             ASSERT_EQ(1u, comics->fragments().size());
             EXPECT_EQ(std::vector<std::wstring>{L"Once"}, comics->fragments()[0].texts);
             EXPECT_TRUE(progress().level_id_curr().empty()) << "the campaign waits for the story";
-            read_through(*app, *comics);
+            read_through(*app);
         }
         // Then the campaign: its first level starts.
         for (int i = 0; i < 5 && progress().level_id_curr().empty(); ++i)
@@ -131,7 +135,7 @@ TEST_F(ComicsHooks, ALevelsComicsActionShowsItsStoryAndThenGoesOnWithTheLevel)
     ASSERT_EQ(1u, comics->fragments().size());
     EXPECT_EQ(std::vector<std::wstring>{L"Later"}, comics->fragments()[0].texts);
     EXPECT_EQ(0, progress().level_action_curr_index(level));
-    read_through(*app, *comics);
+    read_through(*app);
     EXPECT_FALSE(top_as<gui::ComicsScreen>(*app));
     EXPECT_EQ(1, progress().level_action_curr_index(level)) << "the comics is done, the game comes next";
     EXPECT_EQ(level, progress().level_id_curr());
