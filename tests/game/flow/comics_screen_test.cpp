@@ -181,8 +181,9 @@ TEST_F(ComicsFixture, AFragmentsTextsAreItsKeyThenItsNumberedKeysUpToTheFirstMis
         // Fragments 1 and 2 have no texts in any case: each is logged, and so is fragment 0
         // when it has none either.
         EXPECT_EQ(c.texts.empty() ? 3 : 2, count_of(log.text(), "EXPECT: !fragment.texts.empty()")) << log.text();
-        if (!c.texts.empty())
+        if (!c.texts.empty()) {
             EXPECT_EQ(c.texts[0], comics->text().text()) << "the first text is typed first";
+        }
         app.reset();
     }
 }
@@ -347,8 +348,9 @@ TEST_F(ComicsFixture, AStoryWithoutPicturesOrSkippedClosesAsSoonAsItShowsAndRuns
         app->step();
         EXPECT_FALSE(on_top(comics));
         EXPECT_EQ(1, closes);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        }
         app.reset();
     }
 }
