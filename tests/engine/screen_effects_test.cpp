@@ -376,8 +376,9 @@ TEST_F(Screens, a_loading_screens_yield_ends_when_the_loaders_are_done_or_its_ti
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LE(loading.polls, 3) << "it wakes on the first look that finds them idle";
     // A busy machine can let the yield's time run out between two looks.
-    if (took < std::chrono::milliseconds(GrmLoadingScreen::yield_ms))
+    if (took < std::chrono::milliseconds(GrmLoadingScreen::yield_ms)) {
         EXPECT_EQ(3, loading.polls);
+    }
 
     PolledLoading busy;
     busy.idle_from = 1 << 30;
