@@ -13,11 +13,16 @@
 #include "game/fixtures/level_desktop.h"
 #include "game/gui/tooltips.h"
 #include "game/level/game_desktop.h"
+#include "game/level/hud/interface.h"
+#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud_lessons.h"
 #include "game/level/level_lessons.h"
 #include "game/level/level_tutor.h"
 #include "game/level/tutor_lesson.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/game_action.h"
+#include "game/logic/tasklist/task_list_kinds.h"
+#include "game/logic/tasks/task_element.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "imaging/images/memory_image.h"
@@ -96,9 +101,10 @@ struct TutorFixture : korvo::test::GameFixture {
     std::shared_ptr<korvo::engine::BasicScreen> owner_screen;
     OwnerState owner;
 
-    void start_game(const std::string& texts = {})
+    void start_game(const std::string& texts = {}, const std::string& common_skin = "<menu/>")
     {
         write("data/en.xml", "<menu><window_name>Hidden en</window_name><tutor>" + texts + "</tutor></menu>");
+        write("data/common_skin.xml", common_skin);
         // The lesson tooltips' OK button has a size to click.
         write("data/skin_en.xml", "<menu><confirm-close-game type=\"question\"/><tutor><tooltip>"
                                   "<button dimensions=\"80,24\"/></tooltip></tutor></menu>");
@@ -441,7 +447,7 @@ TEST_F(LevelLessons, TheLevelsLessonsStandInTheirOrderWithTheirIds)
     std::vector<int> ids;
     for (const auto& l : desktop->tutor().lessons())
         ids.push_back(l->id());
-    EXPECT_EQ(ids, (std::vector<int>{0, 20, 29, 22, 44, 23, 27, 30, 33}));
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4, 20, 29, 21, 22, 44, 23, 24, 25, 26, 27, 28, 30, 31, 33, 41, 45, 46}));
 }
 
 TEST_F(LevelLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
@@ -590,6 +596,239 @@ TEST_F(LevelLessons, TheOverlayGoesWithTheLevelLeftUnderIt)
     desktop.reset();
     steps(2);
     EXPECT_EQ(overlay(), nullptr) << "its tooltips were closed with the tutor";
+}
+
+// ---- the lessons of the HUD ---------------------------------------------------------------
+
+// The HUD's lessons on the empty level (played by title, no cell in its task list, no tip
+// button), with a hint picture's box on the HUD and tips spent by a click on an element.
+struct HudLessons : LevelLessons {
+    static constexpr const char* hint_box_skin =
+        "<menu><game tip_if_click_on_task_element=\"true\"><interface><tasks_list>"
+        "<element_hint_image position=\"700,600\" dimensions=\"100,80\"/></tasks_list></interface></game>"
+        "<tutor><TutorLesson_Score time_to_teach=\"60\"/></tutor></menu>";
+    static constexpr const char* texts =
+        "<search_by_title>Find these</search_by_title><search_pairs>Find pairs</search_pairs><tip>A tip</tip>"
+        "<candlestick>A holder</candlestick><candle>A candle</candle><match>A match</match><time>The clock</time>"
+        "<score>The score</score><TutorLesson_TaskElementHintImage>Its picture</TutorLesson_TaskElementHintImage>"
+        "<TutorLesson_TaskElementCompoundComplete>Parts</TutorLesson_TaskElementCompoundComplete>"
+        "<TutorLesson_TaskElementPlaceObjects>Put it there<contour>Here</contour></TutorLesson_TaskElementPlaceObjects>";
+
+    void open_hud_level(bool with_texts = true)
+    {
+        start_game(with_texts ? texts : "", hint_box_skin);
+        make_desktop();
+    }
+    void play_until(float seconds) { desktop->game().set_play_time(seconds); }
+    // The level gets a task list of titles, of this element: the level is played by title.
+    void set_titles_list(std::shared_ptr<logic::TaskElementBase> element = nullptr)
+    {
+        auto list = std::make_shared<logic::TaskListTitles>();
+        if (element)
+            list->add_element(std::move(element));
+        desktop->game().set_task_list(list, false);
+    }
+    void send_take()
+    {
+        taken = std::make_shared<logic::DynamicObj>();
+        send(logic::GameAction(logic::game_action_take_obj, std::make_shared<logic::GameActionTakeObj>(taken.get())));
+    }
+    TutorLesson* lesson_of(int id) const
+    {
+        for (const auto& l : desktop->tutor().lessons())
+            if (l->id() == id)
+                return l.get();
+        return nullptr;
+    }
+    std::shared_ptr<logic::DynamicObj> taken;
+};
+
+TEST_F(HudLessons, EachLessonOfTheHudIsDueAndTaughtAtItsOwnMoment)
+{
+    namespace game = korvo::game;
+    struct Case {
+        const char* lesson;
+        int id;
+        std::function<void(HudLessons&)> make_due;
+        bool shows;           // content right after make_due
+        bool taught_shown;    // taught once its content was asked for
+        bool taught_closed;   // taught once its tooltips closed
+    };
+    const auto objs_created_at = [](float seconds) {
+        return [seconds](HudLessons& t) {
+            t.play_until(0.0f);
+            t.send(logic::GameAction(logic::game_action_level_objs_created));
+            t.play_until(seconds);
+        };
+    };
+    const Case cases[] = {
+        // First: the levels after it are restored from the saved game with their task list.
+        {"the task list: a take in a level without a play mode", game::lesson_tasks_list_by_title,
+         [](HudLessons& t) { t.send_take(); }, false, false, false},
+        {"the task list: the first take in its mode", game::lesson_tasks_list_by_title,
+         [](HudLessons& t) {
+             t.set_titles_list();
+             t.send_take();
+         },
+         false, true, true},
+        {"the task list of pairs: a take in another mode", game::lesson_tasks_list_pairs,
+         [](HudLessons& t) {
+             t.set_titles_list();
+             t.send_take();
+         },
+         false, false, false},
+        {"the task list: due, but no cell has appeared", game::lesson_tasks_list_by_title,
+         [](HudLessons& t) { t.play_until(100.0f); }, false, false, false},
+        {"the tip before its time", game::lesson_tip, objs_created_at(1999.0f), false, false, false},
+        {"the tip at its time, centred without a button", game::lesson_tip, objs_created_at(2000.0f), true, false,
+         false},
+        {"the tip put off by an object taken", game::lesson_tip,
+         [&](HudLessons& t) {
+             objs_created_at(2000.0f)(t);
+             t.send_take();
+         },
+         false, false, false},
+        {"the tip put off by a tip used", game::lesson_tip,
+         [&](HudLessons& t) {
+             objs_created_at(2000.0f)(t);
+             t.send(logic::GameAction(logic::game_action_tip_used));
+         },
+         false, false, false},
+        {"the tip shown its three times", game::lesson_tip,
+         [&](HudLessons& t) {
+             objs_created_at(2000.0f)(t);
+             for (int i = 0; i < 3; ++i)
+                 t.player()->inc_tutor_lesson_count(game::lesson_tip);
+         },
+         false, true, true},
+        {"the candle without a candle set in the catalogue", game::lesson_candle, objs_created_at(100.0f), false,
+         false, false},
+        {"the clock before its time", game::lesson_time, [](HudLessons& t) { t.play_until(29.0f); }, false, false,
+         false},
+        {"the score before the skin's time", game::lesson_score, [](HudLessons& t) { t.play_until(59.0f); }, false,
+         false, false},
+        {"the hint picture before its time", game::lesson_task_element_hint_image,
+         [](HudLessons& t) { t.play_until(29.0f); }, false, false, false},
+        {"the hint picture at its time", game::lesson_task_element_hint_image,
+         [](HudLessons& t) { t.play_until(30.0f); }, true, false, true},
+        {"the hint picture put off by an object taken", game::lesson_task_element_hint_image,
+         [](HudLessons& t) {
+             t.play_until(30.0f);
+             t.send_take();
+         },
+         false, false, false},
+        {"a compound object's element never shown", game::lesson_task_element_compound_complete,
+         [](HudLessons& t) { t.play_until(100.0f); }, false, false, false},
+        {"a compound object's element shown, its cell gone already", game::lesson_task_element_compound_complete,
+         [](HudLessons& t) {
+             t.set_titles_list(std::make_shared<logic::TaskElementCompoundComplete>());
+             t.send(logic::GameAction(logic::game_action_task_element_shown,
+                                      std::make_shared<logic::GameActionData_Value<int>>(0)));
+         },
+         false, false, false},
+        {"an object put in place", game::lesson_task_element_place_objects,
+         [](HudLessons& t) { t.send(logic::GameAction(logic::game_action_obj_placed)); }, false, true, true},
+    };
+    open_hud_level();
+    for (const Case& c : cases) {
+        LogCapture log;
+        player()->set_tutor_lessons({});
+        make_desktop();
+        TutorLesson* lesson = lesson_of(c.id);
+        ASSERT_NE(lesson, nullptr) << c.lesson;
+        c.make_due(*this);
+        const TutorContent content = lesson->take_content();
+        EXPECT_EQ(!content.empty(), c.shows) << c.lesson;
+        EXPECT_EQ(player()->tutor_lesson_done(std::size_t(c.id)), c.taught_shown) << c.lesson;
+        for (const auto& tooltip : content)
+            tooltip->close();
+        EXPECT_EQ(player()->tutor_lesson_done(std::size_t(c.id)), c.taught_closed) << c.lesson;
+    }
+}
+
+TEST_F(HudLessons, TheTipComesBackAfterItsReminderIntervalOnceClosed)
+{
+    open_hud_level();
+    TutorLesson* tip = lesson_of(korvo::game::lesson_tip);
+    send(logic::GameAction(logic::game_action_level_objs_created));
+    play_until(2000.0f);
+    const TutorContent content = tip->take_content();
+    ASSERT_EQ(content.size(), 1u);
+    play_until(2010.0f);
+    content.front()->close();
+    struct Case {
+        float at;
+        bool shows;
+    };
+    for (const Case& c : {Case{2189.0f, false}, Case{2190.0f, true}}) {
+        play_until(c.at);
+        const TutorContent again = tip->take_content();
+        EXPECT_EQ(!again.empty(), c.shows) << c.at;
+        for (const auto& tooltip : again)
+            tooltip->close();
+    }
+}
+
+TEST_F(HudLessons, TheHintPictureLessonPointsAtItsBoxAndLeavesItBright)
+{
+    open_hud_level();
+    play_until(30.0f);
+    const TutorContent content = lesson_of(korvo::game::lesson_task_element_hint_image)->take_content();
+    ASSERT_EQ(content.size(), 1u);
+    const lib::RegionWithoutDark& region = content.front()->region();
+    // Without a mask picture in the skin the whole box stays bright.
+    EXPECT_EQ(region.position.x, 700);
+    EXPECT_EQ(region.position.y, 600);
+    ASSERT_NE(region.mask, nullptr);
+    EXPECT_EQ(region.mask->GetWidth(), 100);
+    EXPECT_EQ(region.mask->GetHeight(), 80);
+    EXPECT_EQ(region.mask->GetPixel(50, 40) >> 24, 255u);
+    // The tooltip's pointer sits above and to the left of the box's centre.
+    const lib::TutorTooltip& tooltip = *content.front();
+    EXPECT_LE(tooltip.position().x + tooltip.dimensions().x, 750 + 20);
+    EXPECT_LE(tooltip.position().y + tooltip.dimensions().y, 640);
+    content.front()->close();
+}
+
+TEST_F(HudLessons, TheTaskListLessonsWaitForTheirPlayModeAndTheLevelsSetUp)
+{
+    open_hud_level();
+    const auto* by_title = dynamic_cast<korvo::game::TutorLesson_TasksList*>(lesson_of(korvo::game::lesson_tasks_list_by_title));
+    const auto* pairs = dynamic_cast<korvo::game::TutorLesson_TasksList*>(lesson_of(korvo::game::lesson_tasks_list_pairs));
+    ASSERT_NE(by_title, nullptr);
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(by_title->play_mode(), logic::Game::by_title);
+    EXPECT_EQ(pairs->play_mode(), logic::Game::search_pairs);
+    // The desktop's set-up of the level at play time 0 starts the wait.
+    EXPECT_FLOAT_EQ(by_title->due(), 10.0f);
+}
+
+TEST_F(HudLessons, AHudLessonWithoutItsTextIsLoggedAndNothingWaitsForIt)
+{
+    start_game("", hint_box_skin);
+    LogCapture log;
+    make_desktop();
+    play_until(30.0f);
+    frame();
+    frame();
+    EXPECT_EQ(overlay(), nullptr) << "no empty overlay waits for a click";
+    EXPECT_FALSE(desktop->game_paused());
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_task_element_hint_image));
+    EXPECT_NE(log.text().find("menu/tutor/TutorLesson_TaskElementHintImage"), std::string::npos);
+    EXPECT_FALSE(lesson_of(korvo::game::lesson_task_element_hint_image)->to_teach()) << "out of this level's rotation";
+}
+
+TEST_F(HudLessons, TheScoreLessonWithoutItsTimeIsDueAtOnceAndSaysSoOnce)
+{
+    start_game(texts);
+    LogCapture log;
+    make_desktop();
+    const std::string text = log.text();
+    const std::string said = "TutorLesson_Score/@time_to_teach";
+    ASSERT_NE(text.find(said), std::string::npos);
+    EXPECT_EQ(text.find(said, text.find(said) + 1), std::string::npos) << "once, when the lesson is made";
+    frame();
+    EXPECT_EQ(log.text().find(said, text.find(said) + 1), std::string::npos) << "not again when it is asked";
 }
 
 } // namespace
