@@ -22,6 +22,7 @@
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/tasklist/task_list_kinds.h"
+#include "game/logic/tasks/task_analysis.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
@@ -101,13 +102,15 @@ struct TutorFixture : korvo::test::GameFixture {
     std::shared_ptr<korvo::engine::BasicScreen> owner_screen;
     OwnerState owner;
 
-    void start_game(const std::string& texts = {}, const std::string& common_skin = "<menu/>")
+    void start_game(const std::string& texts = {}, const std::string& common_skin = "<menu/>",
+                    const std::string& app_skin_game = {})
     {
         write("data/en.xml", "<menu><window_name>Hidden en</window_name><tutor>" + texts + "</tutor></menu>");
         write("data/common_skin.xml", common_skin);
         // The lesson tooltips' OK button has a size to click.
         write("data/skin_en.xml", "<menu><confirm-close-game type=\"question\"/><tutor><tooltip>"
-                                  "<button dimensions=\"80,24\"/></tooltip></tutor></menu>");
+                                  "<button dimensions=\"80,24\"/></tooltip></tutor>" +
+                                      app_skin_game + "</menu>");
         app = start();
         steps(2);
         session = korvo::test::start_level_session(profiles, (dir / "profiles.dat").string(),
@@ -801,6 +804,62 @@ TEST_F(HudLessons, TheTaskListLessonsWaitForTheirPlayModeAndTheLevelsSetUp)
     EXPECT_EQ(pairs->play_mode(), logic::Game::search_pairs);
     // The desktop's set-up of the level at play time 0 starts the wait.
     EXPECT_FLOAT_EQ(by_title->due(), 10.0f);
+}
+
+// The panel's grid: one column of cells 40 high from (100, 50), 200 wide and 300 high.
+TEST_F(HudLessons, TheTaskListAndElementLessonsPointAtThePanelAndTheCellOnceTheyHaveAppeared)
+{
+    start_game(texts, hint_box_skin,
+               "<game><interface><tasks_list appear_alpha_speed=\"255\">"
+               "<joining acceleration=\"100000\" speed_max=\"100000\" back_acceleration=\"100000\"/>"
+               "<task_list_common_params position=\"100;50\" dimensions=\"200;300\" rows_num=\"5\" "
+               "cols_num=\"1\" element_ly_type=\"const\" element_ly_const=\"40\" "
+               "elements_col_placing_type=\"with_interval\" elements_interval_y=\"10\"/>"
+               "</tasks_list></interface></game>");
+    make_desktop();
+    LogCapture log;
+    auto list = std::make_shared<logic::TaskListTitles>();
+    list->add_element(logic::make_title_task_element("t/cup"));
+    list->add_element(std::make_shared<logic::TaskElementCompoundComplete>());
+    list->set_output_group_0_size(100);
+    desktop->game().set_task_list(list, false);
+    gui::TaskListInterface& panel = desktop->interface()->task_list_interface();
+    panel.on_task_list_set();
+    TutorLesson* task_list = lesson_of(korvo::game::lesson_tasks_list_by_title);
+    play_until(10.0f);
+    desktop->interface()->update_panels(0.5f);
+    ASSERT_GT(desktop->interface()->task_list_size(), 0);
+    EXPECT_TRUE(task_list->take_content().empty()) << "the first cell is still fading in";
+    for (int i = 0; i < 100; ++i)
+        desktop->interface()->update_panels(0.02f);
+    ASSERT_EQ(desktop->interface()->task_list_element_alpha(0), 255);
+
+    const TutorContent on_list = task_list->take_content();
+    ASSERT_EQ(on_list.size(), 1u);
+    const lib::RegionWithoutDark& list_region = on_list.front()->region();
+    EXPECT_EQ(list_region.position.x, 100);
+    EXPECT_EQ(list_region.position.y, 50);
+    ASSERT_NE(list_region.mask, nullptr);
+    EXPECT_EQ(list_region.mask->GetWidth(), 200);
+    EXPECT_EQ(list_region.mask->GetHeight(), 300);
+    on_list.front()->close();
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_tasks_list_by_title)) << "it reminds later";
+
+    // The compound element's cell: shown, the lesson points at it and is taught by its close.
+    const auto cell = panel.find_element(1);
+    ASSERT_NE(cell, nullptr) << log.text();
+    send(logic::GameAction(logic::game_action_task_element_shown, std::make_shared<logic::GameActionData_Value<int>>(1)));
+    TutorLesson* compound = lesson_of(korvo::game::lesson_task_element_compound_complete);
+    const TutorContent on_cell = compound->take_content();
+    ASSERT_EQ(on_cell.size(), 1u);
+    const lib::RegionWithoutDark& cell_region = on_cell.front()->region();
+    EXPECT_EQ(cell_region.position.x, int(cell->position().x));
+    EXPECT_EQ(cell_region.position.y, int(cell->position().y));
+    ASSERT_NE(cell_region.mask, nullptr);
+    EXPECT_EQ(cell_region.mask->GetWidth(), panel.element_size(*cell).x);
+    EXPECT_EQ(cell_region.mask->GetHeight(), panel.element_size(*cell).y);
+    on_cell.front()->close();
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_task_element_compound_complete));
 }
 
 TEST_F(HudLessons, AHudLessonWithoutItsTextIsLoggedAndNothingWaitsForIt)
