@@ -610,6 +610,14 @@ struct HudLessons : LevelLessons {
         "<menu><game tip_if_click_on_task_element=\"true\"><interface><tasks_list>"
         "<element_hint_image position=\"700,600\" dimensions=\"100,80\"/></tasks_list></interface></game>"
         "<tutor><TutorLesson_Score time_to_teach=\"60\"/></tutor></menu>";
+    // The panel's grid: one column of cells 40 high from (100, 50), 200 wide and 300 high.
+    static constexpr const char* panel_skin =
+        "<game><interface><tasks_list appear_alpha_speed=\"255\">"
+        "<joining acceleration=\"100000\" speed_max=\"100000\" back_acceleration=\"100000\"/>"
+        "<task_list_common_params position=\"100;50\" dimensions=\"200;300\" rows_num=\"5\" "
+        "cols_num=\"1\" element_ly_type=\"const\" element_ly_const=\"40\" "
+        "elements_col_placing_type=\"with_interval\" elements_interval_y=\"10\"/>"
+        "</tasks_list></interface></game>";
     static constexpr const char* texts =
         "<search_by_title>Find these</search_by_title><search_pairs>Find pairs</search_pairs><tip>A tip</tip>"
         "<candlestick>A holder</candlestick><candle>A candle</candle><match>A match</match><time>The clock</time>"
@@ -623,6 +631,18 @@ struct HudLessons : LevelLessons {
         make_desktop();
     }
     void play_until(float seconds) { desktop->game().set_play_time(seconds); }
+    // The level's task list of titles with these elements, told to the HUD's panel.
+    gui::TaskListInterface& show_list(const std::vector<std::shared_ptr<logic::TaskElementBase>>& elements)
+    {
+        auto list = std::make_shared<logic::TaskListTitles>();
+        for (const auto& element : elements)
+            list->add_element(element);
+        list->set_output_group_0_size(100);
+        desktop->game().set_task_list(list, false);
+        gui::TaskListInterface& panel = desktop->interface()->task_list_interface();
+        panel.on_task_list_set();
+        return panel;
+    }
     // The level gets a task list of titles, of this element: the level is played by title.
     void set_titles_list(std::shared_ptr<logic::TaskElementBase> element = nullptr)
     {
@@ -806,25 +826,13 @@ TEST_F(HudLessons, TheTaskListLessonsWaitForTheirPlayModeAndTheLevelsSetUp)
     EXPECT_FLOAT_EQ(by_title->due(), 10.0f);
 }
 
-// The panel's grid: one column of cells 40 high from (100, 50), 200 wide and 300 high.
 TEST_F(HudLessons, TheTaskListAndElementLessonsPointAtThePanelAndTheCellOnceTheyHaveAppeared)
 {
-    start_game(texts, hint_box_skin,
-               "<game><interface><tasks_list appear_alpha_speed=\"255\">"
-               "<joining acceleration=\"100000\" speed_max=\"100000\" back_acceleration=\"100000\"/>"
-               "<task_list_common_params position=\"100;50\" dimensions=\"200;300\" rows_num=\"5\" "
-               "cols_num=\"1\" element_ly_type=\"const\" element_ly_const=\"40\" "
-               "elements_col_placing_type=\"with_interval\" elements_interval_y=\"10\"/>"
-               "</tasks_list></interface></game>");
+    start_game(texts, hint_box_skin, panel_skin);
     make_desktop();
     LogCapture log;
-    auto list = std::make_shared<logic::TaskListTitles>();
-    list->add_element(logic::make_title_task_element("t/cup"));
-    list->add_element(std::make_shared<logic::TaskElementCompoundComplete>());
-    list->set_output_group_0_size(100);
-    desktop->game().set_task_list(list, false);
-    gui::TaskListInterface& panel = desktop->interface()->task_list_interface();
-    panel.on_task_list_set();
+    gui::TaskListInterface& panel =
+        show_list({logic::make_title_task_element("t/cup"), std::make_shared<logic::TaskElementCompoundComplete>()});
     TutorLesson* task_list = lesson_of(korvo::game::lesson_tasks_list_by_title);
     play_until(10.0f);
     desktop->interface()->update_panels(0.5f);
@@ -860,6 +868,40 @@ TEST_F(HudLessons, TheTaskListAndElementLessonsPointAtThePanelAndTheCellOnceThey
     EXPECT_EQ(cell_region.mask->GetHeight(), panel.element_size(*cell).y);
     on_cell.front()->close();
     EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_task_element_compound_complete));
+}
+
+TEST_F(HudLessons, ThePlaceObjectsOverlayIsShownUntilSeenOnceAndAPlacedObjectEndsTheLesson)
+{
+    start_game(texts, hint_box_skin, panel_skin);
+    make_desktop();
+    LogCapture log;
+    // An element without items: the overlay has only its cell's tooltip.
+    show_list({std::make_shared<logic::TaskElementPlaceObjects>(), std::make_shared<logic::TaskElementPlaceObjects>()});
+    for (int i = 0; i < 60; ++i)
+        desktop->interface()->update_panels(0.02f);
+    auto* lesson = dynamic_cast<korvo::game::TutorLesson_TaskElementPlaceObjects*>(
+        lesson_of(korvo::game::lesson_task_element_place_objects));
+    ASSERT_NE(lesson, nullptr);
+    const auto shown = [&](int index) {
+        send(logic::GameAction(logic::game_action_task_element_shown,
+                               std::make_shared<logic::GameActionData_Value<int>>(index)));
+    };
+    shown(0);
+    EXPECT_EQ(lesson->element_index(), 0);
+    const TutorContent overlay = lesson->take_content();
+    ASSERT_EQ(overlay.size(), 1u) << log.text();
+    EXPECT_EQ(overlay.front()->ok_mode(), lib::TutorTooltip::close_all);
+    EXPECT_NE(log.text().find("task_element_data && !task_element_data->items.empty()"), std::string::npos);
+    overlay.front()->close();
+    EXPECT_TRUE(lesson->seen());
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_task_element_place_objects))
+        << "seen, but taught only by a placed object";
+
+    shown(1);
+    EXPECT_EQ(lesson->element_index(), 0) << "once seen, a new element no longer arms the overlay";
+    EXPECT_TRUE(lesson->take_content().empty());
+    send(logic::GameAction(logic::game_action_obj_placed));
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_task_element_place_objects));
 }
 
 TEST_F(HudLessons, AHudLessonWithoutItsTextIsLoggedAndNothingWaitsForIt)
