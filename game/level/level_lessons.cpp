@@ -6,6 +6,8 @@
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/interface.h"
+#include "game/level/hud_lessons.h"
+#include "game/level/lesson_looks.h"
 #include "game/level/level_tutor.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/objects/dynamic_obj.h"
@@ -24,11 +26,6 @@
 
 namespace korvo::game {
 
-namespace {
-
-using lib::TutorTooltip;
-
-// The part of the control that lies on the screen: a wide scene's desktop reaches past it.
 math::RectI rect_on_screen(const engine::Control& control)
 {
     static engine::ConfigValueReadOnly<int> screen_width("screen/@lx", 1024);
@@ -40,7 +37,6 @@ math::RectI rect_on_screen(const engine::Control& control)
             std::max(top, std::min(p.y + size.y, screen_height.get()))};
 }
 
-// A copy of the image's pixels on the CPU (a texture or an atlas view drawn into one).
 std::shared_ptr<fw::MemoryImage> memory_copy_of(fw::Image& image)
 {
     auto copy = std::make_shared<fw::MemoryImage>(image.GetWidth(), image.GetHeight());
@@ -56,7 +52,6 @@ std::shared_ptr<fw::MemoryImage> memory_copy_of(fw::Image& image)
     return copy;
 }
 
-// A mask that spares the whole rectangle.
 std::shared_ptr<fw::MemoryImage> solid_mask(int width, int height)
 {
     auto mask = std::make_shared<fw::MemoryImage>(std::max(width, 1), std::max(height, 1));
@@ -71,13 +66,23 @@ std::shared_ptr<fw::MemoryImage> skin_mask(const char* path)
     return image ? memory_copy_of(*image) : nullptr;
 }
 
-// A scene point (the level's draw coordinates) on the screen, through the desktop's view.
 math::Point2F on_screen(const gui::GameDesktop& desktop, const math::Point2F& scene)
 {
     const gui::ViewRect view = desktop.view();
     const math::Point2<int> origin = desktop.absolute_position();
     return {float(origin.x) + view.x + scene.x * view.w, float(origin.y) + view.y + scene.y * view.h};
 }
+
+void light_while_open(lib::TutorTooltip& tooltip, gui::GameDesktop& desktop, const math::Point2<int>& point)
+{
+    if (gui::Lighting* lighting = desktop.lighting())
+        tooltip.hold_until_closed([lighting, point] { lighting->add_light_point(point); },
+                                  [lighting, point] { lighting->remove_light_point(point); });
+}
+
+namespace {
+
+using lib::TutorTooltip;
 
 float cfg_error_for_foul()
 {
@@ -129,18 +134,29 @@ int count_elements_with_obj_in_dyn_obj(logic::Game& game, const logic::DynamicOb
 
 std::vector<std::shared_ptr<TutorLesson>> build_game_lessons()
 {
-    // The lessons of the task list, the tip, the three objects, the time and the score
-    // and of the task elements' looks take their places in this order as they come.
     return {
         std::make_shared<TutorLesson_BadClicks>(),
+        std::make_shared<TutorLesson_TasksList>(lesson_tasks_list_by_title),
+        std::make_shared<TutorLesson_TasksList>(lesson_tasks_list_pairs),
+        std::make_shared<TutorLesson_TasksList>(lesson_tasks_list_differences),
+        std::make_shared<TutorLesson_TasksList>(lesson_tasks_list_by_image),
         std::make_shared<TutorLesson_Ghost>(),
         std::make_shared<TutorLesson_Ghosts>(),
+        std::make_shared<TutorLesson_Tip>(),
         std::make_shared<TutorLesson_DynObj>(),
         std::make_shared<TutorLesson_DynObjInSeparateWindowClose>(),
         std::make_shared<TutorLesson_CompoundObj>(),
+        std::make_shared<TutorLesson_Obj>(lesson_candlestick),
+        std::make_shared<TutorLesson_Obj>(lesson_candle),
+        std::make_shared<TutorLesson_Obj>(lesson_match),
         std::make_shared<TutorLesson_LightingObj>(),
+        std::make_shared<TutorLesson_Time>(),
         std::make_shared<TutorLesson_Fairy>(),
+        std::make_shared<TutorLesson_Score>(),
         std::make_shared<TutorLesson_BonusTask>(),
+        std::make_shared<TutorLesson_TaskElementHintImage>(),
+        std::make_shared<TutorLesson_TaskElementCompoundComplete>(),
+        std::make_shared<TutorLesson_TaskElementPlaceObjects>(),
     };
 }
 
@@ -223,11 +239,16 @@ TutorContent TutorLessonDueObj::content()
     const std::shared_ptr<logic::MaterialObj> obj = m_target.lock();
     if (!obj || !target_usable(*obj) || !obj->shape() || !obj->shape()->ready() || game().play_time() < m_due)
         return {};
-    const std::optional<std::wstring> text = lesson_text(m_text_key);
-    if (!text)
+    return tooltip_at_target(*obj, m_text_key);
+}
+
+TutorContent TutorLessonDueObj::tooltip_at_target(const logic::MaterialObj& target, const std::string& text_key)
+{
+    const std::optional<std::wstring> text = lesson_text(text_key);
+    if (!text || !target.shape())
         return {};
     gui::GameDesktop& desktop = game_desktop();
-    const math::RectF box = obj->shape()->bounding_rect();
+    const math::RectF box = target.shape()->bounding_rect();
     const math::Point2F top_left = on_screen(desktop, {box.left, box.top});
     const math::Point2F bottom_right = on_screen(desktop, {box.right, box.bottom});
     const math::Point2<int> point{int((top_left.x + bottom_right.x) * 0.5f), int((top_left.y + bottom_right.y) * 0.5f)};
@@ -236,9 +257,7 @@ TutorContent TutorLessonDueObj::content()
     region.position = {int(top_left.x), int(top_left.y)};
     region.mask = solid_mask(int(bottom_right.x - top_left.x), int(bottom_right.y - top_left.y));
     auto tooltip = lib::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip);
-    if (gui::Lighting* lighting = desktop.lighting())
-        tooltip->hold_until_closed([lighting, point] { lighting->add_light_point(point); },
-                                   [lighting, point] { lighting->remove_light_point(point); });
+    light_while_open(*tooltip, desktop, point);
     tooltip->set_on_close([this] { remind_later(); });
     return {tooltip};
 }

@@ -7,6 +7,8 @@
 // counter and bonus-task lessons when their tooltip closes, and the object lessons once
 // the player has done what they teach (until then they remind the player again).
 //
+// The lessons of the HUD and of the candle set stand in game/level/hud_lessons.h.
+//
 // Their times are common-skin floats under "menu/tutor/<lesson>", read when needed;
 // their texts are language texts under "menu/tutor/".
 #include "game/level/tutor_lesson.h"
@@ -31,14 +33,27 @@ namespace korvo::game {
 // The lesson ids of the level's lessons: their indexes in the player's lesson records.
 enum LevelLessonId : int {
     lesson_bad_clicks = 0,
+    lesson_tasks_list_by_title = 1,
+    lesson_tasks_list_pairs = 2,
+    lesson_tasks_list_differences = 3,
+    lesson_tasks_list_by_image = 4,
     lesson_ghost = 20,
+    lesson_tip = 21,
     lesson_dyn_obj = 22,
     lesson_compound_obj = 23,
+    lesson_candlestick = 24,
+    lesson_candle = 25,
+    lesson_match = 26,
     lesson_lighting_obj = 27,
+    lesson_time = 28,
     lesson_ghosts = 29,
     lesson_fairy = 30,
+    lesson_score = 31,
     lesson_bonus_task = 33,
+    lesson_task_element_hint_image = 41,
     lesson_dyn_obj_in_separate_window_close = 44,
+    lesson_task_element_compound_complete = 45,
+    lesson_task_element_place_objects = 46,
 };
 
 // The elements shown in the task list's output groups.
@@ -100,8 +115,10 @@ public:
 protected:
     TutorContent content() override;
     virtual bool target_usable(const logic::MaterialObj& target) const;
+    // The target's tooltip with this text, lit in a dark level; closed, it reminds later.
+    TutorContent tooltip_at_target(const logic::MaterialObj& target, const std::string& text_key);
     float skin_time(const char* key) const;
-    void remind_later();
+    virtual void remind_later();
 
     logic::GamePacketClient m_packets;
     std::weak_ptr<logic::MaterialObj> m_target;

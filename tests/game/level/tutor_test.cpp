@@ -13,11 +13,17 @@
 #include "game/fixtures/level_desktop.h"
 #include "game/gui/tooltips.h"
 #include "game/level/game_desktop.h"
+#include "game/level/hud/interface.h"
+#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud_lessons.h"
 #include "game/level/level_lessons.h"
 #include "game/level/level_tutor.h"
 #include "game/level/tutor_lesson.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/game_action.h"
+#include "game/logic/tasklist/task_list_kinds.h"
+#include "game/logic/tasks/task_analysis.h"
+#include "game/logic/tasks/task_element.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "imaging/images/memory_image.h"
@@ -96,12 +102,15 @@ struct TutorFixture : korvo::test::GameFixture {
     std::shared_ptr<korvo::engine::BasicScreen> owner_screen;
     OwnerState owner;
 
-    void start_game(const std::string& texts = {})
+    void start_game(const std::string& texts = {}, const std::string& common_skin = "<menu/>",
+                    const std::string& app_skin_game = {})
     {
         write("data/en.xml", "<menu><window_name>Hidden en</window_name><tutor>" + texts + "</tutor></menu>");
+        write("data/common_skin.xml", common_skin);
         // The lesson tooltips' OK button has a size to click.
         write("data/skin_en.xml", "<menu><confirm-close-game type=\"question\"/><tutor><tooltip>"
-                                  "<button dimensions=\"80,24\"/></tooltip></tutor></menu>");
+                                  "<button dimensions=\"80,24\"/></tooltip></tutor>" +
+                                      app_skin_game + "</menu>");
         app = start();
         steps(2);
         session = korvo::test::start_level_session(profiles, (dir / "profiles.dat").string(),
@@ -441,7 +450,7 @@ TEST_F(LevelLessons, TheLevelsLessonsStandInTheirOrderWithTheirIds)
     std::vector<int> ids;
     for (const auto& l : desktop->tutor().lessons())
         ids.push_back(l->id());
-    EXPECT_EQ(ids, (std::vector<int>{0, 20, 29, 22, 44, 23, 27, 30, 33}));
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4, 20, 29, 21, 22, 44, 23, 24, 25, 26, 27, 28, 30, 31, 33, 41, 45, 46}));
 }
 
 TEST_F(LevelLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
@@ -590,6 +599,337 @@ TEST_F(LevelLessons, TheOverlayGoesWithTheLevelLeftUnderIt)
     desktop.reset();
     steps(2);
     EXPECT_EQ(overlay(), nullptr) << "its tooltips were closed with the tutor";
+}
+
+// ---- the lessons of the HUD ---------------------------------------------------------------
+
+// The HUD's lessons on the empty level (played by title, no cell in its task list, no tip
+// button), with a hint picture's box on the HUD and tips spent by a click on an element.
+struct HudLessons : LevelLessons {
+    static constexpr const char* hint_box_skin =
+        "<menu><game tip_if_click_on_task_element=\"true\"><interface><tasks_list>"
+        "<element_hint_image position=\"700,600\" dimensions=\"100,80\"/></tasks_list></interface></game>"
+        "<tutor><TutorLesson_Score time_to_teach=\"60\"/></tutor></menu>";
+    // The panel's grid: one column of cells 40 high from (100, 50), 200 wide and 300 high.
+    static constexpr const char* panel_skin =
+        "<game><interface><tasks_list appear_alpha_speed=\"255\">"
+        "<joining acceleration=\"100000\" speed_max=\"100000\" back_acceleration=\"100000\"/>"
+        "<task_list_common_params position=\"100;50\" dimensions=\"200;300\" rows_num=\"5\" "
+        "cols_num=\"1\" element_ly_type=\"const\" element_ly_const=\"40\" "
+        "elements_col_placing_type=\"with_interval\" elements_interval_y=\"10\"/>"
+        "</tasks_list></interface></game>";
+    static constexpr const char* texts =
+        "<search_by_title>Find these</search_by_title><search_pairs>Find pairs</search_pairs><tip>A tip</tip>"
+        "<candlestick>A holder</candlestick><candle>A candle</candle><match>A match</match><time>The clock</time>"
+        "<score>The score</score><TutorLesson_TaskElementHintImage>Its picture</TutorLesson_TaskElementHintImage>"
+        "<TutorLesson_TaskElementCompoundComplete>Parts</TutorLesson_TaskElementCompoundComplete>"
+        "<TutorLesson_TaskElementPlaceObjects>Put it there<contour>Here</contour></TutorLesson_TaskElementPlaceObjects>";
+
+    void open_hud_level(bool with_texts = true)
+    {
+        start_game(with_texts ? texts : "", hint_box_skin);
+        make_desktop();
+    }
+    void play_until(float seconds) { desktop->game().set_play_time(seconds); }
+    // The level's task list of titles with these elements, told to the HUD's panel.
+    gui::TaskListInterface& show_list(const std::vector<std::shared_ptr<logic::TaskElementBase>>& elements)
+    {
+        auto list = std::make_shared<logic::TaskListTitles>();
+        for (const auto& element : elements)
+            list->add_element(element);
+        list->set_output_group_0_size(100);
+        desktop->game().set_task_list(list, false);
+        gui::TaskListInterface& panel = desktop->interface()->task_list_interface();
+        panel.on_task_list_set();
+        return panel;
+    }
+    // The level gets a task list of titles, of this element: the level is played by title.
+    void set_titles_list(std::shared_ptr<logic::TaskElementBase> element = nullptr)
+    {
+        auto list = std::make_shared<logic::TaskListTitles>();
+        if (element)
+            list->add_element(std::move(element));
+        desktop->game().set_task_list(list, false);
+    }
+    void send_take()
+    {
+        taken = std::make_shared<logic::DynamicObj>();
+        send(logic::GameAction(logic::game_action_take_obj, std::make_shared<logic::GameActionTakeObj>(taken.get())));
+    }
+    TutorLesson* lesson_of(int id) const
+    {
+        for (const auto& l : desktop->tutor().lessons())
+            if (l->id() == id)
+                return l.get();
+        return nullptr;
+    }
+    std::shared_ptr<logic::DynamicObj> taken;
+};
+
+TEST_F(HudLessons, EachLessonOfTheHudIsDueAndTaughtAtItsOwnMoment)
+{
+    namespace game = korvo::game;
+    struct Case {
+        const char* lesson;
+        int id;
+        std::function<void(HudLessons&)> make_due;
+        bool shows;           // content right after make_due
+        bool taught_shown;    // taught once its content was asked for
+        bool taught_closed;   // taught once its tooltips closed
+    };
+    const auto objs_created_at = [](float seconds) {
+        return [seconds](HudLessons& t) {
+            t.play_until(0.0f);
+            t.send(logic::GameAction(logic::game_action_level_objs_created));
+            t.play_until(seconds);
+        };
+    };
+    const Case cases[] = {
+        // First: the levels after it are restored from the saved game with their task list.
+        {"the task list: a take in a level without a play mode", game::lesson_tasks_list_by_title,
+         [](HudLessons& t) { t.send_take(); }, false, false, false},
+        {"the task list: the first take in its mode", game::lesson_tasks_list_by_title,
+         [](HudLessons& t) {
+             t.set_titles_list();
+             t.send_take();
+         },
+         false, true, true},
+        {"the task list of pairs: a take in another mode", game::lesson_tasks_list_pairs,
+         [](HudLessons& t) {
+             t.set_titles_list();
+             t.send_take();
+         },
+         false, false, false},
+        {"the task list: due, but no cell has appeared", game::lesson_tasks_list_by_title,
+         [](HudLessons& t) { t.play_until(100.0f); }, false, false, false},
+        {"the tip before its time", game::lesson_tip, objs_created_at(1999.0f), false, false, false},
+        {"the tip at its time, centred without a button", game::lesson_tip, objs_created_at(2000.0f), true, false,
+         false},
+        {"the tip put off by an object taken", game::lesson_tip,
+         [&](HudLessons& t) {
+             objs_created_at(2000.0f)(t);
+             t.send_take();
+         },
+         false, false, false},
+        {"the tip put off by a tip used", game::lesson_tip,
+         [&](HudLessons& t) {
+             objs_created_at(2000.0f)(t);
+             t.send(logic::GameAction(logic::game_action_tip_used));
+         },
+         false, false, false},
+        {"the tip shown its three times", game::lesson_tip,
+         [&](HudLessons& t) {
+             objs_created_at(2000.0f)(t);
+             for (int i = 0; i < 3; ++i)
+                 t.player()->inc_tutor_lesson_count(game::lesson_tip);
+         },
+         false, true, true},
+        {"the candle without a candle set in the catalogue", game::lesson_candle, objs_created_at(100.0f), false,
+         false, false},
+        {"the clock before its time", game::lesson_time, [](HudLessons& t) { t.play_until(29.0f); }, false, false,
+         false},
+        {"the score before the skin's time", game::lesson_score, [](HudLessons& t) { t.play_until(59.0f); }, false,
+         false, false},
+        {"the hint picture before its time", game::lesson_task_element_hint_image,
+         [](HudLessons& t) { t.play_until(29.0f); }, false, false, false},
+        {"the hint picture at its time", game::lesson_task_element_hint_image,
+         [](HudLessons& t) { t.play_until(30.0f); }, true, false, true},
+        {"the hint picture put off by an object taken", game::lesson_task_element_hint_image,
+         [](HudLessons& t) {
+             t.play_until(30.0f);
+             t.send_take();
+         },
+         false, false, false},
+        {"a compound object's element never shown", game::lesson_task_element_compound_complete,
+         [](HudLessons& t) { t.play_until(100.0f); }, false, false, false},
+        {"a compound object's element shown, its cell gone already", game::lesson_task_element_compound_complete,
+         [](HudLessons& t) {
+             t.set_titles_list(std::make_shared<logic::TaskElementCompoundComplete>());
+             t.send(logic::GameAction(logic::game_action_task_element_shown,
+                                      std::make_shared<logic::GameActionData_Value<int>>(0)));
+         },
+         false, false, false},
+        {"an object put in place", game::lesson_task_element_place_objects,
+         [](HudLessons& t) { t.send(logic::GameAction(logic::game_action_obj_placed)); }, false, true, true},
+    };
+    open_hud_level();
+    for (const Case& c : cases) {
+        LogCapture log;
+        player()->set_tutor_lessons({});
+        make_desktop();
+        TutorLesson* lesson = lesson_of(c.id);
+        ASSERT_NE(lesson, nullptr) << c.lesson;
+        c.make_due(*this);
+        const TutorContent content = lesson->take_content();
+        EXPECT_EQ(!content.empty(), c.shows) << c.lesson;
+        EXPECT_EQ(player()->tutor_lesson_done(std::size_t(c.id)), c.taught_shown) << c.lesson;
+        for (const auto& tooltip : content)
+            tooltip->close();
+        EXPECT_EQ(player()->tutor_lesson_done(std::size_t(c.id)), c.taught_closed) << c.lesson;
+    }
+}
+
+TEST_F(HudLessons, TheTipComesBackAfterItsReminderIntervalOnceClosed)
+{
+    open_hud_level();
+    TutorLesson* tip = lesson_of(korvo::game::lesson_tip);
+    send(logic::GameAction(logic::game_action_level_objs_created));
+    play_until(2000.0f);
+    const TutorContent content = tip->take_content();
+    ASSERT_EQ(content.size(), 1u);
+    play_until(2010.0f);
+    content.front()->close();
+    struct Case {
+        float at;
+        bool shows;
+    };
+    for (const Case& c : {Case{2189.0f, false}, Case{2190.0f, true}}) {
+        play_until(c.at);
+        const TutorContent again = tip->take_content();
+        EXPECT_EQ(!again.empty(), c.shows) << c.at;
+        for (const auto& tooltip : again)
+            tooltip->close();
+    }
+}
+
+TEST_F(HudLessons, TheHintPictureLessonPointsAtItsBoxAndLeavesItBright)
+{
+    open_hud_level();
+    play_until(30.0f);
+    const TutorContent content = lesson_of(korvo::game::lesson_task_element_hint_image)->take_content();
+    ASSERT_EQ(content.size(), 1u);
+    const lib::RegionWithoutDark& region = content.front()->region();
+    // Without a mask picture in the skin the whole box stays bright.
+    EXPECT_EQ(region.position.x, 700);
+    EXPECT_EQ(region.position.y, 600);
+    ASSERT_NE(region.mask, nullptr);
+    EXPECT_EQ(region.mask->GetWidth(), 100);
+    EXPECT_EQ(region.mask->GetHeight(), 80);
+    EXPECT_EQ(region.mask->GetPixel(50, 40) >> 24, 255u);
+    // The tooltip's pointer sits above and to the left of the box's centre.
+    const lib::TutorTooltip& tooltip = *content.front();
+    EXPECT_LE(tooltip.position().x + tooltip.dimensions().x, 750 + 20);
+    EXPECT_LE(tooltip.position().y + tooltip.dimensions().y, 640);
+    content.front()->close();
+}
+
+TEST_F(HudLessons, TheTaskListLessonsWaitForTheirPlayModeAndTheLevelsSetUp)
+{
+    open_hud_level();
+    const auto* by_title = dynamic_cast<korvo::game::TutorLesson_TasksList*>(lesson_of(korvo::game::lesson_tasks_list_by_title));
+    const auto* pairs = dynamic_cast<korvo::game::TutorLesson_TasksList*>(lesson_of(korvo::game::lesson_tasks_list_pairs));
+    ASSERT_NE(by_title, nullptr);
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(by_title->play_mode(), logic::Game::by_title);
+    EXPECT_EQ(pairs->play_mode(), logic::Game::search_pairs);
+    // The desktop's set-up of the level at play time 0 starts the wait.
+    EXPECT_FLOAT_EQ(by_title->due(), 10.0f);
+}
+
+TEST_F(HudLessons, TheTaskListAndElementLessonsPointAtThePanelAndTheCellOnceTheyHaveAppeared)
+{
+    start_game(texts, hint_box_skin, panel_skin);
+    make_desktop();
+    LogCapture log;
+    gui::TaskListInterface& panel =
+        show_list({logic::make_title_task_element("t/cup"), std::make_shared<logic::TaskElementCompoundComplete>()});
+    TutorLesson* task_list = lesson_of(korvo::game::lesson_tasks_list_by_title);
+    play_until(10.0f);
+    desktop->interface()->update_panels(0.5f);
+    ASSERT_GT(desktop->interface()->task_list_size(), 0);
+    EXPECT_TRUE(task_list->take_content().empty()) << "the first cell is still fading in";
+    for (int i = 0; i < 100; ++i)
+        desktop->interface()->update_panels(0.02f);
+    ASSERT_EQ(desktop->interface()->task_list_element_alpha(0), 255);
+
+    const TutorContent on_list = task_list->take_content();
+    ASSERT_EQ(on_list.size(), 1u);
+    const lib::RegionWithoutDark& list_region = on_list.front()->region();
+    EXPECT_EQ(list_region.position.x, 100);
+    EXPECT_EQ(list_region.position.y, 50);
+    ASSERT_NE(list_region.mask, nullptr);
+    EXPECT_EQ(list_region.mask->GetWidth(), 200);
+    EXPECT_EQ(list_region.mask->GetHeight(), 300);
+    on_list.front()->close();
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_tasks_list_by_title)) << "it reminds later";
+
+    // The compound element's cell: shown, the lesson points at it and is taught by its close.
+    const auto cell = panel.find_element(1);
+    ASSERT_NE(cell, nullptr) << log.text();
+    send(logic::GameAction(logic::game_action_task_element_shown, std::make_shared<logic::GameActionData_Value<int>>(1)));
+    TutorLesson* compound = lesson_of(korvo::game::lesson_task_element_compound_complete);
+    const TutorContent on_cell = compound->take_content();
+    ASSERT_EQ(on_cell.size(), 1u);
+    const lib::RegionWithoutDark& cell_region = on_cell.front()->region();
+    EXPECT_EQ(cell_region.position.x, int(cell->position().x));
+    EXPECT_EQ(cell_region.position.y, int(cell->position().y));
+    ASSERT_NE(cell_region.mask, nullptr);
+    EXPECT_EQ(cell_region.mask->GetWidth(), panel.element_size(*cell).x);
+    EXPECT_EQ(cell_region.mask->GetHeight(), panel.element_size(*cell).y);
+    on_cell.front()->close();
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_task_element_compound_complete));
+}
+
+TEST_F(HudLessons, ThePlaceObjectsOverlayIsShownUntilSeenOnceAndAPlacedObjectEndsTheLesson)
+{
+    start_game(texts, hint_box_skin, panel_skin);
+    make_desktop();
+    LogCapture log;
+    // An element without items: the overlay has only its cell's tooltip.
+    show_list({std::make_shared<logic::TaskElementPlaceObjects>(), std::make_shared<logic::TaskElementPlaceObjects>()});
+    for (int i = 0; i < 60; ++i)
+        desktop->interface()->update_panels(0.02f);
+    auto* lesson = dynamic_cast<korvo::game::TutorLesson_TaskElementPlaceObjects*>(
+        lesson_of(korvo::game::lesson_task_element_place_objects));
+    ASSERT_NE(lesson, nullptr);
+    const auto shown = [&](int index) {
+        send(logic::GameAction(logic::game_action_task_element_shown,
+                               std::make_shared<logic::GameActionData_Value<int>>(index)));
+    };
+    shown(0);
+    EXPECT_EQ(lesson->element_index(), 0);
+    const TutorContent overlay = lesson->take_content();
+    ASSERT_EQ(overlay.size(), 1u) << log.text();
+    EXPECT_EQ(overlay.front()->ok_mode(), lib::TutorTooltip::close_all);
+    EXPECT_NE(log.text().find("task_element_data && !task_element_data->items.empty()"), std::string::npos);
+    overlay.front()->close();
+    EXPECT_TRUE(lesson->seen());
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_task_element_place_objects))
+        << "seen, but taught only by a placed object";
+
+    shown(1);
+    EXPECT_EQ(lesson->element_index(), 0) << "once seen, a new element no longer arms the overlay";
+    EXPECT_TRUE(lesson->take_content().empty());
+    send(logic::GameAction(logic::game_action_obj_placed));
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_task_element_place_objects));
+}
+
+TEST_F(HudLessons, AHudLessonWithoutItsTextIsLoggedAndNothingWaitsForIt)
+{
+    start_game("", hint_box_skin);
+    LogCapture log;
+    make_desktop();
+    play_until(30.0f);
+    frame();
+    frame();
+    EXPECT_EQ(overlay(), nullptr) << "no empty overlay waits for a click";
+    EXPECT_FALSE(desktop->game_paused());
+    EXPECT_FALSE(player()->tutor_lesson_done(korvo::game::lesson_task_element_hint_image));
+    EXPECT_NE(log.text().find("menu/tutor/TutorLesson_TaskElementHintImage"), std::string::npos);
+    EXPECT_FALSE(lesson_of(korvo::game::lesson_task_element_hint_image)->to_teach()) << "out of this level's rotation";
+}
+
+TEST_F(HudLessons, TheScoreLessonWithoutItsTimeIsDueAtOnceAndSaysSoOnce)
+{
+    start_game(texts);
+    LogCapture log;
+    make_desktop();
+    const std::string text = log.text();
+    const std::string said = "TutorLesson_Score/@time_to_teach";
+    ASSERT_NE(text.find(said), std::string::npos);
+    EXPECT_EQ(text.find(said, text.find(said) + 1), std::string::npos) << "once, when the lesson is made";
+    frame();
+    EXPECT_EQ(log.text().find(said, text.find(said) + 1), std::string::npos) << "not again when it is asked";
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
+#include "game/level/level_lessons.h"
 #include "game/flow/comics_screen.h"
+#include "game/flow/empty_screen.h"
 #include "game/flow/game_message_screen.h"
 #include "game/flow/level_complete_screen.h"
 #include "game/flow/records_screens.h"
@@ -780,6 +782,9 @@ struct CampaignRun {
     // Lesson overlays met in the whole run and in the first level.
     int lessons = 0, first_level_lessons = 0;
     bool lesson_frame_kept = false;
+    // Shows of the HUD's lessons so far, and whether a frame of one was kept.
+    int hud_lesson_shows = 0;
+    bool hud_lesson_frame_kept = false;
 };
 
 // Steps until a Screen is on top; false when none comes.
@@ -990,6 +995,21 @@ protected:
         EXPECT_TRUE(korvo::test::write_frame_png(shot(name).string(), *frame)) << name;
     }
 
+    // How often the player has been shown the lessons of the HUD.
+    static int hud_lesson_shows()
+    {
+        namespace lessons = korvo::game;
+        const auto player = gui::session_controller()->session().current_player();
+        int shows = 0;
+        for (int id : {lessons::lesson_tasks_list_by_title, lessons::lesson_tasks_list_pairs,
+                       lessons::lesson_tasks_list_differences, lessons::lesson_tasks_list_by_image, lessons::lesson_tip,
+                       lessons::lesson_candlestick, lessons::lesson_candle, lessons::lesson_match, lessons::lesson_time,
+                       lessons::lesson_score, lessons::lesson_task_element_hint_image,
+                       lessons::lesson_task_element_compound_complete, lessons::lesson_task_element_place_objects})
+            shows += player ? player->tutor_lesson_count(std::size_t(id)) : 0;
+        return shows;
+    }
+
     // The driver closes each lesson's overlay by its OK; the first one met is kept as a frame.
     korvo::test::DriveOptions with_lessons(korvo::test::DriveOptions options, ScriptedGame& app, CampaignRun& run)
     {
@@ -997,6 +1017,13 @@ protected:
             if (!run.lesson_frame_kept)
                 keep_frame(app, "lesson");
             run.lesson_frame_kept = true;
+            // The first lesson of the HUD met is kept as well.
+            const int hud_shows = hud_lesson_shows();
+            if (hud_shows > run.hud_lesson_shows && !run.hud_lesson_frame_kept) {
+                keep_frame(app, "lesson_hud");
+                run.hud_lesson_frame_kept = true;
+            }
+            run.hud_lesson_shows = hud_shows;
         };
         return options;
     }
@@ -1084,6 +1111,19 @@ protected:
         const std::string name = level->data().level()->level_name;
         korvo::test::DriveOptions half = with_lessons(every_object_clicked(), app, run);
         half.stop_half_way = true;
+        // A new player reads the task list before the first click: its lesson comes once the
+        // list's first line has appeared, and its OK closes it.
+        EXPECT_TRUE(app.step_until([&] { return app.top<gui::EmptyScreen>() != nullptr; }, 600))
+            << "the task list's lesson: " << stack_names(app);
+        if (const gui::EmptyScreen* overlay = app.top<gui::EmptyScreen>(); overlay && !overlay->tooltips().empty()) {
+            app.steps(10);
+            half.on_lesson();
+            ++run.lessons;
+            ++run.first_level_lessons;
+            click_control(app, overlay->tooltips().front()->button());
+            EXPECT_TRUE(app.step_until([&] { return app.top<gui::EmptyScreen>() == nullptr; }, 200))
+                << "the lesson's OK closes it";
+        }
         const korvo::test::DriveReport report = driver.play(half);
         ASSERT_TRUE(report.half_way) << describe(report);
         run.lessons += report.lessons;
@@ -1625,6 +1665,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
     EXPECT_GE(run.first_level_lessons, 1) << "a new player is taught in the first level";
     EXPECT_TRUE(run.lesson_frame_kept);
+    EXPECT_TRUE(run.hud_lesson_frame_kept) << "the task list is taught in the first level";
     EXPECT_GT(run.bad_clicks, 0);
     EXPECT_GT(run.tip_clicks, 0) << "the HUD's tip button was pressed when charged";
     // Every level is played to its end through the window: nothing is left out of reach.

@@ -16,6 +16,7 @@
 #include "engine/gui/text_spot.h"
 #include "data_access/xml_document.h"
 #include "game/gui/drawing_utils.h"
+#include "game/gui/tooltips.h"
 #include "game/menu/gallery_pictures.h"
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/combination_lock/combination_lock.h"
@@ -492,6 +493,33 @@ TEST_F(SampleGui, TheSkinsFilesAndTheLogosLoad)
         ASSERT_TRUE(image) << name;
         EXPECT_EQ(1024, image->GetWidth()) << name;
         EXPECT_EQ(768, image->GetHeight()) << name;
+    }
+}
+
+// Every lesson a level teaches has its English text, and its tooltip, wrapped at the
+// tooltip's width, stays a small box on the screen rather than a wall of words.
+TEST_F(SampleGui, EveryLevelLessonHasItsTextAndItsTooltipFitsTheScreen)
+{
+    const engine::Skin& skin = *engine::skin();
+    const char* const keys[] = {
+        "bad_clicks", "ghost", "dyn_obj", "TutorLesson_DynObjInSeparateWindowClose", "lighting_obj", "fairy",
+        "TutorLesson_BonusTask", "search_by_title", "search_pairs", "search_differences", "search_by_image",
+        "tip", "candlestick", "candlestick_with_candle", "candle", "match", "time", "score",
+        "TutorLesson_TaskElementHintImage", "TutorLesson_TaskElementCompoundComplete",
+        "TutorLesson_TaskElementPlaceObjects", "TutorLesson_TaskElementPlaceObjects/contour"};
+    for (const char* name : keys) {
+        const std::string key = std::string("menu/tutor/") + name;
+        ASSERT_TRUE(skin.text_exist(key)) << key;
+        const std::wstring text = skin.text(key);
+        EXPECT_NE(text, korvo::to_wide(key)) << key;
+        const auto tooltip = korvo::game::lib::make_tooltip_with_pointer(text, {512, 384}, {},
+                                                                         korvo::game::lib::TutorTooltip::close_tooltip);
+        const auto size = tooltip->dimensions();
+        EXPECT_GT(size.x, 0) << key;
+        EXPECT_LE(size.x, 1024 / 2) << key;
+        EXPECT_LE(size.y, 768 / 3) << key;
+        EXPECT_GE(tooltip->position().x, 0) << key;
+        EXPECT_GE(tooltip->position().y, 0) << key;
     }
 }
 
