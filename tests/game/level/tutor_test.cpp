@@ -503,8 +503,9 @@ TEST_F(LevelLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
         EXPECT_EQ(player()->tutor_lesson_done(std::size_t(c.id)), c.taught_after_make_due) << c.lesson;
         const TutorContent content = lesson->take_content();
         EXPECT_EQ(!content.empty(), c.shows) << c.lesson;
-        if (c.shows)
+        if (c.shows) {
             EXPECT_EQ(player()->tutor_lesson_done(std::size_t(c.id)), c.taught_when_shown) << c.lesson;
+        }
         for (const auto& tooltip : content)
             tooltip->close();
     }

@@ -1731,8 +1731,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
 
     for (const std::string& check : soft_checks_outside_allowance(log.text()))
         ADD_FAILURE() << check;
-    for (const char* name : {"start", "half_way", "complete", "comics", "comics_page", "diary"})
-    for (const char* name : {"dialog", "scenario", "start", "half_way", "complete"})
+    for (const char* name : {"dialog", "scenario", "start", "half_way", "complete", "comics", "comics_page", "diary"})
         EXPECT_TRUE(fs::exists(shot(name))) << name;
 }
 
