@@ -134,7 +134,7 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
         {lib::mini_game_combination_lock, true, false},
         {lib::mini_game_shifter, true, false},
         {lib::mini_game_pick_lock, true, false},
-        {lib::mini_game_gears, true, false},       {lib::mini_game_puzzle, false, false},
+        {lib::mini_game_gears, true, false},       {lib::mini_game_puzzle, true, false},
         {lib::mini_game_type_count, false, true}, {16, false, false},
         {-1, false, false},
         {lib::mini_game_restore_places, true, false},
@@ -144,8 +144,10 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
         korvo::test::LogCapture log;
         EXPECT_EQ(lib::create_mini_game(c.type) != nullptr, c.game);
         EXPECT_EQ(lib::create_mini_game_settings(c.type) != nullptr, c.game);
-        // Of the games built so far only the restore places prepare data before their screen.
-        EXPECT_EQ(lib::create_mini_game_precompute_data(c.type) != nullptr, c.type == lib::mini_game_restore_places);
+        // Of the games built so far only the puzzle and the restore places prepare data
+        // before their screen.
+        EXPECT_EQ(lib::create_mini_game_precompute_data(c.type) != nullptr,
+                  c.type == lib::mini_game_puzzle || c.type == lib::mini_game_restore_places);
         // Once per factory of settings and of precomputed data.
         const std::string text = log.text();
         std::size_t count = 0;

@@ -2,7 +2,7 @@
 // Images for the mini-games' tests: the images cache serves plain memory images of the
 // sizes a test names by path, and nothing for any other path; the loader goes away
 // with the guard however the test ends. An image may be filled with a colour and cut
-// into rows of animation frames.
+// into rows of animation frames, or a test may hand over an image of its own to serve.
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "imaging/images/memory_image.h"
@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace korvo::test {
 
@@ -19,6 +20,9 @@ public:
     MiniGameImages()
     {
         game::lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
+            auto given = m_given.find(path);
+            if (given != m_given.end())
+                return given->second;
             auto it = m_sizes.find(path);
             std::shared_ptr<fw::Image> image;
             if (it == m_sizes.end())
@@ -40,6 +44,12 @@ public:
     {
         m_sizes[path] = {width, height, argb, frame_rows};
     }
+    void serve(const std::string& path, std::shared_ptr<fw::Image> image) { m_given[path] = std::move(image); }
+    void remove(const std::string& path)
+    {
+        m_sizes.erase(path);
+        m_given.erase(path);
+    }
 
 private:
     struct Made {
@@ -48,6 +58,7 @@ private:
         int frame_rows = 1;
     };
     std::map<std::string, Made> m_sizes;
+    std::map<std::string, std::shared_ptr<fw::Image>> m_given;
 };
 
 } // namespace korvo::test

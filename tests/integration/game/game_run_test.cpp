@@ -31,6 +31,8 @@
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/pick_lock/pick_lock_angles.h"
+#include "game/minigames/puzzle/piece.h"
+#include "game/minigames/puzzle/puzzle.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/shifter/shifter.h"
 #include "game/flow/flow_dialogs.h"
@@ -1403,6 +1405,57 @@ protected:
         pointer(MessageType::button_up);
     }
 
+    // The jigsaw as a player puts it together: each loose piece taken where it is opaque,
+    // carried through the window with the button held by as much as it lies from its place
+    // and let go there. The last piece in the list lies on top, so the pieces go from the
+    // last to the first and each is the one a press takes.
+    void assemble_puzzle(ScriptedGame& app, gui::MiniGameScreen& host, korvo::puzzle::Puzzle& game)
+    {
+        using platform::os::MessageType;
+        ASSERT_FALSE(game.pieces().empty()) << "the painting is cut into pieces";
+        const auto origin = host.control().absolute_position();
+        auto window_point = [&](const korvo::math::Vector2I& p) {
+            return korvo::test::window_point_of_logical(app, {origin.x + p.x, origin.y + p.y});
+        };
+        for (auto it = game.pieces().rbegin(); it != game.pieces().rend(); ++it) {
+            korvo::puzzle::Piece& piece = **it;
+            if (piece.attached())
+                continue;
+            const korvo::math::Vector2I grip = opaque_point_near_middle(piece);
+            const korvo::math::Vector2I at{piece.position().x + grip.x, piece.position().y + grip.y};
+            const korvo::math::Vector2I home{piece.target().x + grip.x, piece.target().y + grip.y};
+            const platform::os::Point from = window_point(at), to = window_point(home);
+            app.input.move_mouse(from.x, from.y);
+            app.input.mouse(MessageType::button_down, from.x, from.y);
+            ASSERT_TRUE(piece.dragging()) << "a press on the piece takes it";
+            for (int step = 1; step <= 4; ++step)
+                app.input.move_mouse(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+            app.steps(2);
+            if (it + 1 == game.pieces().rend())
+                keep_frame(app, "puzzle");
+            app.input.mouse(MessageType::button_up, to.x, to.y);
+            ASSERT_TRUE(piece.attached()) << "let go by its place, the piece attaches";
+            ASSERT_TRUE(app.step_until([&] { return piece.placed(); }, 400)) << "the piece flies into its place";
+        }
+    }
+    // The opaque pixel of the piece's picture nearest its middle.
+    static korvo::math::Vector2I opaque_point_near_middle(const korvo::puzzle::Piece& piece)
+    {
+        const fw::MemoryImage& image = *piece.image();
+        const int cx = image.GetWidth() / 2, cy = image.GetHeight() / 2;
+        korvo::math::Vector2I best{cx, cy};
+        long best_distance = -1;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const long d = long(x - cx) * (x - cx) + long(y - cy) * (y - cy);
+                if (fw::alpha_of(image.GetPixel(x, y)) == 255 && (best_distance < 0 || d < best_distance)) {
+                    best = {x, y};
+                    best_distance = d;
+                }
+            }
+        return best;
+    }
+
     // A level's mini-game after its complete screen: the sample campaign's rotation puzzle,
     // whose tiles are put right through the game (as in the first-level run above), its
     // associations, paired by clicks, and its pick lock, dragged open; the host sees the win
@@ -1421,7 +1474,9 @@ protected:
         auto* gears = dynamic_cast<korvo::gears::Gears*>(host->mini_game());
         auto* pick_lock = dynamic_cast<korvo::pick_lock::PickLock*>(host->mini_game());
         auto* places = dynamic_cast<korvo::restore_places::RestorePlaces*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places) << "the sample campaign's mini-games";
+        auto* jigsaw = dynamic_cast<korvo::puzzle::Puzzle*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw)
+            << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
         ASSERT_TRUE(host->help_button().is_visible());
@@ -1457,6 +1512,10 @@ protected:
                 return;
         } else if (places) {
             restore_places(app, *host, *places, [&] { keep_frame(app, "restore_places"); });
+            if (HasFatalFailure())
+                return;
+        } else if (jigsaw) {
+            assemble_puzzle(app, *host, *jigsaw);
             if (HasFatalFailure())
                 return;
         } else {
@@ -1693,7 +1752,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // Each level's mini-game comes after the level's complete screen.
-    EXPECT_EQ(7, run.mini_games_solved);
+    EXPECT_EQ(8, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",

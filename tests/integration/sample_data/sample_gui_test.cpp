@@ -23,6 +23,8 @@
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/pick_lock/pick_lock_angles.h"
+#include "game/minigames/puzzle/piece.h"
+#include "game/minigames/puzzle/puzzle.h"
 #include "game/minigames/restore_places/restore_places.h"
 #include "engine/sound.h"
 #include "data_access/xml_attributes_reader.h"
@@ -718,4 +720,34 @@ TEST_F(SampleGui, EveryOneScreenLevelsPictureIsItsWholeBackLayer)
         EXPECT_EQ(1024, picture->GetWidth());
         EXPECT_EQ(768, picture->GetHeight());
     }
+}
+
+// The sample puzzle as the game makes it: its board, picture and mask load without a
+// logged check, the mask cuts twelve pieces of a size a player can take, none of them
+// fixed, and every piece fits the band above the board and the one below it, so that the
+// scattered pieces keep clear of the buttons at the screen's foot.
+TEST_F(SampleGui, TheSamplePuzzleCutsTwelvePiecesThatFitAroundItsBoard)
+{
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    korvo::test::LogCapture log;
+    auto settings = std::make_shared<korvo::puzzle::PuzzleSettings>();
+    settings->load(reader, "puzzle_0");
+    korvo::puzzle::Puzzle game;
+    game.create(settings, nullptr);
+    game.update(0.02f);
+    EXPECT_EQ(log.text().find("EXPECT: "), std::string::npos) << log.text();
+    ASSERT_TRUE(game.back_image());
+    const int board_bottom = settings->image_pos.y + game.back_image()->GetHeight();
+    ASSERT_EQ(game.pieces().size(), 12u);
+    for (std::size_t i = 0; i < game.pieces().size(); ++i) {
+        const korvo::puzzle::Piece& piece = *game.pieces()[i];
+        EXPECT_FALSE(piece.attached()) << i;
+        EXPECT_GE(piece.image()->GetWidth() * piece.image()->GetHeight(), 100 * 80) << i;
+        EXPECT_LE(piece.image()->GetHeight(), settings->image_pos.y) << i;
+        EXPECT_LE(piece.image()->GetHeight(), settings->screen_size.y - board_bottom) << i;
+        EXPECT_LE(piece.position().y + piece.image()->GetHeight(), settings->screen_size.y) << i;
+        ASSERT_TRUE(piece.shadow()) << i;
+    }
+    EXPECT_FALSE(game.complete());
 }
