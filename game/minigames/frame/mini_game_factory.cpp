@@ -8,6 +8,7 @@
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/puzzle/puzzle.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
+#include "game/minigames/radio/radio.h"
 #include "game/minigames/shifter/shifter.h"
 #include "game/minigames/restore_places/restore_places.h"
 #include "k/log.h"
@@ -77,6 +78,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<puzzle::Puzzle>();
     case mini_game_puzzle_rotation:
         return std::make_unique<puzzle_rotation::PuzzleRotation>();
+    case mini_game_radio:
+        return std::make_unique<radio::Radio>();
     case mini_game_shifter:
         return std::make_unique<shifter::Shifter>();
     case mini_game_restore_places:
@@ -105,6 +108,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<puzzle::PuzzleSettings>();
     case mini_game_puzzle_rotation:
         return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
+    case mini_game_radio:
+        return std::make_shared<radio::RadioSettings>();
     case mini_game_shifter:
         return std::make_shared<shifter::ShifterSettings>();
     case mini_game_restore_places:

@@ -23,6 +23,7 @@
 #include "game/flow/records_screens.h"
 #include "engine/gui/screen_control.h"
 #include "framework/widget.h"
+#include "game/flow/minigame_host/minigame_game_panels.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/story/dialog_screen.h"
 #include "game/flow/story/scenario_action_screen.h"
@@ -34,6 +35,7 @@
 #include "game/minigames/puzzle/piece.h"
 #include "game/minigames/puzzle/puzzle.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
+#include "game/minigames/radio/radio.h"
 #include "game/minigames/shifter/shifter.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/minigames/restore_places/restore_places.h"
@@ -1456,6 +1458,58 @@ protected:
         return best;
     }
 
+    // The radio as a player works it: the wave buttons clicked through the window until the
+    // player's wave lies on the station's, then the message keyed on the transmitter's key,
+    // each symbol held down as long as a dot or a dash takes.
+    void work_the_radio(ScriptedGame& app, gui::MiniGameScreen& host, korvo::radio::Radio& radio)
+    {
+        using korvo::radio::Radio;
+        using Panel = gui::RadioScreen;
+        using platform::os::MessageType;
+        Panel* panel = host.radio_screen();
+        ASSERT_NE(nullptr, panel) << "the radio's buttons";
+        const korvo::radio::RadioSettings& s = radio.settings();
+        for (int clicks = 0; radio.state() == Radio::tuning; ++clicks) {
+            ASSERT_LT(clicks, 200) << "the waves never match";
+            const float length_off = radio.target_length() - radio.wave_user().params.length;
+            const float amplitude_off = radio.target_amplitude() - radio.wave_user().params.amplitude;
+            if (std::fabs(length_off) >= 0.5f * s.changing_length.step_abs)
+                click_control(app, panel->button(length_off > 0 ? Panel::inc_wave_length : Panel::dec_wave_length));
+            else if (std::fabs(amplitude_off) >= 0.5f * s.changing_amplitude.step_abs)
+                click_control(app, panel->button(amplitude_off > 0 ? Panel::inc_amplitude : Panel::dec_amplitude));
+            app.steps(1);
+        }
+        ASSERT_TRUE(app.step_until([&] { return radio.state() == Radio::transmitting; }, 600))
+            << "the transmitter after the match";
+        app.steps(1);
+        const korvo::engine::ImageTextPushButton& key = panel->button(Panel::transmitter_switch);
+        ASSERT_TRUE(key.is_visible()) << "the transmitter's key";
+        const auto at = key.absolute_position();
+        const platform::os::Point p =
+            korvo::test::window_point_of_logical(app, {at.x + key.dimensions().x / 2, at.y + key.dimensions().y / 2});
+        app.input.move_mouse(p.x, p.y);
+        const korvo::radio::Transmitter& transmitter = radio.transmitter();
+        bool frame_kept = false;
+        for (const wchar_t character : s.message) {
+            for (const char symbol : transmitter.code_of(character)) {
+                const float pressed_at = radio.total_time();
+                app.input.mouse(MessageType::button_down, p.x, p.y);
+                if (symbol == '-')
+                    ASSERT_TRUE(app.step_until([&] { return radio.total_time() > pressed_at + 2 * s.click_short_time; },
+                                               200));
+                app.input.mouse(MessageType::button_up, p.x, p.y);
+                app.steps(1);
+                ASSERT_EQ(0, transmitter.mistakes()) << "the symbol " << symbol << " of " << char(character);
+            }
+            if (!frame_kept) {
+                app.steps(10); // the letter sent shows big
+                keep_frame(app, "radio");
+                frame_kept = true;
+            }
+        }
+        EXPECT_TRUE(radio.complete()) << "the whole message sent";
+    }
+
     // A level's mini-game after its complete screen: the sample campaign's rotation puzzle,
     // whose tiles are put right through the game (as in the first-level run above), its
     // associations, paired by clicks, and its pick lock, dragged open; the host sees the win
@@ -1475,7 +1529,7 @@ protected:
         auto* pick_lock = dynamic_cast<korvo::pick_lock::PickLock*>(host->mini_game());
         auto* places = dynamic_cast<korvo::restore_places::RestorePlaces*>(host->mini_game());
         auto* jigsaw = dynamic_cast<korvo::puzzle::Puzzle*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw)
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio)
             << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
@@ -1508,6 +1562,10 @@ protected:
                 return;
         } else if (pick_lock) {
             pick_the_lock(app, *host, *pick_lock);
+            if (HasFatalFailure())
+                return;
+        } else if (radio) {
+            work_the_radio(app, *host, *radio);
             if (HasFatalFailure())
                 return;
         } else if (places) {
@@ -1752,7 +1810,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // Each level's mini-game comes after the level's complete screen.
-    EXPECT_EQ(8, run.mini_games_solved);
+    EXPECT_EQ(9, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",

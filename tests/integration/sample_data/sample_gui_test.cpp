@@ -25,6 +25,7 @@
 #include "game/minigames/pick_lock/pick_lock_angles.h"
 #include "game/minigames/puzzle/piece.h"
 #include "game/minigames/puzzle/puzzle.h"
+#include "game/minigames/radio/radio.h"
 #include "game/minigames/restore_places/restore_places.h"
 #include "engine/sound.h"
 #include "data_access/xml_attributes_reader.h"
@@ -37,6 +38,8 @@
 #include "sample_gui_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cwctype>
 
 #include <cmath>
 #include <cstdio>
@@ -343,6 +346,40 @@ TEST_F(SampleGui, TheSampleCombinationLockCanBeOpenedWithItsOwnArt)
           settings.submit_unsuccess_animation.image_path})
         EXPECT_TRUE(fs::exists(image + ".png")) << image;
     EXPECT_TRUE(fs::exists(std::string(korvo::combination_lock::CombinationLock::roll_sound) + ".ogg"));
+}
+
+// The sample radio as the game reads it: nothing missing, its message keyable letter by
+// letter in its alphabet, its waves in one box that the target's range fits, with its
+// fonts, art and sounds.
+TEST_F(SampleGui, TheSampleRadioCanBeTunedAndItsMessageKeyed)
+{
+    const engine::Skin& skin = *engine::skin();
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    korvo::radio::RadioSettings settings;
+    {
+        korvo::test::LogCapture log;
+        settings.load(reader, "radio_0");
+        EXPECT_EQ(log.text().find("EXPECT"), std::string::npos) << log.text();
+    }
+    ASSERT_FALSE(settings.message.empty());
+    for (const wchar_t character : settings.message)
+        EXPECT_TRUE(character == L' ' || settings.alphabet.count(wchar_t(std::towlower(character))))
+            << "no code for " << char(character);
+    EXPECT_EQ(settings.alphabet.size(), 26u);
+    const korvo::math::RectI& box = settings.wave_user_params.out_box;
+    EXPECT_EQ(box, settings.wave_dst_params.out_box);
+    EXPECT_LE(settings.changing_amplitude.value_max, float(box.bottom - box.top)) << "the highest wave fits its box";
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    for (const std::string& font :
+         {settings.alphabet_font_id, settings.message_font_id, settings.message_sent_font_id,
+          settings.dots_and_dashes_curr_font_id, settings.transmitting_indicator.font_id,
+          settings.dot_and_dash_inputed.font_id, settings.char_inputed.font_id, settings.message_wrong_input.font_id})
+        EXPECT_NE(skin.font_no_throw(font), nullptr) << font;
+    for (const char* image : {"/background", "/display", "/background_1"})
+        EXPECT_TRUE(fs::exists(settings.graphics_dir + image + ".png")) << image;
+    for (const char* sound : {"wave_matched", "transmitter_switch", "message_char_add"})
+        EXPECT_TRUE(fs::exists(std::string("data/sound/game/MiniGames/Radio/") + sound + ".ogg")) << sound;
 }
 
 // The sample gears board as the game reads it: whole, with its art, not won at the start
