@@ -725,8 +725,9 @@ TEST_F(RadioGame, TheSentTextPulsesOnceTheMessageIsSent)
     key_code("...---...");
     run(2.5f);
     for (const Drawn& d : draw()) {
-        if (d.text == L"SOS" && d.y == 400)
+        if (d.text == L"SOS" && d.y == 400) {
             EXPECT_EQ(d.color, (fw::Color{0, 0, 0, 255}));
+        }
     }
 }
 

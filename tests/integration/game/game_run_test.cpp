@@ -1494,9 +1494,10 @@ protected:
             for (const char symbol : transmitter.code_of(character)) {
                 const float pressed_at = radio.total_time();
                 app.input.mouse(MessageType::button_down, p.x, p.y);
-                if (symbol == '-')
+                if (symbol == '-') {
                     ASSERT_TRUE(app.step_until([&] { return radio.total_time() > pressed_at + 2 * s.click_short_time; },
                                                200));
+                }
                 app.input.mouse(MessageType::button_up, p.x, p.y);
                 app.steps(1);
                 ASSERT_EQ(0, transmitter.mistakes()) << "the symbol " << symbol << " of " << char(character);
@@ -1529,6 +1530,7 @@ protected:
         auto* pick_lock = dynamic_cast<korvo::pick_lock::PickLock*>(host->mini_game());
         auto* places = dynamic_cast<korvo::restore_places::RestorePlaces*>(host->mini_game());
         auto* jigsaw = dynamic_cast<korvo::puzzle::Puzzle*>(host->mini_game());
+        auto* radio = dynamic_cast<korvo::radio::Radio*>(host->mini_game());
         ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio)
             << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
