@@ -138,6 +138,7 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
         {lib::mini_game_type_count, false, true}, {16, false, false},
         {-1, false, false},
         {lib::mini_game_restore_places, true, false},
+        {lib::mini_game_board_recovery, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -2,7 +2,7 @@
 // Images for the mini-games' tests: the images cache serves plain memory images of the
 // sizes a test names by path, and nothing for any other path; the loader goes away
 // with the guard however the test ends. An image may be filled with a colour and cut
-// into rows of animation frames.
+// into rows of animation frames, or a test may hand over an image drawn pixel by pixel.
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "imaging/images/memory_image.h"
@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace korvo::test {
 
@@ -19,8 +20,12 @@ public:
     MiniGameImages()
     {
         game::lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
-            auto it = m_sizes.find(path);
             std::shared_ptr<fw::Image> image;
+            if (auto given = m_given.find(path); given != m_given.end()) {
+                image = given->second;
+                return image;
+            }
+            auto it = m_sizes.find(path);
             if (it == m_sizes.end())
                 return image;
             auto made = std::make_shared<fw::MemoryImage>(it->second.width, it->second.height);
@@ -41,6 +46,8 @@ public:
         m_sizes[path] = {width, height, argb, frame_rows};
     }
 
+    void add(const std::string& path, std::shared_ptr<fw::MemoryImage> image) { m_given[path] = std::move(image); }
+
 private:
     struct Made {
         int width = 0, height = 0;
@@ -48,6 +55,7 @@ private:
         int frame_rows = 1;
     };
     std::map<std::string, Made> m_sizes;
+    std::map<std::string, std::shared_ptr<fw::Image>> m_given;
 };
 
 } // namespace korvo::test
