@@ -19,6 +19,9 @@ void fuzz_seeds(korvo::fuzz::Seeds& seeds)
                           "<rotation accel_abs='10' speed_max_abs='5' back_accel_abs='10'/></puzzle_rotation_0>"
                           "</mini_games>");
     seeds.add("painter", "<mini_games><painter_0 graphics_dir='data/Gui/MiniGames/painter'/></mini_games>");
+    seeds.add("board", "<mini_games><board_recovery_0 graphics_dir='g' end_graphics_source='g/end' brush_size='1e9'>"
+                       "<lines><line0 end0_position='10;20' end1_position='1e30;-7.5' indicator_pos='3'/>"
+                       "<line1 end0_position='nan;nan' end1_position='0;0'/></lines></board_recovery_0></mini_games>");
     seeds.add("huge", "<mini_games><x board_rows_cols='2147483647;-5' cell_size='0;0' time_up='-1'/></mini_games>");
     seeds.add_file(korvo::fuzz::source_dir() / "data-src" / "levels" / "mini_games.xml");
 }

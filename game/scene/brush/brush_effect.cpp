@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace korvo::game::gui {
 
@@ -28,22 +29,14 @@ inline int to_pixel(float v)
 
 inline std::uint32_t with_alpha(std::uint32_t p, std::uint32_t a) { return (p & 0x00FFFFFFu) | (a << 24); }
 
-// Calls fn(x, y, a) for every examined pixel of the stroke inside width × height whose
-// brush alpha a is above 0.
-template <class Fn>
-void stamp(const math::Point2I& p, const math::Point2I& q, float r, const lib::SoftEdgeParams& brush, int width,
-           int height, Fn&& fn)
+// Calls visit(x, y, h) for every pixel the stroke examines, h its distance from the
+// segment: the pixels near it inside width × height and in the one-pixel ring around them.
+template <class Visit>
+void walk_stroke(const math::Point2I& p, const math::Point2I& q, float r, int width, int height, Visit&& visit)
 {
     if (!(r >= 0))
         return;
     r = std::min(r, 1.0e6f);
-    auto visit = [&](int x, int y, float h) {
-        if (unsigned(x) >= unsigned(width) || unsigned(y) >= unsigned(height))
-            return;
-        const int a = brush_profile_alpha(h, r, brush.smooth_len, brush.alpha_max);
-        if (a > 0)
-            fn(x, y, a);
-    };
     const float dx = float(q.x - p.x), dy = float(q.y - p.y);
     const float d2 = dx * dx + dy * dy;
     auto distance = [&](int x, int y) {
@@ -109,6 +102,21 @@ void stamp(const math::Point2I& p, const math::Point2I& q, float r, const lib::S
     }
 }
 
+// Calls fn(x, y, a) for every examined pixel of the stroke inside width × height whose
+// brush alpha a is above 0.
+template <class Fn>
+void stamp(const math::Point2I& p, const math::Point2I& q, float r, const lib::SoftEdgeParams& brush, int width,
+           int height, Fn&& fn)
+{
+    walk_stroke(p, q, r, width, height, [&](int x, int y, float h) {
+        if (unsigned(x) >= unsigned(width) || unsigned(y) >= unsigned(height))
+            return;
+        const int a = brush_profile_alpha(h, std::min(r, 1.0e6f), brush.smooth_len, brush.alpha_max);
+        if (a > 0)
+            fn(x, y, a);
+    });
+}
+
 // The brush record (version 2: size, alpha_max, smooth_len; version 1 lacks the soft
 // edge, version 0 the alpha too). Read here rather than through the game library's record
 // operators: that unit also defines a Movement that clashes at link time with the level
@@ -147,6 +155,15 @@ int brush_image_type_from_str(std::string_view name)
         return image_type_simple;
     soft_check_failed("Not exists enum string = ", name);
     return image_type_unknown;
+}
+
+void for_each_stroke_pixel(const math::Point2I& p, const math::Point2I& q, float radius, int width, int height,
+                           const std::function<void(int x, int y, float h)>& visit)
+{
+    walk_stroke(p, q, radius, width, height, [&](int x, int y, float h) {
+        if (h <= radius)
+            visit(x, y, h);
+    });
 }
 
 int brush_profile_alpha(float h, float radius, float smooth_len, float alpha_max)

@@ -13,6 +13,7 @@
 #include "k/math/vector2.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ struct BrushData {
 // False (the stream failed or ended early) leaves a partly read record.
 bool read_brush_data(io::IStream& in, BrushData& data);
 void write_brush_data(io::OStream& out, const BrushData& data);
+
+// Calls visit(x, y, h) for every pixel within the radius of the segment from p to q, h
+// the pixel's distance from it (from the nearer end where the pixel lies beyond one).
+// The pixels walked are those of width × height and of the one-pixel ring around them,
+// so a stroke near an edge also reports the outside pixels next to the picture.
+void for_each_stroke_pixel(const math::Point2I& p, const math::Point2I& q, float radius, int width, int height,
+                           const std::function<void(int x, int y, float h)>& visit);
 
 // The brush's alpha at distance h from the stroke's centre line: full inside r − s,
 // falling as 1 − t² across the soft edge, 0 beyond r. Truncated toward zero.

@@ -139,6 +139,7 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
         {-1, false, false},
         {lib::mini_game_restore_places, true, false},
         {lib::mini_game_radio, true, false},
+        {lib::mini_game_board_recovery, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

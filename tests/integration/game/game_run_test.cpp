@@ -28,6 +28,7 @@
 #include "game/flow/story/dialog_screen.h"
 #include "game/flow/story/scenario_action_screen.h"
 #include "game/minigames/associations/associations.h"
+#include "game/minigames/board_recovery/board_recovery.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/pick_lock/pick_lock.h"
@@ -88,6 +89,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -203,6 +205,98 @@ void restore_places(ScriptedGame& app, gui::MiniGameScreen& host, korvo::restore
     }
     EXPECT_EQ(Game::game_complete, game.state()) << "every place of the picture restored";
     EXPECT_TRUE(game.points_from_a3d().empty());
+}
+
+// The way a player's eye follows a line of the board: from one pixel to the next, from
+// the start to the goal, over pixels whose every neighbour within a few pixels is part of
+// the line's picture, so that a trace along it never comes near its edge. Empty when
+// there is none.
+std::vector<korvo::math::Point2I> path_along_picture(const fw::MemoryImage& picture, korvo::math::Point2I start,
+                                                     korvo::math::Point2I goal)
+{
+    constexpr int margin = 3;
+    const int width = picture.GetWidth(), height = picture.GetHeight();
+    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height; };
+    auto safe = [&](int x, int y) {
+        for (int dy = -margin; dy <= margin; ++dy)
+            for (int dx = -margin; dx <= margin; ++dx)
+                if (!inside(x + dx, y + dy) || (picture.GetBits()[(y + dy) * width + x + dx] >> 24) == 0)
+                    return false;
+        return true;
+    };
+    std::vector<int> came_from(std::size_t(width) * std::size_t(height), -1);
+    auto index = [&](int x, int y) { return y * width + x; };
+    if (!inside(start.x, start.y) || !inside(goal.x, goal.y) || !safe(start.x, start.y))
+        return {};
+    std::deque<korvo::math::Point2I> open{start};
+    came_from[std::size_t(index(start.x, start.y))] = index(start.x, start.y);
+    while (!open.empty() && came_from[std::size_t(index(goal.x, goal.y))] < 0) {
+        const korvo::math::Point2I p = open.front();
+        open.pop_front();
+        for (const korvo::math::Point2I step : {korvo::math::Point2I{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int x = p.x + step.x, y = p.y + step.y;
+            if (!inside(x, y) || came_from[std::size_t(index(x, y))] >= 0 || !safe(x, y))
+                continue;
+            came_from[std::size_t(index(x, y))] = index(p.x, p.y);
+            open.push_back({x, y});
+        }
+    }
+    std::vector<korvo::math::Point2I> path;
+    if (came_from[std::size_t(index(goal.x, goal.y))] < 0)
+        return path;
+    for (int at = index(goal.x, goal.y);; at = came_from[std::size_t(at)]) {
+        path.push_back({at % width, at / width});
+        if (at == index(start.x, start.y))
+            break;
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// The board recovery as a player restores it: each line pressed on its first pad and,
+// with the button held, traced through the window along its copper to the other pad in
+// small moves, a frame for each, and let go there. Halfway along the last line the
+// caller may keep a frame.
+void trace_board(ScriptedGame& app, gui::MiniGameScreen& host, korvo::board_recovery::BoardRecovery& game,
+                 const std::function<void()>& halfway_through_the_last = {})
+{
+    using Line = korvo::board_recovery::BoardRecoveryLine;
+    constexpr std::size_t pixels_a_move = 3;
+    const auto origin = host.control().absolute_position();
+    auto window_point = [&](korvo::math::Point2I p) {
+        return korvo::test::window_point_of_logical(app, {origin.x + p.x, origin.y + p.y});
+    };
+    const auto& pad = game.end_images().normal;
+    ASSERT_NE(nullptr, pad) << "the pads' picture";
+    auto pad_centre = [&](const Line& line, int end) {
+        const korvo::math::Point2I at = line.end(end).position();
+        return korvo::math::Point2I{at.x + pad->GetWidth() / 2, at.y + pad->GetHeight() / 2};
+    };
+    ASSERT_FALSE(game.lines().empty());
+    for (const auto& line : game.lines()) {
+        ASSERT_NE(nullptr, line->brush_effect().image_orig()) << "line " << line->index() << "'s picture";
+        const auto path =
+            path_along_picture(*line->brush_effect().image_orig(), pad_centre(*line, 0), pad_centre(*line, 1));
+        ASSERT_FALSE(path.empty()) << "line " << line->index() << " runs from pad to pad";
+        platform::os::Point p = window_point(path.front());
+        app.input.move_mouse(p.x, p.y);
+        app.steps(1);
+        app.input.mouse(MessageType::button_down, p.x, p.y);
+        app.steps(1);
+        ASSERT_EQ(Line::state_process, line->state()) << "a press on line " << line->index() << "'s pad starts it";
+        for (std::size_t i = pixels_a_move; line->state() == Line::state_process; i += pixels_a_move) {
+            p = window_point(path[std::min(i, path.size() - 1)]);
+            app.input.move_mouse(p.x, p.y);
+            app.steps(1);
+            if (line == game.lines().back() && i / pixels_a_move == path.size() / pixels_a_move / 2 &&
+                halfway_through_the_last)
+                halfway_through_the_last();
+            ASSERT_LE(i, path.size() + pixels_a_move) << "line " << line->index() << " ends at its far pad";
+        }
+        app.input.mouse(MessageType::button_up, p.x, p.y);
+        app.steps(1);
+        ASSERT_EQ(Line::state_complete, line->state()) << "line " << line->index() << " traced without straying";
+    }
 }
 
 // What a player would miss on the screen: a push button of a shared style without its
@@ -1531,7 +1625,8 @@ protected:
         auto* places = dynamic_cast<korvo::restore_places::RestorePlaces*>(host->mini_game());
         auto* jigsaw = dynamic_cast<korvo::puzzle::Puzzle*>(host->mini_game());
         auto* radio = dynamic_cast<korvo::radio::Radio*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio)
+        auto* board = dynamic_cast<korvo::board_recovery::BoardRecovery*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio || board)
             << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
@@ -1576,6 +1671,8 @@ protected:
                 return;
         } else if (jigsaw) {
             assemble_puzzle(app, *host, *jigsaw);
+        } else if (board) {
+            trace_board(app, *host, *board, [&] { keep_frame(app, "board_recovery"); });
             if (HasFatalFailure())
                 return;
         } else {
@@ -1812,7 +1909,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // Each level's mini-game comes after the level's complete screen.
-    EXPECT_EQ(9, run.mini_games_solved);
+    EXPECT_EQ(10, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",

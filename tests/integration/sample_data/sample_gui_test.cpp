@@ -19,6 +19,7 @@
 #include "game/gui/tooltips.h"
 #include "game/menu/gallery_pictures.h"
 #include "game/minigames/associations/associations.h"
+#include "game/minigames/board_recovery/board_recovery.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/pick_lock/pick_lock.h"
@@ -427,6 +428,43 @@ TEST_F(SampleGui, TheSampleGearsBoardIsWholeAndCanBeWon)
     ASSERT_EQ(game.find_axis_for(small), 2);
     game.attach_to_axis(small);
     EXPECT_TRUE(game.complete());
+}
+
+// The sample control board as the game reads it: every trace with its copper, pads and
+// lamps, each pad on its own trace's copper and apart from the other traces' pads (a
+// press on it starts that trace alone), and nothing restored at the start.
+TEST_F(SampleGui, TheSampleBoardHasEveryTraceBetweenItsOwnPads)
+{
+    using Line = korvo::board_recovery::BoardRecoveryLine;
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    auto settings = std::make_shared<korvo::board_recovery::BoardRecoverySettings>();
+    settings->load(reader, "board_recovery_0");
+    EXPECT_TRUE(fs::exists(settings->graphics_dir + "/background.png"));
+    ASSERT_EQ(settings->lines.size(), 3u);
+    korvo::math::Vector2I cursor{0, 0};
+    settings->set_host_hooks([&cursor] { return cursor; }, [] {}, [] {});
+    korvo::test::LogCapture log;
+    korvo::board_recovery::BoardRecovery game;
+    game.create(settings, nullptr);
+    EXPECT_EQ(std::string::npos, log.text().find("EXPECT")) << "every picture of the board loads: " << log.text();
+    const auto& pad = game.end_images().normal;
+    ASSERT_NE(nullptr, pad);
+    for (const auto& line : game.lines()) {
+        SCOPED_TRACE(line->index());
+        ASSERT_TRUE(line->traceable());
+        EXPECT_EQ(Line::state_normal, line->state());
+        const fw::MemoryImage& copper = *line->brush_effect().image_orig();
+        for (int end = 0; end < 2; ++end) {
+            const korvo::math::Point2I at = line->end(end).position();
+            cursor = {at.x + pad->GetWidth() / 2, at.y + pad->GetHeight() / 2};
+            EXPECT_GT(copper.GetBits()[cursor.y * copper.GetWidth() + cursor.x] >> 24, 0u) << "end " << end;
+            for (const auto& other : game.lines())
+                if (other != line)
+                    EXPECT_FALSE(other->end(0).under_cursor() || other->end(1).under_cursor()) << "end " << end;
+        }
+    }
+    EXPECT_FALSE(game.complete());
 }
 
 // A new best-results table starts with made-up results to beat, each a score in the skin
