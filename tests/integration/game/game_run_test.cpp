@@ -1671,6 +1671,8 @@ protected:
                 return;
         } else if (jigsaw) {
             assemble_puzzle(app, *host, *jigsaw);
+            if (HasFatalFailure())
+                return;
         } else if (board) {
             trace_board(app, *host, *board, [&] { keep_frame(app, "board_recovery"); });
             if (HasFatalFailure())

@@ -459,9 +459,11 @@ TEST_F(SampleGui, TheSampleBoardHasEveryTraceBetweenItsOwnPads)
             const korvo::math::Point2I at = line->end(end).position();
             cursor = {at.x + pad->GetWidth() / 2, at.y + pad->GetHeight() / 2};
             EXPECT_GT(copper.GetBits()[cursor.y * copper.GetWidth() + cursor.x] >> 24, 0u) << "end " << end;
-            for (const auto& other : game.lines())
-                if (other != line)
+            for (const auto& other : game.lines()) {
+                if (other != line) {
                     EXPECT_FALSE(other->end(0).under_cursor() || other->end(1).under_cursor()) << "end " << end;
+                }
+            }
         }
     }
     EXPECT_FALSE(game.complete());
