@@ -1,6 +1,7 @@
 #include "game/minigames/frame/mini_game_factory.h"
 
 #include "game/minigames/associations/associations.h"
+#include "game/minigames/carving/carving.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/gears/gears.h"
@@ -64,6 +65,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
     switch (type) {
     case mini_game_associations:
         return std::make_unique<associations::Associations>();
+    case mini_game_carving:
+        return std::make_unique<carving::Carving>();
     case mini_game_combination_lock:
         return std::make_unique<combination_lock::CombinationLock>();
     case mini_game_gears:
@@ -90,6 +93,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
     switch (type) {
     case mini_game_associations:
         return std::make_shared<associations::AssociationsSettings>();
+    case mini_game_carving:
+        return std::make_shared<carving::CarvingSettings>();
     case mini_game_combination_lock:
         return std::make_shared<combination_lock::CombinationLockSettings>();
     case mini_game_gears:
