@@ -300,6 +300,20 @@ foreach(svg IN LISTS comics_svgs)
     DEPENDS ${svg} ${rasterise_script} VERBATIM)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
+
+# data-src/gui/carving/Instrument_<n>/*.svg go to Gui/Carving/Instrument_<n>/: each
+# carving instrument's cursor, cut, cut shadow and button looks.
+file(GLOB carving_instrument_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/carving/*/*.svg)
+foreach(svg IN LISTS carving_instrument_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  get_filename_component(instrument ${svg} DIRECTORY)
+  get_filename_component(instrument ${instrument} NAME)
+  set(to ${KORVO_DATA_DIR}/Gui/Carving/${instrument})
+  add_custom_command(OUTPUT ${to}/${name}.png
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${to}/${name}.png)
+endforeach()
 # The pick lock's door handle is loaded by path, where no resource list gives its grid:
 # its frame data says that its 20 frames of 160 by 160 run down its image.
 set(door_handle_frames ${KORVO_DATA_DIR}/Gui/PickLock/door_handle_anim.dat)

@@ -24,6 +24,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/minigames/associations/associations.h"
+#include "game/minigames/carving/carving.h"
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/frame/mini_game_controls.h"
 #include "game/minigames/frame/mini_game_factory.h"
@@ -102,6 +103,22 @@ void bind_pick_lock_packets(korvo::pick_lock::PickLockSettings& settings)
         },
         [] { send_game_packet(logic::game_action_pick_lock_iteration_success); },
         [] { send_game_packet(logic::game_action_pick_lock_foul); });
+}
+
+// The carving hides the system cursor over its surface, where it draws the instrument
+// instead, through the cursor manager of the game's screens.
+void bind_carving_cursor(korvo::carving::CarvingSettings& settings, engine::BasicScreen& screen)
+{
+    settings.set_owner_screen(&screen);
+    settings.set_screen_hooks(
+        [] {
+            const ScreenSystem* system = screen_system();
+            return !system || system->cursor_manager().is_visible();
+        },
+        [](bool shown) {
+            if (ScreenSystem* system = screen_system())
+                shown ? system->cursor_manager().show() : system->cursor_manager().hide();
+        });
 }
 
 // The game's screen system (the screen's own accessor names its engine base).
@@ -250,6 +267,8 @@ void MiniGameScreen::Impl_::do_load_resources()
         texts_owned->set_owner(&screen, screen.screen_skin_path());
     if (auto* pick_lock = dynamic_cast<korvo::pick_lock::PickLockSettings*>(settings.get()))
         bind_pick_lock_packets(*pick_lock);
+    if (auto* carving = dynamic_cast<korvo::carving::CarvingSettings*>(settings.get()))
+        bind_carving_cursor(*carving, screen);
     if (type == lib::mini_game_combination_lock)
         settings->set_test_button_hook([this](bool shown) {
             if (test_button)
@@ -270,6 +289,8 @@ void MiniGameScreen::Impl_::do_load_resources()
 
 void MiniGameScreen::Impl_::make_game_panels(const std::string& game_skin_node)
 {
+    if (auto* carving = dynamic_cast<korvo::carving::Carving*>(mini_game.get()))
+        carving->create_instrument_buttons(screen.control(), game_skin_node);
     if (auto* radio = dynamic_cast<lib::MiniGameRadioControls*>(mini_game.get()))
         radio_screen = std::make_shared<RadioScreen>(&screen.control(), *radio, game_skin_node);
     if (auto* pick_lock = dynamic_cast<lib::MiniGamePickLockControls*>(mini_game.get()))

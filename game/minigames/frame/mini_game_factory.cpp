@@ -2,6 +2,7 @@
 
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/board_recovery/board_recovery.h"
+#include "game/minigames/carving/carving.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/gears/gears.h"
@@ -69,6 +70,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<associations::Associations>();
     case mini_game_board_recovery:
         return std::make_unique<board_recovery::BoardRecovery>();
+    case mini_game_carving:
+        return std::make_unique<carving::Carving>();
     case mini_game_combination_lock:
         return std::make_unique<combination_lock::CombinationLock>();
     case mini_game_gears:
@@ -101,6 +104,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<associations::AssociationsSettings>();
     case mini_game_board_recovery:
         return std::make_shared<board_recovery::BoardRecoverySettings>();
+    case mini_game_carving:
+        return std::make_shared<carving::CarvingSettings>();
     case mini_game_combination_lock:
         return std::make_shared<combination_lock::CombinationLockSettings>();
     case mini_game_gears:

@@ -245,6 +245,9 @@ TEST_F(MiniGameHostFixture, AFocusLossPausesOnceAndOpensOnePauseScreen)
 
 TEST_F(MiniGameHostFixture, WithoutAGameTheScreenClosesThroughItsCloseNotify)
 {
+    // A type whose makers make nothing, whichever games are built.
+    lib::MiniGameTypeRegistration none{lib::mini_game_carving, [] { return std::unique_ptr<lib::MiniGameBase>(); },
+                                       [] { return std::shared_ptr<lib::MiniGameSettingsBase>(); }};
     start_game();
     korvo::test::LogCapture log;
     auto screen = std::make_shared<gui::MiniGameScreen>(*gui::make_mini_game_screen_data(lib::mini_game_carving, "fake_0"));

@@ -29,6 +29,7 @@
 #include "game/flow/story/scenario_action_screen.h"
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/board_recovery/board_recovery.h"
+#include "game/minigames/carving/carving.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/pick_lock/pick_lock.h"
@@ -1291,6 +1292,36 @@ protected:
         click_control(app, host.test_button());
     }
 
+    // The carving as a player carves it: each instrument's button, then a click through
+    // the window on every cut of its pattern, scaled from the original to the surface.
+    // Half way, with the instrument over the surface, a frame is kept.
+    void carve_panel(ScriptedGame& app, gui::MiniGameScreen& host, korvo::carving::Carving& game)
+    {
+        const korvo::carving::CarvingSettings& settings = game.settings();
+        const auto original = korvo::engine::skin()->get_image(settings.graphics_dir + "/original");
+        ASSERT_TRUE(original && game.layer_upper()) << "the carving's original and surface";
+        const float sx = float(game.layer_upper()->GetWidth()) / float(original->GetWidth());
+        const float sy = float(game.layer_upper()->GetHeight()) / float(original->GetHeight());
+        ASSERT_EQ(game.instrument_buttons().size(), game.instrument_count());
+        const auto origin = host.control().absolute_position();
+        for (int n = 0; n < int(game.instrument_count()); ++n) {
+            click_control(app, *game.instrument_buttons()[std::size_t(n)]);
+            app.steps(2);
+            ASSERT_EQ(n, game.current_instrument()) << "instrument " << n << " picked by its button";
+            const auto& cuts = game.target_points(n);
+            for (std::size_t c = 0; c < cuts.size(); ++c) {
+                const platform::os::Point p = korvo::test::window_point_of_logical(
+                    app, {origin.x + settings.layers_pos.x + int(float(cuts[c].x) * sx),
+                          origin.y + settings.layers_pos.y + int(float(cuts[c].y) * sy)});
+                app.input.click(p.x, p.y);
+                app.steps(2);
+                if (n == 0 && c + 1 == cuts.size())
+                    keep_frame(app, "carving");
+            }
+            EXPECT_EQ(cuts.size(), game.mark_count(n)) << "every cut of instrument " << n;
+        }
+    }
+
     // The combination lock as a player opens it: each roller clicked through the window
     // until it shows its digit of the code, then the Check button.
     void open_combination_lock(ScriptedGame& app, gui::MiniGameScreen& host,
@@ -1627,6 +1658,8 @@ protected:
         auto* radio = dynamic_cast<korvo::radio::Radio*>(host->mini_game());
         auto* board = dynamic_cast<korvo::board_recovery::BoardRecovery*>(host->mini_game());
         ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio || board)
+        auto* carving = dynamic_cast<korvo::carving::Carving*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || carving)
             << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
@@ -1663,6 +1696,8 @@ protected:
                 return;
         } else if (radio) {
             work_the_radio(app, *host, *radio);
+        } else if (carving) {
+            carve_panel(app, *host, *carving);
             if (HasFatalFailure())
                 return;
         } else if (places) {
@@ -1912,6 +1947,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
 
     // Each level's mini-game comes after the level's complete screen.
     EXPECT_EQ(10, run.mini_games_solved);
+    EXPECT_EQ(8, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",

@@ -20,6 +20,7 @@
 #include "game/menu/gallery_pictures.h"
 #include "game/minigames/associations/associations.h"
 #include "game/minigames/board_recovery/board_recovery.h"
+#include "game/minigames/carving/carving.h"
 #include "game/minigames/combination_lock/combination_lock.h"
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/pick_lock/pick_lock.h"
@@ -311,6 +312,47 @@ TEST_F(SampleGui, TheSampleRestorePlacesLoadEveryFileAndKeepTheirPlacesApart)
         const auto animation = cache.load_a3d(settings->graphics_dir + verdict, korvo::game::lib::check_existance);
         ASSERT_TRUE(animation) << verdict;
         EXPECT_EQ(animation->play_time(), mark->play_time()) << verdict;
+    }
+}
+
+// The sample carving as the game makes it: every image there, each instrument with its
+// cuts, every cut on the surface and far enough from the others that one mark never
+// lies within reach of two, and each instrument's button in the skin.
+TEST_F(SampleGui, TheSampleCarvingHasEveryCutOnItsSurfaceApart)
+{
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    korvo::test::LogCapture log;
+    auto settings = std::make_shared<korvo::carving::CarvingSettings>();
+    settings->load(reader, "carving_0");
+    korvo::carving::Carving game;
+    game.create(settings, nullptr);
+    EXPECT_EQ(log.text().find("EXPECT: "), std::string::npos) << log.text();
+    ASSERT_GE(game.instrument_count(), 2u);
+    ASSERT_TRUE(game.layer_upper());
+    const auto original = engine::skin()->get_image(settings->graphics_dir + "/original");
+    ASSERT_TRUE(original);
+    const float sx = float(game.layer_upper()->GetWidth()) / float(original->GetWidth());
+    const float sy = float(game.layer_upper()->GetHeight()) / float(original->GetHeight());
+    const float reach = settings->error_dist_max;
+    EXPECT_GT(reach, 4);
+    std::vector<korvo::math::Vector2F> cuts;
+    for (int n = 0; n < int(game.instrument_count()); ++n) {
+        EXPECT_GE(game.target_points(n).size(), 3u) << n;
+        for (const auto& p : game.target_points(n))
+            cuts.push_back({float(p.x) * sx, float(p.y) * sy});
+        const std::string folder = settings->graphics_dir + "/Instrument_" + std::to_string(n);
+        for (const char* image : {"/cursor", "/mark_mask", "/mark_shadow", "/button-normal", "/button-active",
+                                  "/button-selected"})
+            EXPECT_TRUE(fs::exists(folder + image + ".png")) << folder << image;
+        EXPECT_TRUE(engine::skin()->value_exist("menu/CarvingScreen/instrument_" + std::to_string(n), "position")) << n;
+    }
+    for (std::size_t a = 0; a < cuts.size(); ++a) {
+        EXPECT_TRUE(cuts[a].x >= reach && cuts[a].x < float(game.layer_upper()->GetWidth()) - reach) << a;
+        EXPECT_TRUE(cuts[a].y >= reach && cuts[a].y < float(game.layer_upper()->GetHeight()) - reach) << a;
+        for (std::size_t b = a + 1; b < cuts.size(); ++b)
+            EXPECT_TRUE(std::abs(cuts[a].x - cuts[b].x) > 2 * reach || std::abs(cuts[a].y - cuts[b].y) > 2 * reach)
+                << a << " and " << b;
     }
 }
 
