@@ -1657,9 +1657,8 @@ protected:
         auto* jigsaw = dynamic_cast<korvo::puzzle::Puzzle*>(host->mini_game());
         auto* radio = dynamic_cast<korvo::radio::Radio*>(host->mini_game());
         auto* board = dynamic_cast<korvo::board_recovery::BoardRecovery*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio || board)
         auto* carving = dynamic_cast<korvo::carving::Carving*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || carving)
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio || board || carving)
             << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
