@@ -275,13 +275,15 @@ void TrophyScreen::on_calculate()
 {
     BasicScreen::on_calculate();
     const float dt = step_seconds();
-    m_clock += dt;
+    // The lessons' clock stands while one of them is shown.
+    if (m_pauses == 0)
+        m_clock += dt;
     if (m_resume)
         resume_level();
     if (m_mode == Mode::campaign && leave_when_campaign_done())
         return;
     update_renderers(dt);
-    if (m_mode == Mode::campaign && m_pauses == 0)
+    if (m_mode == Mode::campaign)
         m_tutor->update();
     if (m_shop)
         m_shop->update(dt);

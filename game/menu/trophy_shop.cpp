@@ -407,9 +407,13 @@ void TrophyScreen::BuyInterface::draw(fw::Graphics& graphics)
         else
             graphics.DrawImage(m_panel_image.get(), float(int(m_x)), float(int(m_y)));
     }
+    // The toggle itself is hidden while the panel slides: its picture rides along, at the
+    // button's size.
     if (sliding && m_toggle)
-        if (std::shared_ptr<fw::Image> look = m_toggle->state_image(engine::BasicButton::state_normal))
-            graphics.DrawImage(look.get(), m_x + float(m_toggle_home.x), float(m_toggle_home.y));
+        if (std::shared_ptr<fw::Image> look = m_toggle->state_image(engine::BasicButton::state_normal)) {
+            const math::Dimensions2<int> size = m_toggle->dimensions();
+            graphics.DrawImage(look, int(m_x) + m_toggle_home.x, m_toggle_home.y, size.x, size.y);
+        }
     for (const auto& slot : m_slots)
         if (slot->has_current())
             draw_slot(graphics, *slot);
