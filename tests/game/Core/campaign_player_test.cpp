@@ -170,6 +170,7 @@ TEST(CampaignPlayer, RecordsOfEveryVersionReadTheirTrophies)
 {
     // The record of a player without trophies ends in an int32 count of 0; older records
     // differ from it only in their first byte and in what follows that count.
+    core::register_profile_factories();
     core::CampaignGraph campaign(korvo::test::campaign_reader("graph.xml"));
     auto player = profile_with_player("Anna", &campaign)->property<core::CampaignPlayer>();
     korvo::io::MemStream out;
