@@ -287,6 +287,23 @@ foreach(svg IN LISTS gui_svgs)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 
+# data-src/gui/trophy/items/*.svg are the trophies of the trophy room: each drawn at its
+# size to Gui/Trophy/ (where it stands in the room) and as the shop's icon to
+# Gui/Trophy/Icons/.
+file(GLOB trophy_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/trophy/items/*.svg)
+foreach(svg IN LISTS trophy_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  set(png ${KORVO_DATA_DIR}/Gui/Trophy/${name}.png)
+  set(icon ${KORVO_DATA_DIR}/Gui/Trophy/Icons/${name}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${png} -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${icon} -DSIZE=80x80 -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${png} ${icon})
+endforeach()
+
 # data-src/gui/comics/<story>/*.svg go to Gui/Comics/<story>/: the panels of one comics,
 # numbered from image0 without gaps (the comics ends at the first missing one).
 file(GLOB comics_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/comics/*/*.svg)

@@ -27,6 +27,7 @@
 #include "game/menu/gallery_screens.h"
 #include "game/menu/options_screen.h"
 #include "game/menu/player_screens.h"
+#include "game/menu/trophy_screen.h"
 #include "game/scene/brush/brush_effect_editor.h"
 #include "game/gui/input_control.h"
 #include "game/scene/brush/push_effects.h"
@@ -84,6 +85,8 @@ void MainMenuScreen::on_resources_ready()
         m_gallery->set_on_click([this] { open_galleries(); });
     if ((m_diary = placed_button(diary_node)))
         m_diary->set_on_click([this] { open_diary(); });
+    if ((m_trophy_room = placed_button(trophy_room_node)))
+        m_trophy_room->set_on_click([this] { open_trophy_room(); });
     if (const engine::Skin* skin = engine::skin(); skin && skin->value_exist(player_line_node, "position"))
         m_player_line = gui::make_skin_title(player_line_node);
     m_player_shown.clear();
@@ -180,6 +183,12 @@ void MainMenuScreen::open_diary()
         gui::push_modal_screen(std::make_shared<gui::DiaryScreen>());
 }
 
+void MainMenuScreen::open_trophy_room()
+{
+    if (session_for_choice())
+        gui::push_screen(gui::create_trophy_screen_view(false));
+}
+
 void MainMenuScreen::check_player()
 {
     core::Session* session = current_session();
@@ -213,7 +222,10 @@ void MainMenuScreen::run_debug_start()
     g_debug_start_done = true;
     if (const core::CampaignPlayerPtr player = session->current_player())
         begin_campaign_anew(*session, *player);
-    gui::push_screen(std::make_shared<CampaignScreen>());
+    if (gui::campaign_map_enabled())
+        gui::push_screen(std::make_shared<CampaignScreen>());
+    else
+        gui::push_screen(gui::create_trophy_screen_campaign(false));
 }
 
 void MainMenuScreen::begin_campaign_anew(core::Session& session, core::CampaignPlayer& player)
@@ -233,9 +245,22 @@ void MainMenuScreen::play()
     open_campaign(campaign_not_begun());
 }
 
+void MainMenuScreen::open_hub()
+{
+    if (gui::campaign_map_enabled()) {
+        gui::push_screen(std::make_shared<CampaignScreen>());
+        return;
+    }
+    core::Session* session = current_session();
+    const core::CampaignPlayerPtr player =
+        session && session->has_current_profile() ? session->current_player() : nullptr;
+    core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+    gui::push_screen(gui::create_trophy_screen_campaign(progress && !progress->level_id_curr().empty()));
+}
+
 void MainMenuScreen::open_campaign(bool new_game)
 {
-    const auto campaign = [] { gui::push_screen(std::make_shared<CampaignScreen>()); };
+    const auto campaign = [this] { open_hub(); };
     if (new_game && gui::ComicsScreen::has_comics(gui::ComicsScreen::start_images_folder,
                                                   gui::ComicsScreen::start_fragments_path)) {
         gui::push_screen(gui::create_comics_screen(gui::ComicsScreen::start_images_folder,

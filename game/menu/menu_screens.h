@@ -1,9 +1,10 @@
 #pragma once
 // The screens outside a level that the game starts with: the main menu (the shell's
 // with a Play button, the player check, the line naming who plays, and, where the skin
-// places them, the players, best-results, gallery and diary buttons), and the campaign
-// screen that plays the campaign's levels one after another through the level-action
-// runner and goes back to the menu when no level is left. A new game's Play shows the
+// places them, the players, best-results, gallery, diary and trophy-room buttons), and
+// the campaign screen that plays the campaign's levels one after another through the
+// level-action runner and goes back to the menu when no level is left. Where the common
+// skin turns the campaign map off, Play opens the trophy room as the hub instead. A new game's Play shows the
 // opening comics first, when the skin has one. The players' own screens are in
 // player_screens.h.
 //
@@ -53,6 +54,10 @@ public:
     static constexpr const char* diary_node = "menu/main_menu/diary";
     void open_diary();
     engine::ImageTextPushButton* diary_button() const { return m_diary.get(); }
+    // The trophy room, to look at the trophies the player has bought.
+    static constexpr const char* trophy_room_node = "menu/main_menu/trophy_room";
+    void open_trophy_room();
+    engine::ImageTextPushButton* trophy_room_button() const { return m_trophy_room.get(); }
     // The line naming the logged-in player: its text with "%name%" in place of the name.
     static constexpr const char* player_line_node = "menu/main_menu/player";
     MainMenuScreen();
@@ -95,8 +100,11 @@ private:
     bool campaign_done() const;
     // Whether the logged-in player has not started a level of the campaign yet.
     bool campaign_not_begun() const;
-    // The campaign screen; a new game shows the opening comics first, when there is one.
-    static void open_campaign(bool new_game);
+    // The campaign screen, or the trophy room where it is the hub; a new game shows the
+    // opening comics first, when there is one.
+    void open_campaign(bool new_game);
+    // The campaign map, or the trophy room as the hub, taking up a level left current.
+    void open_hub();
     // The player's campaign from its first level, the saved levels removed.
     void start_campaign_again();
     void run_debug_start();
@@ -111,6 +119,7 @@ private:
     std::unique_ptr<engine::ImageTextPushButton> m_records;
     std::unique_ptr<engine::ImageTextPushButton> m_gallery;
     std::unique_ptr<engine::ImageTextPushButton> m_diary;
+    std::unique_ptr<engine::ImageTextPushButton> m_trophy_room;
     std::shared_ptr<engine::TextSpot> m_player_line;
     std::string m_player_shown;
     // Key B opens the brush tuning screen under "debug/@brush_effect_editing".

@@ -1,5 +1,7 @@
 #include "game/Core/campaign/campaign_player.h"
 
+#include <algorithm>
+
 #include "game/Core/campaign/campaign_graph.h"
 #include "game/Core/campaign/campaign_graph_groups.h"
 #include "game/Core/campaign/campaign_random_level.h"
@@ -164,6 +166,19 @@ TutorLessonInfo CampaignPlayer::inc_tutor_lesson_count(std::size_t i)
 }
 
 // ---- Stream form --------------------------------------------------------------------
+
+bool CampaignPlayer::has_trophy(const TrophyId& trophy) const
+{
+    return std::find(m_trophies.begin(), m_trophies.end(), trophy) != m_trophies.end();
+}
+
+bool CampaignPlayer::add_trophy(const TrophyId& trophy)
+{
+    if (has_trophy(trophy))
+        return false;
+    m_trophies.push_back(trophy);
+    return true;
+}
 
 void CampaignPlayer::save(io::OStream& out) const
 {

@@ -101,7 +101,10 @@ public:
     const std::vector<TutorLessonInfo>& tutor_lessons() const { return m_tutor_lessons; }
     void set_tutor_lessons(std::vector<TutorLessonInfo> lessons) { m_tutor_lessons = std::move(lessons); }
 
-    void add_trophy(const TrophyId& trophy) { m_trophies.push_back(trophy); }
+    // A trophy is recorded once: false, changing nothing, when it is already the player's.
+    bool add_trophy(const TrophyId& trophy);
+    bool has_trophy(const TrophyId& trophy) const;
+    // In the order of purchase.
     const std::vector<TrophyId>& trophies() const { return m_trophies; }
     void add_name(const std::string& name) { m_names.insert(name); }
     const std::set<std::string>& names() const { return m_names; }

@@ -155,6 +155,58 @@ TEST(CampaignPlayer, RecordRoundTripAndVersions)
     EXPECT_FALSE(again->carry_over());
 }
 
+TEST(CampaignPlayer, ATrophyIsRecordedOnceInTheOrderOfPurchase)
+{
+    core::CampaignPlayer player;
+    EXPECT_TRUE(player.add_trophy({0, 1, 0}));
+    EXPECT_TRUE(player.add_trophy({-1, 0, 2}));
+    EXPECT_FALSE(player.add_trophy({0, 1, 0})) << "bought already";
+    EXPECT_TRUE(player.has_trophy({-1, 0, 2}));
+    EXPECT_FALSE(player.has_trophy({0, 0, 2}));
+    EXPECT_EQ((std::vector<core::TrophyId>{{0, 1, 0}, {-1, 0, 2}}), player.trophies());
+}
+
+TEST(CampaignPlayer, RecordsOfEveryVersionReadTheirTrophies)
+{
+    // The record of a player without trophies ends in an int32 count of 0; older records
+    // differ from it only in their first byte and in what follows that count.
+    core::register_profile_factories();
+    core::CampaignGraph campaign(korvo::test::campaign_reader("graph.xml"));
+    auto player = profile_with_player("Anna", &campaign)->property<core::CampaignPlayer>();
+    korvo::io::MemStream out;
+    player->save(out);
+    const std::string current = out.str();
+    ASSERT_GT(current.size(), 5u);
+    const std::string body = current.substr(1, current.size() - 5);
+    const auto int32 = [](std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    struct Case {
+        const char* what;
+        char version;
+        std::string trophies;
+        std::vector<core::TrophyId> expected;
+    };
+    const Case cases[] = {
+        {"the first record: none", 0, int32(0), {}},
+        {"the first record: slot to item, no chapter", 0, int32(2) + int32(3) + int32(1) + int32(0) + int32(2),
+         {{-1, 0, 2}, {-1, 3, 1}}},
+        {"the second record keeps each key once", 1, int32(2) + int32(1) + int32(0) + int32(4) + int32(1) + int32(0) +
+                                                         int32(4),
+         {{1, 0, 4}}},
+        {"the present record, in the order of purchase", 2,
+         int32(2) + int32(1) + int32(0) + int32(4) + int32(-1) + int32(0) + int32(0), {{1, 0, 4}, {-1, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korvo::io::MemStream in(std::string(1, c.version) + body + c.trophies);
+        core::CampaignPlayer read;
+        read.load(in);
+        EXPECT_FALSE(in.fail());
+        EXPECT_EQ(c.expected, read.trophies());
+        EXPECT_EQ(player->save_folder_id(), read.save_folder_id()) << "the rest of the record stands";
+        EXPECT_NE(nullptr, read.campaign_progress());
+    }
+}
+
 TEST(CampaignPlayer, StoredFolderNameOfAnotherFormIsNotUsed)
 {
     // A record written with a folder name that climbs out of the saves folder.

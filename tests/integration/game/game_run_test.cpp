@@ -49,6 +49,7 @@
 #include "choices/level_choices.h"
 #include "game/menu/credits_screen.h"
 #include "game/menu/diary_screen.h"
+#include "game/menu/trophy_screen.h"
 #include "game/menu/menu_screens.h"
 #include "game/menu/player_screens.h"
 #include "engine/gui/list_box.h"
@@ -1201,6 +1202,32 @@ protected:
             << "Back closes the diary: " << stack_names(app);
     }
 
+    // The menu's Trophies opens the room of the player's chapter to look at, and its
+    // Back goes back.
+    void open_trophy_room_from_menu(ScriptedGame& app)
+    {
+        auto* main_menu = app.top<korvo::game::menu::MainMenuScreen>();
+        ASSERT_NE(nullptr, main_menu);
+        ASSERT_NE(nullptr, main_menu->trophy_room_button()) << "the sample menu has Trophies";
+        click_control(app, *main_menu->trophy_room_button());
+        ASSERT_TRUE(app.step_until(
+            [&] {
+                auto* room = app.top<gui::TrophyScreen>();
+                return room && room->back_button();
+            },
+            200))
+            << "the menu's Trophies: " << stack_names(app);
+        gui::TrophyScreen* room = app.top<gui::TrophyScreen>();
+        EXPECT_EQ("", missing_looks(*room, false));
+        EXPECT_TRUE(room->control().background_image()) << "the chapter's room";
+        EXPECT_EQ(gui::TrophyScreen::Mode::view, room->mode());
+        app.steps(10);
+        keep_frame(app, "trophy_room");
+        click_control(app, *room->back_button());
+        ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() == main_menu; }, 200))
+            << "Back closes the trophy room: " << stack_names(app);
+    }
+
     // Plays the first level half-way, leaves it through the HUD's campaign button, which
     // leads to the menu, and checks the menu's Play opens it again as it was left.
     void leave_half_way_and_resume(ScriptedGame& app, korvo::test::LevelDriver& driver, CampaignRun& run)
@@ -1248,6 +1275,9 @@ protected:
         app.steps(10);
         ASSERT_NE(nullptr, app.top<korvo::game::menu::MainMenuScreen>()) << "the menu stays: " << stack_names(app);
         open_diary_from_menu(app);
+        if (HasFatalFailure())
+            return;
+        open_trophy_room_from_menu(app);
         if (HasFatalFailure())
             return;
         app.input.key(platform::os::vk::enter);
