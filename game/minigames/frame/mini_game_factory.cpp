@@ -9,6 +9,7 @@
 #include "game/minigames/painter/mini_game_painter.h"
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/puzzle/puzzle.h"
+#include "game/minigames/pipe/pipe_connection.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/radio/radio.h"
 #include "game/minigames/shifter/shifter.h"
@@ -82,6 +83,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<pick_lock::PickLock>();
     case mini_game_puzzle:
         return std::make_unique<puzzle::Puzzle>();
+    case mini_game_pipe:
+        return std::make_unique<pipe::PipeConnection>();
     case mini_game_puzzle_rotation:
         return std::make_unique<puzzle_rotation::PuzzleRotation>();
     case mini_game_radio:
@@ -116,6 +119,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<pick_lock::PickLockSettings>();
     case mini_game_puzzle:
         return std::make_shared<puzzle::PuzzleSettings>();
+    case mini_game_pipe:
+        return std::make_shared<pipe::PipeSettings>();
     case mini_game_puzzle_rotation:
         return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
     case mini_game_radio:

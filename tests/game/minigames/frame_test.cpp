@@ -135,6 +135,8 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
         {lib::mini_game_shifter, true, false},
         {lib::mini_game_pick_lock, true, false},
         {lib::mini_game_gears, true, false},       {lib::mini_game_puzzle, true, false},
+        {lib::mini_game_pipe, true, false},
+        {lib::mini_game_gears, true, false},       {lib::mini_game_puzzle, false, false},
         {lib::mini_game_type_count, false, true}, {16, false, false},
         {-1, false, false},
         {lib::mini_game_restore_places, true, false},

@@ -36,6 +36,7 @@
 #include "game/minigames/pick_lock/pick_lock_angles.h"
 #include "game/minigames/puzzle/piece.h"
 #include "game/minigames/puzzle/puzzle.h"
+#include "game/minigames/pipe/pipe_connection.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/radio/radio.h"
 #include "game/minigames/shifter/shifter.h"
@@ -1666,6 +1667,92 @@ protected:
         EXPECT_TRUE(radio.complete()) << "the whole message sent";
     }
 
+    // The pipes as a player lays them: the turns that join every pair are found on a copy
+    // of the board, and each free piece is clicked round to its turn through the window, a
+    // left click for each quarter clockwise or one right click for a quarter back, the
+    // next click once the piece has settled.
+    void lay_pipes(ScriptedGame& app, gui::MiniGameScreen& host, korvo::pipe::PipeConnection& game)
+    {
+        using korvo::pipe::PipeElement;
+        const korvo::pipe::PipeSettings& s = *game.settings();
+        korvo::pipe::PipeConnection probe;
+        {
+            // The copy's own shuffle leaves the run's random numbers as they were.
+            korvo::test::RandomStateGuard random_kept;
+            probe.create(std::make_shared<korvo::pipe::PipeSettings>(s), nullptr);
+        }
+        std::vector<std::size_t> free;
+        for (std::size_t i = 0; i < probe.elements().size(); ++i)
+            if (probe.elements()[i]->rotatable())
+                free.push_back(i);
+        ASSERT_LE(free.size(), 10u) << "few enough free pieces to try every turn of each";
+        auto clicks_to = [](int from, int to) {
+            const int clockwise = ((to - from) % 4 + 4) % 4;
+            return clockwise == 3 ? 1 : clockwise;
+        };
+        std::vector<int> best;
+        int best_clicks = 0;
+        for (std::uint32_t code = 0; code < (1u << (2 * free.size())); ++code) {
+            std::vector<int> turns;
+            int clicks = 0;
+            for (std::size_t n = 0; n < free.size(); ++n) {
+                turns.push_back(int((code >> (2 * n)) & 3));
+                probe.elements()[free[n]]->set_rotation(turns.back());
+                clicks += clicks_to(game.elements()[free[n]]->rotation(), turns.back());
+            }
+            if (probe.complete() && (best.empty() || clicks < best_clicks)) {
+                best = turns;
+                best_clicks = clicks;
+            }
+        }
+        ASSERT_FALSE(best.empty()) << "the board can be joined";
+        const auto origin = host.control().absolute_position();
+        auto press = [&](const PipeElement& piece, bool right) {
+            const platform::os::Point at = korvo::test::window_point_of_logical(
+                app, {origin.x + s.board_pos.x + piece.x() * s.element_size.x + s.element_size.x / 2,
+                      origin.y + s.board_pos.y + piece.y() * s.element_size.y + s.element_size.y / 2});
+            if (!right) {
+                app.input.click(at.x, at.y);
+                return;
+            }
+            app.input.move_mouse(at.x, at.y);
+            for (auto type : {platform::os::MessageType::button_down, platform::os::MessageType::button_up}) {
+                platform::os::Message m;
+                m.type = type;
+                m.client = m.position = {at.x, at.y};
+                m.button = platform::os::MouseButton::right;
+                m.clicks = 1;
+                m.key_state = type == platform::os::MessageType::button_down ? platform::os::key_state::right_button : 0;
+                app.input.post(m);
+                app.steps(1);
+            }
+        };
+        // Each click: the piece and whether it turns back. A frame is kept in the last
+        // turn, the water standing in the rest of the way.
+        std::vector<std::pair<std::size_t, bool>> clicks;
+        for (std::size_t n = 0; n < free.size(); ++n) {
+            const int to = best[n], from = game.elements()[free[n]]->rotation();
+            const int clockwise = ((to - from) % 4 + 4) % 4;
+            for (int k = 0; k < clicks_to(from, to); ++k)
+                clicks.emplace_back(free[n], clockwise == 3);
+        }
+        ASSERT_FALSE(clicks.empty()) << "the board starts unjoined";
+        for (std::size_t k = 0; k < clicks.size(); ++k) {
+            const PipeElement& piece = *game.elements()[clicks[k].first];
+            press(piece, clicks[k].second);
+            if (k + 1 == clicks.size()) {
+                app.steps(3);
+                EXPECT_NE(PipeElement::at_rest, piece.state()) << "the last piece turning";
+                keep_frame(app, "pipe");
+            }
+            ASSERT_TRUE(app.step_until([&] { return piece.state() == PipeElement::at_rest; }, 200))
+                << "the piece settles";
+        }
+        for (std::size_t n = 0; n < free.size(); ++n)
+            EXPECT_EQ(best[n], game.elements()[free[n]]->rotation()) << "free piece " << n;
+        EXPECT_TRUE(game.complete()) << "the well feeds every bed";
+    }
+
     // A level's mini-game after its complete screen: the sample campaign's rotation puzzle,
     // whose tiles are put right through the game (as in the first-level run above), its
     // associations, paired by clicks, and its pick lock, dragged open; the host sees the win
@@ -1688,7 +1775,8 @@ protected:
         auto* radio = dynamic_cast<korvo::radio::Radio*>(host->mini_game());
         auto* board = dynamic_cast<korvo::board_recovery::BoardRecovery*>(host->mini_game());
         auto* carving = dynamic_cast<korvo::carving::Carving*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio || board || carving)
+        auto* pipes = dynamic_cast<korvo::pipe::PipeConnection*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio || board || carving || pipes)
             << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
@@ -1739,6 +1827,10 @@ protected:
                 return;
         } else if (board) {
             trace_board(app, *host, *board, [&] { keep_frame(app, "board_recovery"); });
+            if (HasFatalFailure())
+                return;
+        } else if (pipes) {
+            lay_pipes(app, *host, *pipes);
             if (HasFatalFailure())
                 return;
         } else {
@@ -1975,8 +2067,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // Each level's mini-game comes after the level's complete screen.
-    EXPECT_EQ(10, run.mini_games_solved);
-    EXPECT_EQ(8, run.mini_games_solved);
+    EXPECT_EQ(12, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",

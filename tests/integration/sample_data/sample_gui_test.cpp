@@ -12,6 +12,7 @@
 #include "k/io/file.h"
 #include "engine/a3d_resource.h"
 #include "engine/gui/animation_data.h"
+#include "engine/gui/animation_spot.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/text_spot.h"
 #include "data_access/xml_document.h"
@@ -28,6 +29,7 @@
 #include "game/minigames/puzzle/piece.h"
 #include "game/minigames/puzzle/puzzle.h"
 #include "game/minigames/radio/radio.h"
+#include "game/minigames/pipe/pipe_connection.h"
 #include "game/minigames/restore_places/restore_places.h"
 #include "engine/sound.h"
 #include "data_access/xml_attributes_reader.h"
@@ -319,6 +321,10 @@ TEST_F(SampleGui, TheSampleRestorePlacesLoadEveryFileAndKeepTheirPlacesApart)
 // cuts, every cut on the surface and far enough from the others that one mark never
 // lies within reach of two, and each instrument's button in the skin.
 TEST_F(SampleGui, TheSampleCarvingHasEveryCutOnItsSurfaceApart)
+// The sample pipes as the game makes them: every image of every piece there without a
+// logged check, the resting pieces as large as the cells, each turn animation a square
+// frame per quarter of its turn, the pairs on the board and the board not joined as built.
+TEST_F(SampleGui, TheSamplePipesLoadEveryPieceAndStartUnjoined)
 {
     korvo::engine::XmlReader reader;
     ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
@@ -354,6 +360,37 @@ TEST_F(SampleGui, TheSampleCarvingHasEveryCutOnItsSurfaceApart)
             EXPECT_TRUE(std::abs(cuts[a].x - cuts[b].x) > 2 * reach || std::abs(cuts[a].y - cuts[b].y) > 2 * reach)
                 << a << " and " << b;
     }
+    auto settings = std::make_shared<korvo::pipe::PipeSettings>();
+    settings->load(reader, "pipe_0");
+    korvo::pipe::PipeConnection game;
+    game.create(settings, nullptr);
+    game.update(0.02f);
+    EXPECT_EQ(log.text().find("EXPECT"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("missing"), std::string::npos) << log.text();
+    ASSERT_EQ(game.elements().size(), std::size_t(settings->rows * settings->cols));
+    ASSERT_GE(settings->need_connect.size(), 2u) << "the well feeds both beds";
+    EXPECT_FALSE(game.complete());
+    int free_pieces = 0;
+    for (const auto& piece : game.elements()) {
+        SCOPED_TRACE(piece->desc().id);
+        const std::string base = settings->cells_images_dir + "/" + piece->desc().id;
+        const auto down = game.image(base + "_down");
+        ASSERT_TRUE(down);
+        EXPECT_EQ(down->GetWidth(), settings->element_size.x);
+        EXPECT_EQ(down->GetHeight(), settings->element_size.y);
+        if (!piece->rotatable())
+            continue;
+        ++free_pieces;
+        EXPECT_TRUE(game.image(base + "_activation")) << "the water shows in a pipe that turns";
+        EXPECT_LT(piece->lift_scale(), 1) << "the lifted piece is larger";
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            const auto* turn = piece->turn_animation(rotation);
+            ASSERT_TRUE(turn->frames()) << rotation;
+            EXPECT_EQ(turn->frame_count(), int(piece->desc().rows_in_animations));
+            EXPECT_EQ(turn->frames()->frame_size().width, turn->frames()->frame_size().height);
+        }
+    }
+    EXPECT_GE(free_pieces, 6);
 }
 
 // The sample combination lock as the game reads it: every key there, a code the rollers
