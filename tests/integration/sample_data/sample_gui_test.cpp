@@ -26,10 +26,10 @@
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/pick_lock/pick_lock_angles.h"
+#include "game/minigames/pipe/pipe_connection.h"
 #include "game/minigames/puzzle/piece.h"
 #include "game/minigames/puzzle/puzzle.h"
 #include "game/minigames/radio/radio.h"
-#include "game/minigames/pipe/pipe_connection.h"
 #include "game/minigames/restore_places/restore_places.h"
 #include "engine/sound.h"
 #include "data_access/xml_attributes_reader.h"
@@ -321,10 +321,6 @@ TEST_F(SampleGui, TheSampleRestorePlacesLoadEveryFileAndKeepTheirPlacesApart)
 // cuts, every cut on the surface and far enough from the others that one mark never
 // lies within reach of two, and each instrument's button in the skin.
 TEST_F(SampleGui, TheSampleCarvingHasEveryCutOnItsSurfaceApart)
-// The sample pipes as the game makes them: every image of every piece there without a
-// logged check, the resting pieces as large as the cells, each turn animation a square
-// frame per quarter of its turn, the pairs on the board and the board not joined as built.
-TEST_F(SampleGui, TheSamplePipesLoadEveryPieceAndStartUnjoined)
 {
     korvo::engine::XmlReader reader;
     ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
@@ -360,6 +356,16 @@ TEST_F(SampleGui, TheSamplePipesLoadEveryPieceAndStartUnjoined)
             EXPECT_TRUE(std::abs(cuts[a].x - cuts[b].x) > 2 * reach || std::abs(cuts[a].y - cuts[b].y) > 2 * reach)
                 << a << " and " << b;
     }
+}
+
+// The sample pipes as the game makes them: every image of every piece there without a
+// logged check, the resting pieces as large as the cells, each turn animation a square
+// frame per quarter of its turn, the pairs on the board and the board not joined as built.
+TEST_F(SampleGui, TheSamplePipesLoadEveryPieceAndStartUnjoined)
+{
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    korvo::test::LogCapture log;
     auto settings = std::make_shared<korvo::pipe::PipeSettings>();
     settings->load(reader, "pipe_0");
     korvo::pipe::PipeConnection game;
