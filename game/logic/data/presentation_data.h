@@ -3,6 +3,7 @@
 // drawing mode, title and keys for the task list, taking region, junction point,
 // light source, dependences), with the out data of cyclic, rain and compound
 // presentations; and the catalogue's shadow records.
+#include "game/lib/boxed_optional.h"
 #include "game/logic/data/keys.h"
 #include "game/logic/data/xml_values.h"
 #include "k/math/rect.h"
@@ -178,9 +179,9 @@ public:
         file_name = std::move(new_file_name);
     }
 
-    // The rain data first: most records hold none, and a reading then touches only the
-    // flag at its end, next to the fields every reading sets.
-    std::optional<presentation_data::RainData> rain_data;
+    // Kept apart: most records hold none, and a catalogue holds records by the
+    // thousand, each read into in full at every reading.
+    lib::BoxedOptional<presentation_data::RainData> rain_data;
     int out_type = presentation_data::out_usual;
     int out_mask_type = presentation_data::out_mask_default;
     std::optional<presentation_data::CyclicOutData> cyclic_out_data;
