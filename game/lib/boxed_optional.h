@@ -33,6 +33,15 @@ public:
         reset();
         return *this;
     }
+    // A value assigned into the one held, or held afresh.
+    BoxedOptional& operator=(T value)
+    {
+        if (m_value)
+            *m_value = std::move(value);
+        else
+            m_value = std::make_unique<T>(std::move(value));
+        return *this;
+    }
 
     bool has_value() const noexcept { return m_value != nullptr; }
     explicit operator bool() const noexcept { return has_value(); }

@@ -26,6 +26,10 @@ TEST(BoxedOptional, CopiesHoldTheirOwnValue)
     EXPECT_EQ(held, &*copy) << "a held value is assigned in place: a reader's view into it stays valid";
     EXPECT_EQ("rain", *copy);
 
+    copy = std::string("snow");
+    EXPECT_EQ(held, &*copy) << "a value is assigned in place too";
+    EXPECT_EQ("snow", *copy);
+
     copy = Box();
     EXPECT_FALSE(copy.has_value()) << "assigning an empty box empties";
     EXPECT_TRUE(original.has_value());
