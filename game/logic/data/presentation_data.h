@@ -3,6 +3,7 @@
 // drawing mode, title and keys for the task list, taking region, junction point,
 // light source, dependences), with the out data of cyclic, rain and compound
 // presentations; and the catalogue's shadow records.
+#include "game/lib/boxed_optional.h"
 #include "game/logic/data/keys.h"
 #include "game/logic/data/xml_values.h"
 #include "k/math/rect.h"
@@ -178,12 +179,12 @@ public:
         file_name = std::move(new_file_name);
     }
 
-    // The rain data first: most records hold none, and a reading then touches only the
-    // flag at its end, next to the fields every reading sets.
-    std::optional<presentation_data::RainData> rain_data;
+    // The out data of the rarer output types kept apart: most records hold none, and a
+    // catalogue holds records by the thousand, each read into in full at every reading.
+    lib::BoxedOptional<presentation_data::RainData> rain_data;
+    lib::BoxedOptional<presentation_data::CyclicOutData> cyclic_out_data;
     int out_type = presentation_data::out_usual;
     int out_mask_type = presentation_data::out_mask_default;
-    std::optional<presentation_data::CyclicOutData> cyclic_out_data;
     presentation_data::CompoundOutData compound_out_data;
     // Run-time only: the area of a mask presentation changed by painting.
     math::RectI changed_pixels;
@@ -200,20 +201,21 @@ public:
         junction_point = point;
         junction_point_in_file = point;
     }
-    bool additive = false;
     std::shared_ptr<presentation_data::ColorDependence> color_dependence;
     std::shared_ptr<presentation_data::PlayingSpeedDependence> playing_speed_dependence;
     int num_rows = 1;
     float play_time = 1.0f;
-    bool animation_looped = true;
     math::Vector2F animation_cycles_interval;
-    Name synchronize_animation_frames_with_obj;
-    Name title_key;
-    bool takeable = true;
     float tip_progress = 0.0f;
     int taking_region_type = presentation_data::take_by_image;
     // (x0, y0, x1, y1) as left, top, right, bottom.
     math::RectI taking_box;
+    // The flags side by side, where each alone would take a word's room.
+    bool additive = false;
+    bool animation_looped = true;
+    bool takeable = true;
+    Name synchronize_animation_frames_with_obj;
+    Name title_key;
     Keys keys;
     std::shared_ptr<presentation_data::LightSource> light_source;
 };
