@@ -6,6 +6,9 @@
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/painter/mini_game_painter.h"
 #include "game/minigames/pick_lock/pick_lock.h"
+#include "game/minigames/pipe_move/pipe_move.h"
+#include "game/minigames/pipe_move/pipe_move_precompute.h"
+#include "game/minigames/pipe_move/pipe_move_settings.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/shifter/shifter.h"
 #include "game/minigames/restore_places/restore_places.h"
@@ -72,6 +75,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<mini_game_painter::MiniGamePainter>();
     case mini_game_pick_lock:
         return std::make_unique<pick_lock::PickLock>();
+    case mini_game_pipe_move:
+        return std::make_unique<pipe_move::PipeMove>();
     case mini_game_puzzle_rotation:
         return std::make_unique<puzzle_rotation::PuzzleRotation>();
     case mini_game_shifter:
@@ -98,6 +103,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<mini_game_painter::MiniGamePainterSettings>();
     case mini_game_pick_lock:
         return std::make_shared<pick_lock::PickLockSettings>();
+    case mini_game_pipe_move:
+        return std::make_shared<pipe_move::PipeMoveSettings>();
     case mini_game_puzzle_rotation:
         return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
     case mini_game_shifter:
@@ -114,6 +121,8 @@ std::shared_ptr<MiniGamePrecomputeDataBase> create_mini_game_precompute_data(int
 {
     // Only the puzzle, the pipe-move and the restore-places games precompute.
     switch (type) {
+    case mini_game_pipe_move:
+        return std::make_shared<pipe_move::PipeMovePrecomputeData>();
     case mini_game_restore_places:
         return std::make_shared<restore_places::RestorePlacesPrecomputeData>();
     default:
