@@ -155,12 +155,11 @@ bool PipeMove::any_element_busy() const
     });
 }
 
-std::shared_ptr<PipeMoveElement> PipeMove::element_under_cursor() const
+std::shared_ptr<PipeMoveElement> PipeMove::element_under_point(const math::Point2I& point) const
 {
-    const math::Point2I cursor = cursor_position();
     std::shared_ptr<PipeMoveElement> found;
     for (const auto& element : m_elements)
-        if (element->hit(cursor) && (!found || element->z() > found->z()))
+        if (element->hit(point) && (!found || element->z() > found->z()))
             found = element;
     return found;
 }

@@ -81,7 +81,10 @@ public:
     std::shared_ptr<PipeMoveElement> element_end() const { return m_element_end.lock(); }
     std::int32_t top_z() const;
     bool any_element_busy() const;
-    std::shared_ptr<PipeMoveElement> element_under_cursor() const;
+    std::shared_ptr<PipeMoveElement> element_under_cursor() const { return element_under_point(cursor_position()); }
+    // The piece of the highest z whose picture is opaque at the point; of equal ones the
+    // earlier in the list.
+    std::shared_ptr<PipeMoveElement> element_under_point(const math::Point2I& point) const;
     bool connected(const PipeMoveElement* a, const PipeMoveElement* b) const;
     bool connected_to_fixed(const PipeMoveElement& element) const;
     std::vector<JointId> free_joints(const std::shared_ptr<PipeMoveElement>& start) const;

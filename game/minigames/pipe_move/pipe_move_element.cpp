@@ -123,7 +123,7 @@ void PipeMoveElement::AttachingEffect::draw(fw::Graphics& graphics) { m_spot.dra
 
 PipeMoveElement::PipeMoveElement(PipeMove& game, const game::lib::ImageCutterByMask::Piece& piece,
                                  std::shared_ptr<fw::MemoryImage> shadow, math::Point2I position, std::int32_t z)
-    : m_game(&game), m_image(piece.image), m_shadow_image(std::move(shadow)), m_z(z)
+    : m_game(&game), m_image(piece.image), m_shadow_image(std::move(shadow)), m_cut_position(piece.position), m_z(z)
 {
     for (engine::AnimationSpot* spot : {&m_image_spot, &m_shadow_spot}) {
         spot->set_animation(spot == &m_image_spot ? std::shared_ptr<fw::Image>(m_image)

@@ -81,6 +81,8 @@ public:
     // The position rounded to whole pixels.
     math::Point2I position() const;
     math::Point2F exact_position() const { return m_position; }
+    // Where the piece was cut out of the pipe picture: its place in the finished pipe.
+    math::Point2I cut_position() const { return m_cut_position; }
     math::Point2F shadow_position() const { return m_shadow_position; }
     void set_position(const math::Point2F& position) { m_position = position; }
     void set_shadow_position(const math::Point2F& position) { m_shadow_position = position; }
@@ -154,6 +156,7 @@ private:
     engine::AnimationSpot m_shadow_spot;
     math::Point2F m_position{0, 0};
     math::Point2F m_shadow_position{0, 0};
+    math::Point2I m_cut_position{0, 0};
     std::int32_t m_z = 0;
     std::array<ElementSide, 4> m_sides;
     AttachInfo m_attach_info;
