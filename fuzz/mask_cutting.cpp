@@ -1,11 +1,13 @@
-// Cutting a picture along a mask, and drawing points from it, for masks of any colours
-// and sizes: every pixel ends in exactly one piece, and the pieces' pixels add up to the
-// picture's.
+// Cutting a picture along a mask, finding the pipe pieces' joints on a marking mask, and
+// drawing points from a mask, for masks of any colours and sizes: every pixel ends in
+// exactly one piece, the pieces' pixels add up to the picture's, and every joint lies on
+// its piece's edge.
 #include <string_view>
 
 #include "fuzz/support/fuzz_support.h"
 #include "game/minigames/frame/image_cutter_by_mask.h"
 #include "game/minigames/frame/mask_image.h"
+#include "game/minigames/pipe_move/pipe_move_precompute.h"
 #include "imaging/images/memory_image.h"
 
 void fuzz_seeds(korvo::fuzz::Seeds& seeds)
@@ -45,6 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     ++owned;
     }
     fuzz::check(owned == std::size_t(width) * std::size_t(height), "pieces that do not cover the picture once");
+
+    // The same mask read as a pipe's marking, its colours as the joints: each piece is
+    // searched for joints on the picture's other colours.
+    for (const auto& piece : cutter.pieces()) {
+        const std::uint32_t colour = fw::argb(unsigned(piece.alpha), unsigned(piece.red), unsigned(piece.green),
+                                              unsigned(piece.blue));
+        const pipe_move::FinderElementConnections finder(piece.image, piece.position, mask, colour, picture);
+        for (const auto& joint : finder.joints()) {
+            const int w = piece.image->GetWidth(), h = piece.image->GetHeight();
+            fuzz::check(joint.p0.x >= 0 && joint.p0.y >= 0 && joint.p1.x < w && joint.p1.y < h,
+                        "a joint outside its piece");
+            fuzz::check(joint.normal.x * joint.normal.x + joint.normal.y * joint.normal.y == 1, "a joint without a side");
+        }
+    }
 
     game::lib::MaskImage points;
     points.set(*mask);

@@ -10,6 +10,9 @@
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/puzzle/puzzle.h"
 #include "game/minigames/pipe/pipe_connection.h"
+#include "game/minigames/pipe_move/pipe_move.h"
+#include "game/minigames/pipe_move/pipe_move_precompute.h"
+#include "game/minigames/pipe_move/pipe_move_settings.h"
 #include "game/minigames/puzzle_rotation/puzzle_rotation.h"
 #include "game/minigames/radio/radio.h"
 #include "game/minigames/shifter/shifter.h"
@@ -85,6 +88,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<puzzle::Puzzle>();
     case mini_game_pipe:
         return std::make_unique<pipe::PipeConnection>();
+    case mini_game_pipe_move:
+        return std::make_unique<pipe_move::PipeMove>();
     case mini_game_puzzle_rotation:
         return std::make_unique<puzzle_rotation::PuzzleRotation>();
     case mini_game_radio:
@@ -121,6 +126,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<puzzle::PuzzleSettings>();
     case mini_game_pipe:
         return std::make_shared<pipe::PipeSettings>();
+    case mini_game_pipe_move:
+        return std::make_shared<pipe_move::PipeMoveSettings>();
     case mini_game_puzzle_rotation:
         return std::make_shared<puzzle_rotation::PuzzleRotationSettings>();
     case mini_game_radio:
@@ -141,6 +148,8 @@ std::shared_ptr<MiniGamePrecomputeDataBase> create_mini_game_precompute_data(int
     switch (type) {
     case mini_game_puzzle:
         return std::make_shared<puzzle::PuzzlePrecomputeData>();
+    case mini_game_pipe_move:
+        return std::make_shared<pipe_move::PipeMovePrecomputeData>();
     case mini_game_restore_places:
         return std::make_shared<restore_places::RestorePlacesPrecomputeData>();
     default:

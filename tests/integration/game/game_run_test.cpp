@@ -42,6 +42,8 @@
 #include "game/minigames/shifter/shifter.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/minigames/restore_places/restore_places.h"
+#include "game/minigames/pipe_move/pipe_move.h"
+#include "game/minigames/pipe_move/pipe_move_element.h"
 #include "game/level/game_screen.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/mission.h"
@@ -1518,6 +1520,79 @@ protected:
         }
     }
 
+    // The pipe move as a player lays it: one loose piece after another that fits an open
+    // joint of the pipe laid so far, taken through the window, carried to lie near its
+    // place and let go, and once every piece is welded on, the box that lets the water in.
+    void lay_the_pipe(ScriptedGame& app, gui::MiniGameScreen& host, korvo::pipe_move::PipeMove& game)
+    {
+        using platform::os::MessageType;
+        using Element = korvo::pipe_move::PipeMoveElement;
+        const auto origin = host.control().absolute_position();
+        auto window_point = [&](const korvo::math::Point2I& p) {
+            return korvo::test::window_point_of_logical(app, {origin.x + p.x, origin.y + p.y});
+        };
+        // A loose piece with a joint of the colour of a free joint of a welded piece.
+        auto next_piece = [&]() -> Element* {
+            for (const auto& loose : game.elements()) {
+                if (loose->attached())
+                    continue;
+                for (const auto& welded : game.elements())
+                    if (welded->attached())
+                        for (const auto& side : welded->sides())
+                            for (const auto& free : side.joints)
+                                for (const auto& own_side : loose->sides())
+                                    for (const auto& own : own_side.joints)
+                                        if (!free.linked() && own.colour == free.colour)
+                                            return loose.get();
+            }
+            return nullptr;
+        };
+        // A point on the piece's pipe that no piece lying over it covers, found from the
+        // pictures: the loose pieces are scattered at random and may overlap.
+        auto grip_of = [&](const Element& piece) {
+            for (int y = 2; y + 2 < piece.height(); ++y)
+                for (int x = 2; x + 2 < piece.width(); ++x) {
+                    const korvo::math::Point2I at = piece.position() + korvo::math::Point2I{x, y};
+                    bool solid = true;
+                    for (const korvo::math::Point2I d : {korvo::math::Point2I{-2, -2}, {2, 2}, {2, -2}, {-2, 2}})
+                        solid = solid && piece.hit(at + d);
+                    if (solid && game.element_under_point(at).get() == &piece)
+                        return std::optional<korvo::math::Point2I>(korvo::math::Point2I{x, y});
+                }
+            return std::optional<korvo::math::Point2I>();
+        };
+        int laid = 0;
+        while (Element* piece = next_piece()) {
+            const std::optional<korvo::math::Point2I> found_grip = grip_of(*piece);
+            ASSERT_TRUE(found_grip) << "a piece wholly under others, piece " << laid;
+            const korvo::math::Point2I grip = *found_grip;
+            const platform::os::Point from = window_point(piece->position() + grip);
+            const platform::os::Point to = window_point(piece->cut_position() + grip + korvo::math::Point2I{6, -5});
+            app.input.move_mouse(from.x, from.y);
+            app.input.mouse(MessageType::button_down, from.x, from.y);
+            app.steps(1);
+            ASSERT_TRUE(piece->is_catched()) << "a press on the piece's pipe takes it";
+            for (int step = 1; step <= 6; ++step) {
+                app.input.move_mouse(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6);
+                app.steps(1);
+            }
+            app.steps(2);
+            if (++laid == 4)
+                keep_frame(app, "pipe_move");
+            app.input.mouse(MessageType::button_up, to.x, to.y);
+            ASSERT_TRUE(app.step_until([&] { return piece->attached() && !game.any_element_busy(); }, 400))
+                << "the piece slides into place and is welded on, piece " << laid;
+            EXPECT_EQ(piece->position(), piece->cut_position());
+        }
+        for (const auto& piece : game.elements())
+            ASSERT_TRUE(piece->attached()) << "every piece welded into the pipe";
+        EXPECT_GE(laid, 5);
+        ASSERT_TRUE(host.test_check_button().is_visible());
+        EXPECT_TRUE(host.test_check_button().current_image()) << "the box that lets the water in has its picture";
+        click_control(app, host.test_check_button());
+        ASSERT_TRUE(app.step_until([&] { return game.complete(); }, 100)) << "the water runs through a whole pipe";
+    }
+
     // The pick lock as a player opens it: the key taken with the left button and dragged
     // through the window, round at its depth to each iteration's angle and then in or out
     // along that angle to its depth, in small moves, and let go once the last step clicks.
@@ -1776,7 +1851,9 @@ protected:
         auto* board = dynamic_cast<korvo::board_recovery::BoardRecovery*>(host->mini_game());
         auto* carving = dynamic_cast<korvo::carving::Carving*>(host->mini_game());
         auto* pipes = dynamic_cast<korvo::pipe::PipeConnection*>(host->mini_game());
-        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio || board || carving || pipes)
+        auto* pipe_move = dynamic_cast<korvo::pipe_move::PipeMove*>(host->mini_game());
+        ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio ||
+                    board || carving || pipes || pipe_move)
             << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and a click goes back to the game.
@@ -1831,6 +1908,10 @@ protected:
                 return;
         } else if (pipes) {
             lay_pipes(app, *host, *pipes);
+            if (HasFatalFailure())
+                return;
+        } else if (pipe_move) {
+            lay_the_pipe(app, *host, *pipe_move);
             if (HasFatalFailure())
                 return;
         } else {
@@ -2067,7 +2148,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // Each level's mini-game comes after the level's complete screen.
-    EXPECT_EQ(12, run.mini_games_solved);
+    EXPECT_EQ(13, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",

@@ -31,6 +31,9 @@
 #include "game/minigames/puzzle/puzzle.h"
 #include "game/minigames/radio/radio.h"
 #include "game/minigames/restore_places/restore_places.h"
+#include "game/minigames/pipe_move/pipe_move.h"
+#include "game/minigames/pipe_move/pipe_move_element.h"
+#include "game/minigames/pipe_move/pipe_move_settings.h"
 #include "engine/sound.h"
 #include "data_access/xml_attributes_reader.h"
 #include "game/lib/cursor_type.h"
@@ -49,6 +52,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -912,4 +916,55 @@ TEST_F(SampleGui, TheSamplePuzzleCutsTwelvePiecesThatFitAroundItsBoard)
         ASSERT_TRUE(piece.shadow()) << i;
     }
     EXPECT_FALSE(game.complete());
+}
+
+// The sample pipe move as the game makes it: the masks cut the pipe into its pieces with a
+// beginning and an end, every joint of a piece has one partner of its colour and length on
+// a neighbouring piece, the loose pieces lie on the screen clear of the pipe's place, and
+// the pipe laid piece by piece at its places closes, so the water test wins.
+TEST_F(SampleGui, TheSamplePipeMoveCutsIntoPiecesThatLayAWholePipe)
+{
+    korvo::engine::XmlReader reader;
+    ASSERT_TRUE(reader.load("data/Logic/levels/mini_games.xml"));
+    korvo::test::LogCapture log;
+    auto settings = std::make_shared<korvo::pipe_move::PipeMoveSettings>();
+    settings->load(reader, "pipe_move_0");
+    // The pieces sound as they move, loaded as the application loads them.
+    cache.register_loader(engine::sound_type(), std::make_shared<engine::ResourceSoundLoader>());
+    korvo::pipe_move::PipeMove game;
+    game.create(settings, nullptr);
+    game.update(0.02f);
+    EXPECT_EQ(log.text().find("EXPECT: "), std::string::npos) << log.text();
+    ASSERT_TRUE(game.element_begin() && game.element_end());
+    ASSERT_GE(game.elements().size(), 5u);
+
+    std::map<std::uint32_t, int> joints_of_colour;
+    for (const auto& piece : game.elements())
+        for (const auto& side : piece->sides())
+            for (const auto& joint : side.joints)
+                ++joints_of_colour[joint.colour.ToInt()];
+    for (const auto& [colour, count] : joints_of_colour)
+        EXPECT_EQ(count, 2) << "the joints of colour " << std::hex << colour;
+
+    const korvo::math::RectI pipe_area{120, 200, 600, 520};
+    for (const auto& piece : game.elements()) {
+        if (piece->fixed())
+            continue;
+        const korvo::math::Point2I at = piece->position();
+        EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x + piece->width() <= 1024 && at.y + piece->height() <= 768);
+        const bool clear = at.x >= pipe_area.right || at.y >= pipe_area.bottom || at.x + piece->width() <= pipe_area.left;
+        EXPECT_TRUE(clear) << "a loose piece over the pipe's place at " << at.x << ";" << at.y;
+    }
+    // Every loose piece laid exactly at its place is welded on as soon as the pipe reaches it.
+    for (const auto& piece : game.elements())
+        if (!piece->fixed())
+            piece->set_position({float(piece->cut_position().x), float(piece->cut_position().y)});
+    game.attach_fitting_elements();
+    for (int frame = 0; frame < 400; ++frame)
+        game.update(0.02f);
+    for (const auto& piece : game.elements())
+        EXPECT_TRUE(piece->attached()) << piece->cut_position().x << ";" << piece->cut_position().y;
+    game.set_test_mode(true);
+    EXPECT_TRUE(game.complete());
+    EXPECT_EQ(log.text().find("EXPECT: "), std::string::npos) << "every sound and spark there: " << log.text();
 }

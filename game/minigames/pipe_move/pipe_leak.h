@@ -1,0 +1,71 @@
+#pragma once
+// A leak at an open joint of the pipe while the water test runs: drops sprayed outward
+// from the joint's line, each flying straight at a random speed with its picture turned
+// at random, gone when its life is over.
+#include "engine/gui/animation_spot.h"
+#include "k/math/vector2.h"
+
+#include <memory>
+#include <vector>
+
+namespace fw {
+class Graphics;
+class Image;
+} // namespace fw
+
+namespace korvo::pipe_move {
+
+class PipeMove;
+
+class SpotRenderer {
+public:
+    SpotRenderer(const std::shared_ptr<fw::Image>& image, const math::Point2F& position, float rotation,
+                 const math::Vector2F& velocity, const math::Vector2F& acceleration, float start_time, float end_time,
+                 float play_time, bool additive, bool looping, bool visible);
+    virtual ~SpotRenderer();
+    virtual void update(float dt);
+    virtual void draw(fw::Graphics& graphics);
+    virtual bool expired() const { return m_life <= 0; }
+
+    math::Point2F position() const { return m_position; }
+    const engine::AnimationSpot& spot() const { return m_spot; }
+
+private:
+    void place();
+
+    engine::AnimationSpot m_spot;
+    math::Point2F m_position;
+    math::Vector2F m_half_size{0, 0};
+    math::Vector2F m_velocity;
+    math::Vector2F m_acceleration;
+    float m_life = 0;
+    bool m_visible = true;
+};
+
+class PipeLeak {
+public:
+    PipeLeak(const math::Point2I& p0, const math::Point2I& p1, const math::Vector2I& direction, PipeMove& game);
+    void update(float dt);
+    void draw(fw::Graphics& graphics);
+
+    struct Drop {
+        float start_time = 0;
+        std::shared_ptr<SpotRenderer> spot;
+    };
+    const std::vector<Drop>& drops() const { return m_drops; }
+    math::Point2I p0() const { return m_p0; }
+    math::Point2I p1() const { return m_p1; }
+    math::Vector2I direction() const { return m_direction; }
+
+private:
+    void spray_drop();
+
+    PipeMove* m_game;
+    math::Point2I m_p0, m_p1;
+    math::Vector2I m_direction;
+    std::vector<Drop> m_drops;
+    float m_clock = 0;
+    float m_spawn_store = 0;
+};
+
+} // namespace korvo::pipe_move
