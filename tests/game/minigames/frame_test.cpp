@@ -130,28 +130,26 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
         bool logged;
     };
     const std::vector<Case> cases = {
-        {lib::mini_game_painter, true, false},     {lib::mini_game_puzzle_rotation, true, false},
-        {lib::mini_game_combination_lock, true, false},
-        {lib::mini_game_shifter, true, false},
-        {lib::mini_game_pick_lock, true, false},
-        {lib::mini_game_gears, true, false},       {lib::mini_game_puzzle, true, false},
-        {lib::mini_game_pipe, true, false},
-        {lib::mini_game_gears, true, false},       {lib::mini_game_puzzle, false, false},
-        {lib::mini_game_type_count, false, true}, {16, false, false},
+        {lib::mini_game_painter, true, false},         {lib::mini_game_puzzle_rotation, true, false},
+        {lib::mini_game_combination_lock, true, false}, {lib::mini_game_shifter, true, false},
+        {lib::mini_game_pick_lock, true, false},       {lib::mini_game_gears, true, false},
+        {lib::mini_game_puzzle, true, false},          {lib::mini_game_pipe, true, false},
+        {lib::mini_game_restore_places, true, false},  {lib::mini_game_radio, true, false},
+        {lib::mini_game_board_recovery, true, false},  {lib::mini_game_carving, true, false},
+        {lib::mini_game_pipe_move, true, false},       {lib::mini_game_walk, false, false},
+        {lib::mini_game_type_count, false, true},      {16, false, false},
         {-1, false, false},
-        {lib::mini_game_restore_places, true, false},
-        {lib::mini_game_radio, true, false},
-        {lib::mini_game_board_recovery, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         korvo::test::LogCapture log;
         EXPECT_EQ(lib::create_mini_game(c.type) != nullptr, c.game);
         EXPECT_EQ(lib::create_mini_game_settings(c.type) != nullptr, c.game);
-        // Of the games built so far only the puzzle and the restore places prepare data
-        // before their screen.
+        // Only the puzzle, the pipe move and the restore places prepare data before their
+        // screen.
         EXPECT_EQ(lib::create_mini_game_precompute_data(c.type) != nullptr,
-                  c.type == lib::mini_game_puzzle || c.type == lib::mini_game_restore_places);
+                  c.type == lib::mini_game_puzzle || c.type == lib::mini_game_pipe_move
+                      || c.type == lib::mini_game_restore_places);
         // Once per factory of settings and of precomputed data.
         const std::string text = log.text();
         std::size_t count = 0;
