@@ -5,7 +5,6 @@
 #include "game/lib/value_parse.h"
 #include "game/lib/value_readers.h"
 #include "k/log.h"
-#include "k/random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +13,6 @@
 namespace korvo::pipe_move {
 
 namespace {
-
-constexpr float rand_max = 32767.f;
-
-float draw_unit() { return float(korvo::rand()) / rand_max; }
 
 // The key's value converted as the configuration converts it, or 0 when the key is
 // absent. A value that is no number is logged and read as 0: the host makes the game
@@ -52,72 +47,7 @@ fw::Color colour(const engine::XmlReader& reader, const std::string& key)
     return game::lib::opaque_color(text(reader, key));
 }
 
-float distance(const math::Point2F& a, const math::Point2F& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 } // namespace
-
-Zone::~Zone() = default;
-
-bool ZoneBox::contains(float x, float y) const { return left <= x && x < right && top <= y && y < bottom; }
-
-float ZoneBox::radius() const { return distance({left, top}, center()); }
-
-float ZoneBox::area() const { return (bottom - top) * (right - left); }
-
-math::Point2F ZoneBox::random_point() const
-{
-    const float y = top + draw_unit() * (bottom - top);
-    const float x = left + draw_unit() * (right - left);
-    return {x, y};
-}
-
-math::Point2F ZoneBox::center() const { return {(left + right) / 2, (top + bottom) / 2}; }
-
-bool ZoneCompound::contains(float x, float y) const
-{
-    return std::any_of(m_zones.begin(), m_zones.end(), [&](const auto& zone) { return zone->contains(x, y); });
-}
-
-math::Point2F ZoneCompound::random_point() const
-{
-    const auto zone = random_zone();
-    return zone ? zone->random_point() : center();
-}
-
-void ZoneCompound::add_zone(std::shared_ptr<Zone> zone)
-{
-    m_zones.push_back(std::move(zone));
-    math::Point2F sum{0, 0};
-    m_area = 0;
-    for (const auto& z : m_zones) {
-        sum.x += z->center().x;
-        sum.y += z->center().y;
-        m_area += z->area();
-    }
-    m_center = {sum.x / float(m_zones.size()), sum.y / float(m_zones.size())};
-    m_radius = 0;
-    for (const auto& z : m_zones)
-        m_radius = std::max(m_radius, distance(m_center, z->center()) + z->radius());
-}
-
-std::shared_ptr<Zone> ZoneCompound::random_zone() const
-{
-    float r = draw_unit() * m_area;
-    for (const auto& zone : m_zones) {
-        r -= zone->area();
-        if (r <= 0)
-            return zone;
-    }
-    return nullptr;
-}
-
-void ZoneCompound::clear()
-{
-    m_zones.clear();
-    m_area = 0;
-    m_center = {0, 0};
-    m_radius = 0;
-}
 
 void PipeMoveSettings::load(const engine::XmlReader& reader, const std::string& entry)
 {

@@ -4,6 +4,7 @@
 // long the welding runs and how it sparkles; the pieces' shadows, lift and colours; the
 // spray of a leak; and the zones the loose pieces are scattered in.
 #include "game/lib/movement.h"
+#include "game/minigames/frame/creation_zones.h"
 #include "game/minigames/frame/mini_game.h"
 #include "imaging/images/color.h"
 #include "k/math/vector2.h"
@@ -15,57 +16,9 @@
 
 namespace korvo::pipe_move {
 
-// A region of the board that random points are drawn from.
-class Zone {
-public:
-    virtual ~Zone();
-    virtual bool contains(float x, float y) const = 0;
-    // How far the zone reaches from its centre.
-    virtual float radius() const = 0;
-    virtual float area() const = 0;
-    virtual math::Point2F random_point() const = 0;
-    virtual math::Point2F center() const = 0;
-};
-
-class ZoneBox : public Zone {
-public:
-    ZoneBox() = default;
-    ZoneBox(float left, float top, float right, float bottom) : left(left), top(top), right(right), bottom(bottom) {}
-
-    bool contains(float x, float y) const override;
-    float radius() const override;
-    float area() const override;
-    // Two draws of the game's generator over 0..32767: the first places y, the second x.
-    math::Point2F random_point() const override;
-    math::Point2F center() const override;
-
-    float left = 0, top = 0, right = 0, bottom = 0;
-};
-
-class ZoneCompound : public Zone {
-public:
-    bool contains(float x, float y) const override;
-    float radius() const override { return m_radius; }
-    float area() const override { return m_area; }
-    // A point of the zone random_zone picks, or the centre when it picks none.
-    math::Point2F random_point() const override;
-    math::Point2F center() const override { return m_center; }
-
-    // Appends the zone and recomputes the centre (the mean of the zones' centres), the
-    // area (their sum) and the radius (the farthest reach of a zone from the centre).
-    void add_zone(std::shared_ptr<Zone> zone);
-    // A zone drawn with a chance that follows its area; none when the draw passes them all
-    // (no zones, or zones without area).
-    std::shared_ptr<Zone> random_zone() const;
-    const std::vector<std::shared_ptr<Zone>>& zones() const { return m_zones; }
-    void clear();
-
-private:
-    std::vector<std::shared_ptr<Zone>> m_zones;
-    float m_area = 0;
-    math::Point2F m_center{0, 0};
-    float m_radius = 0;
-};
+using game::lib::Zone;
+using game::lib::ZoneBox;
+using game::lib::ZoneCompound;
 
 class PipeMoveSettings : public game::lib::MiniGameSettingsBase {
 public:

@@ -167,10 +167,10 @@ void Puzzle::create_elements(const PuzzlePrecomputeData& precompute)
     const int width = m_back_image->GetWidth(), height = m_back_image->GetHeight();
     // The four bands round the board, each drawn in proportion to its area.
     ZoneCompound bands;
-    bands.add(std::make_shared<ZoneBox>(0.f, 0.f, float(screen.x), float(corner.y)));
-    bands.add(std::make_shared<ZoneBox>(0.f, float(corner.y + height), float(screen.x), float(screen.y)));
-    bands.add(std::make_shared<ZoneBox>(0.f, float(corner.y), float(corner.x), float(corner.y + height)));
-    bands.add(std::make_shared<ZoneBox>(float(corner.x + width), float(corner.y), float(screen.x),
+    bands.add_zone(std::make_shared<ZoneBox>(0.f, 0.f, float(screen.x), float(corner.y)));
+    bands.add_zone(std::make_shared<ZoneBox>(0.f, float(corner.y + height), float(screen.x), float(screen.y)));
+    bands.add_zone(std::make_shared<ZoneBox>(0.f, float(corner.y), float(corner.x), float(corner.y + height)));
+    bands.add_zone(std::make_shared<ZoneBox>(float(corner.x + width), float(corner.y), float(screen.x),
                                         float(corner.y + height)));
     const bool in_place = pieces_set_orig_positions().get();
     for (const game::lib::ImageCutterByMask::Piece& cut : precompute.pieces) {

@@ -18,10 +18,14 @@ class Image;
 class MemoryImage;
 } // namespace fw
 
+namespace korvo::game::lib {
+class ZoneCompound;
+}
+
 namespace korvo::puzzle {
 
 class Piece;
-class ZoneCompound;
+using game::lib::ZoneCompound;
 
 class PuzzleSettings : public game::lib::MiniGameSettingsBase {
 public:

@@ -232,12 +232,12 @@ TEST(PuzzleZones, ACompoundDrawsItsMembersByArea)
     const auto wide = std::make_shared<pz::ZoneBox>(0.f, 0.f, 300.f, 10.f);  // 3000
     const auto empty = std::make_shared<pz::ZoneBox>(0.f, 10.f, 300.f, 10.f); // 0
     const auto small = std::make_shared<pz::ZoneBox>(0.f, 40.f, 100.f, 50.f); // 1000
-    bands.add(wide);
-    bands.add(empty);
-    bands.add(small);
+    bands.add_zone(wide);
+    bands.add_zone(empty);
+    bands.add_zone(small);
     EXPECT_FLOAT_EQ(bands.area(), 4000);
-    EXPECT_FLOAT_EQ(bands.centre().x, 350.f / 3);
-    EXPECT_FLOAT_EQ(bands.centre().y, 20); // the mean of 5, 10 and 45
+    EXPECT_FLOAT_EQ(bands.center().x, 350.f / 3);
+    EXPECT_FLOAT_EQ(bands.center().y, 20); // the mean of 5, 10 and 45
     EXPECT_TRUE(bands.contains(299, 9));
     EXPECT_FALSE(bands.contains(300, 9)); // right and bottom edges lie outside
     EXPECT_FALSE(bands.contains(150, 20));
