@@ -6,7 +6,6 @@
 #include "k/random.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace korvo::pipe_move {
 
@@ -15,46 +14,6 @@ constexpr float rand_max = 32767.f;
 constexpr float two_pi = 6.2831854820251465f;
 float draw_unit() { return float(korvo::rand()) / rand_max; }
 } // namespace
-
-SpotRenderer::SpotRenderer(const std::shared_ptr<fw::Image>& image, const math::Point2F& position, float rotation,
-                           const math::Vector2F& velocity, const math::Vector2F& acceleration, float start_time,
-                           float end_time, float play_time, bool additive, bool looping, bool visible)
-    : m_position(position), m_velocity(velocity), m_acceleration(acceleration), m_life(end_time - start_time),
-      m_visible(visible)
-{
-    m_spot.set_animation(image);
-    m_spot.set_loop(false);
-    m_spot.set_play_time(play_time);
-    m_spot.set_time(start_time);
-    m_spot.set_rotation(rotation);
-    if (looping) {
-        m_spot.set_loop(true);
-        m_life = std::numeric_limits<float>::infinity();
-    }
-    m_spot.set_additive(additive);
-    m_spot.play();
-    // The spot takes one frame's size from its animation.
-    m_half_size = {float(m_spot.dimensions().x) / 2, float(m_spot.dimensions().y) / 2};
-    place();
-}
-
-SpotRenderer::~SpotRenderer() = default;
-
-void SpotRenderer::place()
-{
-    m_spot.set_position({int(m_position.x - m_half_size.x), int(m_position.y - m_half_size.y)});
-}
-
-void SpotRenderer::update(float dt)
-{
-    m_life -= dt;
-    m_velocity += dt * m_acceleration;
-    m_position += dt * m_velocity;
-    place();
-    m_spot.update(dt);
-}
-
-void SpotRenderer::draw(fw::Graphics& graphics) { m_spot.draw(graphics); }
 
 PipeLeak::PipeLeak(const math::Point2I& p0, const math::Point2I& p1, const math::Vector2I& direction, PipeMove& game)
     : m_game(&game), m_p0(p0), m_p1(p1), m_direction(direction)
@@ -70,9 +29,9 @@ void PipeLeak::spray_drop()
     const float angle = draw_unit() * two_pi;
     const float speed = s.leak_spot_speed_min + draw_unit() * (s.leak_spot_speed_max - s.leak_spot_speed_min);
     const math::Vector2F velocity{float(m_direction.x) * speed, float(m_direction.y) * speed};
-    m_drops.push_back({m_clock, std::make_shared<SpotRenderer>(image, position, angle, velocity, math::Vector2F{0, 0}, 0.f,
-                                                               s.leak_spot_play_time, s.leak_spot_play_time, false,
-                                                               false, true)});
+    const SpotRenderer::Motion motion{position, angle, velocity, {0, 0}};
+    m_drops.push_back({m_clock, std::make_shared<SpotRenderer>(image, nullptr, motion, 0.f, s.leak_spot_play_time,
+                                                               s.leak_spot_play_time, false, 0, 0, false)});
 }
 
 void PipeLeak::update(float dt)

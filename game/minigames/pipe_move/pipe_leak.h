@@ -2,7 +2,7 @@
 // A leak at an open joint of the pipe while the water test runs: drops sprayed outward
 // from the joint's line, each flying straight at a random speed with its picture turned
 // at random, gone when its life is over.
-#include "engine/gui/animation_spot.h"
+#include "game/scene/stars/spot_renderer.h"
 #include "k/math/vector2.h"
 
 #include <memory>
@@ -17,30 +17,8 @@ namespace korvo::pipe_move {
 
 class PipeMove;
 
-class SpotRenderer {
-public:
-    SpotRenderer(const std::shared_ptr<fw::Image>& image, const math::Point2F& position, float rotation,
-                 const math::Vector2F& velocity, const math::Vector2F& acceleration, float start_time, float end_time,
-                 float play_time, bool additive, bool looping, bool visible);
-    virtual ~SpotRenderer();
-    virtual void update(float dt);
-    virtual void draw(fw::Graphics& graphics);
-    virtual bool expired() const { return m_life <= 0; }
-
-    math::Point2F position() const { return m_position; }
-    const engine::AnimationSpot& spot() const { return m_spot; }
-
-private:
-    void place();
-
-    engine::AnimationSpot m_spot;
-    math::Point2F m_position;
-    math::Vector2F m_half_size{0, 0};
-    math::Vector2F m_velocity;
-    math::Vector2F m_acceleration;
-    float m_life = 0;
-    bool m_visible = true;
-};
+// A drop: the scene's ballistic spot, which the sparkles and the coins' glitter use too.
+using SpotRenderer = game::gui::SpotRenderer;
 
 class PipeLeak {
 public:
