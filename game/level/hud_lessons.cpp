@@ -177,10 +177,8 @@ TutorLesson_TasksList::TutorLesson_TasksList(int id)
 void TutorLesson_TasksList::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_level_action_loading, [this](const logic::GameAction&) {
         m_due = game().play_time() + lesson_skin_float(node, "time_to_teach", 10.0f);
     });
@@ -214,10 +212,8 @@ void TutorLesson_Tip::remind_later() { m_due = game().play_time() + lesson_skin_
 void TutorLesson_Tip::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_level_objs_created, [this](const logic::GameAction&) {
         m_due = game().play_time() + lesson_skin_float(node, "time_to_teach", 2000.0f);
     });
@@ -280,10 +276,8 @@ TutorLesson_Obj::TutorLesson_Obj(int id) : TutorLessonDueObj(id, node, {})
 void TutorLesson_Obj::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_level_objs_created, [this](const logic::GameAction& action) { on_objs_created(action); });
     m_packets.subscribe(logic::game_action_take_obj, [this](const logic::GameAction& action) {
         if (const auto* data = action.data<logic::GameActionTakeObj>(); data && data->obj)
@@ -428,10 +422,8 @@ TutorLesson_TaskElementHintImage::TutorLesson_TaskElementHintImage()
 void TutorLesson_TaskElementHintImage::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_take_obj, [this](const logic::GameAction&) {
         m_due = game().play_time() + lesson_skin_float(node, "time_to_teach", 30.0f);
     });
@@ -461,10 +453,8 @@ TutorLesson_TaskElementCompoundComplete::TutorLesson_TaskElementCompoundComplete
 void TutorLesson_TaskElementCompoundComplete::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_task_element_shown, [this](const logic::GameAction& action) {
         int index = -1;
         if (shown_element_of_type(game(), action, logic::task_element_compound_complete, index)) {
@@ -512,10 +502,8 @@ TutorLesson_TaskElementPlaceObjects::~TutorLesson_TaskElementPlaceObjects()
 void TutorLesson_TaskElementPlaceObjects::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_task_element_shown, [this](const logic::GameAction& action) { on_element_shown(action); });
     m_packets.subscribe(logic::game_action_obj_placed, [this](const logic::GameAction&) { finish(); });
 }

@@ -283,10 +283,8 @@ bool TutorLesson_DynObj::target_usable(const logic::MaterialObj& target) const
 void TutorLesson_DynObj::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_level_objs_created, [this](const logic::GameAction& action) { on_objs_created(action); });
     m_packets.subscribe(logic::game_action_task_element_appeared, [this](const logic::GameAction& action) { update_due_time(action); });
     m_packets.subscribe(logic::game_action_dyn_obj_enabled, [this](const logic::GameAction& action) { on_dyn_obj_enabled(action); });
@@ -355,10 +353,8 @@ bool TutorLesson_DynObjInSeparateWindowClose::target_usable(const logic::Materia
 void TutorLesson_DynObjInSeparateWindowClose::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_level_objs_created, [this](const logic::GameAction& action) { update_due_time(action); });
     m_packets.subscribe(logic::game_action_task_element_appeared, [this](const logic::GameAction& action) { update_due_time(action); });
     m_packets.subscribe(logic::game_action_dyn_obj_change_state, [this](const logic::GameAction& action) { on_dyn_obj_state_changed(action); });
@@ -419,10 +415,8 @@ TutorLesson_LightingObj::TutorLesson_LightingObj()
 void TutorLesson_LightingObj::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_level_objs_created, [this](const logic::GameAction& action) { on_objs_created(action); });
     m_packets.subscribe(logic::game_action_light_source_changed, [this](const logic::GameAction& action) { on_light_source_changed(action); });
 }
@@ -468,10 +462,8 @@ TutorLesson_Fairy::TutorLesson_Fairy() : TutorLessonGameBasic(lesson_fairy) { se
 void TutorLesson_Fairy::activate()
 {
     TutorLessonGameBasic::activate();
-    core::Session* session = tutor()->session();
-    if (!to_teach() || !session)
+    if (!listen_while_to_teach(m_packets))
         return;
-    m_packets.set_sender(&session->packet_sender());
     m_packets.subscribe(logic::game_action_fairy_appear, [this](const logic::GameAction& action) {
         if (const auto* data = action.data<gui::GameActionData_Fairy>())
             m_fairy = data->fairy;

@@ -2,8 +2,10 @@
 
 #include "engine/gui/skin.h"
 #include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/level_tutor.h"
+#include "game/logic/objects/game_packets.h"
 #include "k/log.h"
 
 #include <algorithm>
@@ -107,6 +109,15 @@ void TutorLessonGameBasic::activate()
         soft_check_failed("tutor()->game_desktop_()");
         disable();
     }
+}
+
+bool TutorLessonGameBasic::listen_while_to_teach(logic::GamePacketClient& packets)
+{
+    core::Session* session = tutor()->session();
+    if (!to_teach() || !session)
+        return false;
+    packets.set_sender(&session->packet_sender());
+    return true;
 }
 
 logic::Game& TutorLessonGameBasic::game() const { return game_desktop().game(); }

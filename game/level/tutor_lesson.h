@@ -13,6 +13,7 @@
 
 namespace korvo::game::logic {
 class Game;
+class GamePacketClient;
 }
 namespace korvo::game::gui {
 class GameDesktop;
@@ -82,6 +83,11 @@ public:
     logic::Game& game() const;
     gui::GameDesktop& game_desktop() const;
     bool has_desktop() const;
+
+protected:
+    // Points the packets at the session's sender while the lesson is still to be taught;
+    // false, with nothing to listen to, once it is taught or without a session.
+    bool listen_while_to_teach(logic::GamePacketClient& packets);
 };
 
 // A common-skin float of a lesson's node, read each time it is needed.
