@@ -207,8 +207,9 @@ TEST(CatalogueFileChecks, OnlyTheFilesThatAreNotThereAreLoggedMissing)
         EXPECT_EQ(c.kinds, reader.data()->objs.size()) << c.name;
         EXPECT_EQ(c.shadows, reader.data()->shadows.size()) << c.name;
         EXPECT_TRUE(reader.scalings().empty()) << c.name;
-        if (!c.removed && !c.folder)
+        if (!c.removed && !c.folder) {
             EXPECT_EQ(std::string::npos, text.find("EXPECT")) << text;
+        }
     }
 }
 

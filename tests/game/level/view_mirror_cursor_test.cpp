@@ -97,8 +97,9 @@ TEST(MirrorCursor, draws_the_second_cursor_only_when_the_level_lets_it)
         fw::Graphics graphics(&target);
         mirror.draw(graphics);
         ASSERT_EQ(row.drawn ? 1u : 0u, level.drawn.size()) << row.what;
-        if (row.drawn)
+        if (row.drawn) {
             EXPECT_EQ((Point2<int>{540, 60}), level.drawn[0]) << "truncated toward zero";
+        }
     }
 }
 

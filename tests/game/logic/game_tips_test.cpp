@@ -211,8 +211,9 @@ TEST(Tips, RandomTipGoesOnToAnElementSomethingCanComplete)
             EXPECT_EQ(0.0f, game.tip_progress()) << c.what;
             EXPECT_EQ(1, game.tips_used()) << c.what;
         }
-        if (c.first_choice_misses)
+        if (c.first_choice_misses) {
             EXPECT_TRUE(fell_through) << c.what << ": some seed picks an element without objects";
+        }
     }
 }
 

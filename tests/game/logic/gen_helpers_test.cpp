@@ -228,15 +228,17 @@ TEST_F(GenHelpers, PooledKindsAreThePoolsKindsByCatalogueIndex)
         for (std::uint32_t at : indices)
             got.push_back((*entries[at])->name.str());
         EXPECT_EQ(names(objs_pool_by_keys(memo, *c.keys, c.takeable_only)), got) << c.what;
-        if (!c.takeable_only)
+        if (!c.takeable_only) {
             EXPECT_EQ(indices, pooled_kinds(memo, randomable_kinds(memo), *c.keys)) << c.what << ", among the randomable";
+        }
         for (const char* name : {"a_first", "ball", "brick", "coin", "cup", "d_between", "ghost", "glass", "statue",
                                  "zz_last"}) {
             const std::size_t k = find_pooled_kind(memo, indices, Name(name));
             const bool listed = std::find(got.begin(), got.end(), name) != got.end();
             ASSERT_EQ(listed, k < indices.size()) << c.what << ", " << name;
-            if (listed)
+            if (listed) {
                 EXPECT_EQ(Name(name), (*entries[indices[k]])->name) << c.what;
+            }
         }
     }
 }

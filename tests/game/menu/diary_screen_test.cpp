@@ -269,8 +269,9 @@ TEST_F(DiaryFixture, RecordsWithoutTextOrTallerThanThePageStillLetTheChapterOpen
         EXPECT_EQ(c.begin, diary->record_begin());
         EXPECT_EQ(c.end, diary->record_end());
         EXPECT_EQ(page_of(c.page), diary->page_text());
-        if (c.logged)
+        if (c.logged) {
             EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
+        }
         if (c.begin > 0) {
             diary->prev_page();
             EXPECT_EQ(0, diary->record_begin()) << "the page before it";
