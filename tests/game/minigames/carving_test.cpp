@@ -388,7 +388,8 @@ TEST_F(CarvingGame, WithoutAnOwnerScreenTheCursorIsOnlyShown)
     cursor_visible = false;
     cursor = {layers_pos.x + 20, layers_pos.y + 10};
     korvo::test::LogCapture log;
-    fw::Graphics graphics(filled(200, 150, 0).get());
+    const auto canvas = filled(200, 150, 0);
+    fw::Graphics graphics(canvas.get());
     game->draw(graphics);
     EXPECT_TRUE(cursor_visible);
     EXPECT_NE(log.text().find("settings().owner_screen"), std::string::npos);
@@ -444,7 +445,8 @@ TEST_F(CarvingGame, MissingImagesAndSettingsAreLoggedAndLeaveAPlayableOrEmptyGam
         korvo::test::LogCapture log;
         start();
         carve({10, 10});
-        fw::Graphics graphics(filled(200, 150, 0).get());
+        const auto canvas = filled(200, 150, 0);
+        fw::Graphics graphics(canvas.get());
         game->draw(graphics);
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
         // The game goes on; without the original or the upper layer it cannot be won.
@@ -456,7 +458,8 @@ TEST_F(CarvingGame, MissingImagesAndSettingsAreLoggedAndLeaveAPlayableOrEmptyGam
     cv::Carving lost;
     lost.create(std::make_shared<lib::MiniGameSettingsBase>(), nullptr);
     lost.select_press();
-    fw::Graphics graphics(filled(200, 150, 0).get());
+    const auto canvas = filled(200, 150, 0);
+    fw::Graphics graphics(canvas.get());
     lost.draw(graphics);
     EXPECT_FALSE(lost.complete());
     EXPECT_EQ(lost.instrument_count(), 0u);
