@@ -108,6 +108,18 @@ void draw_triangle_outline(fw::Graphics& g, const math::Point2F& p0, const math:
 
 ColorKept::ColorKept(fw::Graphics& g) : m_g(g), m_color(g.GetColor()), m_colorize(g.GetColorizeImages()) {}
 
+void draw_debug_text(fw::Graphics& g, const std::wstring& text, int x, int y)
+{
+    const engine::Skin* skin = engine::skin();
+    const std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
+    if (!font)
+        return;
+    ColorKept kept(g);
+    g.SetFont(font);
+    g.SetColor(fw::Color(255, 255, 255, 255));
+    g.DrawString(text, x, y);
+}
+
 ColorKept::~ColorKept()
 {
     m_g.SetColor(m_color);

@@ -454,14 +454,7 @@ void MiniGameScreen::Impl_::release_held_buttons()
 
 void MiniGameScreen::Impl_::draw_debug_line(fw::Graphics& graphics) const
 {
-    const engine::Skin* skin = engine::skin();
-    std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
-    if (!font)
-        return; // a developer's aid only: without its font it stays away, unlogged
-    lib::ColorKept kept(graphics);
-    graphics.SetFont(font);
-    graphics.SetColor(fw::Color(255, 255, 255, 255));
-    graphics.DrawString(completed ? L"Complete: true" : L"Complete: false", 50, 700);
+    lib::draw_debug_text(graphics, completed ? L"Complete: true" : L"Complete: false", 50, 700);
 }
 
 void MiniGameScreen::Impl_::draw(fw::Graphics& graphics)

@@ -458,15 +458,10 @@ void PipeMove::draw(fw::Graphics& graphics)
                     element->draw_attaching_effects(graphics);
         }
     }
-    const engine::Skin* skin = debug_out().get() ? engine::skin() : nullptr;
-    const std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
     auto debug_text = [&](const std::string& text, int y) {
-        game::lib::ColorKept kept(graphics);
-        graphics.SetFont(font);
-        graphics.SetColor(fw::Color(255, 255, 255));
-        graphics.DrawString(std::wstring(text.begin(), text.end()), 50, y);
+        game::lib::draw_debug_text(graphics, std::wstring(text.begin(), text.end()), 50, y);
     };
-    if (font) {
+    if (debug_out().get()) {
         ProfileScope debug_scope("debug_out");
         debug_text("welding_effects_num: " + std::to_string(m_welding_effects_drawn), 80);
     }
@@ -475,7 +470,7 @@ void PipeMove::draw(fw::Graphics& graphics)
         for (const auto& leak : m_leaks)
             leak->draw(graphics);
     }
-    if (font) {
+    if (debug_out().get()) {
         debug_text("Num elements: " + std::to_string(m_elements.size()), 20);
         debug_text("connections_free from start: " + std::to_string(free_joints(element_begin()).size()), 50);
     }

@@ -250,14 +250,7 @@ void Puzzle::draw(fw::Graphics& graphics)
 
 void Puzzle::draw_pieces_count(fw::Graphics& graphics) const
 {
-    const engine::Skin* skin = engine::skin();
-    const std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
-    if (!font)
-        return; // a developer's aid only
-    game::lib::ColorKept kept(graphics);
-    graphics.SetFont(font);
-    graphics.SetColor(fw::Color(255, 255, 255, 255));
-    graphics.DrawString(L"Pieces num: " + std::to_wstring(m_pieces.size()), 50, 50);
+    game::lib::draw_debug_text(graphics, L"Pieces num: " + std::to_wstring(m_pieces.size()), 50, 50);
 }
 
 } // namespace korvo::puzzle
