@@ -165,6 +165,9 @@ public:
         settle();
     }
 
+    // The loose pieces' places are drawn at random: each row starts from one sequence,
+    // whatever ran before it, so that no piece lies over the one a test takes.
+    korvo::test::RandomStateGuard seeded{1};
     ServedImages served;
     std::shared_ptr<pm::PipeMoveSettings> settings;
     pm::PipeMove game;
