@@ -1,18 +1,17 @@
 #include "imaging/images/png_writer.h"
 
 #include "imaging/images/memory_image.h"
+#include "k/io/file.h"
 
 #include <png.h>
 
+#include <cstddef>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
 namespace fw {
 
-bool write_png_file(const std::string& path, MemoryImage& picture, std::string& error)
+bool write_png_file(const std::string& path, const MemoryImage& picture, std::string& error)
 {
     if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0) {
         error = "empty image";
@@ -36,20 +35,8 @@ bool write_png_file(const std::string& path, MemoryImage& picture, std::string& 
         error = "PNG encoding failed";
         return false;
     }
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(size));
-        if (!out) {
-            error = "cannot write " + temporary;
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        error = "cannot rename to " + path;
+    if (!korvo::write_file_atomic(path, bytes.data(), std::size_t(size))) {
+        error = "cannot write " + path;
         return false;
     }
     return true;

@@ -1,12 +1,10 @@
 #include "png_file.h"
 
-#include <png.h>
-
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "imaging/images/image_loader.h"
+#include "imaging/images/png_writer.h"
 #include "k/io/file.h"
 #include "k/log.h"
 
@@ -29,21 +27,11 @@ fw::MemoryImagePtr load_png_file(const std::string& path)
 
 bool save_png_file(const std::string& path, const fw::MemoryImage& image)
 {
-    if (image.GetWidth() <= 0 || image.GetHeight() <= 0 || !image.GetBits())
-        return false;
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.GetWidth());
-    png.height = static_cast<png_uint_32>(image.GetHeight());
-    png.format = PNG_FORMAT_BGRA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.GetBits(), 0, nullptr))
-        return false;
-    std::vector<unsigned char> out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.GetBits(), 0, nullptr))
-        return false;
-    return korvo::write_file_atomic(korvo::resolve_path(path), out.data(), size);
+    std::string error;
+    if (fw::write_png_file(korvo::resolve_path(path), image, error))
+        return true;
+    korvo::default_error_channel.entry() << "Cannot write the image " << path << ": " << error << std::endl;
+    return false;
 }
 
 } // namespace korvo::game::lib::objs_from_images
