@@ -17,7 +17,7 @@
 
 #include "game/Core/objs_data_reader.h"
 #include "data_access/config.h"
-#include "objs_from_images.h"
+#include "game/logic/objs_from_images/objs_from_images.h"
 #include "places_source.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "objs_from_images.h"
+#include "game/logic/objs_from_images/objs_from_images.h"
 
 namespace korvo::game::lib::objs_from_images {
 

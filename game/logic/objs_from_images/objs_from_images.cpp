@@ -1,16 +1,17 @@
-#include "objs_from_images.h"
+#include "game/logic/objs_from_images/objs_from_images.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 
+#include "game/lib/media_paths.h"
 #include "game/logic/level/level_marking_data.h"
-#include "game/logic/level/plane.h"
+#include "imaging/images/image_loader.h"
+#include "imaging/images/png_writer.h"
 #include "k/io/file.h"
 #include "k/log.h"
 #include "data_access/config.h"
-#include "png_file.h"
 
 namespace korvo::game::lib::objs_from_images {
 
@@ -20,6 +21,8 @@ using korvo::soft_check_failed;
 namespace {
 
 engine::ConfigValueReadOnly<std::string> g_images_folder("data/@objects_images_folder", "data\\Gui\\Objects");
+engine::ConfigValueReadOnly<int> g_screen_lx("screen/@lx", 1024);
+engine::ConfigValueReadOnly<int> g_screen_ly("screen/@ly", 768);
 
 OverwriteQuestion& overwrite_question()
 {
@@ -44,19 +47,6 @@ struct ObjFiles {
 } // namespace
 
 // ---- names ---------------------------------------------------------------------------
-
-std::string file_stem(const std::string& path) { return std::string(korvo::split_path(path).name); }
-
-std::string file_extension(const std::string& path)
-{
-    return korvo::to_lower_copy(korvo::split_path(path).extension);
-}
-
-std::string file_name(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string shadow_object_name(const std::string& path)
 {
@@ -121,14 +111,28 @@ ImageTruncatedDataPtr make_truncated(const fw::MemoryImage& image, const std::st
     return out;
 }
 
-ImageTruncatedDataPtr load_truncated(const std::string& path, const std::string& name)
+namespace {
+
+// The designer's image file as a memory image; null, logged, when it cannot be read.
+fw::MemoryImagePtr load_image(const std::string& path)
 {
-    fw::MemoryImagePtr image = load_png_file(path);
-    if (!image) {
+    // No alpha image is looked for beside it: every file the designer chose is a layer of
+    // its own, so a second file that gave the first its alpha would also be an object.
+    ImageLib::ImagePtr decoded = fw::load_image_file(path, false);
+    auto image = std::make_shared<fw::MemoryImage>();
+    if (!decoded || !fw::set_image_bits(*image, std::move(*decoded), false)) {
         soft_check_failed("Could not load image: " + path);
         return nullptr;
     }
-    return make_truncated(*image, name);
+    return image;
+}
+
+} // namespace
+
+ImageTruncatedDataPtr load_truncated(const std::string& path, const std::string& name)
+{
+    fw::MemoryImagePtr image = load_image(path);
+    return image ? make_truncated(*image, name) : nullptr;
 }
 
 // ---- records ---------------------------------------------------------------------------
@@ -235,8 +239,8 @@ Maker::Maker(std::string prefix, const std::vector<std::string>& files)
         by_stem[p.stem] = {target, k};
     }
 
-    const int lx = static_cast<int>(logic::logical_screen_width());
-    const int ly = static_cast<int>(logic::logical_screen_height());
+    const int lx = screen_width();
+    const int ly = screen_height();
     for (const ObjFiles& obj : objs) {
         const Name obj_id(m.prefix + "/" + obj.name);
         std::vector<ImageTruncatedDataPtr> cut(obj.states.size());
@@ -317,7 +321,7 @@ void Maker::add_animation_3d(const std::string& name, const std::vector<std::str
     std::string a3d_stem;
     bool seen = false;
     for (const std::string& file : files) {
-        if (file_extension(file) != ".a3d")
+        if (korvo::to_lower_copy(file_extension(file)) != ".a3d")
             continue;
         if (seen)
             soft_check_failed("Ошибка\nСреди выбранных файлов несколько с расширением a3d");
@@ -343,11 +347,9 @@ void Maker::add_animation_3d(const std::string& name, const std::vector<std::str
 ShadowFromImage make_shadow(const std::string& prefix, const std::string& file)
 {
     ShadowFromImage out;
-    fw::MemoryImagePtr image = load_png_file(file);
-    if (!image) {
-        soft_check_failed("Could not load image: " + file);
+    fw::MemoryImagePtr image = load_image(file);
+    if (!image)
         return out;
-    }
     const std::string name = prefix + "/" + file_stem(file);
     ImageTruncatedDataPtr cut = make_truncated(*image, name);
     out.image_data = cut;
@@ -372,6 +374,9 @@ std::string objects_images_folder()
     return engine::app_config().get_string("data/@objects_images_folder");
 }
 
+int screen_width() { return g_screen_lx.get(); }
+int screen_height() { return g_screen_ly.get(); }
+
 void set_overwrite_question(OverwriteQuestion question) { overwrite_question() = std::move(question); }
 
 bool confirm_overwrite(const std::string& path)
@@ -388,15 +393,35 @@ bool confirm_overwrite(const std::string& path)
     return false;
 }
 
+namespace {
+
+// Whether the target may be written: it is not there, or the designer agreed to replace
+// it. A refusal is logged, so a false save always says why.
+bool may_write(const std::string& target)
+{
+    if (!korvo::file_exists(target) || confirm_overwrite(target))
+        return true;
+    korvo::default_error_channel.entry() << "Kept " << target << ": not replaced" << std::endl;
+    return false;
+}
+
+} // namespace
+
+// The old file is not deleted before the write: the atomic write replaces it in one
+// step, so a write that fails leaves it whole.
 bool ImageTruncatedData::save()
 {
     const std::string target = korvo::resolve_path(objects_images_folder() + "/" + name + ".png");
-    korvo::create_directories_for(target);
-    if (confirm_overwrite(target))
-        korvo::delete_file(target);
-    if (korvo::file_exists(target))
+    if (!image) {
+        soft_check_failed("saved");
         return false;
-    const bool saved = image && save_png_file(target, *image);
+    }
+    if (!may_write(target))
+        return false;
+    std::string error;
+    const bool saved = fw::write_png_file(target, *image, error);
+    if (!saved)
+        korvo::default_error_channel.entry() << "Cannot save " << target << ": " << error << std::endl;
     soft_check(saved, "saved");
     return saved;
 }
@@ -406,13 +431,12 @@ bool Animation3DImageData::save()
     bool result = true;
     for (const std::string& source : files) {
         const std::string target = korvo::resolve_path(objects_images_folder() + "/" + folder + "/" + file_name(source));
-        if (confirm_overwrite(target))
-            korvo::delete_file(target);
-        if (korvo::file_exists(target)) {
+        if (!may_write(target)) {
             result = false;
             continue;
         }
-        if (!korvo::copy_file(source, target, false)) {
+        std::string bytes;
+        if (!korvo::read_file(source, bytes) || !korvo::write_file_atomic(target, bytes)) {
             soft_check_failed("Не удалось скопировать файл:\nfile_path_src = " + source + "\nfile_path_dst = " + target);
             result = false;
         }

@@ -44,7 +44,8 @@ using ImageDataPtr = std::shared_ptr<ImageData>;
 // One layer cut down to the box of its visible pixels (alpha not 0).
 class ImageTruncatedData : public ImageData {
 public:
-    // Writes "<objects images folder>/<name>.png", asking before it replaces a file.
+    // Writes "<objects images folder>/<name>.png", asking before it replaces a file. The
+    // write is atomic: when it fails (logged, false) the old file stays whole.
     bool save() override;
 
     fw::MemoryImagePtr image;
@@ -57,7 +58,8 @@ using ImageTruncatedDataPtr = std::shared_ptr<ImageTruncatedData>;
 // The files of an a3d object, copied into their own folder.
 class Animation3DImageData : public ImageData {
 public:
-    // Copies every file into "<objects images folder>/<folder>/"; false when any was not.
+    // Copies every file into "<objects images folder>/<folder>/", each written atomically;
+    // false (logged) when any was not, after every file was tried.
     bool save() override;
 
     std::vector<std::string> files;
@@ -126,18 +128,14 @@ private:
 ShadowFromImage make_shadow(const std::string& prefix, const std::string& file);
 
 // ---- building blocks ---------------------------------------------------------------
-// The file's name without folder and extension.
-std::string file_stem(const std::string& path);
-// The lower-cased extension with its dot ("" when none).
-std::string file_extension(const std::string& path);
-// The file's name without its folder.
-std::string file_name(const std::string& path);
-
+// Names come from the file's stem (game/lib/media_paths.h): no folder, no extension.
 PresentationInfo parse_state_file_name(const std::string& path);
 // "tree" for Tree_Shadow.png; empty when the stem is no shadow name.
 std::string shadow_object_name(const std::string& path);
 // A wholly transparent image is cut to one transparent pixel at (0, 0).
 ImageTruncatedDataPtr make_truncated(const fw::MemoryImage& image, const std::string& name);
+// The file's image (any format the image loader reads) cut to its visible pixels; null,
+// logged, when the file is missing, empty or cannot be decoded.
 ImageTruncatedDataPtr load_truncated(const std::string& path, const std::string& name);
 std::shared_ptr<StaticObjData> make_static_obj_data(const std::string& group, Name id,
                                                     const std::vector<Name>& presentation_ids);
@@ -151,7 +149,10 @@ bool confirm_overwrite(const std::string& path);
 // level files' Yes/No question is used, and without that the answer is No.
 using OverwriteQuestion = std::function<bool(const std::string& caption, const std::string& text)>;
 void set_overwrite_question(OverwriteQuestion question);
-// "data/@objects_images_folder" ("data\Gui\Objects" by default).
+// The configured values the tool reads, each registered with its default:
+// "data/@objects_images_folder" ("data\Gui\Objects"), "screen/@lx" (1024) and "screen/@ly" (768).
 std::string objects_images_folder();
+int screen_width();
+int screen_height();
 
 } // namespace korvo::game::lib::objs_from_images
