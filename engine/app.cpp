@@ -587,6 +587,8 @@ void App::window_proc(const platform::os::Message& message)
     using platform::os::MessageType;
     if (message.type == MessageType::close && (!is_ready() || !on_close_request()))
         return;
+    if (message.type == MessageType::quit)
+        on_quit_request();
     AppBase::window_proc(message);
     if (auto* screens = dynamic_cast<ScreenSystem*>(m->screen_system.get()))
         screens->on_window_message_hook(message);

@@ -91,6 +91,9 @@ public:
     // Asked when the window's close box (or Alt+F4) is used while the application is
     // ready: true closes at once, false swallows the request (the game asks first).
     virtual bool on_close_request() { return true; }
+    // Told once when the process is asked to end (a termination signal): nobody is asked,
+    // the application saves what it keeps and closes right after.
+    virtual void on_quit_request() {}
 
     // Before Init.
     void set_config_name(std::string name);

@@ -211,6 +211,7 @@ void AppBase::record_message(const platform::os::Message& m)
         break;
     }
     case MessageType::close:
+    case MessageType::quit:
         m_demo.write(u, DemoCommand::make(DemoCommand::close));
         break;
     case MessageType::key_down:

@@ -241,7 +241,7 @@ bool AppBase::DispatchQueuedMessages(bool single)
         const platform::os::Message& message = queued.message;
         if (recording() && !m_shutdown)
             record_message(message);
-        if (message.type == platform::os::MessageType::close) {
+        if (message.type == platform::os::MessageType::close || message.type == platform::os::MessageType::quit) {
             m_close_requested = true;
             Shutdown();
         } else if (!playing()) {

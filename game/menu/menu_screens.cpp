@@ -87,6 +87,8 @@ void MainMenuScreen::on_resources_ready()
         m_diary->set_on_click([this] { open_diary(); });
     if ((m_trophy_room = placed_button(trophy_room_node)))
         m_trophy_room->set_on_click([this] { open_trophy_room(); });
+    if ((m_exit = placed_button(exit_node)))
+        m_exit->set_on_click([this] { quit(); });
     if (const engine::Skin* skin = engine::skin(); skin && skin->value_exist(player_line_node, "position"))
         m_player_line = gui::make_skin_title(player_line_node);
     m_player_shown.clear();
@@ -150,6 +152,14 @@ void MainMenuScreen::open_records()
 {
     if (is_top())
         gui::push_modal_screen(gui::create_best_results_screen());
+}
+
+void MainMenuScreen::quit()
+{
+    // The question Esc asks, and only from the menu itself: a click through a dialog over
+    // it asks nothing.
+    if (is_top())
+        on_escape();
 }
 
 void MainMenuScreen::on_key(int key)

@@ -58,6 +58,10 @@ public:
     static constexpr const char* trophy_room_node = "menu/main_menu/trophy_room";
     void open_trophy_room();
     engine::ImageTextPushButton* trophy_room_button() const { return m_trophy_room.get(); }
+    // Quit, asking first as Esc does.
+    static constexpr const char* exit_node = "menu/main_menu/exit";
+    void quit();
+    engine::ImageTextPushButton* exit_button() const { return m_exit.get(); }
     // The line naming the logged-in player: its text with "%name%" in place of the name.
     static constexpr const char* player_line_node = "menu/main_menu/player";
     MainMenuScreen();
@@ -120,6 +124,7 @@ private:
     std::unique_ptr<engine::ImageTextPushButton> m_gallery;
     std::unique_ptr<engine::ImageTextPushButton> m_diary;
     std::unique_ptr<engine::ImageTextPushButton> m_trophy_room;
+    std::unique_ptr<engine::ImageTextPushButton> m_exit;
     std::shared_ptr<engine::TextSpot> m_player_line;
     std::string m_player_shown;
     // Key B opens the brush tuning screen under "debug/@brush_effect_editing".

@@ -12,6 +12,7 @@
 #include "game/Core/campaign/campaign_base.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/campaign_progress.h"
+#include "game/Core/campaign/level_actions.h"
 #include "game/Core/campaign/session.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/flow/records_screens.h"
@@ -24,6 +25,7 @@
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "imaging/images/memory_image.h"
+#include "k/io/file.h"
 #include "k/log.h"
 #include "k/substitute.h"
 
@@ -38,6 +40,8 @@ korvo::LogChannel log_trophy("Game.TrophyRoom", korvo::log_kind_error);
 engine::ConfigValueReadOnly<bool> cfg_show_all_trophies("debug/@show_all_trophys", false);
 engine::ConfigValueReadOnly<std::string> cfg_start_level_id("debug/@start_level_id", "");
 engine::ConfigValueReadOnly<bool> cfg_play_all_game_actions("debug/@play_all_game_actions", false);
+engine::ConfigValueReadOnly<bool> cfg_buttons_for_all_levels("debug/@buttons_for_all_levels", false);
+engine::ConfigValueReadOnly<int> cfg_screen_height("screen/@ly", 768);
 
 const std::string root = TrophyScreen::node;
 
@@ -58,6 +62,15 @@ SessionControllerBase* controller_if_any()
 {
     ScreenSystem* screens = screen_system();
     return screens ? screens->session_controller().get() : nullptr;
+}
+
+// The file name of the level a game action plays, without its folder.
+std::wstring level_file_name(const core::LevelActionDescriptor& action)
+{
+    const auto* game = dynamic_cast<const core::LevelActionData_Game*>(action.data.get());
+    const std::string path = game ? game->fname : std::string();
+    const std::size_t slash = path.find_last_of("/\\");
+    return korvo::to_wide(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 } // namespace
@@ -160,6 +173,36 @@ void TrophyScreen::build_buttons()
     m_back = std::make_unique<engine::ImageTextPushButton>(&control(), root + "/back");
     m_back->set_on_click([this] { on_escape(); });
     m_toggle = std::make_unique<engine::ImageTextPushButton>(&control(), root + "/show_buy_interface");
+    if (cfg_buttons_for_all_levels.get())
+        build_level_buttons();
+}
+
+void TrophyScreen::build_level_buttons()
+{
+    m_level_buttons.clear();
+    SessionControllerBase* controller = controller_if_any();
+    const core::CampaignBase* campaign = controller ? controller->session().campaign() : nullptr;
+    if (!campaign)
+        return;
+    // Columns of Play-sized buttons from x 200, as many rows as the screen is high.
+    const math::Dimensions2<int> size = m_play->dimensions();
+    const unsigned rows = size.y > 0 ? std::max(1u, unsigned(cfg_screen_height.get()) / unsigned(size.y)) : 1u;
+    for (const StrDup& level_id : campaign->level_ids()) {
+        const core::LevelActions& actions = campaign->level_actions(level_id);
+        const std::int32_t game = core::first_game_action_index(actions);
+        if (game < 0)
+            continue;
+        const unsigned n = unsigned(m_level_buttons.size());
+        auto button = std::make_unique<engine::ImageTextPushButton>(&control(), root + "/play");
+        button->set_caption(level_file_name(actions[std::size_t(game)]));
+        button->set_position({int(n / rows) * size.x + 200, int(n % rows) * size.y});
+        button->set_visible(true);
+        button->set_on_click([this, level_id] {
+            if (m_runner)
+                m_runner->start_level(level_id);
+        });
+        m_level_buttons.push_back(std::move(button));
+    }
 }
 
 std::shared_ptr<fw::Image> TrophyScreen::picture(const std::string& path, bool checked)

@@ -98,6 +98,9 @@ public:
     engine::ImageTextPushButton* menu_button() const { return m_menu.get(); }
     engine::ImageTextPushButton* back_button() const { return m_back.get(); }
     engine::ImageTextPushButton* toggle_button() const { return m_toggle.get(); }
+    // Under "debug/@buttons_for_all_levels": one button per level of the campaign that
+    // plays a game, captioned with the game's file name, starting that level at once.
+    const std::vector<std::unique_ptr<engine::ImageTextPushButton>>& level_buttons() const { return m_level_buttons; }
     // The trophies standing in the room, in the order they came.
     const std::vector<std::shared_ptr<BasicRenderer>>& renderers() const { return m_renderers; }
     // The coin line as drawn in the campaign mode.
@@ -118,6 +121,7 @@ private:
     core::CampaignProgressBase* progress() const;
     std::shared_ptr<fw::Image> picture(const std::string& path, bool checked);
     void build_buttons();
+    void build_level_buttons();
     void show_bought_trophies();
     void set_chapter_background();
     void show_done_before_last_level();
@@ -136,6 +140,7 @@ private:
     std::unique_ptr<engine::ImageTextPushButton> m_menu;
     std::unique_ptr<engine::ImageTextPushButton> m_back;
     std::unique_ptr<engine::ImageTextPushButton> m_toggle;
+    std::vector<std::unique_ptr<engine::ImageTextPushButton>> m_level_buttons;
     lib::ImagesCache m_images;
     std::map<std::string, std::shared_ptr<fw::Image>> m_pictures;
     std::unique_ptr<BuyInterface> m_shop;

@@ -467,6 +467,19 @@ bool GameApp::on_close_request()
     return false;
 }
 
+void GameApp::on_quit_request()
+{
+    log_game_app.entry() << "GameApp::on_quit_request()" << std::endl;
+    if (m_exiting)
+        return;
+    if (!m_screen_system) {
+        // Nothing was loaded yet that a quit would write back.
+        m_exiting = true;
+        return;
+    }
+    do_exit(false);
+}
+
 void GameApp::do_exit(bool promo)
 {
     if (promo && exit_promo_image_exists()) {

@@ -71,6 +71,8 @@ public:
     bool should_quit() override;
     std::unique_ptr<screens::ScreenSystem> create_screen_system() override;
     bool on_close_request() override;
+    // A termination signal or the session ending: saves as a confirmed quit does, asking nothing.
+    void on_quit_request() override;
     // "debug/@cheating" or the player's cheat option ("app/@cheat").
     bool property_window_allowed() const override;
     // The player's screen mode is chosen before the window is first made, so a

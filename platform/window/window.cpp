@@ -397,7 +397,7 @@ struct Window::Impl {
     void translate(const SDL_Event& e)
     {
         switch (e.type) {
-        case SDL_QUIT: queue.push_back(make(MessageType::close)); break;
+        case SDL_QUIT: queue.push_back(make(MessageType::quit)); break;
         case SDL_WINDOWEVENT: translate_window_event(e.window); break;
         case SDL_DISPLAYEVENT: queue.push_back(make(MessageType::display_change)); break;
         case SDL_KEYDOWN: case SDL_KEYUP: translate_key(e.key); break;
@@ -501,6 +501,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& options)
     install_screen_message_boxes();
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The close box asks the application, which may ask the player; only a request to the
+    // process itself (a termination signal) comes as a quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log(LogLevel::error, k_channel, "cannot start the video subsystem: %s", SDL_GetError());
         return nullptr;

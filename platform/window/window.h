@@ -51,7 +51,7 @@ enum class MessageType {
     move,            // position = client origin in screen coordinates
     activate,        // active
     paint,
-    close,           // the window's close box, Alt+F4 or a quit request to the process
+    close,           // the window's close box or Alt+F4
     timer,           // timer_id
     key_down,        // key, scancode, system, repeat, extended
     key_up,          // key, scancode, system, extended
@@ -64,6 +64,7 @@ enum class MessageType {
     leave,           // once per track_mouse(leave)
     drop_files,      // files (UTF-8 paths), client, position
     display_change,
+    quit,            // the process is asked to end (a termination signal, the session ending)
 };
 
 enum class SizeState { restored, minimized, maximized };

@@ -40,7 +40,10 @@ TEST(FactoryRegistry, ClassesAreRegisteredUnderTheirPortableTypeName)
 {
     EXPECT_EQ("class korvo::test_io::Point", korvo::type_name_of<Point>());
     EXPECT_EQ(&point_factory, korvo::find_factory("class korvo::test_io::Point"));
-    EXPECT_EQ(nullptr, korvo::find_factory("class korvo::test_io::Lazy"));
+    // The factory is made on the first use, once per process: a repeated test keeps what
+    // the registry held before the first one.
+    static const korvo::AbstractFactory* const before_first_use = korvo::find_factory("class korvo::test_io::Lazy");
+    EXPECT_EQ(nullptr, before_first_use);
     auto& on_first_use = korvo::factory_of<Lazy>();
     EXPECT_EQ(&on_first_use, korvo::find_factory("class korvo::test_io::Lazy"));
 }

@@ -18,6 +18,27 @@ namespace {
 using korvo::LogChannel;
 using korvo::test::LogCapture;
 
+// Puts a level record back as it found it, whatever a test set on it.
+class LevelsRestored {
+public:
+    explicit LevelsRestored(korvo::LogLevels& levels) : m_levels(levels), m_saved(levels) {}
+    ~LevelsRestored() { m_levels = m_saved; }
+    LevelsRestored(const LevelsRestored&) = delete;
+    LevelsRestored& operator=(const LevelsRestored&) = delete;
+
+private:
+    korvo::LogLevels& m_levels;
+    korvo::LogLevels m_saved;
+};
+
+// A record name no run of the test has used: a record, once made, stays in the name table
+// for the whole process, so a repeated test gets a new one to see it made.
+std::string unused_record_name(const std::string& stem)
+{
+    static int made = 0;
+    return stem + "." + std::to_string(++made);
+}
+
 // A log stream of its own on a file in a temporary folder.
 struct FileLog {
     korvo::test::TempDir dir;
@@ -103,6 +124,7 @@ TEST(LogLevels, PassTest)
     LogCapture open;
     LogChannel named("LogLevels.PassTest", korvo::log_kind_info);
     korvo::LogLevels& own = korvo::log_levels_for("LogLevels.PassTest");
+    const LevelsRestored own_restored(own);
     korvo::LogLevels& gate = korvo::log_gate();
     LogChannel unnamed(korvo::main_log_stream(), korvo::log_kind_info);
 
@@ -132,22 +154,22 @@ TEST(LogLevels, PassTest)
         EXPECT_EQ(c.unnamed_passes, unnamed.enabled(2, c.verbosity)) << c.what;
         EXPECT_EQ(c.named_passes, named.entry(c.verbosity).writes()) << c.what;
     }
-    gate.suppression = 0;
-    own.suppression = 0;
 }
 
 TEST(LogLevels, StartUpStateSilencesEverything)
 {
     LogCapture log;
-    LogChannel early("LogLevels.Early", korvo::log_kind_error);
+    const std::string early_name = unused_record_name("LogLevels.Early");
+    const std::string late_name = unused_record_name("LogLevels.Late");
+    LogChannel early(early_name.c_str(), korvo::log_kind_error);
     korvo::set_log_levels(korvo::log_kind_error | korvo::log_kind_warning | korvo::log_kind_info, -2147483647);
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(INT_MIN, korvo::log_gate().limit(k));
         EXPECT_EQ(INT_MIN, korvo::log_default_levels().limit(k));
     }
-    EXPECT_EQ(INT_MAX, korvo::log_levels_for("LogLevels.Early").limit(0)) << "records made before keep their limits";
-    LogChannel late("LogLevels.Late", korvo::log_kind_error);
-    EXPECT_EQ(INT_MIN, korvo::log_levels_for("LogLevels.Late").limit(0)) << "records are copied from the default";
+    EXPECT_EQ(INT_MAX, korvo::log_levels_for(early_name).limit(0)) << "records made before keep their limits";
+    LogChannel late(late_name.c_str(), korvo::log_kind_error);
+    EXPECT_EQ(INT_MIN, korvo::log_levels_for(late_name).limit(0)) << "records are copied from the default";
 
     early.entry() << "early" << std::endl;
     EXPECT(false);

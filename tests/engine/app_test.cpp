@@ -387,6 +387,32 @@ TEST_F(AppLoop, a_close_request_waits_until_the_application_is_ready)
     EXPECT_TRUE(app->is_shutdown());
 }
 
+// A termination signal asks nobody: the application is told once and closes, ready or not.
+TEST_F(AppLoop, a_quit_request_is_told_once_and_closes_even_before_the_application_is_ready)
+{
+    struct Quitting : TestApp {
+        using TestApp::TestApp;
+        bool is_ready() override { return false; }
+        bool on_close_request() override
+        {
+            ++close_requests;
+            return false;
+        }
+        void on_quit_request() override { ++quit_requests; }
+        int close_requests = 0;
+        int quit_requests = 0;
+    };
+    auto app = std::make_unique<Quitting>(program.string(), journal);
+    ASSERT_TRUE(app->Init());
+    Message quit;
+    quit.type = MessageType::quit;
+    app->post(quit);
+    app->step();
+    EXPECT_EQ(1, app->quit_requests);
+    EXPECT_EQ(0, app->close_requests);
+    EXPECT_TRUE(app->is_shutdown());
+}
+
 TEST_F(AppLoop, a_replay_uses_the_recorded_step_settings)
 {
     {

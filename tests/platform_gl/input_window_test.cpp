@@ -416,7 +416,7 @@ TEST_F(InputWindow, WindowEventsAndDroppedFilesBecomeTheirMessages)
     }
     const MessageType expected[] = {MessageType::drop_files, MessageType::activate, MessageType::activate,
                                     MessageType::paint, MessageType::size, MessageType::close,
-                                    MessageType::close};
+                                    MessageType::quit};
     ASSERT_EQ(std::size(expected), got.size());
     for (size_t i = 0; i < got.size(); ++i)
         EXPECT_EQ(expected[i], got[i].type) << i;

@@ -285,7 +285,7 @@ int main(int argc, char** argv)
     for (long frame = 0; running && (frames < 0 || frame < frames); ++frame) {
         platform::os::Message message;
         while (window->peek_message(message))
-            if (message.type == platform::os::MessageType::close)
+            if (message.type == platform::os::MessageType::close || message.type == platform::os::MessageType::quit)
                 running = false;
         if (device->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) {
             // Video-memory resources go before a reset and come back after it.

@@ -82,7 +82,7 @@ struct MenuFixture : GameFixture {
     }
 
     // The players' screens with a font of char_width pixels a character for the list and
-    // the name box, the menu's Players and Records, and the line naming who plays;
+    // the name box, the menu's Players, Records and Quit, and the line naming who plays;
     // extra_config goes into the application configuration's root.
     void write_player_screens_data(const std::string& extra_config = {})
     {
@@ -108,6 +108,7 @@ struct MenuFixture : GameFixture {
             <player position="0,380" dimensions="1024,24"/>
             <players position="412,480" dimensions="200,40"/>
             <records position="412,540" dimensions="200,40"/>
+            <exit position="412,600" dimensions="200,40"/>
             </main_menu>
             <select-player position="302,204" dimensions="420,360">
               <list-box position="40,64" dimensions=")" +

@@ -18,6 +18,7 @@
 #include "game/shell/game_screens.h"
 #include "game/shell/session_controller.h"
 #include "data_access/config.h"
+#include "engine/gui/text_button.h"
 #include "k/io/file.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
@@ -211,6 +212,38 @@ struct OneLevelCampaignScope {
 // Once every level is done, Play asks before it begins the campaign anew (the campaign
 // screen would open and close at once, and Play seemed to do nothing): No leaves the
 // finished campaign as it was, Yes opens its first level again and clears the old saves.
+// The menu's Quit asks the question Esc asks: No goes back to the menu, Yes quits and
+// writes the options back as a confirmed quit does.
+TEST_F(MenuFixture, TheMenusQuitAsksAsEscDoesAndYesQuits)
+{
+    write_player_screens_data();
+    auto app = start_past_logo();
+    auto* main_menu = name_first_player(*app, L"Ann");
+    ASSERT_NE(nullptr, main_menu);
+    ASSERT_NE(nullptr, main_menu->exit_button()) << "the skin places a Quit on the menu";
+    korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 2};
+    const auto click = [&](const korvo::engine::Control& control) {
+        const auto at = control.absolute_position();
+        const auto size = control.dimensions();
+        input.mouse(platform::os::MessageType::mouse_move, at.x + size.x / 2, at.y + size.y / 2);
+        input.click(at.x + size.x / 2, at.y + size.y / 2);
+    };
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        click(*main_menu->exit_button());
+        auto* ask = step_to<gui::ConfirmCloseGameScreen>(*app);
+        ASSERT_NE(nullptr, ask) << "Quit asks first";
+        ASSERT_EQ(2u, ask->button_count());
+        ask->button(yes ? 0 : 1)->set_pressed(true);
+        app->step();
+        EXPECT_EQ(yes, app->exiting());
+        EXPECT_EQ(yes, app->should_quit());
+        if (!yes)
+            ASSERT_EQ(main_menu, step_to<menu::MainMenuScreen>(*app)) << "No goes back to the menu";
+    }
+    EXPECT_NE(std::string::npos, read(app->user_config_file()).find("full_screen=\"false\""));
+}
+
 TEST_F(MenuFixture, PlayAfterTheWholeCampaignAsksBeforeBeginningItAnew)
 {
     namespace core = korvo::game::core;

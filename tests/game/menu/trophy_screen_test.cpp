@@ -461,6 +461,41 @@ TEST_F(TrophyRoom, EachModeOffersItsOwnButtons)
     }
 }
 
+// Under its debug switch the room offers one Play-sized button per level that plays a
+// game, captioned with the game's file name and stacked from x 200; a click starts that
+// level at once, whether it is open yet or not.
+TEST_F(TrophyRoom, TheDebugSwitchGivesEveryLevelAButtonThatStartsIt)
+{
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        write("config/config.cfg.xml", std::string(R"(<root><data path="data/" music_playlist="data/playlist.txt"/>)") +
+                                           (on ? R"(<debug buttons_for_all_levels="true"/>)" : "") + "</root>");
+        start_with_player();
+        gui::TrophyScreen* room = open_room(Mode::view);
+        ASSERT_NE(nullptr, room);
+        if (on) {
+            const auto& buttons = room->level_buttons();
+            ASSERT_EQ(2u, buttons.size());
+            EXPECT_EQ(L"study", buttons[0]->caption());
+            EXPECT_EQ(L"garden", buttons[1]->caption());
+            const auto size = room->play_button()->dimensions();
+            EXPECT_EQ((korvo::math::Point2<int>{200, 0}), buttons[0]->position());
+            EXPECT_EQ((korvo::math::Point2<int>{200, size.y}), buttons[1]->position());
+            EXPECT_TRUE(buttons[1]->is_visible()) << "shown in either mode";
+            buttons[1]->set_pressed(true);
+            for (int i = 0; i < 5; ++i)
+                app->step();
+            ASSERT_EQ(1u, levels_built.size());
+            EXPECT_EQ("garden", levels_built.back()->level()->level_name);
+        } else {
+            EXPECT_TRUE(room->level_buttons().empty());
+        }
+        app.reset();
+        levels_built.clear();
+        std::filesystem::remove_all(save_root());
+    }
+}
+
 TEST_F(TrophyRoom, TheMenuOfTheHubLeavesOrGoesBackToTheRoom)
 {
     struct Case {

@@ -143,6 +143,9 @@ TEST(CoinsArrival, ACoinPaidByTheLevelsCloseEndsSilently)
 TEST(CoinsArrival, ACoinWithoutItsPictureGoesAtOnceAndStillPays)
 {
     CommonSkinFile skin(coin_skin(100.f, 0.f, 0.f));
+    // Served without the coin: the test must not find one in whatever folder it runs from.
+    korvo::test::ServedImages images;
+    images.add("star.png", 4, 4, 0xFFFFFFFFu);
     EffectsDesktop desktop;
     auto drawer = std::make_shared<gui::CoinsDrawerRenderer>(desktop);
     desktop.coins_drawer_slot() = drawer;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -265,6 +266,30 @@ TEST_F(GameFixture, a_cancelled_close_goes_back_to_the_menu)
     EXPECT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(screens->top().get()));
     EXPECT_FALSE(app->exiting());
     EXPECT_FALSE(app->should_quit());
+}
+
+// A termination signal (the session ending, a kill) finds nobody to answer a question:
+// the game saves what a confirmed quit saves and ends, while the close box still asks.
+TEST_F(GameFixture, a_quit_request_saves_the_options_and_ends_without_asking)
+{
+    auto app = start();
+    app->step();
+    app->step();
+    auto* screens = app->game_screen_system();
+    screens->top()->close();
+    app->step();
+    ASSERT_NE(nullptr, dynamic_cast<korvo::game::gui::MainMenuScreen*>(screens->top().get()));
+    std::filesystem::remove(app->user_config_file());
+
+    platform::os::Message quit;
+    quit.type = platform::os::MessageType::quit;
+    app->window_proc(quit);
+    EXPECT_TRUE(app->exiting());
+    EXPECT_TRUE(app->should_quit());
+    EXPECT_NE(std::string::npos, read(app->user_config_file()).find("full_screen=\"false\""));
+    app->step();
+    EXPECT_TRUE(app->is_shutdown());
+    EXPECT_EQ(1u, screens->stack().size()) << "no question was pushed";
 }
 
 TEST_F(GameFixture, the_statistics_file_is_written_at_exit_and_read_at_start)

@@ -62,6 +62,7 @@
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
+#include "k/io/file.h"
 #include "k/random.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
@@ -593,6 +594,10 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         << "the solved puzzle's complete screen: " << stack_names(*app);
     // It says what happened in its title, the texts the host chose for the game.
     EXPECT_EQ(korvo::engine::skin()->text("menu/LockOpen/@title"), app->top<gui::MiniGameCompleteScreen>()->title_text());
+    // The same texts close every mini-game but the jigsaw: a puzzle of tiles opened no lock.
+    const std::wstring said = app->top<gui::MiniGameCompleteScreen>()->body_text();
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(std::wstring::npos, said.find(L"lock")) << korvo::narrow(said);
     app->input.key(platform::os::vk::enter);
 
     // Then its restore places, played by clicks where the scraps were.
