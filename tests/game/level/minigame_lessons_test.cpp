@@ -33,6 +33,9 @@ using korvo::test::LogCapture;
 constexpr float remind_interval = 0.5f;
 constexpr int last_lesson_id = 46;
 
+// The reminder lesson of a mini-game type.
+int reminder_of(int type) { return int(lessons::lesson_first_mini_game) + type; }
+
 struct MiniGameLessons : MiniGameHostFixture {
     struct MakerGuard {
         gui::MiniGameLessonsMaker previous;
@@ -154,17 +157,15 @@ TEST_F(MiniGameLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
     };
     const auto nothing = [](MiniGameLessons&, gui::MiniGameScreen&) {};
     const auto packet = [](int id) { return [id](MiniGameLessons& t, gui::MiniGameScreen&) { t.send(id); }; };
-    const int walk_reminder = lessons::lesson_first_mini_game + lib::mini_game_walk;
+    const int walk_reminder = reminder_of(lib::mini_game_walk);
     const Case cases[] = {
         {"the game's reminder at its start", fake_type, walk_reminder, nothing, true, false, false},
-        {"another type's reminder", fake_type, lessons::lesson_first_mini_game + lib::mini_game_gears, nothing, false,
+        {"another type's reminder", fake_type, reminder_of(lib::mini_game_gears), nothing, false,
          false, false},
         {"the reminder once the game says it is learnt", fake_type, walk_reminder,
          packet(logic::game_action_mini_game_tutor_done), false, true, true},
         {"the reminder of a won game", fake_type, walk_reminder,
          [](MiniGameLessons& t, gui::MiniGameScreen&) { t.record.won = true; }, false, true, true},
-        {"the reminder while the button is held", fake_type, walk_reminder,
-         [](MiniGameLessons&, gui::MiniGameScreen& s) { s.mini_game()->select_press(); }, false, false, false},
         {"help not pressed", fake_type, lessons::lesson_mini_game_help, nothing, false, false, false},
         {"help pressed", fake_type, lessons::lesson_mini_game_help,
          [](MiniGameLessons&, gui::MiniGameScreen& s) { s.on_help_button(); }, true, false, false},
@@ -203,8 +204,6 @@ TEST_F(MiniGameLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
             EXPECT_FALSE(screen->mini_game()->paused());
             EXPECT_EQ(player().tutor_lesson_done(std::size_t(c.id)), c.taught_by_close);
         }
-        if (screen->mini_game()->select_down())
-            screen->mini_game()->select_release();
         for (std::size_t above = screens().stack().size(); above > below; --above)
             gui::pop_screen();
         steps(3);
@@ -241,7 +240,7 @@ TEST_F(MiniGameLessons, HelpRepeatsTheRunningGamesTextAtEachPressAndIsNeverTaugh
 TEST_F(MiniGameLessons, TheReminderComesBackOnTheGamesClockWhichStandsStillWhileItIsPaused)
 {
     start_with_texts();
-    const int reminder = lessons::lesson_first_mini_game + lib::mini_game_walk;
+    const int reminder = reminder_of(lib::mini_game_walk);
     teach_all_but(reminder);
     auto screen = open(fake_type, "fake_0");
     ASSERT_NE(overlay(), nullptr);
@@ -280,6 +279,23 @@ TEST_F(MiniGameLessons, TheReminderComesBackOnTheGamesClockWhichStandsStillWhile
     EXPECT_EQ(player().tutor_lesson_count(std::size_t(reminder)), 2);
 }
 
+TEST_F(MiniGameLessons, HoldingTheSelectButtonKeepsTheReminderAwayHoweverLongTheGameRuns)
+{
+    start_with_texts();
+    const int reminder = reminder_of(lib::mini_game_walk);
+    teach_all_but(reminder);
+    auto screen = open(fake_type, "fake_0");
+    ASSERT_NE(overlay(), nullptr);
+    press_ok(*screen);
+    screen->mini_game()->select_press();
+    play_for(*screen, remind_interval * 4);
+    EXPECT_EQ(overlay(), nullptr) << "a drag is not broken off by the reminder";
+    screen->mini_game()->select_release();
+    steps(2);
+    EXPECT_NE(overlay(), nullptr) << "due since long, it shows once the button is let go";
+    press_ok(*screen);
+}
+
 TEST_F(MiniGameLessons, ALessonWithoutItsTextIsLoggedAndNothingWaitsForIt)
 {
     start_with_texts(false);
@@ -293,7 +309,7 @@ TEST_F(MiniGameLessons, ALessonWithoutItsTextIsLoggedAndNothingWaitsForIt)
     EXPECT_FALSE(screen->mini_game()->paused());
     EXPECT_NE(log.text().find("menu/tutor/walk"), std::string::npos);
     EXPECT_NE(log.text().find("menu/Tutor/TutorLesson_PickLock_foul"), std::string::npos);
-    EXPECT_FALSE(player().tutor_lesson_done(std::size_t(lessons::lesson_first_mini_game + lib::mini_game_walk)));
+    EXPECT_FALSE(player().tutor_lesson_done(std::size_t(reminder_of(lib::mini_game_walk))));
     EXPECT_FALSE(player().tutor_lesson_done(lessons::lesson_pick_lock_foul)) << "never shown, never taught";
 }
 
@@ -302,7 +318,7 @@ TEST_F(MiniGameLessons, TheLessonsTaughtAreWrittenWithTheProfileAndReadBackUncha
     start_with_texts();
     player().set_tutor_lessons({});
     auto screen = open(lib::mini_game_pick_lock, "fake_0");
-    const int reminder = lessons::lesson_first_mini_game + lib::mini_game_pick_lock;
+    const int reminder = reminder_of(lib::mini_game_pick_lock);
     ASSERT_NE(overlay(), nullptr);
     press_ok(*screen);
     send(logic::game_action_pick_lock_foul);

@@ -483,9 +483,16 @@ TEST_F(TrophyRoom, TheHubsLessonGreetsANewPlayerOnceAndTheRoomLookedAtNever)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gui::TrophyScreen* room = open_room(c.mode);
+        // The lesson's overlay comes over the room as soon as it is up.
+        gui::push_screen(c.mode == Mode::view ? gui::create_trophy_screen_view(false)
+                                              : gui::create_trophy_screen_campaign(false));
+        for (int i = 0; i < 12; ++i)
+            app->step();
+        gui::TrophyScreen* room = nullptr;
+        for (const auto& screen : app->game_screen_system()->stack())
+            if (auto* found = dynamic_cast<gui::TrophyScreen*>(screen.get()))
+                room = found;
         ASSERT_NE(nullptr, room);
-        app->step();
         auto* overlay = top_as<gui::EmptyScreen>(*app);
         EXPECT_EQ(overlay != nullptr, c.shows);
         if (overlay) {
