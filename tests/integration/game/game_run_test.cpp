@@ -16,6 +16,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/level_lessons.h"
+#include "game/level/minigame_lessons.h"
 #include "game/flow/comics_screen.h"
 #include "game/flow/empty_screen.h"
 #include "game/flow/game_message_screen.h"
@@ -150,6 +151,8 @@ void click_control(ScriptedGame& app, const korvo::engine::Control& control)
     const platform::os::Point p = korvo::test::window_point_of_logical(app, {at.x + size.x / 2, at.y + size.y / 2});
     app.input.click(p.x, p.y);
 }
+
+bool click_mini_game_lesson_ok(ScriptedGame& app);
 
 // Steps a story page shows before it is clicked: past its fade and the half second
 // within which a click would skip the story.
@@ -575,6 +578,8 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     // notices the win, and the complete screen's Enter goes on.
     ASSERT_TRUE(app->step_until(
         [&] {
+            // A new player is told how the game is played first.
+            click_mini_game_lesson_ok(*app);
             auto* host = app->top<gui::MiniGameScreen>();
             return host && host->is_active() && host->mini_game();
         },
@@ -767,6 +772,21 @@ gui::EmptyScreen* mini_game_lesson_on_top(ScriptedGame& app)
     auto* overlay = app.top<gui::EmptyScreen>();
     return overlay && stack.size() >= 2 && dynamic_cast<gui::MiniGameScreen*>(stack[stack.size() - 2].get()) ? overlay
                                                                                                            : nullptr;
+}
+
+// Clicks the OK of the open tooltip of a lesson over a mini-game, as a player closes it;
+// false when there is none.
+bool click_mini_game_lesson_ok(ScriptedGame& app)
+{
+    gui::EmptyScreen* overlay = mini_game_lesson_on_top(app);
+    if (!overlay)
+        return false;
+    const auto open = std::find_if(overlay->tooltips().begin(), overlay->tooltips().end(),
+                                   [](const auto& t) { return t && !t->closed(); });
+    if (open == overlay->tooltips().end())
+        return false;
+    click_control(app, (*open)->button());
+    return true;
 }
 
 std::string describe(const korvo::test::DriveReport& r)
@@ -1861,17 +1881,8 @@ protected:
             keep_frame(app, "lesson_mini_game");
         run.mini_game_lesson_frame_kept = true;
         ++run.mini_game_lessons;
-        for (int tooltip = 0; tooltip < 8; ++tooltip) {
-            gui::EmptyScreen* overlay = mini_game_lesson_on_top(app);
-            if (!overlay)
-                break;
-            const auto open = std::find_if(overlay->tooltips().begin(), overlay->tooltips().end(),
-                                           [](const auto& t) { return t && !t->closed(); });
-            if (open == overlay->tooltips().end())
-                break;
-            click_control(app, (*open)->button());
+        for (int tooltip = 0; tooltip < 8 && click_mini_game_lesson_ok(app); ++tooltip)
             app.steps(3);
-        }
         EXPECT_TRUE(app.step_until([&] { return !mini_game_lesson_on_top(app); }, 200))
             << "the lesson's OK closes it: " << stack_names(app);
         m_closing_lesson = false;
@@ -2047,6 +2058,16 @@ protected:
         app.input.type("Ann");
         app.input.key(platform::os::vk::enter);
         ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
+        // The lessons of the mini-games' own events come in the middle of a move (a set pin
+        // while the key is held, a leaking test, the radio's first transmitting frame),
+        // which the solvers' scripted moves do not pick up again: they are taken as known,
+        // and taught in the lessons' own tests. How to play each game, and its Help, show.
+        if (const auto player = gui::session_controller()->session().current_player())
+            for (int lesson : {korvo::game::lesson_pipe_test, korvo::game::lesson_pick_lock_warning_angle,
+                               korvo::game::lesson_pick_lock_warning_depth,
+                               korvo::game::lesson_pick_lock_iteration_success, korvo::game::lesson_pick_lock_foul,
+                               korvo::game::lesson_radio_transmitting})
+                player->set_tutor_lesson_done(std::size_t(lesson));
         app.input.key(platform::os::vk::enter);
         // A new game opens with its comics.
         read_comics(app, 4, true);
