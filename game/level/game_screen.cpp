@@ -8,6 +8,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/interface.h"
+#include "game/level/minigame_lessons.h"
 #include "game/level/view/ambient_sounds.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/shell/game_app.h"
@@ -307,6 +308,7 @@ void install_level_screens()
 {
     install_tip_effects();
     install_level_sound_preload();
+    korvo::game::install_mini_game_lessons();
     register_screen_maker(screen_data_game, [](const ScreenDataPtr& data) -> ScreenPtr {
         auto* level = dynamic_cast<const GameScreenData*>(data.get());
         if (!level)

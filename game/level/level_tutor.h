@@ -21,6 +21,9 @@ namespace korvo::game::core {
 class CampaignPlayer;
 class Session;
 } // namespace korvo::game::core
+namespace korvo::game::lib {
+class MiniGameBase;
+}
 namespace korvo::game::logic {
 class Game;
 }
@@ -48,6 +51,9 @@ public:
     virtual engine::Control* control() const = 0;
     virtual core::Session* session() const = 0;
     virtual GameDesktop* game_desktop() const { return nullptr; }
+    // The running mini-game of a mini-game screen, and its type (-1 without one).
+    virtual lib::MiniGameBase* mini_game() const { return nullptr; }
+    virtual int mini_game_type() const { return -1; }
 };
 
 class Tutor {
@@ -92,6 +98,8 @@ public:
     GameDesktop* game_desktop_() const { return m_owner->game_desktop(); }
     logic::Game* game() const;
     core::Session* session() const { return m_owner->session(); }
+    lib::MiniGameBase* mini_game() const { return m_owner->mini_game(); }
+    int mini_game_type() const { return m_owner->mini_game_type(); }
     engine::Control* owner_control() const { return m_owner->control(); }
     // The current profile's campaign player; none without a current player, whose
     // lessons are then shown but not recorded.

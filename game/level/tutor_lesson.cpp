@@ -111,7 +111,7 @@ void TutorLessonGameBasic::activate()
     }
 }
 
-bool TutorLessonGameBasic::listen_while_to_teach(logic::GamePacketClient& packets)
+bool TutorLesson::listen_while_to_teach(logic::GamePacketClient& packets)
 {
     core::Session* session = tutor()->session();
     if (!to_teach() || !session)

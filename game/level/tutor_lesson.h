@@ -62,6 +62,9 @@ protected:
     // The language text of the key; a missing one is logged and the lesson is disabled,
     // so that it shows nothing rather than an empty frame.
     std::optional<std::wstring> lesson_text(const std::string& key);
+    // Points the packets at the session's sender while the lesson is still to be taught;
+    // false, with nothing to listen to, once it is taught or without a session.
+    bool listen_while_to_teach(logic::GamePacketClient& packets);
 
 private:
     gui::Tutor* m_tutor = nullptr;
@@ -84,10 +87,6 @@ public:
     gui::GameDesktop& game_desktop() const;
     bool has_desktop() const;
 
-protected:
-    // Points the packets at the session's sender while the lesson is still to be taught;
-    // false, with nothing to listen to, once it is taught or without a session.
-    bool listen_while_to_teach(logic::GamePacketClient& packets);
 };
 
 // A common-skin float of a lesson's node, read each time it is needed.

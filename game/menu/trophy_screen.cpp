@@ -17,6 +17,7 @@
 #include "game/flow/flow_dialogs.h"
 #include "game/flow/records_screens.h"
 #include "game/level/level_tutor.h"
+#include "game/level/minigame_lessons.h"
 #include "game/logic/objects/game_action.h"
 #include "game/menu/campaign_manager.h"
 #include "game/menu/options_screen.h"
@@ -116,8 +117,7 @@ std::shared_ptr<TrophyScreen> create_trophy_screen_campaign(bool resume)
 
 TrophyScreen::TrophyScreen(Mode mode, bool resume) : BasicScreen(node), m_mode(mode), m_resume(resume)
 {
-    // The room teaches its own lessons; it has none of its own yet.
-    m_tutor = std::make_unique<Tutor>(std::make_unique<Owner>(*this), std::vector<std::shared_ptr<TutorLesson>>{});
+    m_tutor = std::make_unique<Tutor>(std::make_unique<Owner>(*this), build_trophy_room_lessons());
     if (SessionControllerBase* controller = controller_if_any())
         m_runner = std::make_unique<CampaignManager>(*controller);
 }

@@ -48,7 +48,6 @@ engine::ConfigValueReadOnly<bool> cfg_debug_out("debug/@debug_out", false);
 engine::ConfigValueReadOnly<bool> cfg_disable_auto_complete("debug/@disable_auto_mission_complete", false);
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
-korvo::LogChannel log_mini_game_screen("Game.MiniGameScreen", korvo::log_kind_error);
 
 constexpr const char* complete_sound = "data//sound//game//mini_game_complete";
 namespace vk = platform::os::vk;
@@ -179,7 +178,7 @@ public:
     lib::ImagesCache images_cache;
     MiniGameDecorations decorations;
     MiniGameCompletionTexts completion_texts;
-    std::unique_ptr<MiniGameTutor> tutor;
+    std::unique_ptr<MiniGameLessons> lessons;
     // The per-game controls; they go before the game they drive.
     std::shared_ptr<RadioScreen> radio_screen;
     std::shared_ptr<PickLockScreen> pick_lock_screen;
@@ -345,8 +344,8 @@ void MiniGameScreen::Impl_::step(float dt)
             skip_button->set_visible(true);
     }
     update_cursor();
-    if (!completed && !mini_game->paused())
-        tutor->update();
+    if (lessons && !completed && !mini_game->paused())
+        lessons->update();
     if (radio_screen)
         radio_screen->update();
     if (pick_lock_screen)
@@ -495,10 +494,6 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
         control().set_dimensions({design.x, design.y});
     }
     m = std::make_unique<Impl_>(*this, data);
-    SessionControllerBase* controller = session_controller();
-    m->tutor = std::make_unique<MiniGameTutor>(controller ? &controller->session().packet_sender() : nullptr,
-                                               m->type);
-    m->tutor->set_lesson_shower([this](const std::string& text_path) { show_lesson(text_path); });
     m->input_control = std::make_unique<InputControl>();
     m->input_control->attach_to(control());
     m->input_control->set_on_key_press([this](int key) { m->on_key(key); });
@@ -527,15 +522,17 @@ MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScree
     m->skip_button->set_on_click([this] { on_skip_button(); });
     // Offered only once the player has played the readiness time.
     m->skip_button->hide();
+    m->do_load_resources();
     if (help_text_path().empty())
         m->help_button->hide();
-    m->do_load_resources();
+    m->lessons = make_mini_game_lessons(*this);
 }
 
 MiniGameScreen::~MiniGameScreen()
 {
     // The game goes before the input control that could still reach it, its controls
     // before the game.
+    m->lessons.reset();
     m->radio_screen.reset();
     m->pick_lock_screen.reset();
     m->mini_game.reset();
@@ -558,7 +555,7 @@ engine::ImageTextPushButton& MiniGameScreen::skip_button() const { return *m->sk
 engine::ImageTextPushButton& MiniGameScreen::test_button() const { return *m->test_button; }
 engine::ImageCheckButton& MiniGameScreen::test_check_button() const { return *m->test_check_button; }
 const MiniGameDecorations& MiniGameScreen::decorations() const { return m->decorations; }
-MiniGameTutor& MiniGameScreen::tutor() const { return *m->tutor; }
+MiniGameLessons* MiniGameScreen::lessons() const { return m->lessons.get(); }
 RadioScreen* MiniGameScreen::radio_screen() const { return m->radio_screen.get(); }
 PickLockScreen* MiniGameScreen::pick_lock_screen() const { return m->pick_lock_screen.get(); }
 const MiniGameCompletionTexts& MiniGameScreen::completion_texts() const { return m->completion_texts; }
@@ -578,27 +575,10 @@ void MiniGameScreen::on_help_button() { send_game_packet(logic::game_action_mini
 std::string MiniGameScreen::help_text_path() const
 {
     const engine::Skin* skin = engine::skin();
-    if (!skin)
+    if (!skin || !m->mini_game)
         return {};
-    for (const std::string& path : {m->tutor->type_lesson(), std::string(MiniGameTutor::help_lesson)})
-        if (skin->text_exist(path))
-            return path;
-    return {};
-}
-
-void MiniGameScreen::show_lesson(const std::string& text_path)
-{
-    const std::string path = text_path == MiniGameTutor::help_lesson ? help_text_path() : text_path;
-    const engine::Skin* skin = engine::skin();
-    if (path.empty() || !skin || !skin->text_exist(path)) {
-        // The lessons a game's events ask for (the pick lock's clicks, warnings and fouls)
-        // are there only where the data gives them: one it leaves out is no fault, and
-        // asked for at every click it would fill the log. The help must have its text.
-        if (text_path == MiniGameTutor::help_lesson)
-            log_mini_game_screen.entry() << "no lesson text at " << text_path << std::endl;
-        return;
-    }
-    push_modal_screen(std::make_shared<MiniGameLessonScreen>(skin->text(path)));
+    const std::string path = m->mini_game->tutor_text_path(lib::mini_game_type_name(m->type));
+    return !path.empty() && skin->text_exist(path) ? path : std::string();
 }
 
 void MiniGameScreen::on_check_button()
@@ -701,18 +681,6 @@ void MiniGameCompleteScreen::answer()
     m_answered = true;
     if (m_notify)
         m_notify();
-}
-
-// ---- the lesson screen ----
-
-MiniGameLessonScreen::MiniGameLessonScreen(const std::wstring& text) : ModalScreenWithText(node) { set_text(text); }
-
-void MiniGameLessonScreen::close_once()
-{
-    if (m_closing)
-        return;
-    m_closing = true;
-    pop_screen();
 }
 
 // ---- registration ----

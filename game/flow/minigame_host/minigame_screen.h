@@ -36,7 +36,7 @@ namespace korvo::game::gui {
 class MiniGameBasicScreenData;
 class MiniGameCompletionTexts;
 class MiniGameDecorations;
-class MiniGameTutor;
+class MiniGameLessons;
 class PickLockScreen;
 class RadioScreen;
 class ScreenDataBasic;
@@ -73,8 +73,8 @@ public:
     engine::ImageCheckButton& test_check_button() const;
     const MiniGameDecorations& decorations() const;
     const MiniGameCompletionTexts& completion_texts() const;
-    // The lessons of the running game, updated while it plays.
-    MiniGameTutor& tutor() const;
+    // The lessons of the running game, updated while it plays; none without the tutorial.
+    MiniGameLessons* lessons() const;
     // The controls of the radio and pick-lock games; none for other games.
     RadioScreen* radio_screen() const;
     PickLockScreen* pick_lock_screen() const;
@@ -82,12 +82,9 @@ public:
     // The buttons' actions.
     void on_close_button();
     void on_help_button();
-    // The lesson at that language node in a dialog over the game. Help asks for the
-    // shared help lesson: the game's own lesson stands for it when the language has one.
-    // A lesson the language has no text for shows nothing (logged).
-    void show_lesson(const std::string& text_path);
-    // The language node help shows: the game's own lesson, else the shared help lesson,
-    // else empty (the help button is then hidden, as it would do nothing).
+    // The language node of the lesson help repeats: the one the game gives for its
+    // type's name, empty when the language has no text there (the help button is then
+    // hidden, as it would do nothing).
     std::string help_text_path() const;
     // The check button: a game that checks on demand checks (answers, a code).
     void on_check_button();
@@ -128,20 +125,6 @@ private:
     void answer();
     std::function<void()> m_notify;
     bool m_answered = false;
-};
-
-// A lesson over a mini-game: a titled text, closed by a click, Enter or Esc.
-class MiniGameLessonScreen : public ModalScreenWithText {
-public:
-    static constexpr const char* node = "menu/MiniGameLessonScreen";
-    explicit MiniGameLessonScreen(const std::wstring& text);
-    void on_select() override { close_once(); }
-    void on_forward() override { close_once(); }
-    void on_escape() override { close_once(); }
-
-private:
-    void close_once();
-    bool m_closing = false;
 };
 
 // The maker of mini-game screens from their screen data (data of another class is

@@ -1,55 +1,31 @@
 #pragma once
-// The lesson keeper of a mini-game screen. It hears the host's packets on the session's
-// channel: the win (18) and the game's "learnt" notice (21) end the lesson of the game's
-// type, the game's progress notice (20) puts its reminder off, the help button (19) asks
-// for the help lesson, a check that did not finish the pipe game (59) counts as a try, and
-// the pick-lock game's warnings and results (62 to 65) each ask for their own lesson.
-// A lesson asked for is shown at the next update, at most one per update, through the
-// shower the tutorial gives; the game's own lessons and their texts belong to the
-// tutorial, so without a shower the keeper only keeps count.
+// The lessons of a mini-game screen. The tutorial stands above the host: it gives the
+// host a maker of the screen's lesson manager at start-up, and the screen updates what
+// it made each frame while its game plays (neither completed nor paused). The lessons
+// hear of the game through the packets the host and its games send on the session's
+// channel: the win (18), help (19), the game's tutorial hooks (20, 21), a pipe test that
+// did not finish the game (59) and the pick lock's warnings and results (62 to 65).
+// Without a maker (a host on its own, as in its tests) the screen teaches nothing.
 //
-//   MiniGameTutor tutor(&session.packet_sender(), lib::mini_game_pick_lock);
-//   tutor.set_lesson_shower([&](const std::string& text_path) { show_lesson(text_path); });
-//   tutor.update();   // each frame while the game plays
-#include "game/logic/objects/game_packets.h"
-
-#include <deque>
+//   set_mini_game_lessons_maker([](MiniGameScreen& screen) { return make_lessons(screen); });
 #include <functional>
-#include <string>
+#include <memory>
 
 namespace korvo::game::gui {
 
-class MiniGameTutor {
+class MiniGameScreen;
+
+class MiniGameLessons {
 public:
-    using LessonShower = std::function<void(const std::string& text_path)>;
-    // The language node of the help lesson; the pick-lock lessons are the prefix followed
-    // by "PickLock_" and the event.
-    static constexpr const char* help_lesson = "menu/Tutor/TutorLesson_MiniGameHelp";
-    static constexpr const char* lesson_prefix = "menu/Tutor/TutorLesson_";
-
-    MiniGameTutor(logic::GamePacketSender* sender, int type);
-
-    void set_lesson_shower(LessonShower shower) { m_shower = std::move(shower); }
-    // Shows the first lesson asked for, if any.
-    void update();
-
-    // The lesson of the game's type: "menu/Tutor/TutorLesson_" + its type name.
-    const std::string& type_lesson() const { return m_type_lesson; }
-    bool type_lesson_ended() const { return m_type_lesson_ended; }
-    int reminders_put_off() const { return m_reminders_put_off; }
-    int pipe_tests() const { return m_pipe_tests; }
-    std::size_t lessons_waiting() const { return m_waiting.size(); }
-
-private:
-    void ask(std::string text_path);
-
-    logic::GamePacketClient m_client;
-    std::string m_type_lesson;
-    bool m_type_lesson_ended = false;
-    int m_reminders_put_off = 0;
-    int m_pipe_tests = 0;
-    std::deque<std::string> m_waiting;
-    LessonShower m_shower;
+    virtual ~MiniGameLessons() = default;
+    virtual void update() = 0;
 };
+
+using MiniGameLessonsMaker = std::function<std::unique_ptr<MiniGameLessons>(MiniGameScreen& screen)>;
+
+// Sets the maker the screens made from now on use; answers the one it replaces.
+MiniGameLessonsMaker set_mini_game_lessons_maker(MiniGameLessonsMaker maker);
+// The screen's lessons, none without a maker.
+std::unique_ptr<MiniGameLessons> make_mini_game_lessons(MiniGameScreen& screen);
 
 } // namespace korvo::game::gui

@@ -283,41 +283,52 @@ TEST_F(MiniGameHostControls, AGameWithoutAGoalBarNeverMovesTheProgress)
     EXPECT_EQ(screen->decorations().progress(), 0.0f);
 }
 
-TEST_F(MiniGameHostControls, TheTutorShowsTheLessonsAskedForOneAtATimeWhileTheGamePlays)
+// The host makes its lessons through the tutorial's maker and updates them only while
+// its game plays: not under another screen, not once the game is won.
+TEST_F(MiniGameHostControls, TheLessonsAreMadeByTheTutorialsMakerAndUpdatedWhileTheGamePlays)
+{
+    start_with_cheating(false);
+    struct CountingLessons : gui::MiniGameLessons {
+        explicit CountingLessons(int& updates) : updates(updates) {}
+        void update() override { ++updates; }
+        int& updates;
+    };
+    int updates = 0;
+    gui::MiniGameScreen* made_for = nullptr;
+    struct MakerGuard {
+        gui::MiniGameLessonsMaker previous;
+        ~MakerGuard() { gui::set_mini_game_lessons_maker(std::move(previous)); }
+    } guard{gui::set_mini_game_lessons_maker([&](gui::MiniGameScreen& screen) {
+        made_for = &screen;
+        return std::make_unique<CountingLessons>(updates);
+    })};
+    auto screen = open(extras_type, "fake_0");
+    EXPECT_EQ(made_for, screen.get());
+    ASSERT_NE(screen->lessons(), nullptr);
+    EXPECT_GT(updates, 0);
+
+    gui::push_modal_screen(gui::create_confirm_close_game_screen());
+    steps(2);
+    const int covered = updates;
+    steps(3);
+    EXPECT_EQ(updates, covered) << "the game is paused under another screen";
+    gui::pop_screen();
+    steps(2);
+    EXPECT_GT(updates, covered);
+    record.won = true;
+    steps(1);
+    const int won = updates;
+    steps(3);
+    EXPECT_EQ(updates, won) << "a won game teaches nothing more";
+}
+
+TEST_F(MiniGameHostControls, WithoutTheTutorialTheHostTeachesNothing)
 {
     start_with_cheating(false);
     auto screen = open(extras_type, "fake_0");
-    gui::MiniGameTutor& tutor = screen->tutor();
-    EXPECT_EQ(tutor.type_lesson(), "menu/Tutor/TutorLesson_gears");
-    std::vector<std::string> shown;
-    tutor.set_lesson_shower([&](const std::string& lesson) { shown.push_back(lesson); });
-    auto send = [&](int id) { session().packet_sender().send(korvo::game::logic::GameAction(id)); };
-
-    // Asked for under another screen: kept until the game plays again.
-    gui::push_modal_screen(gui::create_confirm_close_game_screen());
-    steps(2);
-    screen->on_help_button();
-    send(korvo::game::logic::game_action_pick_lock_foul);
-    send(korvo::game::logic::game_action_mini_game_help); // already waiting: not twice
-    send(korvo::game::logic::game_action_pick_lock_warning_angle);
-    steps(2);
-    EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(tutor.lessons_waiting(), 3u);
-    gui::pop_screen();
-    const std::vector<std::string> order = {gui::MiniGameTutor::help_lesson, "menu/Tutor/TutorLesson_PickLock_foul",
-                                            "menu/Tutor/TutorLesson_PickLock_warning_angle"};
-    for (std::size_t n = 1; n <= order.size() && shown.size() < order.size(); ++n)
-        steps(1);
-    EXPECT_EQ(shown, order) << "one per update, in the order asked";
-
-    send(korvo::game::logic::game_action_mini_game_tutor_start);
-    send(korvo::game::logic::game_action_pipe_tutor_event);
-    EXPECT_EQ(tutor.reminders_put_off(), 1);
-    EXPECT_EQ(tutor.pipe_tests(), 1);
-    EXPECT_FALSE(tutor.type_lesson_ended());
-    record.won = true;
-    steps(1);
-    EXPECT_TRUE(tutor.type_lesson_ended()) << "the win ends the game's lesson";
+    EXPECT_EQ(screen->lessons(), nullptr);
+    steps(3);
+    EXPECT_EQ(screens().top(), screen);
 }
 
 // The scene's editors listen through the same control: with no size of its own, put on

@@ -283,47 +283,27 @@ TEST_F(MiniGameHostFixture, HelpIsAnnounced)
     EXPECT_EQ(packets[korvo::game::logic::game_action_mini_game_help], 1);
 }
 
-// Help shows the game's own lesson, else the shared help lesson, over the game until a
-// click, Enter or Esc; with neither text the button is not offered, as it would do nothing.
-TEST_F(MiniGameHostFixture, HelpShowsTheGamesLessonOverTheGameUntilClosed)
+// Help repeats the lesson of the game's type, at the key the game gives for it; with no
+// text there the button is not offered, as it would do nothing.
+TEST_F(MiniGameHostFixture, HelpIsOfferedOnlyWhereTheLanguageHasTheGamesLesson)
 {
     start_game();
     struct Case {
         const char* name;
         const char* text_added; // to the language before the game opens
-        const wchar_t* text;
-        const wchar_t* shown; // none: no lesson and no button
+        bool offered;
     };
     const std::vector<Case> cases = {
-        {"no lesson", "menu/Tutor/TutorLesson_PickLock_foul", L"Careful.", nullptr},
-        {"shared lesson", gui::MiniGameTutor::help_lesson, L"Any game.", L"Any game."},
-        {"own lesson", "menu/Tutor/TutorLesson_walk", L"Walk the path.", L"Walk the path."},
+        {"another game's lesson", "menu/tutor/gears", false},
+        {"an event's lesson", "menu/Tutor/TutorLesson_PickLock_foul", false},
+        {"the game's own lesson", "menu/tutor/walk", true},
     };
-    using CloseBy = void (gui::MiniGameLessonScreen::*)();
-    const std::vector<CloseBy> closers = {&gui::MiniGameLessonScreen::on_select, &gui::MiniGameLessonScreen::on_forward,
-                                          &gui::MiniGameLessonScreen::on_escape};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        korvo::engine::skin()->set_text(c.text_added, c.text);
+        korvo::engine::skin()->set_text(c.text_added, L"Words.");
         auto screen = open(fake_type, "fake_0");
-        EXPECT_EQ(screen->help_button().is_visible(), c.shown != nullptr);
-        for (CloseBy close : closers) {
-            screen->on_help_button();
-            steps(2);
-            if (!c.shown) {
-                EXPECT_EQ(screens().top(), screen);
-                break;
-            }
-            auto lesson = std::dynamic_pointer_cast<gui::MiniGameLessonScreen>(screens().top());
-            ASSERT_TRUE(lesson);
-            EXPECT_EQ(lesson->body_text(), c.shown);
-            EXPECT_TRUE(screen->mini_game()->paused()) << "the game waits under its lesson";
-            (lesson.get()->*close)();
-            (lesson.get()->*close)(); // a second close in the same frame takes nothing more
-            steps(2);
-            EXPECT_EQ(screens().top(), screen);
-            EXPECT_FALSE(lesson->is_in_system());
-        }
+        EXPECT_EQ(screen->help_text_path().empty(), !c.offered);
+        EXPECT_EQ(screen->help_button().is_visible(), c.offered);
         gui::pop_screen();
         steps(2);
     }

@@ -70,22 +70,17 @@ TEST_F(PickLockHost, TheGamesEventsBecomeItsLessonsPackets)
     }
 }
 
-TEST_F(PickLockHost, AnEventLessonTheDataLeavesOutIsSkippedQuietlyButAMissingHelpIsLogged)
+// The host alone teaches nothing: the lock's events and Help only reach the tutorial
+// (whose lessons log a text they miss), and nothing comes over the game.
+TEST_F(PickLockHost, TheLocksEventsAndHelpPutNothingOverTheGameWithoutTheTutorial)
 {
     start_game();
     auto screen = open(lib::mini_game_pick_lock, "pick_lock_0");
-    struct Case {
-        int packet;
-        bool logged;
-    };
-    for (const Case& c : {Case{logic::game_action_pick_lock_iteration_success, false},
-                          Case{logic::game_action_pick_lock_foul, false},
-                          Case{logic::game_action_mini_game_help, true}}) {
-        SCOPED_TRACE(c.packet);
-        korvo::test::LogCapture log;
-        session().packet_sender().send(logic::GameAction(c.packet));
+    for (int packet : {logic::game_action_pick_lock_iteration_success, logic::game_action_pick_lock_foul,
+                       logic::game_action_mini_game_help}) {
+        SCOPED_TRACE(packet);
+        session().packet_sender().send(logic::GameAction(packet));
         steps(2);
-        EXPECT_EQ(log.text().find("no lesson text") != std::string::npos, c.logged) << log.text();
         EXPECT_EQ(screens().stack().back(), screen) << "no lesson screen over the game";
     }
 }

@@ -15,7 +15,10 @@
 #include "game/Core/campaign/campaign_progress.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
+#include "game/flow/empty_screen.h"
 #include "game/flow/flow_dialogs.h"
+#include "game/gui/tooltips.h"
+#include "game/level/minigame_lessons.h"
 #include "game/scene/effects/trophy_renderer.h"
 #include "game/shell/screen_data.h"
 #include "game/shell/screen_factory.h"
@@ -494,6 +497,53 @@ TEST_F(TrophyRoom, TheDebugSwitchGivesEveryLevelAButtonThatStartsIt)
         levels_built.clear();
         std::filesystem::remove_all(save_root());
     }
+}
+
+// The hub greets a new player once: its lesson holds the room until its OK, is taught
+// then, and the room opened again teaches nothing; the room only looked at never teaches.
+TEST_F(TrophyRoom, TheHubsLessonGreetsANewPlayerOnceAndTheRoomLookedAtNever)
+{
+    start_with_player();
+    korvo::engine::skin()->set_text("menu/tutor/TutorLesson_TrophyRoom", L"Your room.");
+    const auto lesson = std::size_t(korvo::game::lesson_trophy_room);
+    struct Case {
+        const char* what;
+        Mode mode;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"looked at", Mode::view, false},
+        {"the hub for a new player", Mode::campaign, true},
+        {"the hub once taught", Mode::campaign, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The lesson's overlay comes over the room as soon as it is up.
+        gui::push_screen(c.mode == Mode::view ? gui::create_trophy_screen_view(false)
+                                              : gui::create_trophy_screen_campaign(false));
+        for (int i = 0; i < 12; ++i)
+            app->step();
+        gui::TrophyScreen* room = nullptr;
+        for (const auto& screen : app->game_screen_system()->stack())
+            if (auto* found = dynamic_cast<gui::TrophyScreen*>(screen.get()))
+                room = found;
+        ASSERT_NE(nullptr, room);
+        auto* overlay = top_as<gui::EmptyScreen>(*app);
+        EXPECT_EQ(overlay != nullptr, c.shows);
+        if (overlay) {
+            ASSERT_EQ(overlay->tooltips().size(), 1u);
+            EXPECT_EQ(player().tutor_lesson_count(lesson), 1);
+            EXPECT_FALSE(player().tutor_lesson_done(lesson)) << "taught once it is read";
+            overlay->tooltips().front()->on_ok();
+            for (int i = 0; i < 3; ++i)
+                app->step();
+            EXPECT_EQ(room, top_as<gui::TrophyScreen>(*app));
+            EXPECT_TRUE(player().tutor_lesson_done(lesson));
+        }
+        room->on_escape();
+        EXPECT_NE(nullptr, step_to<menu::MainMenuScreen>(*app));
+    }
+    EXPECT_EQ(player().tutor_lesson_count(lesson), 1);
 }
 
 TEST_F(TrophyRoom, TheMenuOfTheHubLeavesOrGoesBackToTheRoom)

@@ -16,6 +16,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/level_lessons.h"
+#include "game/level/minigame_lessons.h"
 #include "game/flow/comics_screen.h"
 #include "game/flow/empty_screen.h"
 #include "game/flow/game_message_screen.h"
@@ -151,6 +152,8 @@ void click_control(ScriptedGame& app, const korvo::engine::Control& control)
     const platform::os::Point p = korvo::test::window_point_of_logical(app, {at.x + size.x / 2, at.y + size.y / 2});
     app.input.click(p.x, p.y);
 }
+
+bool click_mini_game_lesson_ok(ScriptedGame& app);
 
 // Steps a story page shows before it is clicked: past its fade and the half second
 // within which a click would skip the story.
@@ -576,6 +579,8 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     // notices the win, and the complete screen's Enter goes on.
     ASSERT_TRUE(app->step_until(
         [&] {
+            // A new player is told how the game is played first.
+            click_mini_game_lesson_ok(*app);
             auto* host = app->top<gui::MiniGameScreen>();
             return host && host->is_active() && host->mini_game();
         },
@@ -765,6 +770,30 @@ gui::MiniGameScreen* mini_game_on_top(ScriptedGame& app)
     return host && host->is_active() && host->mini_game() ? host : nullptr;
 }
 
+// A lesson's overlay over a mini-game.
+gui::EmptyScreen* mini_game_lesson_on_top(ScriptedGame& app)
+{
+    const auto& stack = app.game_screen_system()->stack();
+    auto* overlay = app.top<gui::EmptyScreen>();
+    return overlay && stack.size() >= 2 && dynamic_cast<gui::MiniGameScreen*>(stack[stack.size() - 2].get()) ? overlay
+                                                                                                           : nullptr;
+}
+
+// Clicks the OK of the open tooltip of a lesson over a mini-game, as a player closes it;
+// false when there is none.
+bool click_mini_game_lesson_ok(ScriptedGame& app)
+{
+    gui::EmptyScreen* overlay = mini_game_lesson_on_top(app);
+    if (!overlay)
+        return false;
+    const auto open = std::find_if(overlay->tooltips().begin(), overlay->tooltips().end(),
+                                   [](const auto& t) { return t && !t->closed(); });
+    if (open == overlay->tooltips().end())
+        return false;
+    click_control(app, (*open)->button());
+    return true;
+}
+
 std::string describe(const korvo::test::DriveReport& r)
 {
     std::ostringstream out;
@@ -893,6 +922,9 @@ struct CampaignRun {
     // Shows of the HUD's lessons so far, and whether a frame of one was kept.
     int hud_lesson_shows = 0;
     bool hud_lesson_frame_kept = false;
+    // Lesson overlays met over the mini-games, and whether a frame of one was kept.
+    int mini_game_lessons = 0;
+    bool mini_game_lesson_frame_kept = false;
 };
 
 // Steps until a Screen is on top; false when none comes.
@@ -1840,8 +1872,37 @@ protected:
     // A level's mini-game after its complete screen, solved as a player solves it (the
     // rotation puzzle's tiles are put right through the game, as in the first-level run
     // above); the host sees the win and its complete screen's Enter goes on with the campaign.
+    // A lesson over a mini-game closed as a player closes it, by the OK of each of its
+    // tooltips once it has been read; the first one met is kept as a frame. Whenever the
+    // game is played its lessons may come (how to play it, the pick lock's events, the
+    // radio's steps), so the helper also runs after every step of the solvers.
+    void close_mini_game_lesson(ScriptedGame& app, CampaignRun& run)
+    {
+        if (m_closing_lesson || !mini_game_lesson_on_top(app))
+            return;
+        m_closing_lesson = true;
+        app.steps(10);
+        if (!run.mini_game_lesson_frame_kept)
+            keep_frame(app, "lesson_mini_game");
+        run.mini_game_lesson_frame_kept = true;
+        ++run.mini_game_lessons;
+        for (int tooltip = 0; tooltip < 8 && click_mini_game_lesson_ok(app); ++tooltip)
+            app.steps(3);
+        EXPECT_TRUE(app.step_until([&] { return !mini_game_lesson_on_top(app); }, 200))
+            << "the lesson's OK closes it: " << stack_names(app);
+        m_closing_lesson = false;
+    }
+    bool m_closing_lesson = false;
+
     void solve_mini_game(ScriptedGame& app, CampaignRun& run)
     {
+        close_mini_game_lesson(app, run);
+        ASSERT_TRUE(app.step_until([&] { return mini_game_on_top(app) != nullptr; }, 200)) << stack_names(app);
+        app.after_step = [&] { close_mini_game_lesson(app, run); };
+        struct StepHookReset {
+            ScriptedGame& app;
+            ~StepHookReset() { app.after_step = nullptr; }
+        } hook_reset{app};
         gui::MiniGameScreen* host = mini_game_on_top(app);
         ASSERT_NE(nullptr, host);
         auto* puzzle = dynamic_cast<korvo::puzzle_rotation::PuzzleRotation*>(host->mini_game());
@@ -1861,19 +1922,21 @@ protected:
                     board || carving || pipes || pipe_move)
             << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
-        // Its Help tells how to play it over the game, and a click goes back to the game.
+        // Its Help tells how to play it over the game, and its OK goes back to the game.
         ASSERT_TRUE(host->help_button().is_visible());
+        app.after_step = nullptr;
         click_control(app, host->help_button());
-        ASSERT_TRUE(app.step_until([&] { return app.top<gui::MiniGameLessonScreen>() != nullptr; }, 200))
+        ASSERT_TRUE(app.step_until([&] { return mini_game_lesson_on_top(app) != nullptr; }, 200))
             << "the mini-game's help: " << stack_names(app);
-        const gui::MiniGameLessonScreen* lesson = app.top<gui::MiniGameLessonScreen>();
-        EXPECT_FALSE(lesson->body_text().empty());
-        EXPECT_NE(lesson->body_text().rfind(L"menu/", 0), 0u) << "the lesson shows its text, not its key";
-        EXPECT_EQ("", missing_looks(*lesson, true));
-        const platform::os::Point centre = korvo::test::window_point_of_logical(app, {512, 384});
-        app.input.click(centre.x, centre.y);
+        const gui::EmptyScreen* help = mini_game_lesson_on_top(app);
+        ASSERT_FALSE(help->tooltips().empty());
+        const std::wstring help_text = help->tooltips().front()->text_control().text();
+        EXPECT_FALSE(help_text.empty());
+        EXPECT_NE(help_text.rfind(L"menu/", 0), 0u) << "the lesson shows its text, not its key";
+        close_mini_game_lesson(app, run);
         ASSERT_TRUE(app.step_until([&] { return mini_game_on_top(app) != nullptr; }, 200))
-            << "a click closes the help: " << stack_names(app);
+            << "the OK closes the help: " << stack_names(app);
+        app.after_step = [&] { close_mini_game_lesson(app, run); };
         if (puzzle) {
             for (const auto& tile : puzzle->elements())
                 tile->set_rotation(0);
@@ -2000,6 +2063,16 @@ protected:
         app.input.type("Ann");
         app.input.key(platform::os::vk::enter);
         ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 200));
+        // The lessons of the mini-games' own events come in the middle of a move (a set pin
+        // while the key is held, a leaking test, the radio's first transmitting frame),
+        // which the solvers' scripted moves do not pick up again: they are taken as known,
+        // and taught in the lessons' own tests. How to play each game, and its Help, show.
+        if (const auto player = gui::session_controller()->session().current_player())
+            for (int lesson : {korvo::game::lesson_pipe_test, korvo::game::lesson_pick_lock_warning_angle,
+                               korvo::game::lesson_pick_lock_warning_depth,
+                               korvo::game::lesson_pick_lock_iteration_success, korvo::game::lesson_pick_lock_foul,
+                               korvo::game::lesson_radio_transmitting})
+                player->set_tutor_lesson_done(std::size_t(lesson));
         app.input.key(platform::os::vk::enter);
         // A new game opens with its comics.
         read_comics(app, 4, true);
@@ -2010,14 +2083,14 @@ protected:
         korvo::test::LevelDriver driver(app, 20261229);
         for (int index = 0; index < 12; ++index) {
             const auto next_shown = [&] {
-                return level_on_top(app) || mini_game_on_top(app) || app.top<korvo::game::menu::MainMenuScreen>() ||
-                       app.top<gui::ComicsScreen>();
+                return level_on_top(app) || mini_game_on_top(app) || mini_game_lesson_on_top(app) ||
+                       app.top<korvo::game::menu::MainMenuScreen>() || app.top<gui::ComicsScreen>();
             };
             ASSERT_TRUE(app.step_until(next_shown, 4000))
                 << "a level or the menu after " << run.levels.size() << " level(s): " << stack_names(app);
             // The level's mini-games after it, and the next level's comics before it, as
             // they come.
-            while (app.top<gui::ComicsScreen>() || mini_game_on_top(app)) {
+            while (app.top<gui::ComicsScreen>() || mini_game_on_top(app) || mini_game_lesson_on_top(app)) {
                 if (app.top<gui::ComicsScreen>()) {
                     // The second chapter's first level tells its story first.
                     read_comics(app, 2, false);
@@ -2126,6 +2199,8 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GE(run.first_level_lessons, 1) << "a new player is taught in the first level";
     EXPECT_TRUE(run.lesson_frame_kept);
     EXPECT_TRUE(run.hud_lesson_frame_kept) << "the task list is taught in the first level";
+    EXPECT_TRUE(run.mini_game_lesson_frame_kept);
+    EXPECT_GT(run.mini_game_lessons, run.mini_games_solved) << "how to play each new game, and each game's help";
     EXPECT_GT(run.bad_clicks, 0);
     EXPECT_GT(run.tip_clicks, 0) << "the HUD's tip button was pressed when charged";
     // Every level is played to its end through the window: nothing is left out of reach.

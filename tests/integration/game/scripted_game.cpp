@@ -67,6 +67,11 @@ void ScriptedGame::step()
     const std::string top = top_name();
     if (m_tops_shown.empty() || m_tops_shown.back() != top)
         m_tops_shown.push_back(top);
+    if (after_step && !m_in_after_step) {
+        m_in_after_step = true;
+        after_step();
+        m_in_after_step = false;
+    }
 }
 
 std::string ScriptedGame::top_name() const

@@ -56,11 +56,15 @@ public:
     std::string top_name() const;
 
     WindowInput input{[this] { return window(); }, [this] { step(); }, 1};
+    // Runs after every step (not again within its own steps), as a player answering
+    // what pops up while a script plays.
+    std::function<void()> after_step;
     std::shared_ptr<std::uint64_t> clock = std::make_shared<std::uint64_t>(100000);
 
 private:
     std::function<void(const GameFrame&)> m_frame_reader;
     std::vector<std::string> m_tops_shown;
+    bool m_in_after_step = false;
 };
 
 } // namespace korvo::test

@@ -23,6 +23,7 @@
 #include "game/minigames/board_recovery/board_recovery.h"
 #include "game/minigames/carving/carving.h"
 #include "game/minigames/combination_lock/combination_lock.h"
+#include "game/minigames/frame/mini_game.h"
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/pick_lock/pick_lock_angles.h"
@@ -178,7 +179,7 @@ TEST_F(SampleGui, EveryDialogOfTheSkinHasATitle)
 }
 
 // A mini-game's Help shows the lesson of its type (the id without its number): without
-// one the player would see the shared words of no game in particular.
+// one the button would not be offered.
 TEST_F(SampleGui, EveryMiniGameOfTheSampleHasItsOwnHelpLesson)
 {
     const engine::Skin& skin = *engine::skin();
@@ -192,14 +193,12 @@ TEST_F(SampleGui, EveryMiniGameOfTheSampleHasItsOwnHelpLesson)
             continue;
         const std::string& id = game->name();
         const std::string type = id.substr(0, id.find_last_of('_'));
-        const std::string key = "menu/Tutor/TutorLesson_" + type;
+        const std::string key = "menu/tutor/" + type;
         EXPECT_TRUE(skin.text_exist(key)) << id << " -> " << key;
         EXPECT_NE(skin.text(key), korvo::to_wide(key)) << key;
         ++lessons;
     }
     EXPECT_GE(lessons, 2);
-    EXPECT_TRUE(skin.text_exist("menu/Tutor/TutorLesson_MiniGameHelp"));
-    EXPECT_TRUE(skin.text_exist("menu/MiniGameLessonScreen/@title"));
 }
 
 // The sample associations as the game reads them: as many right answers as questions,
@@ -664,6 +663,23 @@ TEST_F(SampleGui, TheSkinsFilesAndTheLogosLoad)
     }
 }
 
+// The lesson's English text is there, and its tooltip, wrapped at the tooltip's width,
+// stays a small box on the screen rather than a wall of words.
+void expect_lesson_text_fits(const engine::Skin& skin, const std::string& key)
+{
+    ASSERT_TRUE(skin.text_exist(key)) << key;
+    const std::wstring text = skin.text(key);
+    EXPECT_NE(text, korvo::to_wide(key)) << key;
+    const auto tooltip = korvo::game::lib::make_tooltip_with_pointer(text, {512, 384}, {},
+                                                                     korvo::game::lib::TutorTooltip::close_tooltip);
+    const auto size = tooltip->dimensions();
+    EXPECT_GT(size.x, 0) << key;
+    EXPECT_LE(size.x, 1024 / 2) << key;
+    EXPECT_LE(size.y, 768 / 3) << key;
+    EXPECT_GE(tooltip->position().x, 0) << key;
+    EXPECT_GE(tooltip->position().y, 0) << key;
+}
+
 // Every lesson a level teaches has its English text, and its tooltip, wrapped at the
 // tooltip's width, stays a small box on the screen rather than a wall of words.
 TEST_F(SampleGui, EveryLevelLessonHasItsTextAndItsTooltipFitsTheScreen)
@@ -675,19 +691,39 @@ TEST_F(SampleGui, EveryLevelLessonHasItsTextAndItsTooltipFitsTheScreen)
         "tip", "candlestick", "candlestick_with_candle", "candle", "match", "time", "score",
         "TutorLesson_TaskElementHintImage", "TutorLesson_TaskElementCompoundComplete",
         "TutorLesson_TaskElementPlaceObjects", "TutorLesson_TaskElementPlaceObjects/contour"};
-    for (const char* name : keys) {
-        const std::string key = std::string("menu/tutor/") + name;
-        ASSERT_TRUE(skin.text_exist(key)) << key;
-        const std::wstring text = skin.text(key);
-        EXPECT_NE(text, korvo::to_wide(key)) << key;
-        const auto tooltip = korvo::game::lib::make_tooltip_with_pointer(text, {512, 384}, {},
-                                                                         korvo::game::lib::TutorTooltip::close_tooltip);
-        const auto size = tooltip->dimensions();
-        EXPECT_GT(size.x, 0) << key;
-        EXPECT_LE(size.x, 1024 / 2) << key;
-        EXPECT_LE(size.y, 768 / 3) << key;
-        EXPECT_GE(tooltip->position().x, 0) << key;
-        EXPECT_GE(tooltip->position().y, 0) << key;
+    for (const char* name : keys)
+        expect_lesson_text_fits(skin, std::string("menu/tutor/") + name);
+}
+
+// The lessons of the mini-games, of the pick lock's events, of the radio's transmitting
+// steps and of the trophy room, as the level's lessons; the radio's steps point inside
+// the screen and leave a region of their own bright.
+TEST_F(SampleGui, EveryMiniGameAndTrophyRoomLessonHasItsTextAndItsTooltipFitsTheScreen)
+{
+    const engine::Skin& skin = *engine::skin();
+    for (int type = 0; type < korvo::game::lib::mini_game_type_count; ++type)
+        if (type != korvo::game::lib::mini_game_walk) // the sample has no walk
+            expect_lesson_text_fits(skin, std::string("menu/tutor/") + korvo::game::lib::mini_game_type_name(type));
+    for (const char* key :
+         {"menu/tutor/TutorLesson_PipeTest", "menu/tutor/TutorLesson_RadioTransmitting",
+          "menu/tutor/TutorLesson_TrophyRoom", "menu/Tutor/TutorLesson_PickLock_warning_angle",
+          "menu/Tutor/TutorLesson_PickLock_warning_depth", "menu/Tutor/TutorLesson_PickLock_iteration_success",
+          "menu/Tutor/TutorLesson_PickLock_foul"})
+        expect_lesson_text_fits(skin, key);
+    const engine::Skin& common = *engine::common_skin();
+    for (const char* step : {"text", "alphabet", "switch"}) {
+        const std::string key = std::string("menu/tutor/TutorLesson_RadioTransmitting/") + step;
+        expect_lesson_text_fits(skin, key);
+        const std::string region = key + "/region_without_dark";
+        ASSERT_TRUE(common.value_exist(key, "position")) << key;
+        ASSERT_TRUE(common.value_exist(region, "dimensions")) << region;
+        const auto point = common.position(key);
+        const auto corner = common.position(region);
+        const auto size = common.dimensions(region);
+        EXPECT_TRUE(point.x > 0 && point.x < 1024 && point.y > 0 && point.y < 768) << key;
+        EXPECT_TRUE(size.x > 0 && size.y > 0 && corner.x >= 0 && corner.y >= 0 && corner.x + size.x <= 1024 &&
+                    corner.y + size.y <= 768)
+            << region;
     }
 }
 
