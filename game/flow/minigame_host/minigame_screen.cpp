@@ -29,6 +29,7 @@
 #include "game/minigames/frame/mini_game_controls.h"
 #include "game/minigames/frame/mini_game_factory.h"
 #include "game/minigames/pick_lock/pick_lock.h"
+#include "game/minigames/walk/walk.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/screen_factory.h"
@@ -278,6 +279,9 @@ void MiniGameScreen::Impl_::do_load_resources()
                              [] { send_game_packet(logic::game_action_mini_game_tutor_start); },
                              [] { send_game_packet(logic::game_action_mini_game_tutor_done); });
     settings->load(mini_games_xml(), data->mini_game_id());
+    // A hero seen by an enemy tries again from the start once the loss has played out.
+    if (auto* walk = dynamic_cast<korvo::walk::WalkSettings*>(settings.get()))
+        walk->loss_notify = [game = static_cast<korvo::walk::Walk*>(mini_game.get())] { game->restart(); };
     if (const engine::ScreenSystem* system = screen.screen_system())
         mini_game->set_input(&system->input());
     mini_game->create(settings, data->precompute());

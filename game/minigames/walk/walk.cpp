@@ -138,8 +138,21 @@ void Walk::switch_editor_mode()
 
 void Walk::save_obstacles()
 {
-    if (m_settings)
-        m_collisions.write(m_settings->file_path(walk_obstacles_file));
+    if (!m_settings)
+        return;
+    // Written beside the file and renamed into place, so that a failed write leaves the
+    // old walls whole.
+    const std::string target = m_settings->file_path(walk_obstacles_file);
+    const std::string written = target + ".new";
+    m_collisions.write(written);
+    if (!file_exists(written) || !replace_file(written, target))
+        log_walk_error("cannot write the walls ", target, "; the old file stays");
+}
+
+void Walk::save_edits()
+{
+    save_obstacles();
+    save_hero_start();
 }
 
 void Walk::save_hero_start()

@@ -8,6 +8,7 @@
 #include "engine/a3d/animation_render.h"
 #include "game/gui/universal_drawer.h"
 #include "game/minigames/frame/mini_game.h"
+#include "game/minigames/frame/mini_game_controls.h"
 #include "game/minigames/walk/walk_collisions.h"
 #include "game/minigames/walk/walk_settings.h"
 
@@ -22,7 +23,7 @@ class WalkEnemy;
 class WalkHero;
 class WalkPerson;
 
-class Walk : public game::lib::MiniGameBase {
+class Walk : public game::lib::MiniGameBase, public game::lib::MiniGameDeveloperKeys {
 public:
     enum Mode : int { play = 0, edit = 1 };
     enum State : int { running = 0, spotted = 1, won = 2 };
@@ -51,6 +52,13 @@ public:
     // "hero.txt" in the current folder.
     void save_obstacles();
     void save_hero_start();
+
+    // The host's developer keys: edit and play mode, the editor between walls and paths,
+    // and the save of both scene files and the hero's place.
+    void enter_edit_mode() override { set_mode(edit); }
+    void enter_play_mode() override { set_mode(play); }
+    void toggle_debug_drawing() override { switch_editor_mode(); }
+    void save_edits() override;
 
     const WalkSettings& settings() const;
     bool has_settings() const { return bool(m_settings); }
