@@ -73,7 +73,7 @@ void fuzz_seeds(fuzz::Seeds& seeds)
     post->add_point({600, 300});
     seeds.add("enemies.dat", enemies_file({patrol, post, patrol}));
     seeds.add("enemies_empty.dat", enemies_file({}));
-    seeds.add_tree(fuzz::sample_data_dir() / "data" / "gui" / "walk", {".dat"});
+    seeds.add_tree(fuzz::sample_data_dir() / "Gui" / "Walk", {".dat"});
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
