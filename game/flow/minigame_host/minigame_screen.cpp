@@ -30,6 +30,7 @@
 #include "game/minigames/frame/mini_game_factory.h"
 #include "game/minigames/pick_lock/pick_lock.h"
 #include "game/minigames/walk/walk.h"
+#include "game/flow/minigame_host/minigame_walk_editor.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/screen_factory.h"
@@ -184,6 +185,8 @@ public:
     // The per-game controls; they go before the game they drive.
     std::shared_ptr<RadioScreen> radio_screen;
     std::shared_ptr<PickLockScreen> pick_lock_screen;
+    // The walk's developer window, made by the first F4 on a walk game.
+    std::unique_ptr<WalkEditorWindow> walk_editor;
     std::string complete_screen_text_path;
     bool skip_ready = false;
     bool completed = false;
@@ -219,6 +222,10 @@ void MiniGameScreen::Impl_::on_key(int key)
         on_complete();
         return;
     }
+    if (key == vk::f1 + 3)
+        if (auto* walk = dynamic_cast<korvo::walk::Walk*>(mini_game.get()); walk && !walk_editor)
+            walk_editor = std::make_unique<WalkEditorWindow>(screen.control(), *walk,
+                                                             "menu/MiniGameScreen/WalkEditor");
     auto* editor = dynamic_cast<lib::MiniGameDeveloperKeys*>(mini_game.get());
     if (!editor)
         return;
@@ -248,6 +255,7 @@ void MiniGameScreen::Impl_::do_load_resources()
     // A game of an earlier run goes before the new one is made, its controls first.
     radio_screen.reset();
     pick_lock_screen.reset();
+    walk_editor.reset();
     mini_game.reset();
     settings.reset();
     if (type == lib::mini_game_type_count)
@@ -355,6 +363,8 @@ void MiniGameScreen::Impl_::step(float dt)
         radio_screen->update();
     if (pick_lock_screen)
         pick_lock_screen->update(dt);
+    if (walk_editor)
+        walk_editor->update();
     completion_texts.update(dt);
 }
 

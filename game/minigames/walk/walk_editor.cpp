@@ -9,6 +9,9 @@
 #include "k/log.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
 #include <limits>
 
 namespace korvo::walk {
@@ -28,6 +31,33 @@ float squared_distance(const math::Point2F& a, const math::Point2F& b)
 }
 
 } // namespace
+
+std::string rotations_to_text(const std::vector<WalkEnemyPath::Rotation>& rotations)
+{
+    std::ostringstream text;
+    // Enough digits that the text reads back as the same floats.
+    text << std::setprecision(9);
+    for (const WalkEnemyPath::Rotation& rotation : rotations)
+        text << '(' << rotation.dangle << "; " << rotation.dtime << "),";
+    return text.str();
+}
+
+std::vector<WalkEnemyPath::Rotation> rotations_from_text(const std::string& text)
+{
+    std::vector<WalkEnemyPath::Rotation> rotations;
+    std::size_t open = text.find('(');
+    while (open != std::string::npos) {
+        const std::size_t separator = text.find(';', open + 1);
+        if (separator == std::string::npos)
+            break;
+        rotations.push_back({float(std::atof(text.c_str() + open + 1)), float(std::atof(text.c_str() + separator + 1))});
+        const std::size_t close = text.find(')', open + 1);
+        if (close == std::string::npos)
+            break;
+        open = text.find('(', close + 1);
+    }
+    return rotations;
+}
 
 WalkEditor::WalkEditor(Walk& game) : m_game(&game) {}
 

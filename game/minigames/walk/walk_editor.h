@@ -7,6 +7,7 @@
 #include "game/minigames/walk/walk_handles.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,12 @@ class Graphics;
 namespace korvo::walk {
 
 class Walk;
+
+// A point's rotations as the editor window shows them: "(angle; seconds)," for each.
+std::string rotations_to_text(const std::vector<WalkEnemyPath::Rotation>& rotations);
+// Pairs read from each "(" on: the number after it, then the number after the next ";";
+// reading stops where either is missing, or where no ")" and further "(" follow.
+std::vector<WalkEnemyPath::Rotation> rotations_from_text(const std::string& text);
 
 class WalkEditor {
 public:

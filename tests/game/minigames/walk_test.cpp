@@ -378,13 +378,17 @@ TEST_F(WalkGame, EnemyTurnsTowardTheHeroInReachAndResumesItsPath)
     start({path({{100, 440}, {400, 440}})});
     walk::WalkEnemy& e = enemy();
     EXPECT_FLOAT_EQ(e.angle(), 0);
-    // The hero stands 40 pixels below the enemy's start: inside the turning radius.
+    // The hero stands 40 pixels above the enemy's start: inside the turning radius.
     game.update(frame);
-    ASSERT_NE(e.action_put_aside(), nullptr);
-    run(1);
-    const float toward_hero = std::atan2(400.f - e.position().y, 100.f - e.position().x);
-    float wrapped = std::fmod(toward_hero + 2 * pi, 2 * pi);
-    EXPECT_NEAR(e.angle(), wrapped, 0.05f);
+    ASSERT_NE(e.action_put_aside(), nullptr) << "the patrol put aside";
+    const Point2F hero = game.hero()->position();
+    const float toward_hero = std::atan2(hero.y - e.position().y, hero.x - e.position().x);
+    EXPECT_NEAR(e.destination_angle(), std::fmod(toward_hero + 2 * pi, 2 * pi), 0.01f);
+    // It walks on while it looks; out of reach, it takes its patrol up again.
+    run(3);
+    EXPECT_EQ(e.action_put_aside(), nullptr);
+    EXPECT_NEAR(e.destination_angle(), 0, 0.01f);
+    EXPECT_GT(e.position().x, 150);
 }
 
 TEST_F(WalkGame, EnemyOutOfReachWalksItsPathBackAndForth)
@@ -425,12 +429,14 @@ TEST_F(WalkGame, HeroWalksTowardTheHeldCursorAndStopsAtWalls)
 
 TEST_F(WalkGame, WinAtTheFinishCircle)
 {
-    start({path({{880, 400}, {880, 300}})});
+    // The enemy east of the finish faces west, toward it.
+    start({path({{960, 400}, {800, 400}})});
     EXPECT_FALSE(game.complete());
     walk::WalkHero& hero = *game.hero();
-    // Exactly on the circle's edge counts; the enemy by the finish sees it in the same
+    // Exactly on the circle's edge counts; the enemy sees the hero there in the same
     // frame, and the game is still won.
     hero.init({870, 400}, 0);
+    EXPECT_NE(game.enemy_seeing_hero(), nullptr);
     game.update(frame);
     EXPECT_TRUE(game.complete());
     EXPECT_EQ(game.state(), walk::Walk::won);
@@ -541,4 +547,29 @@ TEST_F(WalkGame, EditorAddsMovesAndDeletesPathPoints)
     walk::Walk again;
     again.create(settings, nullptr);
     EXPECT_EQ(again.persons().size(), 2u);
+}
+
+TEST(WalkEditorWindowText, RotationsReadFromTheBox)
+{
+    using R = walk::WalkEnemyPath::Rotation;
+    struct Case {
+        const char* text;
+        std::vector<R> rotations;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"(10;2)(20;3)", {{10, 2}, {20, 3}}},
+        {"( 1.5; 0.5),(-2; 1),", {{1.5f, 0.5f}, {-2, 1}}},
+        {"(<dangle>;<dtime>), ...", {{0, 0}}},
+        {"(4 5)", {}},
+        {"(1;2", {{1, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(walk::rotations_from_text(c.text), c.rotations);
+    }
+    // What the box shows reads back the same.
+    const std::vector<R> turns = {{1.5707964f, 1}, {-0.1f, 0.25f}};
+    EXPECT_EQ(walk::rotations_to_text({{1.5f, 2}}), "(1.5; 2),");
+    EXPECT_EQ(walk::rotations_from_text(walk::rotations_to_text(turns)), turns);
 }
