@@ -302,11 +302,11 @@ TEST(WalkVisionTriangles, SectorCutByTheWallsThatReachIt)
     };
     const std::vector<Case> cases = {
         {"no wall", {}, whole},
-        {"a wall across the whole sector at half its reach", {{{50, -100}, {50, 100}}}, 50.f * vision_width / 2},
+        {"a wall across the whole sector at half its reach", {{{50, -100}, {50, 100}}}, 50.f * vision_width},
         {"a wall beyond the far edge", {{{150, -100}, {150, 100}}}, whole},
         // Hides the band between the rays through its ends, behind it: from x = 50 to the
-        // far edge, the rays y = +-x/5 widen from 20 to 40.
-        {"a wall with both ends inside", {{{50, -10}, {50, 10}}}, whole - (40.f + 80.f) / 2 * 50},
+        // far edge the rays y = +-x/5 lie 20 apart, then 40.
+        {"a wall with both ends inside", {{{50, -10}, {50, 10}}}, whole - (20.f + 40.f) / 2 * 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,7 +378,9 @@ TEST_F(WalkGame, EnemyTurnsTowardTheHeroInReachAndResumesItsPath)
     start({path({{100, 440}, {400, 440}})});
     walk::WalkEnemy& e = enemy();
     EXPECT_FLOAT_EQ(e.angle(), 0);
-    // The hero stands 40 pixels above the enemy's start: inside the turning radius.
+    // The hero stands 40 pixels above the enemy's start, inside the turning radius, behind
+    // a hedge that keeps it unseen.
+    game.collisions().add_segment({{{40, 420}, {200, 420}}, 1});
     game.update(frame);
     ASSERT_NE(e.action_put_aside(), nullptr) << "the patrol put aside";
     const Point2F hero = game.hero()->position();
@@ -386,6 +388,7 @@ TEST_F(WalkGame, EnemyTurnsTowardTheHeroInReachAndResumesItsPath)
     EXPECT_NEAR(e.destination_angle(), std::fmod(toward_hero + 2 * pi, 2 * pi), 0.01f);
     // It walks on while it looks; out of reach, it takes its patrol up again.
     run(3);
+    EXPECT_EQ(game.state(), walk::Walk::running);
     EXPECT_EQ(e.action_put_aside(), nullptr);
     EXPECT_NEAR(e.destination_angle(), 0, 0.01f);
     EXPECT_GT(e.position().x, 150);
