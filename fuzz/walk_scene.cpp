@@ -47,14 +47,10 @@ std::string enemies_file(const walk::WalkEnemyPaths& paths)
     return out.str();
 }
 
-bool same_paths(const walk::WalkEnemyPaths& a, const walk::WalkEnemyPaths& b)
+std::string read_all(const std::string& path)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!(a[i]->points == b[i]->points) || a[i]->circular != b[i]->circular)
-            return false;
-    return true;
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 } // namespace
@@ -85,17 +81,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     write("obstacles.dat", bytes);
     write("enemies.dat", bytes);
+    // What loaded is saved, and the saved file loads and saves again to the same bytes (a
+    // byte comparison, since a damaged file may hold numbers that are no numbers).
     {
         walk::WalkCollisions walls;
         walls.read("obstacles.dat");
+        walls.write("obstacles_1.dat");
         walk::WalkCollisions again;
-        walls.write("obstacles_again.dat");
-        again.read("obstacles_again.dat");
-        fuzz::check(again.segments() == walls.segments(), "the saved walls load back different");
+        again.read("obstacles_1.dat");
+        again.write("obstacles_2.dat");
+        fuzz::check(read_all("obstacles_1.dat") == read_all("obstacles_2.dat"), "the saved walls load back different");
     }
     const walk::WalkEnemyPaths paths = walk::load_enemy_paths_file("enemies.dat");
-    fuzz::check(walk::save_enemy_paths_file("enemies_again.dat", paths), "the enemy paths could not be saved");
-    fuzz::check(same_paths(walk::load_enemy_paths_file("enemies_again.dat"), paths),
-                "the saved enemy paths load back different");
+    fuzz::check(walk::save_enemy_paths_file("enemies_1.dat", paths), "the enemy paths could not be saved");
+    fuzz::check(walk::save_enemy_paths_file("enemies_2.dat", walk::load_enemy_paths_file("enemies_1.dat")),
+                "the saved enemy paths could not be saved again");
+    fuzz::check(read_all("enemies_1.dat") == read_all("enemies_2.dat"), "the saved enemy paths load back different");
     return 0;
 }
