@@ -296,7 +296,9 @@ void MiniGameScreen::Impl_::do_load_resources()
     if (type == lib::mini_game_shifter)
         decorations.start_progress_bar(node);
     make_game_panels(node);
-    complete_screen_text_path = type == lib::mini_game_puzzle ? "menu/ObjectComplete" : "menu/LockOpen";
+    complete_screen_text_path = type == lib::mini_game_puzzle ? "menu/ObjectComplete"
+                                : type == lib::mini_game_walk ? "menu/GateReached"
+                                                              : "menu/LockOpen";
 }
 
 void MiniGameScreen::Impl_::make_game_panels(const std::string& game_skin_node)
