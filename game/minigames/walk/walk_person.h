@@ -2,6 +2,7 @@
 // The common base of the walk's persons (the hero and the enemies): a place and a
 // heading that step toward a destination point at the walking speed, through the walls,
 // and turn toward a destination angle along the shorter way at a rotation speed.
+#include "data_access/xml_attributes_reader.h"
 #include "engine/gui/animation_spot.h"
 #include "k/math/vector2.h"
 
@@ -12,10 +13,6 @@ namespace fw {
 class Graphics;
 class Image;
 } // namespace fw
-
-namespace korvo::engine {
-class XmlReader;
-} // namespace korvo::engine
 
 namespace korvo::walk {
 
@@ -50,9 +47,9 @@ public:
     // Applies the person's settings (speeds, start place); nothing in the base.
     virtual void reset() {}
 
-    // Binds the person to the game and to the walls it walks among, then loads its
-    // images (on_game_set, then image) and resets it.
-    void set_game(Walk& game, WalkCollisions& collisions);
+    // Binds the person to the game and to the walls it walks among (the game's
+    // collisions), then loads its images (on_game_set, then image) and resets it.
+    void set_game(Walk* game, WalkCollisions* collisions);
     Walk* game() const;
     WalkCollisions* collisions() const { return m_collisions; }
 
