@@ -75,7 +75,7 @@ void Walk::create_persons()
     for (const auto& path : m_editor->paths())
         m_persons.push_back(std::make_shared<WalkEnemy>(*path));
     for (const auto& person : m_persons)
-        person->set_game(*this, m_collisions);
+        person->set_game(this, &m_collisions);
 }
 
 void Walk::load_finish()

@@ -3,7 +3,7 @@
 // persons' speeds, the hero's start, the finish circle, the enemies' turn toward the hero
 // and the keys of the two end effects) and the names of the files in its folder.
 #include "game/minigames/frame/mini_game.h"
-#include "game/minigames/walk/walk_person_decl.h"
+#include "game/minigames/walk/walk_person.h"
 #include "k/math/vector2.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // the bottom edge centred on it, and a colour. The image's height is how far the person
 // sees and its width the sector's chord there. The sector is drawn cut by the walls that
 // block sight, and a point is seen inside it along a free line of sight.
-#include "game/minigames/walk/walk_person_decl.h"
+#include "game/minigames/walk/walk_person.h"
 #include "imaging/images/color.h"
 
 #include <memory>
