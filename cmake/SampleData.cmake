@@ -340,6 +340,16 @@ add_custom_command(OUTPUT ${door_handle_frames}
   DEPENDS frame_data VERBATIM)
 list(APPEND outputs ${door_handle_frames})
 
+# The walk's walls and its gardeners' paths (docs/formats/walk-scene.md), written by
+# tools/walk_scene from data-src/minigames/walk/scene.txt beside its art in Gui/Walk.
+set(walk_dir ${KORVO_DATA_DIR}/Gui/Walk)
+set(walk_scene_source ${KORVO_DATA_SRC}/minigames/walk/scene.txt)
+add_custom_command(OUTPUT ${walk_dir}/obstacles.dat ${walk_dir}/enemies.dat
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${walk_dir}
+  COMMAND $<TARGET_FILE:walk_scene> ${walk_scene_source} ${walk_dir}
+  DEPENDS walk_scene ${walk_scene_source} VERBATIM)
+list(APPEND outputs ${walk_dir}/obstacles.dat ${walk_dir}/enemies.dat)
+
 # data-src/minigames/<Game>/Elements/*.svg go to Gui/<Game>/Elements/ (first letter raised):
 # the mini-games' pieces, one image per piece and state.
 file(GLOB minigame_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/minigames/*/Elements/*.svg)

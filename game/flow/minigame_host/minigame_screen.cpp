@@ -29,6 +29,8 @@
 #include "game/minigames/frame/mini_game_controls.h"
 #include "game/minigames/frame/mini_game_factory.h"
 #include "game/minigames/pick_lock/pick_lock.h"
+#include "game/minigames/walk/walk.h"
+#include "game/flow/minigame_host/minigame_walk_editor.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/screen_factory.h"
@@ -182,6 +184,8 @@ public:
     // The per-game controls; they go before the game they drive.
     std::shared_ptr<RadioScreen> radio_screen;
     std::shared_ptr<PickLockScreen> pick_lock_screen;
+    // The walk's developer window, made by the first F4 on a walk game.
+    std::unique_ptr<WalkEditorWindow> walk_editor;
     std::string complete_screen_text_path;
     bool skip_ready = false;
     bool completed = false;
@@ -217,6 +221,10 @@ void MiniGameScreen::Impl_::on_key(int key)
         on_complete();
         return;
     }
+    if (key == vk::f1 + 3)
+        if (auto* walk = dynamic_cast<korvo::walk::Walk*>(mini_game.get()); walk && !walk_editor)
+            walk_editor = std::make_unique<WalkEditorWindow>(screen.control(), *walk,
+                                                             "menu/MiniGameScreen/WalkEditor");
     auto* editor = dynamic_cast<lib::MiniGameDeveloperKeys*>(mini_game.get());
     if (!editor)
         return;
@@ -246,6 +254,7 @@ void MiniGameScreen::Impl_::do_load_resources()
     // A game of an earlier run goes before the new one is made, its controls first.
     radio_screen.reset();
     pick_lock_screen.reset();
+    walk_editor.reset();
     mini_game.reset();
     settings.reset();
     if (type == lib::mini_game_type_count)
@@ -277,13 +286,18 @@ void MiniGameScreen::Impl_::do_load_resources()
                              [] { send_game_packet(logic::game_action_mini_game_tutor_start); },
                              [] { send_game_packet(logic::game_action_mini_game_tutor_done); });
     settings->load(mini_games_xml(), data->mini_game_id());
+    // A hero seen by an enemy tries again from the start once the loss has played out.
+    if (auto* walk = dynamic_cast<korvo::walk::WalkSettings*>(settings.get()))
+        walk->loss_notify = [game = static_cast<korvo::walk::Walk*>(mini_game.get())] { game->restart(); };
     if (const engine::ScreenSystem* system = screen.screen_system())
         mini_game->set_input(&system->input());
     mini_game->create(settings, data->precompute());
     if (type == lib::mini_game_shifter)
         decorations.start_progress_bar(node);
     make_game_panels(node);
-    complete_screen_text_path = type == lib::mini_game_puzzle ? "menu/ObjectComplete" : "menu/LockOpen";
+    complete_screen_text_path = type == lib::mini_game_puzzle ? "menu/ObjectComplete"
+                                : type == lib::mini_game_walk ? "menu/GateReached"
+                                                              : "menu/LockOpen";
 }
 
 void MiniGameScreen::Impl_::make_game_panels(const std::string& game_skin_node)
@@ -350,6 +364,8 @@ void MiniGameScreen::Impl_::step(float dt)
         radio_screen->update();
     if (pick_lock_screen)
         pick_lock_screen->update(dt);
+    if (walk_editor)
+        walk_editor->update();
     completion_texts.update(dt);
 }
 

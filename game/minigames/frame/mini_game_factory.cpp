@@ -17,6 +17,7 @@
 #include "game/minigames/radio/radio.h"
 #include "game/minigames/shifter/shifter.h"
 #include "game/minigames/restore_places/restore_places.h"
+#include "game/minigames/walk/walk.h"
 #include "k/log.h"
 
 #include <map>
@@ -98,6 +99,8 @@ std::unique_ptr<MiniGameBase> create_mini_game(int type)
         return std::make_unique<shifter::Shifter>();
     case mini_game_restore_places:
         return std::make_unique<restore_places::RestorePlaces>();
+    case mini_game_walk:
+        return std::make_unique<walk::Walk>();
     default:
         return nullptr;
     }
@@ -136,6 +139,8 @@ std::shared_ptr<MiniGameSettingsBase> create_mini_game_settings(int type)
         return std::make_shared<shifter::ShifterSettings>();
     case mini_game_restore_places:
         return std::make_shared<restore_places::RestorePlacesSettings>();
+    case mini_game_walk:
+        return std::make_shared<walk::WalkSettings>();
     default:
         log_incorrect_type(type);
         return nullptr;

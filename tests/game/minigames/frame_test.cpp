@@ -136,7 +136,7 @@ TEST(MiniGameFactories, WhatEachTypeMakes)
         {lib::mini_game_puzzle, true, false},          {lib::mini_game_pipe, true, false},
         {lib::mini_game_restore_places, true, false},  {lib::mini_game_radio, true, false},
         {lib::mini_game_board_recovery, true, false},  {lib::mini_game_carving, true, false},
-        {lib::mini_game_pipe_move, true, false},       {lib::mini_game_walk, false, false},
+        {lib::mini_game_pipe_move, true, false},       {lib::mini_game_walk, true, false},
         {lib::mini_game_type_count, false, true},      {16, false, false},
         {-1, false, false},
     };

@@ -45,6 +45,8 @@
 #include "game/minigames/restore_places/restore_places.h"
 #include "game/minigames/pipe_move/pipe_move.h"
 #include "game/minigames/pipe_move/pipe_move_element.h"
+#include "game/minigames/walk/walk.h"
+#include "game/minigames/walk/walk_hero.h"
 #include "game/level/game_screen.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/tasklist/mission.h"
@@ -1869,6 +1871,36 @@ protected:
     // whose tiles are put right through the game (as in the first-level run above), its
     // associations, paired by clicks, and its pick lock, dragged open; the host sees the win
     // and its complete screen's Enter goes on with the campaign.
+    // The garden walk as a player walks it: the left button held with the pointer ahead of
+    // the walker, along the gravel walk below the long hedge and then up behind its corner
+    // to the gate, where no gardener's view reaches; let go once each leg is walked.
+    void walk_to_the_gate(ScriptedGame& app, gui::MiniGameScreen& host, korvo::walk::Walk& game)
+    {
+        using platform::os::MessageType;
+        const auto origin = host.control().absolute_position();
+        const std::vector<korvo::math::Point2I> legs = {{920, 620}, {920, 84}};
+        for (std::size_t leg = 0; leg < legs.size(); ++leg) {
+            const platform::os::Point p =
+                korvo::test::window_point_of_logical(app, {origin.x + legs[leg].x, origin.y + legs[leg].y});
+            app.input.mouse(MessageType::mouse_move, p.x, p.y);
+            app.steps(1);
+            app.input.mouse(MessageType::button_down, p.x, p.y);
+            const auto arrived = [&] {
+                const korvo::walk::WalkHero* hero = game.hero();
+                const korvo::math::Vector2F d =
+                    hero->position() - korvo::math::Point2F{float(legs[leg].x), float(legs[leg].y)};
+                return game.state() != korvo::walk::Walk::running || dot(d, d) < 16;
+            };
+            ASSERT_TRUE(app.step_until(arrived, 600)) << "leg " << leg << " walked";
+            if (leg == 0)
+                keep_frame(app, "walk");
+            app.input.mouse(MessageType::button_up, p.x, p.y);
+            app.steps(1);
+            ASSERT_NE(korvo::walk::Walk::spotted, game.state()) << "leg " << leg << " unseen";
+        }
+        EXPECT_TRUE(game.complete()) << "the walker stands at the gate";
+    }
+
     // A level's mini-game after its complete screen, solved as a player solves it (the
     // rotation puzzle's tiles are put right through the game, as in the first-level run
     // above); the host sees the win and its complete screen's Enter goes on with the campaign.
@@ -1918,8 +1950,9 @@ protected:
         auto* carving = dynamic_cast<korvo::carving::Carving*>(host->mini_game());
         auto* pipes = dynamic_cast<korvo::pipe::PipeConnection*>(host->mini_game());
         auto* pipe_move = dynamic_cast<korvo::pipe_move::PipeMove*>(host->mini_game());
+        auto* walk = dynamic_cast<korvo::walk::Walk*>(host->mini_game());
         ASSERT_TRUE(puzzle || associations || lock || shifter || gears || pick_lock || places || jigsaw || radio ||
-                    board || carving || pipes || pipe_move)
+                    board || carving || pipes || pipe_move || walk)
             << "the sample campaign's mini-games";
         ASSERT_TRUE(!puzzle || !puzzle->elements().empty());
         // Its Help tells how to play it over the game, and its OK goes back to the game.
@@ -1980,6 +2013,10 @@ protected:
                 return;
         } else if (pipe_move) {
             lay_the_pipe(app, *host, *pipe_move);
+            if (HasFatalFailure())
+                return;
+        } else if (walk) {
+            walk_to_the_gate(app, *host, *walk);
             if (HasFatalFailure())
                 return;
         } else {
@@ -2228,7 +2265,7 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_GT(tips_spent, 0) << "a charged tip's press spends the charge";
 
     // Each level's mini-game comes after the level's complete screen.
-    EXPECT_EQ(13, run.mini_games_solved);
+    EXPECT_EQ(14, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",
