@@ -70,3 +70,20 @@ TEST(Modules, AFileThatIsNoSharedObjectFailsCleanly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Modules, AnInstalledModuleIsFoundThroughTheLibraryPath)
+{
+    EXPECT_EQ(nullptr, Module::load_installed("surely_not_installed_module"));
+    EXPECT_EQ(nullptr, Module::load_installed("../m"));
+    // The maths library's development link, where the system has one, stands in for a
+    // tool installed system-wide.
+    if (!std::filesystem::exists("/usr/lib/x86_64-linux-gnu/libm.so") && !std::filesystem::exists("/usr/lib/libm.so"))
+        GTEST_SKIP() << "no libm.so link on the library path";
+    auto module = Module::load_installed("m");
+    ASSERT_NE(nullptr, module);
+    EXPECT_NE(nullptr, module->symbol("cos"));
+}
+
+} // namespace
