@@ -9,6 +9,8 @@
 #include "game/editor/editor_interface.h"
 #include "game/editor/moveable_point.h"
 #include "game/logic/level/level_marking_data.h"
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
 #include "platform/os/message_box.h"
 #include "platform/os/module.h"
 #include "platform/window/keys.h"
@@ -294,6 +296,31 @@ TEST_F(LevelEditor, InTheCornerToolAPressNearACornerGrabsThatCorner)
     // Changing the tool lets the handle go.
     editor->set_obj_edit_mode(Editor::select_or_create);
     EXPECT_EQ(editor->grabbed_handle(), nullptr);
+}
+
+TEST_F(LevelEditor, TheOverlayMarksThePlacesAndFramesTheSelectedOne)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    const std::uint32_t grey = 0xFF808080u;
+    auto target = solid_image(640, 480, grey);
+    {
+        fw::Graphics g(target.get());
+        editor->draw_debug(g);
+    }
+    EXPECT_EQ(target->GetPixel(100, 100), grey) << "nothing in play mode";
+    press_key(key_f4);
+    editor->select_place_by_id(1);
+    {
+        fw::Graphics g(target.get());
+        editor->draw_debug(g);
+    }
+    // Places without an object kind are blue squares of twice the radius (3) around their
+    // point; the selected one has a black frame two pixels outside its square.
+    EXPECT_EQ(target->GetPixel(100, 100) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(target->GetPixel(300, 200) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(target->GetPixel(95, 100) & 0xFFFFFFu, 0x000000u);
+    EXPECT_EQ(target->GetPixel(300 - 5, 200), grey) << "only the selected place is framed";
 }
 
 TEST_F(LevelEditor, WithoutTheDialogTheEditorWorksAndTheMissingModuleIsLoggedOnce)
