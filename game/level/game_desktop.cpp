@@ -959,7 +959,8 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
     for (const auto& renderer : m_renderers) {
         if (paused && !renderer->visible_while_paused())
             continue;
-        if (m_game.mode() != logic::Game::game)
+        // In editor mode the editor's plane and those behind it are shown.
+        if (m_game.mode() != logic::Game::game && !(m_editor && renderer->plane >= m_editor->current_plane()))
             continue;
         soft_check(!renderer->expired(), "!renderer->expired()");
         entries.push_back({renderer->plane, renderer->level, renderer.get()});
