@@ -64,45 +64,44 @@ struct EditorCallbacks {
     };
 
     // ---- the function objects, in the dialog's order ----
-    Action switch_level;                                                       // 0
-    Action set_obj_edit_mode[5];                                               // 1-5
-    Action nothing;                                                            // 6
-    Action next_plane, prev_plane;                                             // 7, 8
-    Action reload_objs_data, save_level;                                       // 9, 10
-    NamesAction add_objects_from_images, add_objects_from_a3d;                 // 11, 12
-    NamesAction unused_names_action;                                           // 13
-    std::function<void(const std::string&)> add_shadow_from_image;             // 14
-    Action select_place_by_id;                                                 // 15
-    std::function<void(bool)> set_show_inactive_positions;                     // 16
-    std::function<bool()> show_inactive_positions;                             // 17
-    Action apply_obj_name, apply_parent_dyn_obj, apply_point, apply_level_kind; // 18-21
-    Action apply_position_name, apply_position_active, apply_place_data_flag;  // 22-24
-    Action apply_place_flag, apply_everpresent, apply_place_data_value;        // 25-27
-    Action raise_level, lower_level;                                           // 28, 29
-    Action delete_selected_place;                                              // 30
-    Action apply_mirror_x, apply_mirror_y, apply_colourise, apply_brightness;  // 31-34
-    Action apply_contrast, apply_saturation, apply_hue, apply_alpha;           // 35-38
-    Action apply_angle, apply_scale, apply_third_box_scale;                    // 39-41
-    Action update_box_corners;                                                 // 42
-    Action apply_shadow_alpha, apply_shadow_angle, apply_shadow_scale;         // 43-45
-    Action apply_shadow_name;                                                  // 46
-    Action raise_dyn_obj_state_level, lower_dyn_obj_state_level;               // 47, 48
-    std::function<ObjDataPtr(const std::string&)> find_obj_data;               // 49
+    Action switch_level;                                                                                // 0
+    Action set_obj_edit_mode[5];                                                                        // 1-5
+    Action nothing;                                                                                     // 6
+    Action next_plane, prev_plane;                                                                      // 7, 8
+    Action reload_objs_data, save_level;                                                                // 9, 10
+    NamesAction add_objects_from_images, add_objects_from_a3d;                                          // 11, 12
+    NamesAction unused_names_action;                                                                    // 13
+    std::function<void(const std::string&)> add_shadow_from_image;                                      // 14
+    Action select_place_by_id;                                                                          // 15
+    std::function<void(bool)> set_show_inactive_positions;                                              // 16
+    std::function<bool()> show_inactive_positions;                                                      // 17
+    Action apply_obj_name, apply_parent_dyn_obj, apply_point, apply_level_kind;                         // 18-21
+    Action apply_position_name, apply_position_active, apply_place_data_flag;                           // 22-24
+    Action apply_place_flag, apply_everpresent, apply_place_data_value;                                 // 25-27
+    Action raise_level, lower_level;                                                                    // 28, 29
+    Action delete_selected_place;                                                                       // 30
+    Action apply_mirror_x, apply_mirror_y, apply_colourise, apply_brightness;                           // 31-34
+    Action apply_contrast, apply_saturation, apply_hue, apply_alpha;                                    // 35-38
+    Action apply_angle, apply_scale, apply_third_box_scale;                                             // 39-41
+    Action update_box_corners;                                                                          // 42
+    Action apply_shadow_alpha, apply_shadow_angle, apply_shadow_scale;                                  // 43-45
+    Action apply_shadow_name;                                                                           // 46
+    Action raise_dyn_obj_state_level, lower_dyn_obj_state_level;                                        // 47, 48
+    std::function<ObjDataPtr(const std::string&)> find_obj_data;                                        // 49
     std::function<std::shared_ptr<logic::PresentationData>(const std::string&)> find_presentation_data; // 50
-    std::function<std::shared_ptr<logic::LightSourcePresentationData>(const std::string&)>
-        find_light_source_data;                                                // 51
-    std::function<StrDup(const std::string&)> make_str_dup;                    // 52
-    std::function<bool(const std::string&)> is_necessary_obj;                  // 53
-    std::function<bool(const std::string&)> mini_game_entry_exists;            // 54
-    std::function<void(ObjDataPtr)> add_obj_state, remove_last_obj_state;      // 55, 56
-    std::function<void(logic::ObjState&)> add_reaction, remove_last_reaction;  // 57, 58
+    std::function<std::shared_ptr<logic::LightSourcePresentationData>(const std::string&)> find_light_source_data; // 51
+    std::function<StrDup(const std::string&)> make_str_dup;                                                        // 52
+    std::function<bool(const std::string&)> is_necessary_obj;                                                      // 53
+    std::function<bool(const std::string&)> mini_game_entry_exists;                                                // 54
+    std::function<void(ObjDataPtr)> add_obj_state, remove_last_obj_state;             // 55, 56
+    std::function<void(logic::ObjState&)> add_reaction, remove_last_reaction;         // 57, 58
     std::function<void(logic::ObjReaction&, logic::ObjEventId)> set_reaction_event;   // 59
     std::function<void(logic::ObjReaction&, logic::ObjActionId)> set_reaction_action; // 60
-    Action save_level_objs, save_level_objs_again;                             // 61, 62
-    Action editor_apply_params;                                                // 63
+    Action save_level_objs, save_level_objs_again;                                    // 61, 62
+    Action editor_apply_params;                                                       // 63
 
     // ---- the data block ----
-    math::Point2F point{};        // working point of the selected place's current position
+    math::Point2F point{}; // working point of the selected place's current position
     std::string position_name;
     std::string parent_dyn_obj_id;
     std::uint8_t place_flag = 0;

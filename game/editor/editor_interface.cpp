@@ -48,8 +48,7 @@ struct EditorInterface::Impl {
 };
 
 EditorInterface::EditorInterface(EditorHost host)
-    : engine::Control(&host.control, "menu/editor-interface"), m_host(std::move(host)),
-      m_impl(std::make_unique<Impl>())
+    : engine::Control(&host.control, "menu/editor-interface"), m_host(std::move(host)), m_impl(std::make_unique<Impl>())
 {
     m_it_sel_place = m_places.places().end();
     // A level loaded while the editor is open brings its own places.
@@ -567,11 +566,11 @@ constexpr int key_minus = 0xBD;
 
 // What a key needs before it acts.
 enum class KeyNeeds {
-    ready,            // the editor, in editor mode
-    cheating_ready,   // the same, and cheating on
-    cheating_editor,  // cheating on and an editor, in either mode
-    cheating,         // cheating on, with or without an editor
-    editor,           // an editor, in either mode
+    ready,           // the editor, in editor mode
+    cheating_ready,  // the same, and cheating on
+    cheating_editor, // cheating on and an editor, in either mode
+    cheating,        // cheating on, with or without an editor
+    editor,          // an editor, in either mode
 };
 
 struct EditorKey {
@@ -605,11 +604,16 @@ bool key_allowed(KeyNeeds needs, const EditorInterface* editor)
     const bool cheating = cfg_cheating.get();
     const bool ready = editor && editor->in_editor_mode();
     switch (needs) {
-    case KeyNeeds::ready: return ready;
-    case KeyNeeds::cheating_ready: return cheating && ready;
-    case KeyNeeds::cheating_editor: return cheating && editor;
-    case KeyNeeds::cheating: return cheating;
-    case KeyNeeds::editor: return editor != nullptr;
+    case KeyNeeds::ready:
+        return ready;
+    case KeyNeeds::cheating_ready:
+        return cheating && ready;
+    case KeyNeeds::cheating_editor:
+        return cheating && editor;
+    case KeyNeeds::cheating:
+        return cheating;
+    case KeyNeeds::editor:
+        return editor != nullptr;
     }
     return false;
 }

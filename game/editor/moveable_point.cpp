@@ -25,7 +25,8 @@ math::Point2F unit(const math::Point2F& v)
 int edge_between(int a, int b)
 {
     for (int e = 0; e < 4; ++e)
-        if ((edge_corners[e][0] == a && edge_corners[e][1] == b) || (edge_corners[e][0] == b && edge_corners[e][1] == a))
+        if ((edge_corners[e][0] == a && edge_corners[e][1] == b) ||
+            (edge_corners[e][0] == b && edge_corners[e][1] == a))
             return e;
     return 0;
 }

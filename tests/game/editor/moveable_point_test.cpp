@@ -14,10 +14,7 @@ namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
 using korvo::math::Point2F;
 
-logic::Place place_at(Point2F point)
-{
-    return logic::Place(7, logic::Position(0, -1, point, 100, true));
-}
+logic::Place place_at(Point2F point) { return logic::Place(7, logic::Position(0, -1, point, 100, true)); }
 
 const logic::ObjBox& box_of(const logic::Place& place) { return place.m_obj_creation_data.positions.front().image_box; }
 
@@ -39,7 +36,8 @@ TEST(MoveablePoint, AnEdgeMiddleSlidesItsEdgeAlongItself)
     logic::Place place = place_at({0.f, 0.f});
     const logic::ObjBox before = box_of(place);
     // Handle 4 lies between corners 0 and 1.
-    const Point2F middle = gui::MoveablePoint_TextureCorner::handle_offset(place.m_obj_creation_data.positions.front(), 4);
+    const Point2F middle =
+        gui::MoveablePoint_TextureCorner::handle_offset(place.m_obj_creation_data.positions.front(), 4);
     EXPECT_EQ(middle, (before.corner(0) + before.corner(1)) * 0.5f);
     gui::MoveablePoint_TextureCorner handle(game, place, 4, middle);
     const Point2F along = korvo::math::normalized(before.corner(1) - before.corner(0));

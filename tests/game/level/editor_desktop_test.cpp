@@ -150,17 +150,27 @@ TEST_F(LevelEditor, TheKeysActOnTheDocumentOnlyInEditorMode)
         bool everpresent_cleared; // obj_everpresent off on every place
     };
     const KeyCase cases[] = {
-        {"Delete takes the selected place out", [](Editor& e) { e.select_place_by_id(2); }, {key_delete}, {1, 3}, 1,
+        {"Delete takes the selected place out",
+         [](Editor& e) { e.select_place_by_id(2); },
+         {key_delete},
+         {1, 3},
+         1,
          false},
-        {"Delete with nothing selected still records the document", [](Editor&) {}, {key_delete}, {1, 2, 3}, 1,
+        {"Delete with nothing selected still records the document", [](Editor&) {}, {key_delete}, {1, 2, 3}, 1, false},
+        {"Z puts a deleted place back",
+         [](Editor& e) { e.select_place_by_id(1); },
+         {key_delete, 'Z'},
+         {1, 2, 3},
+         2,
          false},
-        {"Z puts a deleted place back", [](Editor& e) { e.select_place_by_id(1); }, {key_delete, 'Z'}, {1, 2, 3}, 2,
-         false},
-        {"X redoes what Z undid", [](Editor& e) { e.select_place_by_id(1); }, {key_delete, 'Z', 'X'}, {2, 3}, 2,
-         false},
+        {"X redoes what Z undid", [](Editor& e) { e.select_place_by_id(1); }, {key_delete, 'Z', 'X'}, {2, 3}, 2, false},
         {"Z with no history does nothing", [](Editor&) {}, {'Z'}, {1, 2, 3}, 0, false},
-        {"V with an empty clipboard still records the document", [](Editor& e) { e.select_place_by_id(1); }, {'V'},
-         {1, 2, 3}, 1, false},
+        {"V with an empty clipboard still records the document",
+         [](Editor& e) { e.select_place_by_id(1); },
+         {'V'},
+         {1, 2, 3},
+         1,
+         false},
         {"E answered Yes clears obj_everpresent everywhere", [](Editor&) {}, {'E'}, {1, 2, 3}, 1, true},
     };
     for (const KeyCase& c : cases) {
@@ -262,17 +272,23 @@ TEST_F(LevelEditor, APressNearAPlaceSelectsItAndDragsItsPoint)
     }
 }
 
-TEST_F(LevelEditor, APressAwayFromTheSelectedPlaceGrabsNothingButStillRecords)
+TEST_F(LevelEditor, APressGrabsTheSelectedPlaceOnlyWithinTheGrabRadiusButAlwaysRecords)
 {
     Editor* editor = open_with_places();
     ASSERT_NE(editor, nullptr);
     press_key(key_f4);
     editor->select_place_by_id(1);
-    // Seven pixels off: no pick, and beyond the grab radius of the selected place.
+    // Seven pixels off: beyond the grab radius of the selected place.
     move(107, 100);
     editor->on_select_press();
     EXPECT_EQ(editor->grabbed_handle(), nullptr);
     EXPECT_EQ(editor->document().snapshot_count(), 1u);
+    // Five pixels off: outside the pick radius, but a grab reaches further.
+    move(105, 100);
+    editor->on_select_press();
+    EXPECT_NE(editor->grabbed_handle(), nullptr);
+    editor->on_select_release();
+    EXPECT_EQ(editor->document().snapshot_count(), 2u);
     // With no place selected a press neither grabs nor records.
     editor->clear_selection();
     editor->on_select_press();
