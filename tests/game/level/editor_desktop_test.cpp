@@ -292,7 +292,8 @@ TEST_F(LevelEditor, APressGrabsTheSelectedPlaceOnlyWithinTheGrabRadiusButAlwaysR
     // With no place selected a press neither grabs nor records.
     editor->clear_selection();
     editor->on_select_press();
-    EXPECT_EQ(editor->document().snapshot_count(), 1u);
+    EXPECT_EQ(editor->grabbed_handle(), nullptr);
+    EXPECT_EQ(editor->document().snapshot_count(), 2u);
 }
 
 TEST_F(LevelEditor, InTheCornerToolAPressNearACornerGrabsThatCorner)
