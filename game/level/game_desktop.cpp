@@ -19,7 +19,8 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
 #include "game/level/hud/task_list_panel.h"
-#include "game/level/editor_interface.h"
+#include "game/editor/editor_dll.h"
+#include "game/editor/editor_interface.h"
 #include "game/level/level_tutor.h"
 #include "game/scene/lighting/lighting.h"
 #include "game/level/tasks/take_flights.h"
@@ -395,7 +396,10 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
     if (!is_enabled())
         return;
     clear_background(graphics);
+    fill_editor_background(graphics);
     draw_scene(graphics, true);
+    if (m_editor)
+        m_editor->draw_debug(graphics);
     if (cursor_visible())
         draw_mirror_cursor(graphics);
     m_last_draw_time = m_game.play_time();
@@ -410,6 +414,19 @@ void GameDesktop::clear_background(fw::Graphics& graphics) const
     graphics.SetColorizeImages(false);
     graphics.SetColor(fw::Color(0, 0, 0));
     graphics.FillRect(0, 0, dimensions().x, dimensions().y);
+    graphics.PopState();
+}
+
+void GameDesktop::fill_editor_background(fw::Graphics& graphics) const
+{
+    // In editor mode the places stand out against a plain grey, not the level's fill.
+    if (m_game.mode() != logic::Game::editor)
+        return;
+    graphics.PushState();
+    graphics.SetDrawMode(fw::DRAWMODE_NORMAL);
+    graphics.SetColorizeImages(false);
+    graphics.SetColor(fw::Color(200, 200, 200));
+    graphics.FillRect(0, 0, int(logic::logical_screen_width()), int(logic::logical_screen_height()));
     graphics.PopState();
 }
 
@@ -460,14 +477,22 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
     if (dynamic_cast<const engine::SelectPressEvent*>(&event)) {
         if (event.is_consumed())
             return {};
-        if (editor)
+        if (editor) {
             send_to_subscribers(GameAction(logic::game_action_editor_select_press));
-        else if (!paused && cursor_visible() && m_cursor_hidden_until == std::numeric_limits<float>::infinity())
+            // A press on the editor's own panel is not a pick on the level.
+            if (m_editor && !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + m_cursor)))
+                m_editor->select_place_at_cursor();
+        } else if (!paused && cursor_visible() && m_cursor_hidden_until == std::numeric_limits<float>::infinity()) {
             on_scene_click();
+        }
+        if (m_editor)
+            m_editor->on_select_press();
         return engine::EventResult(true);
     }
     if (dynamic_cast<const engine::SelectReleaseEvent*>(&event)) {
         send_to_subscribers(GameAction(logic::game_action_select_release));
+        if (m_editor)
+            m_editor->on_select_release();
         return {};
     }
     if (dynamic_cast<const engine::ContextPressEvent*>(&event)) {
@@ -934,7 +959,8 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
     for (const auto& renderer : m_renderers) {
         if (paused && !renderer->visible_while_paused())
             continue;
-        if (m_game.mode() != logic::Game::game)
+        // In editor mode the editor's plane and those behind it are shown.
+        if (m_game.mode() != logic::Game::game && !(m_editor && renderer->plane >= m_editor->current_plane()))
             continue;
         soft_check(!renderer->expired(), "!renderer->expired()");
         entries.push_back({renderer->plane, renderer->level, renderer.get()});

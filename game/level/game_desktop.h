@@ -57,6 +57,7 @@ class ObjRenderer;
 class TipLoupeHost;
 class Tutor;
 class EditorInterface;
+class EditorDll;
 
 // What the logic is given by the level screen: the desktop's handlers, its catalogue and
 // the player's campaign progress.
@@ -257,8 +258,10 @@ public:
     void install_precomputed_drawers();
     const presentation_drawer::PrecomputeTable& precompute_table() const { return m_precompute; }
     Tutor& tutor() const { return *m_tutor; }
-    // The marking editor; none unless "debug/@cheating" is on.
+    // The level editor; none unless "debug/@cheating" is on.
     EditorInterface* editor_interface() const { return m_editor.get(); }
+    // The bridge to the editor's external dialog (always made; it loads on first use).
+    EditorDll& editor_dll() const { return *m_editor_dll; }
 
     // The level end ran for this mission state (0 none).
     int level_end_state() const { return m_level_end_state; }
@@ -367,6 +370,8 @@ private:
     void clear_background(fw::Graphics& graphics) const;
     void draw_upper(fw::Graphics& graphics);
     void draw_mirror_cursor(fw::Graphics& graphics);
+    void make_editor();
+    void fill_editor_background(fw::Graphics& graphics) const;
     void draw_zoomed(fw::Graphics& graphics, const ViewRect& view);
     void fade_music_for_complete_effect();
     friend class HudHost;
@@ -489,6 +494,9 @@ private:
     std::unique_ptr<Lighting> m_lighting;
     presentation_drawer::PrecomputeTable m_precompute;
     std::unique_ptr<Tutor> m_tutor;
+    // The bridge outlives the editor: the table the editor owns holds the dialog's
+    // function, whose code goes with the module.
+    std::unique_ptr<EditorDll> m_editor_dll;
     std::unique_ptr<EditorInterface> m_editor;
     std::unique_ptr<logic::GamePacketClient> m_task_list_packets;
     // tips: what the loupes ask of the desktop; last, so that it goes first

@@ -5,7 +5,9 @@
 
 #include "data_access/config.h"
 #include "framework/graphics.h"
-#include "game/level/editor_interface.h"
+#include "game/editor/editor_dll.h"
+#include "game/editor/editor_interface.h"
+#include "game/level/hud/interface.h"
 #include "game/level/level_tutor.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/data/objs_data_manager.h"
@@ -87,8 +89,7 @@ static LightOfObj light_of(logic::MaterialObj& obj, const logic::ObjsDataManager
 // the lighting on the desktop, the tutor.
 void GameDesktop::make_looks_members()
 {
-    if (cfg_cheating_editor.get())
-        m_editor = std::make_unique<EditorInterface>();
+    make_editor();
     m_tutor = std::make_unique<Tutor>(*this);
     Lighting::Scene scene;
     scene.dimensions = {dimensions().x, dimensions().y};
@@ -98,6 +99,23 @@ void GameDesktop::make_looks_members()
     };
     scene.desktop = this;
     m_lighting = std::make_unique<Lighting>(std::move(scene));
+}
+
+// The level editor exists only for a developer; the bridge to its dialog always, so that
+// F5 can show the dialog before the editor is entered.
+void GameDesktop::make_editor()
+{
+    m_editor_dll = std::make_unique<EditorDll>();
+    if (!cfg_cheating_editor.get())
+        return;
+    EditorHost host{*this, *this, [this](int id) { send_simple_packet(id); }, [this] {
+                        if (m_interface)
+                            m_interface->update_panels(0.0f);
+                    }};
+    m_editor = std::make_unique<EditorInterface>(std::move(host));
+    m_editor->hide();
+    m_editor->disable();
+    m_editor_dll->set_callbacks(m_editor->bind_callbacks());
 }
 
 void GameDesktop::set_level_lighting()

@@ -24,6 +24,8 @@
 #include "game/flow/scaling_game_screen.h"
 #include "game/gui/cursor_manager.h"
 #include "game/gui/tooltips.h"
+#include "game/editor/editor_dll.h"
+#include "game/editor/editor_interface.h"
 #include "game/level/hud/interface.h"
 #include "game/level/view/ambient_sounds.h"
 #include "game/level/view/change_location.h"
@@ -497,6 +499,9 @@ bool GameDesktop::on_view_key(const ev::Event& event)
     const auto* press = dynamic_cast<const engine::KeyPressEvent*>(&event);
     if (!press)
         return false;
+    // The level editor's keys first: in editor mode some letters are the editor's.
+    if (handle_editor_key(press->key(), m_editor.get(), *m_editor_dll))
+        return true;
     const bool cheating = cfg_cheating.get();
     switch (press->key()) {
     case vk::escape:
@@ -511,7 +516,7 @@ bool GameDesktop::on_view_key(const ev::Event& event)
     case vk::left: m_view->scroll.set_left_key(true); return false;
     case vk::right: m_view->scroll.set_right_key(true); return false;
     case key_c:
-        // The level has no editor here, so C is always the play mode's "complete now".
+        // In editor mode C is the editor's copy; in play it completes the level now.
         if (cheating && m_game.mode() == logic::Game::game && m_game.mission()) {
             m_game.mission()->do_complete();
             m_complete_allowed = true;

@@ -62,6 +62,28 @@ std::unique_ptr<Module> Module::load_from(const std::string& folder, const std::
     return nullptr;
 }
 
+std::unique_ptr<Module> Module::load_installed(const std::string& name)
+{
+    if (!is_plain_name(name)) {
+        log(LogLevel::error, k_channel, "refused to load the module \"%s\": not a plain name", name.c_str());
+        return nullptr;
+    }
+    const std::string file = "lib" + name + ".so";
+    const std::string exe = platform::executable_path();
+    const size_t slash = exe.rfind('/');
+    if (slash != std::string::npos) {
+        const std::string path = exe.substr(0, slash) + "/" + file;
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return load_from(exe.substr(0, slash), file);
+    }
+    // A name without a slash: dlopen searches the library path.
+    if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))
+        return std::unique_ptr<Module>(new Module(handle, file));
+    log(LogLevel::info, k_channel, "the module \"%s\" is not installed: %s", file.c_str(), dlerror());
+    return nullptr;
+}
+
 Module::~Module()
 {
     if (m_handle)

@@ -14,6 +14,10 @@ public:
     static std::unique_ptr<Module> load(const std::string& name);
     // The same from a given folder (the program's folder in production; tests use their own).
     static std::unique_ptr<Module> load_from(const std::string& folder, const std::string& name);
+    // A module by plain name: "lib" + name + ".so" beside the executable first, then
+    // through the dynamic linker's library path (developer tools installed system-wide).
+    // Null when it is in neither (logged as not installed).
+    static std::unique_ptr<Module> load_installed(const std::string& name);
     ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;

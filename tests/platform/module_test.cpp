@@ -70,3 +70,20 @@ TEST(Modules, AFileThatIsNoSharedObjectFailsCleanly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Modules, AnInstalledModuleIsFoundThroughTheLibraryPath)
+{
+    EXPECT_EQ(nullptr, Module::load_installed("surely_not_installed_module"));
+    EXPECT_EQ(nullptr, Module::load_installed("../m"));
+    // The compression library's development link, where the system has one, stands in
+    // for a tool installed system-wide (it is a plain link to the library, not a script).
+    if (!std::filesystem::exists("/usr/lib/x86_64-linux-gnu/libz.so") && !std::filesystem::exists("/usr/lib/libz.so"))
+        GTEST_SKIP() << "no libz.so link on the library path";
+    auto module = Module::load_installed("z");
+    ASSERT_NE(nullptr, module);
+    EXPECT_NE(nullptr, module->symbol("zlibVersion"));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#pragma once
+// The level editor's overlay: a control on the level's desktop, made only while
+// "debug/@cheating" is on, that edits the level's marking places. F4 switches the level
+// between play and editor mode; in editor mode the places are copied into an undo
+// document, shown by place renderers on the current plane, selected and dragged with the
+// left button, and the selection's values are published to the external editing dialog
+// through the callbacks table (editor_callbacks.h). The control draws nothing through the
+// control tree: the desktop hands it keys, presses and a drawing call every frame.
+//
+//   EditorInterface editor({desktop, desktop, send_action, refresh_hud});
+//   dll.set_callbacks(editor.bind_callbacks());
+//   handle_editor_key(key, &editor, dll);   // from the desktop's key handler
+#include "engine/gui/control.h"
+#include "game/editor/editor_callbacks.h"
+#include "game/editor/undo_document.h"
+#include "game/scene/places/place_renderer.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace fw {
+class Graphics;
+}
+
+namespace korvo::game::logic {
+class Game;
+class ObjBox;
+} // namespace korvo::game::logic
+
+namespace korvo::game::gui {
+
+class EditorDll;
+class MoveablePoint;
+class SceneDesktop;
+
+// The parts of the level's desktop the editor works with.
+struct EditorHost {
+    // The overlay's parent.
+    engine::Control& control;
+    // The level's game, its renderers and the cursor in scene coordinates.
+    SceneDesktop& scene;
+    // Sends a game action without payload as the desktop does (subscribers, then itself).
+    std::function<void(int id)> send_simple_packet;
+    // Brings the HUD up to date after the marking changed (nothing without a HUD).
+    std::function<void()> refresh_hud;
+};
+
+class EditorInterface : public engine::Control, public PlaceEditorView {
+public:
+    // What the left button does over the level.
+    enum ObjEditMode : int {
+        select_or_create = 0,
+        texture_corners = 1,
+        paint_mask = 2,
+        mask_from_obj = 3,
+        select_only = 4,
+    };
+    using PlaceList = PlacesWithUndo::PlaceList;
+
+    explicit EditorInterface(EditorHost host);
+    ~EditorInterface() override;
+
+    // ---- the table shared with the editing dialog ----
+    // Binds every member the editor answers (the last one is the dialog's) and the fixed
+    // name lists; returns the table, which lives as long as the editor.
+    EditorCallbacks* bind_callbacks();
+    EditorCallbacks& callbacks() { return m_callbacks; }
+
+    // ---- modes ----
+    bool in_editor_mode() const;
+    // F4: leaves editor mode (the document's places go to the level marking) or enters
+    // it (the marking's places come into the document); the dialog is hidden or shown.
+    void toggle_editor_mode(EditorDll& dll);
+    void enter_edit_mode();
+    ObjEditMode obj_edit_mode() const { return m_obj_edit_mode; }
+    void set_obj_edit_mode(ObjEditMode mode);
+    int current_plane() const { return m_current_plane; }
+    void next_plane();
+    void prev_plane();
+    // The dialog's panels (F5 and F7).
+    void show_left();
+    void show_right();
+
+    // ---- the document and the selection ----
+    PlacesWithUndo& document() { return m_places; }
+    const PlacesWithUndo& document() const { return m_places; }
+    // The one way the selection changes; the end of the list selects none. The values of
+    // the selected place are published to the dialog.
+    void select_place(PlaceList::iterator it);
+    void refresh_selection();
+    void clear_selection() { select_place(m_places.places().end()); }
+    // The place whose point is nearest the cursor within the place radius, on the
+    // current plane; none when no point is that near.
+    void select_place_at_cursor();
+    void select_place_by_id(int id);
+    const logic::Place* selected_place() const override;
+    bool show_inactive_places() const override { return m_show_inactive_positions; }
+    void set_show_inactive_positions(bool show) { m_show_inactive_positions = show; }
+
+    // ---- key operations on the document (each takes an undo snapshot first) ----
+    void undo();
+    void redo();
+    void copy_box();
+    void paste_box();
+    void set_everpresent_for_all(bool everpresent);
+    // Asks the developer first; on Yes clears obj_everpresent of every place.
+    void confirm_clear_everpresent();
+    void delete_selected_place();
+
+    // ---- the mouse over the level ----
+    // Every select press while the editor exists, after the desktop's own handling:
+    // grabs a handle of the selected place when the press is near one.
+    void on_select_press();
+    void on_select_release();
+    const std::shared_ptr<MoveablePoint>& grabbed_handle() const { return m_grabbed; }
+
+    // ---- the frame ----
+    void on_update(float seconds) override;
+    // The developer's overlay over the level: the places' squares on the current plane,
+    // the selected one and its handles.
+    void draw_debug(fw::Graphics& graphics);
+
+    // The half-size of a place's square and the pick radius ("editor/@place_radius").
+    static float place_radius();
+
+    // The box clipboard of copy and paste (one image box, or none), kept for the process.
+    static const logic::ObjBox* box_clipboard();
+    static void clear_box_clipboard();
+
+private:
+    struct Impl;
+    logic::Game& game() const;
+    math::Point2F cursor() const;
+    void push_params();
+    void fill_params_of_selection();
+    void rebuild_place_entries();
+    void rebuild_place_renderers();
+    void drop_place_renderers();
+    void reload_places_from_marking();
+    void sync_dyn_objs();
+    void not_built(const char* what) const;
+    void bind_editor_members();
+    void bind_catalogue_members();
+
+    EditorHost m_host;
+    std::unique_ptr<Impl> m_impl;
+    int m_current_plane = 0;
+    PlacesWithUndo m_places;
+    PlaceList::iterator m_it_sel_place;
+    std::map<const logic::Place*, std::weak_ptr<PlaceRenderer>> m_renderers;
+    std::shared_ptr<MoveablePoint> m_grabbed;
+    ObjEditMode m_obj_edit_mode = select_or_create;
+    bool m_select_held = false;
+    bool m_context_held = false;
+    bool m_show_inactive_positions = true;
+    bool m_reload_places = false;
+    EditorCallbacks m_callbacks;
+};
+
+// The editor's keys (Windows virtual-key codes) as the desktop hands them on: true when
+// the key was the editor's. F5 shows the dialog even without an editor.
+bool handle_editor_key(int key, EditorInterface* editor, EditorDll& dll);
+
+} // namespace korvo::game::gui

@@ -1,0 +1,398 @@
+// The level editor on the level's desktop: made and switched with F4 only for a
+// developer, its keys acting on the undo document of places, the left button selecting
+// and dragging a place's point, and its bridge to the editing dialog with the dialog
+// absent and with a stand-in module.
+#include "base/log_capture.h"
+#include "data_access/config.h"
+#include "desktop_fixture.h"
+#include "game/editor/editor_dll.h"
+#include "game/editor/editor_interface.h"
+#include "game/editor/moveable_point.h"
+#include "game/logic/level/level_marking_data.h"
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
+#include "platform/os/message_box.h"
+#include "platform/os/module.h"
+#include "platform/window/keys.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using namespace korvo::test;
+using korvo::math::Point2F;
+using Editor = korvo::game::gui::EditorInterface;
+
+constexpr int key_f4 = 0x73;
+constexpr int key_f6 = 0x75;
+constexpr int key_delete = 0x2E;
+
+// The developer switch for one test, back as it was afterwards.
+struct CheatingSwitch {
+    explicit CheatingSwitch(bool on)
+    {
+        korvo::engine::app_config().set_bool("debug/@cheating", on);
+        korvo::engine::app_config().sync_values();
+    }
+    ~CheatingSwitch()
+    {
+        korvo::engine::app_config().set_bool("debug/@cheating", was);
+        korvo::engine::app_config().sync_values();
+    }
+    bool was = korvo::engine::app_config().get_bool("debug/@cheating", false);
+};
+
+// Every message box answered with one answer and noted; the default responder comes back.
+struct AnsweredBoxes {
+    explicit AnsweredBoxes(platform::MessageBoxAnswer answer)
+    {
+        platform::set_message_box_responder([this, answer](const platform::MessageBoxRequest& r) {
+            shown.push_back(r.text);
+            return answer;
+        });
+    }
+    ~AnsweredBoxes() { platform::set_message_box_responder({}); }
+    std::vector<std::string> shown;
+};
+
+// The box clipboard is the process's: each test starts without one and leaves none.
+struct ClipboardGuard {
+    ClipboardGuard() { Editor::clear_box_clipboard(); }
+    ~ClipboardGuard() { Editor::clear_box_clipboard(); }
+};
+
+logic::Place marking_place(int id, Point2F point)
+{
+    logic::Place place(id, logic::Position(0, 0, point, 100, true));
+    place.everpresent = true;
+    return place;
+}
+
+std::vector<int> ids_of(const Editor::PlaceList& places)
+{
+    std::vector<int> ids;
+    for (const logic::Place& p : places)
+        ids.push_back(p.id);
+    return ids;
+}
+
+struct LevelEditor : LevelDesktop {
+    // The level opened with three places in its marking, in play mode.
+    Editor* open_with_places(bool cheating = true)
+    {
+        cheat.reset(); // the switch before goes back first
+        cheat = std::make_unique<CheatingSwitch>(cheating);
+        open();
+        desktop->game().level_marking().set_places(
+            {marking_place(1, {100.f, 100.f}), marking_place(2, {300.f, 200.f}), marking_place(3, {500.f, 400.f})});
+        return desktop->editor_interface();
+    }
+    void press_key(int code)
+    {
+        key(platform::os::MessageType::key_down, code);
+        key(platform::os::MessageType::key_up, code);
+    }
+    bool editor_mode() const { return desktop->game().mode() == logic::Game::editor; }
+    const logic::Position& position_of(const logic::Place& place) const
+    {
+        return place.m_obj_creation_data.positions.front();
+    }
+    ClipboardGuard clipboard;
+    std::unique_ptr<CheatingSwitch> cheat;
+};
+
+TEST_F(LevelEditor, F4EntersAndLeavesEditorModeOnlyForADeveloper)
+{
+    for (bool cheating : {false, true}) {
+        SCOPED_TRACE(cheating ? "cheating" : "playing");
+        Editor* editor = open_with_places(cheating);
+        EXPECT_EQ(editor != nullptr, cheating);
+        press_key(key_f4);
+        EXPECT_EQ(editor_mode(), cheating);
+        if (!editor)
+            continue;
+        EXPECT_TRUE(editor->is_visible());
+        EXPECT_EQ(ids_of(editor->document().places()), (std::vector<int>{1, 2, 3}));
+        press_key(key_f4);
+        EXPECT_FALSE(editor_mode());
+        EXPECT_FALSE(editor->is_visible());
+    }
+}
+
+TEST_F(LevelEditor, LeavingHandsTheDocumentsPlacesToTheLevelAndEnteringReadsThemBack)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    press_key(key_f4);
+    editor->select_place_by_id(2);
+    press_key(key_delete);
+    press_key(key_f4);
+    const logic::Places& marking = desktop->game().level_marking().places();
+    ASSERT_EQ(marking.size(), 2u);
+    EXPECT_EQ(marking[0].id, 1);
+    EXPECT_EQ(marking[1].id, 3);
+    // The marking changed meanwhile: the next spell edits what the level holds now.
+    desktop->game().level_marking().set_places({marking_place(9, {10.f, 10.f})});
+    press_key(key_f4);
+    EXPECT_EQ(ids_of(editor->document().places()), (std::vector<int>{9}));
+    EXPECT_EQ(editor->selected_place(), nullptr);
+}
+
+TEST_F(LevelEditor, TheKeysActOnTheDocumentOnlyInEditorMode)
+{
+    struct KeyCase {
+        const char* what;
+        std::function<void(Editor&)> before; // the selection and the history the key meets
+        std::vector<int> keys;
+        std::vector<int> ids;     // the document's places after the keys
+        std::size_t snapshots;    // the undo history after the keys
+        bool everpresent_cleared; // obj_everpresent off on every place
+    };
+    const KeyCase cases[] = {
+        {"Delete takes the selected place out",
+         [](Editor& e) { e.select_place_by_id(2); },
+         {key_delete},
+         {1, 3},
+         1,
+         false},
+        {"Delete with nothing selected still records the document", [](Editor&) {}, {key_delete}, {1, 2, 3}, 1, false},
+        {"Z puts a deleted place back",
+         [](Editor& e) { e.select_place_by_id(1); },
+         {key_delete, 'Z'},
+         {1, 2, 3},
+         2,
+         false},
+        {"X redoes what Z undid", [](Editor& e) { e.select_place_by_id(1); }, {key_delete, 'Z', 'X'}, {2, 3}, 2, false},
+        {"Z with no history does nothing", [](Editor&) {}, {'Z'}, {1, 2, 3}, 0, false},
+        {"V with an empty clipboard still records the document",
+         [](Editor& e) { e.select_place_by_id(1); },
+         {'V'},
+         {1, 2, 3},
+         1,
+         false},
+        {"E answered Yes clears obj_everpresent everywhere", [](Editor&) {}, {'E'}, {1, 2, 3}, 1, true},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnsweredBoxes boxes(platform::MessageBoxAnswer::ok);
+        Editor* editor = open_with_places();
+        ASSERT_NE(editor, nullptr);
+        // In play mode the editor's keys leave the document alone.
+        for (int code : c.keys)
+            press_key(code);
+        EXPECT_EQ(editor->document().snapshot_count(), 0u);
+        press_key(key_f4);
+        c.before(*editor);
+        for (int code : c.keys)
+            press_key(code);
+        EXPECT_EQ(ids_of(editor->document().places()), c.ids);
+        EXPECT_EQ(editor->document().snapshot_count(), c.snapshots);
+        for (const logic::Place& place : editor->document().places())
+            EXPECT_EQ(place.everpresent, !c.everpresent_cleared) << "place " << place.id;
+    }
+}
+
+TEST_F(LevelEditor, EAnsweredNoChangesNothing)
+{
+    AnsweredBoxes boxes(platform::MessageBoxAnswer::cancel);
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    press_key(key_f4);
+    press_key('E');
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(editor->document().snapshot_count(), 0u);
+    for (const logic::Place& place : editor->document().places())
+        EXPECT_TRUE(place.everpresent);
+}
+
+TEST_F(LevelEditor, CopyAndPasteCarryAnImageBoxFromPlaceToPlace)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    press_key(key_f4);
+    editor->select_place_by_id(1);
+    logic::Place& first = editor->document().places().front();
+    first.m_obj_creation_data.positions.front().image_box.brightness = 0.75f;
+    press_key('C');
+    editor->select_place_by_id(3);
+    press_key('V');
+    EXPECT_EQ(position_of(editor->document().places().back()).image_box.brightness, 0.75f);
+    EXPECT_EQ(editor->callbacks().brightness, 0.75f) << "the pasted values are published";
+    press_key('Z');
+    EXPECT_EQ(position_of(editor->document().places().back()).image_box.brightness, 0.0f);
+}
+
+TEST_F(LevelEditor, F6HidesTheOverlayWithoutLeavingEditorMode)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    press_key(key_f4);
+    press_key(key_f6);
+    EXPECT_FALSE(editor->is_visible());
+    EXPECT_TRUE(editor_mode());
+}
+
+TEST_F(LevelEditor, APressNearAPlaceSelectsItAndDragsItsPoint)
+{
+    struct PressCase {
+        const char* what;
+        Editor::ObjEditMode mode;
+        Point2F press;
+        bool grabbed;
+        Point2F point_after; // the place's point after a drag of (+40, +20)
+    };
+    // Place 1 stands at (100, 100); the pick radius is the configured 3, the grab radius 6.
+    const PressCase cases[] = {
+        {"on the point", Editor::select_or_create, {100.f, 100.f}, true, {140.f, 120.f}},
+        {"within the pick radius", Editor::select_or_create, {102.f, 101.f}, true, {140.f, 120.f}},
+        {"select only, anywhere", Editor::select_only, {102.f, 101.f}, true, {140.f, 120.f}},
+    };
+    for (const PressCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor* editor = open_with_places();
+        ASSERT_NE(editor, nullptr);
+        press_key(key_f4);
+        editor->set_obj_edit_mode(c.mode);
+        move(int(c.press.x), int(c.press.y));
+        press(int(c.press.x), int(c.press.y));
+        ASSERT_NE(editor->selected_place(), nullptr);
+        EXPECT_EQ(editor->selected_place()->id, 1);
+        EXPECT_EQ(editor->grabbed_handle() != nullptr, c.grabbed);
+        EXPECT_EQ(editor->document().snapshot_count(), 1u) << "the press records the document";
+        move(int(c.press.x) + 40, int(c.press.y) + 20);
+        step();
+        EXPECT_EQ(position_of(*editor->selected_place()).point, c.point_after);
+        EXPECT_EQ(editor->callbacks().point, c.point_after) << "the dragged point is published";
+        release(int(c.press.x) + 40, int(c.press.y) + 20);
+        EXPECT_EQ(editor->grabbed_handle(), nullptr);
+        // The drag is one step of the history.
+        press_key('Z');
+        EXPECT_EQ(position_of(editor->document().places().front()).point, (Point2F{100.f, 100.f}));
+    }
+}
+
+TEST_F(LevelEditor, APressGrabsTheSelectedPlaceOnlyWithinTheGrabRadiusButAlwaysRecords)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    press_key(key_f4);
+    editor->select_place_by_id(1);
+    // Seven pixels off: beyond the grab radius of the selected place.
+    move(107, 100);
+    editor->on_select_press();
+    EXPECT_EQ(editor->grabbed_handle(), nullptr);
+    EXPECT_EQ(editor->document().snapshot_count(), 1u);
+    // Five pixels off: outside the pick radius, but a grab reaches further.
+    move(105, 100);
+    editor->on_select_press();
+    EXPECT_NE(editor->grabbed_handle(), nullptr);
+    editor->on_select_release();
+    EXPECT_EQ(editor->document().snapshot_count(), 2u);
+    // With no place selected a press neither grabs nor records.
+    editor->clear_selection();
+    editor->on_select_press();
+    EXPECT_EQ(editor->grabbed_handle(), nullptr);
+    EXPECT_EQ(editor->document().snapshot_count(), 2u);
+}
+
+TEST_F(LevelEditor, InTheCornerToolAPressNearACornerGrabsThatCorner)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    press_key(key_f4);
+    editor->select_place_by_id(2);
+    editor->set_obj_edit_mode(Editor::texture_corners);
+    const logic::Position& position = position_of(*editor->selected_place());
+    const Point2F corner = Point2F{300.f, 200.f} + position.image_box.corner(2);
+    move(int(corner.x) - 3, int(corner.y) - 3);
+    editor->on_select_press();
+    auto* handle = dynamic_cast<korvo::game::gui::MoveablePoint_TextureCorner*>(editor->grabbed_handle().get());
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->index(), 2);
+    // Changing the tool lets the handle go.
+    editor->set_obj_edit_mode(Editor::select_or_create);
+    EXPECT_EQ(editor->grabbed_handle(), nullptr);
+}
+
+TEST_F(LevelEditor, TheOverlayMarksThePlacesAndFramesTheSelectedOne)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    const std::uint32_t grey = 0xFF808080u;
+    auto target = solid_image(640, 480, grey);
+    {
+        fw::Graphics g(target.get());
+        editor->draw_debug(g);
+    }
+    EXPECT_EQ(target->GetPixel(100, 100), grey) << "nothing in play mode";
+    press_key(key_f4);
+    editor->select_place_by_id(1);
+    {
+        fw::Graphics g(target.get());
+        editor->draw_debug(g);
+    }
+    // Places without an object kind are blue squares of twice the radius (3) around their
+    // point; the selected one has a black frame two pixels outside its square.
+    EXPECT_EQ(target->GetPixel(100, 100) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(target->GetPixel(300, 200) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(target->GetPixel(95, 100) & 0xFFFFFFu, 0x000000u);
+    EXPECT_EQ(target->GetPixel(300 - 5, 200), grey) << "only the selected place is framed";
+}
+
+TEST_F(LevelEditor, WithoutTheDialogTheEditorWorksAndTheMissingModuleIsLoggedOnce)
+{
+    LogCapture log;
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    desktop->editor_dll().set_loader([] { return std::unique_ptr<platform::os::Module>(); });
+    press_key(key_f4);
+    press_key(key_f4);
+    press_key(key_f4);
+    EXPECT_TRUE(editor_mode());
+    editor->select_place_by_id(3);
+    EXPECT_EQ(editor->selected_place()->id, 3);
+    const std::string text = log.text();
+    const auto first = text.find("EXPECT: m.lib");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("EXPECT: m.lib", first + 1), std::string::npos);
+    EXPECT_NE(text.find("EXPECT: m_callbacks.editor_apply_params"), std::string::npos);
+}
+
+TEST_F(LevelEditor, TheDialogsButtonsReachTheEditorThroughTheTable)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    const std::filesystem::path module_path(KORVO_EDITOR_TEST_MODULE);
+    auto load = [module_path] {
+        return platform::os::Module::load_from(module_path.parent_path().string(), module_path.filename().string());
+    };
+    const auto dialog = load();
+    ASSERT_NE(dialog, nullptr);
+    dialog->function<void (*)(bool)>("test_editor_reset")(true);
+    desktop->editor_dll().set_loader(load);
+    press_key(key_f4);
+    EXPECT_EQ(std::string(dialog->function<const char* (*)()>("test_editor_journal")()), "init inited show");
+    auto refreshes = dialog->function<int (*)()>("test_editor_refreshes");
+    const int after_entering = refreshes();
+    EXPECT_GT(after_entering, 0) << "entering publishes the parameters";
+
+    ASSERT_TRUE(dialog->function<bool (*)(int)>("test_editor_select_place")(2));
+    ASSERT_NE(editor->selected_place(), nullptr);
+    EXPECT_EQ(editor->selected_place()->id, 2);
+    EXPECT_EQ(editor->callbacks().point, (Point2F{300.f, 200.f}));
+    EXPECT_EQ(editor->callbacks().level_kind, 0);
+    EXPECT_GT(refreshes(), after_entering);
+    // An id no place has selects none and publishes the defaults.
+    ASSERT_TRUE(dialog->function<bool (*)(int)>("test_editor_select_place")(77));
+    EXPECT_EQ(editor->selected_place(), nullptr);
+    EXPECT_EQ(editor->callbacks().level_kind, 2);
+    EXPECT_EQ(editor->callbacks().obj_index, -1);
+    ASSERT_TRUE(dialog->function<bool (*)(int)>("test_editor_set_tool")(4));
+    EXPECT_EQ(editor->obj_edit_mode(), Editor::select_only);
+    press_key(key_f4);
+    EXPECT_EQ(std::string(dialog->function<const char* (*)()>("test_editor_journal")()),
+              "init inited show inited hide");
+}
+
+} // namespace
