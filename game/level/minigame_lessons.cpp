@@ -12,6 +12,8 @@
 #include "game/logic/objects/game_action.h"
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/radio/radio.h"
+#include "game/minigames/walk/walk.h"
+#include "game/minigames/walk/walk_hero.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "imaging/images/memory_image.h"
@@ -193,11 +195,31 @@ TutorContent TutorLesson_MiniGame::content()
     const std::optional<std::wstring> text = game_text(m_mini_game_type);
     if (!text)
         return {};
-    auto tooltip = lib::make_tooltip_in_rect(*text, owner_rect(), TutorTooltip::close_tooltip);
+    auto tooltip = reminder_tooltip(*game, *text);
     if (!soft_check(tooltip != nullptr, "tooltip"))
         return {};
     tooltip->set_on_close([this] { remind_later(); });
     return {tooltip};
+}
+
+// The walk's reminder points at the hero and leaves the hero's picture bright; every other
+// game's (and a walk without its hero) stands in the middle of the game.
+std::shared_ptr<TutorTooltip> TutorLesson_MiniGame::reminder_tooltip(const lib::MiniGameBase& game,
+                                                                     const std::wstring& text) const
+{
+    const auto* walk = m_mini_game_type == lib::mini_game_walk ? dynamic_cast<const walk::Walk*>(&game) : nullptr;
+    if (!walk)
+        return lib::make_tooltip_in_rect(text, owner_rect(), TutorTooltip::close_tooltip);
+    walk::WalkHero* hero = walk->hero();
+    if (!soft_check(hero != nullptr, "walk->hero()"))
+        return lib::make_tooltip_in_rect(text, owner_rect(), TutorTooltip::close_tooltip);
+    const math::Point2<int> point{int(hero->position().x), int(hero->position().y)};
+    lib::RegionWithoutDark region;
+    const std::shared_ptr<fw::Image> picture = hero->image();
+    region.mask = picture ? memory_copy_of(*picture) : nullptr;
+    if (soft_check(region.mask != nullptr, "region_without_dark.mask"))
+        region.position = {point.x - int(region.mask->GetWidth()) / 2, point.y - int(region.mask->GetHeight()) / 2};
+    return lib::make_tooltip_with_pointer(text, point, std::move(region), TutorTooltip::close_tooltip);
 }
 
 // ---- help ----

@@ -23,6 +23,10 @@
 
 #include "game/flow/minigame_host/minigame_tutor.h"
 
+namespace korvo::game::lib {
+class MiniGameBase;
+} // namespace korvo::game::lib
+
 namespace korvo::game::gui {
 class MiniGameScreen;
 class Tutor;
@@ -99,6 +103,7 @@ protected:
 
 private:
     void remind_later();
+    std::shared_ptr<lib::TutorTooltip> reminder_tooltip(const lib::MiniGameBase& game, const std::wstring& text) const;
 
     int m_mini_game_type;
     float m_due_time = 0.0f;

@@ -10,14 +10,19 @@
 #include "game/flow/flow_dialogs.h"
 #include "game/flow/minigame_host/minigame_tutor.h"
 #include "engine/gui/static_text.h"
+#include "game/gui/images_cache.h"
 #include "game/gui/tooltips.h"
 #include "game/level/level_tutor.h"
 #include "game/level/minigame_lessons.h"
 #include "game/level/tutor_lesson.h"
+#include "game/minigames/walk/walk.h"
+#include "game/minigames/walk/walk_settings.h"
+#include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,6 +282,41 @@ TEST_F(MiniGameLessons, TheReminderComesBackOnTheGamesClockWhichStandsStillWhile
     press_ok(*screen);
     EXPECT_FALSE(player().tutor_lesson_done(std::size_t(reminder)));
     EXPECT_EQ(player().tutor_lesson_count(std::size_t(reminder)), 2);
+}
+
+// The walk's reminder points at the hero where it stands and leaves the hero's picture
+// bright around it; a fake game of the same type has no hero and is centred as before.
+TEST_F(MiniGameLessons, TheWalksReminderPointsAtTheHeroAndLeavesItsPictureBright)
+{
+    write("data/logic/levels/mini_games.xml",
+          "<mini_games><walk_0 graphics_dir='walk'><hero_start position='120;410' angle='0'/>"
+          "<hero_finish position='900;400' radius='30'/></walk_0></mini_games>");
+    std::map<std::string, std::shared_ptr<fw::Image>> pictures{
+        {"walk/hero", std::make_shared<fw::MemoryImage>(10, 14)},
+        {"walk/enemy", std::make_shared<fw::MemoryImage>(10, 10)},
+        {"walk/finish", std::make_shared<fw::MemoryImage>(20, 20)}};
+    lib::MiniGameTypeRegistration real_walk{lib::mini_game_walk, [] { return std::make_unique<korvo::walk::Walk>(); },
+                                            [] { return std::make_shared<korvo::walk::WalkSettings>(); }};
+    start_with_texts();
+    // The game's start has set the skin's loader; the test's pictures stand in for it.
+    struct LoaderGuard {
+        ~LoaderGuard() { lib::ImagesCache::set_image_loader(nullptr); }
+    } loader_guard;
+    lib::ImagesCache::set_image_loader([&pictures](const std::string& path, bool) {
+        const auto it = pictures.find(path);
+        return it == pictures.end() ? nullptr : it->second;
+    });
+    teach_all_but(reminder_of(lib::mini_game_walk));
+    auto screen = open(lib::mini_game_walk, "walk_0");
+    ASSERT_NE(dynamic_cast<korvo::walk::Walk*>(screen->mini_game()), nullptr);
+    ASSERT_NE(overlay(), nullptr);
+    const auto tooltip = open_tooltip(*screen);
+    ASSERT_NE(tooltip, nullptr);
+    const lib::RegionWithoutDark& region = tooltip->region();
+    ASSERT_NE(region.mask, nullptr);
+    EXPECT_EQ(region.mask->GetWidth(), 10u);
+    EXPECT_EQ(region.mask->GetHeight(), 14u);
+    EXPECT_EQ(region.position, (korvo::math::Point2<int>{115, 403}));
 }
 
 TEST_F(MiniGameLessons, HoldingTheSelectButtonKeepsTheReminderAwayHoweverLongTheGameRuns)
