@@ -3,6 +3,7 @@
 // marks with targets, the cursor over the surface, and what missing settings and images
 // leave.
 #include "game/minigames/carving/carving.h"
+#include "minigame_images.h"
 
 #include "base/log_capture.h"
 #include "data_access/xml_attributes_reader.h"
@@ -60,37 +61,19 @@ std::shared_ptr<fw::MemoryImage> cross_mask(std::uint32_t centre = 255, std::uin
     return image;
 }
 
-// The images the cache serves while the guard lives, by path.
-class ServedImages {
-public:
-    ServedImages()
-    {
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
-            auto it = images.find(path);
-            return it == images.end() ? nullptr : it->second;
-        });
-    }
-    ~ServedImages() { lib::ImagesCache::set_image_loader(nullptr); }
-    ServedImages(const ServedImages&) = delete;
-    ServedImages& operator=(const ServedImages&) = delete;
-
-    std::map<std::string, std::shared_ptr<fw::Image>> images;
-};
-
 class CarvingGame : public korvo::test::ButtonScreen {
 protected:
     CarvingGame()
     {
         make_skin("<menu><carving><instrument_0 position='10,700' dimensions='40,40'/>"
                   "<instrument_1 position='60,700' dimensions='40,40'/></carving></menu>");
-        auto& served = media.images;
-        served["cv/original"] = filled(original_width, original_height, white);
-        served["cv/upper"] = filled(layer_width, layer_height, opaque_red);
-        served["cv/lower"] = filled(layer_width, layer_height, opaque_blue);
+        media.serve("cv/original", filled(original_width, original_height, white));
+        media.serve("cv/upper", filled(layer_width, layer_height, opaque_red));
+        media.serve("cv/lower", filled(layer_width, layer_height, opaque_blue));
         for (const char* n : {"0", "1"}) {
-            served[std::string("cv/Instrument_") + n + "/mark_mask"] = cross_mask();
-            served[std::string("cv/Instrument_") + n + "/mark_shadow"] = filled(3, 3, grey);
-            served[std::string("cv/instrument_") + n + "_marks_orig"] = targets_image({});
+            media.serve(std::string("cv/Instrument_") + n + "/mark_mask", cross_mask());
+            media.serve(std::string("cv/Instrument_") + n + "/mark_shadow", filled(3, 3, grey));
+            media.serve(std::string("cv/instrument_") + n + "_marks_orig", targets_image({}));
         }
     }
 
@@ -121,7 +104,7 @@ protected:
     }
     void set_targets(int instrument, const std::vector<Vector2I>& points)
     {
-        media.images["cv/instrument_" + std::to_string(instrument) + "_marks_orig"] = targets_image(points);
+        media.serve("cv/instrument_" + std::to_string(instrument) + "_marks_orig", targets_image(points));
     }
     // A click at a point of the upper layer (its own pixels).
     void carve(const Vector2I& layer_point)
@@ -133,7 +116,7 @@ protected:
     std::uint32_t upper_alpha(int x, int y) const { return game->layer_upper()->GetPixel(x, y) >> 24; }
     std::uint32_t shadow(int x, int y) const { return game->layer_shadow()->GetPixel(x, y); }
 
-    ServedImages media;
+    korvo::test::MiniGameImages media;
     std::shared_ptr<cv::CarvingSettings> settings;
     std::unique_ptr<cv::Carving> game;
     Vector2I cursor{0, 0};
@@ -181,8 +164,8 @@ TEST_F(CarvingGame, TargetPointsAreTheOpaquePixelsOfEachInstrumentsImageColumnBy
     auto image = targets_image({{5, 1}, {2, 9}, {2, 3}});
     image->SetPixel(7, 7, 100u << 24);
     image->SetPixel(8, 7, 101u << 24);
-    media.images["cv/instrument_0_marks_orig"] = image;
-    media.images.erase("cv/instrument_1_marks_orig");
+    media.serve("cv/instrument_0_marks_orig", image);
+    media.remove("cv/instrument_1_marks_orig");
     korvo::test::LogCapture log;
     start();
     EXPECT_EQ(game->target_points(0), (std::vector<Vector2I>{{2, 3}, {2, 9}, {5, 1}, {8, 7}}));
@@ -192,7 +175,7 @@ TEST_F(CarvingGame, TargetPointsAreTheOpaquePixelsOfEachInstrumentsImageColumnBy
     EXPECT_EQ(log.text().find("image_size(*image) == image_size(*m->original)"), std::string::npos);
 
     // An image of another size than the original's is logged and still read whole.
-    media.images["cv/instrument_1_marks_orig"] = targets_image({{30, 20}}, 40, 30);
+    media.serve("cv/instrument_1_marks_orig", targets_image({{30, 20}}, 40, 30));
     korvo::test::LogCapture size_log;
     start();
     EXPECT_EQ(game->target_points(1), (std::vector<Vector2I>{{30, 20}}));
@@ -220,8 +203,8 @@ TEST_F(CarvingGame, AStampCutsTheUpperLayerAndDarkensTheShadowInTheMarksShape)
     EXPECT_GT(game->layer_shadow()->BitsVersion(), shadow_version);
 
     // A weaker mask and a lighter shadow beside the cut never undo it.
-    media.images["cv/Instrument_1/mark_mask"] = cross_mask(40, 40);
-    media.images["cv/Instrument_1/mark_shadow"] = filled(3, 3, 0xFFC0A000u);
+    media.serve("cv/Instrument_1/mark_mask", cross_mask(40, 40));
+    media.serve("cv/Instrument_1/mark_shadow", filled(3, 3, 0xFFC0A000u));
     game->select_instrument(1);
     carve({10, 11});
     EXPECT_EQ(game->mark_count(1), 1u);
@@ -232,8 +215,8 @@ TEST_F(CarvingGame, AStampCutsTheUpperLayerAndDarkensTheShadowInTheMarksShape)
     EXPECT_EQ(shadow(10, 12), 0xFFC0A000u);
 
     // The first stamp once more, by the other instrument, changes nothing more.
-    media.images["cv/Instrument_1/mark_mask"] = cross_mask();
-    media.images["cv/Instrument_1/mark_shadow"] = filled(3, 3, grey);
+    media.serve("cv/Instrument_1/mark_mask", cross_mask());
+    media.serve("cv/Instrument_1/mark_shadow", filled(3, 3, grey));
     const auto upper_before = game->layer_upper()->BitsVersion();
     const auto shadow_before = game->layer_shadow()->BitsVersion();
     carve({10, 10});
@@ -348,7 +331,7 @@ TEST_F(CarvingGame, TheLayersShowThroughTheCutsUnderTheShadow)
 
 TEST_F(CarvingGame, TheInstrumentTakesThePointersPlaceOverTheSurface)
 {
-    media.images["cv/Instrument_0/cursor"] = filled(2, 2, 0xFF00FF00u);
+    media.serve("cv/Instrument_0/cursor", filled(2, 2, 0xFF00FF00u));
     start();
     auto canvas = filled(200, 150, 0xFF000000u);
     fw::Graphics graphics(canvas.get());
@@ -418,7 +401,7 @@ TEST_F(CarvingGame, EachRunCarvesItsOwnCopyOfTheLayers)
     start();
     EXPECT_EQ(upper_alpha(10, 10), 255u);
     EXPECT_EQ(shadow(10, 10), white);
-    EXPECT_EQ(std::static_pointer_cast<fw::MemoryImage>(media.images["cv/upper"])->GetPixel(10, 10), opaque_red);
+    EXPECT_EQ(media.served<fw::MemoryImage>("cv/upper")->GetPixel(10, 10), opaque_red);
 }
 
 TEST_F(CarvingGame, MissingImagesAndSettingsAreLoggedAndLeaveAPlayableOrEmptyGame)
@@ -437,11 +420,11 @@ TEST_F(CarvingGame, MissingImagesAndSettingsAreLoggedAndLeaveAPlayableOrEmptyGam
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ServedImages own;
-        own.images = media.images;
-        own.images["cv/instrument_0_marks_orig"] = targets_image({{5, 5}});
+        korvo::test::MiniGameImages own;
+        own.serve_all_of(media);
+        own.serve("cv/instrument_0_marks_orig", targets_image({{5, 5}}));
         for (const std::string& path : c.missing)
-            own.images.erase(path);
+            own.remove(path);
         korvo::test::LogCapture log;
         start();
         carve({10, 10});

@@ -45,6 +45,19 @@ public:
         m_sizes[path] = {width, height, argb, frame_rows};
     }
     void serve(const std::string& path, std::shared_ptr<fw::Image> image) { m_given[path] = std::move(image); }
+    // The image handed over for the path, to change or look at; none when none was.
+    template <typename Image = fw::Image>
+    std::shared_ptr<Image> served(const std::string& path) const
+    {
+        const auto it = m_given.find(path);
+        return it == m_given.end() ? nullptr : std::static_pointer_cast<Image>(it->second);
+    }
+    // Everything the other serves, served here too (the last guard made serves).
+    void serve_all_of(const MiniGameImages& other)
+    {
+        m_sizes = other.m_sizes;
+        m_given = other.m_given;
+    }
     void remove(const std::string& path)
     {
         m_sizes.erase(path);

@@ -2,6 +2,7 @@
 // mask, the pieces laid out at the start, dragging a piece into place and welding it,
 // pulling one off and what falls with it, the water test with its leaks, and the drops.
 #include "game/minigames/pipe_move/pipe_move.h"
+#include "minigame_images.h"
 #include "game/minigames/pipe_move/pipe_leak.h"
 #include "game/minigames/pipe_move/pipe_move_element.h"
 #include "game/minigames/pipe_move/pipe_move_precompute.h"
@@ -34,22 +35,6 @@ constexpr std::uint32_t black = 0xFF000000u;
 constexpr std::uint32_t pipe_pixel = 0xFF8090A0u;
 constexpr int cell_w = 20, cell_h = 10;
 constexpr float frame = 0.02f;
-
-// Images the cache serves by path while the guard lives.
-class ServedImages {
-public:
-    ServedImages()
-    {
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
-            auto it = images.find(path);
-            return it == images.end() ? nullptr : std::shared_ptr<fw::Image>(it->second);
-        });
-    }
-    ~ServedImages() { lib::ImagesCache::set_image_loader(nullptr); }
-    ServedImages(const ServedImages&) = delete;
-    ServedImages& operator=(const ServedImages&) = delete;
-    std::map<std::string, std::shared_ptr<fw::MemoryImage>> images;
-};
 
 std::shared_ptr<fw::MemoryImage> filled(int w, int h, std::uint32_t argb)
 {
@@ -105,7 +90,7 @@ public:
     explicit PipeRow(const Row& row = {}) : m_row(row)
     {
         const int w = cell_w * row.cells;
-        served.images["pm/pipe"] = filled(w, cell_h, pipe_pixel);
+        served.serve("pm/pipe", filled(w, cell_h, pipe_pixel));
         auto cut = filled(w, cell_h, white);
         auto mark = filled(w, cell_h, white);
         for (int i = 0; i < row.cells; ++i) {
@@ -113,11 +98,11 @@ public:
             if (i + 1 < row.cells)
                 fill_rect(*mark, (i + 1) * cell_w - 1, 3, 2, 4, joint_colour(i));
         }
-        served.images["pm/cut"] = cut;
-        served.images["pm/mark"] = mark;
-        served.images["pm/spark"] = filled(4, 4, white);
-        served.images["pm/drop"] = filled(6, 4, white);
-        served.images["pm/background"] = filled(8, 8, white);
+        served.serve("pm/cut", cut);
+        served.serve("pm/mark", mark);
+        served.serve("pm/spark", filled(4, 4, white));
+        served.serve("pm/drop", filled(6, 4, white));
+        served.serve("pm/background", filled(8, 8, white));
     }
     void create()
     {
@@ -168,7 +153,7 @@ public:
     // The loose pieces' places are drawn at random: each row starts from one sequence,
     // whatever ran before it, so that no piece lies over the one a test takes.
     korvo::test::RandomStateGuard seeded{1};
-    ServedImages served;
+    korvo::test::MiniGameImages served;
     std::shared_ptr<pm::PipeMoveSettings> settings;
     pm::PipeMove game;
     Point2I cursor{0, 0};
@@ -384,8 +369,8 @@ TEST(PipeMoveJoints, WhiteIsNoPieceAndMissingPicturesMakeNone)
     PipeRow row;
     // Two white columns in the middle cell: their pipe pixels belong to no piece, and the
     // part between them touches no joint.
-    fill_rect(*row.served.images["pm/cut"], 23, 0, 2, cell_h, white);
-    fill_rect(*row.served.images["pm/cut"], 33, 0, 2, cell_h, white);
+    fill_rect(*row.served.served<fw::MemoryImage>("pm/cut"), 23, 0, 2, cell_h, white);
+    fill_rect(*row.served.served<fw::MemoryImage>("pm/cut"), 33, 0, 2, cell_h, white);
     korvo::engine::XmlReader reader;
     reader.load_from_text(entry_text({}));
     auto s = std::make_shared<pm::PipeMoveSettings>();
@@ -399,7 +384,7 @@ TEST(PipeMoveJoints, WhiteIsNoPieceAndMissingPicturesMakeNone)
     EXPECT_TRUE(data.pieces[2].joints.empty());
     EXPECT_NE(log.text().find("(позиция: (25; 0), размер: (8; 10)) не найдены стыки"), std::string::npos) << log.text();
 
-    row.served.images.erase("pm/mark");
+    row.served.remove("pm/mark");
     data.compute(s);
     EXPECT_TRUE(data.pieces.empty());
     EXPECT_NE(log.text().find("EXPECT: pipe && cutting_mask && marking_mask"), std::string::npos);

@@ -2,6 +2,7 @@
 // sector cut by the walls, what an enemy sees and how it turns toward the hero, the hero
 // steered by the held button, the win and the loss, and the editor's wall and path edits.
 #include "game/minigames/walk/walk.h"
+#include "minigame_images.h"
 #include "game/minigames/walk/walk_editor.h"
 #include "game/minigames/walk/walk_enemy.h"
 #include "game/minigames/walk/walk_hero.h"
@@ -61,39 +62,16 @@ float fan_area(std::span<const walk::VisionTriangle> triangles)
     return area;
 }
 
-// The images served while the guard lives, by path.
-class ServedImages {
-public:
-    ServedImages()
-    {
-        lib::ImagesCache::set_image_loader([this](const std::string& path, bool) {
-            auto it = images.find(path);
-            return it == images.end() ? nullptr : it->second;
-        });
-        lib::ImagesCache::set_animation_loader([](const std::string&) { return nullptr; });
-    }
-    ~ServedImages()
-    {
-        lib::ImagesCache::set_image_loader(nullptr);
-        lib::ImagesCache::set_animation_loader(nullptr);
-    }
-    ServedImages(const ServedImages&) = delete;
-    ServedImages& operator=(const ServedImages&) = delete;
-
-    std::map<std::string, std::shared_ptr<fw::Image>> images;
-};
-
 class WalkGame : public korvo::test::ButtonScreen {
 protected:
     WalkGame()
     {
         graphics_dir = (dir / "walk").string();
         std::filesystem::create_directories(graphics_dir);
-        media.images[graphics_dir + "/hero"] = std::make_shared<fw::MemoryImage>(10, 10);
-        media.images[graphics_dir + "/enemy"] = std::make_shared<fw::MemoryImage>(10, 10);
-        media.images[graphics_dir + "/vision_sector"] =
-            std::make_shared<fw::MemoryImage>(vision_width, vision_height);
-        media.images[graphics_dir + "/finish"] = std::make_shared<fw::MemoryImage>(20, 20);
+        media.serve(graphics_dir + "/hero", std::make_shared<fw::MemoryImage>(10, 10));
+        media.serve(graphics_dir + "/enemy", std::make_shared<fw::MemoryImage>(10, 10));
+        media.serve(graphics_dir + "/vision_sector", std::make_shared<fw::MemoryImage>(vision_width, vision_height));
+        media.serve(graphics_dir + "/finish", std::make_shared<fw::MemoryImage>(20, 20));
     }
 
     std::string entry_xml(const std::string& extra = {}) const
@@ -144,7 +122,7 @@ protected:
         return dynamic_cast<walk::WalkEnemy&>(*game.persons().at(i + 1));
     }
 
-    ServedImages media;
+    korvo::test::MiniGameImages media;
     std::string graphics_dir;
     std::shared_ptr<walk::WalkSettings> settings;
     walk::Walk game;
