@@ -112,16 +112,26 @@ struct Tooltip::Impl {
     {
         using korvo::properties::make_updater;
         static const char* const sides[4] = {"left", "top", "right", "bottom"};
+        // The skin of the manager's file gives the frame's borders and paddings until the
+        // layout editor has changed them, as it gives a control its place and size.
+        const Skin* values = manager_id == lang_property_manager_id     ? skin()
+                             : manager_id == common_property_manager_id ? common_skin()
+                                                                        : nullptr;
+        auto from_skin = [&](const char* node, const char* side, float fallback) {
+            return values ? values->float_value(path + node, side, fallback) : fallback;
+        };
         border_properties = std::make_unique<EnginePropertyHolder>(path + "/border", manager_id);
         for (int side = 0; side < 4; ++side)
-            borders[side] = border_properties->get_float(sides[side], 0.f, make_updater<float>([this, side](const float& v) {
+            borders[side] = border_properties->get_float(sides[side], from_skin("/border", sides[side], 0.f),
+                                                         make_updater<float>([this, side](const float& v) {
                 borders[side] = v;
                 borders_changed = true;
             }));
         padding_properties = std::make_unique<EnginePropertyHolder>(path + "/padding", manager_id);
         for (int side = 0; side < 4; ++side)
             paddings[side] = padding_properties->get_int(
-                sides[side], rounded(borders[side]), make_updater<int>([this, side](const int& v) {
+                sides[side], rounded(from_skin("/padding", sides[side], borders[side])),
+                make_updater<int>([this, side](const int& v) {
                     layout_dirty = true;
                     // A mirrored frame has swapped its paddings: the property of a side
                     // belongs to the other one.

@@ -61,7 +61,8 @@ std::string frame_tga()
 
 // TooltipFrames "menu/tip0" .. "menu/tip4" over one image, and text tooltips "menu/tt".
 struct TooltipFrames : ::testing::Test {
-    korvo::test::GuiSkin gui{"<menu><tt color=\"0;0;0\"/></menu>",
+    korvo::test::GuiSkin gui{"<menu><tt color=\"0;0;0\"/><framed><border left=\"10\" top=\"12\" right=\"10\" "
+                             "bottom=\"12\"/><padding left=\"6\" top=\"4\" right=\"8\" bottom=\"2\"/></framed></menu>",
                              "<menu><hint>Shown text</hint><tt><text>From the skin</text></tt></menu>",
                              "<Resources id=\"Menu\">" + images() + "</Resources>"};
     TooltipFrames() { gui.dir.write_file("data/gui/frame.tga", frame_tga()); }
@@ -121,6 +122,20 @@ TEST_F(TooltipFrames, size_to_the_content_and_paddings_never_below_the_borders)
         EXPECT_EQ(c.placed, inside->position());
         EXPECT_EQ(c.size, tip.dimensions());
     }
+}
+
+// A frame whose borders and paddings only its manager's skin file gives takes them from
+// there; what the layout editor holds for the node wins over the file.
+TEST_F(TooltipFrames, take_their_borders_and_paddings_from_the_skin_file_until_the_editor_holds_others)
+{
+    EnginePropertyHolder held("menu/framed/padding", lang_property_manager_id);
+    held.value("left", "1");
+    Tooltip tip("menu/framed", content(100, 20), lang_property_manager_id);
+    tip.update_frame();
+    EXPECT_EQ(tip.border_left(), 10.f);
+    EXPECT_EQ(tip.border_bottom(), 12.f);
+    EXPECT_EQ((Point2<int>{1, 4}), tip.content()->position()) << "the editor's left, the file's top";
+    EXPECT_EQ((Dimensions2<int>{109, 26}), tip.dimensions());
 }
 
 TEST_F(TooltipFrames, cut_nine_parts_and_stretch_the_edges_and_centre)

@@ -14,6 +14,7 @@
 #include "engine/gui/animation_data.h"
 #include "engine/gui/animation_spot.h"
 #include "engine/gui/skin.h"
+#include "engine/gui/static_text.h"
 #include "engine/gui/text_spot.h"
 #include "data_access/xml_document.h"
 #include "game/gui/drawing_utils.h"
@@ -678,6 +679,13 @@ void expect_lesson_text_fits(const engine::Skin& skin, const std::string& key)
     EXPECT_LE(size.y, 768 / 3) << key;
     EXPECT_GE(tooltip->position().x, 0) << key;
     EXPECT_GE(tooltip->position().y, 0) << key;
+    // The text stands inside the frame's paddings, not over its edges.
+    const auto& shown = tooltip->text_control();
+    const auto at = shown.absolute_position() - tooltip->absolute_position();
+    EXPECT_GT(tooltip->padding_left(), 0) << key;
+    EXPECT_GE(at.x, tooltip->padding_left()) << key;
+    EXPECT_GE(at.y, tooltip->padding_top()) << key;
+    EXPECT_LE(at.x + shown.dimensions().x, size.x - tooltip->padding_right()) << key;
 }
 
 // Every lesson a level teaches has its English text, and its tooltip, wrapped at the
