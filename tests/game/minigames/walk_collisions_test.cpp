@@ -5,6 +5,10 @@
 #include "game/minigames/walk/walk_collisions.h"
 
 #include "base/log_capture.h"
+#include "data_access/config.h"
+#include "framework/graphics.h"
+#include "imaging/images/memory_image.h"
+#include "game/minigames/walk/walk_geometry.h"
 #include "k/io/stream.h"
 #include "support/temp_dir.h"
 
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -217,6 +222,89 @@ TEST(WalkCollisions, APersonNeverEndsInsideOrAcrossAWall)
     }
     EXPECT_GT(moved, 1000) << "the walkers got about";
     EXPECT_GT(blocked, 100) << "and met walls";
+}
+
+TEST(WalkCollisions, DegenerateWallsAndStepsEndWithoutNaN)
+{
+    struct Case {
+        std::vector<walk::WalkSegment> walls;
+        float radius;
+        Point2F from, to, expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{wall(0, 50, 100, 50)}, 0.f, {50.f, 30.f}, {50.f, 60.f}, {50.f, 50.f}, "a person of no size stops on the wall"},
+        {{wall(0, 50, 100, 50)}, 0.f, {50.f, 50.f}, {50.f, 60.f}, {50.f, 50.f}, "and stays there"},
+        {{wall(50, 50, 50, 50)}, person, {50.f, 30.f}, {50.f, 60.f}, {50.f, 60.f},
+         "a wall of zero length is a post, slid around to a target behind it"},
+        {{wall(50, 50, 50, 50)}, person, {50.f, 30.f}, {50.f, 52.f}, {50.f, 55.f},
+         "a target inside it: round to the rim point nearest the target"},
+        {{wall(0, 50, 100, 50)}, person, {50.f, 30.f}, {50.f, 30.f}, {50.f, 30.f}, "a step of zero length"},
+        {{wall(0, 50, 100, 50), wall(0, 50, 100, 50)}, person, {50.f, 30.f}, {70.f, 60.f}, {70.f, 45.f},
+         "a wall drawn twice"},
+    };
+    for (const Case& c : cases) {
+        walk::WalkCollisions collisions = with_walls(c.walls);
+        const Point2F at = collisions.position_dst(c.radius, c.from, c.to);
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << c.what;
+        expect_near(c.expected, at, 2e-3f, c.what);
+    }
+}
+
+TEST(WalkCollisions, ALongSlideAroundManyWallsIsCutShortAndLogged)
+{
+    // A ring of short walls: a step into it from the left toward the far right slides
+    // from wall to wall, one nesting level each, until the nesting limit stops it.
+    std::vector<walk::WalkSegment> ring;
+    constexpr int sides = 60;
+    const Point2F centre(200.f, 200.f);
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = walk::two_pi * static_cast<float>(i) / sides;
+        const float a1 = walk::two_pi * static_cast<float>(i + 1) / sides;
+        ring.push_back(wall(centre.x + 50.f * std::cos(a0), centre.y + 50.f * std::sin(a0),
+                            centre.x + 50.f * std::cos(a1), centre.y + 50.f * std::sin(a1)));
+    }
+    walk::WalkCollisions collisions = with_walls(ring);
+    korvo::test::LogCapture log;
+    const Point2F from(130.f, 201.f), to(300.f, 203.f);
+    const Point2F first = collisions.position_dst(person, from, to);
+    ASSERT_TRUE(std::isfinite(first.x) && std::isfinite(first.y));
+    EXPECT_GE(korvo::math::length(first - centre), 50.f + person - 0.01f) << "still outside the ring";
+    EXPECT_NE(std::string::npos, log.text().find("stack_n < 10"));
+    EXPECT_EQ(first, collisions.position_dst(person, from, to)) << "the nesting counters came back down";
+}
+
+// Turns the developer's drawing on for one test and back off however it ends.
+class CheatingOn {
+public:
+    CheatingOn() { set(true); }
+    ~CheatingOn() { set(false); }
+    CheatingOn(const CheatingOn&) = delete;
+    CheatingOn& operator=(const CheatingOn&) = delete;
+
+private:
+    static void set(bool on)
+    {
+        korvo::engine::app_config().set_bool("debug/@cheating", on);
+        korvo::engine::app_config().sync_values();
+    }
+};
+
+TEST(WalkCollisions, DebugDrawingShowsTheWallsByKindOnlyWhileCheating)
+{
+    const walk::WalkCollisions collisions = with_walls({wall(10, 10, 60, 10, 1), wall(10, 30, 60, 30, 0)});
+    auto canvas = std::make_shared<fw::MemoryImage>(80, 40);
+    canvas->Fill(0xFF000000u);
+    fw::Graphics graphics(canvas.get());
+    collisions.draw_debug(graphics);
+    EXPECT_EQ(0xFF000000u, canvas->GetPixel(35, 10)) << "nothing without the developer's switch";
+
+    CheatingOn cheating;
+    collisions.draw_debug(graphics);
+    EXPECT_EQ(0xFFFFFFFFu, canvas->GetPixel(35, 10)) << "a wall that hides, in white";
+    EXPECT_EQ(0xFF00FF00u, canvas->GetPixel(35, 30)) << "a wall that only blocks walking, in green";
+    EXPECT_EQ(0xFFFFFFFFu, canvas->GetPixel(8, 8)) << "a marker on the end";
+    EXPECT_EQ(0xFF000000u, canvas->GetPixel(35, 20));
 }
 
 TEST(WalkCollisions, OnlyWallsThatHideBlockSight)

@@ -172,6 +172,23 @@ TEST_F(WalkPersonStep, TurnsWhileItWalksAndStopsTurningOnRequest)
     EXPECT_EQ(walker.destination_angle(), walker.angle());
 }
 
+TEST(WalkPerson, SpeedsReadTheirFourKeysAndDefaultToNothing)
+{
+    korvo::engine::XmlReader reader;
+    reader.load_from_text("<root><walk><hero_speed_params speed_max_abs='120' acceleration_abs='7' "
+                          "rotation_speed_abs='3.5'/></walk></root>");
+    walk::WalkSpeeds speeds;
+    speeds.load(reader, "walk/hero_speed_params");
+    EXPECT_EQ(120.f, speeds.speed_max_abs);
+    EXPECT_EQ(7.f, speeds.acceleration_abs);
+    EXPECT_EQ(0.f, speeds.back_acceleration_abs) << "absent";
+    EXPECT_EQ(3.5f, speeds.rotation_speed_abs);
+    walk::WalkSpeeds none{1.f, 1.f, 1.f, 1.f};
+    none.load(reader, "walk/enemy_speed_params");
+    EXPECT_EQ(0.f, none.speed_max_abs);
+    EXPECT_EQ(0.f, none.rotation_speed_abs);
+}
+
 TEST(WalkPerson, BindingLoadsTheImagesThenResets)
 {
     korvo::test::LogCapture log;
