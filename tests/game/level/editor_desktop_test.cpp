@@ -14,6 +14,7 @@
 #include "platform/os/message_box.h"
 #include "platform/os/module.h"
 #include "platform/window/keys.h"
+#include "support/cheating_switch.h"
 
 #include <filesystem>
 #include <functional>
@@ -27,21 +28,6 @@ using Editor = korvo::game::gui::EditorInterface;
 constexpr int key_f4 = 0x73;
 constexpr int key_f6 = 0x75;
 constexpr int key_delete = 0x2E;
-
-// The developer switch for one test, back as it was afterwards.
-struct CheatingSwitch {
-    explicit CheatingSwitch(bool on)
-    {
-        korvo::engine::app_config().set_bool("debug/@cheating", on);
-        korvo::engine::app_config().sync_values();
-    }
-    ~CheatingSwitch()
-    {
-        korvo::engine::app_config().set_bool("debug/@cheating", was);
-        korvo::engine::app_config().sync_values();
-    }
-    bool was = korvo::engine::app_config().get_bool("debug/@cheating", false);
-};
 
 // Every message box answered with one answer and noted; the default responder comes back.
 struct AnsweredBoxes {
@@ -82,7 +68,7 @@ struct LevelEditor : LevelDesktop {
     Editor* open_with_places(bool cheating = true)
     {
         cheat.reset(); // the switch before goes back first
-        cheat = std::make_unique<CheatingSwitch>(cheating);
+        cheat = std::make_unique<korvo::test::CheatingSwitch>(cheating);
         open();
         desktop->game().level_marking().set_places(
             {marking_place(1, {100.f, 100.f}), marking_place(2, {300.f, 200.f}), marking_place(3, {500.f, 400.f})});
@@ -99,7 +85,7 @@ struct LevelEditor : LevelDesktop {
         return place.m_obj_creation_data.positions.front();
     }
     ClipboardGuard clipboard;
-    std::unique_ptr<CheatingSwitch> cheat;
+    std::unique_ptr<korvo::test::CheatingSwitch> cheat;
 };
 
 TEST_F(LevelEditor, F4EntersAndLeavesEditorModeOnlyForADeveloper)

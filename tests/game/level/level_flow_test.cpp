@@ -23,6 +23,7 @@
 #include "game/logic/tasklist/mission.h"
 #include "platform/os/message_box.h"
 #include "platform/window/keys.h"
+#include "support/cheating_switch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,21 +35,6 @@ namespace {
 using namespace korvo::test;
 namespace vk = platform::os::vk;
 using korvo::math::Point2;
-
-// The developer switch on for one test, back as it was afterwards.
-struct CheatingSwitch {
-    explicit CheatingSwitch(bool on)
-    {
-        korvo::engine::app_config().set_bool("debug/@cheating", on);
-        korvo::engine::app_config().sync_values();
-    }
-    ~CheatingSwitch()
-    {
-        korvo::engine::app_config().set_bool("debug/@cheating", was);
-        korvo::engine::app_config().sync_values();
-    }
-    bool was = korvo::engine::app_config().get_bool("debug/@cheating", false);
-};
 
 // Every message box answered at once and noted; the default responder comes back.
 struct MessageBoxes {
@@ -241,7 +227,7 @@ TEST_F(LevelFlow, TheDevelopersCompleteKeyEndsTheLevelWithoutAskingAndOtherKeysF
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        CheatingSwitch cheating(c.cheating);
+        korvo::test::CheatingSwitch cheating(c.cheating);
         MessageBoxes boxes;
         Answers answer(*this);
         open();

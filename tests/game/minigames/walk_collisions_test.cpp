@@ -11,6 +11,7 @@
 #include "game/minigames/walk/walk_geometry.h"
 #include "k/io/stream.h"
 #include "support/temp_dir.h"
+#include "support/cheating_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -274,22 +275,6 @@ TEST(WalkCollisions, ALongSlideAroundManyWallsIsCutShortAndLogged)
     EXPECT_EQ(first, collisions.position_dst(person, from, to)) << "the nesting counters came back down";
 }
 
-// Turns the developer's drawing on for one test and back off however it ends.
-class CheatingOn {
-public:
-    CheatingOn() { set(true); }
-    ~CheatingOn() { set(false); }
-    CheatingOn(const CheatingOn&) = delete;
-    CheatingOn& operator=(const CheatingOn&) = delete;
-
-private:
-    static void set(bool on)
-    {
-        korvo::engine::app_config().set_bool("debug/@cheating", on);
-        korvo::engine::app_config().sync_values();
-    }
-};
-
 TEST(WalkCollisions, DebugDrawingShowsTheWallsByKindOnlyWhileCheating)
 {
     const walk::WalkCollisions collisions = with_walls({wall(10, 10, 60, 10, 1), wall(10, 30, 60, 30, 0)});
@@ -299,7 +284,7 @@ TEST(WalkCollisions, DebugDrawingShowsTheWallsByKindOnlyWhileCheating)
     collisions.draw_debug(graphics);
     EXPECT_EQ(0xFF000000u, canvas->GetPixel(35, 10)) << "nothing without the developer's switch";
 
-    CheatingOn cheating;
+    korvo::test::CheatingSwitch cheating(true);
     collisions.draw_debug(graphics);
     EXPECT_EQ(0xFFFFFFFFu, canvas->GetPixel(35, 10)) << "a wall that hides, in white";
     EXPECT_EQ(0xFF00FF00u, canvas->GetPixel(35, 30)) << "a wall that only blocks walking, in green";
