@@ -39,6 +39,11 @@ EditorCallbacks* EditorInterface::bind_callbacks()
 {
     bind_editor_members();
     bind_catalogue_members();
+    // The editing operations, each in its own file, bind what they build over the stubs.
+    bind_list_members();
+    bind_param_members();
+    bind_select_members();
+    bind_add_members();
     EditorCallbacks& c = m_callbacks;
     c.obj_index = -1;
     c.place_id = -1;

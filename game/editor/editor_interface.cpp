@@ -83,14 +83,6 @@ void EditorInterface::not_built(const char* what) const
     log_editor.entry() << "the level editor's " << what << " is not built yet" << std::endl;
 }
 
-void EditorInterface::next_plane() { not_built("plane switching"); }
-
-void EditorInterface::prev_plane() { not_built("plane switching"); }
-
-void EditorInterface::show_left() { not_built("left panel"); }
-
-void EditorInterface::show_right() { not_built("right panel"); }
-
 // ---- modes ----
 
 void EditorInterface::toggle_editor_mode(EditorDll& dll)
@@ -205,13 +197,6 @@ void EditorInterface::fill_params_of_selection()
         c.shadow_index = int(shadow - c.shadow_names.begin());
 }
 
-void EditorInterface::rebuild_place_entries()
-{
-    m_callbacks.place_entries.clear();
-    for (const logic::Place& place : m_places.places())
-        m_callbacks.place_entries.push_back({place.id, place.obj_name().str()});
-}
-
 // ---- the selection ----
 
 void EditorInterface::select_place(PlaceList::iterator it)
@@ -236,26 +221,6 @@ void EditorInterface::select_place_by_id(int id)
 {
     PlaceList& places = m_places.places();
     select_place(std::find_if(places.begin(), places.end(), [id](const logic::Place& p) { return p.id == id; }));
-}
-
-void EditorInterface::select_place_at_cursor()
-{
-    const math::Point2F c = cursor();
-    const float radius = place_radius();
-    PlaceList& places = m_places.places();
-    PlaceList::iterator nearest = places.end();
-    float nearest_sq = radius * radius;
-    for (auto it = places.begin(); it != places.end(); ++it) {
-        const logic::Position* position = current_position(*it, game());
-        if (!position || position->plane != m_current_plane)
-            continue;
-        const float d = math::length_sq(position_scene_point(game(), *position) - c);
-        if (d <= nearest_sq) {
-            nearest_sq = d;
-            nearest = it;
-        }
-    }
-    select_place(nearest);
 }
 
 // ---- key operations ----
@@ -343,33 +308,6 @@ void EditorInterface::delete_selected_place()
     push_params();
 }
 
-// ---- place renderers ----
-
-void EditorInterface::drop_place_renderers()
-{
-    for (auto& [place, renderer] : m_renderers)
-        if (const auto living = renderer.lock())
-            living->reset_editor_state();
-    m_renderers.clear();
-}
-
-void EditorInterface::rebuild_place_renderers()
-{
-    drop_place_renderers();
-    if (!in_editor_mode())
-        return;
-    for (logic::Place& place : m_places.places()) {
-        const logic::Position* position = current_position(place, game());
-        if (!position || position->plane != m_current_plane)
-            continue;
-        auto renderer = std::make_shared<PlaceRenderer>(m_host.scene, &place, this);
-        m_renderers[&place] = renderer;
-        m_host.scene.add_renderer(std::move(renderer));
-    }
-}
-
-// ---- the mouse ----
-
 void EditorInterface::on_select_press()
 {
     m_select_held = true;
@@ -405,12 +343,6 @@ void EditorInterface::on_select_press()
         return;
     }
     m_grabbed = std::make_shared<MoveablePoint_Place>(game(), place, c);
-}
-
-void EditorInterface::on_select_release()
-{
-    m_select_held = false;
-    m_grabbed.reset();
 }
 
 // ---- the frame ----
@@ -468,83 +400,6 @@ void EditorInterface::on_update(float)
     }
     if (in_editor_mode())
         sync_dyn_objs();
-}
-
-namespace {
-
-// The skin's debug font, or none (then no text is drawn).
-std::shared_ptr<fw::Font> debug_font()
-{
-    const engine::Skin* skin = engine::skin();
-    return skin ? skin->font_no_throw("DebugFont") : nullptr;
-}
-
-void draw_text(fw::Graphics& graphics, const std::wstring& text, int x, int y, const fw::Color& color)
-{
-    const std::shared_ptr<fw::Font> font = debug_font();
-    if (!font)
-        return;
-    graphics.SetFont(font);
-    graphics.SetColor(color);
-    graphics.DrawString(text, x, y);
-}
-
-// A texture-corner handle: a black square with a white middle.
-void draw_handle(fw::Graphics& graphics, const math::Point2F& at)
-{
-    graphics.SetColor(fw::Color(0, 0, 0));
-    graphics.FillRect(int(at.x) - 3, int(at.y) - 3, 6, 6);
-    graphics.SetColor(fw::Color(255, 255, 255));
-    graphics.FillRect(int(at.x) - 1, int(at.y) - 1, 2, 2);
-}
-
-// The colours of the box's edges by the corner they start from.
-const fw::Color edge_colours[4] = {fw::Color(255, 255, 255), fw::Color(255, 0, 0), fw::Color(0, 255, 0),
-                                   fw::Color(0, 0, 255)};
-
-} // namespace
-
-void EditorInterface::draw_debug(fw::Graphics& graphics)
-{
-    if (!in_editor_mode())
-        return;
-    const float r = place_radius();
-    const int side = int(2.0f * r);
-    const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_host.scene.objs_data_manager();
-    graphics.PushState();
-    graphics.SetDrawMode(fw::DRAWMODE_NORMAL);
-    graphics.SetColorizeImages(false);
-    draw_text(graphics, L"Places: " + std::to_wstring(m_places.places().size()), 600, 500, fw::Color(0, 0, 0));
-    for (const logic::Place& place : m_places.places()) {
-        const logic::Position* position = current_position(place, game());
-        if (!position || position->plane != m_current_plane)
-            continue;
-        const math::Point2F p = position_scene_point(game(), *position);
-        const bool has_kind = catalogue && *catalogue && catalogue->exist(place.obj_name());
-        graphics.SetColor(has_kind ? fw::Color(255, 0, 0) : fw::Color(0, 0, 255));
-        graphics.FillRect(int(p.x - r), int(p.y - r), side, side);
-    }
-    const logic::Position* selected =
-        m_it_sel_place == m_places.places().end() ? nullptr : current_position(*m_it_sel_place, game());
-    if (selected && selected->plane == m_current_plane) {
-        const math::Point2F p = position_scene_point(game(), *selected);
-        const int frame = int(2.0f * r + 3.0f);
-        graphics.SetColor(fw::Color(0, 0, 0));
-        graphics.DrawRect(int(p.x - r - 2.0f), int(p.y - r - 2.0f), frame, frame);
-        if (m_obj_edit_mode == texture_corners) {
-            const logic::ObjBox& box = selected->image_box;
-            for (int i = 0; i < MoveablePoint_TextureCorner::corner_count; ++i) {
-                const math::Point2F corner = p + box.corner(i);
-                const math::Point2F next = p + box.corner((i + 1) % MoveablePoint_TextureCorner::corner_count);
-                graphics.SetColor(edge_colours[i]);
-                graphics.DrawLine(corner.x, corner.y, next.x, next.y);
-                draw_handle(graphics, corner);
-                draw_handle(graphics, p + MoveablePoint_TextureCorner::handle_offset(*selected, i + 4));
-                draw_text(graphics, std::to_wstring(i), int(corner.x), int(corner.y), fw::Color(255, 255, 255));
-            }
-        }
-    }
-    graphics.PopState();
 }
 
 // ---- the keys ----

@@ -33,6 +33,7 @@ namespace korvo::game::gui {
 class EditorDll;
 class MoveablePoint;
 class SceneDesktop;
+struct LevelPath;
 
 // The parts of the level's desktop the editor works with.
 struct EditorHost {
@@ -44,6 +45,8 @@ struct EditorHost {
     std::function<void(int id)> send_simple_packet;
     // Brings the HUD up to date after the marking changed (nothing without a HUD).
     std::function<void()> refresh_hud;
+    // The level the desktop plays (its campaign action, folder and name); none without one.
+    std::function<LevelPath()> level_path;
 };
 
 class EditorInterface : public engine::Control, public PlaceEditorView {
@@ -76,11 +79,6 @@ public:
     ObjEditMode obj_edit_mode() const { return m_obj_edit_mode; }
     void set_obj_edit_mode(ObjEditMode mode);
     int current_plane() const { return m_current_plane; }
-    void next_plane();
-    void prev_plane();
-    // The dialog's panels (F5 and F7).
-    void show_left();
-    void show_right();
 
     // ---- the document and the selection ----
     PlacesWithUndo& document() { return m_places; }
@@ -90,9 +88,6 @@ public:
     void select_place(PlaceList::iterator it);
     void refresh_selection();
     void clear_selection() { select_place(m_places.places().end()); }
-    // The place whose point is nearest the cursor within the place radius, on the
-    // current plane; none when no point is that near.
-    void select_place_at_cursor();
     void select_place_by_id(int id);
     const logic::Place* selected_place() const override;
     bool show_inactive_places() const override { return m_show_inactive_positions; }
@@ -112,14 +107,43 @@ public:
     // Every select press while the editor exists, after the desktop's own handling:
     // grabs a handle of the selected place when the press is near one.
     void on_select_press();
-    void on_select_release();
     const std::shared_ptr<MoveablePoint>& grabbed_handle() const { return m_grabbed; }
 
     // ---- the frame ----
     void on_update(float seconds) override;
-    // The developer's overlay over the level: the places' squares on the current plane,
-    // the selected one and its handles.
+
+    // ==== the editing operations, one file each ====
+
+    // ---- name lists (editor_lists.cpp) ----
+
+    // ---- level files, level switching, reactions, the panels (editor_files.cpp) ----
+    // The dialog's panels (F5 and F7).
+    void show_left();
+    void show_right();
+
+    // ---- parameter commands (editor_params.cpp) ----
+
+    // ---- finding places, their renderers, the gestures (editor_select.cpp) ----
+    // The place of the current plane whose point is nearest the cursor within the place
+    // radius; the end of the list when none is that near.
+    PlaceList::iterator place_near_cursor();
+    void on_select_release();
+
+    // ---- drawing levels and planes (editor_levels.cpp) ----
+    void next_plane();
+    void prev_plane();
+    // The plane counter of the overlay.
+    void draw_planes_info(fw::Graphics& graphics);
+
+    // ---- adding places and objects (editor_add.cpp) ----
+    // A select press on the level in editor mode (not on the editor's own panel).
+    void select_place_at_cursor();
+
+    // ---- the overlay's drawing and mask painting (editor_drawing.cpp) ----
+    // The developer's overlay over the level, every frame after the level is drawn.
     void draw_debug(fw::Graphics& graphics);
+
+    // ==== end of the editing operations ====
 
     // The half-size of a place's square and the pick radius ("editor/@place_radius").
     static float place_radius();
@@ -142,6 +166,22 @@ private:
     void not_built(const char* what) const;
     void bind_editor_members();
     void bind_catalogue_members();
+
+    // ==== the editing operations' own state and helpers, one block each ====
+
+    // ---- name lists, level files (editor_lists.cpp, editor_files.cpp) ----
+    void bind_list_members();
+
+    // ---- parameter commands (editor_params.cpp) ----
+    void bind_param_members();
+
+    // ---- selection and gestures, drawing levels and planes (editor_select.cpp, editor_levels.cpp) ----
+    void bind_select_members();
+
+    // ---- adding places and objects, the overlay's drawing (editor_add.cpp, editor_drawing.cpp) ----
+    void bind_add_members();
+
+    // ==== end of the editing operations' state ====
 
     EditorHost m_host;
     std::unique_ptr<Impl> m_impl;

@@ -32,8 +32,8 @@ namespace {
 engine::ConfigValueReadOnly<bool> cfg_cheating_editor("debug/@cheating", false);
 
 // The light-source record of the object's current presentation, or null.
-std::shared_ptr<logic::LightSourcePresentationData>
-light_source_data_of(logic::MaterialObj& obj, const logic::ObjsDataManager* catalogue)
+std::shared_ptr<logic::LightSourcePresentationData> light_source_data_of(logic::MaterialObj& obj,
+                                                                         const logic::ObjsDataManager* catalogue)
 {
     const std::shared_ptr<logic::PresentationData> presentation = obj.presentation_data_curr();
     if (!presentation || !presentation->light_source || !catalogue)
@@ -108,10 +108,12 @@ void GameDesktop::make_editor()
     m_editor_dll = std::make_unique<EditorDll>();
     if (!cfg_cheating_editor.get())
         return;
-    EditorHost host{*this, *this, [this](int id) { send_simple_packet(id); }, [this] {
+    EditorHost host{*this, *this, [this](int id) { send_simple_packet(id); },
+                    [this] {
                         if (m_interface)
                             m_interface->update_panels(0.0f);
-                    }};
+                    },
+                    [this] { return m_level_info; }};
     m_editor = std::make_unique<EditorInterface>(std::move(host));
     m_editor->hide();
     m_editor->disable();
