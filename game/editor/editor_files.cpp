@@ -2,10 +2,19 @@
 // the reactions of object states, and the placing of the editor's panel.
 #include "game/editor/editor_interface.h"
 
+#include "game/logic/level/level_info.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/shell/screen_data.h"
 namespace korvo::game::gui {
 
 void EditorInterface::show_left() { not_built("left panel"); }
 
 void EditorInterface::show_right() { not_built("right panel"); }
+
+logic::LevelDataFiles EditorInterface::level_data_files()
+{
+    const std::string folder = m_host.level_path ? m_host.level_path().folder_path : std::string();
+    return logic::LevelMarkingData::level_data_files(folder);
+}
 
 } // namespace korvo::game::gui

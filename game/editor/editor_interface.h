@@ -26,6 +26,7 @@ class Graphics;
 namespace korvo::game::logic {
 class Game;
 class ObjBox;
+struct LevelDataFiles;
 } // namespace korvo::game::logic
 
 namespace korvo::game::gui {
@@ -117,6 +118,8 @@ public:
     // ---- name lists (editor_lists.cpp) ----
 
     // ---- level files, level switching, reactions, the panels (editor_files.cpp) ----
+    // The level's four data files (marking, objects, shadows, light sources).
+    logic::LevelDataFiles level_data_files();
     // The dialog's panels (F5 and F7).
     void show_left();
     void show_right();
@@ -127,6 +130,11 @@ public:
     // The place of the current plane whose point is nearest the cursor within the place
     // radius; the end of the list when none is that near.
     PlaceList::iterator place_near_cursor();
+    // The topmost visible place of the current plane whose object image covers the cursor;
+    // the end of the list when none does.
+    PlaceList::iterator place_by_image_at_cursor();
+    // The live renderer of an edited place, or none.
+    std::shared_ptr<PlaceRenderer> renderer_of(const logic::Place& place) const;
     void on_select_release();
 
     // ---- drawing levels and planes (editor_levels.cpp) ----
@@ -134,6 +142,8 @@ public:
     void prev_plane();
     // The plane counter of the overlay.
     void draw_planes_info(fw::Graphics& graphics);
+    // The highest drawing level among the current plane's positions, 0 when none is above 0.
+    int top_level_on_plane() const;
 
     // ---- adding places and objects (editor_add.cpp) ----
     // A select press on the level in editor mode (not on the editor's own panel).

@@ -60,4 +60,12 @@ void EditorInterface::rebuild_place_renderers()
 
 void EditorInterface::bind_select_members() {}
 
+EditorInterface::PlaceList::iterator EditorInterface::place_by_image_at_cursor() { return m_places.places().end(); }
+
+std::shared_ptr<PlaceRenderer> EditorInterface::renderer_of(const logic::Place& place) const
+{
+    const auto found = m_renderers.find(&place);
+    return found == m_renderers.end() ? nullptr : found->second.lock();
+}
+
 } // namespace korvo::game::gui
