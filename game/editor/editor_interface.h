@@ -125,6 +125,39 @@ public:
     void show_right();
 
     // ---- parameter commands (editor_params.cpp) ----
+    // Each copies one value the dialog wrote into the data block to the selected place or
+    // to its current position; with nothing selected none changes anything. The commands
+    // of the place's own values, of the position's point, name and flag and of the
+    // mirrors record the document first (even with nothing selected); the other image-box
+    // and shadow-box values, which a dialog slider sends many times a second, record
+    // nothing.
+    void apply_parent_dyn_obj(); // records only when a place is selected
+    void apply_point();
+    void apply_position_name();
+    void apply_position_active();
+    void apply_place_data_flag();
+    void apply_place_flag();
+    void apply_everpresent();
+    void apply_place_data_value();
+    void apply_mirror_x();
+    void apply_mirror_y();
+    // Both retint the image box with the colour of the data block's hue.
+    void apply_colourise();
+    void apply_hue();
+    void apply_brightness();
+    void apply_contrast();
+    void apply_saturation();
+    void apply_alpha();
+    // A geometry value the box refuses leaves the box as it was and is set back in the
+    // data block to the box's own value.
+    void apply_angle();
+    void apply_scale();
+    void apply_third_box_scale();
+    void apply_shadow_angle();
+    void apply_shadow_scale();
+    void apply_shadow_alpha();
+    // The image box, then the shadow box, back to the plain rectangle of their image.
+    void update_box_corners();
 
     // ---- finding places, their renderers, the gestures (editor_select.cpp) ----
     // The place of the current plane whose point is nearest the cursor within the place
@@ -184,6 +217,11 @@ private:
 
     // ---- parameter commands (editor_params.cpp) ----
     void bind_param_members();
+    enum class ParamSnapshot { first, none };
+    // The selected place changed by `write`, after the snapshot when one is asked for.
+    void edit_selected_place(ParamSnapshot snapshot, const std::function<void(logic::Place&)>& write);
+    // The same for the selected place's current position.
+    void edit_selected_position(ParamSnapshot snapshot, const std::function<void(logic::Position&)>& write);
 
     // ---- selection and gestures, drawing levels and planes (editor_select.cpp, editor_levels.cpp) ----
     void bind_select_members();
