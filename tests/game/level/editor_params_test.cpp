@@ -180,6 +180,16 @@ TEST_F(ParamsEditor, WithNothingSelectedNoCommandChangesAPlaceButTheRecordingOne
     }
 }
 
+TEST_F(ParamsEditor, ThePointCommandMovesTheWorkingPointAndKeepsThePointTheLevelWasLoadedWith)
+{
+    Editor& editor = open_editing();
+    editor.callbacks().point = {123.f, 45.f};
+    editor.callbacks().apply_point();
+    const logic::Position& moved = first_position(place(editor, 1));
+    EXPECT_EQ(moved.point, Point2F(123.f, 45.f));
+    EXPECT_EQ(moved.initial_point, Point2F(100.f, 100.f)) << "what the marking writes stays as loaded";
+}
+
 TEST_F(ParamsEditor, AGeometryValueTheBoxRefusesLeavesTheBoxAndIsSetBackInTheDataBlock)
 {
     using Box = const logic::ObjBox& (*)(const logic::Position&);
