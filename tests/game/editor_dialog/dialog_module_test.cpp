@@ -29,16 +29,25 @@ constexpr bool sanitized = false;
 constexpr bool sanitized = false;
 #endif
 
+// The built module's path; empty when the build found no GTK to build it with.
+#ifdef KORVO_EDITOR_DIALOG_MODULE
+constexpr const char* built_dialog_path = KORVO_EDITOR_DIALOG_MODULE;
+#else
+constexpr const char* built_dialog_path = "";
+#endif
+
 EditorDll::Loader built_dialog()
 {
     return [] {
-        const std::filesystem::path path(KORVO_EDITOR_DIALOG_MODULE);
+        const std::filesystem::path path(built_dialog_path);
         return platform::os::Module::load_from(path.parent_path().string(), path.filename().string());
     };
 }
 
 TEST(EditorDialogModule, OpensRefreshesRunsItsEventsAndHidesThroughTheBridge)
 {
+    if (!*built_dialog_path)
+        GTEST_SKIP() << "the dialog is not built (no GTK 3)";
     if (sanitized)
         GTEST_SKIP() << "the window toolkit keeps allocations for the process";
     const char* display = std::getenv("DISPLAY");
@@ -78,6 +87,18 @@ TEST(EditorDialogModule, OpensRefreshesRunsItsEventsAndHidesThroughTheBridge)
         dll.update();
     }
     EXPECT_EQ(selections, 0);
+
+    // The next level's bridge finds the same dialog, which takes that level's table.
+    EditorCallbacks next_table;
+    EditorDll next(built_dialog());
+    next.set_callbacks(&next_table);
+    next.show();
+    ASSERT_TRUE(next.loaded());
+    EXPECT_TRUE(next.entries().inited());
+    ASSERT_TRUE(bool(next_table.editor_apply_params));
+    next_table.editor_apply_params();
+    next.update();
+    next.hide();
 }
 
 } // namespace
