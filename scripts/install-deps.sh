@@ -13,6 +13,7 @@ packages=(
   liblz4-dev libboost-dev libboost-graph-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin gcovr
+  libgtk-3-dev
   libpixman-1-dev libstb-dev imagemagick webp libopencv-imgproc-dev
   vpx-tools ffmpeg vorbis-tools
 )

@@ -2,6 +2,7 @@
 
 #include "k/log.h"
 #include "platform/os/module.h"
+#include "platform/os/thread.h"
 
 namespace korvo::game::gui {
 
@@ -34,10 +35,15 @@ void EditorDll::load()
     m_entries.show = m_module->function<EditorModuleEntries::Plain>("show_editor_dialog");
     m_entries.hide = m_module->function<EditorModuleEntries::Plain>("hide_editor_dialog");
     m_entries.inited = m_module->function<EditorModuleEntries::Inited>("inited_editor_dialog");
+    m_entries.update = m_module->function<EditorModuleEntries::Plain>("update_editor_dialog");
     if (!soft_check(m_callbacks != nullptr, "m.callbacks"))
         return;
-    if (m_entries.init)
+    if (m_entries.init) {
+        // A window toolkit starts helper threads as it initialises; they must not share
+        // the main thread's one processor.
+        platform::ThreadsMadeUnpinned unpinned;
         m_entries.init(m_callbacks);
+    }
 }
 
 bool EditorDll::dialog_ready() const { return m_entries.inited && m_entries.inited(); }
@@ -54,6 +60,12 @@ void EditorDll::hide()
     load();
     if (m_entries.hide && dialog_ready())
         m_entries.hide();
+}
+
+void EditorDll::update()
+{
+    if (m_module && m_entries.update)
+        m_entries.update();
 }
 
 } // namespace korvo::game::gui

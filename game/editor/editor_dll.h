@@ -2,7 +2,9 @@
 // The bridge to the editing dialog of the level editor, an external module named
 // "editor" (libeditor.so beside the program or on the library path) with four C entry
 // points: init_editor_dialog (given the callbacks table), inited_editor_dialog,
-// show_editor_dialog and hide_editor_dialog. The module is loaded on the first show or
+// show_editor_dialog and hide_editor_dialog, and an optional fifth, update_editor_dialog,
+// through which a dialog that has no event loop of its own handles its window's events
+// once a frame on the program's thread. The module is loaded on the first show or
 // hide and stays until the bridge goes; a failed load is logged once and not retried,
 // and the editor then works by its keys alone.
 #include <functional>
@@ -25,6 +27,7 @@ struct EditorModuleEntries {
     Inited inited = nullptr;
     Plain show = nullptr;
     Plain hide = nullptr;
+    Plain update = nullptr;
 };
 
 class EditorDll {
@@ -49,6 +52,8 @@ public:
     // Load, then show or hide the dialog when the module says it has one.
     void show();
     void hide();
+    // Once a frame: lets a loaded module handle its window's events (never loads it).
+    void update();
 
     bool loaded() const { return m_module != nullptr; }
     const EditorModuleEntries& entries() const { return m_entries; }

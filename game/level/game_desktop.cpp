@@ -371,6 +371,10 @@ void GameDesktop::update()
         if (m_progress_to_keep)
             keep_progress();
     }
+    // Last in the frame: a change the developer made in the editing dialog reaches the
+    // editor through its commands, which may rebuild what the frame has just used.
+    if (m_editor_dll)
+        m_editor_dll->update();
     if (m_cursor_hidden_until <= m_game.play_time()) {
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
         if (ScreenSystem* system = screen_system())

@@ -50,6 +50,8 @@ __attribute__((visibility("default"))) void show_editor_dialog() { note("show");
 
 __attribute__((visibility("default"))) void hide_editor_dialog() { note("hide"); }
 
+__attribute__((visibility("default"))) void update_editor_dialog() { note("update"); }
+
 // ---- for the test, through a second handle to the same loaded module ----
 
 __attribute__((visibility("default"))) const char* test_editor_journal() { return dialog().journal.c_str(); }

@@ -67,6 +67,25 @@ TEST(EditorDll, InitialisesTheDialogOnceWithTheTableAndShowsAndHidesIt)
     }
 }
 
+TEST(EditorDll, RunsTheDialogsFrameOnlyOnceTheModuleIsLoaded)
+{
+    StandInDialog dialog;
+    ASSERT_NE(nullptr, dialog.handle);
+    EditorCallbacks table;
+    loads = 0;
+    EditorDll dll(counting_loader());
+    dll.set_callbacks(&table);
+    // The frame never loads the module: the developer's F4 or F5 does.
+    dll.update();
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(dialog.journal(), "");
+    dll.show();
+    dll.update();
+    dll.update();
+    EXPECT_EQ(dialog.journal(), "init inited show update update");
+    table.editor_apply_params = nullptr;
+}
+
 TEST(EditorDll, ADialogThatIsNotReadyIsInitialisedButNeverShown)
 {
     StandInDialog dialog(false);

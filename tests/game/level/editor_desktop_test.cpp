@@ -381,4 +381,26 @@ TEST_F(LevelEditor, TheDialogsButtonsReachTheEditorThroughTheTable)
               "init inited show inited hide");
 }
 
+TEST_F(LevelEditor, EveryFrameRunsTheLoadedDialogsEvents)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    const std::filesystem::path module_path(KORVO_EDITOR_TEST_MODULE);
+    auto load = [module_path] {
+        return platform::os::Module::load_from(module_path.parent_path().string(), module_path.filename().string());
+    };
+    const auto dialog = load();
+    ASSERT_NE(dialog, nullptr);
+    dialog->function<void (*)(bool)>("test_editor_reset")(true);
+    desktop->editor_dll().set_loader(load);
+    auto journal = [&] { return std::string(dialog->function<const char* (*)()>("test_editor_journal")()); };
+    desktop->update();
+    EXPECT_EQ(journal(), "") << "a frame does not load the dialog";
+    press_key(key_f4);
+    const std::string shown = journal();
+    desktop->update();
+    EXPECT_EQ(journal().substr(0, shown.size()), shown);
+    EXPECT_NE(journal().find("update", shown.size()), std::string::npos);
+}
+
 } // namespace
