@@ -1,5 +1,6 @@
 #include "game/level/game_screen.h"
 
+#include "data_access/config.h"
 #include "data_access/xml_attributes_reader.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/screen_system.h"
@@ -11,6 +12,7 @@
 #include "game/level/minigame_lessons.h"
 #include "game/level/view/ambient_sounds.h"
 #include "game/logic/level/level_marking_data.h"
+#include "game/logic/level/necessary_objects.h"
 #include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/screen_factory.h"
@@ -26,6 +28,8 @@ namespace {
 LogChannel log_game_screen("game.game_screen", log_kind_info);
 
 constexpr const char* default_playlist = "data/music/playlist.txt";
+
+engine::ConfigValueReadOnly<bool> cfg_no_pause_on_lost_focus("debug/@disable_pause_if_lost_focus", false);
 
 std::map<const GameDesktop*, GameScreen*>& screens_of_desktops()
 {
@@ -144,7 +148,9 @@ void GameScreen::update_focus()
     if (!system || system->has_focus() == m_had_focus)
         return;
     m_had_focus = system->has_focus();
-    if (!m_had_focus && is_top())
+    // A developer checking a level, or one who turned the pause off, keeps the level
+    // running while another window (a debugger, the editor's dialog) has the focus.
+    if (!m_had_focus && is_top() && !logic::check_level_complete_ability() && !cfg_no_pause_on_lost_focus.get())
         show_pause();
 }
 
@@ -192,14 +198,17 @@ void GameScreen::on_break_button(int button)
     }
     request_pop();
     switch (button) {
-    case named_button_continue: m_desktop->game_release(); break;
+    case named_button_continue:
+        m_desktop->game_release();
+        break;
     case named_button_exit:
         if (m_desktop->level_in_play())
             m_desktop->save_if_in_progress();
         restore_unhandled_failure();
         leave_for_menu();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -1,24 +1,36 @@
 #pragma once
-// The developer switch "debug/@cheating" set for one test and put back as it was
-// afterwards, however the test ends.
+// A developer switch of the configuration (such as "debug/@cheating") set for one test
+// and put back as it was afterwards, however the test ends.
 #include "data_access/config.h"
+
+#include <string>
 
 namespace korvo::test {
 
-class CheatingSwitch {
+class ConfigSwitch {
 public:
-    explicit CheatingSwitch(bool on) { set(on); }
-    ~CheatingSwitch() { set(m_was); }
-    CheatingSwitch(const CheatingSwitch&) = delete;
-    CheatingSwitch& operator=(const CheatingSwitch&) = delete;
+    ConfigSwitch(std::string key, bool on)
+        : m_key(std::move(key)), m_was(korvo::engine::app_config().get_bool(m_key, false))
+    {
+        set(on);
+    }
+    ~ConfigSwitch() { set(m_was); }
+    ConfigSwitch(const ConfigSwitch&) = delete;
+    ConfigSwitch& operator=(const ConfigSwitch&) = delete;
 
 private:
-    static void set(bool on)
+    void set(bool on) const
     {
-        korvo::engine::app_config().set_bool("debug/@cheating", on);
+        korvo::engine::app_config().set_bool(m_key, on);
         korvo::engine::app_config().sync_values();
     }
-    bool m_was = korvo::engine::app_config().get_bool("debug/@cheating", false);
+    std::string m_key;
+    bool m_was;
+};
+
+class CheatingSwitch : public ConfigSwitch {
+public:
+    explicit CheatingSwitch(bool on) : ConfigSwitch("debug/@cheating", on) {}
 };
 
 } // namespace korvo::test
