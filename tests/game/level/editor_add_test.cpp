@@ -364,3 +364,111 @@ TEST_F(EditorAdd, AShadowFromAnImageNeedsASelectedPlace)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditorAdd, TheDialogsObjectAndShadowChoicesGoToTheSelectedPlace)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Editor&)> choose; // writes the dialog's choice and applies it
+        std::string obj_name, shadow_name;   // of place 1 afterwards
+        Point2F box_size;
+    };
+    const Point2F unit_box = logic::ObjBox().size();
+    const Case cases[] = {
+        {"a kind: the box takes its picture's size",
+         [](Editor& e) {
+             e.callbacks().obj_index = 1;
+             e.callbacks().apply_obj_name();
+         },
+         "vase", "old_shadow.png", {40.f, 20.f}},
+        {"<empty> clears the kind and keeps the box",
+         [](Editor& e) {
+             e.callbacks().obj_index = 0;
+             e.callbacks().apply_obj_name();
+         },
+         "", "old_shadow.png", unit_box},
+        {"no entry chosen changes nothing",
+         [](Editor& e) {
+             e.callbacks().obj_index = -1;
+             e.callbacks().apply_obj_name();
+         },
+         "old", "old_shadow.png", unit_box},
+        {"a shadow names the position's shadow",
+         [](Editor& e) {
+             e.callbacks().shadow_index = 1;
+             e.callbacks().apply_shadow_name();
+         },
+         "old", "vase_shadow.png", unit_box},
+        {"<empty> clears the shadow",
+         [](Editor& e) {
+             e.callbacks().shadow_index = 0;
+             e.callbacks().apply_shadow_name();
+         },
+         "old", "", unit_box},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectImages images;
+        images.images["vase.png"] = image_of(40, 20, [](int, int) { return 0xFF808040u; });
+        Editor* editor = enter();
+        ASSERT_NE(editor, nullptr);
+        add_one_look_kind(*desktop, "vase", "vase_look", "vase.png");
+        int refreshes = 0;
+        editor->callbacks().editor_apply_params = [&refreshes] { ++refreshes; };
+        editor->callbacks().obj_entries = {{"", "<empty>"}, {"group", "vase"}};
+        editor->callbacks().shadow_names = {"<empty>", "vase_shadow.png"};
+        logic::Place& place = editor->document().places().front();
+        place.m_obj_creation_data.obj_name = logic::Name("old");
+        place.m_obj_creation_data.positions.front().set_name("old_shadow.png");
+        editor->select_place_by_id(1);
+        c.choose(*editor);
+        EXPECT_EQ(place.obj_name().str(), c.obj_name);
+        EXPECT_EQ(place.m_obj_creation_data.positions.front().name(), c.shadow_name);
+        EXPECT_EQ(place.m_obj_creation_data.positions.front().image_box.size(), c.box_size);
+        EXPECT_EQ(editor->document().snapshot_count(), 1u) << "each choice is one step of the history";
+        if (c.obj_name != "old") {
+            EXPECT_EQ(editor->callbacks().place_entries.front().obj_name, c.obj_name) << "the list follows";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorAdd, InTheMaskToolAPressMakesTheSelectedPlacesMaskFromTheObjectClicked)
+{
+    ObjectImages images;
+    images.images["vase.png"] = image_of(40, 20, [](int, int) { return 0xFF808040u; });
+    Editor* editor = enter();
+    ASSERT_NE(editor, nullptr);
+    add_one_look_kind(*desktop, "vase", "vase_look", "vase.png");
+    // Place 2 at (300, 200) shows the vase; its renderer takes the picture on its step.
+    editor->document().places().back().m_obj_creation_data.obj_name = logic::Name("vase");
+    press_key(key_f4);
+    press_key(key_f4);
+    desktop->update_renderers(0.01f);
+    editor->set_obj_edit_mode(Editor::mask_from_obj);
+    korvo::game::core::ObjsDataReader& reader = desktop->objs_data_reader();
+    editor->add_place(marking_place(7, {600.f, 500.f}));
+    std::vector<std::string> made;
+    for (int id : {1, 7}) {
+        editor->select_place_by_id(id);
+        move(300, 200);
+        editor->select_place_at_cursor();
+        made.push_back(editor->selected_place()->obj_name().str());
+    }
+    EXPECT_EQ(made, (std::vector<std::string>{"mask_vase_look_0", "mask_vase_look_1"}));
+    ASSERT_NE(reader.mask_data("mask_vase_look_1"), nullptr);
+    EXPECT_TRUE(desktop->objs_data_manager()->exist(logic::Name("mask_vase_look_1"))) << "the mask is a kind";
+    EXPECT_EQ(editor->document().snapshot_count(), 0u) << "making a mask is not recorded";
+    // Made again for the same place, the place's earlier mask goes.
+    editor->select_place_by_id(1);
+    editor->select_place_at_cursor();
+    EXPECT_EQ(reader.mask_data("mask_vase_look_0"), nullptr);
+    EXPECT_NE(reader.mask_data(editor->selected_place()->obj_name().str()), nullptr);
+}
+
+} // namespace
