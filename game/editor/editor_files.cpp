@@ -5,11 +5,23 @@
 #include "game/logic/level/level_info.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/shell/screen_data.h"
+
+#include <algorithm>
+
 namespace korvo::game::gui {
 
 void EditorInterface::show_left() { not_built("left panel"); }
 
 void EditorInterface::show_right() { not_built("right panel"); }
+
+void EditorInterface::select_shadow_by_name(const std::string& name, bool push)
+{
+    const auto& names = m_callbacks.shadow_names;
+    const auto found = std::find(names.begin(), names.end(), name);
+    m_callbacks.shadow_index = found == names.end() ? -1 : int(found - names.begin());
+    if (push)
+        push_params();
+}
 
 logic::LevelDataFiles EditorInterface::level_data_files()
 {

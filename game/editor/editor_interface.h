@@ -29,12 +29,25 @@ class ObjBox;
 struct LevelDataFiles;
 } // namespace korvo::game::logic
 
+namespace korvo::game::core {
+class MaskData;
+class ObjsDataReader;
+} // namespace korvo::game::core
+
+namespace korvo::game::lib {
+struct BrushMask;
+namespace objs_from_images {
+class Maker;
+}
+} // namespace korvo::game::lib
+
 namespace korvo::game::gui {
 
 class EditorDll;
 class MoveablePoint;
 class SceneDesktop;
 struct LevelPath;
+struct ObjImageRect;
 
 // The parts of the level's desktop the editor works with.
 struct EditorHost {
@@ -48,6 +61,8 @@ struct EditorHost {
     std::function<void()> refresh_hud;
     // The level the desktop plays (its campaign action, folder and name); none without one.
     std::function<LevelPath()> level_path;
+    // The level's catalogue reader: its own object lists, shadows and masks; none without one.
+    std::function<core::ObjsDataReader*()> objs_data_reader;
 };
 
 class EditorInterface : public engine::Control, public PlaceEditorView {
@@ -116,6 +131,11 @@ public:
     // ==== the editing operations, one file each ====
 
     // ---- name lists (editor_lists.cpp) ----
+    // "<empty>" then the catalogue's shadow names.
+    void rebuild_shadow_names();
+    // The lists of the catalogue: object kinds, presentations, light sources, static kinds
+    // and the level's dynamic objects.
+    void rebuild_catalogue_lists();
 
     // ---- level files, level switching, reactions, the panels (editor_files.cpp) ----
     // The level's four data files (marking, objects, shadows, light sources).
@@ -123,6 +143,8 @@ public:
     // The dialog's panels (F5 and F7).
     void show_left();
     void show_right();
+    // Chooses the shadow of that name in the dialog's shadow list (none when absent).
+    void select_shadow_by_name(const std::string& name, bool push);
 
     // ---- parameter commands (editor_params.cpp) ----
     // Each copies one value the dialog wrote into the data block to the selected place or
@@ -179,12 +201,47 @@ public:
     int top_level_on_plane() const;
 
     // ---- adding places and objects (editor_add.cpp) ----
-    // A select press on the level in editor mode (not on the editor's own panel).
+    // A select press on the level in editor mode (not on the editor's own panel): by the
+    // pointer tool, picks a place, makes one on empty ground, or makes the selected
+    // place's mask from the place clicked. The keyboard focus is cleared afterwards.
     void select_place_at_cursor();
+    // Appends a copy of the place with its renderer. No snapshot, no selection.
+    PlaceList::iterator add_place(const logic::Place& place);
+    // A new place at a point of the current plane, one drawing level above the plane's
+    // top, bound to the dynamic object under the cursor when there is one; selected.
+    void add_place_at(const math::Point2F& plane_point);
+    // Saves the result's images, adds its kinds, presentations and shadows to the level's
+    // own lists and makes one place per placement. When an image could not be saved the
+    // developer is asked whether to add the objects anyway.
+    void add_objects_made_from_images(const lib::objs_from_images::Maker& made);
+    // The dialog's commands: objects from image layers, an object from an a3d animation
+    // among the files, a shadow for the selected place from one image.
+    void add_objects_from_images(const std::vector<std::string>& files);
+    void add_objects_from_a3d(const std::vector<std::string>& files);
+    void add_shadow_from_image(const std::string& file);
+    // The object kind (obj_index) and the shadow (shadow_index) chosen in the dialog go to
+    // the selected place; "<empty>" clears the name.
+    void apply_obj_name();
+    void apply_shadow_name();
+    // Reads the catalogue and the level's own objects again and fits the places' image
+    // boxes to their pictures.
+    void reload_objs_data();
+    // The image rectangle of the first presentation of an object kind; false when the kind,
+    // its presentation or its picture is missing.
+    bool image_rect_of_obj(StrDup obj_name, ObjImageRect& out) const;
 
     // ---- the overlay's drawing and mask painting (editor_drawing.cpp) ----
-    // The developer's overlay over the level, every frame after the level is drawn.
+    // The developer's overlay over the level, every frame after the level is drawn; in
+    // the mask tool it also paints the selected place's mask along the cursor's path.
     void draw_debug(fw::Graphics& graphics);
+    // The mask-painting brush of the dialog's brush size: pixel offsets with strengths.
+    std::shared_ptr<lib::BrushMask> editor_brush() const;
+    // The brush drawn in white at the cursor.
+    void draw_brush_preview(fw::Graphics& graphics);
+    // Paints the brush into the selected place's mask at every unit step from one scene
+    // point to another, the end included: raise lifts each byte to the brush strength,
+    // lower brings it down to 255 minus it (both: raised, then lowered).
+    void paint_mask_stroke(const math::Point2F& from, const math::Point2F& to, bool raise, bool lower);
 
     // ==== end of the editing operations ====
 
@@ -228,6 +285,22 @@ private:
 
     // ---- adding places and objects, the overlay's drawing (editor_add.cpp, editor_drawing.cpp) ----
     void bind_add_members();
+    core::ObjsDataReader* objs_data_reader() const;
+    // A new active position of window 0 on the current plane, above the plane's top level.
+    logic::Position new_position_at(const math::Point2F& plane_point) const;
+    // The level's name as the images tool takes it ("editor/@cut_level_path_for_add_objects_images").
+    std::string level_name_for_images() const;
+    void make_mask_from_place_at_cursor();
+    // The offset of a place's picture from its point: where its pivot lies in the image box.
+    math::Point2F image_offset_of(const logic::Place& place, const logic::Position& position) const;
+    // The selected place's mask, or none.
+    std::shared_ptr<core::MaskData> selected_mask() const;
+    bool cursor_over_panel(const math::Point2I& cursor);
+    void update_painting_cursor(fw::Graphics& graphics, const math::Point2I& cursor);
+    void draw_corner_handles(fw::Graphics& graphics, const logic::Place& place, const logic::Position& position);
+    void draw_mask_name(fw::Graphics& graphics);
+    // The cursor of the frame before, in scene pixels: where the next painted stroke starts.
+    math::Point2I m_previous_cursor{0, 0};
 
     // ==== end of the editing operations' state ====
 

@@ -114,6 +114,7 @@ void GameDesktop::make_editor()
                             m_interface->update_panels(0.0f);
                     },
                     [this] { return m_level_info; }};
+    host.objs_data_reader = [this] { return m_objs_data_reader.get(); };
     m_editor = std::make_unique<EditorInterface>(std::move(host));
     m_editor->hide();
     m_editor->disable();
