@@ -113,7 +113,7 @@ void GameDesktop::make_editor()
                         if (m_interface)
                             m_interface->update_panels(0.0f);
                     },
-                    [this] { return m_level_info; }};
+                    [this] { return m_level_info; }, [this](float seconds) { update_renderers(seconds); }};
     m_editor = std::make_unique<EditorInterface>(std::move(host));
     m_editor->hide();
     m_editor->disable();
