@@ -22,8 +22,9 @@ namespace korvo::game::gui::levels_drawing {
 
 // obj_max and caustic_lighting are the scene's (game/scene/renderers.h).
 
-// The kinds of level the dialog offers, in the order of their names.
-enum LevelKind : int { game_objs = 0, caustic_lighting_kind = 1 };
+// The kinds of level the dialog offers, in the order of their names; the dialog holds
+// no_kind while no place is selected.
+enum LevelKind : int { game_objs = 0, caustic_lighting_kind = 1, no_kind = 2 };
 int level_kind_of(std::int32_t level);
 
 // Two shape rectangles overlap when they share an inner point; touching edges do not.

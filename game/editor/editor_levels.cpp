@@ -230,7 +230,7 @@ void EditorInterface::apply_level_kind()
     case levels_drawing::caustic_lighting_kind:
         position->set_level(levels_drawing::caustic_lighting);
         break;
-    case 2: // the "no place selected" value the dialog may still hold
+    case levels_drawing::no_kind:
         soft_check_failed("false");
         break;
     default:

@@ -113,7 +113,8 @@ void GameDesktop::make_editor()
                         if (m_interface)
                             m_interface->update_panels(0.0f);
                     },
-                    [this] { return m_level_info; }, [this](float seconds) { update_renderers(seconds); }};
+                    [this] { return m_level_info; }};
+    host.update_renderers = [this](float seconds) { update_renderers(seconds); };
     m_editor = std::make_unique<EditorInterface>(std::move(host));
     m_editor->hide();
     m_editor->disable();

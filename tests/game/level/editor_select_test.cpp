@@ -10,6 +10,7 @@
 #include "game/logic/data/obj_data.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/level/level_marking_data.h"
+#include "game/logic/level/plane.h"
 #include "game/scene/fire/obj_fire.h"
 #include "game/scene/scene_fixture.h"
 #include "support/cheating_switch.h"
@@ -130,6 +131,18 @@ TEST_F(EditorSelection, PlacesArePickedOnlyInTheFirstWindow)
     }
 }
 
+TEST_F(EditorSelection, ThePickMeasuresInTheEditedPlanesOwnSpace)
+{
+    Editor* editor = open_with({{1, {100.f, 100.f}, 5}});
+    ASSERT_NE(editor, nullptr);
+    // The plane is scrolled 50 to the right: the place's point shows at (150, 100).
+    desktop->game().planes() = {std::make_shared<logic::Plane>(Point2F{50.f, 0.f}, Point2F{1024.f, 768.f})};
+    move(151, 101);
+    EXPECT_EQ(selected_id(editor->place_near_cursor()), 1);
+    move(101, 101);
+    EXPECT_EQ(selected_id(editor->place_near_cursor()), -1) << "where the point would be unscrolled";
+}
+
 TEST_F(EditorSelection, ThePickByImageTakesTheHigherOfTwoOverlappingPlaces)
 {
     struct ImageCase {
@@ -218,6 +231,32 @@ TEST_F(EditorSelection, RaisingAndLoweringStepOverTheOverlappingPlaces)
         EXPECT_EQ((std::vector<std::int32_t>{level_of(1), level_of(2), level_of(3), level_of(4)}), c.after);
         EXPECT_EQ(marking_changes(), c.sent);
         EXPECT_EQ(editor->document().snapshot_count(), 1u);
+    }
+}
+
+TEST_F(EditorSelection, TheDynamicObjectStateCommandsNeedAKnownObject)
+{
+    struct StateCase {
+        const char* what;
+        const char* dyn_obj_id;
+        std::size_t snapshots;
+        bool logged;
+    };
+    const StateCase cases[] = {
+        {"no object named", "", 0, false},
+        {"an object the level does not have", "cupboard", 1, true},
+    };
+    for (const StateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor* editor = open_with({{1, {100.f, 100.f}, 5}, {2, {110.f, 100.f}, 9}});
+        ASSERT_NE(editor, nullptr);
+        LogCapture log;
+        editor->callbacks().dyn_obj_id = c.dyn_obj_id;
+        editor->callbacks().raise_dyn_obj_state_level();
+        EXPECT_EQ(editor->document().snapshot_count(), c.snapshots);
+        EXPECT_EQ(log.text().find("EXPECT: info") != std::string::npos, c.logged);
+        EXPECT_EQ(marking_changes(), 0);
+        EXPECT_EQ((std::vector<std::int32_t>{level_of(1), level_of(2)}), (std::vector<std::int32_t>{5, 9}));
     }
 }
 
