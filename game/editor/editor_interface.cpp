@@ -398,6 +398,7 @@ void EditorInterface::on_update(float)
             m_callbacks.point = position->point;
         push_params();
     }
+    carry_context_drags();
     if (in_editor_mode())
         sync_dyn_objs();
 }

@@ -24,8 +24,10 @@ class Graphics;
 }
 
 namespace korvo::game::logic {
+class DynamicObj;
 class Game;
 class ObjBox;
+class Position;
 struct LevelDataFiles;
 } // namespace korvo::game::logic
 
@@ -63,6 +65,9 @@ struct EditorHost {
     std::function<LevelPath()> level_path;
     // The level's catalogue reader: its own object lists, shadows and masks; none without one.
     std::function<core::ObjsDataReader*()> objs_data_reader;
+    // Sorts in and starts the renderers added since the last frame (a step of 0 advances
+    // no time); the editor runs it after making its place renderers.
+    std::function<void(float seconds)> update_renderers;
 };
 
 class EditorInterface : public engine::Control, public PlaceEditorView {
@@ -191,14 +196,37 @@ public:
     // The live renderer of an edited place, or none.
     std::shared_ptr<PlaceRenderer> renderer_of(const logic::Place& place) const;
     void on_select_release();
+    // The context button over the level, pressed and released (every press and release
+    // while the editor exists): a press on the selected place's flame drags its light
+    // source, a press on its shadow drags the shadow, until the release.
+    void on_context_press();
+    void on_context_release();
+    bool context_held() const { return m_context_held; }
+    bool dragging_light_source() const { return m_light_drag; }
+    bool dragging_shadow() const { return m_shadow_drag; }
 
     // ---- drawing levels and planes (editor_levels.cpp) ----
+    // The plane edited, one up or down within the level's planes.
     void next_plane();
     void prev_plane();
     // The plane counter of the overlay.
     void draw_planes_info(fw::Graphics& graphics);
     // The highest drawing level among the current plane's positions, 0 when none is above 0.
     int top_level_on_plane() const;
+    // The selected place's position in force, one step up or down among the objects whose
+    // shapes overlap its own (each takes an undo snapshot of a place with an object).
+    void raise_level();
+    void lower_level();
+    // The same for the position of the dialog's dynamic-object state (dyn_obj_id, dyn_obj_state).
+    void raise_dyn_obj_state_level();
+    void lower_dyn_obj_state_level();
+    // The dialog's level kind for the selected place: an object on top of the plane, or
+    // caustic lighting.
+    void apply_level_kind();
+    // Each position of a plane: the dynamic objects' states, then every place position.
+    void for_each_position_on_plane(const std::function<void(logic::Position&)>& visit, int plane);
+    // Each position of the current plane whose object's shape overlaps the rectangle.
+    void for_each_overlapping_position(const math::RectF& rect, const std::function<void(logic::Position&)>& visit);
 
     // ---- adding places and objects (editor_add.cpp) ----
     // A select press on the level in editor mode (not on the editor's own panel): by the
@@ -282,6 +310,27 @@ private:
 
     // ---- selection and gestures, drawing levels and planes (editor_select.cpp, editor_levels.cpp) ----
     void bind_select_members();
+    void bind_level_members();
+    bool cursor_in_first_window() const;
+    math::Point2F cursor_on_current_plane() const;
+    void start_shadow_drag(logic::Place& place, const PlaceRenderer* renderer);
+    // Every frame: the drags of the context button follow the cursor.
+    void carry_context_drags();
+    static math::RectF shape_rect(const ObjDrawer* drawer);
+    const ObjDrawer* drawer_of_place(const logic::Place& place) const;
+    const ObjDrawer* drawer_of_obj(const logic::DynamicObj* obj) const;
+    math::RectF rect_of_place(const logic::Place& place);
+    void move_position_level(logic::Position& position, const math::RectF& rect, bool up);
+    void move_selected_place_level(bool up);
+    void move_dyn_obj_state_level(bool up);
+    void send_marking_changed();
+    // The shadow drag: the shadow's junction point and the cursor at the grab.
+    bool m_shadow_drag = false;
+    math::Point2F m_shadow_offset_at_grab{};
+    math::Point2F m_cursor_at_shadow_grab{};
+    // The light drag: the light source's point minus the cursor at the grab.
+    bool m_light_drag = false;
+    math::Point2F m_light_offset{};
 
     // ---- adding places and objects, the overlay's drawing (editor_add.cpp, editor_drawing.cpp) ----
     void bind_add_members();

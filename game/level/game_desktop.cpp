@@ -506,7 +506,14 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
             send_to_subscribers(GameAction(logic::game_action_editor_context_press));
         else if (cursor_visible())
             send_to_subscribers(GameAction(logic::game_action_context_press));
+        if (m_editor)
+            m_editor->on_context_press();
         return engine::EventResult(true);
+    }
+    if (dynamic_cast<const engine::ContextReleaseEvent*>(&event)) {
+        if (m_editor)
+            m_editor->on_context_release();
+        return {};
     }
     return {};
 }

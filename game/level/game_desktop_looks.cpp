@@ -115,6 +115,7 @@ void GameDesktop::make_editor()
                     },
                     [this] { return m_level_info; }};
     host.objs_data_reader = [this] { return m_objs_data_reader.get(); };
+    host.update_renderers = [this](float seconds) { update_renderers(seconds); };
     m_editor = std::make_unique<EditorInterface>(std::move(host));
     m_editor->hide();
     m_editor->disable();
