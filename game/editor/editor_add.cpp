@@ -87,13 +87,6 @@ logic::DynObjInfo dyn_obj_info_of(const logic::LevelMarkingData& marking, const 
 
 } // namespace
 
-core::ObjsDataReader* EditorInterface::objs_data_reader() const
-{
-    core::ObjsDataReader* reader = m_host.objs_data_reader ? m_host.objs_data_reader() : nullptr;
-    soft_check(reader != nullptr, "m->objs_data_reader");
-    return reader;
-}
-
 logic::Position EditorInterface::new_position_at(const math::Point2F& plane_point) const
 {
     return logic::Position(0, m_current_plane, plane_point, top_level_on_plane() + 1, true);

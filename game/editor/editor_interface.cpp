@@ -119,6 +119,7 @@ void EditorInterface::enter_edit_mode()
     m_it_sel_place = m_places.places().end();
     rebuild_place_renderers();
     rebuild_place_entries();
+    rebuild_name_lists();
     select_place(m_places.places().end());
 }
 
@@ -188,6 +189,7 @@ void EditorInterface::fill_params_of_selection()
     c.place_id = place.id;
     c.point = position->point;
     c.level_kind = position->level() == caustic_lighting_level ? 1 : 0;
+    rebuild_obj_entries(); // only when the catalogue changed since
     const std::string obj_name = place.obj_name().str();
     const auto entry = std::find_if(c.obj_entries.begin(), c.obj_entries.end(),
                                     [&](const EditorCallbacks::ObjEntry& e) { return e.name == obj_name; });
@@ -401,6 +403,7 @@ void EditorInterface::on_update(float)
     carry_context_drags();
     if (in_editor_mode())
         sync_dyn_objs();
+    refresh_catalogue_lists();
 }
 
 // ---- the keys ----

@@ -32,6 +32,7 @@ struct LevelDataFiles;
 } // namespace korvo::game::logic
 
 namespace korvo::game::core {
+class CampaignBase;
 class MaskData;
 class ObjsDataReader;
 } // namespace korvo::game::core
@@ -63,11 +64,16 @@ struct EditorHost {
     std::function<void()> refresh_hud;
     // The level the desktop plays (its campaign action, folder and name); none without one.
     std::function<LevelPath()> level_path;
-    // The level's catalogue reader: its own object lists, shadows and masks; none without one.
+    // The level's catalogue reader: its own object lists, shadows and masks, and the
+    // versions that tell when the name lists are stale; none without one.
     std::function<core::ObjsDataReader*()> objs_data_reader;
     // Sorts in and starts the renderers added since the last frame (a step of 0 advances
     // no time); the editor runs it after making its place renderers.
     std::function<void(float seconds)> update_renderers;
+    // The campaign whose levels the editor offers; none without one.
+    std::function<core::CampaignBase*()> campaign;
+    // Loads another level into the desktop, which stays in editor mode.
+    std::function<void(std::shared_ptr<const LevelPath>)> switch_level;
 };
 
 class EditorInterface : public engine::Control, public PlaceEditorView {
@@ -136,20 +142,50 @@ public:
     // ==== the editing operations, one file each ====
 
     // ---- name lists (editor_lists.cpp) ----
-    // "<empty>" then the catalogue's shadow names.
+    // The dialog's name lists, each built anew from its source. The three cached ones
+    // keep the catalogue record and version they were built from, rebuild only when
+    // either changed and answer whether they did.
+    bool rebuild_obj_entries();
+    bool rebuild_static_obj_entries();
+    bool rebuild_presentation_names();
+    void rebuild_dyn_obj_entries();
+    void rebuild_light_source_names();
     void rebuild_shadow_names();
-    // The lists of the catalogue: object kinds, presentations, light sources, static kinds
-    // and the level's dynamic objects.
+    // The campaign's levels that play a game, then the dialog scenes of the levels folder.
+    void rebuild_level_entries();
+    // Entering editor mode: every list but the places', the cached ones afresh.
+    void rebuild_name_lists();
+    // After the catalogue was read again: the lists of the catalogue afresh.
     void rebuild_catalogue_lists();
+    // Every frame while the dialog is there: the cached lists whose catalogue changed;
+    // the dialog is refreshed when any was rebuilt.
+    void refresh_catalogue_lists();
+    // The levels behind level_names, in the same order.
+    const std::vector<std::shared_ptr<const LevelPath>>& level_list() const { return m_level_list; }
+    // The entry text that stands for no name in the dialog's lists.
+    static const char* const empty_entry;
 
     // ---- level files, level switching, reactions, the panels (editor_files.cpp) ----
     // The level's four data files (marking, objects, shadows, light sources).
     logic::LevelDataFiles level_data_files();
-    // The dialog's panels (F5 and F7).
+    // Writes the level's own objects, its shadows and the marking with the document's
+    // places. A file that cannot be written keeps its old content and is reported.
+    void save_level();
+    // Writes the level's own objects only.
+    void save_level_objs();
+    // Loads the level chosen by level_index; nothing for none or for the level in play.
+    void switch_level();
+    // Whether every play mode of the level asks for the object in its task.
+    bool is_necessary_obj(const std::string& name) const;
+    // shadow_index names the shadow's entry (-1 for none); push: the dialog is refreshed.
+    void select_shadow_by_name(const std::string& name, bool push);
+    // The dialog's panels (F5 and F7): at the screen's left or right edge.
     void show_left();
     void show_right();
-    // Chooses the shadow of that name in the dialog's shadow list (none when absent).
-    void select_shadow_by_name(const std::string& name, bool push);
+    // The reaction commands: they change the catalogue's state or reaction in place.
+    static void remove_last_reaction(logic::ObjState& state);
+    static void set_reaction_event(logic::ObjReaction& reaction, logic::ObjEventId id);
+    static void set_reaction_action(logic::ObjReaction& reaction, logic::ObjActionId id);
 
     // ---- parameter commands (editor_params.cpp) ----
     // Each copies one value the dialog wrote into the data block to the selected place or
@@ -299,6 +335,21 @@ private:
 
     // ---- name lists, level files (editor_lists.cpp, editor_files.cpp) ----
     void bind_list_members();
+    void bind_file_members();
+    // What a cached list was built from: the catalogue record (held weakly) and its version.
+    struct CatalogueStamp {
+        bool built = false;
+        const void* address = nullptr;  // tells a record made anew at the same place...
+        std::weak_ptr<const void> data; // ... by this one having expired
+        int version = 0;
+    };
+    // Whether the stamp differs from the reader's record and version; it takes them.
+    bool restamp(CatalogueStamp& stamp, int version) const;
+    core::ObjsDataReader* objs_data_reader() const;
+    CatalogueStamp m_obj_entries_stamp;
+    CatalogueStamp m_static_obj_entries_stamp;
+    CatalogueStamp m_presentation_names_stamp;
+    std::vector<std::shared_ptr<const LevelPath>> m_level_list;
 
     // ---- parameter commands (editor_params.cpp) ----
     void bind_param_members();
@@ -334,7 +385,6 @@ private:
 
     // ---- adding places and objects, the overlay's drawing (editor_add.cpp, editor_drawing.cpp) ----
     void bind_add_members();
-    core::ObjsDataReader* objs_data_reader() const;
     // A new active position of window 0 on the current plane, above the plane's top level.
     logic::Position new_position_at(const math::Point2F& plane_point) const;
     // The level's name as the images tool takes it ("editor/@cut_level_path_for_add_objects_images").

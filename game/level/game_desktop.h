@@ -262,6 +262,9 @@ public:
     EditorInterface* editor_interface() const { return m_editor.get(); }
     // The bridge to the editor's external dialog (always made; it loads on first use).
     EditorDll& editor_dll() const { return *m_editor_dll; }
+    // In editor mode, loads another level into this desktop (the editor's level list);
+    // the level stays in editor mode and the editor reads the new level's places.
+    void editor_switch_level(const std::shared_ptr<const LevelPath>& level);
 
     // The level end ran for this mission state (0 none).
     int level_end_state() const { return m_level_end_state; }

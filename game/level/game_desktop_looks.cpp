@@ -2,6 +2,7 @@
 // scene and lets the level's lights shine through it, and the renderers of the level's
 // persons.
 #include "game/level/game_desktop.h"
+#include "game/Core/campaign/session.h"
 
 #include "data_access/config.h"
 #include "framework/graphics.h"
@@ -116,10 +117,28 @@ void GameDesktop::make_editor()
                     [this] { return m_level_info; }};
     host.objs_data_reader = [this] { return m_objs_data_reader.get(); };
     host.update_renderers = [this](float seconds) { update_renderers(seconds); };
+    host.campaign = [this]() -> core::CampaignBase* { return m_session ? m_session->campaign() : nullptr; };
+    host.switch_level = [this](std::shared_ptr<const LevelPath> level) { editor_switch_level(level); };
     m_editor = std::make_unique<EditorInterface>(std::move(host));
     m_editor->hide();
     m_editor->disable();
     m_editor_dll->set_callbacks(m_editor->bind_callbacks());
+}
+
+void GameDesktop::editor_switch_level(const std::shared_ptr<const LevelPath>& level)
+{
+    if (!soft_check(m_game.mode() == logic::Game::editor, "m->game.mode() == Game::editor"))
+        return;
+    if (!soft_check(level && level->folder_path != m_level_info.folder_path,
+                    "level_info && *level_info != game_stage()"))
+        return;
+    // The level is set up anew as a restart does, from the other level's data; the
+    // game keeps its editor mode, so no saved game of the level is restored.
+    reset_level();
+    m_level_info = *level;
+    GameScreenData data(level);
+    data.load();
+    set_level(data);
 }
 
 void GameDesktop::set_level_lighting()

@@ -1,0 +1,211 @@
+// The level editor's commands on whole files and levels, on a level's desktop: saving
+// the level's places and reading them back, switching to another level of the list,
+// the question whether the level's task needs an object, and the dialog's panels.
+#include "desktop_fixture.h"
+#include "game/Core/campaign/level_actions.h"
+#include "game/editor/editor_interface.h"
+#include "game/logic/gen/gen_images.h"
+#include "game/logic/gen/gen_titles.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/tasks/task_element.h"
+#include "platform/os/message_box.h"
+#include "platform/window/keys.h"
+#include "support/cheating_switch.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+using namespace korvo::test;
+using korvo::math::Point2F;
+using Editor = korvo::game::gui::EditorInterface;
+
+constexpr int key_f4 = 0x73;
+constexpr int key_f5 = 0x74;
+constexpr int key_f7 = 0x76;
+
+// Every message box answered OK and noted; the default responder comes back.
+struct NotedBoxes {
+    NotedBoxes()
+    {
+        platform::set_message_box_responder([this](const platform::MessageBoxRequest& r) {
+            shown.push_back(r.text);
+            return platform::MessageBoxAnswer::ok;
+        });
+    }
+    ~NotedBoxes() { platform::set_message_box_responder({}); }
+    std::vector<std::string> shown;
+};
+
+logic::Place place_at(int id, Point2F point)
+{
+    return logic::Place(id, logic::Position(0, 0, point, 100, true));
+}
+
+struct EditorFiles : LevelDesktop {
+    CheatingSwitch cheat{true};
+
+    Editor& enter(const std::string& name = "empty", const std::string& folder = "levels/empty")
+    {
+        open(name, folder);
+        desktop->game().level_marking().set_places({place_at(1, {100.f, 100.f}), place_at(2, {300.f, 200.f})});
+        press_key(key_f4);
+        EXPECT_EQ(desktop->game().mode(), logic::Game::editor);
+        return *desktop->editor_interface();
+    }
+    void press_key(int code)
+    {
+        key(platform::os::MessageType::key_down, code);
+        key(platform::os::MessageType::key_up, code);
+    }
+    std::string marking_file() const
+    {
+        return logic::LevelMarkingData::level_data_files("levels/empty").level_marking_file_path;
+    }
+};
+
+std::vector<std::pair<int, Point2F>> places_of(const logic::Places& places)
+{
+    std::vector<std::pair<int, Point2F>> out;
+    for (const logic::Place& p : places)
+        out.emplace_back(p.id, p.m_obj_creation_data.positions.front().point);
+    return out;
+}
+
+TEST_F(EditorFiles, ASavedLevelOpensWithTheEditedPlaces)
+{
+    Editor& editor = enter();
+    editor.document().save_state();
+    editor.document().places().front().m_obj_creation_data.positions.front().point = {150.f, 120.f};
+    editor.document().places().push_back(place_at(7, {640.f, 480.f}));
+    const std::size_t snapshots = editor.document().snapshot_count();
+    editor.save_level();
+    // Saving is no edit: the history stays as it was.
+    EXPECT_EQ(editor.document().snapshot_count(), snapshots);
+    ASSERT_TRUE(std::filesystem::exists(marking_file()));
+
+    // The level's saved game would bring back the places it was left with.
+    desktop.reset();
+    session->remove_saved_game(korvo::StrDup("empty"));
+    open();
+    EXPECT_EQ(places_of(desktop->game().level_marking().places()),
+              (std::vector<std::pair<int, Point2F>>{{1, {150.f, 120.f}}, {2, {300.f, 200.f}}, {7, {640.f, 480.f}}}));
+}
+
+TEST_F(EditorFiles, AMarkingThatCannotBeWrittenIsReportedAndTheEditorGoesOn)
+{
+    Editor& editor = enter();
+    // A folder where the marking file should go: it cannot be replaced.
+    std::filesystem::create_directories(marking_file());
+    NotedBoxes boxes;
+    EXPECT_NO_THROW(editor.save_level());
+    // The fixture's level has no lists of its own loaded, so those are reported as well.
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_NE(boxes.shown.back().find("marking"), std::string::npos) << boxes.shown.back();
+    EXPECT_TRUE(std::filesystem::is_directory(marking_file()));
+    EXPECT_EQ(editor.document().places().size(), 2u);
+}
+
+TEST_F(EditorFiles, SwitchingLoadsOnlyAnotherLevelOfTheList)
+{
+    const std::string intro_folder = core::level_file_path("/dialogs/intro");
+    write_level(intro_folder);
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string level_opened;
+        int level_index;        // what the dialog chose; the list ends with the dialog scene
+        std::string level_after;
+    };
+    const Case cases[] = {
+        {"no level chosen", "empty", "levels/empty", -1, "levels/empty"},
+        {"the level in play", "intro", intro_folder, 3, intro_folder},
+        {"another level", "empty", "levels/empty", 3, intro_folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor& editor = enter(c.name, c.level_opened);
+        ASSERT_EQ(editor.callbacks().level_names.size(), 4u);
+        editor.callbacks().level_index = c.level_index;
+        editor.callbacks().switch_level();
+        EXPECT_EQ(desktop->level_info().folder_path, c.level_after);
+        const bool switched = c.level_after != c.level_opened;
+        // The editor stays on and edits what the level it shows now holds.
+        EXPECT_EQ(desktop->game().mode(), logic::Game::editor);
+        editor.on_update(0.01f);
+        EXPECT_EQ(editor.document().places().size(), switched ? 0u : 2u)
+            << desktop->game().created() << " " << desktop->game().level_marking().places().size();
+    }
+}
+
+TEST_F(EditorFiles, AnObjectIsNecessaryWhenEveryPlayModeOfTheLevelAsksForIt)
+{
+    Editor& editor = enter();
+    auto element = [](int type, const char* id) {
+        logic::TaskElementPtr e = logic::make_task_element(type);
+        e->id = korvo::StrDup(id);
+        return e;
+    };
+    auto titles = [](std::vector<logic::TaskElementPtr> elements) {
+        auto mode = std::make_shared<logic::NecessaryObjectsTitles>();
+        mode->task_elements = std::move(elements);
+        logic::PlayParams params;
+        params.set_necessary_objects(mode);
+        return params;
+    };
+    auto group_with = [&](const char* member) {
+        auto group = std::static_pointer_cast<logic::TaskElementGroupElements>(
+            element(logic::task_element_group_elements, "dishes"));
+        group->elements = {element(logic::task_element_obj_by_title, "plate"),
+                           element(logic::task_element_obj_by_title, member)};
+        return logic::TaskElementPtr(group);
+    };
+    logic::PlayParams by_images;
+    by_images.set_necessary_objects(std::make_shared<logic::NecessaryObjectsImages>());
+    struct Case {
+        const char* what;
+        std::vector<logic::PlayParams> modes;
+        bool necessary;
+    };
+    const Case cases[] = {
+        {"a level without play modes", {}, false},
+        {"the one mode asks for it", {titles({element(logic::task_element_obj_by_title, "cup")})}, true},
+        {"one of two modes does not ask for it",
+         {titles({element(logic::task_element_obj_by_title, "cup")}),
+          titles({element(logic::task_element_obj_by_title, "fork")})},
+         false},
+        {"both modes ask, one through a group",
+         {titles({element(logic::task_element_obj_by_title, "cup")}), titles({group_with("cup")})},
+         true},
+        {"a group of other objects", {titles({group_with("spoon")})}, false},
+        {"an empty element is passed over", {titles({nullptr, element(logic::task_element_obj_by_title, "cup")})}, true},
+        {"a mode that is not searched by titles", {by_images}, false},
+        {"a mode without its objects", {logic::PlayParams()}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop->game().level_marking().play_params() = c.modes;
+        EXPECT_EQ(editor.callbacks().is_necessary_obj("cup"), c.necessary);
+    }
+}
+
+TEST_F(EditorFiles, F5AndF7ShowThePanelAtTheScreensLeftAndRightEdge)
+{
+    Editor& editor = enter();
+    const int width = editor.dimensions().x;
+    struct Case {
+        int key;
+        int x;
+    };
+    for (const Case& c : {Case{key_f7, 1024 - width}, Case{key_f5, 0}}) {
+        SCOPED_TRACE(c.key);
+        editor.hide();
+        press_key(c.key);
+        EXPECT_TRUE(editor.is_visible());
+        EXPECT_EQ(editor.position().x, c.x);
+        EXPECT_EQ(editor.position().y, 0);
+    }
+}
+
+} // namespace
