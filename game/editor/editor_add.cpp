@@ -187,8 +187,7 @@ void EditorInterface::make_mask_from_place_at_cursor()
     if (!position)
         return;
     const std::string name = reader->new_mask_name(presentation.str());
-    const math::Point2F image_at =
-        scene_to_position_point(game(), *position, scene_pos(renderer->drawer()));
+    const math::Point2F image_at = scene_to_position_point(game(), *position, scene_pos(renderer->drawer()));
     auto mask = std::make_shared<core::MaskData>(name, position->point, snapshot_image(renderer->drawer()), image_at);
     mask->bind(*reader);
     mask->untrim();
@@ -266,7 +265,8 @@ void EditorInterface::add_shadow_from_image(const std::string& file)
         return;
     }
     m_places.save_state();
-    const lib::objs_from_images::ShadowFromImage data = lib::objs_from_images::make_shadow(level_name_for_images(), file);
+    const lib::objs_from_images::ShadowFromImage data =
+        lib::objs_from_images::make_shadow(level_name_for_images(), file);
     if (!soft_check(!data.place_data.id.empty() && data.image_data && data.shadow_data,
                     "!data.place_data.id.empty() && data.image_data && data.shadow_data"))
         return;
@@ -327,7 +327,8 @@ bool EditorInterface::image_rect_of_obj(StrDup obj_name, ObjImageRect& out) cons
     lib::ImagesCache* images = m_host.scene.images_cache();
     if (!catalogue || !*catalogue || !images || !catalogue->exist(obj_name))
         return false;
-    const std::shared_ptr<logic::PresentationData> presentation = logic::obj_first_presentation_data(*catalogue, obj_name);
+    const std::shared_ptr<logic::PresentationData> presentation =
+        logic::obj_first_presentation_data(*catalogue, obj_name);
     return presentation && obj_image_rect(*presentation, *images, out);
 }
 

@@ -22,8 +22,6 @@ namespace korvo::game::gui {
 
 namespace {
 
-LogChannel log_editor("game.editor", log_kind_info);
-
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 engine::ConfigValueReadOnly<float> cfg_place_radius("editor/@place_radius", 3.0f);
 
@@ -77,11 +75,6 @@ float EditorInterface::place_radius() { return cfg_place_radius.get(); }
 const logic::ObjBox* EditorInterface::box_clipboard() { return clipboard() ? &*clipboard() : nullptr; }
 
 void EditorInterface::clear_box_clipboard() { clipboard().reset(); }
-
-void EditorInterface::not_built(const char* what) const
-{
-    log_editor.entry() << "the level editor's " << what << " is not built yet" << std::endl;
-}
 
 // ---- modes ----
 

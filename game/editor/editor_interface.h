@@ -327,7 +327,6 @@ private:
     void drop_place_renderers();
     void reload_places_from_marking();
     void sync_dyn_objs();
-    void not_built(const char* what) const;
     void bind_editor_members();
     void bind_catalogue_members();
 

@@ -47,8 +47,8 @@ bool EditorInterface::restamp(CatalogueStamp& stamp, int version) const
 {
     const core::ObjsDataReader* reader = objs_data_reader();
     const std::shared_ptr<const void> data = reader ? reader->data() : nullptr;
-    const bool stale = !stamp.built || stamp.address != data.get() || (data && stamp.data.expired()) ||
-                       stamp.version != version;
+    const bool stale =
+        !stamp.built || stamp.address != data.get() || (data && stamp.data.expired()) || stamp.version != version;
     stamp.built = true;
     stamp.address = data.get();
     stamp.data = data;
@@ -124,10 +124,9 @@ void EditorInterface::rebuild_dyn_obj_entries()
     c.dyn_obj_entries.clear();
     for (const logic::DynObjInfo& info : game().level_marking().dyn_objs())
         c.dyn_obj_entries.push_back({info.id, std::int32_t(info.states.size())});
-    std::stable_sort(c.dyn_obj_entries.begin(), c.dyn_obj_entries.end(),
-                     [](const EditorCallbacks::DynObjEntry& a, const EditorCallbacks::DynObjEntry& b) {
-                         return a.id < b.id;
-                     });
+    std::stable_sort(
+        c.dyn_obj_entries.begin(), c.dyn_obj_entries.end(),
+        [](const EditorCallbacks::DynObjEntry& a, const EditorCallbacks::DynObjEntry& b) { return a.id < b.id; });
     c.dyn_obj_id.clear();
 }
 
@@ -176,11 +175,12 @@ void EditorInterface::rebuild_level_entries()
             const std::int32_t index = core::first_game_action_index(actions);
             if (index < 0)
                 continue;
-            const auto* game_action = dynamic_cast<const core::LevelActionData_Game*>(actions[std::size_t(index)].data.get());
+            const auto* game_action =
+                dynamic_cast<const core::LevelActionData_Game*>(actions[std::size_t(index)].data.get());
             if (!soft_check(game_action != nullptr, "game_action"))
                 continue;
-            offer({core::LevelActionID(level_id, index), core::level_file_path(game_action->fname),
-                   game_action->fname});
+            offer(
+                {core::LevelActionID(level_id, index), core::level_file_path(game_action->fname), game_action->fname});
         }
     // The backgrounds of the story dialogs, which are levels of their own.
     const std::string dialogs_pattern = cfg_levels_dir.get() + "/dialogs/*.xml";

@@ -79,8 +79,7 @@ void EditorInterface::edit_selected_place(ParamSnapshot snapshot, const std::fun
     write(*m_it_sel_place);
 }
 
-void EditorInterface::edit_selected_position(ParamSnapshot snapshot,
-                                             const std::function<void(logic::Position&)>& write)
+void EditorInterface::edit_selected_position(ParamSnapshot snapshot, const std::function<void(logic::Position&)>& write)
 {
     edit_selected_place(snapshot, [&](logic::Place& place) {
         if (logic::Position* position = current_position(place, game()))
@@ -143,8 +142,7 @@ void EditorInterface::apply_point()
 
 void EditorInterface::apply_position_name()
 {
-    edit_selected_position(ParamSnapshot::first,
-                           [this](logic::Position& p) { p.set_name(m_callbacks.position_name); });
+    edit_selected_position(ParamSnapshot::first, [this](logic::Position& p) { p.set_name(m_callbacks.position_name); });
 }
 
 void EditorInterface::apply_position_active()

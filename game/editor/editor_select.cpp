@@ -62,8 +62,8 @@ math::Point2F shadow_travel_sign(const logic::ObjBox& shadow_box)
 
 } // namespace
 
-PlacesWithUndo::PlaceList::iterator nearest_place(PlacesWithUndo::PlaceList& places, const logic::Game& game,
-                                                  int plane, const math::Point2F& point,
+PlacesWithUndo::PlaceList::iterator nearest_place(PlacesWithUndo::PlaceList& places, const logic::Game& game, int plane,
+                                                  const math::Point2F& point,
                                                   PlacesWithUndo::PlaceList::iterator selected, float radius)
 {
     auto distance_sq = [&](const logic::Place& place) {
@@ -88,15 +88,14 @@ PlacesWithUndo::PlaceList::iterator nearest_place(PlacesWithUndo::PlaceList& pla
     return best;
 }
 
-PlacesWithUndo::PlaceList::iterator topmost_place(PlacesWithUndo::PlaceList& places, const logic::Game& game,
-                                                  int plane, const std::function<bool(const logic::Place&)>& covers)
+PlacesWithUndo::PlaceList::iterator topmost_place(PlacesWithUndo::PlaceList& places, const logic::Game& game, int plane,
+                                                  const std::function<bool(const logic::Place&)>& covers)
 {
     auto best = places.end();
     for (auto it = places.begin(); it != places.end(); ++it) {
         if (plane_of(*it, game) != plane)
             continue;
-        if (best != places.end() &&
-            !(current_position(*best, game)->level() < current_position(*it, game)->level()))
+        if (best != places.end() && !(current_position(*best, game)->level() < current_position(*it, game)->level()))
             continue;
         if (covers(*it))
             best = it;
@@ -248,9 +247,8 @@ void EditorInterface::carry_context_drags()
     if (m_shadow_drag) {
         const logic::Position* position = current_position(place, game());
         const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_host.scene.objs_data_manager();
-        const auto shadow = position && catalogue && *catalogue
-                                ? catalogue->shadow_data(StrDup(position->name().c_str()))
-                                : nullptr;
+        const auto shadow =
+            position && catalogue && *catalogue ? catalogue->shadow_data(StrDup(position->name().c_str())) : nullptr;
         if (shadow) {
             const math::Point2F travel = c - m_cursor_at_shadow_grab;
             const math::Point2F sign = shadow_travel_sign(position->shadow_box);

@@ -21,13 +21,13 @@ inline constexpr float min_pick_radius = 6.0f;
 // The place of the plane whose working point is nearest the point (in the plane's
 // coordinates): the selected place while it lies within radius, else the nearest within
 // max(radius, min_pick_radius); the list's end when none is that near.
-PlacesWithUndo::PlaceList::iterator nearest_place(PlacesWithUndo::PlaceList& places, const logic::Game& game,
-                                                  int plane, const math::Point2F& point,
+PlacesWithUndo::PlaceList::iterator nearest_place(PlacesWithUndo::PlaceList& places, const logic::Game& game, int plane,
+                                                  const math::Point2F& point,
                                                   PlacesWithUndo::PlaceList::iterator selected, float radius);
 
 // The place of the plane with the highest drawing level that `covers` accepts; of equal
 // levels the earliest. `covers` is asked only of places that could still win.
-PlacesWithUndo::PlaceList::iterator topmost_place(PlacesWithUndo::PlaceList& places, const logic::Game& game,
-                                                  int plane, const std::function<bool(const logic::Place&)>& covers);
+PlacesWithUndo::PlaceList::iterator topmost_place(PlacesWithUndo::PlaceList& places, const logic::Game& game, int plane,
+                                                  const std::function<bool(const logic::Place&)>& covers);
 
 } // namespace korvo::game::gui

@@ -4,6 +4,7 @@
 #include "desktop_fixture.h"
 #include "game/Core/campaign/level_actions.h"
 #include "game/editor/editor_interface.h"
+#include "game/flow/minigame_host/minigame_registry.h"
 #include "game/logic/gen/gen_images.h"
 #include "game/logic/gen/gen_titles.h"
 #include "game/logic/level/level_marking_data.h"
@@ -38,10 +39,7 @@ struct NotedBoxes {
     std::vector<std::string> shown;
 };
 
-logic::Place place_at(int id, Point2F point)
-{
-    return logic::Place(id, logic::Position(0, 0, point, 100, true));
-}
+logic::Place place_at(int id, Point2F point) { return logic::Place(id, logic::Position(0, 0, point, 100, true)); }
 
 struct EditorFiles : LevelDesktop {
     CheatingSwitch cheat{true};
@@ -115,7 +113,7 @@ TEST_F(EditorFiles, SwitchingLoadsOnlyAnotherLevelOfTheList)
         const char* what;
         std::string name;
         std::string level_opened;
-        int level_index;        // what the dialog chose; the list ends with the dialog scene
+        int level_index; // what the dialog chose; the list ends with the dialog scene
         std::string level_after;
     };
     const Case cases[] = {
@@ -179,7 +177,9 @@ TEST_F(EditorFiles, AnObjectIsNecessaryWhenEveryPlayModeOfTheLevelAsksForIt)
          {titles({element(logic::task_element_obj_by_title, "cup")}), titles({group_with("cup")})},
          true},
         {"a group of other objects", {titles({group_with("spoon")})}, false},
-        {"an empty element is passed over", {titles({nullptr, element(logic::task_element_obj_by_title, "cup")})}, true},
+        {"an empty element is passed over",
+         {titles({nullptr, element(logic::task_element_obj_by_title, "cup")})},
+         true},
         {"a mode that is not searched by titles", {by_images}, false},
         {"a mode without its objects", {logic::PlayParams()}, false},
     };
@@ -205,6 +205,26 @@ TEST_F(EditorFiles, F5AndF7ShowThePanelAtTheScreensLeftAndRightEdge)
         EXPECT_TRUE(editor.is_visible());
         EXPECT_EQ(editor.position().x, c.x);
         EXPECT_EQ(editor.position().y, 0);
+    }
+}
+
+// The dialog asks whether "mini_games.xml" has an entry before it offers a mini-game id:
+// an entry is a node with an attribute of its own.
+TEST_F(EditorFiles, AMiniGameEntryExistsWhenItsNodeHoldsAnAttribute)
+{
+    korvo::game::gui::MiniGamesRegistryReset registry;
+    std::filesystem::create_directories("data/logic/levels");
+    std::ofstream("data/logic/levels/mini_games.xml")
+        << "<mini_games><painter_0 screen_skin_name=\"painter\"/><bare_0><settings size=\"3\"/></bare_0></mini_games>";
+    Editor& editor = enter();
+    struct Case {
+        const char* path;
+        bool exists;
+    };
+    for (const Case& c :
+         {Case{"painter_0", true}, Case{"bare_0", false}, Case{"bare_0/settings", true}, Case{"missing_0", false}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(editor.callbacks().mini_game_entry_exists(c.path), c.exists);
     }
 }
 
