@@ -318,10 +318,12 @@ void EditorInterface::on_select_press()
     const math::Point2F p = position_scene_point(game(), *position);
     m_grabbed.reset();
     if (m_obj_edit_mode == texture_corners) {
+        // The handles stand where the overlay draws them: around the place's picture.
+        const math::Point2F base = p - image_offset_of(place, *position);
         // Corners and edge middles in turn: corner 0, middle 0-1, corner 1, and so on.
         for (int i = 0; i < MoveablePoint_TextureCorner::corner_count && !m_grabbed; ++i)
             for (int index : {i, i + MoveablePoint_TextureCorner::corner_count}) {
-                const math::Point2F handle = p + MoveablePoint_TextureCorner::handle_offset(*position, index);
+                const math::Point2F handle = base + MoveablePoint_TextureCorner::handle_offset(*position, index);
                 if (math::length_sq(c - handle) < handle_grab_distance_sq) {
                     m_grabbed = std::make_shared<MoveablePoint_TextureCorner>(game(), place, index, c);
                     break;

@@ -6,6 +6,7 @@
 #include "game/Core/mask_data.h"
 #include "game/Core/objs_data_reader.h"
 #include "game/editor/editor_interface.h"
+#include "game/editor/moveable_point.h"
 #include "game/gui/brush_mask.h"
 #include "game/logic/level/level_marking_data.h"
 #include "imaging/images/memory_image.h"
@@ -51,8 +52,8 @@ struct EditorDrawing : LevelDesktop {
     }
     std::uint8_t byte_at(int x, int y) const
     {
-        return mask->mask()[std::size_t(y - mask->box_offset().y) * mask->box_width() +
-                            std::size_t(x - mask->box_offset().x)];
+        return mask
+            ->mask()[std::size_t(y - mask->box_offset().y) * mask->box_width() + std::size_t(x - mask->box_offset().x)];
     }
     // The mask pixels above 0.
     Pixels painted() const
@@ -192,6 +193,47 @@ TEST_F(EditorDrawing, PlacesOfTheCurrentPlaneAreMarkedRedWithAKindAndBlueWithout
     };
     for (const Spot& s : spots)
         EXPECT_EQ(target->GetPixel(s.x, s.y) & 0xFFFFFFu, s.rgb) << s.what;
+}
+
+// The corner tool's handles are grabbed where the overlay draws them, around the place's
+// picture (whose pivot here lies in its middle), not around the place's point.
+TEST_F(EditorDrawing, TheCornerHandlesAreGrabbedWhereTheyAreDrawn)
+{
+    ObjectImages images;
+    images.images["crate.png"] = image_of(40, 40, [](int, int) { return 0xFF806040u; });
+    open();
+    add_one_look_kind(*desktop, "crate", "crate_look", "crate.png");
+    logic::Place crate(1, logic::Position(0, 0, {200.f, 200.f}, 100, true));
+    crate.m_obj_creation_data.obj_name = logic::Name("crate");
+    crate.m_obj_creation_data.positions.front().image_box = box_for(40.f, 40.f, 20.f, 20.f);
+    desktop->game().level_marking().set_places({crate});
+    key(platform::os::MessageType::key_down, key_f4);
+    key(platform::os::MessageType::key_up, key_f4);
+    Editor* editor = desktop->editor_interface();
+    ASSERT_NE(editor, nullptr);
+    editor->select_place_by_id(1);
+    editor->set_obj_edit_mode(Editor::texture_corners);
+    draw(*editor);
+    // A drawn handle: a black square of six with a white square of two in its middle.
+    auto is_handle_middle = [&](int x, int y) {
+        const auto rgb = [&](int dx, int dy) { return target->GetPixel(x + dx, y + dy) & 0xFFFFFFu; };
+        return rgb(0, 0) == 0xFFFFFFu && rgb(1, 1) == 0xFFFFFFu && rgb(-2, -2) == 0u && rgb(3, 3) == 0u &&
+               rgb(-2, 3) == 0u && rgb(3, -2) == 0u;
+    };
+    std::vector<Point2F> handles;
+    for (int y = 2; y < 477; ++y)
+        for (int x = 2; x < 637; ++x)
+            if (is_handle_middle(x, y))
+                handles.push_back({float(x), float(y)});
+    ASSERT_GE(handles.size(), 2u) << "the handles are drawn (some lie under a line or a label)";
+    for (const Point2F& at : handles) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+        move(int(at.x), int(at.y));
+        editor->on_select_press();
+        EXPECT_NE(dynamic_cast<korvo::game::gui::MoveablePoint_TextureCorner*>(editor->grabbed_handle().get()),
+                  nullptr);
+        editor->on_select_release();
+    }
 }
 
 } // namespace
