@@ -14,6 +14,7 @@
 #include "k/io/stream.h"
 #include "engine/a3d/texture_controllers.h"
 #include "platform/os/message_box.h"
+#include "support/answered_message_boxes.h"
 #include "support/current_folder.h"
 #include "support/temp_dir.h"
 
@@ -21,19 +22,6 @@ namespace {
 
 using namespace korvo::test_a3d;
 namespace fs = std::filesystem;
-
-// Message boxes answered at once and recorded; the default responder comes back after.
-struct BoxRecorder {
-    std::vector<platform::MessageBoxRequest> boxes;
-    BoxRecorder()
-    {
-        platform::set_message_box_responder([this](const platform::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return platform::MessageBoxAnswer::ok;
-        });
-    }
-    ~BoxRecorder() { platform::set_message_box_responder({}); }
-};
 
 class A3dLoad : public ::testing::Test {
 protected:
@@ -138,7 +126,7 @@ TEST_F(A3dLoad, loading_threads_share_the_cache)
 
 TEST_F(A3dLoad, missing_textures_are_reported_by_mode)
 {
-    BoxRecorder recorder;
+    korvo::test::AnsweredMessageBoxes recorder;
     EXPECT_FALSE(TextureCache::instance().get("wall", "data/x/", pictures, report_message_box));
     ASSERT_EQ(1u, recorder.boxes.size());
     EXPECT_EQ("File :data/x/wall not found!", recorder.boxes[0].text);
@@ -288,7 +276,11 @@ TEST_F(A3dLoad, cue_files_of_every_version)
              old_entry(o, 2.f, "wind");
              o.write_byte(1);
          },
-         {"bell", "door", "wind"}, {1.f, 2.f, 2.f}, false, 0.f, true},
+         {"bell", "door", "wind"},
+         {1.f, 2.f, 2.f},
+         false,
+         0.f,
+         true},
         {"version 1 keeps only the name and the time given first",
          [&](korvo::io::OStream& o) {
              o.write_pod(std::int32_t(1));
@@ -297,7 +289,11 @@ TEST_F(A3dLoad, cue_files_of_every_version)
              record(o, 3, "door", 9.f, true, 4.f);
              o.write_byte(0);
          },
-         {"door"}, {0.5f}, false, 0.f, false},
+         {"door"},
+         {0.5f},
+         false,
+         0.f,
+         false},
         {"version 2 reads a counted list",
          [&](korvo::io::OStream& o) {
              o.write_pod(std::int32_t(2));
@@ -306,7 +302,11 @@ TEST_F(A3dLoad, cue_files_of_every_version)
              record(o, 2, "door", 3.f, true, 0.f);
              o.write_byte(0);
          },
-         {"door"}, {3.f}, true, 0.f, false},
+         {"door"},
+         {3.f},
+         true,
+         0.f,
+         false},
         {"version 3 reads every field",
          [&](korvo::io::OStream& o) {
              o.write_pod(std::int32_t(3));
@@ -314,7 +314,11 @@ TEST_F(A3dLoad, cue_files_of_every_version)
              record(o, 3, "door", 3.f, true, 5.f);
              o.write_byte(1);
          },
-         {"door"}, {3.f}, true, 5.f, true},
+         {"door"},
+         {3.f},
+         true,
+         5.f,
+         true},
         {"a truncated list keeps what was read and the loop flag",
          [&](korvo::io::OStream& o) {
              o.write_pod(std::int32_t(3));
@@ -322,7 +326,11 @@ TEST_F(A3dLoad, cue_files_of_every_version)
              record(o, 3, "door", 3.f, false, 0.f);
              o.write_pod(std::int32_t(3));
          },
-         {"door"}, {3.f}, false, 0.f, false},
+         {"door"},
+         {3.f},
+         false,
+         0.f,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,8 +379,9 @@ TEST_F(A3dLoad, cue_sounds_loops_and_names_that_leave_the_folder)
 
 TEST_F(A3dLoad, an_animation_without_a_folder_finds_its_files_beside_it)
 {
-    write(R"(<animation><object name="a" texture="door" width="16" height="16"/><cue name="bell" time="0"/></animation>)",
-          "door.a3d");
+    write(
+        R"(<animation><object name="a" texture="door" width="16" height="16"/><cue name="bell" time="0"/></animation>)",
+        "door.a3d");
     touch("bell_0.wav");
     pictures.colours["door"] = 0xFFFFFFFF;
     Animation animation;

@@ -14,6 +14,7 @@
 #include "game/logic/objs_from_images/objs_from_images.h"
 #include "imaging/images/png_writer.h"
 #include "platform/os/message_box.h"
+#include "support/answered_message_boxes.h"
 #include "support/cheating_switch.h"
 #include "support/temp_dir.h"
 
@@ -32,19 +33,6 @@ constexpr int key_f4 = 0x73;
 // The places of the marking stand at this drawing level; a new one goes above it.
 constexpr std::int32_t marking_level = 100;
 constexpr std::int32_t first_new_id = 40;
-
-// Every message box answered with one answer and noted; the default responder comes back.
-struct AnsweredBoxes {
-    explicit AnsweredBoxes(platform::MessageBoxAnswer answer)
-    {
-        platform::set_message_box_responder([this, answer](const platform::MessageBoxRequest& r) {
-            shown.push_back(r.title + ": " + r.text);
-            return answer;
-        });
-    }
-    ~AnsweredBoxes() { platform::set_message_box_responder({}); }
-    std::vector<std::string> shown;
-};
 
 // The objects images folder and the logical screen as a test sets them, put back after.
 class ImagesConfig {
@@ -246,7 +234,7 @@ TEST_F(EditorAdd, OutsideTheFirstWindowAPressMakesNoPlace)
 TEST_F(EditorAdd, ObjectsFromLayersBecomeKindsAndPlacesStackedOneLevelApart)
 {
     ImagesConfig config((temp / "images").string());
-    AnsweredBoxes boxes(platform::MessageBoxAnswer::ok);
+    AnsweredMessageBoxes boxes(platform::MessageBoxAnswer::ok);
     Editor* editor = enter();
     ASSERT_NE(editor, nullptr);
     editor->select_place_by_id(1);
@@ -289,7 +277,7 @@ TEST_F(EditorAdd, WhenAnImageIsNotSavedTheDeveloperDecidesWhetherTheObjectsComeI
         // The images folder lies below a plain file: nothing can be written there.
         std::ofstream(temp / "blocked") << "a file, not a folder";
         ImagesConfig config((temp / "blocked" / "images").string());
-        AnsweredBoxes boxes(c.answer);
+        AnsweredMessageBoxes boxes(c.answer);
         LogCapture log;
         Editor* editor = enter();
         ASSERT_NE(editor, nullptr);
@@ -324,7 +312,7 @@ TEST_F(EditorAdd, AnAnimationNeedsOneA3dFileAmongTheChosen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ImagesConfig config((temp / "images").string());
-        AnsweredBoxes boxes(platform::MessageBoxAnswer::ok);
+        AnsweredMessageBoxes boxes(platform::MessageBoxAnswer::ok);
         LogCapture log;
         Editor* editor = enter();
         ASSERT_NE(editor, nullptr);
@@ -350,13 +338,14 @@ TEST_F(EditorAdd, AnAnimationNeedsOneA3dFileAmongTheChosen)
 TEST_F(EditorAdd, AShadowFromAnImageNeedsASelectedPlace)
 {
     ImagesConfig config((temp / "images").string());
-    AnsweredBoxes boxes(platform::MessageBoxAnswer::ok);
+    AnsweredMessageBoxes boxes(platform::MessageBoxAnswer::ok);
     Editor* editor = enter();
     ASSERT_NE(editor, nullptr);
     const std::vector<logic::Place> before(editor->document().places().begin(), editor->document().places().end());
     editor->callbacks().add_shadow_from_image(put_layer("cup_shadow.png", 100, 80));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0], "Error: Точка не выбрана");
+    EXPECT_EQ(boxes.boxes[0].title, "Error");
+    EXPECT_EQ(boxes.shown[0], "Точка не выбрана");
     EXPECT_EQ(editor->document().snapshot_count(), 0u) << "the history is unchanged";
     EXPECT_EQ(std::vector<logic::Place>(editor->document().places().begin(), editor->document().places().end()),
               before);
@@ -382,7 +371,9 @@ TEST_F(EditorAdd, TheDialogsObjectAndShadowChoicesGoToTheSelectedPlace)
              e.callbacks().obj_index = 1;
              e.callbacks().apply_obj_name();
          },
-         "vase", "old_shadow.png", {40.f, 20.f}},
+         "vase",
+         "old_shadow.png",
+         {40.f, 20.f}},
         {"<empty> clears the kind and keeps the box",
          [](Editor& e) {
              e.callbacks().obj_index = 0;

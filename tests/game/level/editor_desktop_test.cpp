@@ -14,6 +14,7 @@
 #include "platform/os/message_box.h"
 #include "platform/os/module.h"
 #include "platform/window/keys.h"
+#include "support/answered_message_boxes.h"
 #include "support/cheating_switch.h"
 
 #include <filesystem>
@@ -28,19 +29,6 @@ using Editor = korvo::game::gui::EditorInterface;
 constexpr int key_f4 = 0x73;
 constexpr int key_f6 = 0x75;
 constexpr int key_delete = 0x2E;
-
-// Every message box answered with one answer and noted; the default responder comes back.
-struct AnsweredBoxes {
-    explicit AnsweredBoxes(platform::MessageBoxAnswer answer)
-    {
-        platform::set_message_box_responder([this, answer](const platform::MessageBoxRequest& r) {
-            shown.push_back(r.text);
-            return answer;
-        });
-    }
-    ~AnsweredBoxes() { platform::set_message_box_responder({}); }
-    std::vector<std::string> shown;
-};
 
 // The box clipboard is the process's: each test starts without one and leaves none.
 struct ClipboardGuard {
@@ -161,7 +149,7 @@ TEST_F(LevelEditor, TheKeysActOnTheDocumentOnlyInEditorMode)
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        AnsweredBoxes boxes(platform::MessageBoxAnswer::ok);
+        AnsweredMessageBoxes boxes(platform::MessageBoxAnswer::ok);
         Editor* editor = open_with_places();
         ASSERT_NE(editor, nullptr);
         // In play mode the editor's keys leave the document alone.
@@ -181,7 +169,7 @@ TEST_F(LevelEditor, TheKeysActOnTheDocumentOnlyInEditorMode)
 
 TEST_F(LevelEditor, EAnsweredNoChangesNothing)
 {
-    AnsweredBoxes boxes(platform::MessageBoxAnswer::cancel);
+    AnsweredMessageBoxes boxes(platform::MessageBoxAnswer::cancel);
     Editor* editor = open_with_places();
     ASSERT_NE(editor, nullptr);
     press_key(key_f4);

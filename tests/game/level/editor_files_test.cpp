@@ -11,6 +11,7 @@
 #include "game/logic/tasks/task_element.h"
 #include "platform/os/message_box.h"
 #include "platform/window/keys.h"
+#include "support/answered_message_boxes.h"
 #include "support/cheating_switch.h"
 
 #include <filesystem>
@@ -25,19 +26,6 @@ using Editor = korvo::game::gui::EditorInterface;
 constexpr int key_f4 = 0x73;
 constexpr int key_f5 = 0x74;
 constexpr int key_f7 = 0x76;
-
-// Every message box answered OK and noted; the default responder comes back.
-struct NotedBoxes {
-    NotedBoxes()
-    {
-        platform::set_message_box_responder([this](const platform::MessageBoxRequest& r) {
-            shown.push_back(r.text);
-            return platform::MessageBoxAnswer::ok;
-        });
-    }
-    ~NotedBoxes() { platform::set_message_box_responder({}); }
-    std::vector<std::string> shown;
-};
 
 logic::Place place_at(int id, Point2F point) { return logic::Place(id, logic::Position(0, 0, point, 100, true)); }
 
@@ -96,7 +84,7 @@ TEST_F(EditorFiles, AMarkingThatCannotBeWrittenIsReportedAndTheEditorGoesOn)
     Editor& editor = enter();
     // A folder where the marking file should go: it cannot be replaced.
     std::filesystem::create_directories(marking_file());
-    NotedBoxes boxes;
+    AnsweredMessageBoxes boxes;
     EXPECT_NO_THROW(editor.save_level());
     // The fixture's level has no lists of its own loaded, so those are reported as well.
     ASSERT_FALSE(boxes.shown.empty());

@@ -23,6 +23,7 @@
 #include "game/logic/tasklist/mission.h"
 #include "platform/os/message_box.h"
 #include "platform/window/keys.h"
+#include "support/answered_message_boxes.h"
 #include "support/cheating_switch.h"
 
 #include <algorithm>
@@ -35,19 +36,6 @@ namespace {
 using namespace korvo::test;
 namespace vk = platform::os::vk;
 using korvo::math::Point2;
-
-// Every message box answered at once and noted; the default responder comes back.
-struct MessageBoxes {
-    MessageBoxes()
-    {
-        platform::set_message_box_responder([this](const platform::MessageBoxRequest& r) {
-            shown.push_back(r.text);
-            return platform::MessageBoxAnswer::ok;
-        });
-    }
-    ~MessageBoxes() { platform::set_message_box_responder({}); }
-    std::vector<std::string> shown;
-};
 
 struct LevelFlow : LevelDesktop {
     LevelFlow()
@@ -228,13 +216,12 @@ TEST_F(LevelFlow, TheDevelopersCompleteKeyEndsTheLevelWithoutAskingAndOtherKeysF
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
         korvo::test::CheatingSwitch cheating(c.cheating);
-        MessageBoxes boxes;
+        AnsweredMessageBoxes boxes;
         Answers answer(*this);
         open();
         std::filesystem::remove(saved_game_path());
-        answer(logic::game_action_scene_idle_query, [](const logic::GameAction& a) {
-            a.data<logic::GameActionData_Bool>()->value = false;
-        });
+        answer(logic::game_action_scene_idle_query,
+               [](const logic::GameAction& a) { a.data<logic::GameActionData_Bool>()->value = false; });
         int breaks = 0, pauses = 0;
         desktop->set_show_break_notify([&] { ++breaks; });
         desktop->set_show_pause_notify([&] { ++pauses; });
@@ -249,7 +236,8 @@ TEST_F(LevelFlow, TheDevelopersCompleteKeyEndsTheLevelWithoutAskingAndOtherKeysF
             EXPECT_TRUE(desktop->level_may_complete()) << "the subscribers' no is not asked for any more";
         }
         EXPECT_EQ(std::filesystem::exists(saved_game_path()), c.saved);
-        EXPECT_EQ(boxes.shown, c.text_box ? std::vector<std::string>{"Texts has been saved."} : std::vector<std::string>{});
+        EXPECT_EQ(boxes.shown,
+                  c.text_box ? std::vector<std::string>{"Texts has been saved."} : std::vector<std::string>{});
     }
 }
 
@@ -264,12 +252,9 @@ TEST_F(LevelFlow, ArrowKeysAndEdgeZonesScrollAndOpposedOnesCancelOut)
         int direction; // -1, 0 or +1: the sign of the plane's movement
     };
     const ScrollCase cases[] = {
-        {"nothing held in the middle", {}, 512, 0},
-        {"the right arrow", {vk::right}, 512, -1},
-        {"the left arrow", {vk::left}, 512, 1},
-        {"both arrows", {vk::left, vk::right}, 512, 0},
-        {"the right edge zone", {}, 1000, -1},
-        {"the left edge zone against the right arrow", {vk::right}, 10, 0},
+        {"nothing held in the middle", {}, 512, 0}, {"the right arrow", {vk::right}, 512, -1},
+        {"the left arrow", {vk::left}, 512, 1},     {"both arrows", {vk::left, vk::right}, 512, 0},
+        {"the right edge zone", {}, 1000, -1},      {"the left edge zone against the right arrow", {vk::right}, 10, 0},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -487,8 +472,11 @@ TEST_F(LevelFlow, AMagnifiedFrameIsTheWholeSceneStretchedThoughOnlyItsVisiblePar
         return target;
     };
     const auto whole = frame({0.0f, 0.0f, 1.0f, 1.0f});
-    const gui::ViewRect views[] = {
-        {0.0f, 0.0f, 2.0f, 2.0f}, {-512.0f, -384.0f, 2.0f, 2.0f}, {-1024.0f, -768.0f, 2.0f, 2.0f}, {-300.0f, -20.0f, 2.0f, 2.0f}, {-256.0f, -192.0f, 1.5f, 1.5f}};
+    const gui::ViewRect views[] = {{0.0f, 0.0f, 2.0f, 2.0f},
+                                   {-512.0f, -384.0f, 2.0f, 2.0f},
+                                   {-1024.0f, -768.0f, 2.0f, 2.0f},
+                                   {-300.0f, -20.0f, 2.0f, 2.0f},
+                                   {-256.0f, -192.0f, 1.5f, 1.5f}};
     for (const gui::ViewRect& view : views) {
         SCOPED_TRACE(testing::Message() << "view at " << view.x << ", " << view.y);
         const auto zoomed = frame(view);
