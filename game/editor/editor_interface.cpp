@@ -187,9 +187,8 @@ void EditorInterface::fill_params_of_selection()
     const auto entry = std::find_if(c.obj_entries.begin(), c.obj_entries.end(),
                                     [&](const EditorCallbacks::ObjEntry& e) { return e.name == obj_name; });
     c.obj_index = entry == c.obj_entries.end() ? -1 : int(entry - c.obj_entries.begin());
-    const auto shadow = std::find(c.shadow_names.begin(), c.shadow_names.end(), position->name());
-    if (shadow != c.shadow_names.end())
-        c.shadow_index = int(shadow - c.shadow_names.begin());
+    // A place's shadow is named by its position; none found chooses no entry.
+    select_shadow_by_name(position->name(), false);
 }
 
 // ---- the selection ----

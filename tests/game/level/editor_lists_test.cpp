@@ -33,9 +33,9 @@ Entries pairs_of(const std::vector<gui::EditorCallbacks::ObjEntry>& entries)
 
 std::shared_ptr<logic::ObjData> kind_of(int kind, const std::string& group, const std::string& name)
 {
-    std::shared_ptr<logic::ObjData> record = kind == logic::obj_kind_dynamic
-                                                 ? std::shared_ptr<logic::ObjData>(std::make_shared<logic::DynamicObjData>())
-                                                 : std::make_shared<logic::ObjData>(kind);
+    std::shared_ptr<logic::ObjData> record =
+        kind == logic::obj_kind_dynamic ? std::shared_ptr<logic::ObjData>(std::make_shared<logic::DynamicObjData>())
+                                        : std::make_shared<logic::ObjData>(kind);
     record->group = group;
     record->name = logic::Name(name);
     return record;
@@ -96,11 +96,9 @@ TEST_F(EditorLists, EnteringTheEditorListsTheCatalogueSortedForTheDialog)
     key(platform::os::MessageType::key_up, key_f4);
     const gui::EditorCallbacks& c = desktop->editor_interface()->callbacks();
     // Dynamic kinds are the level's to make; "<empty>" sorts among the groups.
-    EXPECT_EQ(pairs_of(c.obj_entries), (Entries{{"<empty>", "<empty>"},
-                                                {"Food", "apple"},
-                                                {"Food", "cake"},
-                                                {"Food", "pear"},
-                                                {"Tools", "saw"}}));
+    EXPECT_EQ(
+        pairs_of(c.obj_entries),
+        (Entries{{"<empty>", "<empty>"}, {"Food", "apple"}, {"Food", "cake"}, {"Food", "pear"}, {"Tools", "saw"}}));
     EXPECT_EQ(pairs_of(c.static_obj_entries), (Entries{{"Food", "cake"}, {"Food", "pear"}, {"Tools", "saw"}}));
     EXPECT_EQ(c.presentation_names, (Names{"apple_look", "cake_look", "saw_look"}));
     EXPECT_EQ(c.presentation_names_2, c.presentation_names);
@@ -112,6 +110,32 @@ TEST_F(EditorLists, EnteringTheEditorListsTheCatalogueSortedForTheDialog)
     EXPECT_EQ(c.dyn_obj_entries[1].id, "window");
     EXPECT_EQ(c.obj_index, -1);
     EXPECT_EQ(c.shadow_index, -1);
+}
+
+// Selecting a place chooses its shadow in the dialog's list (a place's shadow is named by
+// its position), and a place whose shadow the list lacks chooses none, not the last one.
+TEST_F(EditorLists, SelectingAPlaceChoosesItsShadowOrNone)
+{
+    open();
+    fill_catalogue();
+    logic::Position shaded(0, 0, {100.f, 100.f}, 100, true);
+    shaded.set_name("shadow_wide.png");
+    logic::Position unknown(0, 0, {300.f, 100.f}, 100, true);
+    unknown.set_name("shadow_gone.png");
+    desktop->game().level_marking().set_places({logic::Place(1, shaded), logic::Place(2, unknown)});
+    key(platform::os::MessageType::key_down, key_f4);
+    key(platform::os::MessageType::key_up, key_f4);
+    Editor& editor = *desktop->editor_interface();
+    editor.callbacks().editor_apply_params = [] {};
+    struct Case {
+        int place;
+        int shadow_index;
+    };
+    for (const Case& c : {Case{1, 2}, Case{2, -1}, Case{1, 2}}) {
+        SCOPED_TRACE(c.place);
+        editor.select_place_by_id(c.place);
+        EXPECT_EQ(editor.callbacks().shadow_index, c.shadow_index);
+    }
 }
 
 TEST_F(EditorLists, TheCachedListsAreBuiltAgainOnlyWhenTheCatalogueVersionChanges)
