@@ -85,7 +85,10 @@ std::shared_ptr<lib::BrushMask> EditorInterface::editor_brush() const
 void EditorInterface::draw_brush_preview(fw::Graphics& graphics)
 {
     const math::Point2I c = m_host.scene.cursor_pos();
-    for (const lib::BrushPixel& pixel : editor_brush()->pixels) {
+    // The brush is held while its pixels are walked: a range over a member of the
+    // returned pointer would outlive the pointer.
+    const std::shared_ptr<lib::BrushMask> brush = editor_brush();
+    for (const lib::BrushPixel& pixel : brush->pixels) {
         graphics.SetColor(fw::Color(255, 255, 255, pixel.alpha));
         graphics.FillRect(c.x + pixel.x, c.y + pixel.y, 1, 1);
     }
