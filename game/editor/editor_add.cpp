@@ -37,21 +37,7 @@ LogChannel log_editor_add("game.editor", log_kind_error);
 
 engine::ConfigValueReadOnly<bool> cfg_cut_level_path("editor/@cut_level_path_for_add_objects_images", false);
 
-// The entry of the dialog's lists that stands for no name.
-constexpr const char* empty_entry = "<empty>";
 constexpr const char* save_failed = "save_files() выполнилось неуспешно";
-
-bool ask_yes_no(const std::string& text)
-{
-    platform::MessageBoxRequest box;
-    box.title = "Подтверждение";
-    box.text = text;
-    box.buttons = platform::MessageBoxButtons::ok_cancel;
-    box.default_button = platform::MessageBoxAnswer::cancel;
-    box.ok_label = "Yes";
-    box.cancel_label = "No";
-    return platform::show_message_box(box) == platform::MessageBoxAnswer::ok;
-}
 
 // Saves every image; false when any was not saved (each failure logged).
 bool save_images(const std::vector<lib::objs_from_images::ImageDataPtr>& images)
@@ -130,8 +116,7 @@ void EditorInterface::add_place_at(const math::Point2F& plane_point)
 
 void EditorInterface::select_place_at_cursor()
 {
-    const math::Point2F c = cursor();
-    const bool in_window = logic::find_box_containing(game().windows(), c) == 0;
+    const bool in_window = cursor_in_first_window();
     const PlaceList::iterator none = m_places.places().end();
     switch (m_obj_edit_mode) {
     case select_only:
@@ -149,7 +134,7 @@ void EditorInterface::select_place_at_cursor()
             if (found != none)
                 select_place(found);
             else
-                add_place_at(scene_to_position_point(game(), logic::Position(0, m_current_plane, {}, 0, true), c));
+                add_place_at(cursor_on_current_plane());
         }
         break;
     case mask_from_obj:

@@ -134,6 +134,9 @@ struct EditorCallbacks {
     Names cursor_type_names;
 };
 
+// The list entry that stands for no name in the data block's object and shadow lists.
+inline constexpr const char* empty_entry = "<empty>";
+
 // The number of function objects at the record's start.
 inline constexpr int editor_callback_count = 64;
 

@@ -74,12 +74,17 @@ const fw::Color edge_colours[4] = {fw::Color(255, 255, 255), fw::Color(255, 0, 0
 
 std::shared_ptr<lib::BrushMask> EditorInterface::editor_brush() const
 {
+    // The preview and the painting ask for it every frame; it changes only with its size.
+    if (m_brush && m_brush_size == m_callbacks.brush_size)
+        return m_brush;
     lib::SoftEdgeParams brush;
     brush.size = m_callbacks.brush_size;
     brush.alpha_max = 255.0f;
     // A soft rim of a quarter of the diameter: the stroke's edge blends into the mask.
     brush.smooth_len = m_callbacks.brush_size / 4;
-    return lib::make_brush_mask(brush);
+    m_brush = lib::make_brush_mask(brush);
+    m_brush_size = m_callbacks.brush_size;
+    return m_brush;
 }
 
 void EditorInterface::draw_brush_preview(fw::Graphics& graphics)
@@ -99,7 +104,7 @@ std::shared_ptr<core::MaskData> EditorInterface::selected_mask() const
     if (m_it_sel_place == m_places.places().end())
         return nullptr;
     const std::string name = m_it_sel_place->obj_name().str();
-    const core::ObjsDataReader* reader = m_host.objs_data_reader ? m_host.objs_data_reader() : nullptr;
+    const core::ObjsDataReader* reader = objs_data_reader();
     return reader && !name.empty() ? reader->mask_data(name) : nullptr;
 }
 

@@ -272,16 +272,21 @@ void EditorInterface::set_everpresent_for_all(bool everpresent)
     select_place(m_it_sel_place);
 }
 
-void EditorInterface::confirm_clear_everpresent()
+bool EditorInterface::ask_yes_no(const std::string& text)
 {
     platform::MessageBoxRequest box;
     box.title = "Подтверждение";
-    box.text = "Обнулить всем точкам obj_everpresent ?";
+    box.text = text;
     box.buttons = platform::MessageBoxButtons::ok_cancel;
     box.default_button = platform::MessageBoxAnswer::cancel;
     box.ok_label = "Yes";
     box.cancel_label = "No";
-    if (platform::show_message_box(box) == platform::MessageBoxAnswer::ok)
+    return platform::show_message_box(box) == platform::MessageBoxAnswer::ok;
+}
+
+void EditorInterface::confirm_clear_everpresent()
+{
+    if (ask_yes_no("Обнулить всем точкам obj_everpresent ?"))
         set_everpresent_for_all(false);
 }
 

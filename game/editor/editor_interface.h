@@ -162,8 +162,6 @@ public:
     void refresh_catalogue_lists();
     // The levels behind level_names, in the same order.
     const std::vector<std::shared_ptr<const LevelPath>>& level_list() const { return m_level_list; }
-    // The entry text that stands for no name in the dialog's lists.
-    static const char* const empty_entry;
 
     // ---- level files, level switching, reactions, the panels (editor_files.cpp) ----
     // The level's four data files (marking, objects, shadows, light sources).
@@ -329,6 +327,8 @@ private:
     void sync_dyn_objs();
     void bind_editor_members();
     void bind_catalogue_members();
+    // The developer's Yes/No question ("Подтверждение"); true on Yes.
+    static bool ask_yes_no(const std::string& text);
 
     // ==== the editing operations' own state and helpers, one block each ====
 
@@ -397,6 +397,9 @@ private:
     void update_painting_cursor(fw::Graphics& graphics, const math::Point2I& cursor);
     void draw_corner_handles(fw::Graphics& graphics, const logic::Place& place, const logic::Position& position);
     void draw_mask_name(fw::Graphics& graphics);
+    // The brush of the last size asked for.
+    mutable std::shared_ptr<lib::BrushMask> m_brush;
+    mutable float m_brush_size = 0.f;
     // The cursor of the frame before, in scene pixels: where the next painted stroke starts.
     math::Point2I m_previous_cursor{0, 0};
 

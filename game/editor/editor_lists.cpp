@@ -36,8 +36,6 @@ constexpr std::size_t xml_extension_size = 4;
 
 } // namespace
 
-const char* const EditorInterface::empty_entry = "<empty>";
-
 core::ObjsDataReader* EditorInterface::objs_data_reader() const
 {
     return m_host.objs_data_reader ? m_host.objs_data_reader() : nullptr;

@@ -110,11 +110,7 @@ bool EditorInterface::cursor_in_first_window() const
 
 math::Point2F EditorInterface::cursor_on_current_plane() const
 {
-    math::Point2F p = cursor() - game().window_origin(0);
-    if (m_current_plane >= 0)
-        if (const logic::PlanePtr plane = logic::plane_at(game().planes(), std::size_t(m_current_plane)))
-            p = plane->to_plane(p);
-    return p;
+    return scene_to_plane_point(game(), 0, m_current_plane, cursor());
 }
 
 EditorInterface::PlaceList::iterator EditorInterface::place_near_cursor()

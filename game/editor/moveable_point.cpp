@@ -57,14 +57,19 @@ math::Point2F position_scene_point(const logic::Game& game, const logic::Positio
     return scene_point_of(&game, position);
 }
 
+math::Point2F scene_to_plane_point(const logic::Game& game, int window, int plane, const math::Point2F& scene_point)
+{
+    math::Point2F p = scene_point - game.window_origin(window);
+    if (plane >= 0)
+        if (logic::PlanePtr found = logic::plane_at(game.planes(), std::size_t(plane)))
+            p = found->to_plane(p);
+    return p;
+}
+
 math::Point2F scene_to_position_point(const logic::Game& game, const logic::Position& position,
                                       const math::Point2F& scene_point)
 {
-    math::Point2F p = scene_point - game.window_origin(position.window);
-    if (position.plane >= 0)
-        if (logic::PlanePtr plane = logic::plane_at(game.planes(), std::size_t(position.plane)))
-            p = plane->to_plane(p);
-    return p;
+    return scene_to_plane_point(game, position.window, position.plane, scene_point);
 }
 
 void MoveablePoint::unused_operation() { soft_check_failed("M_NOT_IMPLEMENTED"); }

@@ -22,6 +22,9 @@ logic::Position* current_position(logic::Place& place, const logic::Game& game);
 const logic::Position* current_position(const logic::Place& place, const logic::Game& game);
 // A position's point in the scene, and a scene point back in the position's own space.
 math::Point2F position_scene_point(const logic::Game& game, const logic::Position& position);
+// A scene point in the points of a window's plane: the window's origin taken off, then
+// the plane's own offset and scale.
+math::Point2F scene_to_plane_point(const logic::Game& game, int window, int plane, const math::Point2F& scene_point);
 math::Point2F scene_to_position_point(const logic::Game& game, const logic::Position& position,
                                       const math::Point2F& scene_point);
 

@@ -21,8 +21,7 @@ namespace korvo::game::editor_dialog {
 using gui::EditorCallbacks;
 namespace logic = game::logic;
 
-// The list entry that stands for "no name" in the object and shadow lists.
-inline constexpr const char* empty_entry = "<empty>";
+using gui::empty_entry;
 
 // The check boxes of the selected place and its image box.
 enum class Flag { position_active, place_flag, place_data_flag, everpresent, mirror_x, mirror_y, colourise };
