@@ -19,6 +19,16 @@ bool same_key(std::string_view a, std::string_view b)
             return false;
     return true;
 }
+
+// The order of std::string's comparison (bytes as unsigned), in place.
+bool key_less(std::string_view a, std::string_view b)
+{
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+}
 } // namespace
 
 KeyList::const_iterator KeyList::find(std::string_view key) const
@@ -46,6 +56,14 @@ bool KeyList::insert(std::string_view key)
     return true;
 }
 
+void KeyList::assign_ordered(const std::string_view* keys, std::size_t count)
+{
+    m_keys.clear();
+    m_keys.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_keys.emplace_back(keys[i]);
+}
+
 bool Keys::contains_all(const Keys& wanted) const
 {
     for (const std::string& key : wanted.keys())
@@ -54,8 +72,45 @@ bool Keys::contains_all(const Keys& wanted) const
     return true;
 }
 
+namespace {
+// A fresh record's keys (its set is empty): the texts are put in order in place and
+// the repeats dropped, then stored at once, instead of each searched for and inserted
+// into the growing list. A presentation has a handful of keys.
+void assign_fresh(KeyList& set, const std::vector<std::string_view>& texts)
+{
+    constexpr std::size_t inline_count = 16;
+    std::string_view inline_room[inline_count];
+    std::vector<std::string_view> more;
+    std::string_view* ordered = inline_room;
+    if (texts.size() > inline_count) {
+        more.resize(texts.size());
+        ordered = more.data();
+    }
+    // Insertion into the run ordered so far, a repeat left out: a few short texts, for
+    // which a general sort's set-up costs more than the work.
+    std::size_t count = 0;
+    for (const std::string_view text : texts) {
+        std::size_t at = count;
+        while (at > 0 && key_less(text, ordered[at - 1]))
+            --at;
+        if (at > 0 && same_key(ordered[at - 1], text))
+            continue;
+        for (std::size_t k = count; k > at; --k)
+            ordered[k] = ordered[k - 1];
+        ordered[at] = text;
+        ++count;
+    }
+    set.assign_ordered(ordered, count);
+}
+} // namespace
+
 void Keys::assign(const std::vector<std::string_view>& texts)
 {
+    if (m_set.empty()) {
+        if (!texts.empty())
+            assign_fresh(m_set, texts);
+        return;
+    }
     // A record read again mostly meets the keys it holds, listed in their order: the
     // held keys are then the texts, each once.
     if (texts.size() == size()

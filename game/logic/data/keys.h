@@ -34,6 +34,9 @@ public:
     void clear() { m_keys.clear(); }
     // Room for that many keys, so that filling a fresh list allocates once.
     void reserve(std::size_t count) { m_keys.reserve(count); }
+    // The keys become these, which are in order and each once: one allocation, no
+    // search per key.
+    void assign_ordered(const std::string_view* keys, std::size_t count);
 
     friend bool operator==(const KeyList& a, const KeyList& b) = default;
     friend std::strong_ordering operator<=>(const KeyList& a, const KeyList& b) = default;
