@@ -153,16 +153,20 @@ std::string resolve_path(std::string_view path)
         std::string name = part;
         if (!missing && part != "." && part != "..") {
             fs::Status st;
-            if (fs::status_of(folder.empty() ? "." : folder, st) && st.is_directory) {
-                // A component that exists as written stays as written; only a miss is folded.
+            const auto written = [&] {
+                return exists(folder.empty() || folder.back() == '/' ? folder + part : folder + "/" + part);
+            };
+            // A component that exists as written stays as written, and its folder is not
+            // listed: only a miss is folded. Listing every folder above a missing file
+            // read all of "/tmp" or a home folder for each file looked for in vain.
+            if (written()) {
+                // kept as written
+            } else if (fs::status_of(folder.empty() ? "." : folder, st) && st.is_directory) {
                 bool listed = false;
                 std::string folded = folder_listings().find(folder, st, part, listed);
-                const auto written = [&] {
-                    return exists(folder.empty() || folder.back() == '/' ? folder + part : folder + "/" + part);
-                };
                 if (folded.empty())
-                    missing = listed || !written();
-                else if (folded != part && !written())
+                    missing = true;
+                else
                     name = std::move(folded);
             } else {
                 missing = true;
