@@ -70,11 +70,6 @@ public:
     int number() const { return m_at; }
     const XmlElements& entry() const { return *m_views[m_at & 1]; }
     const XmlValue& name() const { return m_names[m_at & 1]; }
-    // The next entry, looked up already; null after the last.
-    const XmlElements* coming() const
-    {
-        return m_names[(m_at + 1) & 1] ? &*m_views[(m_at + 1) & 1] : nullptr;
-    }
     // On to the next entry; views taken from the current one must be gone.
     void next()
     {
@@ -98,82 +93,6 @@ private:
     int m_at = 0;
     std::array<std::optional<XmlElements>, 2> m_views;
     std::array<XmlValue, 2> m_names;
-};
-} // namespace
-
-namespace {
-// The presentations of one entry read ahead, on a reading that meets its names for the
-// first time: each presentation element's attributes are read once, and the entry's
-// ids and title keys are pooled in one batch instead of one or two at a time as the
-// entry's reading meets them (see PresentationData::read_ahead). The next entry's are
-// read while this one is, and the pool is asked ahead for their places then, and for
-// its texts once this entry is done: the batch's lookups would otherwise wait on memory
-// at the start of every entry (see PresentationData::read_coming). A reading that met
-// the names before finds them by their place instead (see NameSequence) and reads
-// nothing ahead. What was read ahead is forgotten when the entry is done, or left, and
-// what was read for the next when the file is.
-class PresentationsAhead {
-public:
-    // with_animations: the entry's "animation" elements are read as presentations too.
-    PresentationsAhead(PresentationData::Attributes& attributes, bool first_meeting, bool with_animations)
-        : m_attributes(attributes), m_on(first_meeting), m_with_animations(with_animations)
-    {
-    }
-    PresentationsAhead(const PresentationsAhead&) = delete;
-    PresentationsAhead& operator=(const PresentationsAhead&) = delete;
-    ~PresentationsAhead()
-    {
-        PresentationData::forget_ahead(m_attributes);
-        PresentationData::forget_coming(m_attributes);
-    }
-
-    // Reads the entry's presentations ahead (the entry of that number, with the next
-    // one, or null after the last), forgetting the last entry's; and the next entry's
-    // without pooling them.
-    void read(const XmlElements& entry, int number, const XmlElements* coming)
-    {
-        PresentationData::forget_ahead(m_attributes);
-        if (!m_on)
-            return;
-        if (m_coming == number) {
-            PresentationData::take_coming(m_attributes);
-        } else {
-            find(entry);
-            PresentationData::read_ahead(entry, m_places, m_attributes);
-        }
-        m_coming = no_entry;
-        if (coming) {
-            find(*coming);
-            PresentationData::read_coming(*coming, m_places, m_attributes);
-            m_coming = number + 1;
-        }
-    }
-
-    // Forgets the entry's (before its views go), and asks the pool for the texts the
-    // next entry's batch compares, whose places have come meanwhile.
-    void done()
-    {
-        PresentationData::forget_ahead(m_attributes);
-        if (m_coming != no_entry)
-            PresentationData::fetch_coming(m_attributes);
-    }
-
-private:
-    static constexpr int no_entry = -1;
-    void find(const XmlElements& entry)
-    {
-        m_places.clear();
-        if (m_with_animations)
-            entry.find_below({"presentation", "animation"}, m_places);
-        else
-            entry.find_below({"presentation"}, m_places);
-    }
-
-    PresentationData::Attributes& m_attributes;
-    bool m_on;
-    bool m_with_animations;
-    int m_coming = no_entry; // the entry whose presentations were read without pooling
-    std::vector<std::uint32_t> m_places;
 };
 } // namespace
 
@@ -346,8 +265,7 @@ void ObjsDataReader::read_common_static_objs()
     {
         korvo::ProfileScope scope("ObjsDataReader::load_static_objs()");
         auto& stored_objs = m->data->objs;
-        PresentationsAhead ahead(m->presentation_attributes, m->names.met_all(), false);
-        for (EntryWalk walk(reader, m->names.met_all()); walk.more(); ahead.done(), walk.next()) {
+        for (EntryWalk walk(reader, m->names.met_all()); walk.more(); walk.next()) {
             const XmlElements& entry = walk.entry();
             const XmlValue& name_value = walk.name();
             // A static kind this catalogue already holds as its own is read again in
@@ -358,7 +276,6 @@ void ObjsDataReader::read_common_static_objs()
             // looked up again.
             const Name name = m->names.name(*name_value);
             ObjDataPtr* slot = find_slot(stored_objs, &m->indexes->objs, name);
-            ahead.read(entry, walk.number(), walk.coming());
             if (slot && *slot && typeid(**slot) == typeid(StaticObjData) && !m->is_inherited(slot->get())) {
                 auto& kind = static_cast<StaticObjData&>(**slot);
                 kind.read_xml(entry, *name_value, store_at_once);
@@ -392,9 +309,7 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
     }
     const int expected_kind = Kind().kind;
     auto& objs = m->data->objs;
-    // An animated kind reads its animations as presentations too.
-    PresentationsAhead ahead(m->presentation_attributes, m->names.met_all(), std::is_same_v<Kind, AnimatedObjData>);
-    for (EntryWalk walk(reader, m->names.met_all()); walk.more(); ahead.done(), walk.next()) {
+    for (EntryWalk walk(reader, m->names.met_all()); walk.more(); walk.next()) {
         const XmlElements& entry = walk.entry();
         const Name name = m->names.name(*walk.name());
         std::shared_ptr<Kind> record;
@@ -419,7 +334,6 @@ void ObjsDataReader::read_common_kind_file(const char* file_name, int line, cons
             }
         }
         // Read again in place: holders keep the record; its states are the file's.
-        ahead.read(entry, walk.number(), walk.coming());
         const std::uint64_t logged = korvo::log_entries_opened();
         record->read_xml(entry, immediate_presentation_reader());
         // A compound kind's reading has stored the presentations of its CompoundObj

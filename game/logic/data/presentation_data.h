@@ -117,60 +117,12 @@ public:
     // into a record read before gives what reading into a fresh one gives.
     // read_id pools a new id's title key beside it (title_key; the empty name when it
     // did not), and read_rest takes that name for the title key's text.
-    // Presentations can be read ahead (see read_ahead): read_id then takes what it
-    // would read and pool for a view of one of those elements from there.
     struct Attributes {
         XmlAttributeValues values;
         Name id;
         Name title_key;
-
-        struct Ahead {
-            std::uint32_t element = 0; // its place in the tree (see XmlElements::only_element)
-            XmlAttributeValues values;
-            Name id;
-            Name title_key;
-        };
-        // Presentations read ahead, and the texts their reading pools: per presentation
-        // its id, and its title key where that is another text (title_at: the title
-        // key's place among the texts, or none). Vectors are kept for their room: the
-        // first count entries are in use.
-        struct Batch {
-            std::vector<Ahead> entries;
-            std::size_t count = 0;
-            std::vector<std::string_view> texts;
-            std::vector<std::uint64_t> hashes; // the texts' in the pool, once asked ahead
-            std::vector<std::size_t> title_at;
-        };
-        Batch ahead;                // pooled: read_id takes from these
-        std::size_t ahead_next = 0; // where the next view is looked for first
-        Batch coming;               // read, their names not pooled yet (see read_coming)
-        std::vector<Name> ahead_names; // the batch's pooled names, kept for their room
     };
     static bool read_id(const XmlElements& presentation, Attributes& attributes);
-    // Reads the attributes of the presentation elements at the places (below the view,
-    // from XmlElements::find_below) and pools what read_id would pool for each, their
-    // ids and title keys, all in one batch, so that the lookups wait on memory side by
-    // side. Elements without an id are left to read_id. Replaces what was read ahead
-    // before; the values read ahead point into the reader's tree, so forget_ahead and
-    // forget_coming must be called before the reader goes.
-    static void read_ahead(const XmlElements& within, const std::vector<std::uint32_t>& places,
-                           Attributes& attributes);
-    // read_ahead in three steps, so that its pooling finds the pool's lines in cache:
-    // read_coming reads the elements' attributes and pools nothing, only asking the
-    // pool ahead for the table's places of the texts (see pool_ahead); fetch_coming,
-    // once those have had time to come, asks for the pooled texts a lookup compares;
-    // take_coming then pools the batch as read_ahead does, and what was read becomes
-    // what is read ahead. Each read_coming replaces the one before.
-    static void read_coming(const XmlElements& within, const std::vector<std::uint32_t>& places,
-                            Attributes& attributes);
-    static void fetch_coming(const Attributes& attributes);
-    static void take_coming(Attributes& attributes);
-    static void forget_ahead(Attributes& attributes)
-    {
-        attributes.ahead.count = 0;
-        attributes.ahead_next = 0;
-    }
-    static void forget_coming(Attributes& attributes) { attributes.coming.count = 0; }
     void read_rest(const XmlElements& presentation, const Attributes& attributes);
     void write_xml(XmlNode& node) const;
     void set_id(Name new_id, std::string new_file_name)
