@@ -1,8 +1,9 @@
 // Reading the object catalogue for the first time and again (1,000, 2,000 and 8,000
 // kinds in the five files) against a bare pugixml parse of the same files, measured in
 // the same run; the items rate is kinds per second, flat when the reading grows linearly.
-// The first read is measured twice: meeting names the process has pooled already, and
-// meeting names new to it, as a start-up does.
+// The first read is measured three times: meeting names the process has pooled already;
+// meeting names new to it; and as a start-up meets it, in a process of its own that
+// has read nothing yet, against a parse in a process of its own.
 #include "game/Core/objs_data_reader.h"
 #include "data_access/xml_attributes_reader.h"
 #include "benchmark_main.h"
@@ -11,6 +12,9 @@
 #include <pugixml.hpp>
 
 #include <ctime>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -279,6 +283,87 @@ void BM_TreeReaderLoadOnly(benchmark::State& state)
 }
 BENCHMARK(BM_TreeReaderLoadOnly)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
+// What one start-up pays, each in a process of its own: this program is started
+// again (see main) to read the catalogue once, or to parse its files once for the
+// reference, in a heap and a name pool that hold nothing yet, as a game that has just
+// started. The child reports the processor time of that alone; starting it is not
+// counted. The counter parse_ratio is the read over the parse, each the mean of as many
+// children.
+const char* const child_flag = "--catalogue-child";
+
+double child_seconds(const Catalogue& catalogue_files, const char* job)
+{
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    const std::string folder = catalogue_files.folder();
+    char* const arguments[] = {const_cast<char*>("bench_catalogue"), const_cast<char*>(child_flag),
+                               const_cast<char*>(job), const_cast<char*>(folder.c_str()), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    double seconds = 0;
+    if (spawned != 0 || ::read(pipe_ends[0], &seconds, sizeof seconds) != sizeof seconds)
+        seconds = 0;
+    close(pipe_ends[0]);
+    if (spawned == 0)
+        waitpid(child, nullptr, 0);
+    return seconds;
+}
+
+// The child's work: "read" or "parse" the catalogue in the folder, writing the
+// processor time it took to standard output.
+int run_child(const std::string& job, const std::string& folder)
+{
+    platform::keep_freed_memory();
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    if (job == "read") {
+        korvo::game::core::ObjsDataReader reader;
+        reader.set_folders(folder, folder);
+        reader.reread(false);
+        benchmark::DoNotOptimize(reader.data()->objs.size());
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    } else {
+        for (const char* name : files) {
+            pugi::xml_document document;
+            benchmark::DoNotOptimize(document.load_file((fs::path(folder) / name).c_str()));
+        }
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    }
+    const double seconds =
+        static_cast<double>(end.tv_sec - start.tv_sec) + 1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
+    return write(STDOUT_FILENO, &seconds, sizeof seconds) == sizeof seconds ? 0 : 1;
+}
+
+void BM_CatalogueFirstReadFreshProcess(benchmark::State& state)
+{
+    const Catalogue& catalogue_files = catalogue(static_cast<int>(state.range(0)));
+    parse_files(catalogue_files); // the files in the system's cache, as for the others
+    double read_seconds = 0;
+    double parse_seconds = 0;
+    for (auto _ : state) {
+        const double read = child_seconds(catalogue_files, "read");
+        const double parse = child_seconds(catalogue_files, "parse");
+        if (read <= 0 || parse <= 0) {
+            state.SkipWithError("the child reading the catalogue failed");
+            break;
+        }
+        state.SetIterationTime(read);
+        read_seconds += read;
+        parse_seconds += parse;
+    }
+    state.counters["parse_ms"] = 1000 * parse_seconds / static_cast<double>(state.iterations());
+    state.counters["parse_ratio"] = parse_seconds > 0 ? read_seconds / parse_seconds : 0;
+    count_kinds(state);
+}
+BENCHMARK(BM_CatalogueFirstReadFreshProcess)->Arg(1000)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Last, since it grows the pool the others look names up in; a fixed count of
 // iterations per size keeps that growth bounded.
 BENCHMARK(BM_CatalogueFirstReadNewNames)->Arg(1000)->Iterations(16)->Unit(benchmark::kMillisecond);
@@ -288,4 +373,10 @@ BENCHMARK(BM_CatalogueFirstReadNewNames)->Arg(8000)->Iterations(4)->Unit(benchma
 } // namespace
 
 // The catalogue is read under the allocator policy the game sets at start-up.
-int main(int argc, char** argv) { return korvo::bench::run_under_game_heap(argc, argv); }
+// A child started by the fresh-process benchmark does its one job instead.
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string_view(argv[1]) == child_flag)
+        return run_child(argv[2], argv[3]);
+    return korvo::bench::run_under_game_heap(argc, argv);
+}
