@@ -1079,52 +1079,6 @@ XmlElements::XmlElements(const XmlElements& parent, std::string_view name)
     }
 }
 
-XmlElements::XmlElements(const XmlElements& parent, std::uint32_t place)
-    : m_reader(parent.m_reader), m_tree(parent.m_tree), m_parent(&parent)
-{
-    if (!m_tree || place == 0 || place >= m_tree->elements.size())
-        return;
-    add(place, false);
-    m_tree_name = m_tree->elements[place].name;
-    m_short_size = m_tree->elements[place].name_size;
-}
-
-XmlElements XmlElements::element_at(std::uint32_t place) const
-{
-    return XmlElements(*this, place);
-}
-
-void XmlElements::find_below(std::initializer_list<std::string_view> names, std::vector<std::uint32_t>& found) const
-{
-    const std::uint32_t top = only_element();
-    if (top == 0)
-        return;
-    using Tree = XmlAttributesReader::Tree;
-    const std::vector<Tree::Element>& rows = m_tree->elements;
-    // The subtree's rows run up to the next sibling of the element or, for a last child,
-    // up to the row after its last descendant, found down the chain of last children.
-    Tree::Index end = rows[top].next_sibling;
-    if (end == 0) {
-        Tree::Index last = top;
-        while (rows[last].child_count > 0) {
-            Tree::Index c = last + 1;
-            while (rows[c].next_sibling != 0)
-                c = rows[c].next_sibling;
-            last = c;
-        }
-        end = last + 1;
-    }
-    for (Tree::Index row = top + 1; row < end; ++row)
-        for (const std::string_view name : names)
-            if (rows[row].named(name)) {
-                // Its attributes are read next: the parser's node, which leads to them, is
-                // asked for now, so that the waits of the elements found overlap.
-                __builtin_prefetch(rows[row].node);
-                found.push_back(row);
-                break;
-            }
-}
-
 XmlElements XmlElements::child(std::string_view name) const
 {
     return XmlElements(*this, name);

@@ -319,22 +319,6 @@ public:
     // Every name of the list at once.
     void read(const XmlAttributeNames& names, XmlAttributeValues& values) const;
 
-    // The place of the element in the tree's table when the view names exactly one
-    // element and reads it whole (not a top element for its own attributes alone); 0
-    // otherwise, and where the reader's keys answer. A reader that has read an
-    // element's attributes ahead tells them by it.
-    std::uint32_t only_element() const
-    {
-        return m_tree && m_count == 1 && !m_first.own_attributes_only ? m_first.element : 0;
-    }
-    // The places of the elements anywhere below the view's only element that bear one
-    // of the names, appended to found in document order; none without such an element.
-    // One pass over the rows of its subtree, which lie together in the table.
-    void find_below(std::initializer_list<std::string_view> names, std::vector<std::uint32_t>& found) const;
-    // A view of the one element at that place of the same tree (one find_below gave),
-    // for reading its attributes: its key names it below these elements, whatever lies
-    // between.
-    XmlElements element_at(std::uint32_t place) const;
     // Every entry of the list from the children at once.
     void read_children(const XmlChildNames& names, XmlChildValues& values) const;
 
@@ -349,7 +333,6 @@ private:
         bool own_attributes_only; // a top element named as the path's only component
     };
     XmlElements(const XmlElements& parent, std::string_view name);
-    XmlElements(const XmlElements& parent, std::uint32_t place);
     void add(std::uint32_t element, bool own_only)
     {
         if (m_count++ == 0)

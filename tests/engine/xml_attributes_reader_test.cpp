@@ -595,68 +595,6 @@ TEST(XmlElements, ChildrenReadInOnePassAnswerAsTheirLookups)
     }
 }
 
-// The elements found below a view are those of its subtree alone, in document order, and
-// a view of each reads as the view of its path does; a view naming several elements, or
-// a top element's own attributes, or the reader's keys, has no subtree of its own.
-TEST(XmlElements, ElementsFoundBelowAViewAreItsSubtreesInDocumentOrder)
-{
-    struct Case {
-        const char* what;
-        const char* xml;
-        const char* path;
-        std::vector<std::string> found; // the "v" attribute of each element found, in order
-    };
-    const Case cases[] = {
-        {"children and deeper, in document order",
-         R"(<root><o><p v="1"/><q><p v="2"><p v="3"/></p></q><s v="x"/><p v="4"/></o></root>)", "o",
-         {"1", "2", "3", "4"}},
-        {"a middle sibling stops at the next one", R"(<root><a/><o><p v="1"/></o><o2><p v="no"/></o2></root>)", "o", {"1"}},
-        {"a last child stops at its subtree's end",
-         R"(<root><o><q><p v="1"/><r><p v="2"/></r></q></o></root><root><p v="no"/><o2><p v="no"/></o2></root>)", "o",
-         {"1", "2"}},
-        {"a last child whose last child has none",
-         R"(<top><root><o><p v="1"/><z/></o></root><p v="no"/></top>)", "root/o", {"1"}},
-        {"the view's own element is not below itself", R"(<root><p v="self"><p v="1"/></p></root>)", "p", {"1"}},
-        {"either name", R"(<root><o><p v="1"/><m v="2"/><n v="no"/></o></root>)", "o", {"1", "2"}},
-        {"nothing below", R"(<root><o v="x"/><p v="no"/></root>)", "o", {}},
-        {"a view of two elements", R"(<root><o><p v="no"/></o><o><p v="no"/></o></root>)", "o", {}},
-        {"a top element's own attributes", R"(<root v="r"><p v="no"/></root>)", "root", {}},
-        {"no such element", R"(<root><o><p v="no"/></o></root>)", "missing", {}},
-    };
-    const XmlAttributeNames names{"v"};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        XmlAttributesReader flat, tree;
-        ASSERT_TRUE(load_flat_and_tree(c.xml, flat, tree));
-        std::vector<std::uint32_t> places;
-        XmlElements(flat, c.path).find_below({"p", "m"}, places);
-        EXPECT_TRUE(places.empty()) << "the reader's keys have no elements";
-        EXPECT_EQ(0u, XmlElements(flat, c.path).only_element());
-
-        const XmlElements view(tree, c.path);
-        view.find_below({"p", "m"}, places);
-        std::vector<std::string> found;
-        for (const std::uint32_t place : places) {
-            const XmlElements element = view.element_at(place);
-            EXPECT_EQ(place, element.only_element());
-            XmlAttributeValues values;
-            element.read(names, values);
-            found.push_back(values[0] ? std::string(*values[0]) : "none");
-            EXPECT_EQ(values[0], element.find("v"));
-        }
-        EXPECT_EQ(c.found, found);
-    }
-    // A place read through its own view reads as the view of its path.
-    XmlAttributesReader tree;
-    ASSERT_TRUE(tree.load_tree_from_text(R"(<root><o><s><p v="1" w="2"/></s></o></root>)"));
-    const XmlElements view(tree, "o");
-    std::vector<std::uint32_t> places;
-    view.find_below({"p"}, places);
-    ASSERT_EQ(1u, places.size());
-    EXPECT_EQ(XmlElements(tree, "o/s/p").only_element(), places[0]);
-    EXPECT_EQ(XmlElements(tree, "o/s/p").find("w"), view.element_at(places[0]).find("w"));
-}
-
 TEST(XmlAttributesReader, TypedReadersUseDefaultsOnlyForMissingKeys)
 {
     XmlAttributesReader reader;
