@@ -6,6 +6,8 @@
 // has read nothing yet, against a parse in a process of its own.
 #include "game/Core/objs_data_reader.h"
 #include "data_access/xml_attributes_reader.h"
+#include "k/profiler.h"
+#include "k/ticks.h"
 #include "benchmark_main.h"
 
 #include <benchmark/benchmark.h>
@@ -321,6 +323,15 @@ double child_seconds(const Catalogue& catalogue_files, const char* job)
 int run_child(const std::string& job, const std::string& folder)
 {
     platform::keep_freed_memory();
+    // What a game has done before it reads its catalogue, and does once per process:
+    // the precise clock is measured at its first reading (a thread timing the
+    // processor's counter for about a millisecond), and the profiler times its own
+    // scopes at its first one on a thread. The reader's profiled scopes would otherwise
+    // pay both here.
+    benchmark::DoNotOptimize(korvo::ticks_now());
+    {
+        const korvo::ProfileScope first("catalogue benchmark child");
+    }
     timespec start{}, end{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
     if (job == "read") {
