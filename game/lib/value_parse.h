@@ -40,14 +40,16 @@ inline int leading_int(std::string_view text, bool* out_of_range = nullptr)
     }
     return static_cast<int>(value);
 }
-inline float leading_float(std::string_view text)
+// A short integer at the start of the text, as strtod reads it: blanks, a sign and
+// up to seven digits not followed by more of a number, which a float holds exactly (a
+// negative zero included). False for any other text; end is the place after the digits.
+inline bool leading_short_integer(std::string_view text, float& out, std::size_t& end)
 {
-    // Most numbers of the data files are short integers ("12;7"): a sign and up to
-    // seven digits not followed by more of a number are exact in a float, so they are
-    // read here as strtod reads them (a negative zero included).
     std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
         ++i;
     const std::size_t digits_from = i;
     long value = 0;
@@ -57,10 +59,20 @@ inline float leading_float(std::string_view text)
     const char next = i < text.size() ? text[i] : ';';
     const bool more_number = (next >= '0' && next <= '9') || next == '.' || next == 'e' || next == 'E' || next == 'x'
                              || next == 'X';
-    if (digits > 0 && digits <= 7 && !more_number) {
-        const float result = static_cast<float>(value);
-        return negative ? -result : result;
-    }
+    if (digits == 0 || digits > 7 || more_number)
+        return false;
+    const float result = static_cast<float>(value);
+    out = negative ? -result : result;
+    end = i;
+    return true;
+}
+inline float leading_float(std::string_view text)
+{
+    // Most numbers of the data files are short integers ("12;7", "12; 7").
+    float value;
+    std::size_t end;
+    if (leading_short_integer(text, value, end))
+        return value;
     // strtod follows the C locale, which the program keeps.
     return static_cast<float>(std::strtod(std::string(text).c_str(), nullptr));
 }
@@ -84,6 +96,12 @@ inline std::pair<int, int> vector2i_from_string(std::string_view text, bool requ
 
 inline std::pair<float, float> vector2f_from_string(std::string_view text, bool required = true)
 {
+    // A first number that is a short integer ends where the first ';' may stand: the
+    // text is not searched for it.
+    float x;
+    std::size_t end;
+    if (detail::leading_short_integer(text, x, end) && end < text.size() && text[end] == ';')
+        return {x, detail::leading_float(text.substr(end + 1))};
     std::pair<float, float> v{detail::leading_float(text), 0.0f};
     std::size_t semicolon = text.find(';');
     if (semicolon != std::string_view::npos)

@@ -107,8 +107,16 @@ void assign_fresh(KeyList& set, const std::vector<std::string_view>& texts)
 void Keys::assign(const std::vector<std::string_view>& texts)
 {
     if (m_set.empty()) {
-        if (!texts.empty())
+        // Most presentations carry one or two keys: put in order here.
+        if (texts.size() == 1) {
+            m_set.assign_ordered(texts.data(), 1);
+        } else if (texts.size() == 2) {
+            const std::string_view ordered[2] = {key_less(texts[1], texts[0]) ? texts[1] : texts[0],
+                                                 key_less(texts[1], texts[0]) ? texts[0] : texts[1]};
+            m_set.assign_ordered(ordered, same_key(texts[0], texts[1]) ? 1 : 2);
+        } else if (!texts.empty()) {
             assign_fresh(m_set, texts);
+        }
         return;
     }
     // A record read again mostly meets the keys it holds, listed in their order: the

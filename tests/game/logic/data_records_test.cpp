@@ -93,6 +93,12 @@ TEST(Keys, AssignedTextsBecomeTheSetWhateverItHeldBefore)
     };
     const Case cases[] = {
         {{}, {"a", "b"}},
+        // A fresh set of one or two texts, in either order or repeated.
+        {{}, {"z"}},
+        {{}, {"b", "a"}},
+        {{}, {"a", "a"}},
+        {{}, {"ab", "a"}},
+        {{}, {"a", "ab"}},
         {{"a", "b"}, {"b", "a"}},
         {{"a", "b"}, {"a"}},
         {{"a"}, {"a", "a"}},

@@ -22,7 +22,8 @@ TEST(ValueParse, PairNumbersReadAsStrtodReadsThem)
     const char* const texts[] = {
         "0", "-0", "+0", "12", "-12", "+12", "7;3", "1234567", "-1234567", "12345678", "16777217", "123456789",
         "007", "1.5", "-0.25", "1e3", "1E3", "12e", "0x10", "0X1p3", " 5", "\t-5", "5 ", "-12abc", "12;", "",
-        ";", "-", "+", "abc", "inf", "-nan", "3.", ".5", "2147483648", "99999999999",
+        ";", "-", "+", "abc", "inf", "-nan", "3.", ".5", "2147483648", "99999999999", "- 5", "+-3", " \n 7",
+        "\v-8", " 1234567", " 12345678",
     };
     for (const char* text : texts) {
         const float expected = static_cast<float>(std::strtod(text, nullptr));
