@@ -254,7 +254,7 @@ void PresentationData::read_rest(const XmlElements& p, const Attributes& attribu
     // A record read again mostly keeps its file name: the text is copied only when it
     // changed.
     if (const std::string_view file_text = value_text(file_value); file_name != file_text)
-        file_name = file_text;
+        set_text(file_name, file_text);
     changed_pixels = fresh.changed_pixels;
 
     if (const XmlValue& title_value = v[a_title_key]) {

@@ -53,6 +53,17 @@ inline std::string_view value_text(const XmlValue& v, std::string_view default_v
     return v ? *v : default_value;
 }
 
+// The string becomes the text. A text longer than the string's room is built at its
+// size and moved in: a fresh record's empty string would otherwise be grown through
+// the general replacement, which keeps room for the old text and doubles it.
+inline void set_text(std::string& target, std::string_view text)
+{
+    if (text.size() > target.capacity())
+        target = std::string(text);
+    else
+        target.assign(text.data(), text.size());
+}
+
 // Pairs "x;y": the text at the key, or default_text when it is missing; parsed with
 // the logging pair parser (a text without ';' gives its leading number and 0).
 math::Vector2I xml_read_vector2i(const XmlAttributesReader& reader, std::string_view key,

@@ -175,6 +175,34 @@ TEST(XmlValues, PairsReadTheirTextOrTheirDefault)
     }
 }
 
+// A text set into a string is what the string holds after, whether it fits the room
+// the string had or not.
+TEST(XmlValues, SetTextGivesTheTextWhateverTheStringHeld)
+{
+    const std::string long_text = "objects/a_name_longer_than_its_room.png";
+    struct Case {
+        std::string held;
+        std::size_t room;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"", 0, "cup.png"},
+        {"", 0, long_text},
+        {"", 100, long_text},
+        {long_text, 0, "cup.png"},
+        {"cup.png", 0, long_text},
+        {long_text, 0, long_text + long_text},
+        {long_text, 0, ""},
+        {"cup.png", 0, "cup.png"},
+    };
+    for (const Case& c : cases) {
+        std::string target = c.held;
+        target.reserve(c.room);
+        set_text(target, c.text);
+        EXPECT_EQ(c.text, target) << '"' << c.held << "\" with room for " << c.room;
+    }
+}
+
 TEST(PresentationData, ReadsAttributesWithTheirDefaults)
 {
     bool ok = true;
