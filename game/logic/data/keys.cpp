@@ -58,10 +58,7 @@ bool KeyList::insert(std::string_view key)
 
 void KeyList::assign_ordered(const std::string_view* keys, std::size_t count)
 {
-    m_keys.clear();
-    m_keys.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_keys.emplace_back(keys[i]);
+    m_keys.assign(keys, keys + count);
 }
 
 bool Keys::contains_all(const Keys& wanted) const
