@@ -334,8 +334,10 @@ void PresentationData::read_rest(const XmlElements& p, const Attributes& attribu
         cyclic_out_data.reset();
     if (out_type != out_rain)
         rain_data.reset();
-    if (out_type != out_compound)
-        compound_out_data = fresh.compound_out_data;
+    if (out_type != out_compound) {
+        compound_out_data.parts.clear();
+        compound_out_data.install_parts_in_order = fresh.compound_out_data.install_parts_in_order;
+    }
     switch (out_type) {
     case out_cyclic: read_cyclic(p, cyclic_out_data.emplace()); break;
     case out_rain: read_rain(p, rain_data.emplace()); break;
