@@ -198,8 +198,9 @@ const XmlAttributeNames& presentation_names()
 }
 
 // Pools the text only when the name holds another one: a record read again mostly
-// keeps its names.
-void set_name(Name& name, std::string_view text)
+// keeps its names. Inline, as most calls find the name there already (the empty
+// synchronisation name of nearly every presentation, fresh or not).
+inline void set_name(Name& name, std::string_view text)
 {
     if (name.view() != text)
         name = Name(text);
