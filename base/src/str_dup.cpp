@@ -2,13 +2,15 @@
 #include "k/str_dup_ahead.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace korvo {
@@ -96,6 +98,31 @@ std::uint64_t order_prefix_of(const char* text, std::size_t length)
 
 std::uint64_t order_prefix_of(const wchar_t*, std::size_t) { return 0; }
 
+// The pool's lock. Nearly every pooling is on the main thread and finds the lock free:
+// it is taken by one exchange and left by one store, where a system mutex's lock and
+// unlock were each a call as long as the lookup they guard. A thread that finds it held
+// gives way until it is left; holders only look up and copy a text, so none waits long.
+class PoolLock {
+public:
+    void lock() noexcept
+    {
+        if (m_held.exchange(true, std::memory_order_acquire))
+            wait();
+    }
+    void unlock() noexcept { m_held.store(false, std::memory_order_release); }
+
+private:
+    [[gnu::noinline]] void wait() noexcept
+    {
+        do {
+            while (m_held.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+        } while (m_held.exchange(true, std::memory_order_acquire));
+    }
+
+    std::atomic<bool> m_held{false};
+};
+
 // Texts are copied into blocks that are never freed or moved, each behind its header;
 // an open-addressed table of (hash, text) finds them.
 template <class Char>
@@ -161,8 +188,8 @@ public:
 
     std::size_t count() const { return m_count; }
 
-    std::mutex lock; // the pool is meant for the main thread; the lock keeps a stray
-                     // worker-thread lookup from corrupting it
+    PoolLock lock; // the pool is meant for the main thread; the lock keeps a stray
+                   // worker-thread lookup from corrupting it
 
 private:
     struct Slot {
@@ -243,7 +270,7 @@ const Char* pool_impl(const Char* text, std::size_t length)
 {
     Pool<Char>& pool = Pool<Char>::instance();
     const std::uint64_t hash = pool_hash(text, length * sizeof(Char));
-    std::lock_guard<std::mutex> guard(pool.lock);
+    std::lock_guard<PoolLock> guard(pool.lock);
     return find_or_insert(pool, text, length, hash);
 }
 
@@ -252,7 +279,7 @@ const Char* find_impl(const Char* text, std::size_t length)
 {
     Pool<Char>& pool = Pool<Char>::instance();
     const std::uint64_t hash = pool_hash(text, length * sizeof(Char));
-    std::lock_guard<std::mutex> guard(pool.lock);
+    std::lock_guard<PoolLock> guard(pool.lock);
     return pool.find(text, length, hash);
 }
 
@@ -260,7 +287,7 @@ template <class Char>
 std::size_t count_impl()
 {
     Pool<Char>& pool = Pool<Char>::instance();
-    std::lock_guard<std::mutex> guard(pool.lock);
+    std::lock_guard<PoolLock> guard(pool.lock);
     return pool.count();
 }
 
@@ -272,7 +299,7 @@ void pool_ahead(std::string_view text)
         return;
     Pool<char>& pool = Pool<char>::instance();
     const std::uint64_t hash = pool_hash(text.data(), text.size());
-    std::lock_guard<std::mutex> guard(pool.lock);
+    std::lock_guard<PoolLock> guard(pool.lock);
     pool.fetch(hash);
 }
 
@@ -293,7 +320,7 @@ void pool_ahead(const std::string_view* texts, std::size_t count, std::uint64_t*
         hashes[i] = text.empty() ? 0 : pool_hash(text.data(), text.size());
     }
     Pool<char>& pool = Pool<char>::instance();
-    std::lock_guard<std::mutex> guard(pool.lock);
+    std::lock_guard<PoolLock> guard(pool.lock);
     for (std::size_t i = 0; i < count; ++i)
         if (!texts[i].empty() && texts[i][0] != '\0')
             pool.fetch(hashes[i]);
@@ -302,7 +329,7 @@ void pool_ahead(const std::string_view* texts, std::size_t count, std::uint64_t*
 void pool_ahead_texts(const std::string_view* texts, const std::uint64_t* hashes, std::size_t count)
 {
     Pool<char>& pool = Pool<char>::instance();
-    std::lock_guard<std::mutex> guard(pool.lock);
+    std::lock_guard<PoolLock> guard(pool.lock);
     for (std::size_t i = 0; i < count; ++i)
         if (!texts[i].empty() && texts[i][0] != '\0')
             pool.fetch_text(hashes[i]);
@@ -337,7 +364,7 @@ void pool_all_impl(const std::string_view* texts, const std::uint64_t* hashes, s
             if (!text[i].empty())
                 hash[i] = hashes ? hashes[from + i] : pool_hash(text[i].data(), text[i].size());
         }
-        std::lock_guard<std::mutex> guard(pool.lock);
+        std::lock_guard<PoolLock> guard(pool.lock);
         for (std::size_t i = 0; i < n; ++i)
             if (!text[i].empty())
                 pool.fetch(hash[i]);
