@@ -90,6 +90,14 @@ using detail::pool_hash;
 
 std::uint64_t order_prefix_of(const char* text, std::size_t length)
 {
+    if (length >= sizeof(std::uint64_t)) {
+        // Most names: the first eight bytes at one load, not a shift and a test per byte.
+        std::uint64_t word;
+        std::memcpy(&word, text, sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        return word;
+    }
     std::uint64_t prefix = 0;
     for (std::size_t i = 0; i < 8; ++i)
         prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(text[i]) : 0u);
