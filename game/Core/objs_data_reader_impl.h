@@ -493,10 +493,10 @@ private:
         m_count = 0;
     }
     // A deferred map's slots are found by the names' ordinals (see StrDup::ordinal), in
-    // a table of every ordinal from the lowest met to the highest: the names a reading
-    // makes are pooled as it goes, mostly one after the other, so the table is about
-    // as long as the names are many, and a lookup is one read where the last ones were.
-    // It grows at either end by at least its length.
+    // a table of every ordinal from the lowest met to the highest (and some past it,
+    // null): the names a reading makes are pooled as it goes, mostly one after the
+    // other, so the table is about as long as the names are many, and a lookup is one
+    // read where the last ones were. It grows at either end by at least its length.
     void place_by_ordinal(std::size_t ordinal, Slot* slot)
     {
         if (m_by_ordinal.empty())
@@ -507,9 +507,9 @@ private:
             m_by_ordinal.insert(m_by_ordinal.begin(), m_base - base, nullptr);
             m_base = base;
         } else if (const std::size_t at = ordinal - m_base; at >= m_by_ordinal.size()) {
-            if (at >= m_by_ordinal.capacity())
-                m_by_ordinal.reserve(std::max(at + 1, 2 * m_by_ordinal.capacity()));
-            m_by_ordinal.resize(at + 1, nullptr);
+            // Nulls past the highest ordinal met answer as the end does: the table is
+            // filled out ahead rather than lengthened (a call) at each new name.
+            m_by_ordinal.resize(std::max(at + 1, 2 * m_by_ordinal.size()), nullptr);
         }
         m_by_ordinal[ordinal - m_base] = slot;
     }
