@@ -219,6 +219,19 @@ private:
     };
     static std::uint64_t text_word(std::string_view text, std::size_t from)
     {
+        if constexpr (std::endian::native == std::endian::little) {
+            // By whole loads, as most texts reach eight bytes: at its place when the word
+            // lies within the text, else the text's last eight bytes shifted into place.
+            std::uint64_t word;
+            if (text.size() >= from + 8) {
+                std::memcpy(&word, text.data() + from, sizeof word);
+                return __builtin_bswap64(word);
+            }
+            if (text.size() > from && text.size() >= 8) {
+                std::memcpy(&word, text.data() + text.size() - 8, sizeof word);
+                return __builtin_bswap64(word) << (8 * (from + 8 - text.size()));
+            }
+        }
         unsigned char bytes[8] = {};
         if (from < text.size())
             std::memcpy(bytes, text.data() + from, std::min<std::size_t>(8, text.size() - from));
