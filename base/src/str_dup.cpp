@@ -145,9 +145,9 @@ public:
 
     const Char* find(const Char* text, std::size_t length, std::uint64_t hash) const
     {
-        if (m_slots.empty())
+        if (m_size == 0)
             return nullptr;
-        const std::size_t mask = m_slots.size() - 1;
+        const std::size_t mask = m_size - 1;
         for (std::size_t i = hash >> m_shift;; i = (i + 1) & mask) {
             const Slot& slot = m_slots[i];
             if (!slot.text)
@@ -161,7 +161,7 @@ public:
     // Asks for the line of the hash's first slot, ahead of a find.
     void fetch(std::uint64_t hash) const
     {
-        if (!m_slots.empty())
+        if (m_size != 0)
             __builtin_prefetch(&m_slots[hash >> m_shift]);
     }
 
@@ -169,9 +169,9 @@ public:
     // the slots have come (see fetch).
     void fetch_text(std::uint64_t hash) const
     {
-        if (m_slots.empty())
+        if (m_size == 0)
             return;
-        const std::size_t mask = m_slots.size() - 1;
+        const std::size_t mask = m_size - 1;
         for (std::size_t i = hash >> m_shift;; i = (i + 1) & mask) {
             const Slot& slot = m_slots[i];
             if (!slot.text)
@@ -186,7 +186,7 @@ public:
 
     const Char* insert(const Char* text, std::size_t length, std::uint64_t hash)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
+        if ((m_count + 1) * 2 > m_size)
             grow();
         const Char* copy = store(text, length, m_count + 1);
         place({hash, copy});
@@ -206,21 +206,33 @@ private:
     };
     static constexpr std::size_t block_bytes = 64 * 1024;
 
+    static constexpr std::size_t align = sizeof(std::uint64_t);
+    static_assert(alignof(detail::PooledHeader) <= align);
+
     const Char* store(const Char* text, std::size_t length, std::size_t ordinal)
     {
-        constexpr std::size_t align = sizeof(std::uint64_t);
-        static_assert(alignof(detail::PooledHeader) <= align);
         const std::size_t bytes = (sizeof(detail::PooledHeader) + (length + 1) * sizeof(Char) + align - 1) & ~(align - 1);
+        if (bytes > m_left || bytes > block_bytes / 4)
+            return store_apart(text, length, ordinal, bytes);
+        unsigned char* at = m_next;
+        m_next += bytes;
+        m_left -= bytes;
+        return fill(at, text, length, ordinal);
+    }
+
+    // A text that needs a new block: kept out of store(), which nearly every text
+    // passes through without one, so that store() stays a few instructions long.
+    [[gnu::noinline]] const Char* store_apart(const Char* text, std::size_t length, std::size_t ordinal,
+                                              std::size_t bytes)
+    {
         if (bytes > block_bytes / 4) {
             // A long text gets a block of its own; the current block stays in use.
             m_blocks.push_back(std::unique_ptr<std::uint64_t[]>(new std::uint64_t[bytes / align]));
             return fill(reinterpret_cast<unsigned char*>(m_blocks.back().get()), text, length, ordinal);
         }
-        if (bytes > m_left) {
-            m_blocks.push_back(std::unique_ptr<std::uint64_t[]>(new std::uint64_t[block_bytes / align]));
-            m_next = reinterpret_cast<unsigned char*>(m_blocks.back().get());
-            m_left = block_bytes;
-        }
+        m_blocks.push_back(std::unique_ptr<std::uint64_t[]>(new std::uint64_t[block_bytes / align]));
+        m_next = reinterpret_cast<unsigned char*>(m_blocks.back().get());
+        m_left = block_bytes;
         unsigned char* at = m_next;
         m_next += bytes;
         m_left -= bytes;
@@ -238,7 +250,7 @@ private:
 
     void place(Slot slot)
     {
-        const std::size_t mask = m_slots.size() - 1;
+        const std::size_t mask = m_size - 1;
         std::size_t i = slot.hash >> m_shift;
         while (m_slots[i].text)
             i = (i + 1) & mask;
@@ -247,17 +259,23 @@ private:
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.empty() ? 1024 : m_slots.size() * 2, Slot{0, nullptr});
+        const std::size_t size = m_size == 0 ? 1024 : m_size * 2;
+        // Zeroed (empty) as they are made, in one tight loop of stores; a vector filled
+        // with a given empty slot copied it slot by slot at twice the instructions.
+        std::unique_ptr<Slot[]> old = std::make_unique<Slot[]>(size);
         old.swap(m_slots);
+        const std::size_t old_size = m_size;
+        m_size = size;
         m_shift = 64;
-        for (std::size_t size = m_slots.size(); size > 1; size >>= 1)
+        for (std::size_t n = size; n > 1; n >>= 1)
             --m_shift;
-        for (const Slot& slot : old)
-            if (slot.text)
-                place(slot);
+        for (std::size_t i = 0; i < old_size; ++i)
+            if (old[i].text)
+                place(old[i]);
     }
 
-    std::vector<Slot> m_slots;
+    std::unique_ptr<Slot[]> m_slots; // m_size of them, a power of two (none at first)
+    std::size_t m_size = 0;
     unsigned m_shift = 64;
     std::size_t m_count = 0;
     std::vector<std::unique_ptr<std::uint64_t[]>> m_blocks; // 8-byte words: aligned for the headers
