@@ -31,12 +31,24 @@ std::size_t text_hash(const wchar_t* text, std::size_t length)
     return h;
 }
 
+namespace {
+// Nonzero exactly when a byte of the word is zero.
+constexpr std::uint64_t zero_bytes(std::uint64_t word)
+{
+    return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+}
+
 // The pool's own hash (text_hash is the registry's rule and spreads names that share
 // long prefixes badly): the bytes eight at a time, each word folded in by a multiply
 // (a byte at a time, a pooled name's hash took a multiply's wait per byte), the length
 // first, so that the zeroes that pad the last word count; then mixed so that every bit
 // of the result depends on every byte, since the table takes the high bits.
-std::uint64_t detail::pool_hash(const void* data, std::size_t bytes)
+//
+// With Check, `zero` is also left nonzero when a byte of the text is zero, found on the
+// words the hash loads anyway: a pooled text ends at its first null character, and a
+// search of every text for one took a call longer than the hash.
+template <bool Check>
+inline std::uint64_t hash_bytes(const void* data, std::size_t bytes, std::uint64_t& zero)
 {
     const auto* p = static_cast<const unsigned char*>(data);
     const std::size_t length = bytes;
@@ -45,6 +57,8 @@ std::uint64_t detail::pool_hash(const void* data, std::size_t bytes)
     for (; bytes >= sizeof(std::uint64_t); bytes -= sizeof(std::uint64_t), p += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
+        if constexpr (Check)
+            zero |= zero_bytes(word);
         h = (h ^ word) * odd;
         h ^= h >> 29;
     }
@@ -57,6 +71,8 @@ std::uint64_t detail::pool_hash(const void* data, std::size_t bytes)
             if (length >= sizeof word) {
                 // The word that ends with the text, its bytes before these shifted out.
                 std::memcpy(&word, p + bytes - sizeof word, sizeof word);
+                if constexpr (Check)
+                    zero |= zero_bytes(word);
                 word >>= 8 * (sizeof word - bytes);
             } else if (bytes >= 4) {
                 std::uint32_t low, high;
@@ -71,8 +87,15 @@ std::uint64_t detail::pool_hash(const void* data, std::size_t bytes)
             } else {
                 word = p[0];
             }
+            if constexpr (Check) {
+                // A text shorter than a word: its padding is not looked at.
+                if (length < sizeof word)
+                    zero |= zero_bytes(word | ~std::uint64_t{0} << 8 * bytes);
+            }
         } else {
             std::memcpy(&word, p, bytes);
+            if constexpr (Check)
+                zero |= std::memchr(p, 0, bytes) != nullptr;
         }
         h = (h ^ word) * odd;
     }
@@ -82,6 +105,13 @@ std::uint64_t detail::pool_hash(const void* data, std::size_t bytes)
     h *= 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 33;
     return h;
+}
+} // namespace
+
+std::uint64_t detail::pool_hash(const void* data, std::size_t bytes)
+{
+    std::uint64_t unused = 0;
+    return hash_bytes<false>(data, bytes, unused);
 }
 
 namespace {
@@ -291,11 +321,30 @@ const Char* find_or_insert(Pool<Char>& pool, const Char* text, std::size_t lengt
     return pool.insert(text, length, hash);
 }
 
+// A wide text comes here ended at its first null character already.
 template <class Char>
 const Char* pool_impl(const Char* text, std::size_t length)
 {
     Pool<Char>& pool = Pool<Char>::instance();
     const std::uint64_t hash = pool_hash(text, length * sizeof(Char));
+    std::lock_guard<PoolLock> guard(pool.lock);
+    return find_or_insert(pool, text, length, hash);
+}
+
+// A narrow one is ended here, found by its hash (see hash_bytes).
+const char* pool_narrow(const char* text, std::size_t length)
+{
+    std::uint64_t zero = 0;
+    std::uint64_t hash = hash_bytes<true>(text, length, zero);
+    if (zero) {
+        if (const void* end = std::memchr(text, 0, length)) {
+            length = static_cast<std::size_t>(static_cast<const char*>(end) - text);
+            if (length == 0)
+                return detail::empty_text<char>;
+            hash = pool_hash(text, length);
+        }
+    }
+    Pool<char>& pool = Pool<char>::instance();
     std::lock_guard<PoolLock> guard(pool.lock);
     return find_or_insert(pool, text, length, hash);
 }
@@ -386,9 +435,21 @@ void pool_all_impl(const std::string_view* texts, const std::uint64_t* hashes, s
         std::array<std::string_view, handful> text;
         std::array<std::uint64_t, handful> hash{};
         for (std::size_t i = 0; i < n; ++i) {
-            text[i] = pooled_part(texts[from + i]);
-            if (!text[i].empty())
-                hash[i] = hashes ? hashes[from + i] : pool_hash(text[i].data(), text[i].size());
+            if (hashes) {
+                text[i] = pooled_part(texts[from + i]);
+                if (!text[i].empty())
+                    hash[i] = hashes[from + i];
+                continue;
+            }
+            text[i] = texts[from + i];
+            if (text[i].empty())
+                continue;
+            std::uint64_t zero = 0;
+            hash[i] = hash_bytes<true>(text[i].data(), text[i].size(), zero);
+            if (zero) {
+                text[i] = pooled_part(text[i]);
+                hash[i] = text[i].empty() ? 0 : pool_hash(text[i].data(), text[i].size());
+            }
         }
         std::lock_guard<PoolLock> guard(pool.lock);
         for (std::size_t i = 0; i < n; ++i)
@@ -416,7 +477,7 @@ void pool_all(const std::string_view* texts, const std::uint64_t* hashes, std::s
 }
 
 namespace detail {
-const char* pool_text(const char* text, std::size_t length) { return pool_impl(text, length); }
+const char* pool_text(const char* text, std::size_t length) { return pool_narrow(text, length); }
 const wchar_t* pool_text(const wchar_t* text, std::size_t length) { return pool_impl(text, length); }
 const char* find_pooled(const char* text, std::size_t length) { return find_impl(text, length); }
 const wchar_t* find_pooled(const wchar_t* text, std::size_t length) { return find_impl(text, length); }

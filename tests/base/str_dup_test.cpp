@@ -73,6 +73,46 @@ TEST(StrDup, TextEndsAtItsFirstNullCharacter)
     EXPECT_EQ(2u, with_null.size());
 }
 
+// The pool finds a text's first null character on the words it hashes: at any place
+// of a text of any length, among bytes that look like a null to a careless test (0x01,
+// 0x80, 0x81, 0xff), and in none, a text pooled alone or together gets the handle of
+// the part before its first null character.
+TEST(StrDup, TextsEndAtTheirFirstNullCharacterAtEveryPlace)
+{
+    const unsigned char fillers[] = {0x01, 0x80, 0x81, 0xff, 'n'};
+    // Texts new to the pool, and texts of every short length (met again when repeated).
+    for (const std::string& prefix : {new_to_the_pool("z"), std::string()}) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            for (const unsigned char filler : fillers) {
+                const std::string text = prefix + std::string(length, static_cast<char>(filler));
+                for (std::size_t at = 0; at <= length; ++at) {
+                    SCOPED_TRACE(testing::Message() << '"' << prefix << "\", length " << length << ", null at " << at
+                                                    << ", filler " << int(filler));
+                    std::string with_null = text;
+                    if (at < length)
+                        with_null[prefix.size() + at] = '\0';
+                    const std::string_view whole(with_null);
+                    const std::size_t kept = prefix.size() + at;
+                    const StrDup expected(std::string(with_null.data(), kept));
+                    EXPECT_EQ(kept, expected.size());
+                    EXPECT_EQ(expected, StrDup(whole.data(), whole.size()));
+                    EXPECT_EQ(expected, StrDup(whole));
+                    // The text one byte shorter, and the part from the null on, pooled
+                    // together with it.
+                    const std::string_view from_null = whole.substr(kept);
+                    const std::string_view texts[] = {whole, whole.substr(0, whole.size() - 1), from_null};
+                    StrDup together[3];
+                    korvo::pool_all(texts, 3, together);
+                    EXPECT_EQ(expected, together[0]);
+                    EXPECT_EQ(StrDup(std::string(texts[1].data(), std::min(kept, texts[1].size()))), together[1]);
+                    EXPECT_EQ(StrDup(), together[2]) << "a text that starts with a null is empty";
+                    EXPECT_EQ(StrDup(), StrDup(from_null.data(), from_null.size()));
+                }
+            }
+        }
+    }
+}
+
 TEST(StrDup, HandlesWorkAsKeysAndSurviveCopies)
 {
     std::map<StrDup, int> by_handle;
