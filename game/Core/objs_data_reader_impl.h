@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <map>
@@ -191,10 +190,10 @@ public:
                 // now, and so is its record's handle.
                 if (const std::size_t ahead = moved + 8; ahead < m_aside_order.size()) {
                     __builtin_prefetch(&korvo::detail::header_of(m_aside_order[ahead].name.c_str()));
-                    __builtin_prefetch(&m_aside[m_aside_order[ahead].at]);
+                    __builtin_prefetch(&m_aside.at(m_aside_order[ahead].at));
                 }
                 const AsideKey& key = m_aside_order[moved];
-                into.emplace_hint(into.end(), key.name, std::move(m_aside[key.at]));
+                into.emplace_hint(into.end(), key.name, std::move(m_aside.at(key.at)));
             }
         } catch (...) {
             log_catalogue.entry() << "out of memory: " << m_aside_order.size() - moved
@@ -364,7 +363,7 @@ private:
         const std::string_view text = name.view();
         m_aside_order.push_back({{name.order_prefix(), text_word(text, 8)}, name, m_aside.size()});
         try {
-            return m_aside.emplace_back();
+            return m_aside.add();
         } catch (...) {
             m_aside_order.pop_back();
             throw;
@@ -537,7 +536,32 @@ private:
 
     Map& m_map;
     bool m_defer = false;
-    std::deque<Slot> m_aside; // the records of names new to a deferred map, in the order made
+    // Slots that stay where they are made, in chunks: a deque's own growth took as many
+    // instructions as the rest of keeping a name aside.
+    class AsideSlots {
+    public:
+        Slot& add()
+        {
+            if (m_used == chunk) {
+                m_chunks.push_back(std::make_unique<Slot[]>(chunk));
+                m_used = 0;
+            }
+            return m_chunks.back()[m_used++];
+        }
+        Slot& at(std::size_t i) { return m_chunks[i / chunk][i % chunk]; }
+        std::size_t size() const { return m_chunks.empty() ? 0 : (m_chunks.size() - 1) * chunk + m_used; }
+        void clear()
+        {
+            m_chunks.clear();
+            m_used = chunk;
+        }
+
+    private:
+        static constexpr std::size_t chunk = 256;
+        std::vector<std::unique_ptr<Slot[]>> m_chunks;
+        std::size_t m_used = chunk; // in the last chunk
+    };
+    AsideSlots m_aside; // the records of names new to a deferred map, in the order made
     std::vector<AsideKey> m_aside_order;
     std::vector<Slot*> m_by_ordinal; // a deferred map's slots by ordinal, from m_base on
     std::size_t m_base = 0;
