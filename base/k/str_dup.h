@@ -24,6 +24,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace korvo {
 
@@ -33,7 +34,9 @@ std::size_t text_hash(const char* text, std::size_t length);
 std::size_t text_hash(const wchar_t* text, std::size_t length);
 
 namespace detail {
-// Answers the pooled copy of the text, inserting it when it is new.
+// Answers the pooled copy of the text, inserting it when it is new. A narrow text ends
+// at its first null character (the empty text when that is its first); a wide one must
+// hold none.
 const char* pool_text(const char* text, std::size_t length);
 const wchar_t* pool_text(const wchar_t* text, std::size_t length);
 // Answers the pooled copy, or null when the text was never pooled.
@@ -136,9 +139,12 @@ private:
     static const Char* pool(const Char* text, std::size_t length)
     {
         // A handle's text ends at its first null character, so the pool keys end there too:
-        // "a\0b" and "a" read the same and must be the same handle.
-        if (const Char* end = Traits::find(text, length, Char()))
-            length = static_cast<std::size_t>(end - text);
+        // "a\0b" and "a" read the same and must be the same handle. The pool finds a
+        // narrow text's end as it hashes it.
+        if constexpr (!std::is_same_v<Char, char> || !std::is_same_v<Traits, std::char_traits<char>>) {
+            if (const Char* end = Traits::find(text, length, Char()))
+                length = static_cast<std::size_t>(end - text);
+        }
         return length == 0 ? detail::empty_text<Char> : detail::pool_text(text, length);
     }
 

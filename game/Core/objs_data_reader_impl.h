@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <map>
@@ -191,10 +190,10 @@ public:
                 // now, and so is its record's handle.
                 if (const std::size_t ahead = moved + 8; ahead < m_aside_order.size()) {
                     __builtin_prefetch(&korvo::detail::header_of(m_aside_order[ahead].name.c_str()));
-                    __builtin_prefetch(&m_aside[m_aside_order[ahead].at]);
+                    __builtin_prefetch(&m_aside.at(m_aside_order[ahead].at));
                 }
                 const AsideKey& key = m_aside_order[moved];
-                into.emplace_hint(into.end(), key.name, std::move(m_aside[key.at]));
+                into.emplace_hint(into.end(), key.name, std::move(m_aside.at(key.at)));
             }
         } catch (...) {
             log_catalogue.entry() << "out of memory: " << m_aside_order.size() - moved
@@ -219,6 +218,19 @@ private:
     };
     static std::uint64_t text_word(std::string_view text, std::size_t from)
     {
+        if constexpr (std::endian::native == std::endian::little) {
+            // By whole loads, as most texts reach eight bytes: at its place when the word
+            // lies within the text, else the text's last eight bytes shifted into place.
+            std::uint64_t word;
+            if (text.size() >= from + 8) {
+                std::memcpy(&word, text.data() + from, sizeof word);
+                return __builtin_bswap64(word);
+            }
+            if (text.size() > from && text.size() >= 8) {
+                std::memcpy(&word, text.data() + text.size() - 8, sizeof word);
+                return __builtin_bswap64(word) << (8 * (from + 8 - text.size()));
+            }
+        }
         unsigned char bytes[8] = {};
         if (from < text.size())
             std::memcpy(bytes, text.data() + from, std::min<std::size_t>(8, text.size() - from));
@@ -254,22 +266,25 @@ private:
         // The keys are trivially copied, so their room is taken unset.
         std::allocator<AsideKey> room;
         const std::size_t count = m_aside_order.size();
+        AsideKey* other = nullptr;
         try {
-            m_sort_scratch = room.allocate(count);
+            other = room.allocate(count);
         } catch (...) {
             // No room to deal them out: compared throughout.
             std::sort(m_aside_order.begin(), m_aside_order.end(),
                       [this](const AsideKey& a, const AsideKey& b) { return key_less(a, b); });
             return;
         }
-        sort_keys(m_aside_order.data(), count, 0);
-        room.deallocate(m_sort_scratch, count);
-        m_sort_scratch = nullptr;
+        sort_keys(m_aside_order.data(), other, count, 0, false);
+        room.deallocate(other, count);
     }
-    // The keys, which agree in their bytes before `byte`.
-    void sort_keys(AsideKey* keys, std::size_t count, unsigned byte)
+    // The keys, which agree in their bytes before `byte`, put in order where the
+    // sorted run is to end: in `other` (as long) when to_other, else where they are.
+    // Each deal goes from one to the other and the buckets are sorted on from there,
+    // so no deal copies its keys back.
+    void sort_keys(AsideKey* keys, AsideKey* other, std::size_t count, unsigned byte, bool to_other)
     {
-        static constexpr std::size_t compared_below = 32;
+        static constexpr std::size_t compared_below = 48;
         static_assert(std::is_trivially_copyable_v<AsideKey>);
         if (count < compared_below) {
             for (std::size_t i = 1; i < count; ++i) {
@@ -279,44 +294,67 @@ private:
                     keys[j] = keys[j - 1];
                 keys[j] = key;
             }
+            if (to_other)
+                std::copy(keys, keys + count, other);
             return;
         }
-        // Past the bytes all of them share: one pass over the keys rather than a count
-        // of each shared byte.
+        for (;;) {
+            if (byte == 16) {
+                std::sort(keys, keys + count, [this](const AsideKey& a, const AsideKey& b) { return key_less(a, b); });
+                if (to_other)
+                    std::copy(keys, keys + count, other);
+                return;
+            }
+            // The buckets between the lowest byte met and the highest are the only ones
+            // walked: names mostly part at letters or digits, a few dozen bytes apart.
+            std::array<std::uint32_t, 256> counts{};
+            unsigned low = 255;
+            unsigned high = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                const unsigned b = key_byte(keys[i], byte);
+                ++counts[b];
+                low = std::min(low, b);
+                high = std::max(high, b);
+            }
+            if (low == high) {
+                // All alike there: on to the first byte they part at, found in one pass
+                // rather than a count of each shared byte.
+                byte = first_parting(keys, count, byte);
+                continue;
+            }
+            std::array<std::uint32_t, 256> starts;
+            std::uint32_t start = 0;
+            for (unsigned b = low; b <= high; ++b) {
+                starts[b] = start;
+                start += counts[b];
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                other[starts[key_byte(keys[i], byte)]++] = keys[i];
+            std::size_t from = 0;
+            for (unsigned b = low; b <= high; ++b) {
+                const std::uint32_t n = counts[b];
+                if (n > 1)
+                    sort_keys(other + from, keys + from, n, byte + 1, !to_other);
+                else if (n == 1 && !to_other)
+                    keys[from] = other[from];
+                from += n;
+            }
+            return;
+        }
+    }
+    // The first byte from `byte` on at which the keys differ; 16 when they agree in all.
+    static unsigned first_parting(const AsideKey* keys, std::size_t count, unsigned byte)
+    {
         std::uint64_t differ[2] = {0, 0};
         for (std::size_t i = 1; i < count; ++i) {
             differ[0] |= keys[i].prefix[0] ^ keys[0].prefix[0];
             differ[1] |= keys[i].prefix[1] ^ keys[0].prefix[1];
         }
         if (byte < 8 && (differ[0] & (~std::uint64_t{0} >> (8 * byte))) != 0)
-            byte = static_cast<unsigned>(std::countl_zero(differ[0] & (~std::uint64_t{0} >> (8 * byte)))) / 8;
-        else if (const unsigned from = std::max(byte, 8u) - 8; from < 8 && (differ[1] & (~std::uint64_t{0} >> (8 * from))) != 0)
-            byte = 8 + static_cast<unsigned>(std::countl_zero(differ[1] & (~std::uint64_t{0} >> (8 * from)))) / 8;
-        else
-            byte = 16;
-        if (byte == 16) {
-            std::sort(keys, keys + count, [this](const AsideKey& a, const AsideKey& b) { return key_less(a, b); });
-            return;
-        }
-        std::array<std::uint32_t, 256> counts{};
-        for (std::size_t i = 0; i < count; ++i)
-            ++counts[key_byte(keys[i], byte)];
-        std::array<std::uint32_t, 256> starts;
-        std::uint32_t start = 0;
-        for (std::size_t b = 0; b < 256; ++b) {
-            starts[b] = start;
-            start += counts[b];
-        }
-        AsideKey* scratch = m_sort_scratch;
-        for (std::size_t i = 0; i < count; ++i)
-            scratch[starts[key_byte(keys[i], byte)]++] = keys[i];
-        std::copy(scratch, scratch + count, keys);
-        std::size_t from = 0;
-        for (std::size_t b = 0; b < 256; ++b) {
-            if (counts[b] > 1)
-                sort_keys(keys + from, counts[b], byte + 1);
-            from += counts[b];
-        }
+            return static_cast<unsigned>(std::countl_zero(differ[0] & (~std::uint64_t{0} >> (8 * byte)))) / 8;
+        if (const unsigned from = std::max(byte, 8u) - 8; from < 8 && (differ[1] & (~std::uint64_t{0} >> (8 * from))) != 0)
+            return 8 + static_cast<unsigned>(std::countl_zero(differ[1] & (~std::uint64_t{0} >> (8 * from)))) / 8;
+        return 16;
     }
 
     // A slot for the name outside the map (see defer).
@@ -325,7 +363,7 @@ private:
         const std::string_view text = name.view();
         m_aside_order.push_back({{name.order_prefix(), text_word(text, 8)}, name, m_aside.size()});
         try {
-            return m_aside.emplace_back();
+            return m_aside.add();
         } catch (...) {
             m_aside_order.pop_back();
             throw;
@@ -467,10 +505,10 @@ private:
         m_count = 0;
     }
     // A deferred map's slots are found by the names' ordinals (see StrDup::ordinal), in
-    // a table of every ordinal from the lowest met to the highest: the names a reading
-    // makes are pooled as it goes, mostly one after the other, so the table is about
-    // as long as the names are many, and a lookup is one read where the last ones were.
-    // It grows at either end by at least its length.
+    // a table of every ordinal from the lowest met to the highest (and some past it,
+    // null): the names a reading makes are pooled as it goes, mostly one after the
+    // other, so the table is about as long as the names are many, and a lookup is one
+    // read where the last ones were. It grows at either end by at least its length.
     void place_by_ordinal(std::size_t ordinal, Slot* slot)
     {
         if (m_by_ordinal.empty())
@@ -481,9 +519,9 @@ private:
             m_by_ordinal.insert(m_by_ordinal.begin(), m_base - base, nullptr);
             m_base = base;
         } else if (const std::size_t at = ordinal - m_base; at >= m_by_ordinal.size()) {
-            if (at >= m_by_ordinal.capacity())
-                m_by_ordinal.reserve(std::max(at + 1, 2 * m_by_ordinal.capacity()));
-            m_by_ordinal.resize(at + 1, nullptr);
+            // Nulls past the highest ordinal met answer as the end does: the table is
+            // filled out ahead rather than lengthened (a call) at each new name.
+            m_by_ordinal.resize(std::max(at + 1, 2 * m_by_ordinal.size()), nullptr);
         }
         m_by_ordinal[ordinal - m_base] = slot;
     }
@@ -498,9 +536,33 @@ private:
 
     Map& m_map;
     bool m_defer = false;
-    std::deque<Slot> m_aside; // the records of names new to a deferred map, in the order made
+    // Slots that stay where they are made, in chunks: a deque's own growth took as many
+    // instructions as the rest of keeping a name aside.
+    class AsideSlots {
+    public:
+        Slot& add()
+        {
+            if (m_used == chunk) {
+                m_chunks.push_back(std::make_unique<Slot[]>(chunk));
+                m_used = 0;
+            }
+            return m_chunks.back()[m_used++];
+        }
+        Slot& at(std::size_t i) { return m_chunks[i / chunk][i % chunk]; }
+        std::size_t size() const { return m_chunks.empty() ? 0 : (m_chunks.size() - 1) * chunk + m_used; }
+        void clear()
+        {
+            m_chunks.clear();
+            m_used = chunk;
+        }
+
+    private:
+        static constexpr std::size_t chunk = 256;
+        std::vector<std::unique_ptr<Slot[]>> m_chunks;
+        std::size_t m_used = chunk; // in the last chunk
+    };
+    AsideSlots m_aside; // the records of names new to a deferred map, in the order made
     std::vector<AsideKey> m_aside_order;
-    AsideKey* m_sort_scratch = nullptr; // room for the keys while they are dealt out
     std::vector<Slot*> m_by_ordinal; // a deferred map's slots by ordinal, from m_base on
     std::size_t m_base = 0;
     std::vector<Entry> m_entries;

@@ -4,6 +4,7 @@
 #include "k/log.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -66,6 +67,34 @@ inline bool leading_short_integer(std::string_view text, float& out, std::size_t
     end = i;
     return true;
 }
+// The pair most data files hold: two unsigned integers of up to seven digits, the
+// second ending the text ("12;7", "12; 7"). False for any other text, which the
+// general reading then takes: only texts that it reads as these two numbers are
+// taken here, in one scan without the general reading's checks at each number.
+inline bool short_integer_pair(std::string_view text, float& x, float& y)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const auto digits = [&](std::uint32_t& value) {
+        const char* const from = at;
+        value = 0;
+        while (at != end && at - from < 8 && static_cast<unsigned char>(*at - '0') < 10)
+            value = value * 10 + static_cast<std::uint32_t>(*at++ - '0');
+        const auto count = at - from;
+        return count > 0 && count < 8;
+    };
+    std::uint32_t first, second;
+    if (!digits(first) || at == end || *at != ';')
+        return false;
+    ++at;
+    while (at != end && *at == ' ')
+        ++at;
+    if (!digits(second) || at != end)
+        return false;
+    x = static_cast<float>(first);
+    y = static_cast<float>(second);
+    return true;
+}
 inline float leading_float(std::string_view text)
 {
     // Most numbers of the data files are short integers ("12;7", "12; 7").
@@ -96,9 +125,11 @@ inline std::pair<int, int> vector2i_from_string(std::string_view text, bool requ
 
 inline std::pair<float, float> vector2f_from_string(std::string_view text, bool required = true)
 {
+    float x, y;
+    if (detail::short_integer_pair(text, x, y))
+        return {x, y};
     // A first number that is a short integer ends where the first ';' may stand: the
     // text is not searched for it.
-    float x;
     std::size_t end;
     if (detail::leading_short_integer(text, x, end) && end < text.size() && text[end] == ';')
         return {x, detail::leading_float(text.substr(end + 1))};

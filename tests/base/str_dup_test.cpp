@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -16,11 +17,13 @@ using korvo::StrDup;
 using korvo::WStrDup;
 
 // The pool lives as long as the process and keeps every text it met, so a test that needs
-// texts new to it (run again by --gtest_repeat) makes them new on each run.
+// texts new to it (run again by --gtest_repeat) makes them new on each run. The run's
+// number is closed by a second mark: texts made by adding to one run's text ("#1" and
+// "0") would otherwise be those of another run ("#10").
 std::string new_to_the_pool(const std::string& text)
 {
     static int runs = 0;
-    return text + "#" + std::to_string(++runs);
+    return text + "#" + std::to_string(++runs) + "#";
 }
 
 TEST(StrDup, EqualTextsGiveTheSameHandleWhateverTheSource)
@@ -68,6 +71,46 @@ TEST(StrDup, TextEndsAtItsFirstNullCharacter)
     const StrDup with_null(std::string("ab\0cd", 5));
     EXPECT_EQ(StrDup("ab"), with_null);
     EXPECT_EQ(2u, with_null.size());
+}
+
+// The pool finds a text's first null character on the words it hashes: at any place
+// of a text of any length, among bytes that look like a null to a careless test (0x01,
+// 0x80, 0x81, 0xff), and in none, a text pooled alone or together gets the handle of
+// the part before its first null character.
+TEST(StrDup, TextsEndAtTheirFirstNullCharacterAtEveryPlace)
+{
+    const unsigned char fillers[] = {0x01, 0x80, 0x81, 0xff, 'n'};
+    // Texts new to the pool, and texts of every short length (met again when repeated).
+    for (const std::string& prefix : {new_to_the_pool("z"), std::string()}) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            for (const unsigned char filler : fillers) {
+                const std::string text = prefix + std::string(length, static_cast<char>(filler));
+                for (std::size_t at = 0; at <= length; ++at) {
+                    SCOPED_TRACE(testing::Message() << '"' << prefix << "\", length " << length << ", null at " << at
+                                                    << ", filler " << int(filler));
+                    std::string with_null = text;
+                    if (at < length)
+                        with_null[prefix.size() + at] = '\0';
+                    const std::string_view whole(with_null);
+                    const std::size_t kept = prefix.size() + at;
+                    const StrDup expected(std::string(with_null.data(), kept));
+                    EXPECT_EQ(kept, expected.size());
+                    EXPECT_EQ(expected, StrDup(whole.data(), whole.size()));
+                    EXPECT_EQ(expected, StrDup(whole));
+                    // The text one byte shorter, and the part from the null on, pooled
+                    // together with it.
+                    const std::string_view from_null = whole.substr(kept);
+                    const std::string_view texts[] = {whole, whole.substr(0, whole.size() - 1), from_null};
+                    StrDup together[3];
+                    korvo::pool_all(texts, 3, together);
+                    EXPECT_EQ(expected, together[0]);
+                    EXPECT_EQ(StrDup(std::string(texts[1].data(), std::min(kept, texts[1].size()))), together[1]);
+                    EXPECT_EQ(StrDup(), together[2]) << "a text that starts with a null is empty";
+                    EXPECT_EQ(StrDup(), StrDup(from_null.data(), from_null.size()));
+                }
+            }
+        }
+    }
 }
 
 TEST(StrDup, HandlesWorkAsKeysAndSurviveCopies)
@@ -265,6 +308,51 @@ TEST(StrDup, PoolingTogetherGivesTheHandlesOfPoolingAlone)
         }
     }
     EXPECT_EQ(known, StrDup("together_known"));
+}
+
+// Threads that pool the same new texts at once, one at a time and several together, get
+// the same handle for each text, each holding its text, and the pool counts every text
+// once, with an ordinal of its own.
+TEST(StrDup, ThreadsPoolingAtOnceShareOneHandlePerText)
+{
+    constexpr int threads = 4;
+    constexpr int count = 3000;
+    const std::string prefix = new_to_the_pool("threads_");
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i)
+        texts.push_back(prefix + std::to_string(i));
+    const std::size_t before = korvo::detail::pooled_count(static_cast<const char*>(nullptr));
+    std::vector<std::vector<StrDup>> got(threads, std::vector<StrDup>(texts.size()));
+    {
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&texts, &out = got[t], t] {
+                // Each thread starts elsewhere, so that they meet new texts and texts
+                // another has just pooled.
+                for (std::size_t k = 0; k < texts.size(); k += 2) {
+                    const std::size_t i = ((k + static_cast<std::size_t>(t) * 701) % texts.size()) & ~std::size_t{1};
+                    if (t % 2 == 0) {
+                        out[i] = StrDup(texts[i]);
+                        out[i + 1] = StrDup(texts[i + 1]);
+                    } else {
+                        const std::string_view pair[] = {texts[i], texts[i + 1]};
+                        korvo::pool_all(pair, 2, &out[i]);
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : running)
+            thread.join();
+    }
+    EXPECT_EQ(before + texts.size(), korvo::detail::pooled_count(static_cast<const char*>(nullptr)));
+    std::unordered_set<std::size_t> ordinals;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(texts[i], got[0][i].view()) << i;
+        for (int t = 1; t < threads; ++t)
+            ASSERT_EQ(got[0][i], got[t][i]) << i << " on thread " << t;
+        ASSERT_TRUE(ordinals.insert(got[0][i].ordinal()).second) << i;
+        ASSERT_EQ(got[0][i], StrDup(texts[i])) << i;
+    }
 }
 
 TEST(StrDup, WideTextsHaveTheirOwnPool)

@@ -58,10 +58,7 @@ bool KeyList::insert(std::string_view key)
 
 void KeyList::assign_ordered(const std::string_view* keys, std::size_t count)
 {
-    m_keys.clear();
-    m_keys.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_keys.emplace_back(keys[i]);
+    m_keys.assign(keys, keys + count);
 }
 
 bool Keys::contains_all(const Keys& wanted) const
@@ -111,8 +108,8 @@ void Keys::assign(const std::vector<std::string_view>& texts)
         if (texts.size() == 1) {
             m_set.assign_ordered(texts.data(), 1);
         } else if (texts.size() == 2) {
-            const std::string_view ordered[2] = {key_less(texts[1], texts[0]) ? texts[1] : texts[0],
-                                                 key_less(texts[1], texts[0]) ? texts[0] : texts[1]};
+            const bool swapped = key_less(texts[1], texts[0]);
+            const std::string_view ordered[2] = {texts[swapped ? 1 : 0], texts[swapped ? 0 : 1]};
             m_set.assign_ordered(ordered, same_key(texts[0], texts[1]) ? 1 : 2);
         } else if (!texts.empty()) {
             assign_fresh(m_set, texts);

@@ -362,7 +362,7 @@ bool AnimatedObjStates::read_xml(const XmlElements& elements)
             AnimatedObjState& state = states[n];
             if (state.presentation_name.view() != *presentation)
                 state.presentation_name = Name(*presentation);
-            state.animation_file_name = value_text(s.child_find("animation", "file_name"));
+            set_text(state.animation_file_name, value_text(s.child_find("animation", "file_name")));
             s.read(names, v);
             state.animation_time = value_float(v[0], 0.0f);
             const std::string_view obj_new = value_text(v[1]);

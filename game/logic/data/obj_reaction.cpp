@@ -101,17 +101,31 @@ void ObjActionSetState::write_xml(XmlNode& node) const
     set_attr(node, "item_required_obj_name", item_required_obj_name.view());
 }
 
+namespace {
+enum { set_state_type_at, obj_name_at, state_index_at, item_required_at };
+} // namespace
+
+const XmlAttributeNames& ObjActionSetState::attribute_names()
+{
+    static const XmlAttributeNames names{"type", "obj_name", "state_index", "item_required_obj_name"};
+    return names;
+}
+
 void ObjActionSetState::read_xml(const XmlElements& e)
 {
     // The most common action: its three attributes in one pass.
-    static const XmlAttributeNames names{"obj_name", "state_index", "item_required_obj_name"};
     XmlAttributeValues v;
-    e.read(names, v);
-    obj_name = Name(value_text(v[0]));
-    if (!v[1])
+    e.read(attribute_names(), v);
+    read_values(e, v);
+}
+
+void ObjActionSetState::read_values(const XmlElements& e, const XmlAttributeValues& v)
+{
+    obj_name = Name(value_text(v[obj_name_at]));
+    if (!v[state_index_at])
         log_missing_value(e.key("state_index"));
-    state_index = value_int(v[1], 0);
-    item_required_obj_name = Name(value_text(v[2]));
+    state_index = value_int(v[state_index_at], 0);
+    item_required_obj_name = Name(value_text(v[item_required_at]));
 }
 
 void ObjActionData_CursorType::write_xml(XmlNode& node) const
@@ -294,7 +308,11 @@ bool ObjReaction::read_xml(const XmlElements& reaction)
     // Most events carry no data: their element is looked at for its type alone.
     const XmlValue event_name = reaction.child_find("event", "type");
     const XmlElements action = reaction.child("action");
-    const XmlValue action_name = action.find("type");
+    // The action's type comes in the same pass over its attributes as the data of the
+    // commonest action, which takes them from there rather than looking again.
+    XmlAttributeValues action_values;
+    action.read(ObjActionSetState::attribute_names(), action_values);
+    const XmlValue action_name = action_values[set_state_type_at];
     if (!event_name || !action_name)
         return false;
     event_type = obj_event_id_from_str(*event_name);
@@ -303,7 +321,9 @@ bool ObjReaction::read_xml(const XmlElements& reaction)
         event_data->read_xml(reaction.child("event"));
     action_type = obj_action_id_from_str(*action_name);
     renew_action_data(action_data, action_type);
-    if (action_data)
+    if (action_type == obj_action_set_state)
+        static_cast<ObjActionSetState&>(*action_data).read_values(action, action_values);
+    else if (action_data)
         action_data->read_xml(action);
     return true;
 }

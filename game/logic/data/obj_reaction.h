@@ -105,6 +105,11 @@ public:
     void write_xml(XmlNode& node) const override;
     void read_xml(const XmlElements& elements) override;
     using Base::read_xml;
+    // The attributes it reads, after the action's "type" (place 0): a reaction reads
+    // the type and these in one pass, and this action then takes them from there.
+    static const XmlAttributeNames& attribute_names();
+    // The same reading from the values of attribute_names() read from the elements.
+    void read_values(const XmlElements& elements, const XmlAttributeValues& values);
 
     Name obj_name;                 // empty: the object that reacts
     int state_index = -1;

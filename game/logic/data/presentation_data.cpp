@@ -198,8 +198,9 @@ const XmlAttributeNames& presentation_names()
 }
 
 // Pools the text only when the name holds another one: a record read again mostly
-// keeps its names.
-void set_name(Name& name, std::string_view text)
+// keeps its names. Inline, as most calls find the name there already (the empty
+// synchronisation name of nearly every presentation, fresh or not).
+inline void set_name(Name& name, std::string_view text)
 {
     if (name.view() != text)
         name = Name(text);
@@ -254,7 +255,7 @@ void PresentationData::read_rest(const XmlElements& p, const Attributes& attribu
     // A record read again mostly keeps its file name: the text is copied only when it
     // changed.
     if (const std::string_view file_text = value_text(file_value); file_name != file_text)
-        file_name = file_text;
+        set_text(file_name, file_text);
     changed_pixels = fresh.changed_pixels;
 
     if (const XmlValue& title_value = v[a_title_key]) {
@@ -334,8 +335,10 @@ void PresentationData::read_rest(const XmlElements& p, const Attributes& attribu
         cyclic_out_data.reset();
     if (out_type != out_rain)
         rain_data.reset();
-    if (out_type != out_compound)
-        compound_out_data = fresh.compound_out_data;
+    if (out_type != out_compound) {
+        compound_out_data.parts.clear();
+        compound_out_data.install_parts_in_order = fresh.compound_out_data.install_parts_in_order;
+    }
     switch (out_type) {
     case out_cyclic: read_cyclic(p, cyclic_out_data.emplace()); break;
     case out_rain: read_rain(p, rain_data.emplace()); break;

@@ -97,11 +97,9 @@ math::Vector2I value_vector2i(const XmlValue& v, std::string_view default_text, 
     return {x, y};
 }
 
-math::Vector2F value_vector2f(const XmlValue& v, std::string_view default_text, bool required)
+math::Vector2F detail::vector2f_of_text(std::string_view text, bool required)
 {
-    if (is_zero_pair(v, default_text))
-        return {0.0f, 0.0f};
-    auto [x, y] = lib::vector2f_from_string(v ? *v : default_text, required);
+    auto [x, y] = lib::vector2f_from_string(text, required);
     return {x, y};
 }
 

@@ -53,6 +53,17 @@ inline std::string_view value_text(const XmlValue& v, std::string_view default_v
     return v ? *v : default_value;
 }
 
+// The string becomes the text. A text longer than the string's room is built at its
+// size and moved in: a fresh record's empty string would otherwise be grown through
+// the general replacement, which keeps room for the old text and doubles it.
+inline void set_text(std::string& target, std::string_view text)
+{
+    if (text.size() > target.capacity())
+        target = std::string(text);
+    else
+        target.assign(text.data(), text.size());
+}
+
 // Pairs "x;y": the text at the key, or default_text when it is missing; parsed with
 // the logging pair parser (a text without ';' gives its leading number and 0).
 math::Vector2I xml_read_vector2i(const XmlAttributesReader& reader, std::string_view key,
@@ -62,7 +73,17 @@ math::Vector2F xml_read_vector2f(const XmlAttributesReader& reader, std::string_
 
 // The same from a value read (default_text when there is none).
 math::Vector2I value_vector2i(const XmlValue& v, std::string_view default_text, bool required = true);
-math::Vector2F value_vector2f(const XmlValue& v, std::string_view default_text, bool required = true);
+namespace detail {
+math::Vector2F vector2f_of_text(std::string_view text, bool required);
+} // namespace detail
+// Inline for the default of most pairs: an absent value with the default "0;0" reads as
+// (0, 0), with nothing to log, without reading any text.
+inline math::Vector2F value_vector2f(const XmlValue& v, std::string_view default_text, bool required = true)
+{
+    if (!v && default_text == "0;0")
+        return {0.0f, 0.0f};
+    return detail::vector2f_of_text(v ? *v : default_text, required);
+}
 
 // Number texts of the writers: floats in the default stream format (six
 // significant digits), pairs joined by "; ", booleans "true"/"false".

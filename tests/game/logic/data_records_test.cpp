@@ -175,6 +175,34 @@ TEST(XmlValues, PairsReadTheirTextOrTheirDefault)
     }
 }
 
+// A text set into a string is what the string holds after, whether it fits the room
+// the string had or not.
+TEST(XmlValues, SetTextGivesTheTextWhateverTheStringHeld)
+{
+    const std::string long_text = "objects/a_name_longer_than_its_room.png";
+    struct Case {
+        std::string held;
+        std::size_t room;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"", 0, "cup.png"},
+        {"", 0, long_text},
+        {"", 100, long_text},
+        {long_text, 0, "cup.png"},
+        {"cup.png", 0, long_text},
+        {long_text, 0, long_text + long_text},
+        {long_text, 0, ""},
+        {"cup.png", 0, "cup.png"},
+    };
+    for (const Case& c : cases) {
+        std::string target = c.held;
+        target.reserve(c.room);
+        set_text(target, c.text);
+        EXPECT_EQ(c.text, target) << '"' << c.held << "\" with room for " << c.room;
+    }
+}
+
 TEST(PresentationData, ReadsAttributesWithTheirDefaults)
 {
     bool ok = true;
@@ -436,6 +464,65 @@ TEST(ObjReaction, EventTypeAndDataComeFromTheLastEventThatHasThem)
             if (lighting) {
                 EXPECT_EQ(c.lighting_is_on == 1, lighting->lighting_is_on);
             }
+        }
+    }
+}
+
+// A reaction reads the set_state action's data in the pass that finds the action's type:
+// what it reads and logs is what the action reads from the elements alone, whichever
+// element gives each attribute, and a reaction read again holds only what it read last.
+TEST(ObjReaction, SetStateDataReadWithTheTypeAsTheActionReadsIt)
+{
+    struct Case {
+        const char* what;
+        const char* action;
+        const char* obj_name;
+        int state_index;
+        const char* item_required;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"every attribute", R"(<action type="set_state" obj_name="door" state_index="2" item_required_obj_name="key"/>)",
+         "door", 2, "key", false},
+        {"no index", R"(<action type="set_state" obj_name="door"/>)", "door", 0, "", true},
+        {"the later element wins",
+         R"(<action type="set_state" obj_name="door" state_index="1"/><action obj_name="lid" state_index="3"/>)", "lid",
+         3, "", false},
+        {"the type on a later element", R"(<action obj_name="box" state_index="4"/><action type="set_state"/>)", "box", 4,
+         "", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool tree : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (tree ? " (tree)" : " (flat)"));
+            const std::string text = std::string("<root><r><event type=\"click\"/>") + c.action + "</r></root>";
+            XmlAttributesReader reader;
+            ASSERT_TRUE(load_as(reader, text, tree));
+            ObjActionSetState alone;
+            korvo::test::LogCapture alone_log;
+            alone.read_xml(XmlElements(reader, "r/action"));
+            const std::string alone_text = alone_log.text();
+
+            ObjReaction reaction;
+            // Held by the reaction alone: it is read again in place.
+            reaction.action_data = std::make_shared<ObjActionSetState>();
+            auto& held = static_cast<ObjActionSetState&>(*reaction.action_data);
+            held.obj_name = Name("held");
+            held.state_index = 9;
+            held.item_required_obj_name = Name("held_item");
+            reaction.action_type = obj_action_set_state;
+            korvo::test::LogCapture log;
+            ASSERT_TRUE(reaction.read_xml(XmlElements(reader, "r")));
+            EXPECT_EQ(alone_text, log.text());
+            EXPECT_EQ(c.logged, log.text().find("r/action/@state_index") != std::string::npos) << log.text();
+            EXPECT_EQ(obj_action_set_state, reaction.action_type);
+            auto set_state = std::dynamic_pointer_cast<ObjActionSetState>(reaction.action_data);
+            ASSERT_TRUE(set_state);
+            EXPECT_EQ(Name(c.obj_name), set_state->obj_name);
+            EXPECT_EQ(c.state_index, set_state->state_index);
+            EXPECT_EQ(Name(c.item_required), set_state->item_required_obj_name);
+            EXPECT_EQ(alone.obj_name, set_state->obj_name);
+            EXPECT_EQ(alone.state_index, set_state->state_index);
+            EXPECT_EQ(alone.item_required_obj_name, set_state->item_required_obj_name);
         }
     }
 }

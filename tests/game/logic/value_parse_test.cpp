@@ -35,4 +35,22 @@ TEST(ValueParse, PairNumbersReadAsStrtodReadsThem)
     }
 }
 
+// Whole pair texts, both numbers as strtod reads them from the text and from after the
+// first ';': pairs of short integers as the files write them, and near ones that differ
+// by a sign, a blank, a digit too many, a fraction or what follows the second number.
+TEST(ValueParse, PairTextsReadAsStrtodReadsTheirTwoNumbers)
+{
+    const char* const texts[] = {
+        "12;7", "12; 7", "0;0", "007;030", "1234567;7654321", "12345678;1", "1;12345678", "-3;4", "3;-4", "+3;4",
+        "3;+4", " 3;4", "3 ;4", "3;\t4", "3;  4", "12;7 ", "12;7;9", "12;7.5", "12.5;7", "12;7e1", "12;0x10",
+        "12;", "12; ", ";7", "12;7a", "12;-0", "4294967296;1", "9999999;9999999",
+    };
+    for (const char* text : texts) {
+        const auto [x, y] = korvo::game::lib::vector2f_from_string(text, false);
+        EXPECT_EQ(bits_of(static_cast<float>(std::strtod(text, nullptr))), bits_of(x)) << '"' << text << '"';
+        EXPECT_EQ(bits_of(static_cast<float>(std::strtod(std::strchr(text, ';') + 1, nullptr))), bits_of(y))
+            << '"' << text << '"';
+    }
+}
+
 } // namespace
