@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string_view>
 #include <thread>
@@ -331,19 +330,35 @@ const Char* pool_impl(const Char* text, std::size_t length)
     return find_or_insert(pool, text, length, hash);
 }
 
-// A narrow one is ended here, found by its hash (see hash_bytes).
-const char* pool_narrow(const char* text, std::size_t length)
+// The part of a narrow text that is pooled: up to its first null character.
+std::string_view pooled_part(std::string_view text)
+{
+    if (const std::size_t end = text.find('\0'); end != std::string_view::npos)
+        return text.substr(0, end);
+    return text;
+}
+
+// The pool's hash of a narrow text's pooled part, the text cut to that part: its null
+// is found on the words the hash loads (see hash_bytes), so most texts are read once.
+// Inline in both poolers, whose every text passes here.
+[[gnu::always_inline]] inline std::uint64_t pooled_hash(std::string_view& text)
 {
     std::uint64_t zero = 0;
-    std::uint64_t hash = hash_bytes<true>(text, length, zero);
-    if (zero) {
-        if (const void* end = std::memchr(text, 0, length)) {
-            length = static_cast<std::size_t>(static_cast<const char*>(end) - text);
-            if (length == 0)
-                return detail::empty_text<char>;
-            hash = pool_hash(text, length);
-        }
-    }
+    const std::uint64_t hash = hash_bytes<true>(text.data(), text.size(), zero);
+    if (!zero)
+        return hash;
+    text = pooled_part(text);
+    return text.empty() ? 0 : pool_hash(text.data(), text.size());
+}
+
+// A narrow one is ended here, at its first null character.
+const char* pool_narrow(const char* text, std::size_t length)
+{
+    std::string_view part(text, length);
+    const std::uint64_t hash = pooled_hash(part);
+    if (part.empty())
+        return detail::empty_text<char>;
+    length = part.size();
     Pool<char>& pool = Pool<char>::instance();
     std::lock_guard<PoolLock> guard(pool.lock);
     return find_or_insert(pool, text, length, hash);
@@ -380,12 +395,6 @@ void pool_ahead(std::string_view text)
 
 namespace {
 // As a handle made one at a time: the text ends at its first null character.
-std::string_view pooled_part(std::string_view text)
-{
-    if (const std::size_t end = text.find('\0'); end != std::string_view::npos)
-        return text.substr(0, end);
-    return text;
-}
 } // namespace
 
 void pool_ahead(const std::string_view* texts, std::size_t count, std::uint64_t* hashes)
@@ -442,14 +451,8 @@ void pool_all_impl(const std::string_view* texts, const std::uint64_t* hashes, s
                 continue;
             }
             text[i] = texts[from + i];
-            if (text[i].empty())
-                continue;
-            std::uint64_t zero = 0;
-            hash[i] = hash_bytes<true>(text[i].data(), text[i].size(), zero);
-            if (zero) {
-                text[i] = pooled_part(text[i]);
-                hash[i] = text[i].empty() ? 0 : pool_hash(text[i].data(), text[i].size());
-            }
+            if (!text[i].empty())
+                hash[i] = pooled_hash(text[i]);
         }
         std::lock_guard<PoolLock> guard(pool.lock);
         for (std::size_t i = 0; i < n; ++i)

@@ -128,11 +128,6 @@ inline std::pair<float, float> vector2f_from_string(std::string_view text, bool 
     float x, y;
     if (detail::short_integer_pair(text, x, y))
         return {x, y};
-    // A first number that is a short integer ends where the first ';' may stand: the
-    // text is not searched for it.
-    std::size_t end;
-    if (detail::leading_short_integer(text, x, end) && end < text.size() && text[end] == ';')
-        return {x, detail::leading_float(text.substr(end + 1))};
     std::pair<float, float> v{detail::leading_float(text), 0.0f};
     std::size_t semicolon = text.find(';');
     if (semicolon != std::string_view::npos)
