@@ -4,6 +4,9 @@
 // The first read is measured three times: meeting names the process has pooled already;
 // meeting names new to it; and as a start-up meets it, in a process of its own that
 // has read nothing yet, against a parse in a process of its own.
+//
+// Run with --benchmark_repetitions=7 (or so) on a machine that others share: the rows
+// ending in "_min" are each benchmark's least disturbed repetition.
 #include "game/Core/objs_data_reader.h"
 #include "data_access/xml_attributes_reader.h"
 #include "k/profiler.h"
@@ -143,7 +146,7 @@ void BM_CatalogueReread(benchmark::State& state)
     state.counters["kinds"] = static_cast<double>(reader.data()->objs.size());
     count_kinds(state);
 }
-BENCHMARK(BM_CatalogueReread)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueReread)->Apply(korvo::bench::with_least)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // What start-up pays: a new reader reads the files once, with nothing kept from an
 // earlier reading but the names the process has pooled already. Letting the catalogue
@@ -165,7 +168,7 @@ void BM_CatalogueFirstRead(benchmark::State& state)
     state.counters["kinds"] = static_cast<double>(kinds);
     count_kinds(state);
 }
-BENCHMARK(BM_CatalogueFirstRead)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueFirstRead)->Apply(korvo::bench::with_least)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // The parse of the five files with pugixml and nothing else.
 void parse_files(const Catalogue& catalogue_files)
@@ -223,7 +226,7 @@ void BM_PugixmlParseOnly(benchmark::State& state)
         parse_files(catalogue_files);
     count_kinds(state);
 }
-BENCHMARK(BM_PugixmlParseOnly)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParseOnly)->Apply(korvo::bench::with_least)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // The floor of any reader that builds on the parsed tree: the same parse, then one walk
 // over every element in document order taking each attribute's value into a string of
@@ -254,7 +257,7 @@ void BM_PugixmlParseAndCopyValues(benchmark::State& state)
     }
     count_kinds(state);
 }
-BENCHMARK(BM_PugixmlParseAndCopyValues)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParseAndCopyValues)->Apply(korvo::bench::with_least)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // The share of the flat reader: the same files loaded into key maps only.
 void BM_FlatReaderLoadOnly(benchmark::State& state)
@@ -268,7 +271,7 @@ void BM_FlatReaderLoadOnly(benchmark::State& state)
     }
     count_kinds(state);
 }
-BENCHMARK(BM_FlatReaderLoadOnly)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatReaderLoadOnly)->Apply(korvo::bench::with_least)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The reader the catalogue uses: the same files parsed and indexed for lookups in the
 // tree, without the flat copy.
@@ -283,7 +286,7 @@ void BM_TreeReaderLoadOnly(benchmark::State& state)
     }
     count_kinds(state);
 }
-BENCHMARK(BM_TreeReaderLoadOnly)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeReaderLoadOnly)->Apply(korvo::bench::with_least)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // What one start-up pays, each in a process of its own: this program is started
 // again (see main) to read the catalogue once, or to parse its files once for the
@@ -373,13 +376,13 @@ void BM_CatalogueFirstReadFreshProcess(benchmark::State& state)
     state.counters["parse_ratio"] = parse_seconds > 0 ? read_seconds / parse_seconds : 0;
     count_kinds(state);
 }
-BENCHMARK(BM_CatalogueFirstReadFreshProcess)->Arg(1000)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueFirstReadFreshProcess)->Apply(korvo::bench::with_least)->Arg(1000)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Last, since it grows the pool the others look names up in; a fixed count of
 // iterations per size keeps that growth bounded.
-BENCHMARK(BM_CatalogueFirstReadNewNames)->Arg(1000)->Iterations(16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogueFirstReadNewNames)->Arg(2000)->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogueFirstReadNewNames)->Arg(8000)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueFirstReadNewNames)->Apply(korvo::bench::with_least)->Arg(1000)->Iterations(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueFirstReadNewNames)->Apply(korvo::bench::with_least)->Arg(2000)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueFirstReadNewNames)->Apply(korvo::bench::with_least)->Arg(8000)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

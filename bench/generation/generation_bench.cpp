@@ -10,6 +10,9 @@
 // every demand (the task can be completed). A mode whose check fails is skipped with
 // the reason. The counter "digest" is a hash of the checked levels (kind and place of
 // every record, seed by seed): a change that only makes generation faster keeps it.
+//
+// Run with --benchmark_repetitions=7 (or so) on a machine that others share: the rows
+// ending in "_min" are each benchmark's least disturbed repetition.
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/logic/gen/gen_differences.h"
 #include "game/logic/gen/gen_helpers.h"
@@ -485,10 +488,10 @@ void modes_and_sizes(benchmark::internal::Benchmark* b)
         b->Args({id, 1000, 200})->Args({id, 2000, 400})->Args({id, 4000, 800})->Args({id, 8000, 1600});
 }
 
-BENCHMARK(BM_CopyMarking)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CopyCataloguePool)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlacesPass)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Generate)->Apply(modes_and_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyMarking)->Apply(korvo::bench::with_least)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyCataloguePool)->Apply(korvo::bench::with_least)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlacesPass)->Apply(korvo::bench::with_least)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Generate)->Apply(korvo::bench::with_least)->Apply(modes_and_sizes)->Unit(benchmark::kMicrosecond);
 
 // Levels are generated under the allocator policy the game sets at start-up.
 int main(int argc, char** argv) { return korvo::bench::run_under_game_heap(argc, argv); }

@@ -4,7 +4,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace korvo::bench {
+
+// The least of a benchmark's repetitions, reported beside the library's mean and median
+// as "_min" when it is run with --benchmark_repetitions. Where other work on the machine
+// slows a run down now and then (memory shared with other machines), the fastest
+// repetition is the one least disturbed, for ours and the reference alike.
+inline double least(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+inline void with_least(benchmark::internal::Benchmark* b)
+{
+    b->ComputeStatistics("min", least);
+}
 
 // Runs the benchmarks the command line picks; an argument the library does not know fails.
 inline int run_benchmarks(int argc, char** argv)

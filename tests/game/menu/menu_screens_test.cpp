@@ -238,8 +238,9 @@ TEST_F(MenuFixture, TheMenusQuitAsksAsEscDoesAndYesQuits)
         app->step();
         EXPECT_EQ(yes, app->exiting());
         EXPECT_EQ(yes, app->should_quit());
-        if (!yes)
+        if (!yes) {
             ASSERT_EQ(main_menu, step_to<menu::MainMenuScreen>(*app)) << "No goes back to the menu";
+        }
     }
     EXPECT_NE(std::string::npos, read(app->user_config_file()).find("full_screen=\"false\""));
 }
