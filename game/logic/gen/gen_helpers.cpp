@@ -684,6 +684,34 @@ std::span<const FitMemo::TitledKind> FitMemo::kinds_titled(Name title)
     }
 }
 
+const ObjData* FitMemo::kind_named(Name name)
+{
+    if (2 * (m_named_count + 1) > m_named.size()) {
+        std::vector<NamedCell> cells(std::max<std::size_t>(64, 2 * m_named.size()));
+        for (const NamedCell& cell : m_named) {
+            if (!cell.used)
+                continue;
+            std::size_t j = slot_of(cell.name, cells.size() - 1);
+            while (cells[j].used)
+                j = (j + 1) & (cells.size() - 1);
+            cells[j] = cell;
+        }
+        m_named = std::move(cells);
+    }
+    const std::size_t mask = m_named.size() - 1;
+    for (std::size_t i = slot_of(name.handle(), mask);; i = (i + 1) & mask) {
+        NamedCell& cell = m_named[i];
+        if (cell.used && cell.name == name.handle())
+            return cell.kind;
+        if (!cell.used) {
+            // The catalogue keeps its records for as long as the memo may be used.
+            cell = {name.handle(), m_catalogue.obj_data(name).get(), true};
+            ++m_named_count;
+            return cell.kind;
+        }
+    }
+}
+
 void FitMemo::list_titles()
 {
     std::vector<TitledKind> found; // in catalogue order

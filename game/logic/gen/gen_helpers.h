@@ -221,6 +221,10 @@ public:
         const ObjDataPtr* kind = nullptr; // the catalogue's own entry
     };
     std::span<const TitledKind> kinds_titled(Name title);
+    // The catalogue's kind filed under the name, as ObjsDataManager::obj_data finds it
+    // (null for none), searched for once per name: every task element of a generation
+    // asks again for the kinds standing on the marked places.
+    const ObjData* kind_named(Name name);
 
 private:
     // A generation meets every kind of the catalogue, so the memo keeps no record of
@@ -309,6 +313,14 @@ private:
         std::uint32_t entry = 0; // index + 1; 0: free
     };
     std::vector<KindSlot> m_slots;
+    // The kinds found by name: an open-addressed table by name handle, at most half full.
+    struct NamedCell {
+        const void* name = nullptr;
+        const ObjData* kind = nullptr;
+        bool used = false;
+    };
+    std::vector<NamedCell> m_named;
+    std::size_t m_named_count = 0;
 };
 
 // Counts of marked positions in a list that changes one slot at a time (a Fenwick

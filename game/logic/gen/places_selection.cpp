@@ -167,17 +167,24 @@ void append_needed_taken(PlacesSelection& selection, const std::vector<int>& pla
     selection.taken_places.insert(selection.taken_places.end(), places.begin(), places.end());
 }
 
+// A generation's memo finds the kinds on the marked places once for all its task
+// elements; without one, the catalogue is searched.
 template <class Fillers>
 PlacesSelections find_objects(const ObjsDataManager& catalogue, const PlacesManager& places,
-                              const TaskElementTakeObjs& info, Fillers* fillers)
+                              const TaskElementTakeObjs& info, Fillers* fillers, FitMemo* memo)
 {
     std::vector<int> everpresent;
     std::vector<int> others;
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        const Place& place = places[i];
+    if (memo && memo->catalogue().data() != catalogue.data())
+        memo = nullptr;
+    const Places& all = places.places();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Place& place = all[i];
         if (place.obj_name().empty())
             continue;
-        const ObjDataPtr kind = catalogue.obj_data(place.obj_name());
+        ObjDataPtr found;
+        const ObjData* kind =
+            memo ? memo->kind_named(place.obj_name()) : (found = catalogue.obj_data(place.obj_name())).get();
         if (!kind || !info.matches(*kind))
             continue;
         (place.everpresent ? everpresent : others).push_back(static_cast<int>(i));
@@ -315,15 +322,15 @@ PlacesSelections places_selections(const ObjsDataManager& catalogue, const Place
     switch (element.type) {
     case task_element_obj_by_title:
         if (const auto* e = dynamic_cast<const TaskElementObjByTitle*>(&element))
-            return find_objects(catalogue, places, TaskElementObjByTitleInfo(*e, catalogue, memo), fillers);
+            return find_objects(catalogue, places, TaskElementObjByTitleInfo(*e, catalogue, memo), fillers, memo);
         break;
     case task_element_obj_by_image:
         if (const auto* e = dynamic_cast<const TaskElementObjByImage*>(&element))
-            return find_objects(catalogue, places, TaskElementObjByImageInfo(*e), fillers);
+            return find_objects(catalogue, places, TaskElementObjByImageInfo(*e), fillers, memo);
         break;
     case task_element_objs_by_keys:
         if (const auto* e = dynamic_cast<const TaskElementObjsByKeys*>(&element))
-            return find_objects(catalogue, places, TaskElementObjsByKeysInfo(*e, catalogue), fillers);
+            return find_objects(catalogue, places, TaskElementObjsByKeysInfo(*e, catalogue), fillers, memo);
         break;
     case task_element_compound_complete:
         if (const auto* e = dynamic_cast<const TaskElementCompoundComplete*>(&element))

@@ -160,6 +160,28 @@ TEST_F(GenHelpers, AMemoFindsATitlesKindsAsTheCatalogueDoes)
     EXPECT_EQ(2u, memo.kinds_titled(Name("objs/shared")).size());
 }
 
+// The memo keeps what it found for a name; the answers stay the catalogue's while its
+// table grows, for names it has and names it lacks, asked for again and again.
+TEST_F(GenHelpers, AMemoFindsKindsByNameAsTheCatalogueDoes)
+{
+    std::vector<Name> names;
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "named_" + std::to_string(i);
+        if (i % 3 != 0)
+            add(name, {"red"});
+        names.push_back(Name(name)); // every third is not in the catalogue
+    }
+    // A kind filed under a name that is not its own is found under the file's name.
+    data->objs[Name("alias")] = obj("cup");
+    for (const char* name : {"cup", "statue", "ghost", "alias", "", "nothing"})
+        names.push_back(Name(name));
+    FitMemo memo(catalogue);
+    for (int round = 0; round < 2; ++round)
+        for (const Name& name : names)
+            EXPECT_EQ(catalogue.obj_data(name).get(), memo.kind_named(name)) << name.str() << ", round " << round;
+    EXPECT_EQ(obj("cup").get(), memo.kind_named(Name("alias")));
+}
+
 TEST_F(GenHelpers, PoolsHoldRandomableNonItemObjectsThatFit)
 {
     Keys red;
