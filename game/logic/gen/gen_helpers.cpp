@@ -392,12 +392,14 @@ void FitMemo::fits_kinds(std::span<const std::uint32_t> kind_numbers, int keys_i
 
 PositionCounts::PositionCounts(const std::vector<std::uint8_t>& marked) : m_tree(marked.size() + 1, 0)
 {
-    for (std::size_t i = 0; i < marked.size(); ++i)
-        m_tree[i + 1] = marked[i] != 0 ? 1 : 0;
-    for (std::size_t i = 1; i < m_tree.size(); ++i) {
-        const std::size_t parent = i + (i & (~i + 1));
-        if (parent < m_tree.size())
-            m_tree[parent] += m_tree[i];
+    // One pass in order: a node's children all come before it, so it is complete when
+    // it is reached, and adds itself to its parent.
+    int* const tree = m_tree.data();
+    const std::size_t size = m_tree.size();
+    for (std::size_t i = 1; i < size; ++i) {
+        tree[i] += marked[i - 1] != 0 ? 1 : 0;
+        if (const std::size_t parent = i + (i & (~i + 1)); parent < size)
+            tree[parent] += tree[i];
     }
 }
 
