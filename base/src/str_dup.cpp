@@ -393,10 +393,6 @@ void pool_ahead(std::string_view text)
     pool.fetch(hash);
 }
 
-namespace {
-// As a handle made one at a time: the text ends at its first null character.
-} // namespace
-
 void pool_ahead(const std::string_view* texts, std::size_t count, std::uint64_t* hashes)
 {
     for (std::size_t i = 0; i < count; ++i) {

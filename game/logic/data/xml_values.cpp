@@ -80,18 +80,9 @@ std::string xml_read_string(const XmlElements& elements, std::string_view attrib
     return std::string(value_text(find_or_log(elements, attribute, required), default_value));
 }
 
-namespace {
-// The default of most pairs: an absent value reads as (0, 0), with nothing to log,
-// without reading the text again for every record.
-bool is_zero_pair(const XmlValue& v, std::string_view default_text)
-{
-    return !v && default_text == "0;0";
-}
-} // namespace
-
 math::Vector2I value_vector2i(const XmlValue& v, std::string_view default_text, bool required)
 {
-    if (is_zero_pair(v, default_text))
+    if (detail::is_zero_pair(v, default_text))
         return {0, 0};
     auto [x, y] = lib::vector2i_from_string(v ? *v : default_text, required);
     return {x, y};

@@ -74,13 +74,18 @@ math::Vector2F xml_read_vector2f(const XmlAttributesReader& reader, std::string_
 // The same from a value read (default_text when there is none).
 math::Vector2I value_vector2i(const XmlValue& v, std::string_view default_text, bool required = true);
 namespace detail {
+// The default of most pairs: an absent value with the default "0;0" reads as (0, 0),
+// with nothing to log, without reading any text.
+inline bool is_zero_pair(const XmlValue& v, std::string_view default_text)
+{
+    return !v && default_text == "0;0";
+}
 math::Vector2F vector2f_of_text(std::string_view text, bool required);
 } // namespace detail
-// Inline for the default of most pairs: an absent value with the default "0;0" reads as
-// (0, 0), with nothing to log, without reading any text.
+// Inline for that default, which most presentations meet.
 inline math::Vector2F value_vector2f(const XmlValue& v, std::string_view default_text, bool required = true)
 {
-    if (!v && default_text == "0;0")
+    if (detail::is_zero_pair(v, default_text))
         return {0.0f, 0.0f};
     return detail::vector2f_of_text(v ? *v : default_text, required);
 }
