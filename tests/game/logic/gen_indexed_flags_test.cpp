@@ -73,6 +73,41 @@ TEST(IndexedFlags, ResizeKeepsBothSetsInStep)
     }
 }
 
+// Rows longer than a word of flags: a model row of bools, changed by the same random
+// sets and resizes (growing with either value, shrinking across word edges), must give
+// the same flags, counts and ascending walks after every step.
+TEST(IndexedFlags, RowsAcrossWordEdgesWalkAsAModelRow)
+{
+    korvo::Random rng(5);
+    IndexedFlags f;
+    std::vector<bool> model;
+    for (int step = 0; step < 400; ++step) {
+        const int roll = rng.next() % 10;
+        if (roll < 2) {
+            const std::size_t to = static_cast<std::size_t>(rng.next() % 200);
+            const bool value = rng.next() % 2 == 0;
+            f.resize(to, value);
+            model.resize(to, value);
+        } else if (!model.empty()) {
+            const std::size_t at = static_cast<std::size_t>(rng.next()) % (model.size() + 2); // now and then past the end
+            const bool value = rng.next() % 2 == 0;
+            f.set(at, value);
+            if (at < model.size())
+                model[at] = value;
+        }
+        std::vector<int> want_true, want_false;
+        for (std::size_t i = 0; i < model.size(); ++i)
+            (model[i] ? want_true : want_false).push_back(static_cast<int>(i));
+        ASSERT_EQ(model.size(), f.num_elements()) << "step " << step;
+        ASSERT_EQ(want_true, true_indices(f)) << "step " << step;
+        ASSERT_EQ(want_false, false_indices(f)) << "step " << step;
+        ASSERT_EQ(want_true.size(), f.count(true)) << "step " << step;
+        ASSERT_EQ(want_true.size(), f.indices(true).size()) << "step " << step;
+        ASSERT_EQ(want_false.size(), f.count(false)) << "step " << step;
+    }
+    expect_consistent(f);
+}
+
 TEST(RandomSubset, DrawsDistinctEntriesInTheFixedDrawOrder)
 {
     const std::vector<int> values{10, 20, 30, 40, 50};
