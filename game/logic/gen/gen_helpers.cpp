@@ -355,7 +355,8 @@ bool FitMemo::fits_kind(std::size_t kind_number, int keys_id)
     return answer(kind_number, id) == 1;
 }
 
-void FitMemo::fits_kinds(std::span<const std::uint32_t> kind_numbers, int keys_id, std::uint8_t* out)
+void FitMemo::fits_kinds(std::span<const std::uint32_t> kind_numbers, int keys_id, std::uint8_t* out,
+                         bool* looks_masked)
 {
     const std::size_t id = static_cast<std::size_t>(keys_id);
     if (id < m_set_masks.size() && m_set_masks[id].exact && m_set_masks[id].bits == 0) {
@@ -369,7 +370,11 @@ void FitMemo::fits_kinds(std::span<const std::uint32_t> kind_numbers, int keys_i
             out[i] = kind_numbers[i] < m_kinds.size() && fits_kind(kind_numbers[i], keys_id) ? 1 : 0;
         return;
     }
-    prepare(kind_numbers, keys_id);
+    if (!looks_masked || !*looks_masked) {
+        prepare(kind_numbers, keys_id);
+        if (looks_masked)
+            *looks_masked = true;
+    }
     const std::uint64_t wanted = m_set_masks[id].bits;
     const Kind* kinds = m_kinds.data();
     const std::uint64_t* masks = m_look_masks.data();
@@ -518,7 +523,7 @@ PositionCounts& FittingKinds::counts(int keys_id)
         number_all(); // an emptied slot's number is unknown, which the memo answers 0
         std::vector<std::uint8_t>& fits = m_fits[id];
         fits.resize(m_kinds.size());
-        m_memo.fits_kinds(m_numbers, keys_id, fits.data());
+        m_memo.fits_kinds(m_numbers, keys_id, fits.data(), &m_looks_masked);
         tree = PositionCounts(fits);
         m_built.push_back(id);
     }
@@ -939,15 +944,17 @@ RandomableKinds randomable_kinds(FitMemo& memo)
     return kinds;
 }
 
-std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const RandomableKinds& among, const Keys& keys)
+std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, RandomableKinds& among, const Keys& keys)
 {
     std::vector<std::uint32_t> indices;
     if (!memo.catalogue().data())
         return indices;
-    const int id = memo.keys_id(keys);
-    memo.prepare(among.numbers, id);
+    // One buffer for the whole run: every key set of every generation asks through it.
+    static thread_local std::vector<std::uint8_t> fits;
+    fits.resize(among.numbers.size());
+    memo.fits_kinds(among.numbers, memo.keys_id(keys), fits.data(), &among.looks_masked);
     for (std::size_t k = 0; k < among.indices.size(); ++k)
-        if (memo.fits_kind(among.numbers[k], id))
+        if (fits[k] != 0)
             indices.push_back(among.indices[k]);
     return indices;
 }

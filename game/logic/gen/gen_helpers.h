@@ -194,8 +194,12 @@ public:
     bool answers_by_masks(int keys_id) const;
     // fits_kind for every kind of the list (by number; no_kind answers 0), one byte each
     // (1 fits) into out, worked out in one tight pass over the kinds' look masks. Gives
-    // the answers fits_kind gives, without keeping them.
-    void fits_kinds(std::span<const std::uint32_t> kind_numbers, int keys_id, std::uint8_t* out);
+    // the answers fits_kind gives, without keeping them. A caller that asks again
+    // about a list that has only lost kinds since passes looks_masked: once the looks
+    // of the list's kinds are masked it is set, and the kinds are not walked for that
+    // again (a list's kinds stay masked, and a generation asks about many key sets).
+    void fits_kinds(std::span<const std::uint32_t> kind_numbers, int keys_id, std::uint8_t* out,
+                    bool* looks_masked = nullptr);
     const ObjsDataManager& catalogue() const { return m_catalogue; }
     // The kind's presentations that the catalogue has, in the kind's order (valid until
     // the memo meets another kind).
@@ -393,6 +397,7 @@ private:
     std::vector<const ObjDataPtr*> m_kinds; // by slot: the entry (in m_owned or the catalogue), null when emptied
     std::vector<std::uint32_t> m_numbers;  // by slot: the memo's number of its entry, or unknown (always for an emptied slot)
     bool m_numbered = false;               // every slot's number is known
+    bool m_looks_masked = false;           // the memo has masked the looks of every kind listed
     ObjDataPtr m_none;
     // The slot of every entry by its name handle: an open-addressed table, at most half
     // full, whose cells hold slot + 1 (0 is free); a name leaving the list leaves a
@@ -484,10 +489,11 @@ std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const Keys& keys, bool ta
 struct RandomableKinds {
     std::vector<std::uint32_t> indices;
     std::vector<std::uint32_t> numbers;
+    bool looks_masked = false; // see FitMemo::fits_kinds
 };
 RandomableKinds randomable_kinds(FitMemo& memo);
 // pooled_kinds(memo, keys, false) among them.
-std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, const RandomableKinds& among, const Keys& keys);
+std::vector<std::uint32_t> pooled_kinds(FitMemo& memo, RandomableKinds& among, const Keys& keys);
 // The entry of indices (ascending catalogue indices of kinds) that holds the kind with
 // the name, or indices.size(): a binary search, as ObjsPool::find.
 std::size_t find_pooled_kind(FitMemo& memo, std::span<const std::uint32_t> indices, Name name);

@@ -233,7 +233,7 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
     std::vector<int> place_keys = memo.keys_ids(m); // beside m, entry by entry
     // The filling pool as flags by catalogue index: a group's kinds leave it by index.
-    const RandomableKinds randomable = randomable_kinds(memo); // every pool below draws from them
+    RandomableKinds randomable = randomable_kinds(memo); // every pool below draws from them
     const std::vector<std::uint32_t> fill_kinds = pooled_kinds(memo, randomable, Keys());
     std::vector<std::uint8_t> in_fill(memo.catalogue_entries().size(), 0);
     for (std::uint32_t at : fill_kinds)
@@ -254,9 +254,11 @@ void NecessaryObjectsKeys::generate(GeneratedObjs& result, const ObjsDataManager
         // Every marked object that carries the group's keys may be drawn, also one that
         // carries another group's keys too.
         marked.clear();
+        const int group_keys = memo.keys_id(group.keys);
         for (std::size_t p = 0; p < m.size(); ++p)
-            if (!m[p].obj_name().empty() && is_any_state_contain_keys(catalogue, m[p].obj_name(), group.keys))
-                marked.push_back(static_cast<int>(p));
+            if (!m[p].obj_name().empty())
+                if (const ObjData* kind = memo.kind_named(m[p].obj_name()); kind && memo.fits(*kind, group_keys))
+                    marked.push_back(static_cast<int>(p));
         std::vector<int> drawn = lib::random_subset(marked, left);
         std::sort(drawn.begin(), drawn.end());
         for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {

@@ -244,6 +244,7 @@ TEST_F(GenHelpers, PooledKindsAreThePoolsKindsByCatalogueIndex)
     };
     FitMemo memo(catalogue);
     const auto entries = memo.catalogue_entries();
+    RandomableKinds randomable = randomable_kinds(memo); // one list asked about every set in turn
     for (const Case& c : cases) {
         const std::vector<std::uint32_t> indices = pooled_kinds(memo, *c.keys, c.takeable_only);
         std::vector<std::string> got;
@@ -251,7 +252,7 @@ TEST_F(GenHelpers, PooledKindsAreThePoolsKindsByCatalogueIndex)
             got.push_back((*entries[at])->name.str());
         EXPECT_EQ(names(objs_pool_by_keys(memo, *c.keys, c.takeable_only)), got) << c.what;
         if (!c.takeable_only) {
-            EXPECT_EQ(indices, pooled_kinds(memo, randomable_kinds(memo), *c.keys)) << c.what << ", among the randomable";
+            EXPECT_EQ(indices, pooled_kinds(memo, randomable, *c.keys)) << c.what << ", among the randomable";
         }
         for (const char* name : {"a_first", "ball", "brick", "coin", "cup", "d_between", "ghost", "glass", "statue",
                                  "zz_last"}) {
@@ -351,6 +352,32 @@ TEST_F(GenHelpers, ChoosingWithKnownPlaceKeysDrawsAsWithout)
             EXPECT_EQ(plain.found, known.found) << candidates.size() << " candidates, seed " << seed;
             EXPECT_EQ(plain.place_index, known.place_index) << candidates.size() << " candidates, seed " << seed;
             EXPECT_EQ(plain.obj_name, known.obj_name) << candidates.size() << " candidates, seed " << seed;
+        }
+    }
+}
+
+// A counted list with a memo of its own answers as the direct test does whichever key
+// set it is first asked about: the empty set (which every look carries, and which needs
+// no masks) and a set with a word no look carries each come first once, before the sets
+// that are worked out through the looks' masks.
+TEST_F(GenHelpers, ACountedListAnswersAsTheDirectTestWhicheverSetComesFirst)
+{
+    const std::vector<std::vector<std::set<std::string>>> orders{
+        {{}, {"red"}, {"round", "red"}, {"soft"}},
+        {{"missing"}, {"round"}, {}, {"red"}},
+        {{"red"}, {}, {"soft"}, {"missing"}},
+    };
+    for (const auto& order : orders) {
+        FitMemo memo(catalogue);
+        FittingKinds counted(memo, catalogue.all_objs_data(false, false));
+        for (const auto& keys : order) {
+            const Place asked = place(1, keys);
+            std::size_t want = 0;
+            for (const ObjDataPtr& kind : catalogue.all_objs_data(false, false))
+                want += obj_fits_place(catalogue, *kind, asked) ? 1 : 0;
+            const std::string set = keys.empty() ? "{}" : "{" + *keys.begin() + (keys.size() > 1 ? ", ..}" : "}");
+            EXPECT_EQ(want, counted.count(memo.keys_id(asked.keys))) << "set " << set << ", first asked "
+                                                                     << (order.front().empty() ? "{}" : *order.front().begin());
         }
     }
 }
