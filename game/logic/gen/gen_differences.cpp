@@ -92,24 +92,25 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
     Places working = places;
     result.objs.clear();
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
-    ObjsPool pool = objs_pool(memo, false);
+    // The filling pool (objs_pool's kinds, in the same order), held as the catalogue's
+    // own entries: the kinds of the marking leave it.
+    const std::vector<std::uint32_t> pool_indices = pooled_kinds(memo, Keys(), false);
+    FittingKinds fitting = FittingKinds::catalogue_kinds(memo, pool_indices);
+    std::size_t pool_left = fitting.size();
     std::vector<int> free_indices;
     std::size_t filled = 0;
     for (std::size_t i = 0; i < working.size(); ++i) {
         if (working[i].obj_name().empty()) {
             free_indices.push_back(static_cast<int>(i));
         } else {
-            pool.erase(working[i].obj_name());
+            if (const std::ptrdiff_t at = fitting.position(working[i].obj_name()); at >= 0) {
+                fitting.clear(static_cast<std::size_t>(at));
+                --pool_left;
+            }
             ++filled;
         }
     }
     const std::size_t total = working.size();
-    ObjDataList pool_kinds;
-    pool_kinds.reserve(pool.size());
-    for (const auto& entry : pool)
-        pool_kinds.push_back(entry.second);
-    std::size_t pool_left = pool_kinds.size();
-    FittingKinds fitting(memo, std::move(pool_kinds));
     // The kinds put on the places, by place: the catalogue is searched only for the
     // kinds of the marking.
     std::vector<const ObjData*> filled_kinds(working.size(), nullptr);

@@ -467,6 +467,24 @@ FittingKinds FittingKinds::searched_kinds(FitMemo& memo, bool only_randomable, b
     return list;
 }
 
+FittingKinds FittingKinds::catalogue_kinds(FitMemo& memo, std::span<const std::uint32_t> catalogue_indices)
+{
+    FittingKinds list(memo);
+    const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
+    const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
+    list.m_kinds.reserve(catalogue_indices.size());
+    list.m_numbers.reserve(catalogue_indices.size());
+    for (std::uint32_t at : catalogue_indices) {
+        if (at >= entries.size() || !*entries[at])
+            continue;
+        list.m_kinds.push_back(entries[at]);
+        list.m_numbers.push_back(numbers[at]);
+    }
+    list.m_numbered = true;
+    list.index_names();
+    return list;
+}
+
 void FittingKinds::index_names()
 {
     // The list only shrinks, so the table never grows: names come and go, the

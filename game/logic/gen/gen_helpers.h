@@ -364,6 +364,9 @@ public:
     // order, held as the catalogue's own entries with the memo's numbers: the list is
     // made by one walk of the memo's array, with no copy of the kinds' records.
     static FittingKinds searched_kinds(FitMemo& memo, bool only_randomable, bool without_items);
+    // Over the catalogue's kinds at the given indices (ascending, as pooled_kinds gives
+    // them), held the same way.
+    static FittingKinds catalogue_kinds(FitMemo& memo, std::span<const std::uint32_t> catalogue_indices);
     FittingKinds(FittingKinds&&) = default;
     FittingKinds(const FittingKinds&) = delete;
     FittingKinds& operator=(const FittingKinds&) = delete;
