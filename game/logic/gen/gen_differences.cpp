@@ -92,8 +92,8 @@ void NecessaryObjectsDifferences::generate(GeneratedObjs& result, const ObjsData
     Places working = places;
     result.objs.clear();
     FitMemo memo(catalogue); // one for the whole generation: every kind's looks are found once
-    // The filling pool (objs_pool's kinds, in the same order), held as the catalogue's
-    // own entries: the kinds of the marking leave it.
+    // The filling pool (objs_pool's kinds, in its order), held as the catalogue's own
+    // entries: the kinds of the marking leave it.
     const std::vector<std::uint32_t> pool_indices = pooled_kinds(memo, Keys(), false);
     FittingKinds fitting = FittingKinds::catalogue_kinds(memo, pool_indices);
     std::size_t pool_left = fitting.size();

@@ -240,8 +240,12 @@ std::span<const std::uint32_t> FitMemo::catalogue_numbers()
             // The tree is walked first, alone; the kinds are then met by index, their
             // records fetched a stride ahead, so that the walk's waits and the kinds'
             // waits do not queue one behind the other.
-            for (const auto& entry : m_catalogue.data()->objs)
+            std::vector<const void*> filed_as; // each entry's key, beside it
+            filed_as.reserve(kinds);
+            for (const auto& entry : m_catalogue.data()->objs) {
                 m_catalogue_entries.push_back(&entry.second);
+                filed_as.push_back(entry.first.handle());
+            }
             constexpr std::size_t stride = 8;
             for (std::size_t at = 0; at < m_catalogue_entries.size(); ++at) {
                 if (at + stride < m_catalogue_entries.size())
@@ -251,10 +255,18 @@ std::span<const std::uint32_t> FitMemo::catalogue_numbers()
                     }
                 const ObjDataPtr& obj = *m_catalogue_entries[at];
                 m_catalogue_numbers.push_back(obj ? static_cast<std::uint32_t>(kind(*obj)) : no_kind);
+                if (obj && obj->name.handle() != filed_as[at])
+                    m_filed_by_name = false;
             }
         }
     }
     return m_catalogue_numbers;
+}
+
+bool FitMemo::kinds_filed_by_name()
+{
+    catalogue_numbers();
+    return m_filed_by_name;
 }
 
 std::span<const ObjDataPtr* const> FitMemo::catalogue_entries()
@@ -472,11 +484,25 @@ FittingKinds FittingKinds::catalogue_kinds(FitMemo& memo, std::span<const std::u
     FittingKinds list(memo);
     const std::span<const std::uint32_t> numbers = memo.catalogue_numbers();
     const std::span<const ObjDataPtr* const> entries = memo.catalogue_entries();
-    list.m_kinds.reserve(catalogue_indices.size());
-    list.m_numbers.reserve(catalogue_indices.size());
-    for (std::uint32_t at : catalogue_indices) {
-        if (at >= entries.size() || !*entries[at])
-            continue;
+    std::vector<std::uint32_t> order; // the indices taken, in the kinds' name order
+    order.reserve(catalogue_indices.size());
+    for (std::uint32_t at : catalogue_indices)
+        if (at < entries.size() && *entries[at])
+            order.push_back(at);
+    // A catalogue files every kind under its own name, so its order is the names'
+    // already. Otherwise the kinds go where their names sort, and of two kinds of one
+    // name the first in the catalogue stays, as in an ObjsPool.
+    if (!memo.kinds_filed_by_name()) {
+        auto name_of = [&](std::uint32_t at) -> const Name& { return (*entries[at])->name; };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return lib::StrDupLess()(name_of(a), name_of(b)); });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&](std::uint32_t a, std::uint32_t b) { return name_of(a) == name_of(b); }),
+                    order.end());
+    }
+    list.m_kinds.reserve(order.size());
+    list.m_numbers.reserve(order.size());
+    for (std::uint32_t at : order) {
         list.m_kinds.push_back(entries[at]);
         list.m_numbers.push_back(numbers[at]);
     }

@@ -217,6 +217,9 @@ public:
     // The catalogue's own entries beside those numbers: a walk by index then follows
     // no tree.
     std::span<const ObjDataPtr* const> catalogue_entries();
+    // Every kind of the catalogue is filed under its own name (as the catalogue's
+    // readers file them), so that catalogue order is the kinds' name order.
+    bool kinds_filed_by_name();
     // The catalogue's kinds for which obj_has_title_key(memo, kind, title) holds, in
     // catalogue order. The first call lists every kind's titles in one pass, so that a
     // generation that asks for many titles does not test every kind for each.
@@ -297,6 +300,7 @@ private:
     std::vector<SetMask> m_set_masks;                                // by keys id
     std::vector<std::uint64_t> m_look_masks;                         // beside m_looks
     bool m_catalogue_met = false;
+    bool m_filed_by_name = true;
     std::vector<std::uint32_t> m_catalogue_numbers;
     std::vector<const ObjDataPtr*> m_catalogue_entries;
     bool m_titles_listed = false;
@@ -365,7 +369,8 @@ public:
     // made by one walk of the memo's array, with no copy of the kinds' records.
     static FittingKinds searched_kinds(FitMemo& memo, bool only_randomable, bool without_items);
     // Over the catalogue's kinds at the given indices (ascending, as pooled_kinds gives
-    // them), held the same way.
+    // them), held the same way, in the kinds' name order as an ObjsPool of them holds
+    // them (a name twice stands for its first kind).
     static FittingKinds catalogue_kinds(FitMemo& memo, std::span<const std::uint32_t> catalogue_indices);
     FittingKinds(FittingKinds&&) = default;
     FittingKinds(const FittingKinds&) = delete;

@@ -382,6 +382,42 @@ TEST_F(GenHelpers, ACountedListAnswersAsTheDirectTestWhicheverSetComesFirst)
     }
 }
 
+// A counted list over the pooled kinds of the catalogue holds the kinds an ObjsPool of
+// them holds, in its order, also when a kind is filed under a name not its own (it goes
+// where its name sorts) or under two names (it is held once).
+TEST_F(GenHelpers, ACatalogueListHoldsThePoolsKindsInThePoolsOrder)
+{
+    struct Case {
+        const char* what;
+        void (*file)(ObjsDataManager::Data&);
+        bool filed_by_name;
+    };
+    const Case cases[] = {
+        {"as the readers file them", [](ObjsDataManager::Data&) {}, true},
+        {"a kind filed under another name",
+         [](ObjsDataManager::Data& data) {
+             const ObjDataPtr mug = data.objs[Name("mug")];
+             data.objs.erase(Name("mug"));
+             data.objs[Name("aaa")] = mug;
+         },
+         false},
+        {"a kind filed twice", [](ObjsDataManager::Data& data) { data.objs[Name("zzz")] = data.objs[Name("ball")]; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        add("mug", {"red"});
+        c.file(*data);
+        FitMemo memo(catalogue);
+        const FittingKinds list = FittingKinds::catalogue_kinds(memo, pooled_kinds(memo, Keys(), false));
+        std::vector<std::string> held;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            held.push_back(list.at(i)->name.str());
+        EXPECT_EQ(names(objs_pool(memo, false)), held) << c.what;
+        EXPECT_EQ(c.filed_by_name, memo.kinds_filed_by_name()) << c.what;
+    }
+}
+
 // The counted list answers as a pass over a plain copy would, after every removal of
 // either kind, for key sets asked about from the start and for one first asked about
 // after several removals (its counts are made from the list as it is then).
