@@ -492,14 +492,8 @@ FittingKinds FittingKinds::catalogue_kinds(FitMemo& memo, std::span<const std::u
     // A catalogue files every kind under its own name, so its order is the names'
     // already. Otherwise the kinds go where their names sort, and of two kinds of one
     // name the first in the catalogue stays, as in an ObjsPool.
-    if (!memo.kinds_filed_by_name()) {
-        auto name_of = [&](std::uint32_t at) -> const Name& { return (*entries[at])->name; };
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return lib::StrDupLess()(name_of(a), name_of(b)); });
-        order.erase(std::unique(order.begin(), order.end(),
-                                [&](std::uint32_t a, std::uint32_t b) { return name_of(a) == name_of(b); }),
-                    order.end());
-    }
+    if (!memo.kinds_filed_by_name())
+        order_as_pool(order, [&](std::uint32_t at) -> const Name& { return (*entries[at])->name; });
     list.m_kinds.reserve(order.size());
     list.m_numbers.reserve(order.size());
     for (std::uint32_t at : order) {

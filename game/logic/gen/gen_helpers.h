@@ -6,9 +6,11 @@
 // draws is part of the behaviour: the same seed gives the same level.
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/place.h"
+#include "game/lib/str_dup_less.h"
 #include "data_access/xml_document.h"
 #include "k/random.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -353,6 +355,18 @@ public:
 private:
     std::vector<int> m_tree; // 1-based
 };
+
+// Puts the places of kinds in the order an ObjsPool holds its kinds: by their names
+// (name_of answers a place's), and of two kinds of one name the first stays. A
+// catalogue that files every kind under its own name lists them so already.
+template <class Place, class NameOf>
+void order_as_pool(std::vector<Place>& places, NameOf name_of)
+{
+    std::stable_sort(places.begin(), places.end(),
+                     [&](Place a, Place b) { return lib::StrDupLess()(name_of(a), name_of(b)); });
+    places.erase(std::unique(places.begin(), places.end(), [&](Place a, Place b) { return name_of(a) == name_of(b); }),
+                 places.end());
+}
 
 // A list of kinds that generation draws from, with, for every key set asked about, a
 // count of the fitting entries by position: the n-th fitting entry in list order is

@@ -117,11 +117,7 @@ Candidates::Candidates(FitMemo& memo)
         std::vector<std::size_t> order(m_all.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return name_less(m_all[a].name, m_all[b].name); });
-        order.erase(std::unique(order.begin(), order.end(),
-                                [&](std::size_t a, std::size_t b) { return m_all[a].name == m_all[b].name; }),
-                    order.end());
+        order_as_pool(order, [&](std::size_t at) -> const Name& { return m_all[at].name; });
         std::vector<Entry> all;
         std::vector<const ObjDataPtr*> kinds;
         for (std::size_t i : order) {

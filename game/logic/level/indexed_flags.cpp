@@ -1,31 +1,38 @@
 #include "game/logic/level/indexed_flags.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace korvo::game::lib {
 
 void IndexedFlags::resize(std::size_t count, bool value)
 {
+    const std::size_t words = (count + 63) / 64;
     if (count < m_size) {
-        for (std::size_t i = count; i < m_size; ++i)
-            set(i, false); // keeps the true count and leaves the bits past the size clear
-        m_size = count;
-        m_words.resize((count + 63) / 64);
-        return;
+        m_true -= assign(count, m_size, false); // the bits past the size stay clear
+        m_words.resize(words);
+    } else {
+        m_words.resize(words, 0);
+        if (value)
+            m_true += assign(m_size, count, true);
     }
-    const std::size_t old = m_size;
-    m_words.resize((count + 63) / 64, 0);
     m_size = count;
-    if (!value)
-        return;
-    std::size_t i = old;
-    for (; i < count && i % 64 != 0; ++i)
-        m_words[i / 64] |= std::uint64_t{1} << (i % 64);
-    for (; i + 64 <= count; i += 64)
-        m_words[i / 64] = ~std::uint64_t{0};
-    for (; i < count; ++i)
-        m_words[i / 64] |= std::uint64_t{1} << (i % 64);
-    m_true += count - old;
+}
+
+std::size_t IndexedFlags::assign(std::size_t from, std::size_t to, bool value)
+{
+    std::size_t changed = 0;
+    while (from < to) {
+        const std::size_t low = from % 64;
+        const std::size_t high = std::min<std::size_t>(64, low + (to - from));
+        const std::uint64_t mask = (high == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << high) - 1) &
+                                   (~std::uint64_t{0} << low);
+        std::uint64_t& word = m_words[from / 64];
+        changed += static_cast<std::size_t>(std::popcount((value ? ~word : word) & mask));
+        word = value ? word | mask : word & ~mask;
+        from += high - low;
+    }
+    return changed;
 }
 
 void IndexedFlags::set(std::size_t index, bool value)

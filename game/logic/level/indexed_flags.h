@@ -88,6 +88,8 @@ public:
     const_iterator false_end() const { return indices(false).end(); }
 
 private:
+    // Gives the flags [from, to) the value, word by word; answers how many changed.
+    std::size_t assign(std::size_t from, std::size_t to, bool value);
     // The first index from `from` on whose flag is the value, or the row's size.
     std::size_t next(std::size_t from, bool value) const;
 
