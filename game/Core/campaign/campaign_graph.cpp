@@ -14,22 +14,14 @@ bool ChapterGraphDescriptor::load(const engine::XmlReader& reader, const std::st
     if (!ChapterDescriptor::load(reader, path))
         return false;
     load_start_level(reader, path);
-    for (int n = 0;; ++n) {
-        const std::string level_path = path + "/level" + std::to_string(n);
-        const std::string* button = reader.find(level_path + "/@level_button_id");
-        if (!button)
-            break;
-        GraphLevel level;
-        level.level_button_id = *button;
-        load_level_actions(level.actions, reader, level_path);
+    read_chapter_levels(reader, path, levels, [&reader](GraphLevel& level, const std::string& level_path) {
         for (int k = 0;; ++k) {
             const std::string key = level_path + "/@level_for_activation_" + std::to_string(k);
             if (!reader.exists(key))
                 break;
             level.level_for_activation.push_back(get_int(reader, key, 0));
         }
-        levels.push_back(std::move(level));
-    }
+    });
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvo::game::core {
@@ -71,5 +72,26 @@ private:
 // Cuts a two-level table to the campaign's chapters and levels; answers whether
 // anything was cut.
 bool trim_level_infos(std::vector<std::vector<LevelInfo>>& table, const std::vector<std::size_t>& sizes);
+
+// Appends the chapter's levels "level0", "level1", ... under the chapter's path, up to
+// the first without "/@level_button_id", each with its button id and actions;
+// read_more(level, level_path) then reads what the chapter kind's levels keep
+// besides, before the next level is read (so the log keeps the file's order).
+template <class Level, class ReadMore>
+void read_chapter_levels(const engine::XmlReader& reader, const std::string& chapter_path, std::vector<Level>& levels,
+                         ReadMore read_more)
+{
+    for (int n = 0;; ++n) {
+        const std::string level_path = chapter_path + "/level" + std::to_string(n);
+        const std::string* button = reader.find(level_path + "/@level_button_id");
+        if (!button)
+            break;
+        Level level;
+        level.level_button_id = *button;
+        load_level_actions(level.actions, reader, level_path);
+        read_more(level, level_path);
+        levels.push_back(std::move(level));
+    }
+}
 
 } // namespace korvo::game::core

@@ -15,16 +15,7 @@ bool ChapterDescriptorArray::load(const engine::XmlReader& reader, const std::st
     if (!ChapterDescriptor::load(reader, path))
         return false;
     load_start_level(reader, path);
-    for (int n = 0;; ++n) {
-        const std::string level_path = path + "/level" + std::to_string(n);
-        const std::string* button = reader.find(level_path + "/@level_button_id");
-        if (!button)
-            break;
-        ArrayLevel level;
-        level.level_button_id = *button;
-        load_level_actions(level.actions, reader, level_path);
-        levels.push_back(std::move(level));
-    }
+    read_chapter_levels(reader, path, levels, [](ArrayLevel&, const std::string&) {});
     return true;
 }
 

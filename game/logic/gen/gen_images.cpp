@@ -10,7 +10,6 @@
 #include "data_access/xml_document.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <span>
 #include <string>
@@ -60,15 +59,8 @@ void NecessaryObjectsImages::apply_to_marking(const ObjsDataManager& catalogue, 
     engine::xml::NodePtr node = document.find_node(path);
     if (!node)
         return;
-    for (const engine::xml::NodePtr& child : node->children()) {
-        if (!child || child->name() != "obj")
-            continue;
-        const engine::XmlAttribute* name_attr = child->attribute("presentation_name");
-        const engine::XmlAttribute* group_attr = child->attribute("score_group");
-        if (!name_attr || !group_attr)
-            continue;
-        const Name presentation(korvo::narrow(name_attr->value()));
-        const int group = std::atoi(korvo::narrow(group_attr->value()).c_str());
+    for_each_scored_obj(*node, "presentation_name", [&](const std::string& name, int group) {
+        const Name presentation(name);
         bool found = false;
         for (Place& place : places) {
             if (!catalogue.exist(place.obj_name())) {
@@ -83,7 +75,7 @@ void NecessaryObjectsImages::apply_to_marking(const ObjsDataManager& catalogue, 
         }
         if (!found)
             soft_check_failed("Could not find place with presentation_name = " + presentation.str());
-    }
+    });
 }
 
 bool NecessaryObjectsImages::is_data_correct(const ObjsDataManager& catalogue)

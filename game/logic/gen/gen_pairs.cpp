@@ -10,7 +10,6 @@
 #include "data_access/xml_document.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,15 +55,7 @@ void NecessaryObjectsPairs::apply_to_marking(const ObjsDataManager& catalogue, e
     engine::xml::NodePtr node = document.find_node(path);
     if (!node)
         return;
-    for (const engine::xml::NodePtr& child : node->children()) {
-        if (!child || child->name() != "obj")
-            continue;
-        const engine::XmlAttribute* key_attr = child->attribute("title_key");
-        const engine::XmlAttribute* group_attr = child->attribute("score_group");
-        if (!key_attr || !group_attr)
-            continue;
-        const std::string key = korvo::narrow(key_attr->value());
-        const int group = std::atoi(korvo::narrow(group_attr->value()).c_str());
+    for_each_scored_obj(*node, "title_key", [&](const std::string& key, int group) {
         int given = 0;
         for (Place& place : places) {
             if (catalogue.exist(place.obj_name()) && is_any_state_contain_title_key(catalogue, place.obj_name(), key)) {
@@ -74,7 +65,7 @@ void NecessaryObjectsPairs::apply_to_marking(const ObjsDataManager& catalogue, e
         }
         if (given < 2)
             soft_check_failed("На уровне меньше 2 предметов с title_key = " + key);
-    }
+    });
 }
 
 bool NecessaryObjectsPairs::is_data_correct(const ObjsDataManager& catalogue)
