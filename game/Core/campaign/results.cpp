@@ -33,6 +33,22 @@ std::uint32_t check_of(std::uint32_t value) { return rotl(value, 7) ^ check_mask
 
 void read_version_block(io::IStream& in, std::int32_t& version) { in.read_pod(version); }
 
+// A result's one protected value in a version block of its own (version 0); a block
+// of another version leaves the value as it was.
+void write_value_block(io::OStream& out, const ProtectedInt& value)
+{
+    out.write_pod(std::int32_t(0));
+    value.write(out);
+}
+
+void read_value_block(io::IStream& in, ProtectedInt& value)
+{
+    std::int32_t version = -1;
+    read_version_block(in, version);
+    if (version == 0)
+        value.read(in);
+}
+
 } // namespace
 
 // ---- ProtectedInt -----------------------------------------------------------------------
@@ -98,17 +114,13 @@ void LevelResultBase::load(io::IStream& in)
 void ScoreLevelResult::save(io::OStream& out) const
 {
     LevelResultBase::save(out);
-    out.write_pod(std::int32_t(0));
-    m_score.write(out);
+    write_value_block(out, m_score);
 }
 
 void ScoreLevelResult::load(io::IStream& in)
 {
     LevelResultBase::load(in);
-    std::int32_t version = -1;
-    read_version_block(in, version);
-    if (version == 0)
-        m_score.read(in);
+    read_value_block(in, m_score);
 }
 
 bool ScoreLevelResult::equals(const PlayResultI& other) const
@@ -125,16 +137,12 @@ bool ScoreLevelResult::is_worse_than(const PlayResultI& other) const
 
 void GameScoreResult::save(io::OStream& out) const
 {
-    out.write_pod(std::int32_t(0));
-    m_score.write(out);
+    write_value_block(out, m_score);
 }
 
 void GameScoreResult::load(io::IStream& in)
 {
-    std::int32_t version = -1;
-    read_version_block(in, version);
-    if (version == 0)
-        m_score.read(in);
+    read_value_block(in, m_score);
 }
 
 bool GameScoreResult::equals(const PlayResultI& other) const
@@ -151,16 +159,12 @@ bool GameScoreResult::is_worse_than(const PlayResultI& other) const
 
 void GameTimeResult::save(io::OStream& out) const
 {
-    out.write_pod(std::int32_t(0));
-    m_time.write(out);
+    write_value_block(out, m_time);
 }
 
 void GameTimeResult::load(io::IStream& in)
 {
-    std::int32_t version = -1;
-    read_version_block(in, version);
-    if (version == 0)
-        m_time.read(in);
+    read_value_block(in, m_time);
 }
 
 bool GameTimeResult::equals(const PlayResultI& other) const
