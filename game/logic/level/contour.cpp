@@ -69,14 +69,34 @@ bool check_request(const fw::MemoryImage* image, const ContourRect& r, int width
     return true;
 }
 
-ContourImage new_result(const Frame& f)
+// The cleared result of a request that fits its image; null (logged) for one that does not.
+ContourImage new_result(const fw::MemoryImage* image, const ContourRect& rect, int width)
 {
+    if (!check_request(image, rect, width))
+        return nullptr;
+    const Frame f(rect, width);
     auto result = std::make_shared<fw::MemoryImage>();
     if (!result->Create(f.W, f.H))
         return nullptr;
     result->Clear();
     return result;
 }
+
+// The unscaled alpha of every rectangle pixel, row by row, as the builder reads it.
+template <typename Alpha>
+std::vector<Alpha> rect_alphas(const fw::MemoryImage& image, const Frame& f, float k,
+                               Alpha (*pixel_alpha)(const fw::MemoryImage&, int, int, float))
+{
+    std::vector<Alpha> alphas(static_cast<std::size_t>(f.rw) * f.rh);
+    for (int y = 0; y < f.rh; ++y)
+        for (int x = 0; x < f.rw; ++x)
+            alphas[f.frame_index(x, y)] = pixel_alpha(image, f.left + x, f.top + y, k);
+    return alphas;
+}
+
+// The steps to a pixel's four neighbours.
+constexpr int neighbour_dx[4] = {1, -1, 0, 0};
+constexpr int neighbour_dy[4] = {0, 0, 1, -1};
 
 void check_alpha_k(float k)
 {
@@ -174,12 +194,10 @@ ContourImage create_contour(const fw::MemoryImage* image, const ContourRect& rec
 ContourImage create_contour_plain(const fw::MemoryImage* image, const ContourRect& rect, float k,
                                   std::uint32_t color, int width, int alpha_0, int alpha_1)
 {
-    if (!check_request(image, rect, width))
-        return nullptr;
-    const Frame f(rect, width);
-    ContourImage result = new_result(f);
+    ContourImage result = new_result(image, rect, width);
     if (!result)
         return nullptr;
+    const Frame f(rect, width);
     const int iw = image->GetWidth(), ih = image->GetHeight();
     const std::uint32_t* src = image->GetBits();
     const float threshold = std::min(visible_pixel_alpha() * (k + 1), 255.f);
@@ -223,17 +241,12 @@ ContourImage create_contour_smooth_accurate(const fw::MemoryImage* image, const 
                                             std::uint32_t color, int width, int alpha_0, int alpha_1)
 {
     korvo::ProfileScope scope("create_contour_smooth_accurate()");
-    if (!check_request(image, rect, width))
-        return nullptr;
-    const Frame f(rect, width);
-    ContourImage result = new_result(f);
+    ContourImage result = new_result(image, rect, width);
     if (!result)
         return nullptr;
+    const Frame f(rect, width);
 
-    std::vector<float> frame(static_cast<std::size_t>(f.rw) * f.rh);
-    for (int y = 0; y < f.rh; ++y)
-        for (int x = 0; x < f.rw; ++x)
-            frame[f.frame_index(x, y)] = pixel_alpha_orig(*image, rect.left + x, rect.top + y, k);
+    const std::vector<float> frame = rect_alphas(*image, f, k, pixel_alpha_orig);
     auto alpha_under = [&](int ox, int oy) {
         int fx, fy;
         return f.over_rect(ox, oy, fx, fy) ? frame[f.frame_index(fx, fy)] : 0.f;
@@ -255,8 +268,6 @@ ContourImage create_contour_smooth_accurate(const fw::MemoryImage* image, const 
     const int max_level = static_cast<int>(static_cast<float>(2 * width) / std::sqrt(2.f)) + 1;
     std::size_t next = 0, level_end = queue.size();
     int level = 0;
-    static const int dx[4] = {1, -1, 0, 0};
-    static const int dy[4] = {0, 0, 1, -1};
     std::vector<std::pair<int, int>> contour_points;
     while (next < queue.size()) {
         if (next == level_end) {
@@ -269,7 +280,7 @@ ContourImage create_contour_smooth_accurate(const fw::MemoryImage* image, const 
         if (alpha_under(ox, oy) < 255)
             contour[f.result_index(ox, oy)] = true;
         for (int i = 0; i < 4; ++i) {
-            int nx = ox + dx[i], ny = oy + dy[i];
+            int nx = ox + neighbour_dx[i], ny = oy + neighbour_dy[i];
             if (nx < 0 || ny < 0 || nx >= f.W || ny >= f.H || visited[f.result_index(nx, ny)])
                 continue;
             visited[f.result_index(nx, ny)] = true;
@@ -326,17 +337,12 @@ ContourImage create_contour_smooth_one_wave(const fw::MemoryImage* image, const 
                                             std::uint32_t color, int width, int alpha_0, int alpha_1)
 {
     korvo::ProfileScope scope("create_contour_smooth_one_wave()");
-    if (!check_request(image, rect, width))
-        return nullptr;
-    const Frame f(rect, width);
-    ContourImage result = new_result(f);
+    ContourImage result = new_result(image, rect, width);
     if (!result)
         return nullptr;
+    const Frame f(rect, width);
 
-    std::vector<int> frame(static_cast<std::size_t>(f.rw) * f.rh);
-    for (int y = 0; y < f.rh; ++y)
-        for (int x = 0; x < f.rw; ++x)
-            frame[f.frame_index(x, y)] = pixel_alpha_orig_i(*image, rect.left + x, rect.top + y, k);
+    const std::vector<int> frame = rect_alphas(*image, f, k, pixel_alpha_orig_i);
 
     const std::size_t n = f.result_count();
     std::vector<int> wave(n, -255);
@@ -352,8 +358,6 @@ ContourImage create_contour_smooth_one_wave(const fw::MemoryImage* image, const 
     };
     std::priority_queue<Entry> front;
     std::uint64_t order = 0;
-    static const int dx[4] = {1, -1, 0, 0};
-    static const int dy[4] = {0, 0, 1, -1};
     // Row by row (the arrays are row-major); the order of entry does not change the
     // result: each pixel ends with the highest value any edge pixel gives it.
     for (int y = 0; y < f.rh; ++y)
@@ -366,7 +370,7 @@ ContourImage create_contour_smooth_one_wave(const fw::MemoryImage* image, const 
             seeded[ri] = true;
             bool edge = false;
             for (int i = 0; i < 4 && !edge; ++i) {
-                int nx = x + dx[i], ny = y + dy[i];
+                int nx = x + neighbour_dx[i], ny = y + neighbour_dy[i];
                 edge = nx < 0 || ny < 0 || nx >= f.rw || ny >= f.rh || frame[f.frame_index(nx, ny)] < a;
             }
             if (edge)
@@ -383,7 +387,7 @@ ContourImage create_contour_smooth_one_wave(const fw::MemoryImage* image, const 
         if (e.value < 1)
             continue;
         for (int i = 0; i < 4; ++i) {
-            int nx = e.ox + dx[i], ny = e.oy + dy[i];
+            int nx = e.ox + neighbour_dx[i], ny = e.oy + neighbour_dy[i];
             if (nx < 0 || ny < 0 || nx >= f.W || ny >= f.H)
                 continue;
             int nv = e.value - step;
