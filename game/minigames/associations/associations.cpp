@@ -25,12 +25,6 @@ const engine::ConfigValueReadOnly<bool>& draw_control_rect()
     return value;
 }
 
-math::Vector2I pair_value(const engine::XmlReader& reader, const std::string& key)
-{
-    const std::string* text = reader.find(key);
-    return text ? game::lib::to_vector2i(game::lib::vector2i_from_string(*text, false)) : math::Vector2I{0, 0};
-}
-
 std::vector<std::int32_t> right_answers(const engine::XmlReader& reader, const std::string& entry)
 {
     std::vector<std::int32_t> right;
@@ -78,11 +72,11 @@ void AssociationsSettings::load(const engine::XmlReader& reader, const std::stri
 {
     graphics_dir = reader.value(entry + "/@graphics_dir", "");
     lang_xml_path = reader.value(entry + "/@lang_xml_path", "");
-    questions_pos = pair_value(reader, entry + "/questions/@pos");
-    questions_interval = pair_value(reader, entry + "/questions/@interval");
-    answer_shift = pair_value(reader, entry + "/questions/@answer_shift");
-    answers_pos = pair_value(reader, entry + "/answers/@pos");
-    answers_interval = pair_value(reader, entry + "/answers/@interval");
+    questions_pos = game::lib::xml_vector2i(reader, entry + "/questions/@pos");
+    questions_interval = game::lib::xml_vector2i(reader, entry + "/questions/@interval");
+    answer_shift = game::lib::xml_vector2i(reader, entry + "/questions/@answer_shift");
+    answers_pos = game::lib::xml_vector2i(reader, entry + "/answers/@pos");
+    answers_interval = game::lib::xml_vector2i(reader, entry + "/answers/@interval");
     answers_movement.read(reader, entry + "/answers");
     answers_right = right_answers(reader, entry);
 }
