@@ -27,12 +27,6 @@ std::string xml_string(const engine::XmlReader& reader, std::string_view key, st
     return text ? *text : std::string(default_value);
 }
 
-math::Vector2I xml_vector2i(const engine::XmlReader& reader, std::string_view key)
-{
-    const std::string* text = reader.find(key);
-    return to_vector2i(vector2i_from_string(text ? std::string_view(*text) : std::string_view(), false));
-}
-
 void TextParams::read(const engine::XmlReader& reader, const std::string& prefix)
 {
     font_id = xml_string(reader, prefix + "/@font_id", "", true);

@@ -21,9 +21,6 @@ namespace korvo::game::lib {
 float xml_float(const engine::XmlReader& reader, std::string_view key, float default_value, bool required);
 std::string xml_string(const engine::XmlReader& reader, std::string_view key, std::string_view default_value,
                        bool required);
-// The key's "x;y" as whole numbers, never logged: (0, 0) when the key is missing, and 0
-// for a number the text lacks.
-math::Vector2I xml_vector2i(const engine::XmlReader& reader, std::string_view key);
 
 inline math::Vector2I to_vector2i(std::pair<int, int> v) { return {v.first, v.second}; }
 inline math::Vector2F to_vector2f(std::pair<float, float> v) { return {v.first, v.second}; }

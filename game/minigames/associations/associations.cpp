@@ -8,6 +8,7 @@
 #include "engine/gui/static_text.h"
 #include "framework/graphics.h"
 #include "game/gui/images_cache.h"
+#include "game/logic/data/xml_values.h"
 #include "game/lib/value_readers.h"
 #include "k/log.h"
 #include "k/profiler.h"
@@ -72,11 +73,11 @@ void AssociationsSettings::load(const engine::XmlReader& reader, const std::stri
 {
     graphics_dir = reader.value(entry + "/@graphics_dir", "");
     lang_xml_path = reader.value(entry + "/@lang_xml_path", "");
-    questions_pos = game::lib::xml_vector2i(reader, entry + "/questions/@pos");
-    questions_interval = game::lib::xml_vector2i(reader, entry + "/questions/@interval");
-    answer_shift = game::lib::xml_vector2i(reader, entry + "/questions/@answer_shift");
-    answers_pos = game::lib::xml_vector2i(reader, entry + "/answers/@pos");
-    answers_interval = game::lib::xml_vector2i(reader, entry + "/answers/@interval");
+    questions_pos = game::logic::xml_read_vector2i(reader, entry + "/questions/@pos", "0;0", false);
+    questions_interval = game::logic::xml_read_vector2i(reader, entry + "/questions/@interval", "0;0", false);
+    answer_shift = game::logic::xml_read_vector2i(reader, entry + "/questions/@answer_shift", "0;0", false);
+    answers_pos = game::logic::xml_read_vector2i(reader, entry + "/answers/@pos", "0;0", false);
+    answers_interval = game::logic::xml_read_vector2i(reader, entry + "/answers/@interval", "0;0", false);
     answers_movement.read(reader, entry + "/answers");
     answers_right = right_answers(reader, entry);
 }

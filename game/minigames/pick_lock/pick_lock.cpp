@@ -7,6 +7,7 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
+#include "game/logic/data/xml_values.h"
 #include "game/lib/value_readers.h"
 #include "game/minigames/pick_lock/pick_lock_angles.h"
 #include "game/minigames/pick_lock/pick_lock_arrow.h"
@@ -144,12 +145,12 @@ void PickLockSettings::load(const engine::XmlReader& reader, const std::string& 
     key_depth_initial = optional_float(reader, entry + "/@key_depth_initial");
     key_angle_interval = float_pair(reader, entry + "/@key_angle_interval");
     key_catch_dist = optional_float(reader, entry + "/@key_catch_dist");
-    background_1_pos = game::lib::xml_vector2i(reader, entry + "/@background_1_pos");
+    background_1_pos = game::logic::xml_read_vector2i(reader, entry + "/@background_1_pos", "0;0", false);
     key_foul_angle_return_params.read(reader, entry + "/key/foul_angle_return_params");
     key_foul_depth_return_params.read(reader, entry + "/key/foul_depth_return_params");
 
     const std::string handle = entry + "/door_handle";
-    door_handle_params.position = game::lib::xml_vector2i(reader, handle + "/@position");
+    door_handle_params.position = game::logic::xml_read_vector2i(reader, handle + "/@position", "0;0", false);
     door_handle_params.success_click_frames = optional_count(reader, handle + "/@success_click_frames");
     door_handle_params.warning_click_frames = optional_count(reader, handle + "/@warning_click_frames");
     door_handle_params.warning_click_movement_0.read(reader, handle + "/warning_click_movement_0");
@@ -157,7 +158,8 @@ void PickLockSettings::load(const engine::XmlReader& reader, const std::string& 
     door_handle_params.success_click_movement.read(reader, handle + "/success_click_movement");
     door_handle_params.foul_movement_params.read(reader, handle + "/foul_movement_params");
 
-    action_hint_image_pos = game::lib::xml_vector2i(reader, entry + "/action_hint/image/@position");
+    action_hint_image_pos =
+        game::logic::xml_read_vector2i(reader, entry + "/action_hint/image/@position", "0;0", false);
     action_hint_text.read(reader, entry + "/action_hint/text");
     pick_lock_plane.load(reader, entry + "/pick_lock_plane");
     pick_lock_plane.set_origin(keyhole_pos);
