@@ -2,8 +2,10 @@
 
 #include "game/lib/value_parse.h"
 #include "game/lib/value_readers.h"
+#include "k/io/file.h"
 #include "k/log.h"
 
+#include <cstdlib>
 #include <locale>
 #include <sstream>
 
@@ -171,6 +173,20 @@ void write_value_time_keys(XmlNode& node, const ValueTimeKeys& keys)
         auto child = node.add_child(numbered("key_", static_cast<int>(i)));
         set_attr(*child, "time", float_text(keys[i].first));
         set_attr(*child, "value", float_text(keys[i].second));
+    }
+}
+
+void for_each_scored_obj(const XmlNode& node, const std::string& child_attribute,
+                         const std::function<void(const std::string& value, int score_group)>& visit)
+{
+    for (const engine::xml::NodePtr& child : node.children()) {
+        if (!child || child->name() != "obj")
+            continue;
+        const engine::XmlAttribute* value_attr = child->attribute(child_attribute);
+        const engine::XmlAttribute* group_attr = child->attribute("score_group");
+        if (!value_attr || !group_attr)
+            continue;
+        visit(korvo::narrow(value_attr->value()), std::atoi(korvo::narrow(group_attr->value()).c_str()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "data_access/xml_attributes_reader.h"
 #include "data_access/xml_document.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,5 +111,11 @@ void read_value_time_keys(const XmlAttributesReader& reader, std::string_view ke
 void read_value_time_keys(const XmlElements& elements, ValueTimeKeys& keys);
 // One child "key_" + index per pair with the attributes "time" and "value".
 void write_value_time_keys(XmlNode& node, const ValueTimeKeys& keys);
+
+// For each child element "obj" of the node that has both the given attribute and
+// "score_group", in document order: the attribute's text and the group as atoi reads it
+// (the generators' nodes in a level file give score groups so).
+void for_each_scored_obj(const XmlNode& node, const std::string& child_attribute,
+                         const std::function<void(const std::string& value, int score_group)>& visit);
 
 } // namespace korvo::game::logic

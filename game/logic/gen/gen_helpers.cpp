@@ -33,20 +33,6 @@ std::vector<std::string> listed_obj_names(const engine::xml::Node& node, const s
     return names;
 }
 
-void for_each_scored_obj(const engine::xml::Node& node, const std::string& child_attribute,
-                         const std::function<void(const std::string& value, int score_group)>& visit)
-{
-    for (const engine::xml::NodePtr& child : node.children()) {
-        if (!child || child->name() != "obj")
-            continue;
-        const engine::XmlAttribute* value_attr = child->attribute(child_attribute);
-        const engine::XmlAttribute* group_attr = child->attribute("score_group");
-        if (!value_attr || !group_attr)
-            continue;
-        visit(korvo::narrow(value_attr->value()), std::atoi(korvo::narrow(group_attr->value()).c_str()));
-    }
-}
-
 std::size_t FitMemo::hash_of(const Keys::Set& words)
 {
     std::uint64_t hash = 14695981039346656037ull;

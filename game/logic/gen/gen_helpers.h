@@ -488,10 +488,6 @@ int count_empty_places(const Places& places);
 // The objects a generator's node lists: its attributes "obj0", "obj1", ... up to the
 // first missing one, then the given attribute of each child element "obj".
 std::vector<std::string> listed_obj_names(const engine::xml::Node& node, const std::string& child_attribute);
-// For each child element "obj" of the node that has both the given attribute and
-// "score_group", in document order: the attribute's text and the group as atoi reads it.
-void for_each_scored_obj(const engine::xml::Node& node, const std::string& child_attribute,
-                         const std::function<void(const std::string& value, int score_group)>& visit);
 
 // Randomable non-item objects that fit the keys; with takeable_only, only those with
 // a takeable presentation.

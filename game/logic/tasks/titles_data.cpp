@@ -1,5 +1,6 @@
 #include "game/logic/tasks/titles_data.h"
 
+#include "game/logic/data/xml_values.h"
 #include "game/logic/level/record_io.h"
 #include "k/log.h"
 #include "k/io/file.h"
@@ -7,8 +8,6 @@
 #include "k/io/stream.h"
 #include "k/profiler.h"
 #include "data_access/xml_document.h"
-
-#include <cstdlib>
 
 namespace korvo::game::logic {
 
@@ -155,16 +154,7 @@ void apply_title_score_groups(const ObjsDataManager& catalogue, const engine::Xm
     engine::xml::NodePtr node = document.find_node(node_path);
     if (!node)
         return;
-    for (const engine::xml::NodePtr& child : node->children()) {
-        if (!child || child->name() != "obj")
-            continue;
-        bool has_title = false;
-        bool has_group = false;
-        const std::string title_key = attribute_text(*child, "title_key", has_title);
-        const std::string group = attribute_text(*child, "score_group", has_group);
-        if (!has_title || !has_group)
-            continue;
-        const int score_group = std::atoi(group.c_str());
+    for_each_scored_obj(*node, "title_key", [&](const std::string& title_key, int score_group) {
         bool placed = false;
         for (Place& place : places) {
             if (is_any_state_contain_title_key(catalogue, place.obj_name(), title_key)) {
@@ -177,7 +167,7 @@ void apply_title_score_groups(const ObjsDataManager& catalogue, const engine::Xm
             soft_check_failed("При выставлении score_group из level.xml не найдена точка разметки с объектом с "
                               "title_key = " +
                               title_key + ". Надо по-другому выставлять чтоб он выставился объекту после автогенерации");
-    }
+    });
 }
 
 } // namespace korvo::game::logic
