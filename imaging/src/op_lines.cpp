@@ -161,19 +161,18 @@ void draw_line(Image& image, const Rect& clip, std::uint32_t colour, const math:
 
 } // namespace detail
 
-template <class F>
-struct UOpHLineStdImplementation : UOpHLineStd {
-    explicit UOpHLineStdImplementation(const UOpHLineStd& op) : UOpHLineStd(op) {}
-    void draw() { detail::draw_axis_line<F::bytes>(*image, *rect, std::uint32_t(colour), start, length, pattern, false); }
+template <class Generic, bool Vertical, class F> struct UOpAxisLineImplementation : Generic {
+    explicit UOpAxisLineImplementation(const Generic& op) : Generic(op) {}
+    void draw()
+    {
+        detail::draw_axis_line<F::bytes>(*this->image, *this->rect, std::uint32_t(this->colour), this->start,
+                                         this->length, this->pattern, Vertical);
+    }
     KORVO_G_EVERY_FORMAT_CALLS(draw)
 };
 
-template <class F>
-struct UOpVLineStdImplementation : UOpVLineStd {
-    explicit UOpVLineStdImplementation(const UOpVLineStd& op) : UOpVLineStd(op) {}
-    void draw() { detail::draw_axis_line<F::bytes>(*image, *rect, std::uint32_t(colour), start, length, pattern, true); }
-    KORVO_G_EVERY_FORMAT_CALLS(draw)
-};
+template <class F> using UOpHLineStdImplementation = UOpAxisLineImplementation<UOpHLineStd, false, F>;
+template <class F> using UOpVLineStdImplementation = UOpAxisLineImplementation<UOpVLineStd, true, F>;
 
 template <class F>
 struct UOpLineStdImplementation : UOpLineStd {

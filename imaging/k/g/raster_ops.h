@@ -120,19 +120,14 @@ struct UOpFillStd : UOpColourOnly {
     std::uint32_t colour;
 };
 
-// A horizontal line of |length| + 1 pixels from start, drawn where the 32-bit dash pattern
-// has a bit set (bit 0 at the start point), clipped to rect.
-struct UOpHLineStd : UOpColourOnly {
-    UOpHLineStd(std::int32_t value, math::Point2I from, std::int32_t n, std::uint32_t dashes)
-        : colour(value), start(from), length(n), pattern(dashes) {}
-    void visit_rgbx4444(int) override;
-    void visit_rgba4444(int) override;
-    void visit_rgbx5551(int) override;
-    void visit_rgba5551(int) override;
-    void visit_rgb565(int) override;
-    void visit_rgb888(int) override;
-    void visit_rgba8888(int) override;
-    void visit_rgbx8888(int) override;
+// A line along one axis of |length| + 1 pixels from start, drawn where the 32-bit dash
+// pattern has a bit set (bit 0 at the start point), clipped to rect. The axis is the
+// operation's type, UOpHLineStd or UOpVLineStd, each with its own factory and entries.
+struct UOpAxisLine : UOpColourOnly {
+    UOpAxisLine(std::int32_t value, math::Point2I from, std::int32_t n, std::uint32_t dashes)
+        : colour(value), start(from), length(n), pattern(dashes)
+    {
+    }
 
     std::int32_t colour;
     math::Point2I start;
@@ -140,10 +135,9 @@ struct UOpHLineStd : UOpColourOnly {
     std::uint32_t pattern;
 };
 
-// The same along y.
-struct UOpVLineStd : UOpColourOnly {
-    UOpVLineStd(std::int32_t value, math::Point2I from, std::int32_t n, std::uint32_t dashes)
-        : colour(value), start(from), length(n), pattern(dashes) {}
+// Along x.
+struct UOpHLineStd : UOpAxisLine {
+    using UOpAxisLine::UOpAxisLine;
     void visit_rgbx4444(int) override;
     void visit_rgba4444(int) override;
     void visit_rgbx5551(int) override;
@@ -152,11 +146,19 @@ struct UOpVLineStd : UOpColourOnly {
     void visit_rgb888(int) override;
     void visit_rgba8888(int) override;
     void visit_rgbx8888(int) override;
+};
 
-    std::int32_t colour;
-    math::Point2I start;
-    std::int32_t length;
-    std::uint32_t pattern;
+// Along y.
+struct UOpVLineStd : UOpAxisLine {
+    using UOpAxisLine::UOpAxisLine;
+    void visit_rgbx4444(int) override;
+    void visit_rgba4444(int) override;
+    void visit_rgbx5551(int) override;
+    void visit_rgba5551(int) override;
+    void visit_rgb565(int) override;
+    void visit_rgb888(int) override;
+    void visit_rgba8888(int) override;
+    void visit_rgbx8888(int) override;
 };
 
 // A solid line between two points given in floating point, clipped to rect.
