@@ -30,19 +30,9 @@
 // included). One thread drives a device; nothing here is locked.
 #include <cstdint>
 
-struct SDL_Window;
+#include "platform/d3d9/d3d9_names.h"
 
 namespace platform::d3d9 {
-
-using DWORD = uint32_t;
-using UINT = uint32_t;
-using ULONG = uint32_t;
-using LONG = int32_t;
-using BOOL = int32_t;
-using HRESULT = int32_t;
-using D3DCOLOR = uint32_t;
-// The window a device draws into: an SDL window made with SDL_WINDOW_OPENGL.
-using HWND = SDL_Window*;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
