@@ -239,13 +239,7 @@ void AnimationSpot::on_draw(fw::Graphics& g)
     const int32_t old_mode = g.GetDrawMode();
     if (m_additive)
         g.SetDrawMode(fw::DRAWMODE_ADDITIVE);
-    const bool tint = m_color != fw::Color::White;
-    const fw::Color old_color = g.GetColor();
-    const bool old_colorize = g.GetColorizeImages();
-    if (tint) {
-        g.SetColor(m_color);
-        g.SetColorizeImages(true);
-    }
+    const SpotTint tint(g, m_color);
     if (!m_transform_is_identity) {
         const korvo::math::Matrix4 m = base_transform() * m_transform;
         fw::Matrix4x4 flat;
@@ -266,10 +260,6 @@ void AnimationSpot::on_draw(fw::Graphics& g)
     }
     if (m_additive)
         g.SetDrawMode(old_mode);
-    if (tint) {
-        g.SetColor(old_color);
-        g.SetColorizeImages(old_colorize);
-    }
 }
 
 void AnimationSpot::copy_settings(const AnimationSpot& other)

@@ -7,6 +7,7 @@
 //   icon.set_rect({10, 10}, {32, 32});
 //   icon.update(seconds);  // whatever the visibility
 //   icon.draw(g);          // only while visible
+#include "imaging/images/color.h"
 #include "k/math/vector2.h"
 
 namespace fw {
@@ -55,6 +56,22 @@ private:
     Point m_position;
     Size m_dimensions;
     bool m_visible = true;
+};
+
+// What a spot draws while one lives is tinted by colour, except by white, which leaves the
+// graphics alone; a tint gives the graphics back their colour and colourising when it ends.
+class SpotTint {
+public:
+    SpotTint(fw::Graphics& g, const fw::Color& colour);
+    ~SpotTint();
+    SpotTint(const SpotTint&) = delete;
+    SpotTint& operator=(const SpotTint&) = delete;
+
+private:
+    fw::Graphics& m_graphics;
+    const bool m_tinted;
+    fw::Color m_old_colour;
+    bool m_old_colourise = false;
 };
 
 } // namespace korvo::engine

@@ -45,13 +45,7 @@ void ImageSpot::on_draw(fw::Graphics& g)
         x = (dimensions().x - iw) / 2 + x;
         y = y + (dimensions().y - ih) / 2;
     }
-    const bool tint = m_color != fw::Color::White;
-    const fw::Color old_color = g.GetColor();
-    const bool old_colorize = g.GetColorizeImages();
-    if (tint) {
-        g.SetColor(m_color);
-        g.SetColorizeImages(true);
-    }
+    const SpotTint tint(g, m_color);
     if (m_scale != 1.0f) {
         // The whole image, shrunk or grown about the centre of its unscaled place; the
         // shift is truncated toward zero, so an odd grown image lies half a pixel right
@@ -72,10 +66,6 @@ void ImageSpot::on_draw(fw::Graphics& g)
             else
                 g.DrawImage(image, float(x), float(y), src);
         }
-    }
-    if (tint) {
-        g.SetColor(old_color);
-        g.SetColorizeImages(old_colorize);
     }
 }
 

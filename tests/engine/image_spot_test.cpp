@@ -163,4 +163,31 @@ TEST(ImageSpot, source_rect_is_reported_but_not_drawn_and_tint_is_restored)
     EXPECT_FALSE(g.GetColorizeImages());
 }
 
+// A white spot draws under whatever tint the caller has set and leaves it in place; any
+// other colour replaces it while the tint lives, and the caller's comes back after.
+TEST(SpotTint, white_keeps_the_callers_tint_and_another_colour_puts_it_back)
+{
+    fw::MemoryImage target(2, 2);
+    fw::Graphics g(&target);
+    const fw::Color caller(200, 100, 50, 255);
+    g.SetColor(caller);
+    g.SetColorizeImages(true);
+    {
+        const engine::SpotTint tint(g, fw::Color::White);
+        EXPECT_EQ(g.GetColor(), caller);
+        EXPECT_TRUE(g.GetColorizeImages());
+    }
+    EXPECT_EQ(g.GetColor(), caller);
+    EXPECT_TRUE(g.GetColorizeImages());
+
+    g.SetColorizeImages(false);
+    {
+        const engine::SpotTint tint(g, fw::Color(255, 255, 255, 128));
+        EXPECT_EQ(g.GetColor(), fw::Color(255, 255, 255, 128));
+        EXPECT_TRUE(g.GetColorizeImages());
+    }
+    EXPECT_EQ(g.GetColor(), caller);
+    EXPECT_FALSE(g.GetColorizeImages());
+}
+
 } // namespace
