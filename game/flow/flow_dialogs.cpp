@@ -76,6 +76,17 @@ bool FlowDialogScreen::take_answer()
     return true;
 }
 
+bool FlowDialogScreen::answer_and_close(const std::function<void()>& notify)
+{
+    if (!take_answer())
+        return false;
+    const std::function<void()> run = notify;
+    close();
+    if (run)
+        run();
+    return true;
+}
+
 // ---- GameBreakScreen ----
 
 GameBreakScreen::GameBreakScreen() : FlowDialogScreen(node)
@@ -140,14 +151,7 @@ LevelUnreadableScreen::LevelUnreadableScreen(std::function<void()> notify)
     add_button("ok", [this] { answer(); });
 }
 
-void LevelUnreadableScreen::answer()
-{
-    if (!take_answer())
-        return;
-    close();
-    if (m_notify)
-        m_notify();
-}
+void LevelUnreadableScreen::answer() { answer_and_close(m_notify); }
 
 // ---- GamePauseScreen ----
 
@@ -179,11 +183,8 @@ void GamePauseScreen::on_any_key()
 void GamePauseScreen::on_calculate()
 {
     FlowDialogScreen::on_calculate();
-    if (!m_close_requested || !take_answer())
-        return;
-    close();
-    if (m_notify)
-        m_notify();
+    if (m_close_requested)
+        answer_and_close(m_notify);
 }
 
 void GamePauseScreen::on_show_effect_finished()
@@ -211,23 +212,15 @@ ConfirmLevelRestartScreen::ConfirmLevelRestartScreen(LevelRestarter* desktop)
 
 void ConfirmLevelRestartScreen::on_forward()
 {
-    if (!take_answer())
-        return;
     // The notify may let go of this dialog's raiser: keep what runs after it.
-    const std::function<void()> notify = m_notify;
     LevelRestarter* desktop = m_desktop;
-    close();
-    if (notify)
-        notify();
+    if (!answer_and_close(m_notify))
+        return;
     if (soft_check(desktop != nullptr, "m_desktop"))
         desktop->restart_level();
 }
 
-void ConfirmLevelRestartScreen::on_escape()
-{
-    if (take_answer())
-        close();
-}
+void ConfirmLevelRestartScreen::on_escape() { answer_and_close(); }
 
 std::shared_ptr<ConfirmLevelRestartScreen> create_confirm_level_restart_screen(LevelRestarter* desktop)
 {
@@ -299,11 +292,7 @@ void TipBuyScreen::on_forward()
     close();
 }
 
-void TipBuyScreen::on_escape()
-{
-    if (take_answer())
-        close();
-}
+void TipBuyScreen::on_escape() { answer_and_close(); }
 
 // ---- ShifterNeedShuffleScreen ----
 
@@ -312,15 +301,7 @@ ShifterNeedShuffleScreen::ShifterNeedShuffleScreen() : FlowDialogScreen(node)
     add_button("ok", [this] { on_forward(); });
 }
 
-void ShifterNeedShuffleScreen::on_forward()
-{
-    if (!take_answer())
-        return;
-    const std::function<void()> notify = m_notify;
-    close();
-    if (notify)
-        notify();
-}
+void ShifterNeedShuffleScreen::on_forward() { answer_and_close(m_notify); }
 
 std::shared_ptr<ShifterNeedShuffleScreen> create_shifter_need_shuffle_screen()
 {

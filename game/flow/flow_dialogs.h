@@ -54,6 +54,10 @@ protected:
     engine::ImageTextPushButton& add_button(const std::string& name, std::function<void()> on_click);
     // True the first time only: the answer is then taken and the dialog closes.
     bool take_answer();
+    // Takes the answer, closes the dialog and then runs the notify when there is one; false
+    // and nothing done when the answer was taken before. The notify runs from a copy, since
+    // it may let go of whatever holds this dialog and its members.
+    bool answer_and_close(const std::function<void()>& notify = {});
 
 private:
     // The index in the row of the button of that name, or the row's size.

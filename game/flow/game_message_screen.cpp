@@ -104,8 +104,8 @@ void GameMessageScreen::on_any_key()
 void GameMessageScreen::on_calculate()
 {
     FlowDialogScreen::on_calculate();
-    if (m_close_requested && take_answer())
-        close();
+    if (m_close_requested)
+        answer_and_close();
 }
 
 void GameMessageScreen::on_screen_control_draw(fw::Graphics& graphics)

@@ -203,21 +203,9 @@ ConfirmRemoveResultsScreen::ConfirmRemoveResultsScreen() : FlowDialogScreen(node
     add_button("cancel", [this] { on_escape(); });
 }
 
-void ConfirmRemoveResultsScreen::on_forward()
-{
-    if (!take_answer())
-        return;
-    const std::function<void()> notify = m_notify;
-    close();
-    if (notify)
-        notify();
-}
+void ConfirmRemoveResultsScreen::on_forward() { answer_and_close(m_notify); }
 
-void ConfirmRemoveResultsScreen::on_escape()
-{
-    if (take_answer())
-        close();
-}
+void ConfirmRemoveResultsScreen::on_escape() { answer_and_close(); }
 
 std::shared_ptr<ConfirmRemoveResultsScreen> create_confirm_remove_results_screen()
 {

@@ -320,14 +320,7 @@ CampaignAgainScreen::CampaignAgainScreen(std::function<void()> on_again)
     add_button("cancel", [this] { answer(false); });
 }
 
-void CampaignAgainScreen::answer(bool again)
-{
-    if (!take_answer())
-        return;
-    close();
-    if (again && m_on_again)
-        m_on_again();
-}
+void CampaignAgainScreen::answer(bool again) { answer_and_close(again ? m_on_again : nullptr); }
 
 void MainMenuScreen::open_options()
 {
