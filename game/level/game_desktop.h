@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace korvo::game::core {
+class CampaignPlayer;
 class Session;
 class ObjsDataReader;
 } // namespace korvo::game::core
@@ -418,6 +419,14 @@ private:
     void send_to_subscribers(const logic::GameAction& action) const;
     std::string player_path() const;
     bool level_id_is_safe() const;
+    // Whose files the level's restart copy keeps, and where both lie. No player when there
+    // is no session, the level id cannot name a folder (logged) or no one plays (logged).
+    struct RestartCopy {
+        std::shared_ptr<core::CampaignPlayer> player;
+        std::string player_folder;
+        std::string restart_folder;
+    };
+    RestartCopy restart_copy() const;
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();
     // ---- effects (game_desktop_effects.cpp) ----

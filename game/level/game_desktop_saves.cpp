@@ -234,15 +234,27 @@ void GameDesktop::restart_level()
     set_level(data);
 }
 
-bool GameDesktop::save_state_for_level_restart()
+GameDesktop::RestartCopy GameDesktop::restart_copy() const
 {
+    RestartCopy copy;
     if (!m_session || !level_id_is_safe())
-        return false;
+        return copy;
     core::CampaignPlayerPtr player = m_session->has_current_profile() ? m_session->current_player() : nullptr;
     if (!soft_check(player != nullptr, "player"))
+        return copy;
+    copy.player = std::move(player);
+    copy.player_folder = player_path();
+    copy.restart_folder = m_session->level_restart_folder(StrDup(level_id().c_str()));
+    return copy;
+}
+
+bool GameDesktop::save_state_for_level_restart()
+{
+    const RestartCopy copy = restart_copy();
+    if (!copy.player)
         return false;
-    const std::string player_folder = player_path();
-    const std::string restart_folder = m_session->level_restart_folder(StrDup(level_id().c_str()));
+    const std::string& player_folder = copy.player_folder;
+    const std::string& restart_folder = copy.restart_folder;
     try {
         std::error_code error;
         fs::remove_all(restart_folder, error);
@@ -255,7 +267,7 @@ bool GameDesktop::save_state_for_level_restart()
         io::OFStream out;
         if (!out.open_replacing(player_data))
             throw std::runtime_error("cannot write " + player_data);
-        player->save(out);
+        copy.player->save(out);
         if (!out.commit())
             throw std::runtime_error("cannot write " + player_data);
         core::ResultsManager& results = m_session->results_manager();
@@ -275,13 +287,11 @@ bool GameDesktop::save_state_for_level_restart()
 
 bool GameDesktop::load_state_for_level_restart()
 {
-    if (!m_session || !level_id_is_safe())
+    const RestartCopy copy = restart_copy();
+    if (!copy.player)
         return false;
-    core::CampaignPlayerPtr player = m_session->has_current_profile() ? m_session->current_player() : nullptr;
-    if (!soft_check(player != nullptr, "player"))
-        return false;
-    const std::string player_folder = player_path();
-    const std::string restart_folder = m_session->level_restart_folder(StrDup(level_id().c_str()));
+    const std::string& player_folder = copy.player_folder;
+    const std::string& restart_folder = copy.restart_folder;
     const std::string player_data = restart_folder + "/" + player_data_file_name;
     if (!soft_check(file_exists(player_data), "File::exists(player_data_file)"))
         return false;
@@ -289,7 +299,7 @@ bool GameDesktop::load_state_for_level_restart()
         {
             io::IFStream in(player_data);
             in.exceptions(io::Stream::badbit | io::Stream::failbit);
-            player->load(in);
+            copy.player->load(in);
         }
         std::error_code error;
         fs::remove(player_data, error);
