@@ -119,7 +119,7 @@ logic::ObjsDataManager SimpleGameCreator::objs_data_manager()
 logic::CampaignProgressData* SimpleGameCreator::campaign_data()
 {
     core::Session* session = m_desktop.session();
-    core::CampaignPlayerPtr player = session && session->has_current_profile() ? session->current_player() : nullptr;
+    core::CampaignPlayerPtr player = core::current_player_of(session);
     return player ? player->campaign_progress().get() : nullptr;
 }
 
@@ -782,13 +782,13 @@ public:
     float play_time() const override
     {
         core::Session* s = m_desktop.session();
-        core::CampaignPlayerPtr player = s && s->has_current_profile() ? s->current_player() : nullptr;
+        core::CampaignPlayerPtr player = core::current_player_of(s);
         return player && player->campaign_progress() ? player->campaign_progress()->play_time() : 0.0f;
     }
     int level_score() const override
     {
         core::Session* s = m_desktop.session();
-        core::CampaignPlayerPtr player = s && s->has_current_profile() ? s->current_player() : nullptr;
+        core::CampaignPlayerPtr player = core::current_player_of(s);
         return player && player->campaign_progress()
                    ? player->campaign_progress()->level_score(StrDup(m_desktop.level_id().c_str()))
                    : 0;

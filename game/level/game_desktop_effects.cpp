@@ -38,7 +38,7 @@ namespace {
 
 core::CampaignProgressBase* current_campaign_progress(core::Session* session)
 {
-    core::CampaignPlayerPtr player = session && session->has_current_profile() ? session->current_player() : nullptr;
+    core::CampaignPlayerPtr player = core::current_player_of(session);
     return player ? dynamic_cast<core::CampaignProgressBase*>(player->campaign_progress().get()) : nullptr;
 }
 

@@ -239,7 +239,7 @@ GameDesktop::RestartCopy GameDesktop::restart_copy() const
     RestartCopy copy;
     if (!m_session || !level_id_is_safe())
         return copy;
-    core::CampaignPlayerPtr player = m_session->has_current_profile() ? m_session->current_player() : nullptr;
+    core::CampaignPlayerPtr player = core::current_player_of(m_session);
     if (!soft_check(player != nullptr, "player"))
         return copy;
     copy.player = std::move(player);

@@ -119,11 +119,6 @@ std::wstring language_text(const std::string& key)
     return skin ? skin->text(key) : std::wstring(key.begin(), key.end());
 }
 
-core::CampaignPlayerPtr current_player(core::Session* session)
-{
-    return session && session->has_current_profile() ? session->current_player() : nullptr;
-}
-
 } // namespace
 
 struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host, LevelRestarter {
@@ -664,7 +659,7 @@ void GameDesktop::record_level_complete()
 {
     if (m_level_complete_notify)
         m_level_complete_notify();
-    core::CampaignPlayerPtr player = current_player(m_session);
+    core::CampaignPlayerPtr player = core::current_player_of(m_session);
     if (player && player->game_mode != 1) {
         player->set_carry_over(true);
         player->set_carried_counters(m_game.lifes(), m_game.points());
@@ -765,7 +760,7 @@ void GameDesktop::show_complete_screen()
         screen->set_bonus_rows(rows);
         screen->set_restart_control(m_view.get());
         screen->set_level_score(m_view->score_before);
-        core::CampaignPlayerPtr player = current_player(m_session);
+        core::CampaignPlayerPtr player = core::current_player_of(m_session);
         core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
         const StrDup level(level_id().c_str());
         const std::int32_t score_now = progress && !level.empty() ? progress->level_score(level) : m_game.points();
@@ -816,7 +811,7 @@ void GameDesktop::restore_player_after_failure()
     // carry-over was dropped would bring the carry-over back with it.
     if (has_level_info())
         load_state_for_level_restart();
-    if (core::CampaignPlayerPtr player = current_player(m_session); player && player->game_mode != 1) {
+    if (core::CampaignPlayerPtr player = core::current_player_of(m_session); player && player->game_mode != 1) {
         player->set_carry_over(false);
         player->mode_records[std::size_t(player->game_mode) % player->mode_records.size()].reset();
     }

@@ -47,8 +47,7 @@ DiaryScreen::~DiaryScreen() = default;
 std::vector<core::DiaryRecord> DiaryScreen::diary_records(int chapter) const
 {
     SessionControllerBase* controller = session_controller();
-    const core::CampaignPlayerPtr player =
-        controller && controller->session().has_current_profile() ? controller->session().current_player() : nullptr;
+    const core::CampaignPlayerPtr player = core::current_player_of(controller ? &controller->session() : nullptr);
     if (!player || !player->campaign_progress()) {
         soft_check_failed("player()");
         return {};

@@ -262,8 +262,7 @@ void MainMenuScreen::open_hub()
         return;
     }
     core::Session* session = current_session();
-    const core::CampaignPlayerPtr player =
-        session && session->has_current_profile() ? session->current_player() : nullptr;
+    const core::CampaignPlayerPtr player = core::current_player_of(session);
     core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
     gui::push_screen(gui::create_trophy_screen_campaign(progress && !progress->level_id_curr().empty()));
 }
@@ -283,8 +282,7 @@ void MainMenuScreen::open_campaign(bool new_game)
 bool MainMenuScreen::campaign_not_begun() const
 {
     core::Session* session = current_session();
-    const core::CampaignPlayerPtr player =
-        session && session->has_current_profile() ? session->current_player() : nullptr;
+    const core::CampaignPlayerPtr player = core::current_player_of(session);
     core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
     return progress && !progress->started();
 }
@@ -292,8 +290,7 @@ bool MainMenuScreen::campaign_not_begun() const
 bool MainMenuScreen::campaign_done() const
 {
     core::Session* session = current_session();
-    const core::CampaignPlayerPtr player =
-        session && session->has_current_profile() ? session->current_player() : nullptr;
+    const core::CampaignPlayerPtr player = core::current_player_of(session);
     core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
     return progress && progress->level_id_curr().empty() && progress->levels_active().empty();
 }
@@ -301,8 +298,7 @@ bool MainMenuScreen::campaign_done() const
 void MainMenuScreen::start_campaign_again()
 {
     core::Session* session = current_session();
-    const core::CampaignPlayerPtr player =
-        session && session->has_current_profile() ? session->current_player() : nullptr;
+    const core::CampaignPlayerPtr player = core::current_player_of(session);
     if (!player)
         return;
     begin_campaign_anew(*session, *player);

@@ -127,8 +127,7 @@ TrophyScreen::~TrophyScreen() = default;
 std::shared_ptr<core::CampaignPlayer> TrophyScreen::player() const
 {
     SessionControllerBase* controller = controller_if_any();
-    core::CampaignPlayerPtr player =
-        controller && controller->session().has_current_profile() ? controller->session().current_player() : nullptr;
+    core::CampaignPlayerPtr player = core::current_player_of(controller ? &controller->session() : nullptr);
     if (!player)
         soft_check_failed("player");
     return player;

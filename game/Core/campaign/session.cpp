@@ -151,6 +151,11 @@ bool Session::has_current_profile() const { return m->current_profile != nullptr
 ProfilePtr Session::current_profile() const { return m->current_profile; }
 CampaignPlayerPtr Session::current_player() const { return m->player(); }
 
+CampaignPlayerPtr current_player_of(const Session* session)
+{
+    return session && session->has_current_profile() ? session->current_player() : nullptr;
+}
+
 std::string Session::last_logged_profile_name() const
 {
     return engine::user_config().get_string("profiles/@last_logged");

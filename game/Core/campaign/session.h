@@ -125,4 +125,7 @@ public:
     ~SingleSession() override;
 };
 
+// The logged-in player of the session; null without a session or a player.
+CampaignPlayerPtr current_player_of(const Session* session);
+
 } // namespace korvo::game::core
