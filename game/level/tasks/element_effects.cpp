@@ -57,47 +57,27 @@ bool load_disappearance_params_if_exist(const engine::Skin& skin, const std::str
 
 // ---- alpha kinds ----
 
-ElementAppearanceByAlpha::ElementAppearanceByAlpha(std::shared_ptr<fw::Image> image, float start_alpha,
-                                                   const AlphaParams& params)
+ElementByAlpha::ElementByAlpha(std::shared_ptr<fw::Image> image, float start_alpha, const AlphaParams& params)
     : m_image(std::move(image)), m_alpha(start_alpha), m_params(params)
 {
     soft_check(m_image != nullptr, "image");
+}
+
+void ElementByAlpha::draw(fw::Graphics& g, const math::Point2<int>& at)
+{
+    if (m_image)
+        lib::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
+}
+
+void ElementByAlpha::draw_f(fw::Graphics& g, const math::Point2<float>& at)
+{
+    if (m_image)
+        lib::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
 }
 
 void ElementAppearanceByAlpha::update(float dt) { m_alpha = std::min(255.0f, m_alpha + m_params.alpha_speed * dt); }
 
-void ElementAppearanceByAlpha::draw(fw::Graphics& g, const math::Point2<int>& at)
-{
-    if (m_image)
-        lib::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
-}
-
-void ElementAppearanceByAlpha::draw_f(fw::Graphics& g, const math::Point2<float>& at)
-{
-    if (m_image)
-        lib::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
-}
-
-DisappearanceByAlpha::DisappearanceByAlpha(std::shared_ptr<fw::Image> image, float start_alpha,
-                                           const AlphaParams& params)
-    : m_image(std::move(image)), m_alpha(start_alpha), m_params(params)
-{
-    soft_check(m_image != nullptr, "image");
-}
-
 void DisappearanceByAlpha::update(float dt) { m_alpha = std::max(0.0f, m_alpha - m_params.alpha_speed * dt); }
-
-void DisappearanceByAlpha::draw(fw::Graphics& g, const math::Point2<int>& at)
-{
-    if (m_image)
-        lib::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
-}
-
-void DisappearanceByAlpha::draw_f(fw::Graphics& g, const math::Point2<float>& at)
-{
-    if (m_image)
-        lib::draw_image_at(g, m_image.get(), at, alpha_int(m_alpha));
-}
 
 // ---- cross ----
 

@@ -52,38 +52,36 @@ AlphaParams load_disappearance_params(const engine::Skin& skin, const std::strin
 // The disappearance parameters only when both values are there.
 bool load_disappearance_params_if_exist(const engine::Skin& skin, const std::string& node, AlphaParams& out);
 
-// The scene's objects have an appearance of their own (game/scene/obj_renderer.h); this one
-// is the task list's and shares its rule: the alpha rises past its target up to 255.
-class ElementAppearanceByAlpha : public ElementDisappearance {
+// One image drawn at its alpha; the fade in and the fade out differ only in the way the
+// alpha moves and when it has arrived.
+class ElementByAlpha : public ElementDisappearance {
 public:
-    ElementAppearanceByAlpha(std::shared_ptr<fw::Image> image, float start_alpha, const AlphaParams& params);
-    void update(float dt) override;
+    ElementByAlpha(std::shared_ptr<fw::Image> image, float start_alpha, const AlphaParams& params);
     void draw(fw::Graphics& g, const math::Point2<int>& at) override;
     void draw_f(fw::Graphics& g, const math::Point2<float>& at) override;
-    bool finished() const override { return m_alpha >= m_params.alpha_dst; }
     float alpha() const { return m_alpha; }
     const std::shared_ptr<fw::Image>& image() const { return m_image; }
 
-private:
+protected:
     std::shared_ptr<fw::Image> m_image;
     float m_alpha;
     AlphaParams m_params;
 };
 
-class DisappearanceByAlpha : public ElementDisappearance {
+// The scene's objects have an appearance of their own (game/scene/obj_renderer.h); this one
+// is the task list's and shares its rule: the alpha rises past its target up to 255.
+class ElementAppearanceByAlpha : public ElementByAlpha {
 public:
-    DisappearanceByAlpha(std::shared_ptr<fw::Image> image, float start_alpha, const AlphaParams& params);
+    using ElementByAlpha::ElementByAlpha;
     void update(float dt) override;
-    void draw(fw::Graphics& g, const math::Point2<int>& at) override;
-    void draw_f(fw::Graphics& g, const math::Point2<float>& at) override;
-    bool finished() const override { return m_alpha <= m_params.alpha_dst; }
-    float alpha() const { return m_alpha; }
-    const std::shared_ptr<fw::Image>& image() const { return m_image; }
+    bool finished() const override { return m_alpha >= m_params.alpha_dst; }
+};
 
-private:
-    std::shared_ptr<fw::Image> m_image;
-    float m_alpha;
-    AlphaParams m_params;
+class DisappearanceByAlpha : public ElementByAlpha {
+public:
+    using ElementByAlpha::ElementByAlpha;
+    void update(float dt) override;
+    bool finished() const override { return m_alpha <= m_params.alpha_dst; }
 };
 
 struct CrossParams {
