@@ -118,9 +118,7 @@ logic::ObjsDataManager SimpleGameCreator::objs_data_manager()
 
 logic::CampaignProgressData* SimpleGameCreator::campaign_data()
 {
-    core::Session* session = m_desktop.session();
-    core::CampaignPlayerPtr player = core::current_player_of(session);
-    return player ? player->campaign_progress().get() : nullptr;
+    return core::current_progress_of(m_desktop.session());
 }
 
 std::string SimpleGameCreator::level_path() { return m_desktop.level_info().folder_path; }
@@ -781,17 +779,13 @@ public:
     std::string level_id() const override { return m_desktop.level_id(); }
     float play_time() const override
     {
-        core::Session* s = m_desktop.session();
-        core::CampaignPlayerPtr player = core::current_player_of(s);
-        return player && player->campaign_progress() ? player->campaign_progress()->play_time() : 0.0f;
+        const core::CampaignProgressBase* progress = core::current_progress_of(m_desktop.session());
+        return progress ? progress->play_time() : 0.0f;
     }
     int level_score() const override
     {
-        core::Session* s = m_desktop.session();
-        core::CampaignPlayerPtr player = core::current_player_of(s);
-        return player && player->campaign_progress()
-                   ? player->campaign_progress()->level_score(StrDup(m_desktop.level_id().c_str()))
-                   : 0;
+        core::CampaignProgressBase* progress = core::current_progress_of(m_desktop.session());
+        return progress ? progress->level_score(StrDup(m_desktop.level_id().c_str())) : 0;
     }
     // The HUD lies over the scene unzoomed: it sees the mouse in screen coordinates.
     math::Point2<int> cursor_pos() const override { return m_desktop.mouse_pos(); }

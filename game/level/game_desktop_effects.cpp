@@ -36,12 +36,6 @@ using logic::GameAction;
 
 namespace {
 
-core::CampaignProgressBase* current_campaign_progress(core::Session* session)
-{
-    core::CampaignPlayerPtr player = core::current_player_of(session);
-    return player ? dynamic_cast<core::CampaignProgressBase*>(player->campaign_progress().get()) : nullptr;
-}
-
 math::RectI to_rect(const HudRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 } // namespace
@@ -74,7 +68,7 @@ bool GameDesktop::coins_target_point(math::Point2F& point) const
 
 void GameDesktop::add_campaign_score(std::int32_t score)
 {
-    if (core::CampaignProgressBase* progress = current_campaign_progress(m_session))
+    if (core::CampaignProgressBase* progress = core::current_progress_of(m_session))
         progress->inc_score(score, core::CampaignProgressBase::score_coin);
     // A taken object's coins reach the level's score a while after the take itself.
     m_progress_to_keep = true;
@@ -117,7 +111,7 @@ void GameDesktop::note_ghost_hit() { m_last_ghost_hit_time = m_game.play_time();
 
 void GameDesktop::add_player_play_time(float dt)
 {
-    if (core::CampaignProgressBase* progress = current_campaign_progress(m_session))
+    if (core::CampaignProgressBase* progress = core::current_progress_of(m_session))
         progress->add_play_time(dt);
 }
 
@@ -245,7 +239,7 @@ void GameDesktop::start_scene_foul(std::int32_t type)
     SceneEffects& effects = scene_effects();
     switch (type) {
     case core::FoulsSettings::ghosts: {
-        core::CampaignProgressBase* progress = current_campaign_progress(m_session);
+        core::CampaignProgressBase* progress = core::current_progress_of(m_session);
         if (!soft_check(m_interface && progress && progress->num_fouls(logic::CampaignProgressData::location_level) > 0,
                         "game_interface && player->campaign_progress().num_fouls(CampaignProgressData::location_level) "
                         "> 0"))
@@ -329,7 +323,7 @@ void GameDesktop::on_bonus_task_success(const GameAction& action)
         return;
     auto* data = action.data<logic::GameActionData_BonusTaskComplete>();
     const std::int32_t prize = data ? data->amount : 0;
-    if (core::CampaignProgressBase* progress = current_campaign_progress(m_session))
+    if (core::CampaignProgressBase* progress = core::current_progress_of(m_session))
         progress->inc_score(prize, core::CampaignProgressBase::score_taken_obj);
     add_renderer(create_pop_up_score(*this, prize, centre_of(m_interface->bonus_task_rect())));
     play_sound("data/sound/game/BonusTask/success");

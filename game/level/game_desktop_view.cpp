@@ -760,8 +760,7 @@ void GameDesktop::show_complete_screen()
         screen->set_bonus_rows(rows);
         screen->set_restart_control(m_view.get());
         screen->set_level_score(m_view->score_before);
-        core::CampaignPlayerPtr player = core::current_player_of(m_session);
-        core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+        core::CampaignProgressBase* progress = core::current_progress_of(m_session);
         const StrDup level(level_id().c_str());
         const std::int32_t score_now = progress && !level.empty() ? progress->level_score(level) : m_game.points();
         screen->set_result(score_now, m_view->result_place);

@@ -261,9 +261,7 @@ void MainMenuScreen::open_hub()
         gui::push_screen(std::make_shared<CampaignScreen>());
         return;
     }
-    core::Session* session = current_session();
-    const core::CampaignPlayerPtr player = core::current_player_of(session);
-    core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+    core::CampaignProgressBase* progress = core::current_progress_of(current_session());
     gui::push_screen(gui::create_trophy_screen_campaign(progress && !progress->level_id_curr().empty()));
 }
 
@@ -281,17 +279,13 @@ void MainMenuScreen::open_campaign(bool new_game)
 
 bool MainMenuScreen::campaign_not_begun() const
 {
-    core::Session* session = current_session();
-    const core::CampaignPlayerPtr player = core::current_player_of(session);
-    core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+    core::CampaignProgressBase* progress = core::current_progress_of(current_session());
     return progress && !progress->started();
 }
 
 bool MainMenuScreen::campaign_done() const
 {
-    core::Session* session = current_session();
-    const core::CampaignPlayerPtr player = core::current_player_of(session);
-    core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
+    core::CampaignProgressBase* progress = core::current_progress_of(current_session());
     return progress && progress->level_id_curr().empty() && progress->levels_active().empty();
 }
 

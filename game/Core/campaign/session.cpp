@@ -156,6 +156,12 @@ CampaignPlayerPtr current_player_of(const Session* session)
     return session && session->has_current_profile() ? session->current_player() : nullptr;
 }
 
+CampaignProgressBase* current_progress_of(const Session* session)
+{
+    const CampaignPlayerPtr player = current_player_of(session);
+    return player ? player->campaign_progress().get() : nullptr;
+}
+
 std::string Session::last_logged_profile_name() const
 {
     return engine::user_config().get_string("profiles/@last_logged");

@@ -127,5 +127,7 @@ public:
 
 // The logged-in player of the session; null without a session or a player.
 CampaignPlayerPtr current_player_of(const Session* session);
+// That player's campaign progress; null without a session, a player or a progress.
+CampaignProgressBase* current_progress_of(const Session* session);
 
 } // namespace korvo::game::core
