@@ -80,7 +80,8 @@ TEST(CampaignPlayer, OnlyTheGamesOwnFolderNamesAreAccepted)
     const Case cases[] = {
         {good, true}, {good + "S", true}, {"0123456789ABCDEF0123456789ABCDEF", true},
         {good.substr(1), false}, {good + "SS", false}, {good + "s", false}, {std::string(32, 'a'), false},
-        {"", false}, {"..", false}, {"../../" + good.substr(6), false}, {good.substr(1) + "/", false},
+        {std::string(31, 'A') + "G", false}, {"G" + std::string(31, 'A'), false},
+        {std::string(16, '0') + "Z" + std::string(15, '0'), false}, {"", false}, {"..", false}, {"../../" + good.substr(6), false}, {good.substr(1) + "/", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.accepted, core::is_save_folder_name(c.name)) << "\"" << c.name << "\"";

@@ -81,6 +81,22 @@ TEST(TipLoupe, AnObjectGetsTheLoupeOnlyWhenItFitsTheFragment)
         EXPECT_EQ(gui::tip_target_box_usable(c.box, {128, 128}), c.usable);
         EXPECT_EQ(log.text().find("!obj_box.empty()") != std::string::npos, c.logs_empty);
     }
+
+    // A fragment wider than it is high measures each side against its own: a box that
+    // fits on its side does not fit standing up.
+    const korvo::math::Vector2I wide{80, 64};
+    const Case wide_cases[] = {
+        {"the wide fragment itself", {0.f, 0.f, 80.f, 64.f}, true, false},
+        {"the same box standing up", {0.f, 0.f, 64.f, 80.f}, false, false},
+        {"a square as high as the fragment is wide", {0.f, 0.f, 70.f, 70.f}, false, false},
+        {"a square within both sides", {0.f, 0.f, 64.f, 64.f}, true, false},
+    };
+    for (const Case& c : wide_cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_EQ(gui::tip_target_box_usable(c.box, wide), c.usable);
+        EXPECT_EQ(log.text().find("!obj_box.empty()") != std::string::npos, c.logs_empty);
+    }
 }
 
 TEST(TipLoupe, TheSkinsValuesAndTheirBounds)
