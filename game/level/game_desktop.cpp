@@ -131,7 +131,12 @@ void SimpleGameCreator::restore_game(io::IStream& in) { m_desktop.game().create(
 
 GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, core::Session* session)
     : m_session(session), m_objs_data_reader(std::make_shared<core::ObjsDataReader>()),
-      m_level_info(data.level() ? *data.level() : LevelPath{})
+      m_level_info(data.level() ? *data.level() : LevelPath{}),
+      m_saves(std::make_unique<LevelSaves>(static_cast<LevelSavesHost&>(*this))),
+      m_mini_game(std::make_unique<MiniGamePreparation>(static_cast<MiniGameHost&>(*this))),
+      m_developer_keys(std::make_unique<DeveloperKeys>(static_cast<DeveloperKeysHost&>(*this))),
+      m_effects(std::make_unique<DesktopEffects>(static_cast<DesktopEffectsHost&>(*this))),
+      m_tips(std::make_unique<DesktopTips>(static_cast<DesktopTipsHost&>(*this)))
 {
     if (parent)
         parent->add_child(this);
@@ -164,6 +169,8 @@ GameDesktop::~GameDesktop()
         drop_saved_game();
     reset_level();
 }
+
+void GameDesktop::show_mini_game_screen(const std::shared_ptr<screens::Screen>& screen) { push_modal_screen(screen); }
 
 std::string GameDesktop::level_id() const
 {
@@ -245,7 +252,7 @@ void GameDesktop::set_level(const GameScreenData& data)
     m_new_level = !loaded;
     if (!loaded)
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
-    set_up_scene_effects(loaded);
+    m_effects->set_up(loaded);
     preload_task_take_sound();
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
     install_precomputed_drawers();
@@ -354,7 +361,7 @@ void GameDesktop::update()
                     if (core::CampaignPlayerPtr player = s->current_player())
                         if (player->campaign_progress())
                             player->campaign_progress()->add_play_time(dt);
-            update_scene_effects(dt);
+            m_effects->update(dt);
         }
         // A paused level's renderers stand still, but one that let go of its object (a
         // person removed while its tooltip holds the pause) goes now.
@@ -434,7 +441,7 @@ void GameDesktop::fill_editor_background(fw::Graphics& graphics) const
 
 void GameDesktop::on_screen_deactivated()
 {
-    stop_fouls_for_deactivation();
+    m_effects->stop_for_deactivation();
     restore_cursor();
     if (!has_level_info())
         return;
@@ -603,7 +610,7 @@ void GameDesktop::on_game_action(const GameAction& action)
     case logic::game_action_bonus_task_success: on_bonus_task_success(action); break;
     case logic::game_action_bonus_task_fail: on_bonus_task_fail(); break;
     case logic::game_action_load_mini_game:
-    case logic::game_action_run_mini_game: run_mini_game(action); break;
+    case logic::game_action_run_mini_game: m_mini_game->run_mini_game(action); break;
     case logic::game_action_take_obj:
         on_take_obj(action);
         m_progress_to_keep = true;
@@ -695,7 +702,7 @@ void GameDesktop::on_foul()
                 m_game.mission()->set_state_3();
         }
     }
-    start_scene_foul(type);
+    m_effects->start_scene_foul(type);
     play_sound("data/sound/game/foul");
 }
 
@@ -792,7 +799,7 @@ public:
     bool game_paused() const override { return m_desktop.game_paused(); }
     bool cursor_visible() const override { return gui::cursor_visible(); }
     bool ghost_foul_alive() const override { return m_desktop.ghost_foul_alive(); }
-    void draw_after_background(fw::Graphics& g, float dt) override { m_desktop.draw_hud_ghosts(g, dt); }
+    void draw_after_background(fw::Graphics& g, float dt) override { m_desktop.m_effects->draw_hud_ghosts(g, dt); }
     bool may_leave_level() const override { return m_desktop.owner_screen_on_top(); }
     bool owner_screen_on_top() const override { return m_desktop.owner_screen_on_top(); }
     void send_packet(const logic::GameAction& action) override { m_desktop.send_packet(action); }
@@ -1001,7 +1008,7 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
     }
     if (!lighting_before)
         draw_lighting(graphics);
-    draw_fouls(graphics);
+    m_effects->draw_fouls(graphics);
 }
 
 namespace {

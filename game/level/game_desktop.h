@@ -12,6 +12,11 @@
 #include "engine/gui/control.h"
 #include "game/gui/images_cache.h"
 #include "game/logic/game/game.h"
+#include "game/level/desktop/desktop_effects.h"
+#include "game/level/desktop/desktop_tips.h"
+#include "game/level/desktop/developer_keys.h"
+#include "game/level/desktop/level_saves.h"
+#include "game/level/desktop/mini_game_preparation.h"
 #include "game/level/tasks/task_renderer_host.h"
 #include "game/level/view/pan_zoom.h"
 #include "game/scene/game_interface.h"
@@ -90,7 +95,14 @@ private:
     GameDesktop& m_desktop;
 };
 
-class GameDesktop : public engine::Control, public SceneDesktop, public TaskRendererHost {
+class GameDesktop : public engine::Control,
+                    public SceneDesktop,
+                    public TaskRendererHost,
+                    private LevelSavesHost,
+                    private MiniGameHost,
+                    private DeveloperKeysHost,
+                    private DesktopTipsHost,
+                    private DesktopEffectsHost {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
@@ -103,11 +115,11 @@ public:
 
     // ---- the level ----
     logic::Game& game() { return m_game; }
-    core::Session* session() const { return m_session; }
+    core::Session* session() const override { return m_session; }
     const LevelPath& level_info() const { return m_level_info; }
     // The level's id for its saved games: the campaign action's level, else its name.
-    std::string level_id() const;
-    bool has_level_info() const { return !level_id().empty(); }
+    std::string level_id() const override;
+    bool has_level_info() const override { return !level_id().empty(); }
     bool level_in_play() const { return has_level_info() && m_game.mode() != logic::Game::editor; }
     core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
     // The HUD; none for a desktop without a level.
@@ -132,8 +144,8 @@ public:
     void game_retain() { m_game.pause(); }
     void game_release() { m_game.resume(); }
     bool game_paused() const { return m_game.paused(); }
-    bool enable_click_on_objs() const { return m_enable_click_on_objs; }
-    void set_enable_click_on_objs(bool enable);
+    bool enable_click_on_objs() const override { return m_enable_click_on_objs; }
+    void set_enable_click_on_objs(bool enable) override;
     bool tutoring_enabled() const { return m_tutoring_disabling < 1; }
     bool tooltips_enabled() const { return m_tooltips_disabling < 1; }
     // false counts one "off" up, true one down.
@@ -172,7 +184,7 @@ public:
     // Drops the expired renderers without updating the others: a paused frame's pass.
     void drop_expired_renderers();
     // Collects, orders and draws the scene's renderers; fills the late lists.
-    void draw_renderers(fw::Graphics& graphics);
+    void draw_renderers(fw::Graphics& graphics) override;
     void draw_scene(fw::Graphics& graphics, bool with_hud);
     // List A: drawn by whatever lies above the desktop and the HUD.
     void draw_front_list(fw::Graphics& graphics);
@@ -192,7 +204,7 @@ public:
     engine::EventResult on_event(const engine::events::Event& event) override;
     // The cursor in scene coordinates: the mouse through the pan-and-zoom view, whole
     // pixels rounded half away from zero, or as floats.
-    math::Point2<int> cursor_pos() const;
+    math::Point2<int> cursor_pos() const override;
     math::Point2F cursor_pos_f() const;
     // The mouse in the desktop's own (screen) coordinates, as the HUD sees it.
     math::Point2<int> mouse_pos() const { return m_cursor; }
@@ -201,14 +213,14 @@ public:
 
     // ---- saved games ----
     // Writes the level's saved game whole or not at all; false when it could not.
-    bool save_level_state();
+    bool save_level_state() override;
     // Reads the player's saved game of the level; a file that cannot be read is set
     // aside as ".bad" (logged) and the game is reset. A saved game of a level whose
     // marking is damaged stays in place (logged).
     bool load_level_state();
     // The developer's F3: the saved game read back over the level in play; false (and
     // nothing changed) without one.
-    bool load_saved_level();
+    bool load_saved_level() override;
     // The saved game of a level still being played; a lost one is not saved.
     void save_if_in_progress();
     // The level's saved game and the player's profiles written now, so that a run that
@@ -222,7 +234,7 @@ public:
     bool level_in_progress();
     void reset_level();
     // Back to the level's start: the player's data and results of that moment, a new game.
-    void restart_level();
+    void restart_level() override;
     // Asks the player whether to begin the level anew; the dialog's OK restarts it.
     void confirm_level_restart();
     // The restart copy of the player's files, for a level begun anew; restoring it.
@@ -302,7 +314,7 @@ public:
         void operator()(ViewParts* parts) const;
     };
     // The one material object under the cursor, or none.
-    std::shared_ptr<logic::MaterialObj> obj_under_cursor() const;
+    std::shared_ptr<logic::MaterialObj> obj_under_cursor() const override;
     // The tip's answer: its objects highlighted, the tip sound, the view scrolled so that
     // the middle of the targets comes to the middle of the screen.
     void show_tip_on_objs(const logic::TipActions& objs) override;
@@ -335,7 +347,7 @@ public:
     bool scroll_left_key() const;
     bool scroll_right_key() const;
     // Scrolls the scene by the distance over the next frames (the tip asks for it).
-    void scroll_by(float distance);
+    void scroll_by(float distance) override;
     // The mouse position source (tests; the framework's last mouse by default).
     void set_mouse_source(std::function<math::Point2<int>()> source);
     // The level's ambient sounds and the campaign-map neighbours of the location changes.
@@ -358,12 +370,10 @@ private:
     void start_view_parts();
     void update_view(bool run_logic, float dt);
     bool on_view_key(const engine::events::Event& event);
-    void update_hover_tip();
     void update_cursor(bool active);
     std::string ghost_cursor_name() const;
     CursorManager* view_cursors() const;
     void restore_cursor();
-    void show_tip_on_place_of(const logic::MaterialObj& moving);
     void update_mouse_from_source();
     void level_end_complete();
     void level_end_failed();
@@ -409,7 +419,20 @@ private:
     void show_message(const logic::GameAction& action);
     void start_dialog(const logic::GameAction& action);
     void confirm_take();
-    void run_mini_game(const logic::GameAction& action);
+    // ---- what the mini-game preparation is given ----
+    void show_mini_game_screen(const std::shared_ptr<screens::Screen>& screen) override;
+    void hold_level_game() override { game_retain(); }
+    void release_level_game() override { game_release(); }
+    // ---- what the developer's keys are given ----
+    bool developer_keys_on() const override;
+    bool complete_level_now() override;
+    void save_texts() override;
+    // ---- what the tips are given ----
+    GameInterface& tips_scene() override;
+    engine::Control& hint_parent() override;
+    void play_tip_sound() override;
+    void ask_subscribers(const logic::GameAction& action) override;
+    void send_tip_packet(const logic::GameAction& action) override;
     void switch_by_payload(const logic::GameAction& action, void (GameDesktop::*change)(bool));
     void play_sound(const std::string& name, bool random_variant = false) const;
     void make_hud();
@@ -417,30 +440,25 @@ private:
     void send_start_dialog_when_due();
     void level_end(int state);
     void send_to_subscribers(const logic::GameAction& action) const;
-    std::string player_path() const;
-    bool level_id_is_safe() const;
-    // Whose files the level's restart copy keeps, and where both lie. No player when there
-    // is no session, the level id cannot name a folder (logged) or no one plays (logged).
-    struct RestartCopy {
-        std::shared_ptr<core::CampaignPlayer> player;
-        std::string player_folder;
-        std::string restart_folder;
-    };
-    RestartCopy restart_copy() const;
+    // ---- what the saves are given ----
+    LevelPath& saved_level_info() override;
+    logic::Game& saved_game() override;
+    FoulBlot& saved_blot() override;
+    void restore_saved_game(io::IStream& in) override;
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();
     // ---- effects (game_desktop_effects.cpp) ----
-    struct SceneEffects;
-    SceneEffects& scene_effects();
-    FoulBlot& foul_blot_for_saves();
-    std::int32_t fouls_type() const;
-    void set_up_scene_effects(bool restored);
-    void update_scene_effects(float dt);
-    void stop_fouls_for_deactivation();
-    void draw_fouls(fw::Graphics& graphics);
-    void draw_hud_ghosts(fw::Graphics& graphics, float dt);
+    // what the actors and fouls are given
+    SceneDesktop& effects_scene() override { return *this; }
+    lib::ImagesCache& effects_images() override { return m_images_cache; }
+    void play_effect_sound(const std::string& name) override { play_sound(name); }
+    std::int32_t fouls_type() const override;
+    bool has_hud() const override { return m_interface != nullptr; }
+    int fouls_left() const override;
+    void take_foul() override;
+    std::optional<int> level_fouls_left() override;
+    float bad_clicks_error() const override { return m_game.bad_clicks.error; }
     void click_ghosts();
-    void start_scene_foul(std::int32_t type);
     void play_animation(const logic::GameAction& action);
     void show_take_obj_effects(const logic::GameAction& action);
     std::int32_t take_obj_prize(const logic::MaterialObj& obj) const;
@@ -462,13 +480,17 @@ private:
     LevelPath m_level_info;
     logic::Game m_game;
     SimpleGameCreator m_creator{*this};
+    // The saved games and the restart copy; it asks this desktop for what it keeps.
+    std::unique_ptr<LevelSaves> m_saves;
+    std::unique_ptr<MiniGamePreparation> m_mini_game;
+    std::unique_ptr<DeveloperKeys> m_developer_keys;
     Notify m_level_complete_notify, m_mission_failed_notify, m_leave_level_notify;
     Notify m_show_break_notify, m_show_pause_notify;
     SoundPlayer m_sound_player;
     HudHitTest m_hud_hit_test;
     mutable lib::ImagesCache m_images_cache;
     // ---- effects: before the renderers, which tell them when they go ----
-    std::shared_ptr<SceneEffects> m_scene_effects;
+    std::unique_ptr<DesktopEffects> m_effects;
     float m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
     int m_obj_click_blocks = 0;
     std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers;
@@ -511,8 +533,8 @@ private:
     std::unique_ptr<EditorDll> m_editor_dll;
     std::unique_ptr<EditorInterface> m_editor;
     std::unique_ptr<logic::GamePacketClient> m_task_list_packets;
-    // tips: what the loupes ask of the desktop; last, so that it goes first
-    std::shared_ptr<TipLoupeHost> m_tip_loupe_host;
+    // The tips; last, so that the loupes' view of the desktop goes first.
+    std::unique_ptr<DesktopTips> m_tips;
 };
 
 // The tip's star bursts for every object renderer (once at start-up).

@@ -144,76 +144,31 @@ void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
 
 // ---- the scene's actors and fouls on the level ----
 
-// What the level keeps for its actors and fouls, made with the desktop's level.
-struct GameDesktop::SceneEffects {
-    explicit SceneEffects(GameDesktop& desktop)
-        : fairies(desktop, [&desktop](const std::string& name) { desktop.play_sound(name); }), hud_ghosts(desktop)
-    {
-        blot.init(desktop, desktop.m_images_cache);
-    }
-    FairiesManager fairies;
-    FoulBlot blot;
-    FoulCursorTakeAway take_away;
-    HudGhosts hud_ghosts;
-};
-
-GameDesktop::SceneEffects& GameDesktop::scene_effects()
-{
-    if (!m_scene_effects)
-        m_scene_effects = std::make_shared<SceneEffects>(*this);
-    return *m_scene_effects;
-}
-
-const FoulBlot& GameDesktop::foul_blot() { return scene_effects().blot; }
-FoulBlot& GameDesktop::foul_blot_for_saves() { return scene_effects().blot; }
-const FoulCursorTakeAway& GameDesktop::foul_cursor_take_away() { return scene_effects().take_away; }
-FairiesManager& GameDesktop::fairies() { return scene_effects().fairies; }
-const HudGhosts& GameDesktop::hud_ghosts() { return scene_effects().hud_ghosts; }
+const FoulBlot& GameDesktop::foul_blot() { return m_effects->blot(); }
+const FoulCursorTakeAway& GameDesktop::foul_cursor_take_away() { return m_effects->take_away(); }
+FairiesManager& GameDesktop::fairies() { return m_effects->fairies(); }
+const HudGhosts& GameDesktop::hud_ghosts() { return m_effects->hud_ghosts(); }
 
 std::int32_t GameDesktop::fouls_type() const { return m_session ? m_session->fouls().type : core::FoulsSettings::empty; }
 
-void GameDesktop::set_up_scene_effects(bool restored)
+int GameDesktop::fouls_left() const
 {
-    // A new level: the fouls' counts start again and no blot stays; a restored one keeps
-    // what it read.
-    SceneEffects& effects = scene_effects();
-    effects.take_away.stop();
-    if (fouls_type() == core::FoulsSettings::cursor_take_away) {
-        FoulCursorTakeAway::Params params;
-        params.load();
-        effects.take_away.init(*this, params);
-    }
-    if (!restored) {
-        effects.blot.rub_out();
-        effects.blot.reset_count();
-        effects.take_away.reset_count();
-    }
+    const core::CampaignProgressBase* progress = core::current_progress_of(m_session);
+    return progress ? progress->num_fouls(logic::CampaignProgressData::location_level) : 0;
 }
 
-void GameDesktop::update_scene_effects(float dt)
+void GameDesktop::take_foul()
 {
-    SceneEffects& effects = scene_effects();
-    effects.fairies.update();
-    effects.blot.update(dt);
-    effects.take_away.update(dt);
+    if (core::CampaignProgressBase* progress = core::current_progress_of(m_session))
+        progress->dec_fouls(logic::CampaignProgressData::location_level, 1);
 }
 
-void GameDesktop::stop_fouls_for_deactivation()
-{
-    SceneEffects& effects = scene_effects();
-    effects.blot.restore_cursor();
-    effects.take_away.stop();
-}
-
-void GameDesktop::draw_fouls(fw::Graphics& graphics) { scene_effects().blot.draw(graphics); }
-
-void GameDesktop::draw_hud_ghosts(fw::Graphics& graphics, float dt)
+std::optional<int> GameDesktop::level_fouls_left()
 {
     const logic::CampaignProgressData* progress = m_game.created() ? m_creator.campaign_data() : nullptr;
-    if (!soft_check(progress != nullptr, "m_campaign_data"))
-        return;
-    const int ghosts = progress->num_fouls(logic::CampaignProgressData::location_level);
-    scene_effects().hud_ghosts.update_and_draw(graphics, dt, std::max(ghosts, 0), m_game.bad_clicks.error);
+    if (!progress)
+        return std::nullopt;
+    return progress->num_fouls(logic::CampaignProgressData::location_level);
 }
 
 std::vector<std::shared_ptr<GhostRenderer>> GameDesktop::living_ghosts() const
@@ -232,34 +187,6 @@ void GameDesktop::click_ghosts()
     // A copy: a hit ghost may add renderers while the click goes round.
     for (const auto& ghost : living_ghosts())
         ghost->on_click(cursor_scene_pos());
-}
-
-void GameDesktop::start_scene_foul(std::int32_t type)
-{
-    SceneEffects& effects = scene_effects();
-    switch (type) {
-    case core::FoulsSettings::ghosts: {
-        core::CampaignProgressBase* progress = core::current_progress_of(m_session);
-        if (!soft_check(m_interface && progress && progress->num_fouls(logic::CampaignProgressData::location_level) > 0,
-                        "game_interface && player->campaign_progress().num_fouls(CampaignProgressData::location_level) "
-                        "> 0"))
-            return;
-        // The crowd matches the fouls left from its first frame; a foul before that frame
-        // still finds its ghost.
-        const int left = progress->num_fouls(logic::CampaignProgressData::location_level);
-        if (effects.hud_ghosts.size() < static_cast<std::size_t>(left))
-            effects.hud_ghosts.update(0.f, left, m_game.bad_clicks.error);
-        std::shared_ptr<Ghost> ghost = effects.hud_ghosts.take_ghost();
-        if (!ghost)
-            return; // the crowd is off or empty (logged): no foul is taken for nothing
-        progress->dec_fouls(logic::CampaignProgressData::location_level, 1);
-        add_renderer(std::make_shared<GhostRenderer>(*this, std::move(ghost)));
-        break;
-    }
-    case core::FoulsSettings::blot: effects.blot.start(); break;
-    case core::FoulsSettings::cursor_take_away: effects.take_away.start(); break;
-    default: break;
-    }
 }
 
 void GameDesktop::play_animation(const GameAction& action)

@@ -77,11 +77,6 @@ constexpr const char* complete_effect_path = "data/gui/game/LevelCompleteEffect/
 constexpr const char* row_level_complete = "menu/LevelCompleteScreen/table_bonuses/level_complete";
 constexpr const char* row_good_clicks = "menu/LevelCompleteScreen/table_bonuses/BonusGoodClicks";
 constexpr const char* row_without_tips = "menu/LevelCompleteScreen/table_bonuses/BonusWithoutTips";
-constexpr int key_c = vk::letter_a + ('C' - 'A');
-constexpr int key_r = vk::letter_a + ('R' - 'A');
-constexpr int key_s = vk::letter_a + ('S' - 'A');
-constexpr int key_f2 = vk::f1 + 1;
-constexpr int key_f3 = vk::f1 + 2;
 
 // The game's cursor kinds the ghosts ask for.
 constexpr CursorType cursor_ghost_aiming = 16;
@@ -228,8 +223,6 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     std::unique_ptr<UpperControl> upper;
     AmbientSounds ambient;
     std::unique_ptr<ChangeLocationManager> locations;
-    std::shared_ptr<engine::TextTooltip> hover_hint;
-    std::optional<logic::ObjsDataCache> candle;
     bool cursor_restore_pending = false;
     int cursor_restore_type = 0;
     std::string asked_cursor;
@@ -395,11 +388,7 @@ void GameDesktop::start_view_parts()
     m_view->locations.reset();
     if (has_level_info())
         m_view->locations = std::make_unique<ChangeLocationManager>(*m_view, packet_sender());
-    if (m_view->hover_hint) {
-        m_view->hover_hint->detach();
-        m_view->hover_hint.reset();
-    }
-    m_view->candle.reset();
+    m_tips->reset();
 }
 
 void GameDesktop::update_view(bool run_logic, float dt)
@@ -409,7 +398,7 @@ void GameDesktop::update_view(bool run_logic, float dt)
         m_view->speed.update(cursor_pos(), dt);
         if (m_view->locations)
             m_view->locations->update();
-        update_hover_tip();
+        m_tips->update_hover_tip();
     }
     m_view->scroll.update(run_logic, dt, cursor_pos(), m_view->desktop_area());
     update_cursor(run_logic);
@@ -497,7 +486,6 @@ bool GameDesktop::on_view_key(const ev::Event& event)
     // The level editor's keys first: in editor mode some letters are the editor's.
     if (handle_editor_key(press->key(), m_editor.get(), *m_editor_dll))
         return true;
-    const bool cheating = cfg_cheating.get();
     switch (press->key()) {
     case vk::escape:
         if (!m_show_break_notify)
@@ -510,133 +498,36 @@ bool GameDesktop::on_view_key(const ev::Event& event)
         return false;
     case vk::left: m_view->scroll.set_left_key(true); return false;
     case vk::right: m_view->scroll.set_right_key(true); return false;
-    case key_c:
-        // In editor mode C is the editor's copy; in play it completes the level now.
-        if (cheating && m_game.mode() == logic::Game::game && m_game.mission()) {
-            m_game.mission()->do_complete();
-            m_complete_allowed = true;
-        }
-        return false;
-    case key_r:
-        if (cheating && has_level_info())
-            restart_level();
-        return false;
-    case key_s:
-        if (cheating && press->is_key_down(vk::control)) {
-            platform::MessageBoxRequest box;
-            box.title = "Message";
-            box.text = "Texts has been saved.";
-            platform::show_message_box(box);
-            if (const engine::Skin* skin = engine::skin())
-                skin->save_texts();
-        }
-        return false;
-    case key_f2:
-        if (cheating)
-            save_level_state();
-        return false;
-    case key_f3:
-        if (cheating)
-            load_saved_level();
-        return false;
-    default: return false;
+    default: m_developer_keys->on_key_press(press->key(), press->is_key_down(vk::control)); return false;
     }
+}
+
+bool GameDesktop::developer_keys_on() const { return cfg_cheating.get(); }
+
+bool GameDesktop::complete_level_now()
+{
+    if (m_game.mode() != logic::Game::game || !m_game.mission())
+        return false;
+    m_game.mission()->do_complete();
+    m_complete_allowed = true;
+    return true;
+}
+
+void GameDesktop::save_texts()
+{
+    platform::MessageBoxRequest box;
+    box.title = "Message";
+    box.text = "Texts has been saved.";
+    platform::show_message_box(box);
+    if (const engine::Skin* skin = engine::skin())
+        skin->save_texts();
 }
 
 // ---- tips and hover hints ----
 
-engine::Control* GameDesktop::hover_hint() const { return m_view->hover_hint.get(); }
-
-void GameDesktop::update_hover_tip()
-{
-    std::shared_ptr<logic::MaterialObj> obj = obj_under_cursor();
-    // Over empty scene a hint stays where it is.
-    if (!obj)
-        return;
-    // The catalogue does not change during a level: its candle record is looked up once
-    // (a catalogue without candles would otherwise be searched, and logged, every frame).
-    if (!m_view->candle)
-        m_view->candle = logic::objs_data_cache(m_game.objs_data_manager());
-    const logic::ObjsDataCache& candle = *m_view->candle;
-    const std::string presentation = obj->presentation_curr_name().str();
-    std::string key;
-    if (!candle.first_presentation.empty() && presentation == candle.first_presentation &&
-        !m_game.names_contain(StrDup(candle.item_name.c_str())))
-        key = "menu/tips/need_candle";
-    else if (!candle.lit_presentation.empty() && presentation == candle.lit_presentation && !obj->light_on() &&
-             !m_game.names_contain(StrDup(candle.lighter_name.c_str())))
-        key = "menu/tips/need_match";
-    if (key.empty()) {
-        if (m_view->hover_hint) {
-            m_view->hover_hint->detach();
-            m_view->hover_hint.reset();
-        }
-        return;
-    }
-    const std::wstring text = language_text(key);
-    if (!m_view->hover_hint || m_view->hover_hint->text() != text) {
-        if (m_view->hover_hint)
-            m_view->hover_hint->detach();
-        m_view->hover_hint.reset();
-        try {
-            m_view->hover_hint = engine::make_text_tooltip("menu/tutor/tooltip", text);
-        } catch (const std::exception& error) {
-            // A skin without the tooltip's look shows no hint rather than stop the level.
-            soft_check_failed("hover_hint: ", error.what());
-            return;
-        }
-        add_child(m_view->hover_hint.get());
-    }
-    const math::Point2<int> at = cursor_pos();
-    const math::RectI screen{0, 0, int(logic::logical_screen_width()), int(logic::logical_screen_height())};
-    lib::place_in_box(*m_view->hover_hint, at.x, at.y, m_view->hover_hint->dimensions().x, screen);
-}
-
-void GameDesktop::show_tip_not_available()
-{
-    auto request = std::make_shared<logic::GameActionCreateTooltip>();
-    request->skin_path = "menu/game/tip/tooltip";
-    request->position = {cursor_pos().x, cursor_pos().y};
-    request->text = language_text("menu/game/tip/tooltip/not_avail");
-    send_packet(GameAction(logic::game_action_create_tooltip, request));
-}
-
-void GameDesktop::show_tip_on_objs(const logic::TipActions& objs)
-{
-    if (objs.empty())
-        return;
-    float left = std::numeric_limits<float>::infinity();
-    float right = -std::numeric_limits<float>::infinity();
-    for (const auto& [obj, kind] : objs) {
-        if (!obj)
-            continue;
-        if (auto renderer = std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj)))
-            show_tip_on_obj(renderer);
-        else
-            soft_check_failed("renderer");
-        if (kind == logic::move_obj_action)
-            show_tip_on_place_of(*obj);
-        if (const std::shared_ptr<logic::Shape>& shape = obj->shape()) {
-            const math::RectF box = shape->bounding_rect();
-            left = std::min(left, box.left);
-            right = std::max(right, box.right);
-        }
-    }
-    play_sound("data/sound/game/tip");
-    if (left <= right)
-        m_view->scroll.scroll_by((left + right) * 0.5f - logic::logical_screen_width() * 0.5f);
-}
-
-void GameDesktop::show_tip_on_place_of(const logic::MaterialObj& moving)
-{
-    // The place is shown by the task list's renderer of the element that moves this
-    // object; whoever shows it answers the question during the send.
-    auto query = std::make_shared<GameAction_GetTaskPlaceObjRenderer>(StrDup(), moving.name());
-    send_to_subscribers(GameAction(logic::game_action_get_task_place_obj_renderer, query));
-    const std::shared_ptr<BasicGameRenderer> answer = query->renderer.lock();
-    if (auto* place = dynamic_cast<TaskPlaceObjectRenderer*>(answer.get()))
-        place->start_tip();
-}
+engine::Control* GameDesktop::hover_hint() const { return m_tips->hover_hint(); }
+void GameDesktop::show_tip_not_available() { m_tips->show_tip_not_available(); }
+void GameDesktop::show_tip_on_objs(const logic::TipActions& objs) { m_tips->show_tip_on_objs(objs); }
 
 // ---- the level's end ----
 

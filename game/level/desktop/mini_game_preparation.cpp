@@ -1,18 +1,15 @@
-// The level's own road into a mini-game: an object, a task or a reaction sends the
-// run-mini-game action; the desktop builds the mini-game screen from the game's type
-// name and id, pushes it over the level and holds the level's game while it is up. A
-// won game reports true to whoever sent the action, a closed one false; the level goes
-// on once the screen has left.
-#include "game/level/game_desktop.h"
+// The level's own road into a mini-game: the screen is made from the action's type name
+// and id; a type no game answers to makes none, and the level plays on.
+#include "game/level/desktop/mini_game_preparation.h"
 
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
 #include "game/logic/objects/game_action.h"
 #include "game/shell/screen_factory.h"
-#include "game/shell/session_controller.h"
 #include "k/log.h"
 
 #include <exception>
+#include <functional>
 
 namespace korvo::game::gui {
 
@@ -22,7 +19,7 @@ LogChannel log_desktop_mini("game.desktop.mini_game", log_kind_info);
 
 } // namespace
 
-void GameDesktop::run_mini_game(const logic::GameAction& action)
+void MiniGamePreparation::run_mini_game(const logic::GameAction& action)
 {
     // The load action only announces a game to come; its screen is made when it runs.
     if (action.id() != logic::game_action_run_mini_game)
@@ -35,7 +32,6 @@ void GameDesktop::run_mini_game(const logic::GameAction& action)
         screen = screens_background_creator().create_screen(
             make_mini_game_screen_data(data->mini_game_type, data->mini_game_id));
     } catch (const std::exception& e) {
-        // A type name no game answers to: no screen, and the level plays on.
         log_desktop_mini.entry() << "the mini-game " << data->mini_game_id << " (" << data->mini_game_type
                                  << ") cannot be made: " << e.what() << std::endl;
         return;
@@ -45,9 +41,7 @@ void GameDesktop::run_mini_game(const logic::GameAction& action)
         log_desktop_mini.entry() << "the mini-game " << data->mini_game_id << " cannot be shown" << std::endl;
         return;
     }
-    // The screen may outlive the desktop (the application closing under it): every
-    // notify asks first whether the desktop still stands.
-    const VitalityInformer::Token alive = vitality();
+    const VitalityInformer::Token alive = m_alive.vitality();
     const std::function<void(bool)> done = data->on_complete;
     auto report = [alive, done](bool won) {
         if (*alive && done)
@@ -57,10 +51,10 @@ void GameDesktop::run_mini_game(const logic::GameAction& action)
     host->set_close_notify([report] { report(false); });
     host->set_remove_notify([this, alive] {
         if (*alive)
-            game_release();
+            m_host.release_level_game();
     });
-    push_modal_screen(screen);
-    game_retain();
+    m_host.show_mini_game_screen(screen);
+    m_host.hold_level_game();
 }
 
 } // namespace korvo::game::gui

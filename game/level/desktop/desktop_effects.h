@@ -1,0 +1,83 @@
+#pragma once
+// The scene's actors and fouls on a level: the fairies, the blot and the cursor
+// take-away, and the HUD's crowd of ghosts, one of which comes down onto the scene for
+// each ghost foul. They are made with the level's first use of them and set up anew
+// (or kept, for a restored level) when the level starts.
+//
+//   DesktopEffects effects(host);     // host: the desktop, or a test's stand-in
+//   effects.set_up(restored);         // the level's start
+//   effects.update(dt);               // every frame the level runs
+//   effects.start_scene_foul(core::FoulsSettings::ghosts);
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace fw {
+class Graphics;
+}
+
+namespace korvo::game::lib {
+class ImagesCache;
+}
+
+namespace korvo::game::gui {
+
+class FairiesManager;
+class FoulBlot;
+class FoulCursorTakeAway;
+class HudGhosts;
+class SceneDesktop;
+
+// What the actors and fouls are given by the desktop whose scene they play on.
+class DesktopEffectsHost {
+public:
+    virtual ~DesktopEffectsHost() = default;
+    virtual SceneDesktop& effects_scene() = 0;
+    virtual lib::ImagesCache& effects_images() = 0;
+    virtual void play_effect_sound(const std::string& name) = 0;
+    // The kind of foul the player's settings choose (core::FoulsSettings); none without
+    // a session.
+    virtual std::int32_t fouls_type() const = 0;
+    // Whether the level has a HUD, where the crowd of ghosts stands.
+    virtual bool has_hud() const = 0;
+    // The player's fouls left on this level (0 without a player), and one of them taken.
+    virtual int fouls_left() const = 0;
+    virtual void take_foul() = 0;
+    // The level's fouls left as its game counts them; none before the game is made.
+    virtual std::optional<int> level_fouls_left() = 0;
+    // How far the player's bad clicks have come towards a foul.
+    virtual float bad_clicks_error() const = 0;
+};
+
+class DesktopEffects {
+public:
+    explicit DesktopEffects(DesktopEffectsHost& host);
+    ~DesktopEffects();
+
+    FoulBlot& blot();
+    FoulCursorTakeAway& take_away();
+    FairiesManager& fairies();
+    HudGhosts& hud_ghosts();
+
+    // A new level: the fouls' counts start again and no blot stays; a restored one keeps
+    // what it read.
+    void set_up(bool restored);
+    void update(float dt);
+    // The level's screen is left: the blot gives the cursor back, the take-away stops.
+    void stop_for_deactivation();
+    void draw_fouls(fw::Graphics& graphics);
+    void draw_hud_ghosts(fw::Graphics& graphics, float dt);
+    // The foul of that kind (core::FoulsSettings) begins on the scene. A ghost foul takes
+    // one of the player's fouls only when a ghost of the crowd comes down for it.
+    void start_scene_foul(std::int32_t type);
+
+private:
+    struct Actors;
+    Actors& actors();
+
+    DesktopEffectsHost& m_host;
+    std::unique_ptr<Actors> m_actors;
+};
+
+} // namespace korvo::game::gui

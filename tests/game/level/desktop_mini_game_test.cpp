@@ -1,0 +1,129 @@
+// The mini-game preparation given a stand-in for the desktop: the level's game is held
+// while the mini-game is up and let go when its screen leaves, and a preparation that
+// has gone (its desktop with it) is not called back by a screen that outlives it.
+#include "base/log_capture.h"
+#include "game/flow/minigame_host/minigame_registry.h"
+#include "game/flow/minigame_host/minigame_screen.h"
+#include "game/level/desktop/mini_game_preparation.h"
+#include "game/logic/objects/game_action.h"
+#include "game/minigames/frame/mini_game.h"
+#include "game/minigames/frame/mini_game_factory.h"
+#include "game/shell/game_app_fixture.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/screen_data.h"
+#include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gui = korvo::game::gui;
+namespace lib = korvo::game::lib;
+namespace logic = korvo::game::logic;
+
+namespace {
+
+class NeverWon : public lib::MiniGameBase {
+public:
+    void create(const SettingsPtr&, const PrecomputePtr&) override {}
+    void draw(fw::Graphics&) override {}
+    bool complete() override { return false; }
+
+protected:
+    void on_update(float) override {}
+    void on_select_press() override {}
+    void on_select_release() override {}
+    void on_context_press() override {}
+    void on_context_release() override {}
+};
+
+// What the desktop would do, counted: the screen goes on the stack.
+struct FakeDesktop : gui::MiniGameHost {
+    void show_mini_game_screen(const std::shared_ptr<korvo::screens::Screen>& screen) override
+    {
+        ++shown;
+        gui::push_modal_screen(screen);
+    }
+    void hold_level_game() override { ++holds; }
+    void release_level_game() override { ++releases; }
+    int shown = 0, holds = 0, releases = 0;
+};
+
+struct MiniGamePreparationTest : korvo::test::GameFixture {
+    gui::MiniGamesRegistryReset registry;
+    lib::MiniGameTypeRegistration painter{lib::mini_game_painter, [] { return std::make_unique<NeverWon>(); },
+                                          [] { return std::make_shared<lib::MiniGameSettingsBase>(); }};
+    gui::ScreenMakerRegistration maker{gui::screen_data_mini_game, gui::minigame_screen_maker()};
+    std::unique_ptr<korvo::test::TestGame> app;
+    FakeDesktop desktop;
+    std::unique_ptr<gui::MiniGamePreparation> mini = std::make_unique<gui::MiniGamePreparation>(desktop);
+    std::vector<bool> reports;
+
+    MiniGamePreparationTest()
+    {
+        write("data/logic/levels/mini_games.xml", "<mini_games><painter_0/></mini_games>");
+        app = start();
+        app->step();
+    }
+    logic::GameAction run_action(const std::string& type)
+    {
+        return logic::GameAction(
+            logic::game_action_run_mini_game,
+            std::make_shared<logic::GameActionRunMiniGame>(type, "painter_0", [this](bool w) { reports.push_back(w); }));
+    }
+    gui::MiniGameScreen* host() const
+    {
+        auto& stack = app->game_screen_system()->stack();
+        return stack.empty() ? nullptr : dynamic_cast<gui::MiniGameScreen*>(stack.back().get());
+    }
+    void steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            app->step();
+    }
+};
+
+TEST_F(MiniGamePreparationTest, TheLevelWaitsWhileTheMiniGameIsUpAndGoesOnWhenItLeaves)
+{
+    mini->run_mini_game(run_action("painter"));
+    steps(3);
+    ASSERT_NE(host(), nullptr);
+    EXPECT_EQ(1, desktop.shown);
+    EXPECT_EQ(1, desktop.holds);
+    EXPECT_EQ(0, desktop.releases) << "not before the screen has left";
+    host()->on_close_button();
+    steps(3);
+    EXPECT_EQ(host(), nullptr);
+    EXPECT_EQ(1, desktop.releases);
+    EXPECT_EQ(reports, std::vector<bool>{false});
+}
+
+TEST_F(MiniGamePreparationTest, AScreenThatOutlivesThePreparationCallsNothingBack)
+{
+    mini->run_mini_game(run_action("painter"));
+    steps(3);
+    ASSERT_NE(host(), nullptr);
+    mini.reset(); // the level's desktop has gone under the mini-game
+    host()->on_close_button();
+    steps(3);
+    EXPECT_EQ(host(), nullptr);
+    EXPECT_EQ(0, desktop.releases);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MiniGamePreparationTest, OnlyTheRunActionOfAKnownGameOpensAScreen)
+{
+    korvo::test::LogCapture log;
+    mini->run_mini_game(run_action("chess"));
+    mini->run_mini_game(logic::GameAction(logic::game_action_run_mini_game));
+    mini->run_mini_game(logic::GameAction(logic::game_action_load_mini_game));
+    steps(3);
+    EXPECT_EQ(host(), nullptr);
+    EXPECT_EQ(0, desktop.shown);
+    EXPECT_EQ(0, desktop.holds);
+}
+
+} // namespace
