@@ -14,6 +14,7 @@
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/logic/data/presentation_data.h"
+#include "game/logic/game/game.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/menu/menu_screens.h"
 #include "game/scene/obj_shape.h"

@@ -1,4 +1,5 @@
 #include "game/level/game_desktop.h"
+#include "game/level/simple_game_creator.h"
 
 #include "engine/gui/basic_screen.h"
 #include "engine/gui/events.h"
@@ -32,6 +33,7 @@
 #include "game/level/view/window_clip.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/obj_shape.h"
+#include "game/scene/presentation_drawer.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
 
@@ -131,11 +133,14 @@ void SimpleGameCreator::restore_game(io::IStream& in) { m_desktop.game().create(
 
 GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, core::Session* session)
     : m_session(session), m_objs_data_reader(std::make_shared<core::ObjsDataReader>()),
-      m_level_info(data.level() ? *data.level() : LevelPath{}),
+      m_level_info(data.level() ? *data.level() : LevelPath{}), m_game(std::make_unique<logic::Game>()),
+      m_creator(std::make_unique<SimpleGameCreator>(*this)),
       m_saves(std::make_unique<LevelSaves>(static_cast<LevelSavesHost&>(*this))),
       m_mini_game(std::make_unique<MiniGamePreparation>(static_cast<MiniGameHost&>(*this))),
       m_developer_keys(std::make_unique<DeveloperKeys>(static_cast<DeveloperKeysHost&>(*this))),
+      m_desktop_view(std::make_unique<DesktopView>(static_cast<DesktopViewHost&>(*this))),
       m_effects(std::make_unique<DesktopEffects>(static_cast<DesktopEffectsHost&>(*this))),
+      m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
       m_tips(std::make_unique<DesktopTips>(static_cast<DesktopTipsHost&>(*this)))
 {
     if (parent)
@@ -147,16 +152,14 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     make_hud();
     make_looks_members();
     if (parent)
-        m_pan_zoom = std::make_unique<PanZoomControl>(this);
+        m_desktop_view->make_pan_zoom(this);
     make_view_parts();
     listen_to_task_list();
 }
 
 ViewRect GameDesktop::view() const
 {
-    if (m_has_fixed_view)
-        return m_fixed_view;
-    return m_pan_zoom ? m_pan_zoom->view_rect() : ViewRect{};
+    return m_desktop_view->view();
 }
 
 GameDesktop::~GameDesktop()
@@ -169,6 +172,14 @@ GameDesktop::~GameDesktop()
         drop_saved_game();
     reset_level();
 }
+
+bool GameDesktop::level_in_play() const { return has_level_info() && m_game->mode() != logic::Game::editor; }
+void GameDesktop::game_retain() { m_game->pause(); }
+void GameDesktop::game_release() { m_game->resume(); }
+bool GameDesktop::game_paused() const { return m_game->paused(); }
+float GameDesktop::game_time() const { return m_game->play_time(); }
+float GameDesktop::bad_clicks_error() const { return m_game->bad_clicks.error; }
+void GameDesktop::move_planes(float dx) { m_game->move_planes(dx); }
 
 void GameDesktop::show_mini_game_screen(const std::shared_ptr<screens::Screen>& screen) { push_modal_screen(screen); }
 
@@ -232,16 +243,16 @@ void GameDesktop::set_level(const GameScreenData& data)
     }
 
     bool loaded = false;
-    if (m_game.mode() != logic::Game::editor && has_level_info() && m_session &&
+    if (m_game->mode() != logic::Game::editor && has_level_info() && m_session &&
         m_session->saved_game_exists(StrDup(level_id().c_str()))) {
-        m_game.reset();
+        m_game->reset();
         loaded = load_level_state();
         // A saved game read back goes (the level saves itself again when left); one that
         // could not be read is set aside or, when the level's own file is at fault, waits.
         if (loaded)
             m_session->remove_saved_game(StrDup(level_id().c_str()));
         else
-            m_game.reset();
+            m_game->reset();
     }
     if (!loaded) {
         if (has_level_info())
@@ -263,24 +274,24 @@ void GameDesktop::set_level(const GameScreenData& data)
 void GameDesktop::create_new_game()
 {
     try {
-        m_creator.create_game();
+        m_creator->create_game();
     } catch (const std::exception& e) {
         log_desktop_error.entry() << "the level " << m_level_info.folder_path << " cannot be read: " << e.what()
                                   << std::endl;
-        m_game.reset();
+        m_game->reset();
     }
 }
 
 void GameDesktop::add_default_results()
 {
     // A level nobody has finished yet shows ten made-up best results to beat.
-    if (!m_session || !has_level_info() || !m_game.created())
+    if (!m_session || !has_level_info() || !m_game->created())
         return;
     core::ResultsManager& results = m_session->results_manager();
     const StrDup level(level_id().c_str());
     if (!results.results_of(level, 1).empty())
         return;
-    const logic::LevelMarkingData& marking = m_game.level_marking();
+    const logic::LevelMarkingData& marking = m_game->level_marking();
     const engine::Skin* skin = engine::skin();
     for (int k = 1; k <= 10; ++k) {
         const std::string key = "menu/best-results/default/player" + std::to_string(k);
@@ -292,7 +303,7 @@ void GameDesktop::add_default_results()
 
 void GameDesktop::start_level()
 {
-    if (!m_game.created()) {
+    if (!m_game->created()) {
         // A level that cannot be played is left instead of shown without an end.
         log_desktop.entry() << "the level " << m_level_info.folder_path << " cannot be played" << std::endl;
         return;
@@ -305,9 +316,9 @@ void GameDesktop::start_level()
     update_renderers(0.0f);
     if (has_level_info())
         play_sound("data/sound/game/start_level");
-    ambient_sounds()->load(m_game.level_marking().ambient_sounds(), has_level_info());
+    ambient_sounds()->load(m_game->level_marking().ambient_sounds(), has_level_info());
     m_level_started = true;
-    m_level_start_time = m_game.play_time();
+    m_level_start_time = m_game->play_time();
     // From its first frame on, the level as it is generated is what the next start
     // resumes, whatever ends this run.
     keep_progress();
@@ -332,7 +343,7 @@ void GameDesktop::send_start_dialog_when_due()
     if (!m_screen_ready || !m_level_started || !m_new_level || m_start_dialog_sent)
         return;
     m_start_dialog_sent = true;
-    const std::string& id = m_game.level_marking().texts().start_dialog_id;
+    const std::string& id = m_game->level_marking().texts().start_dialog_id;
     if (!id.empty())
         send_packet(GameAction(logic::game_action_start_dialog,
                                std::make_shared<logic::GameActionData_StartDialog>(id, [] {})));
@@ -345,18 +356,18 @@ bool GameDesktop::owner_screen_on_top() const { return is_on_top_screen(); }
 void GameDesktop::update()
 {
     if (is_enabled()) {
-        const bool run_logic = !m_game.paused() && owner_screen_on_top() && !complete_effect_playing();
+        const bool run_logic = !m_game->paused() && owner_screen_on_top() && !complete_effect_playing();
         const bool level_shown = has_level_info() && owner_screen_on_top();
         const float dt = m_step_source ? m_step_source() : (screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f);
-        if (run_logic && m_game.created()) {
-            m_game.update(dt);
+        if (run_logic && m_game->created()) {
+            m_game->update(dt);
             if (m_interface) {
                 m_interface->set_hovered(-1);
                 m_interface->update_panels(dt);
             }
             update_renderers(dt);
             if (core::Session* s = m_session)
-                if (level_in_play() && m_game.mission() && m_game.mission()->state() == logic::Mission::in_progress &&
+                if (level_in_play() && m_game->mission() && m_game->mission()->state() == logic::Mission::in_progress &&
                     s->has_current_profile())
                     if (core::CampaignPlayerPtr player = s->current_player())
                         if (player->campaign_progress())
@@ -365,14 +376,14 @@ void GameDesktop::update()
         }
         // A paused level's renderers stand still, but one that let go of its object (a
         // person removed while its tooltip holds the pause) goes now.
-        if (!(run_logic && m_game.created()))
+        if (!(run_logic && m_game->created()))
             drop_expired_renderers();
-        update_view(run_logic && m_game.created(), dt);
-        if (m_tutor && level_in_play() && m_game.created() && m_game.mission() &&
-            m_game.mission()->state() == logic::Mission::in_progress)
+        update_view(run_logic && m_game->created(), dt);
+        if (m_tutor && level_in_play() && m_game->created() && m_game->mission() &&
+            m_game->mission()->state() == logic::Mission::in_progress)
             m_tutor->update();
-        if (level_shown && m_game.mission() && m_game.mission()->state() != logic::Mission::in_progress)
-            level_end(m_game.mission()->state());
+        if (level_shown && m_game->mission() && m_game->mission()->state() != logic::Mission::in_progress)
+            level_end(m_game->mission()->state());
         if (m_progress_to_keep)
             keep_progress();
     }
@@ -380,7 +391,7 @@ void GameDesktop::update()
     // editor through its commands, which may rebuild what the frame has just used.
     if (m_editor_dll)
         m_editor_dll->update();
-    if (m_cursor_hidden_until <= m_game.play_time()) {
+    if (m_cursor_hidden_until <= m_game->play_time()) {
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
         if (ScreenSystem* system = screen_system())
             system->cursor_manager().show();
@@ -411,7 +422,7 @@ void GameDesktop::on_draw(fw::Graphics& graphics)
         m_editor->draw_debug(graphics);
     if (cursor_visible())
         draw_mirror_cursor(graphics);
-    m_last_draw_time = m_game.play_time();
+    m_last_draw_time = m_game->play_time();
 }
 
 void GameDesktop::clear_background(fw::Graphics& graphics) const
@@ -429,7 +440,7 @@ void GameDesktop::clear_background(fw::Graphics& graphics) const
 void GameDesktop::fill_editor_background(fw::Graphics& graphics) const
 {
     // In editor mode the places stand out against a plain grey, not the level's fill.
-    if (m_game.mode() != logic::Game::editor)
+    if (m_game->mode() != logic::Game::editor)
         return;
     graphics.PushState();
     graphics.SetDrawMode(fw::DRAWMODE_NORMAL);
@@ -447,14 +458,14 @@ void GameDesktop::on_screen_deactivated()
         return;
     if (!soft_check(!m_game_paused_for_deactivation, "!game_paused_for_deactivation"))
         return;
-    m_game.pause();
+    m_game->pause();
     m_game_paused_for_deactivation = true;
 }
 
 void GameDesktop::on_screen_activated()
 {
     if (m_game_paused_for_deactivation) {
-        m_game.resume();
+        m_game->resume();
         m_game_paused_for_deactivation = false;
     }
     if (m_cursor_hidden_until != std::numeric_limits<float>::infinity())
@@ -475,12 +486,12 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
 {
     if (const auto* cursor = dynamic_cast<const engine::CursorEvent*>(&event)) {
         const math::Point2<int> origin = absolute_position();
-        m_cursor = {cursor->position().x - origin.x, cursor->position().y - origin.y};
+        m_desktop_view->set_mouse_pos({cursor->position().x - origin.x, cursor->position().y - origin.y});
     }
     if (dynamic_cast<const engine::KeyboardEvent*>(&event))
         return engine::EventResult(on_view_key(event));
-    const bool paused = m_game.paused();
-    const bool editor = m_game.mode() == logic::Game::editor;
+    const bool paused = m_game->paused();
+    const bool editor = m_game->mode() == logic::Game::editor;
     if (dynamic_cast<const engine::PositionEvent*>(&event))
         return engine::EventResult(!event.is_consumed() && !paused);
     if (dynamic_cast<const engine::SelectPressEvent*>(&event)) {
@@ -489,7 +500,7 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
         if (editor) {
             send_to_subscribers(GameAction(logic::game_action_editor_select_press));
             // A press on the editor's own panel is not a pick on the level.
-            if (m_editor && !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + m_cursor)))
+            if (m_editor && !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + mouse_pos())))
                 m_editor->select_place_at_cursor();
         } else if (!paused && cursor_visible() && m_cursor_hidden_until == std::numeric_limits<float>::infinity()) {
             on_scene_click();
@@ -562,11 +573,11 @@ void GameDesktop::on_scene_click()
         return;
     if (clicks_on_objs_blocked())
         return;
-    if (m_hud_hit_test && m_hud_hit_test(m_cursor))
+    if (m_hud_hit_test && m_hud_hit_test(mouse_pos()))
         return;
     send_to_subscribers(GameAction(logic::game_action_scene_click));
-    if (m_game.created())
-        m_game.on_click();
+    if (m_game->created())
+        m_game->on_click();
 }
 
 std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj& obj)
@@ -583,6 +594,7 @@ std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj
 // ---- game actions ----
 
 void GameDesktop::send_packet(const GameAction& action) { on_game_action(action); }
+void GameDesktop::send_simple_packet(int id) { send_packet(GameAction(id)); }
 
 void GameDesktop::switch_by_payload(const GameAction& action, void (GameDesktop::*change)(bool))
 {
@@ -658,10 +670,10 @@ void GameDesktop::on_take_obj(const GameAction& action)
         return;
     show_take_obj_effects(action);
     play_sound(data->item ? "data/sound/game/take_obj_to_inventory" : "data/sound/game/take_obj", true);
-    if (auto shared = m_game.shared_obj(*data->obj))
+    if (auto shared = m_game->shared_obj(*data->obj))
         if (auto* material = dynamic_cast<logic::MaterialObj*>(shared.get()))
             if (std::shared_ptr<logic::PresentationData> presentation = material->presentation_data_curr())
-                m_game.add_tip_progress(presentation->tip_progress);
+                m_game->add_tip_progress(presentation->tip_progress);
 }
 
 void GameDesktop::on_bad_click(const GameAction& action)
@@ -685,21 +697,21 @@ void GameDesktop::on_foul()
             if (m_cursor_hidden_until != std::numeric_limits<float>::infinity()) {
                 m_cursor_hidden_until += params->value;
             } else {
-                m_cursor_hidden_until = m_game.play_time() + params->value;
+                m_cursor_hidden_until = m_game->play_time() + params->value;
                 if (ScreenSystem* system = screen_system())
                     system->cursor_manager().hide();
             }
         }
     } else if (type == core::FoulsSettings::score) {
-        logic::CampaignProgressData* progress = m_creator.campaign_data();
+        logic::CampaignProgressData* progress = m_creator->campaign_data();
         if (auto* base = dynamic_cast<core::CampaignProgressBase*>(progress)) {
             const std::int32_t score = base->score(logic::CampaignProgressData::location_level);
             const engine::Skin* skin = engine::common_skin();
             const auto value = static_cast<std::int32_t>(skin ? skin->float_value("menu/game/fouls", "value", 0.0f) : 0.0f);
             const std::int32_t loss = std::max(0, std::min(score, value));
             base->dec_score(loss, core::CampaignProgressBase::score_foul);
-            if (base->score(logic::CampaignProgressData::location_level) == 0 && m_game.mission())
-                m_game.mission()->set_state_3();
+            if (base->score(logic::CampaignProgressData::location_level) == 0 && m_game->mission())
+                m_game->mission()->set_state_3();
         }
     }
     m_effects->start_scene_foul(type);
@@ -756,13 +768,13 @@ void GameDesktop::start_dialog(const GameAction& action)
     auto* data = action.data<logic::GameActionData_StartDialog>();
     if (!soft_check(data != nullptr, "data"))
         return;
-    const float now = m_game.play_time();
+    const float now = m_game->play_time();
     const bool shown_at_once = !m_level_started || now - m_level_start_time < 0.5f || now - m_last_dialog_time < 0.5f;
     auto dialog = std::make_shared<DialogScreenData>(screen_system(), GameScreenData::start_dialog_skin, data->dialog_id,
                                                      shown_at_once ? 1 : 0);
     std::function<void()> done = data->on_complete;
     dialog->set_complete_notify([this, done](bool) {
-        m_last_dialog_time = m_game.play_time();
+        m_last_dialog_time = m_game->play_time();
         if (done)
             done();
     });
@@ -782,7 +794,7 @@ class HudHost : public InterfaceHost {
 public:
     explicit HudHost(GameDesktop& desktop) : m_desktop(desktop) {}
     engine::Control& control() override { return m_desktop; }
-    logic::Game& game() override { return m_desktop.m_game; }
+    logic::Game& game() override { return *m_desktop.m_game; }
     std::string level_id() const override { return m_desktop.level_id(); }
     float play_time() const override
     {
@@ -837,21 +849,21 @@ void GameDesktop::set_back_to_campaign_notify(Notify n)
 
 bool GameDesktop::editor_mode() const
 {
-    const int mode = m_game.mode();
+    const int mode = m_game->mode();
     soft_check(mode == logic::Game::game || mode == logic::Game::editor, "false");
     return mode == logic::Game::editor;
 }
 
 ObjDrawer* GameDesktop::obj_drawer(StrDup obj_name) const
 {
-    std::shared_ptr<logic::MaterialObj> obj = m_game.obj_by_name(obj_name);
+    std::shared_ptr<logic::MaterialObj> obj = m_game->obj_by_name(obj_name);
     auto renderer = obj ? std::dynamic_pointer_cast<ObjRenderer>(find_renderer(*obj)) : nullptr;
     return renderer ? &renderer->drawer() : nullptr;
 }
 
 float GameDesktop::level_marking_value() const
 {
-    return m_game.created() ? m_game.level_marking().texts().a3d_play_time_min_before_level_complete : 0.0f;
+    return m_game->created() ? m_game->level_marking().texts().a3d_play_time_min_before_level_complete : 0.0f;
 }
 
 logic::GamePacketSender* GameDesktop::packet_sender() const
@@ -933,7 +945,7 @@ void GameDesktop::start_obj_appearance(const logic::GameAction& action)
 void GameDesktop::update_renderers(float dt)
 {
     std::int32_t open_plane = -1, open_level = 0;
-    if (std::shared_ptr<logic::DynamicObj> opened = m_game.dyn_obj_in_separate_window())
+    if (std::shared_ptr<logic::DynamicObj> opened = m_game->dyn_obj_in_separate_window())
         if (auto renderer = find_renderer(*opened)) {
             renderer->update(0.0f);
             open_plane = renderer->get_plane();
@@ -965,20 +977,20 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
 {
     m_front_list.clear();
     m_over_hud_list.clear();
-    const bool paused = m_game.paused();
+    const bool paused = m_game->paused();
     std::vector<DrawEntry> entries;
     entries.reserve(m_renderers.size());
     for (const auto& renderer : m_renderers) {
         if (paused && !renderer->visible_while_paused())
             continue;
         // In editor mode the editor's plane and those behind it are shown.
-        if (m_game.mode() != logic::Game::game && !(m_editor && renderer->plane >= m_editor->current_plane()))
+        if (m_game->mode() != logic::Game::game && !(m_editor && renderer->plane >= m_editor->current_plane()))
             continue;
         soft_check(!renderer->expired(), "!renderer->expired()");
         entries.push_back({renderer->plane, renderer->level, renderer.get()});
     }
     order_for_drawing(entries);
-    std::shared_ptr<logic::DynamicObj> opened = m_game.dyn_obj_in_separate_window();
+    std::shared_ptr<logic::DynamicObj> opened = m_game->dyn_obj_in_separate_window();
     const int veil_alpha = 150;
     const std::size_t lighting_at = lighting_position(entries);
     const DrawEntry* lighting_before = lighting_at < entries.size() ? &entries[lighting_at] : nullptr;
@@ -994,7 +1006,7 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
         }
         const DrawList list = draw_list_of(entry);
         if (list == DrawList::scene) {
-            const WindowClip in_its_window(graphics, m_game, *renderer);
+            const WindowClip in_its_window(graphics, *m_game, *renderer);
             renderer->draw_shadow(graphics);
             renderer->draw(graphics);
             continue;
@@ -1032,7 +1044,7 @@ void GameDesktop::draw_scene(fw::Graphics& graphics, bool with_hud)
 {
     if (!m_level_started)
         return;
-    const float now = m_game.play_time();
+    const float now = m_game->play_time();
     float hud_dt = m_last_draw_time >= 0.0f ? now - m_last_draw_time : 0.0f;
     if (!soft_check(hud_dt >= 0.0f, "dt >= 0"))
         hud_dt = 0.0f;

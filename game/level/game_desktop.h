@@ -11,16 +11,15 @@
 //   desktop.send_packet(GameAction(game_action_show_message, ...));
 #include "engine/gui/control.h"
 #include "game/gui/images_cache.h"
-#include "game/logic/game/game.h"
 #include "game/level/desktop/desktop_effects.h"
 #include "game/level/desktop/desktop_tips.h"
+#include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/developer_keys.h"
 #include "game/level/desktop/level_saves.h"
 #include "game/level/desktop/mini_game_preparation.h"
 #include "game/level/tasks/task_renderer_host.h"
 #include "game/level/view/pan_zoom.h"
 #include "game/scene/game_interface.h"
-#include "game/scene/presentation_drawer.h"
 #include "game/scene/renderers.h"
 #include "game/scene/scene_desktop.h"
 #include "game/shell/screen_data.h"
@@ -30,6 +29,17 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace korvo::game::logic {
+class Game;
+class GameAction;
+class GamePacketClient;
+class GamePacketSender;
+class MaterialObj;
+class Obj;
+class ObjsDataManager;
+class Shape;
+} // namespace korvo::game::logic
 
 namespace korvo::game::core {
 class CampaignPlayer;
@@ -47,7 +57,12 @@ class Animation;
 
 namespace korvo::game::gui {
 
+namespace presentation_drawer {
+class PrecomputeTable;
+}
+
 class GameDesktop;
+class SimpleGameCreator;
 class Interface;
 class HudHost;
 // effects
@@ -65,36 +80,6 @@ class Tutor;
 class EditorInterface;
 class EditorDll;
 
-// What the logic is given by the level screen: the desktop's handlers, its catalogue and
-// the player's campaign progress.
-class SimpleGameCreator : public logic::GameCreator {
-public:
-    explicit SimpleGameCreator(GameDesktop& desktop) : m_desktop(desktop) {}
-
-    std::shared_ptr<logic::Mission> create_mission() override;
-    ObjAddedHandler obj_added_handler() override;
-    ObjDroppedHandler obj_dropped_handler() override;
-    ObjRemovedHandler obj_removed_handler() override;
-    ActionHandler action_handler() override;
-    CursorFunction cursor_position_func() override;
-    ShapeFunction obj_shape_func() override;
-    ImageParamsFunction image_params_func() override;
-    RegisterPresentationFunction register_presentation_func() override;
-    RegisterObjDataFunction register_obj_data_func() override;
-    logic::ObjsDataManager objs_data_manager() override;
-    logic::CampaignProgressData* campaign_data() override;
-    std::string level_path() override;
-
-    // A fresh game; the player's carried-over lives and points are not kept by this
-    // campaign, so the game's own counters stand.
-    void create_game();
-    // The game of a saved record; stream errors throw (the caller resets the game).
-    void restore_game(io::IStream& in);
-
-private:
-    GameDesktop& m_desktop;
-};
-
 class GameDesktop : public engine::Control,
                     public SceneDesktop,
                     public TaskRendererHost,
@@ -102,7 +87,8 @@ class GameDesktop : public engine::Control,
                     private MiniGameHost,
                     private DeveloperKeysHost,
                     private DesktopTipsHost,
-                    private DesktopEffectsHost {
+                    private DesktopEffectsHost,
+                    private DesktopViewHost {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
@@ -114,13 +100,13 @@ public:
     ~GameDesktop() override;
 
     // ---- the level ----
-    logic::Game& game() { return m_game; }
+    logic::Game& game() { return *m_game; }
     core::Session* session() const override { return m_session; }
     const LevelPath& level_info() const { return m_level_info; }
     // The level's id for its saved games: the campaign action's level, else its name.
     std::string level_id() const override;
     bool has_level_info() const override { return !level_id().empty(); }
-    bool level_in_play() const { return has_level_info() && m_game.mode() != logic::Game::editor; }
+    bool level_in_play() const;
     core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
     // The HUD; none for a desktop without a level.
     Interface* interface() const { return m_interface.get(); }
@@ -141,9 +127,9 @@ public:
     void set_screen_ready();
 
     // ---- pause and switches ----
-    void game_retain() { m_game.pause(); }
-    void game_release() { m_game.resume(); }
-    bool game_paused() const { return m_game.paused(); }
+    void game_retain();
+    void game_release();
+    bool game_paused() const;
     bool enable_click_on_objs() const override { return m_enable_click_on_objs; }
     void set_enable_click_on_objs(bool enable) override;
     bool tutoring_enabled() const { return m_tutoring_disabling < 1; }
@@ -155,18 +141,18 @@ public:
     // ---- game actions ----
     // To the subscribers of the id first, then the desktop's own reaction.
     void send_packet(const logic::GameAction& action) override;
-    void send_simple_packet(int id) { send_packet(logic::GameAction(id)); }
+    void send_simple_packet(int id);
 
     // ---- what the drawing of level objects asks ----
     bool editor_mode() const override;
     const std::shared_ptr<logic::ObjsDataManager>& objs_data_manager() const override { return m_objs_data_manager; }
-    float game_time() const override { return m_game.play_time(); }
+    float game_time() const override;
     ObjDrawer* obj_drawer(StrDup obj_name) const override;
     DarkeningAdder darkening_adder() const override;
     LightSourceImage light_source_image() const override;
     float cursor_speed() const override;
     float level_marking_value() const override;
-    logic::Game* game() const override { return const_cast<logic::Game*>(&m_game); }
+    logic::Game* game() const override { return m_game.get(); }
     lib::ImagesCache* images_cache() const override { return &m_images_cache; }
     logic::GamePacketSender* packet_sender() const override;
     std::shared_ptr<BasicGameRenderer> find_renderer(const logic::Obj& obj) const override;
@@ -191,7 +177,7 @@ public:
     // The view of the scene: drawn at (x, y), scaled by (w, h). The pan-and-zoom control
     // gives it on the screen; set_view fixes one instead (tools, tests).
     ViewRect view() const;
-    void set_view(const ViewRect& view) { m_fixed_view = view; m_has_fixed_view = true; }
+    void set_view(const ViewRect& view) { m_desktop_view->set_view(view); }
     void set_zoom(float scale) { set_view({0.0f, 0.0f, scale, scale}); }
     void on_draw(fw::Graphics& graphics) override;
     // The screen hosting the desktop is the top of the stack (asked by the frame update).
@@ -207,7 +193,7 @@ public:
     math::Point2<int> cursor_pos() const override;
     math::Point2F cursor_pos_f() const;
     // The mouse in the desktop's own (screen) coordinates, as the HUD sees it.
-    math::Point2<int> mouse_pos() const { return m_cursor; }
+    math::Point2<int> mouse_pos() const { return m_desktop_view->mouse_pos(); }
     // The hit shape of a level object; an object that nobody can draw has an empty shape.
     std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
 
@@ -269,7 +255,7 @@ public:
     // Prepares each distinct (presentation, drawing parameters) of the level's objects
     // once and gives the prepared drawers to their renderers before the first frame.
     void install_precomputed_drawers();
-    const presentation_drawer::PrecomputeTable& precompute_table() const { return m_precompute; }
+    const presentation_drawer::PrecomputeTable& precompute_table() const;
     Tutor& tutor() const { return *m_tutor; }
     // The level editor; none unless "debug/@cheating" is on.
     EditorInterface* editor_interface() const { return m_editor.get(); }
@@ -317,7 +303,7 @@ public:
     std::shared_ptr<logic::MaterialObj> obj_under_cursor() const override;
     // The tip's answer: its objects highlighted, the tip sound, the view scrolled so that
     // the middle of the targets comes to the middle of the screen.
-    void show_tip_on_objs(const logic::TipActions& objs) override;
+    void show_tip_on_objs(const TipTargets& objs) override;
     // A tooltip at the cursor saying that no tip can be given now.
     void show_tip_not_available() override;
     // The hover hint shown now (candle or match), or null.
@@ -374,7 +360,6 @@ private:
     std::string ghost_cursor_name() const;
     CursorManager* view_cursors() const;
     void restore_cursor();
-    void update_mouse_from_source();
     void level_end_complete();
     void level_end_failed();
     // The player's state goes back to the lost level's start, once per failure.
@@ -457,7 +442,11 @@ private:
     int fouls_left() const override;
     void take_foul() override;
     std::optional<int> level_fouls_left() override;
-    float bad_clicks_error() const override { return m_game.bad_clicks.error; }
+    float bad_clicks_error() const override;
+    // what the view is given
+    math::Point2<int> view_origin() const override { return absolute_position(); }
+    void move_planes(float dx) override;
+    ScrollArea scroll_area() const override;
     void click_ghosts();
     void play_animation(const logic::GameAction& action);
     void show_take_obj_effects(const logic::GameAction& action);
@@ -478,12 +467,14 @@ private:
     std::shared_ptr<logic::ObjsDataManager> m_objs_data_manager;
     std::shared_ptr<core::ObjsDataReader> m_objs_data_reader;
     LevelPath m_level_info;
-    logic::Game m_game;
-    SimpleGameCreator m_creator{*this};
+    std::unique_ptr<logic::Game> m_game;
+    std::unique_ptr<SimpleGameCreator> m_creator;
     // The saved games and the restart copy; it asks this desktop for what it keeps.
     std::unique_ptr<LevelSaves> m_saves;
     std::unique_ptr<MiniGamePreparation> m_mini_game;
     std::unique_ptr<DeveloperKeys> m_developer_keys;
+    // The view: pan and zoom, the cursor through them, the camera's scrolling.
+    std::unique_ptr<DesktopView> m_desktop_view;
     Notify m_level_complete_notify, m_mission_failed_notify, m_leave_level_notify;
     Notify m_show_break_notify, m_show_pause_notify;
     SoundPlayer m_sound_player;
@@ -500,12 +491,8 @@ private:
     std::vector<std::weak_ptr<BasicGameRenderer>> m_front_list, m_over_hud_list;
     std::unique_ptr<HudHost> m_hud_host;
     std::unique_ptr<Interface> m_interface;
-    std::unique_ptr<PanZoomControl> m_pan_zoom;
-    ViewRect m_fixed_view;
-    bool m_has_fixed_view = false;
     std::shared_ptr<fw::MemoryImage> m_zoom_image;
     std::function<float()> m_step_source;
-    math::Point2<int> m_cursor{-1000, -1000};
     bool m_level_started = false;
     float m_level_start_time = std::numeric_limits<float>::infinity();
     bool m_new_level = false;
@@ -526,7 +513,7 @@ private:
     bool m_complete_allowed = false;
     // looks
     std::unique_ptr<Lighting> m_lighting;
-    presentation_drawer::PrecomputeTable m_precompute;
+    std::unique_ptr<presentation_drawer::PrecomputeTable> m_precompute;
     std::unique_ptr<Tutor> m_tutor;
     // The bridge outlives the editor: the table the editor owns holds the dialog's
     // function, whose code goes with the module.

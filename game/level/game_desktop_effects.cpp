@@ -2,6 +2,8 @@
 // HUD's tip button and coin area, the switches a big ghost throws and the campaign's
 // score and play time they add to.
 #include "game/level/game_desktop.h"
+#include "game/logic/game/game.h"
+#include "game/level/simple_game_creator.h"
 #include "game/level/view/cursor_scroll.h"
 
 #include "engine/gui/skin.h"
@@ -107,7 +109,7 @@ std::optional<math::RectI> GameDesktop::tip_button_rect() const
     return to_rect(m_interface->tip_button_rect());
 }
 
-void GameDesktop::note_ghost_hit() { m_last_ghost_hit_time = m_game.play_time(); }
+void GameDesktop::note_ghost_hit() { m_last_ghost_hit_time = m_game->play_time(); }
 
 void GameDesktop::add_player_play_time(float dt)
 {
@@ -134,12 +136,13 @@ void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
 {
     // The level sees the carried-off cursor at once; the system pointer follows when
     // there is a window to move it in. The desktop keeps its cursor where it shows.
-    m_cursor = screen_pixel({scene_point.x, scene_point.y}, view());
+    const math::Point2<int> at = screen_pixel({scene_point.x, scene_point.y}, view());
+    m_desktop_view->set_mouse_pos(at);
     const fw::AppBase* app = fw::AppBase::instance();
     if (!app || !app->window())
         return;
     const math::Point2<int> origin = absolute_position();
-    app->window()->warp_pointer({origin.x + m_cursor.x, origin.y + m_cursor.y});
+    app->window()->warp_pointer({origin.x + at.x, origin.y + at.y});
 }
 
 // ---- the scene's actors and fouls on the level ----
@@ -165,7 +168,7 @@ void GameDesktop::take_foul()
 
 std::optional<int> GameDesktop::level_fouls_left()
 {
-    const logic::CampaignProgressData* progress = m_game.created() ? m_creator.campaign_data() : nullptr;
+    const logic::CampaignProgressData* progress = m_game->created() ? m_creator->campaign_data() : nullptr;
     if (!progress)
         return std::nullopt;
     return progress->num_fouls(logic::CampaignProgressData::location_level);

@@ -2,6 +2,7 @@
 // scene and lets the level's lights shine through it, and the renderers of the level's
 // persons.
 #include "game/level/game_desktop.h"
+#include "game/logic/game/game.h"
 #include "game/Core/campaign/session.h"
 
 #include "data_access/config.h"
@@ -20,6 +21,7 @@
 #include "game/scene/lighting/lighting.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/persons/person_renderer.h"
+#include "game/scene/presentation_drawer.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -88,15 +90,20 @@ static LightOfObj light_of(logic::MaterialObj& obj, const logic::ObjsDataManager
 
 // The members the desktop builds after its HUD: the marking editor (a developer's tool),
 // the lighting on the desktop, the tutor.
+const presentation_drawer::PrecomputeTable& GameDesktop::precompute_table() const { return *m_precompute; }
+
 void GameDesktop::make_looks_members()
 {
     make_editor();
     m_tutor = std::make_unique<Tutor>(*this);
     Lighting::Scene scene;
     scene.dimensions = {dimensions().x, dimensions().y};
-    scene.cursor = [this] { return math::Point2I{m_cursor.x, m_cursor.y}; };
+    scene.cursor = [this] {
+        const math::Point2<int> at = mouse_pos();
+        return math::Point2I{at.x, at.y};
+    };
     scene.torch_held = [this] {
-        return !m_game.paused() && has_level_info() && m_game.created() && m_game.names_contain(StrDup("torch"));
+        return !m_game->paused() && has_level_info() && m_game->created() && m_game->names_contain(StrDup("torch"));
     };
     scene.desktop = this;
     m_lighting = std::make_unique<Lighting>(std::move(scene));
@@ -127,7 +134,7 @@ void GameDesktop::make_editor()
 
 void GameDesktop::editor_switch_level(const std::shared_ptr<const LevelPath>& level)
 {
-    if (!soft_check(m_game.mode() == logic::Game::editor, "m->game.mode() == Game::editor"))
+    if (!soft_check(m_game->mode() == logic::Game::editor, "m->game.mode() == Game::editor"))
         return;
     if (!soft_check(level && level->folder_path != m_level_info.folder_path,
                     "level_info && *level_info != game_stage()"))
@@ -149,7 +156,7 @@ void GameDesktop::set_level_lighting()
     m_lighting->set_dimensions({dimensions().x, dimensions().y});
     logic::LevelLighting record;
     // A level that could not be set up gets no darkening.
-    if (m_game.created() && has_level_info())
+    if (m_game->created() && has_level_info())
         record.load(m_level_info.folder_path + ".xml");
     m_lighting->set_level_darkening(record.file_name, record.reflection_hor);
 }
@@ -178,7 +185,7 @@ GameInterface::LightSourceImage GameDesktop::light_source_image() const
 
 void GameDesktop::add_light_source_of(const logic::MaterialObj& obj)
 {
-    std::shared_ptr<logic::Obj> shared = m_game.shared_obj(obj);
+    std::shared_ptr<logic::Obj> shared = m_game->shared_obj(obj);
     auto material = std::dynamic_pointer_cast<logic::MaterialObj>(shared);
     if (!m_lighting || !material)
         return;
@@ -228,7 +235,7 @@ void GameDesktop::rebuild_light_sources()
     if (!m_lighting)
         return;
     m_lighting->clear_light_sources();
-    for (const auto& obj : m_game.objs())
+    for (const auto& obj : m_game->objs())
         if (auto* material = dynamic_cast<logic::MaterialObj*>(obj.get()))
             if (has_light_source(*material))
                 add_light_source_of(*material);
@@ -245,7 +252,7 @@ void GameDesktop::draw_lighting(fw::Graphics& graphics)
 void GameDesktop::install_precomputed_drawers()
 {
     // A new level's table starts empty: its records hold the old level's images.
-    m_precompute.clear();
+    m_precompute->clear();
     if (!m_objs_data_manager)
         return;
     for (const auto& renderer : m_renderers) {
@@ -257,7 +264,7 @@ void GameDesktop::install_precomputed_drawers()
         const std::shared_ptr<logic::PresentationData> presentation = material->presentation_data_curr();
         if (!presentation)
             continue;
-        if (const auto record = m_precompute.record_for(*presentation, material->position().image_box))
+        if (const auto record = m_precompute->record_for(*presentation, material->position().image_box))
             shown->set_presentation_from_precompute(*record);
     }
 }

@@ -2,6 +2,7 @@
 // in place, and the items of the parts a compound object lacks once its element shows
 // in the task list.
 #include "game/level/game_desktop.h"
+#include "game/logic/game/game.h"
 
 #include "engine/gui/skin.h"
 #include "game/Core/campaign/session.h"
@@ -89,7 +90,7 @@ void GameDesktop::on_task_list_element(const logic::GameAction& action)
     // The panel's list; before its first update adopts one, the level's.
     std::shared_ptr<logic::TaskList> list = m_interface->task_list_interface().shown_task_list();
     if (!list)
-        list = m_game.task_list();
+        list = m_game->task_list();
     if (!soft_check(list != nullptr, "elements_task_list"))
         return;
     if (data->value < 0)

@@ -1,5 +1,6 @@
 // The renderers' list between the frames that update it.
 #include "game/level/game_desktop.h"
+#include "game/logic/game/game.h"
 
 #include "game/scene/renderers.h"
 

@@ -1,6 +1,8 @@
 // The desktop's side of the level's saved games: when the level is saved, resumed, dropped
 // and restarted. The files themselves are the saves part's (desktop/level_saves.cpp).
 #include "game/level/game_desktop.h"
+#include "game/logic/game/game.h"
+#include "game/level/simple_game_creator.h"
 
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
@@ -17,9 +19,9 @@ bool GameDesktop::save_state_for_level_restart() { return m_saves->save_state_fo
 bool GameDesktop::load_state_for_level_restart() { return m_saves->load_state_for_level_restart(); }
 
 LevelPath& GameDesktop::saved_level_info() { return m_level_info; }
-logic::Game& GameDesktop::saved_game() { return m_game; }
+logic::Game& GameDesktop::saved_game() { return *m_game; }
 FoulBlot& GameDesktop::saved_blot() { return m_effects->blot(); }
-void GameDesktop::restore_saved_game(io::IStream& in) { m_creator.restore_game(in); }
+void GameDesktop::restore_saved_game(io::IStream& in) { m_creator->restore_game(in); }
 
 bool GameDesktop::load_saved_level()
 {
@@ -28,7 +30,7 @@ bool GameDesktop::load_saved_level()
     if (!m_saves->has_saved_game())
         return false;
     m_renderers.clear();
-    m_game.reset();
+    m_game->reset();
     if (load_level_state()) {
         m_new_level = false;
         install_precomputed_drawers();
@@ -44,14 +46,14 @@ bool GameDesktop::load_saved_level()
 
 bool GameDesktop::level_lost()
 {
-    const logic::Game::MissionPtr& mission = m_game.mission();
+    const logic::Game::MissionPtr& mission = m_game->mission();
     if (!mission)
         return false;
     if (mission->state() == logic::Mission::failed)
         return true;
     // The mission looks at the player's fouls only when it next steps, and a level without
     // the player's campaign data counts none.
-    const logic::CampaignProgressData* progress = m_game.created() ? m_creator.campaign_data() : nullptr;
+    const logic::CampaignProgressData* progress = m_game->created() ? m_creator->campaign_data() : nullptr;
     return mission->state() == logic::Mission::in_progress && progress &&
            progress->num_fouls(logic::CampaignProgressData::location_level) <= 0;
 }
@@ -60,7 +62,7 @@ bool GameDesktop::level_in_progress()
 {
     // A lost level saved in progress would be lost again at once when it is resumed; one
     // whose failure has given the player back the state of its start begins anew.
-    return m_level_started && m_game.mission() && m_game.mission()->state() == logic::Mission::in_progress &&
+    return m_level_started && m_game->mission() && m_game->mission()->state() == logic::Mission::in_progress &&
            !level_lost() && !failure_handled();
 }
 
@@ -90,7 +92,7 @@ void GameDesktop::drop_saved_game()
 
 void GameDesktop::reset_level()
 {
-    m_game.reset();
+    m_game->reset();
     m_level_start_time = std::numeric_limits<float>::infinity();
     m_level_started = false;
 }

@@ -1,6 +1,7 @@
 // The desktop's part in the task list: a taken object that completes an element flies to
 // the element's cell, and the level ends only once nothing asks it to wait.
 #include "game/level/game_desktop.h"
+#include "game/logic/game/game.h"
 
 #include "game/level/hud/interface.h"
 #include "game/level/hud/task_list_panel.h"
@@ -51,7 +52,7 @@ bool GameDesktop::start_take_flight(const logic::GameAction& action)
         cell = query->element_interface.lock();
     } else if (m_interface && take_obj_to_task_enabled()) {
         // Lists of pictures, pairs and differences have no managers: the cell the object matches.
-        if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(m_game.shared_obj(*data->obj)))
+        if (auto material = std::dynamic_pointer_cast<logic::MaterialObj>(m_game->shared_obj(*data->obj)))
             cell = m_interface->task_list_interface().cell_for_taken_obj(*material);
     }
     if (!cell)
@@ -81,7 +82,7 @@ bool GameDesktop::add_task_group_renderer(const std::shared_ptr<logic::Obj>& obj
                                          {64, 64});
     };
     auto renderer = std::make_shared<TaskElementGroupElementsRenderer>(*this, manager, content, graphics_dir);
-    renderer->set_text_variants(load_group_text_variants(m_game));
+    renderer->set_text_variants(load_group_text_variants(*m_game));
     add_renderer(renderer);
     return true;
 }

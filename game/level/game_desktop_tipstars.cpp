@@ -1,6 +1,7 @@
 // What a spent tip shows on the level's desktop: the loupe over a small target, the
 // repeated star bursts round a larger one.
 #include "game/level/game_desktop.h"
+#include "game/logic/game/game.h"
 
 #include "game/level/desktop/desktop_tips.h"
 #include "game/logic/objects/material_obj.h"

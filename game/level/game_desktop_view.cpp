@@ -3,6 +3,7 @@
 // list of renderers above the HUD, the ambient sounds, the location changes, the keys,
 // tips and hover hints, and what happens when the mission is over.
 #include "game/level/game_desktop.h"
+#include "game/logic/game/game.h"
 
 #include "engine/a3d/animation_render.h"
 #include "data_access/config.h"
@@ -118,15 +119,14 @@ std::wstring language_text(const std::string& key)
 
 struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Host, LevelRestarter {
     explicit ViewParts(GameDesktop& owner)
-        : desktop(owner), scroll(CameraScroll::configured(), [this](float dx) { desktop.m_game.move_planes(dx); }),
-          ambient(AmbientSounds::engine_services([this] { return desktop.game_time(); }))
+        : desktop(owner), ambient(AmbientSounds::engine_services([this] { return desktop.game_time(); }))
     {
     }
 
     // ---- what the mirror cursor reads ----
-    int play_mode() const override { return desktop.m_game.play_mode(); }
-    const logic::WindowBoxes& picture_boxes() const override { return desktop.m_game.windows(); }
-    bool editor() const override { return desktop.m_game.mode() == logic::Game::editor; }
+    int play_mode() const override { return desktop.m_game->play_mode(); }
+    const logic::WindowBoxes& picture_boxes() const override { return desktop.m_game->windows(); }
+    bool editor() const override { return desktop.m_game->mode() == logic::Game::editor; }
     bool clicks_reach_objs() const override { return desktop.m_enable_click_on_objs; }
     bool screen_on_top() const override { return desktop.owner_screen_on_top(); }
     math::Point2<float> cursor() const override { return desktop.cursor_pos_f(); }
@@ -207,7 +207,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     void reset_level_end()
     {
         if (paused_for_level_end)
-            desktop.m_game.resume();
+            desktop.m_game->resume();
         paused_for_level_end = results_recorded = complete_dialog_sent = complete_screen_shown = false;
         failed_handled = effect_probed = false;
         complete_rows.clear();
@@ -216,9 +216,6 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     }
 
     GameDesktop& desktop;
-    std::function<math::Point2<int>()> mouse_source;
-    CursorSpeed speed;
-    CameraScroll scroll;
     MirrorCursor mirror{*this};
     std::unique_ptr<UpperControl> upper;
     AmbientSounds ambient;
@@ -260,43 +257,27 @@ void GameDesktop::make_view_parts()
 
 // ---- the cursor ----
 
-void GameDesktop::set_mouse_source(std::function<math::Point2<int>()> source) { m_view->mouse_source = std::move(source); }
-
-void GameDesktop::update_mouse_from_source()
+void GameDesktop::set_mouse_source(std::function<math::Point2<int>()> source)
 {
-    // The framework's last mouse position, so that the cursor follows every move of the
-    // window's mouse, whichever control the move went to.
-    math::Point2<int> screen;
-    if (m_view->mouse_source)
-        screen = m_view->mouse_source();
-    else if (fw::AppBase::instance())
-        screen = engine::mouse_position();
-    else
-        return;
-    const math::Point2<int> origin = absolute_position();
-    m_cursor = {screen.x - origin.x, screen.y - origin.y};
+    m_desktop_view->set_mouse_source(std::move(source));
 }
 
-math::Point2<int> GameDesktop::cursor_pos() const { return scene_pixel(m_cursor, view()); }
+math::Point2<int> GameDesktop::cursor_pos() const { return m_desktop_view->cursor_pos(); }
+math::Point2F GameDesktop::cursor_pos_f() const { return m_desktop_view->cursor_pos_f(); }
+float GameDesktop::cursor_speed() const { return m_desktop_view->cursor_speed(); }
 
-math::Point2F GameDesktop::cursor_pos_f() const
-{
-    const math::Point2<float> p = scene_point(m_cursor, view());
-    return {p.x, p.y};
-}
-
-float GameDesktop::cursor_speed() const { return m_view ? m_view->speed.speed() : 0.0f; }
+ScrollArea GameDesktop::scroll_area() const { return m_view->desktop_area(); }
 
 std::shared_ptr<logic::MaterialObj> GameDesktop::obj_under_cursor() const
 {
-    if (!m_game.created())
+    if (!m_game->created())
         return nullptr;
-    return m_game.objs_map().find_obj(m_game, cursor_pos_f());
+    return m_game->objs_map().find_obj(*m_game, cursor_pos_f());
 }
 
-bool GameDesktop::scroll_left_key() const { return m_view->scroll.left_key(); }
-bool GameDesktop::scroll_right_key() const { return m_view->scroll.right_key(); }
-void GameDesktop::scroll_by(float distance) { m_view->scroll.scroll_by(distance); }
+bool GameDesktop::scroll_left_key() const { return m_desktop_view->scroll_left_key(); }
+bool GameDesktop::scroll_right_key() const { return m_desktop_view->scroll_right_key(); }
+void GameDesktop::scroll_by(float distance) { m_desktop_view->scroll_by(distance); }
 
 AmbientSounds* GameDesktop::ambient_sounds() const { return &m_view->ambient; }
 ChangeLocationManager* GameDesktop::location_changes() const { return m_view->locations.get(); }
@@ -326,7 +307,7 @@ std::string GameDesktop::ghost_cursor_name() const
     const std::vector<std::shared_ptr<GhostRenderer>> ghosts = living_ghosts();
     if (ghosts.empty())
         return {};
-    if (m_game.play_time() <= m_last_ghost_hit_time + cfg_ghost_kick_time.get())
+    if (m_game->play_time() <= m_last_ghost_hit_time + cfg_ghost_kick_time.get())
         return cursor_type_name(cursor_ghost_kicking);
     const math::Point2<int> at = cursor_pos();
     const math::Point2F point{float(at.x), float(at.y)};
@@ -344,7 +325,7 @@ void GameDesktop::update_cursor(bool active)
     }
     std::string name;
     if (m_enable_click_on_objs) {
-        name = m_game.cursor();
+        name = m_game->cursor();
         if (m_interface && m_interface->hovered() != -1)
             name = cursor_type_name(m_interface->hovered());
     }
@@ -370,7 +351,7 @@ void GameDesktop::update_cursor(bool active)
     // The cursor fades as bad clicks gather towards the cursor-hide foul.
     if (manager && m_session && m_session->fouls().type == core::FoulsSettings::cursor_hide) {
         const float limit = cfg_error_for_foul.get();
-        const float share = limit != 0.0f ? m_game.bad_clicks.error / limit : 1.0f;
+        const float share = limit != 0.0f ? m_game->bad_clicks.error / limit : 1.0f;
         manager->set_alpha(static_cast<int>((1.0f - share) * 255.0f));
     }
 }
@@ -381,10 +362,7 @@ void GameDesktop::start_view_parts()
 {
     m_view->reset_level_end();
     m_complete_allowed = false;
-    update_mouse_from_source();
-    m_view->speed.reset(cursor_pos());
-    m_view->scroll.set_left_key(false);
-    m_view->scroll.set_right_key(false);
+    m_desktop_view->start();
     m_view->locations.reset();
     if (has_level_info())
         m_view->locations = std::make_unique<ChangeLocationManager>(*m_view, packet_sender());
@@ -393,14 +371,14 @@ void GameDesktop::start_view_parts()
 
 void GameDesktop::update_view(bool run_logic, float dt)
 {
-    update_mouse_from_source();
+    m_desktop_view->update_mouse_from_source();
     if (run_logic) {
-        m_view->speed.update(cursor_pos(), dt);
+        m_desktop_view->update_cursor_speed(dt);
         if (m_view->locations)
             m_view->locations->update();
         m_tips->update_hover_tip();
     }
-    m_view->scroll.update(run_logic, dt, cursor_pos(), m_view->desktop_area());
+    m_desktop_view->update_scroll(run_logic, dt);
     update_cursor(run_logic);
     m_view->ambient.update(run_logic);
     if (m_view->complete_effect && owner_screen_on_top()) {
@@ -475,9 +453,9 @@ bool GameDesktop::on_view_key(const ev::Event& event)
         return false;
     if (const auto* release = dynamic_cast<const engine::KeyReleaseEvent*>(&event)) {
         if (release->key() == vk::left)
-            m_view->scroll.set_left_key(false);
+            m_desktop_view->set_left_key(false);
         else if (release->key() == vk::right)
-            m_view->scroll.set_right_key(false);
+            m_desktop_view->set_right_key(false);
         return false;
     }
     const auto* press = dynamic_cast<const engine::KeyPressEvent*>(&event);
@@ -496,8 +474,8 @@ bool GameDesktop::on_view_key(const ev::Event& event)
         if (m_show_pause_notify)
             m_show_pause_notify();
         return false;
-    case vk::left: m_view->scroll.set_left_key(true); return false;
-    case vk::right: m_view->scroll.set_right_key(true); return false;
+    case vk::left: m_desktop_view->set_left_key(true); return false;
+    case vk::right: m_desktop_view->set_right_key(true); return false;
     default: m_developer_keys->on_key_press(press->key(), press->is_key_down(vk::control)); return false;
     }
 }
@@ -506,9 +484,9 @@ bool GameDesktop::developer_keys_on() const { return cfg_cheating.get(); }
 
 bool GameDesktop::complete_level_now()
 {
-    if (m_game.mode() != logic::Game::game || !m_game.mission())
+    if (m_game->mode() != logic::Game::game || !m_game->mission())
         return false;
-    m_game.mission()->do_complete();
+    m_game->mission()->do_complete();
     m_complete_allowed = true;
     return true;
 }
@@ -553,7 +531,7 @@ void GameDesktop::record_level_complete()
     core::CampaignPlayerPtr player = core::current_player_of(m_session);
     if (player && player->game_mode != 1) {
         player->set_carry_over(true);
-        player->set_carried_counters(m_game.lifes(), m_game.points());
+        player->set_carried_counters(m_game->lifes(), m_game->points());
     }
     core::CampaignProgressBase* progress = player ? player->campaign_progress().get() : nullptr;
     const StrDup level(level_id().c_str());
@@ -564,7 +542,7 @@ void GameDesktop::record_level_complete()
         if (progress)
             progress->inc_score(value, event);
     };
-    add_row(row_level_complete, m_game.level_marking().prize(), core::CampaignProgressBase::score_level_complete);
+    add_row(row_level_complete, m_game->level_marking().prize(), core::CampaignProgressBase::score_level_complete);
     auto good_clicks = std::make_shared<logic::GameActionData_BonusGoodClicks>();
     send_to_subscribers(GameAction(logic::game_action_bonus_good_clicks_result, good_clicks));
     if (good_clicks->result != 0)
@@ -575,7 +553,7 @@ void GameDesktop::record_level_complete()
         add_row(row_without_tips, without_tips->result, core::CampaignProgressBase::score_no_tips);
     if (m_session && !level.empty()) {
         const core::ProfilePtr profile = m_session->current_profile();
-        const std::int32_t score = progress ? progress->level_score(level) : m_game.points();
+        const std::int32_t score = progress ? progress->level_score(level) : m_game->points();
         auto result = std::make_shared<core::ScoreLevelResult>(StrDup(profile ? profile->name() : std::string()),
                                                                level, score);
         m_session->results_manager().add(result);
@@ -599,10 +577,10 @@ void GameDesktop::level_end_complete()
         return;
     if (!v.paused_for_level_end) {
         v.paused_for_level_end = true;
-        m_game.pause();
+        m_game->pause();
     }
     if (!v.complete_dialog_sent) {
-        const std::string& dialog = m_game.level_marking().texts().complete_dialog_id;
+        const std::string& dialog = m_game->level_marking().texts().complete_dialog_id;
         if (dialog.empty()) {
             v.complete_dialog_sent = true;
         } else if (owner_screen_on_top()) {
@@ -653,7 +631,7 @@ void GameDesktop::show_complete_screen()
         screen->set_level_score(m_view->score_before);
         core::CampaignProgressBase* progress = core::current_progress_of(m_session);
         const StrDup level(level_id().c_str());
-        const std::int32_t score_now = progress && !level.empty() ? progress->level_score(level) : m_game.points();
+        const std::int32_t score_now = progress && !level.empty() ? progress->level_score(level) : m_game->points();
         screen->set_result(score_now, m_view->result_place);
         request_modal(screen);
     } else {
@@ -716,7 +694,7 @@ void GameDesktop::leave_level()
         log_view.entry() << "M_PROFILE_CLEAN_RESULTS() time = " << (app ? app->time() : 0.0) << std::endl;
     }
     const bool scaling = !logic::check_level_complete_ability() &&
-                         m_game.play_mode() != logic::Game::search_differences && ScalingGameScreen::is_wanted();
+                         m_game->play_mode() != logic::Game::search_differences && ScalingGameScreen::is_wanted();
     if (scaling) {
         ScalingPictures pictures;
         pictures.scene = snapshot();

@@ -8,6 +8,7 @@
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/level/level_lessons.h"
+#include "game/logic/game/game.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "k/log.h"
