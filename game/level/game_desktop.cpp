@@ -141,6 +141,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
       m_desktop_view(std::make_unique<DesktopView>(static_cast<DesktopViewHost&>(*this))),
       m_effects(std::make_unique<DesktopEffects>(static_cast<DesktopEffectsHost&>(*this))),
       m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
+      m_tasks(std::make_unique<DesktopTasks>(static_cast<DesktopTasksHost&>(*this))),
       m_tips(std::make_unique<DesktopTips>(static_cast<DesktopTipsHost&>(*this)))
 {
     if (parent)
@@ -154,7 +155,8 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
     if (parent)
         m_desktop_view->make_pan_zoom(this);
     make_view_parts();
-    listen_to_task_list();
+    if (m_session)
+        m_tasks->listen_to(m_session->packet_sender());
 }
 
 ViewRect GameDesktop::view() const
@@ -628,8 +630,8 @@ void GameDesktop::on_game_action(const GameAction& action)
         m_progress_to_keep = true;
         break;
     case logic::game_action_task_element_complete: m_progress_to_keep = true; break;
-    case logic::game_action_may_complete_mission: answer_may_complete_mission(action); break;
-    case logic::game_action_set_compound_part: start_compound_part_flight(action); break;
+    case logic::game_action_may_complete_mission: m_tasks->answer_may_complete_mission(action); break;
+    case logic::game_action_set_compound_part: m_tasks->start_compound_part_flight(action); break;
     case logic::game_action_dyn_obj_change_state: on_dyn_obj_change_state(action); break;
     case logic::game_action_compound_obj_changed: play_sound("data/sound/game/compound_obj_changed"); break;
     case logic::game_action_bad_click: on_bad_click(action); break;

@@ -2,8 +2,11 @@
 // The playfield of a level: the control on the level screen that owns the level's
 // logic Game, creates it through its own game creator, steps it every frame, turns
 // clicks into the logic's click path and answers the game actions that concern the
-// screen. It also saves the level in progress per player and restarts it from the
-// copy kept when the level began.
+// screen. The work of its own that is not that coordination lies in parts it owns
+// (game/level/desktop/): the view, the saves and the restart copy, the task list's work on
+// the scene, the actors and fouls, the tips, the mini-game's screen and the developer's
+// keys. Each part asks the desktop for what it needs through a small host interface that
+// the desktop implements; the members below that callers use forward to the parts.
 //
 //   GameDesktop desktop(&root, data);
 //   desktop.set_level(data);          // restores the saved game or begins anew
@@ -12,6 +15,7 @@
 #include "engine/gui/control.h"
 #include "game/gui/images_cache.h"
 #include "game/level/desktop/desktop_effects.h"
+#include "game/level/desktop/desktop_tasks.h"
 #include "game/level/desktop/desktop_tips.h"
 #include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/developer_keys.h"
@@ -88,7 +92,8 @@ class GameDesktop : public engine::Control,
                     private DeveloperKeysHost,
                     private DesktopTipsHost,
                     private DesktopEffectsHost,
-                    private DesktopViewHost {
+                    private DesktopViewHost,
+                    private DesktopTasksHost {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
@@ -269,7 +274,7 @@ public:
     int level_end_state() const { return m_level_end_state; }
     float cursor_hidden_until() const { return m_cursor_hidden_until; }
 
-    // ---- effects: what the scene's actors and fouls ask (game_desktop_effects.cpp) ----
+    // ---- what the scene's actors and fouls ask (game_desktop_effects.cpp) ----
     float step_seconds() const override;
     math::Point2F cursor_scene_pos() const override;
     bool coins_target_point(math::Point2F& point) const override;
@@ -294,7 +299,7 @@ public:
     // The big ghosts on the scene, in list order.
     std::vector<std::shared_ptr<GhostRenderer>> living_ghosts() const;
     bool ghost_foul_alive() const;
-    // ---- view: cursor, scrolling, keys, tips, ambient sounds, the level's end ----
+    // ---- view: the cursor, tips, ambient sounds, the level's end ----
     struct ViewParts;
     struct ViewPartsDeleter {
         void operator()(ViewParts* parts) const;
@@ -383,21 +388,12 @@ private:
     void show_tooltip(const logic::GameAction& action);
     void on_scene_click();
     void on_take_obj(const logic::GameAction& action);
-    // ---- tasks: the task list's flights and the level waiting for them ----
-    // A taken object that completes an element flies to its cell; true when it does.
-    bool start_take_flight(const logic::GameAction& action);
-    // The mission may complete only while nothing on the scene or in the task list asks to wait.
-    void answer_may_complete_mission(const logic::GameAction& action);
-    // An installed part flies into its compound object (game action 76).
-    void start_compound_part_flight(const logic::GameAction& action);
-    // A group task element's manager gets the items around its base object.
-    bool add_task_group_renderer(const std::shared_ptr<logic::Obj>& obj);
+    // ---- what the task list's work is given ----
+    GameInterface& tasks_scene() override { return *this; }
+    logic::Game& tasks_game() override { return *m_game; }
+    Interface* tasks_hud() const override { return m_interface.get(); }
     // An object to put in place gets the renderer of its place.
     bool add_task_place_renderer(const std::shared_ptr<logic::Obj>& obj);
-    // The task list's elements as they finish appearing (game_action_task_element_shown on the session's
-    // sender): a compound object's element gets the items of its missing parts.
-    void listen_to_task_list();
-    void on_task_list_element(const logic::GameAction& action);
     void on_bad_click(const logic::GameAction& action);
     void on_foul();
     void on_dyn_obj_change_state(const logic::GameAction& action);
@@ -432,7 +428,7 @@ private:
     void restore_saved_game(io::IStream& in) override;
     // A level that has ended is not resumed at the next start.
     void drop_saved_game();
-    // ---- effects (game_desktop_effects.cpp) ----
+    // ---- effects (game_desktop_effects.cpp, desktop/desktop_effects.cpp) ----
     // what the actors and fouls are given
     SceneDesktop& effects_scene() override { return *this; }
     lib::ImagesCache& effects_images() override { return m_images_cache; }
@@ -480,7 +476,7 @@ private:
     SoundPlayer m_sound_player;
     HudHitTest m_hud_hit_test;
     mutable lib::ImagesCache m_images_cache;
-    // ---- effects: before the renderers, which tell them when they go ----
+    // ---- the actors and fouls: before the renderers, which tell them when they go ----
     std::unique_ptr<DesktopEffects> m_effects;
     float m_last_ghost_hit_time = -std::numeric_limits<float>::infinity();
     int m_obj_click_blocks = 0;
@@ -519,7 +515,8 @@ private:
     // function, whose code goes with the module.
     std::unique_ptr<EditorDll> m_editor_dll;
     std::unique_ptr<EditorInterface> m_editor;
-    std::unique_ptr<logic::GamePacketClient> m_task_list_packets;
+    // The task list's work on the scene (it listens to the task list's elements).
+    std::unique_ptr<DesktopTasks> m_tasks;
     // The tips; last, so that the loupes' view of the desktop goes first.
     std::unique_ptr<DesktopTips> m_tips;
 };

@@ -209,7 +209,7 @@ void GameDesktop::show_take_obj_effects(const GameAction& action)
     if (!renderer)
         return;
     // A taken object that flies to its task-list cell gets no disappearance here.
-    if (!start_take_flight(action))
+    if (!m_tasks->start_take_flight(action))
         show_take_obj_disappearance(*this, *renderer, data->obj->position());
     send_take_obj_prize(*data->obj);
 }

@@ -273,7 +273,7 @@ void GameDesktop::install_precomputed_drawers()
 
 void GameDesktop::add_actor_renderer(const std::shared_ptr<logic::Obj>& obj)
 {
-    if (add_task_group_renderer(obj) || add_task_place_renderer(obj))
+    if (m_tasks->add_task_group_renderer(obj) || add_task_place_renderer(obj))
         return;
     if (auto person = std::dynamic_pointer_cast<logic::Person>(obj))
         add_renderer(std::make_shared<PersonRenderer>(*this, *this, person));
