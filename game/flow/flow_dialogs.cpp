@@ -1,9 +1,9 @@
 // The small modal screens over a level.
 #include "flow_dialogs.h"
 
-#include "any_key_control.h"
 
 #include "engine/gui/screen_control.h"
+#include "game/gui/input_control.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
 #include "game/Core/campaign/campaign_progress.h"
@@ -157,12 +157,12 @@ void LevelUnreadableScreen::answer() { answer_and_close(m_notify); }
 
 GamePauseScreen::GamePauseScreen() : FlowDialogScreen(node)
 {
-    // The dialog's row shows how to go on; it comes before the cover, which would take its
-    // clicks otherwise (a click anywhere goes on just as well).
-    add_button("continue", [this] { on_any_key(); });
-    m_any_key = std::make_unique<AnyKeyControl>(&control());
+    // The cover first, the dialog's row (how to go on) above it, so that the row's button
+    // takes its own clicks; a click anywhere else goes on just as well.
+    m_any_key = std::make_unique<DummyAnyKeyScreenControl>(control());
     m_any_key->cover_parent();
     m_any_key->set_notify([this] { on_any_key(); });
+    add_button("continue", [this] { on_any_key(); });
 }
 
 GamePauseScreen::~GamePauseScreen() = default;

@@ -32,7 +32,7 @@ class CampaignProgressBase;
 
 namespace korvo::game::gui {
 
-class AnyKeyControl;
+class DummyAnyKeyScreenControl;
 
 // A dialog whose buttons lie at its node + "/" + name, found by their names, that takes
 // its answer once.
@@ -97,10 +97,10 @@ public:
     enum ButtonId { id_restart = 0 };
     MissionFailedScreen();
     void set_notify(std::function<void(ButtonId)> notify) { m_notify = std::move(notify); }
-    // Answers once; the raiser's notify closes the dialog.
+    // Answers once; the raiser's notify closes the dialog. Only the restart button answers:
+    // Enter and Esc do nothing, so a key still held from play does not restart the level
+    // before the player has read why it failed.
     void on_button(ButtonId id);
-    // Enter is the restart button.
-    void on_forward() override { on_button(id_restart); }
 
 private:
     std::function<void(ButtonId)> m_notify;
@@ -139,7 +139,7 @@ protected:
     void on_deactivated() override;
 
 private:
-    std::unique_ptr<AnyKeyControl> m_any_key;
+    std::unique_ptr<DummyAnyKeyScreenControl> m_any_key;
     std::function<void()> m_notify;
     bool m_close_requested = false;
 };

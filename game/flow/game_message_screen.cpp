@@ -1,9 +1,9 @@
 // A message of the level to the player.
 #include "game_message_screen.h"
 
-#include "any_key_control.h"
 
 #include "engine/gui/screen_control.h"
+#include "game/gui/input_control.h"
 #include "engine/gui/skin.h"
 #include "engine/sound.h"
 #include "framework/graphics.h"
@@ -41,10 +41,11 @@ GameMessageScreen::GameMessageScreen(const logic::GameMessage& message, ObjectPi
     : FlowDialogScreen(node), m_message(message), m_object_picture(std::move(object_picture)),
       m_activation_time(std::numeric_limits<float>::infinity())
 {
-    // The "ok" button comes first so that the cover below it does not take its clicks.
-    add_button("ok", [this] { on_ok(); });
-    m_any_key = std::make_unique<AnyKeyControl>(&control());
+    // The cover first and "ok" above it, so that the button takes its clicks (it is not
+    // held back by the cover's guard time).
+    m_any_key = std::make_unique<DummyAnyKeyScreenControl>(control());
     m_any_key->set_notify([this] { on_any_key(); });
+    add_button("ok", [this] { on_ok(); });
     set_resource_group("modal_screen_with_text_Game_message_" + root + m_message.text_skin_path);
 }
 

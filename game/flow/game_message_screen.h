@@ -45,7 +45,7 @@ protected:
 private:
     logic::GameMessage m_message;
     ObjectPicture m_object_picture;
-    std::unique_ptr<AnyKeyControl> m_any_key;
+    std::unique_ptr<DummyAnyKeyScreenControl> m_any_key;
     float m_activation_time;
     bool m_close_requested = false;
     std::shared_ptr<fw::Image> m_image;

@@ -110,13 +110,18 @@ ColorKept::ColorKept(fw::Graphics& g) : m_g(g), m_color(g.GetColor()), m_coloriz
 
 void draw_debug_text(fw::Graphics& g, const std::wstring& text, int x, int y)
 {
+    draw_debug_text(g, text, x, y, fw::Color(255, 255, 255, 255));
+}
+
+void draw_debug_text(fw::Graphics& g, const std::wstring& text, int x, int y, const fw::Color& colour)
+{
     const engine::Skin* skin = engine::skin();
     const std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw("DebugFont") : nullptr;
     if (!font)
         return;
     ColorKept kept(g);
     g.SetFont(font);
-    g.SetColor(fw::Color(255, 255, 255, 255));
+    g.SetColor(colour);
     g.DrawString(text, x, y);
 }
 

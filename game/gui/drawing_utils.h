@@ -58,9 +58,10 @@ void draw_image_snapped(fw::Graphics& g, fw::Image* image, const math::Point2F& 
 void draw_triangle_outline(fw::Graphics& g, const math::Point2F& p0, const math::Point2F& p1,
                            const math::Point2F& p2, const fw::Color& colour);
 void darken_rect(fw::Graphics& g, const math::RectI& rect, int alpha);
-// A developer's aid line in the skin's "DebugFont", white; nothing, and nothing logged,
-// without the font.
+// A developer's aid line in the skin's "DebugFont", white unless a colour is given;
+// nothing, and nothing logged, without the font.
 void draw_debug_text(fw::Graphics& g, const std::wstring& text, int x, int y);
+void draw_debug_text(fw::Graphics& g, const std::wstring& text, int x, int y, const fw::Color& colour);
 // A closed polygon of n lines through points of the circle, the first at angle 0.
 void draw_ellipse(fw::Graphics& g, float x, float y, float r, const fw::Color& colour, int n);
 

@@ -1,5 +1,7 @@
 #include "game/gui/input_control.h"
 
+#include "engine/app.h"
+#include "engine/gui/engine_screen_system.h"
 #include "engine/gui/events.h"
 
 namespace korvo::game::gui {
@@ -74,6 +76,13 @@ DummyAnyKeyScreenControl::DummyAnyKeyScreenControl(engine::Control& parent) { pa
 
 DummyAnyKeyScreenControl::~DummyAnyKeyScreenControl() { m_notify = nullptr; }
 
+void DummyAnyKeyScreenControl::cover_parent()
+{
+    set_position({0, 0});
+    if (const engine::Control* parent = this->parent())
+        set_dimensions(parent->dimensions());
+}
+
 engine::EventResult DummyAnyKeyScreenControl::on_pre_event(const engine::events::Event& event)
 {
     return engine::EventResult(is_one_of<engine::SelectPressEvent, engine::KeyEvent>(event));
@@ -86,6 +95,13 @@ engine::EventResult DummyAnyKeyScreenControl::on_event(const engine::events::Eve
         return engine::EventResult(false);
     run(m_notify);
     return engine::EventResult(true);
+}
+
+math::Point2<int> app_cursor_position()
+{
+    const engine::App* app = engine::app();
+    const auto* system = app ? dynamic_cast<const engine::ScreenSystem*>(app->screen_system()) : nullptr;
+    return system ? system->input().cursor_position() : math::Point2<int>{0, 0};
 }
 
 } // namespace korvo::game::gui

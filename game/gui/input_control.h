@@ -5,13 +5,15 @@
 // presses and the select and context buttons' presses and releases that no other control
 // consumed to its handlers; it never consumes anything, so the controls beside it see
 // every event as usual.
-// DummyAnyKeyScreenControl closes a message: a click anywhere or Space runs its notify
-// and is consumed; other keys are claimed but left alone.
+// DummyAnyKeyScreenControl closes a message or the pause: a click anywhere on it or Space
+// runs its notify and is consumed; other keys are claimed but left alone. It is the one
+// "click anywhere to go on" control of the game's screens.
 //
 //   InputControl input;
 //   input.set_on_key_press([this](int key) { on_key(key); });
 //   input.attach_to(screen.control());
 #include "engine/gui/control.h"
+#include "k/math/vector2.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +49,8 @@ public:
     ~DummyAnyKeyScreenControl() override;
 
     void set_notify(std::function<void()> notify) { m_notify = std::move(notify); }
+    // Covers the parent from its top-left corner (call again when the parent's size changes).
+    void cover_parent();
 
     engine::EventResult on_pre_event(const engine::events::Event& event) override;
     engine::EventResult on_event(const engine::events::Event& event) override;
@@ -54,6 +58,9 @@ public:
 private:
     std::function<void()> m_notify;
 };
+
+// The screen system's cursor in the window's client area; (0, 0) without a screen system.
+math::Point2<int> app_cursor_position();
 
 // Whether the event is one of the input events (cursor, buttons, wheel, characters and
 // keys) that a control watching all input claims in the capture pass.

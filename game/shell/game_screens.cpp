@@ -204,10 +204,10 @@ void ModalScreenWithText::on_resources_ready()
         m_text->set_position(skin->position(m_screen_type_skin_path + "/text"));
         m_text->set_dimensions(skin->dimensions(m_screen_type_skin_path + "/text"));
         load_texts(m_screen_skin_path);
-        if (!given_title.empty()) {
-            m_title->set_text(given_title);
-            place_title();
-        }
+    }
+    if (!given_title.empty()) {
+        m_title->set_text(given_title);
+        place_title();
     }
     const std::string background = skin_string(skin, m_screen_skin_path, "background");
     if (skin && !background.empty()) {

@@ -57,19 +57,26 @@ constexpr int pointer_cursor = 0;
 
 constexpr int letter_key(char upper) { return vk::letter_a + (upper - 'A'); }
 
-// The developer keys (cheating on) of the games with an editor; the key for a game
-// without one does nothing.
+constexpr int key_f4 = vk::f1 + 3;
+
+// The developer keys (cheating on) of games with an editor; what each does is the game's
+// (mini_game_controls.h), and the key for a game without one does nothing.
 struct DeveloperKey {
     int key;
     void (lib::MiniGameDeveloperKeys::*action)();
 };
 constexpr DeveloperKey developer_keys[] = {
-    {letter_key('E'), &lib::MiniGameDeveloperKeys::enter_edit_mode},
-    {letter_key('G'), &lib::MiniGameDeveloperKeys::toggle_debug_drawing},
-    {letter_key('P'), &lib::MiniGameDeveloperKeys::enter_play_mode},
-    {letter_key('S'), &lib::MiniGameDeveloperKeys::save_edits},
-    {vk::f1 + 3, &lib::MiniGameDeveloperKeys::toggle_editor_window},
+    {letter_key('E'), &lib::MiniGameDeveloperKeys::on_developer_key_e},
+    {letter_key('G'), &lib::MiniGameDeveloperKeys::on_developer_key_g},
+    {letter_key('P'), &lib::MiniGameDeveloperKeys::on_developer_key_p},
+    {letter_key('S'), &lib::MiniGameDeveloperKeys::on_developer_key_s},
+    {key_f4, &lib::MiniGameDeveloperKeys::on_developer_key_f4},
 };
+
+// The skin node of the walk's loss screen.
+constexpr const char* walk_loss_screen_node = "menu/WalkLossScreen";
+// The language node of the complete screen of a skipped game, when the language has it.
+constexpr const char* skipped_text_path = "menu/MiniGameSkipped";
 
 void send_game_packet(int id)
 {
@@ -155,6 +162,10 @@ public:
     }
 
     void on_key(int key);
+    void place_buttons_from_game_node();
+    void show_walk_loss_screen();
+    void present_completion();
+    void update_pending_presentation(float dt);
     void forward_button(void (lib::MiniGameBase::*press)());
     void do_load_resources();
     void make_game_panels(const std::string& game_skin_node);
@@ -192,7 +203,16 @@ public:
     // The need-shuffle screen is asked for and holds the game's pause until it closes.
     bool shuffle_asked = false;
     bool complete_handled = false;
+    // The completion was skipped rather than won (its complete screen says so).
+    bool skipped = false;
+    // The win has been announced; the complete screen or texts follow once the solved
+    // board has been shown for presentation_delay seconds on the top screen.
+    bool presentation_pending = false;
+    float presentation_delay = 0;
     bool closed = false;
+    // The pause screen this screen raised, closed by its notify (the screen may close
+    // itself as well: a close of a screen no longer on top does nothing).
+    std::weak_ptr<screens::Screen> pause_screen;
     float completion_time = lib::mini_game_no_time;
     std::string cursor_id;
     Notify complete_notify, won_notify, close_notify, remove_notify;
@@ -221,7 +241,9 @@ void MiniGameScreen::Impl_::on_key(int key)
         on_complete();
         return;
     }
-    if (key == vk::f1 + 3)
+    // The walk's window for its edit mode is made by the first F4 and kept; the walk
+    // then switches its mode through the key table.
+    if (key == key_f4)
         if (auto* walk = dynamic_cast<korvo::walk::Walk*>(mini_game.get()); walk && !walk_editor)
             walk_editor = std::make_unique<WalkEditorWindow>(screen.control(), *walk,
                                                              "menu/MiniGameScreen/WalkEditor");
@@ -242,9 +264,41 @@ math::Vector2I MiniGameScreen::Impl_::cursor_in_game() const
     return {at.x, at.y};
 }
 
+// The close and help buttons keep the host's place unless the game's own skin node
+// places them.
+void MiniGameScreen::Impl_::place_buttons_from_game_node()
+{
+    const engine::Skin* skin = engine::skin();
+    if (!skin)
+        return;
+    const std::string& node = screen.screen_skin_path();
+    const std::pair<engine::ImageTextPushButton*, const char*> buttons[] = {{close_button.get(), "/close"},
+                                                                            {help_button.get(), "/help_button"}};
+    for (const auto& [button, name] : buttons)
+        if (button && skin->value_exist(node + name, "position"))
+            button->set_position(skin->position(node + name));
+}
+
+// A hero seen by an enemy: the player is told, and the OK of that screen (which closes
+// it) starts the walk again. The game stays paused while the screen covers it.
+void MiniGameScreen::Impl_::show_walk_loss_screen()
+{
+    auto loss = std::make_shared<ScreenWithTextAndButtons>(walk_loss_screen_node);
+    loss->add_button(
+        "ok",
+        [this] {
+            auto* walk = dynamic_cast<korvo::walk::Walk*>(mini_game.get());
+            if (soft_check(walk != nullptr, "walk"))
+                walk->restart();
+        },
+        true);
+    push_modal_screen(loss);
+}
+
 void MiniGameScreen::Impl_::do_load_resources()
 {
     const std::string& node = screen.screen_skin_path();
+    place_buttons_from_game_node();
     completion_texts.prepare(MiniGameCompletionTexts::params_from_skin(node));
     decorations.load(node, images_cache);
     // The skip is offered once the readiness time has been played (see step).
@@ -286,12 +340,13 @@ void MiniGameScreen::Impl_::do_load_resources()
                              [] { send_game_packet(logic::game_action_mini_game_tutor_start); },
                              [] { send_game_packet(logic::game_action_mini_game_tutor_done); });
     settings->load(mini_games_xml(), data->mini_game_id());
-    // A hero seen by an enemy tries again from the start once the loss has played out.
     if (auto* walk = dynamic_cast<korvo::walk::WalkSettings*>(settings.get()))
-        walk->loss_notify = [game = static_cast<korvo::walk::Walk*>(mini_game.get())] { game->restart(); };
+        walk->loss_notify = [this] { show_walk_loss_screen(); };
     if (const engine::ScreenSystem* system = screen.screen_system())
         mini_game->set_input(&system->input());
     mini_game->create(settings, data->precompute());
+    if (mini_game->refused())
+        soft_check_failed("mini-game ", data->mini_game_id(), " refused: ", mini_game->refusal());
     if (type == lib::mini_game_shifter)
         decorations.start_progress_bar(node);
     make_game_panels(node);
@@ -312,9 +367,9 @@ void MiniGameScreen::Impl_::make_game_panels(const std::string& game_skin_node)
 
 void MiniGameScreen::Impl_::step(float dt)
 {
-    if (!mini_game) {
+    if (!mini_game || mini_game->refused()) {
         // Nothing to play and nothing that could ever complete: the screen leaves as
-        // the close button would, once.
+        // the close button would, once, and the opener counts it as not played.
         if (!closed && screen.is_top())
             screen.on_close_button();
         return;
@@ -346,6 +401,7 @@ void MiniGameScreen::Impl_::step(float dt)
     const bool bar_full = type != lib::mini_game_shifter || decorations.progress() == 1.0f;
     if (completed && !cfg_disable_auto_complete.get() && screen.is_top() && bar_full)
         on_complete();
+    update_pending_presentation(dt);
     if (type == lib::mini_game_shifter) {
         const auto* progress = dynamic_cast<const lib::MiniGameProgress*>(mini_game.get());
         if (soft_check(progress != nullptr, "dynamic_cast<Shifter*>(m->mini_game)"))
@@ -358,7 +414,10 @@ void MiniGameScreen::Impl_::step(float dt)
             skip_button->set_visible(true);
     }
     update_cursor();
-    if (lessons && !completed && !mini_game->paused())
+    // A lesson that showed now would stop a drag halfway: the lessons wait for the
+    // player to let go.
+    const bool held = mini_game->select_down() || mini_game->context_down();
+    if (lessons && !completed && !mini_game->paused() && !held)
         lessons->update();
     if (radio_screen)
         radio_screen->update();
@@ -405,15 +464,39 @@ void MiniGameScreen::Impl_::on_complete()
     send_game_packet(logic::game_action_mini_game_complete);
     if (won_notify)
         won_notify();
+    engine::play_sound_file(complete_sound, false, false);
+    // The player first sees the solved board (the last piece in place, the water
+    // through); a skip or a forced completion has none to show.
+    presentation_pending = true;
+    presentation_delay = skipped || !mini_game || !mini_game->complete()
+                             ? 0.0f
+                             : skin_float(engine::common_skin(), mini_game_screen_skin, "solved_board_time", 0.0f);
+    update_pending_presentation(0.0f);
+}
+
+void MiniGameScreen::Impl_::update_pending_presentation(float dt)
+{
+    if (!presentation_pending || !screen.is_top())
+        return;
+    presentation_delay -= dt;
+    if (presentation_delay > 0)
+        return;
+    presentation_pending = false;
+    present_completion();
+}
+
+void MiniGameScreen::Impl_::present_completion()
+{
     if (skin_boolean(engine::common_skin(), mini_game_screen_skin, "mini_game_complete_screen_enabled", true)) {
         auto complete_screen = std::make_shared<MiniGameCompleteScreen>([this] { screen.on_complete_screen_closed(); });
-        complete_screen->load_texts(complete_screen_text_path);
+        const engine::Skin* skin = engine::skin();
+        const bool skipped_text = skipped && skin && skin->text_exist(std::string(skipped_text_path) + "/@title");
+        complete_screen->load_texts(skipped_text ? skipped_text_path : complete_screen_text_path);
         push_modal_screen(complete_screen);
     } else {
         completion_texts.show();
         completion_time = application_time();
     }
-    engine::play_sound_file(complete_sound, false, false);
 }
 
 void MiniGameScreen::Impl_::show_pause_screen()
@@ -425,8 +508,13 @@ void MiniGameScreen::Impl_::show_pause_screen()
         pause = make_named_screen({screen_game_pause, [this](int) {
                                        if (mini_game)
                                            mini_game->resume();
-                                       pop_screen();
+                                       // Never a pop of whatever is on top: the pause may
+                                       // have closed itself already, and that pop would
+                                       // take this screen away under the player.
+                                       if (const auto shown = pause_screen.lock())
+                                           shown->close();
                                    }, {}, {}});
+    pause_screen = pause;
     if (pause)
         push_modal_screen(pause);
     else if (mini_game)
@@ -619,6 +707,7 @@ void MiniGameScreen::on_skip_button()
     if (!m->skip_ready || m->completed)
         return;
     m->completed = true;
+    m->skipped = true;
     m->on_complete();
 }
 
@@ -686,11 +775,16 @@ void MiniGameScreen::on_screen_control_draw(fw::Graphics& graphics)
 // ---- the complete screen ----
 
 MiniGameCompleteScreen::MiniGameCompleteScreen(std::function<void()> notify)
-    : ModalScreenWithText(node), m_notify(std::move(notify))
+    : ModalScreenWithText(node),
+      m_continue(std::make_unique<engine::ImageTextPushButton>(&control(), std::string(node) + "/continue")),
+      m_notify(std::move(notify))
 {
+    m_continue->set_on_click([this] { on_continue(); });
 }
 
-void MiniGameCompleteScreen::answer()
+MiniGameCompleteScreen::~MiniGameCompleteScreen() = default;
+
+void MiniGameCompleteScreen::on_continue()
 {
     if (m_answered)
         return;

@@ -111,18 +111,21 @@ private:
     std::unique_ptr<Impl_> m;
 };
 
-// The complete screen: a titled text from the language node of the completion text,
-// closed by a click, Enter or Esc, which run its notify.
+// The complete screen: a titled text from the language node of the completion text and
+// a continue button, the one way on: it runs the notify once. Enter presses that button;
+// clicks elsewhere and Esc leave the screen as it is, so a click meant for the board
+// does not skip the words.
 class MiniGameCompleteScreen : public ModalScreenWithText {
 public:
     static constexpr const char* node = "menu/MiniGameCompleteScreen";
     explicit MiniGameCompleteScreen(std::function<void()> notify);
-    void on_select() override { answer(); }
-    void on_forward() override { answer(); }
-    void on_escape() override { answer(); }
+    ~MiniGameCompleteScreen() override;
+    engine::ImageTextPushButton& continue_button() const { return *m_continue; }
+    void on_continue();
+    void on_forward() override { on_continue(); }
 
 private:
-    void answer();
+    std::unique_ptr<engine::ImageTextPushButton> m_continue;
     std::function<void()> m_notify;
     bool m_answered = false;
 };

@@ -1,5 +1,8 @@
 #include "game/minigames/frame/creation_zones.h"
 
+#include "k/factory.h"
+#include "k/io/shared.h"
+#include "k/io/stream.h"
 #include "k/random.h"
 
 #include <algorithm>
@@ -15,6 +18,52 @@ float distance(const math::Point2F& a, const math::Point2F& b) { return std::hyp
 } // namespace
 
 Zone::~Zone() = default;
+
+void Zone::save(io::OStream& out) const { io::write_version(out, 0); }
+
+void Zone::load(io::IStream& in) { io::skip_version(in); }
+
+void ZoneBox::save(io::OStream& out) const
+{
+    Zone::save(out);
+    io::write_version(out, 0);
+    out << left << top << right << bottom;
+}
+
+void ZoneBox::load(io::IStream& in)
+{
+    Zone::load(in);
+    io::skip_version(in);
+    in >> left >> top >> right >> bottom;
+}
+
+void ZoneCompound::save(io::OStream& out) const
+{
+    Zone::save(out);
+    io::write_version(out, 0);
+    io::write_count(out, m_zones.size());
+    for (const auto& zone : m_zones)
+        io::write_ptr(out, zone);
+    out << m_center.x << m_center.y << m_radius << m_area;
+}
+
+void ZoneCompound::load(io::IStream& in)
+{
+    Zone::load(in);
+    io::skip_version(in);
+    m_zones.clear();
+    std::int32_t count = 0;
+    // A shared record takes at least its tag, id and reserved word.
+    if (!io::read_count(in, count, 12))
+        return;
+    for (std::int32_t i = 0; i < count && !in.fail(); ++i) {
+        std::shared_ptr<Zone> zone;
+        io::read_ptr(in, zone);
+        if (zone)
+            m_zones.push_back(std::move(zone));
+    }
+    in >> m_center.x >> m_center.y >> m_radius >> m_area;
+}
 
 bool ZoneBox::contains(float x, float y) const { return left <= x && x < right && top <= y && y < bottom; }
 
@@ -81,3 +130,6 @@ math::Point2F ZoneCompound::random_point() const
 }
 
 } // namespace korvo::game::lib
+
+KORVO_REGISTER_FACTORY(korvo::game::lib::ZoneBox);
+KORVO_REGISTER_FACTORY(korvo::game::lib::ZoneCompound);

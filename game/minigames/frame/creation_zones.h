@@ -4,6 +4,11 @@
 // its pieces round the board with them, the pipe move its loose pieces in its zones. Draws
 // come from the process's random generator, two per point (the vertical one first) and one
 // per choice of a member, each over 0..32767.
+//
+// Zones write themselves to object streams: each block opens with its version byte after
+// its base's (Zone's, empty but for that byte); a compound writes its members as shared
+// records through the zone factory, so a member of any zone class comes back as itself.
+#include "k/io/object.h"
 #include "k/math/vector2.h"
 
 #include <memory>
@@ -11,15 +16,17 @@
 
 namespace korvo::game::lib {
 
-class Zone {
+class Zone : public io::Object {
 public:
-    virtual ~Zone();
+    ~Zone() override;
     virtual bool contains(float x, float y) const = 0;
     // How far the zone reaches from its centre.
     virtual float radius() const = 0;
     virtual float area() const = 0;
     virtual math::Point2F random_point() const = 0;
     virtual math::Point2F center() const = 0;
+    void save(io::OStream& out) const override;
+    void load(io::IStream& in) override;
 };
 
 class ZoneBox : public Zone {
@@ -34,6 +41,8 @@ public:
     float area() const override;
     math::Point2F random_point() const override;
     math::Point2F center() const override;
+    void save(io::OStream& out) const override;
+    void load(io::IStream& in) override;
 
     float left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -56,6 +65,9 @@ public:
     // A point of the member random_zone picks; the centre without members.
     math::Point2F random_point() const override;
     math::Point2F center() const override { return m_center; }
+    // The members, then the centre, radius and area as they were (not worked out again).
+    void save(io::OStream& out) const override;
+    void load(io::IStream& in) override;
 
 private:
     std::vector<std::shared_ptr<Zone>> m_zones;

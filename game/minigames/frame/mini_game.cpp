@@ -3,6 +3,7 @@
 #include "engine/sound.h"
 #include "game/gui/images_cache.h"
 #include "game/lib/cursor_type.h"
+#include "k/log.h"
 
 #include <array>
 
@@ -110,6 +111,12 @@ void MiniGameBase::context_release()
 {
     m_context_down = false;
     on_context_release();
+}
+
+void MiniGameBase::refuse_settings(const std::string& reason)
+{
+    m_refusal = reason;
+    default_error_channel.entry() << "mini-game settings cannot be played: " << reason << std::endl;
 }
 
 void MiniGameBase::set_cursor(int cursor_type) { m_cursor_id = cursor_type_name(cursor_type); }

@@ -137,11 +137,19 @@ public:
     std::int32_t play_sound(const std::string& file_path, bool looping);
     void stop_sound(std::int32_t instance);
     static constexpr std::int32_t incorrect_sound_instance_id() { return 0; }
-    // Called first by every create; checks nothing yet.
-    void check_settings(const SettingsPtr& settings, const PrecomputePtr& precompute) {}
+    // Called first by every create: a game made again starts out playable.
+    void check_settings(const SettingsPtr&, const PrecomputePtr&) { m_refusal.clear(); }
+    // Why the settings the game was created with cannot be played (no board, an end that
+    // cannot be reached); empty for a playable game. The host closes a refused game as
+    // not played: a game that could never be won must not count as won either.
+    const std::string& refusal() const { return m_refusal; }
+    bool refused() const { return !m_refusal.empty(); }
     ImagesCache& images_cache() { return *m_images_cache; }
 
 protected:
+    // Marks the game unplayable and logs the reason as an error.
+    void refuse_settings(const std::string& reason);
+
     virtual void on_update(float dt) = 0;
     virtual void on_select_press() = 0;
     virtual void on_select_release() = 0;
@@ -154,6 +162,7 @@ private:
     float m_total_time = 0;
     std::int32_t m_pause_counter = 0;
     std::string m_cursor_id;
+    std::string m_refusal;
     bool m_select_down = false;
     bool m_context_down = false;
 };

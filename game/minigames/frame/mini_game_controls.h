@@ -22,16 +22,18 @@ public:
     virtual void set_test_checked(bool checked) = 0;
 };
 
-// The developer keys of games with a built-in editor (the gears' points, the walk's
-// walls and paths). Each has a default that does nothing.
+// The developer keys (cheating on) of games with a built-in editor, one operation per key;
+// each does nothing unless the game gives it a meaning. The gears: E edits, P plays, G
+// shows the outlines, S saves the points. The walk: F4 switches between play and edit, E
+// between editing the walls and the enemy paths, S saves both scene files.
 class MiniGameDeveloperKeys {
 public:
     virtual ~MiniGameDeveloperKeys() = default;
-    virtual void enter_edit_mode() {}         // E
-    virtual void toggle_debug_drawing() {}    // G
-    virtual void enter_play_mode() {}         // P
-    virtual void save_edits() {}              // S
-    virtual void toggle_editor_window() {}    // F4
+    virtual void on_developer_key_e() {}
+    virtual void on_developer_key_g() {}
+    virtual void on_developer_key_p() {}
+    virtual void on_developer_key_s() {}
+    virtual void on_developer_key_f4() {}
 };
 
 // A game whose goal fills a bar: the share reached, 0 to 1 (the shifter's consumed

@@ -175,8 +175,10 @@ void Gears::create(const SettingsPtr& settings, const PrecomputePtr& precompute)
     for (const math::Point2F& point : m_settings->points)
         m_axes.push_back(Axis{point, {}});
     m_board_valid = ends_are_valid();
-    if (!m_board_valid)
+    if (!m_board_valid) {
+        refuse_settings("gears: the start or the finish gear cannot be placed");
         return;
+    }
     make_end_gears();
     make_loose_gears();
     load_images();
@@ -269,7 +271,7 @@ void Gears::start_cover()
 bool Gears::complete()
 {
     if (!m_board_valid)
-        return true;
+        return false;
     return axes_connected(m_settings->start_point, m_settings->finish_point, false);
 }
 

@@ -117,10 +117,10 @@ public:
     // The axes' points and the ends as an XML fragment of the entry's keys, in the
     // current folder; a file that cannot be written is left alone.
     void save_points(const std::string& file_name) const;
-    void enter_edit_mode() override { set_mode(edit_mode); }
-    void enter_play_mode() override { set_mode(play_mode); }
-    void toggle_debug_drawing() override { toggle_outlines(); }
-    void save_edits() override { save_points("gears_points.xml"); }
+    void on_developer_key_e() override { set_mode(edit_mode); }
+    void on_developer_key_p() override { set_mode(play_mode); }
+    void on_developer_key_g() override { toggle_outlines(); }
+    void on_developer_key_s() override { save_points("gears_points.xml"); }
 
     bool is_start_or_finish_axis(int axis) const;
 

@@ -46,10 +46,29 @@ void PipeConnection::create(const SettingsPtr& settings, const PrecomputePtr& pr
     if (!soft_check(m_settings != nullptr, "dynamic_pointer_cast<PipeSettings>(settings)"))
         m_settings = std::make_shared<PipeSettings>();
     build_board();
+    if (!check_playable())
+        return;
     for (int reshuffle = 0; reshuffle < reshuffles_max && complete(); ++reshuffle)
         for (auto& element : m_elements)
             if (element->rotatable())
                 element->set_rotation(random_quarter_turns());
+}
+
+bool PipeConnection::check_playable()
+{
+    const PipeSettings& s = *m_settings;
+    const char* fault = nullptr;
+    if (s.rows <= 0 || s.cols <= 0)
+        fault = "pipe: the board has no cells";
+    else if (s.need_connect.empty())
+        fault = "pipe: no pair of cells to connect";
+    else
+        for (const PipeNeedConnect& pair : s.need_connect)
+            if (!s.on_board(pair.cell0) || !s.on_board(pair.cell1))
+                fault = "pipe: a pair to connect lies off the board";
+    if (fault)
+        refuse_settings(fault);
+    return fault == nullptr;
 }
 
 void PipeConnection::build_board()
@@ -186,8 +205,8 @@ bool PipeConnection::search_flow(const PipeNeedConnect& pair, bool stop_at_targe
 
 bool PipeConnection::complete()
 {
-    if (!m_settings)
-        return true;
+    if (!m_settings || refused())
+        return false;
     for (const PipeNeedConnect& pair : m_settings->need_connect)
         if (!search_flow(pair, true, nullptr))
             return false;

@@ -60,6 +60,9 @@ protected:
 
 private:
     void build_board();
+    // Refuses (logged) a board without cells or without pairs to connect, or with a pair
+    // off the board, none of which could ever be won.
+    bool check_playable();
     void click(std::int32_t direction);
     // Searches the water's way from the pair's first cell; with the target, true as soon
     // as the second cell is entered through an opening. Each cell the water enters

@@ -121,8 +121,6 @@ void Radio::create(const SettingsPtr& settings, const PrecomputePtr& precompute)
     check_wave_ranges();
     m_state = tuning;
     m_matched_progress = 0;
-    m_vibration_offset = 0;
-    m_vibration_velocity = 0;
     m_wave_dst.params = s.wave_dst_params;
     m_wave_user.params = s.wave_user_params;
     m_target_length = m_wave_dst.params.length;
@@ -268,14 +266,22 @@ bool Radio::waves_match() const
            std::abs(m_target_amplitude - m_wave_user.params.amplitude) < amplitude_tolerance;
 }
 
+RadioVibration& radio_vibration()
+{
+    static RadioVibration vibration;
+    return vibration;
+}
+
+float Radio::vibration_offset() const { return radio_vibration().offset; }
+float Radio::vibration_velocity() const { return radio_vibration().velocity; }
+
 void Radio::update_matched(float dt)
 {
     const RadioSettings& s = settings();
     WaveParams& user = m_wave_user.params;
     if (user.speed != m_wave_dst.params.speed) {
         user.speed = m_wave_dst.params.speed;
-        m_vibration_offset = 0;
-        m_vibration_velocity = s.wave_vibration_speed_initial;
+        radio_vibration() = {0, s.wave_vibration_speed_initial};
     }
     m_matched_progress =
         s.wave_matched_effect_time > 0 ? std::min(1.0f, m_matched_progress + dt / s.wave_matched_effect_time) : 1.0f;
@@ -289,10 +295,11 @@ void Radio::update_matched(float dt)
         user.color.m_green = part(from.m_green, to.m_green);
         user.color.m_blue = part(from.m_blue, to.m_blue);
         m_wave_dst.params.color.m_alpha = static_cast<std::int32_t>((1 - m_matched_progress) * opaque);
-        m_vibration_velocity = (m_vibration_velocity - s.wave_vibration_k * m_vibration_offset * dt) *
-                               (1 - s.wave_vibration_friction_k * dt);
-        m_vibration_offset += m_vibration_velocity * dt;
-        user.amplitude = m_wave_dst.params.amplitude + m_vibration_offset;
+        RadioVibration& vibration = radio_vibration();
+        vibration.velocity =
+            (vibration.velocity - s.wave_vibration_k * vibration.offset * dt) * (1 - s.wave_vibration_friction_k * dt);
+        vibration.offset += vibration.velocity * dt;
+        user.amplitude = m_wave_dst.params.amplitude + vibration.offset;
     } else {
         user.color = s.wave_matched_color;
         user.amplitude = m_wave_dst.params.amplitude;

@@ -32,6 +32,26 @@ struct Wave {
     void draw(fw::Graphics& graphics) const;
 };
 
+// The vibration of the player's wave after a match: one for the whole program, so that it
+// carries over from one radio game to the next (a game whose waves already share their
+// speed goes on with what the last one left).
+struct RadioVibration {
+    float offset = 0;
+    float velocity = 0;
+};
+RadioVibration& radio_vibration();
+// Gives the shared vibration back as it was when the guard goes.
+class RadioVibrationGuard {
+public:
+    RadioVibrationGuard() : m_saved(radio_vibration()) {}
+    ~RadioVibrationGuard() { radio_vibration() = m_saved; }
+    RadioVibrationGuard(const RadioVibrationGuard&) = delete;
+    RadioVibrationGuard& operator=(const RadioVibrationGuard&) = delete;
+
+private:
+    RadioVibration m_saved;
+};
+
 class Radio : public game::lib::MiniGameBase, public game::lib::MiniGameRadioControls {
 public:
     enum State : int { tuning = 0, wave_matched = 1, transmitting = 2, complete_state = 3 };
@@ -64,8 +84,8 @@ public:
     const Wave& wave_dst() const { return m_wave_dst; }
     const Wave& wave_user() const { return m_wave_user; }
     const Transmitter& transmitter() const { return m_transmitter; }
-    float vibration_offset() const { return m_vibration_offset; }
-    float vibration_velocity() const { return m_vibration_velocity; }
+    float vibration_offset() const;
+    float vibration_velocity() const;
 
     // The panel's operations. A wave button that would leave its range changes nothing
     // but still counts as progress for the lesson.
@@ -120,8 +140,6 @@ private:
     float m_matched_progress = 0;
     float m_background_1_alpha = 0;
     // The player's wave's swing after the match, around the target's amplitude.
-    float m_vibration_offset = 0;
-    float m_vibration_velocity = 0;
 };
 
 } // namespace korvo::radio

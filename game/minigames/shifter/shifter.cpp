@@ -136,10 +136,10 @@ void Shifter::reset()
     m_playable = false;
 }
 
-bool Shifter::check_playable(const ShifterSettings& s) const
+bool Shifter::check_playable(const ShifterSettings& s)
 {
-    auto fails = [](const char* what) {
-        soft_check_failed("shifter settings give no board to play on: ", what);
+    auto fails = [this](const char* what) {
+        refuse_settings(std::string("shifter: ") + what);
         return false;
     };
     if (s.rows == 0 || s.cols == 0)
@@ -176,7 +176,7 @@ void Shifter::create(const SettingsPtr& settings, const PrecomputePtr& precomput
         fill_board();
 }
 
-bool Shifter::complete() { return !m_playable || m_consumed >= m_settings->num_consume_for_complete; }
+bool Shifter::complete() { return m_playable && m_consumed >= m_settings->num_consume_for_complete; }
 
 float Shifter::progress_share() const
 {

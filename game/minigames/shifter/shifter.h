@@ -147,7 +147,8 @@ protected:
 
 private:
     // Settings whose board could never be filled or played are logged.
-    bool check_playable(const ShifterSettings& settings) const;
+    // Refuses the settings (logged) when they give no board that can be played.
+    bool check_playable(const ShifterSettings& settings);
     std::size_t place_index(const math::Vector2I& place) const;
     ShifterElementPtr& board_at(const math::Vector2I& place);
     int random_kind_without(const std::vector<int>& forbidden) const;

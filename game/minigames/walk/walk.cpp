@@ -149,7 +149,7 @@ void Walk::save_obstacles()
         log_walk_error("cannot write the walls ", target, "; the old file stays");
 }
 
-void Walk::save_edits()
+void Walk::on_developer_key_s()
 {
     save_obstacles();
     save_hero_start();
@@ -367,9 +367,11 @@ void Walk::draw_debug_texts(fw::Graphics& graphics) const
     const bool seen_now = enemy_seeing_hero() != nullptr;
     if (seen_now)
         g_seen = true;
-    game::lib::draw_debug_text(graphics, g_seen ? L"was_seen = true" : L"was_seen = false", 200, 50);
+    // Red, so that a loss to come stands out over the white mode name.
+    const fw::Color red(255, 0, 0, 255);
+    game::lib::draw_debug_text(graphics, g_seen ? L"was_seen = true" : L"was_seen = false", 200, 50, red);
     if (seen_now)
-        game::lib::draw_debug_text(graphics, L"see_now", 200, 100);
+        game::lib::draw_debug_text(graphics, L"see_now", 200, 100, red);
 }
 
 } // namespace korvo::walk

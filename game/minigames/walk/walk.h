@@ -53,12 +53,11 @@ public:
     void save_obstacles();
     void save_hero_start();
 
-    // The host's developer keys: edit and play mode, the editor between walls and paths,
-    // and the save of both scene files and the hero's place.
-    void enter_edit_mode() override { set_mode(edit); }
-    void enter_play_mode() override { set_mode(play); }
-    void toggle_debug_drawing() override { switch_editor_mode(); }
-    void save_edits() override;
+    // The host's developer keys: F4 between play and edit, E the editor between walls and
+    // paths, S the save of both scene files and the hero's place.
+    void on_developer_key_f4() override { set_mode(m_mode == play ? edit : play); }
+    void on_developer_key_e() override { switch_editor_mode(); }
+    void on_developer_key_s() override;
 
     const WalkSettings& settings() const;
     bool has_settings() const { return bool(m_settings); }

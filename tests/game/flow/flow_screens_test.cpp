@@ -3,7 +3,6 @@
 // the closing picture are laid out.
 #include "game/shell/game_app_fixture.h"
 
-#include "game/flow/any_key_control.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/flow/game_message_screen.h"
 #include "game/flow/level_complete_screen.h"
@@ -36,6 +35,7 @@ using korvo::test::GameFixture;
 
 constexpr int key_enter = 13;
 constexpr int key_escape = 27;
+constexpr int key_space = 32;
 
 struct Restarts : LevelRestarter {
     int count = 0;
@@ -161,7 +161,7 @@ TEST_F(FlowFixture, enter_and_escape_on_every_screen)
     const KeyCase cases[] = {
         {"break", key_enter, "", false},
         {"break", key_escape, "break 1;", false},  // continue; the raiser pops it
-        {"failed", key_enter, "failed 0;", false}, // restart; the raiser pops it
+        {"failed", key_enter, "", false}, // only its restart button answers
         {"failed", key_escape, "", false},
         {"pause", key_enter, "", false},
         {"pause", key_escape, "", false},
@@ -256,7 +256,7 @@ TEST_F(FlowFixture, two_answers_in_one_frame_act_once)
     EXPECT_EQ(2, resumed);
     EXPECT_EQ(depth, screens->stack().size());
 
-    // Two Enters from the window in one frame, then a click: one restart.
+    // Two Enters from the window in one frame do nothing; then a click: one restart.
     int restarts_asked = 0;
     auto failed = create_mission_failed_screen();
     failed->set_notify([&](MissionFailedScreen::ButtonId) { ++restarts_asked; });
@@ -266,6 +266,8 @@ TEST_F(FlowFixture, two_answers_in_one_frame_act_once)
         app->window()->post_message(korvo::test::key_message(platform::os::MessageType::key_up, key_enter));
     }
     app->step();
+    EXPECT_EQ(0, restarts_asked);
+    failed->click("restart");
     failed->click("restart");
     EXPECT_EQ(1, restarts_asked);
 
@@ -368,7 +370,7 @@ TEST_F(FlowFixture, the_pause_goes_on_with_a_click_or_space_from_the_window)
             app->window()->post_message(
                 korvo::test::button_message(os::MessageType::button_up, os::MouseButton::left, 1, x, y));
         } else {
-            press(AnyKeyControl::space_key);
+            press(key_space);
         }
         app->step();
         app->step();

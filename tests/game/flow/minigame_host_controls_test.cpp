@@ -52,11 +52,11 @@ public:
         m_heard.push_back("shuffle");
         m_shuffled = true;
     }
-    void enter_edit_mode() override { m_heard.push_back("edit"); }
-    void toggle_debug_drawing() override { m_heard.push_back("debug drawing"); }
-    void enter_play_mode() override { m_heard.push_back("play"); }
-    void save_edits() override { m_heard.push_back("save"); }
-    void toggle_editor_window() override { m_heard.push_back("editor window"); }
+    void on_developer_key_e() override { m_heard.push_back("edit"); }
+    void on_developer_key_g() override { m_heard.push_back("debug drawing"); }
+    void on_developer_key_p() override { m_heard.push_back("play"); }
+    void on_developer_key_s() override { m_heard.push_back("save"); }
+    void on_developer_key_f4() override { m_heard.push_back("editor window"); }
     void on_check_button() override { m_heard.push_back("check"); }
     void set_test_checked(bool checked) override { m_heard.push_back(checked ? "test on" : "test off"); }
     float progress_share() const override { return m_share; }

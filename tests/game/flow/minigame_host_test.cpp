@@ -162,8 +162,8 @@ TEST_F(MiniGameHostFixture, CompletionUnderAnotherScreenWaitsForTheTop)
     EXPECT_EQ(wins, 1);
     EXPECT_EQ(completes, 0);
     // The continue closes both screens and reports the win once.
-    complete_screen->on_forward();
-    complete_screen->on_forward();
+    complete_screen->on_continue();
+    complete_screen->on_continue();
     steps(2);
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(wins, 1);

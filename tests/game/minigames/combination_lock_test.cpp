@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -413,6 +415,28 @@ TEST_F(CombinationLockGame, AWrongCheckReplaysTheFailureAndBlocksClicksAndChecks
     EXPECT_TRUE(game.failure_drawer().is_playing());
     EXPECT_FLOAT_EQ(game.failure_drawer().time(), 0);
     EXPECT_FALSE(game.solved());
+}
+
+// A check while a roller still turns tests a combination that is not set yet: it fails
+// (the failure plays, nothing is solved), the roll goes on to its symbol meanwhile, and
+// once the roller rests on the right one the next check opens the lock.
+TEST_F(CombinationLockGame, ACheckWhileARollerTurnsFailsAndTheRollGoesOnToTheRightCode)
+{
+    start();
+    set_code({1, 2, 3});
+    click(2); // 3 on to 0, the right code once it rests
+    ASSERT_FALSE(roller(2).idle());
+    game.on_test_button();
+    EXPECT_FALSE(game.solved());
+    EXPECT_TRUE(game.failure_drawer().is_playing());
+    EXPECT_FALSE(game.success_drawer().is_playing());
+    run(std::max(rotation_time, failure_time) + 0.1f);
+    EXPECT_TRUE(roller(2).idle()) << "the check did not stop the roll";
+    EXPECT_EQ(roller(2).symbol_index(), 0);
+    EXPECT_FALSE(game.failure_drawer().is_playing());
+    game.on_test_button();
+    EXPECT_TRUE(game.solved());
+    EXPECT_TRUE(game.success_drawer().is_playing());
 }
 
 TEST_F(CombinationLockGame, ARightCheckIsWonOnlyOnceTheSuccessHasPlayed)

@@ -485,7 +485,7 @@ TEST(Gears, BoardsThatWinAtOnce)
     }
 }
 
-TEST(Gears, ABrokenEntryIsLoggedAndGivesABoardThatIsDone)
+TEST(Gears, ABrokenEntryIsLoggedAndRefusedNeverWon)
 {
     struct Case {
         const char* what;
@@ -506,7 +506,9 @@ TEST(Gears, ABrokenEntryIsLoggedAndGivesABoardThatIsDone)
         Board board;
         board.ends = c.ends;
         GearsFixture f(board);
-        EXPECT_TRUE(f.game.complete());
+        // Refused: a board that could never be won must not count as won.
+        EXPECT_TRUE(f.game.refused());
+        EXPECT_FALSE(f.game.complete());
         EXPECT_TRUE(f.game.gears().empty());
         f.game.select_press();
         f.game.update(0.02f);
@@ -519,7 +521,8 @@ TEST(Gears, ABrokenEntryIsLoggedAndGivesABoardThatIsDone)
         korvo::test::LogCapture log;
         gr::Gears game;
         game.create(settings, nullptr);
-        EXPECT_TRUE(game.complete());
+        EXPECT_TRUE(game.refused());
+        EXPECT_FALSE(game.complete());
         game.update(0.02f);
         EXPECT_NE(log.text().find("dynamic_pointer_cast<GearsSettings>(settings)"), std::string::npos);
     }

@@ -256,7 +256,7 @@ TEST(Pipe, TheWaterRunsThroughRestingPiecesToAnOpening)
         {"across a cross and round", {{"S0 X0 C2", "K2 I1 C3"}, {{{0, 0}, {0, 1}}}}, true},
         {"two pairs, both joined", {{"S0 I1 K0", "S0 X0 K0"}, {{{0, 0}, {2, 0}}, {{0, 1}, {2, 1}}}}, true},
         {"two pairs, one joined", {{"S0 I1 K0", "S0 C0 K0"}, {{{0, 0}, {2, 0}}, {{0, 1}, {2, 1}}}}, false},
-        {"no pairs at all", {{"S0 I0 K0"}, {}}, true},
+        {"no pairs at all (refused: nothing to join)", {{"S0 I0 K0"}, {}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -491,7 +491,7 @@ TEST(Pipe, ABoardThatStartsSolvedIsTurnedAgain)
     EXPECT_TRUE(f.game.complete());
 }
 
-TEST(Pipe, BadSettingsAreLoggedAndGiveAPlayableOrFinishedBoard)
+TEST(Pipe, BadSettingsAreLoggedAndGiveAPlayableOrRefusedBoard)
 {
     korvo::test::RandomStateGuard random_kept;
     struct Case {
@@ -510,7 +510,8 @@ TEST(Pipe, BadSettingsAreLoggedAndGiveAPlayableOrFinishedBoard)
         game.select_press();
         game.update(0.02f);
         EXPECT_TRUE(game.elements().empty());
-        EXPECT_TRUE(game.complete());
+        EXPECT_TRUE(game.refused()) << "a board without cells is never won";
+        EXPECT_FALSE(game.complete());
         EXPECT_NE(log.text().find("dynamic_pointer_cast<PipeSettings>(settings)"), std::string::npos);
     }
 
@@ -546,7 +547,8 @@ TEST(Pipe, BadSettingsAreLoggedAndGiveAPlayableOrFinishedBoard)
         fw::MemoryImage screen(64, 64);
         fw::Graphics graphics(&screen);
         game.draw(graphics);
-        EXPECT_EQ(game.complete(), c.pairs == 0);
+        EXPECT_FALSE(game.complete());
+        EXPECT_EQ(game.refused(), c.pairs == 0) << "nothing left to join: refused, not won";
     }
 
     // A free piece without any image is logged, yet turns at once and settles.

@@ -206,6 +206,9 @@ protected:
     korvo::test::RandomStateGuard random{7};
     korvo::test::MiniGameImages images;
     std::vector<Drawn> drawn;
+    // Each test starts from a program that has played no radio game yet.
+    radio::RadioVibrationGuard vibration_guard;
+    bool vibration_cleared = (radio::radio_vibration() = {}, true);
     std::shared_ptr<radio::RadioSettings> settings;
     Radio game;
     int packets_20 = 0, packets_21 = 0;
@@ -451,13 +454,30 @@ TEST_F(RadioGame, TheMatchColoursTheWaveFadesTheTargetAndBringsTheTransmitter)
     EXPECT_EQ(game.state(), Radio::transmitting);
     EXPECT_EQ(game.tutor_text_path("radio"), "menu/tutor/TutorLesson_RadioTransmitting");
 
-    // Waves of one speed do not start to vibrate: the player's wave lies still on the target's.
+    // Waves of one speed do not start a vibration of their own: the next radio game goes
+    // on with the vibration the last one left, one for the whole program.
+    const radio::RadioVibration left = radio::radio_vibration();
+    ASSERT_NE(left.velocity, 0);
     Entry same;
     same.user_speed = same.dst_speed;
     start(same);
     EXPECT_EQ(game.tutor_text_path("radio"), "menu/tutor/radio");
+    EXPECT_FLOAT_EQ(game.vibration_offset(), left.offset) << "a new game keeps it";
+    EXPECT_FLOAT_EQ(game.vibration_velocity(), left.velocity);
     tune();
     game.update(dt);
+    game.update(0.25f);
+    EXPECT_FLOAT_EQ(game.wave_user().params.amplitude, game.wave_dst().params.amplitude + game.vibration_offset());
+}
+
+TEST_F(RadioGame, WavesOfOneSpeedInTheFirstRadioGameLieStill)
+{
+    Entry same;
+    same.user_speed = same.dst_speed;
+    start(same);
+    tune();
+    game.update(dt);
+    ASSERT_EQ(game.state(), Radio::wave_matched);
     game.update(0.25f);
     EXPECT_FLOAT_EQ(game.vibration_velocity(), 0);
     EXPECT_FLOAT_EQ(game.wave_user().params.amplitude, game.wave_dst().params.amplitude);

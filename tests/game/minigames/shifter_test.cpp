@@ -697,7 +697,7 @@ TEST(Shifter, TheWinSweepsTheColumnsOffAndTakesNoFurtherPress)
     }
 }
 
-TEST(Shifter, SettingsWithoutABoardToPlayAreLoggedAndWonAtOnce)
+TEST(Shifter, SettingsWithoutABoardToPlayAreLoggedAndRefused)
 {
     struct Case {
         const char* what;
@@ -729,7 +729,9 @@ TEST(Shifter, SettingsWithoutABoardToPlayAreLoggedAndWonAtOnce)
             other.create(std::make_shared<korvo::game::lib::MiniGameSettingsBase>(), nullptr);
         }
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
-        EXPECT_TRUE(game->complete());
+        // Refused: settings without a board to play are never counted as won.
+        EXPECT_TRUE(game->refused());
+        EXPECT_FALSE(game->complete());
         EXPECT_FALSE(game->need_shuffle());
         EXPECT_FALSE(game->set_board_kinds(std::vector<int>(16, 0)));
         game->select_press();
