@@ -13,6 +13,7 @@
 #include "game/flow/flow_dialogs.h"
 #include "game/flow/flow_screens.h"
 #include "game/flow/minigame_host/minigame_tutor.h"
+#include "game/gui/input_control.h"
 #include "game/minigames/gears/gears.h"
 #include "game/minigames/walk/walk.h"
 #include "game/minigames/walk/walk_editor.h"
@@ -192,6 +193,19 @@ TEST_F(MiniGameHostFlow, TheGamesNodePlacesTheCloseAndHelpButtons)
     steps(2);
     auto bare = open(fake_type, "bare_0");
     EXPECT_EQ(bare->close_button().position(), (korvo::math::Point2<int>{10, 20}));
+}
+
+// The cursor the screens see is the window's, wherever the pointer went last.
+TEST_F(MiniGameHostFlow, TheApplicationsCursorIsThePointersPlaceInTheWindow)
+{
+    EXPECT_EQ(gui::app_cursor_position(), (korvo::math::Point2<int>{0, 0})) << "no application yet";
+    start_game();
+    open(fake_type, "fake_0");
+    for (const korvo::math::Point2<int> at : {korvo::math::Point2<int>{120, 80}, korvo::math::Point2<int>{900, 700}}) {
+        app->window()->post_message(korvo::test::mouse_message(MessageType::mouse_move, at.x, at.y));
+        steps(1);
+        EXPECT_EQ(gui::app_cursor_position(), at);
+    }
 }
 
 // Lessons that count every update: an idle reminder would show from one of them.

@@ -11,6 +11,8 @@
 #include "base/log_capture.h"
 #include "data_access/xml_attributes_reader.h"
 #include "engine/button_fixture.h"
+#include "framework/graphics.h"
+#include "support/cheating_switch.h"
 #include "game/gui/images_cache.h"
 #include "imaging/images/memory_image.h"
 #include "k/io/stream.h"
@@ -445,6 +447,39 @@ TEST_F(WalkGame, SeenHeroLosesAndTheHostIsToldOnce)
     game.restart();
     EXPECT_EQ(game.state(), walk::Walk::running);
     EXPECT_EQ(game.hero()->position(), (Point2F{100, 400}));
+}
+
+// The developer's lines over the scene: the mode in white, whether an enemy saw the hero
+// (and sees it now) in red.
+class TextsDrawn : public korvo::test::BoxFont {
+public:
+    explicit TextsDrawn(std::map<std::wstring, fw::Color>& drawn) : m_drawn(drawn) {}
+    void DrawString(fw::Graphics*, int, int, std::wstring_view text, const fw::Color& color, const fw::Rect&) override
+    {
+        m_drawn[std::wstring(text)] = color;
+    }
+
+private:
+    std::map<std::wstring, fw::Color>& m_drawn;
+};
+
+TEST_F(WalkGame, TheDebugLinesTellTheModeInWhiteAndTheSightInRed)
+{
+    std::map<std::wstring, fw::Color> drawn;
+    manifest.add_font("DebugFont", std::make_shared<TextsDrawn>(drawn));
+    make_skin("<menu/>");
+    korvo::test::CheatingSwitch cheating(true);
+    start({path({{300, 400}, {300, 300}})});
+    game.hero()->init({300, 340}, 0);
+    game.update(frame);
+    fw::MemoryImage screen(1024, 768);
+    fw::Graphics graphics(&screen);
+    game.draw(graphics);
+    const fw::Color white(255, 255, 255, 255), red(255, 0, 0, 255);
+    ASSERT_TRUE(drawn.count(L"play")) << "no debug font reached";
+    EXPECT_EQ(drawn[L"play"], white);
+    EXPECT_EQ(drawn[L"was_seen = true"], red);
+    EXPECT_EQ(drawn[L"see_now"], red);
 }
 
 TEST_F(WalkGame, EditorAddsMovesAndDeletesWallPoints)
