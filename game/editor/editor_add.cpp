@@ -1,7 +1,7 @@
 // Adding places and object kinds to the edited level: the select press that picks or
 // makes a place, the objects and shadows made from image files, the object kind and the
 // shadow chosen in the dialog, and the catalogue reread.
-#include "game/editor/editor_interface.h"
+#include "game/editor/editor_add.h"
 
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
@@ -9,6 +9,9 @@
 #include "framework/widget_manager.h"
 #include "game/Core/mask_data.h"
 #include "game/Core/objs_data_reader.h"
+#include "game/editor/editor_levels.h"
+#include "game/editor/editor_lists.h"
+#include "game/editor/editor_select.h"
 #include "game/editor/moveable_point.h"
 #include "game/lib/media_paths.h"
 #include "game/logic/data/objs_data_manager.h"
@@ -73,37 +76,35 @@ logic::DynObjInfo dyn_obj_info_of(const logic::LevelMarkingData& marking, const 
 
 } // namespace
 
-logic::Position EditorInterface::new_position_at(const math::Point2F& plane_point) const
+logic::Position EditorAdding::new_position_at(const math::Point2F& plane_point) const
 {
-    return logic::Position(0, m_current_plane, plane_point, top_level_on_plane() + 1, true);
+    return logic::Position(0, m_context.current_plane, plane_point, m_levels.top_level_on_plane() + 1, true);
 }
 
-std::string EditorInterface::level_name_for_images() const
+std::string EditorAdding::level_name_for_images() const
 {
-    const std::string name = m_host.level_path ? m_host.level_path().level_name : std::string();
+    const std::string name = m_context.host.level_path ? m_context.host.level_path().level_name : std::string();
     return cfg_cut_level_path.get() ? lib::file_stem(name) : name;
 }
 
 // ---- places ----
 
-EditorInterface::PlaceList::iterator EditorInterface::add_place(const logic::Place& place)
+EditorAdding::PlaceList::iterator EditorAdding::add_place(const logic::Place& place)
 {
-    PlaceList& places = m_places.places();
+    PlaceList& places = m_context.places.places();
     const auto it = places.insert(places.end(), place);
-    rebuild_place_entries();
-    auto renderer = std::make_shared<PlaceRenderer>(m_host.scene, &*it, this);
-    m_renderers[&*it] = renderer;
-    m_host.scene.add_renderer(std::move(renderer));
+    m_lists.rebuild_place_entries();
+    m_selection.add_place_renderer(*it);
     return it;
 }
 
-void EditorInterface::add_place_at(const math::Point2F& plane_point)
+void EditorAdding::add_place_at(const math::Point2F& plane_point)
 {
-    m_places.save_state();
-    logic::Game& level = game();
+    m_context.places.save_state();
+    logic::Game& level = m_context.game();
     // The topmost dynamic object under the cursor owns the new place.
     std::shared_ptr<logic::DynamicObj> parent;
-    for (const auto& candidate : level.objs_map().find(level, cursor()))
+    for (const auto& candidate : level.objs_map().find(level, m_context.cursor()))
         if ((parent = std::dynamic_pointer_cast<logic::DynamicObj>(candidate.lock())))
             break;
     logic::LevelMarkingData& marking = level.level_marking();
@@ -111,34 +112,34 @@ void EditorInterface::add_place_at(const math::Point2F& plane_point)
     const std::int32_t id = marking.next_place_id();
     const logic::Place place =
         parent ? logic::Place(id, dyn_obj_info_of(marking, *parent), position) : logic::Place(id, position);
-    select_place(add_place(place));
+    m_selection.select(add_place(place));
 }
 
-void EditorInterface::select_place_at_cursor()
+void EditorAdding::select_place_at_cursor()
 {
-    const bool in_window = cursor_in_first_window();
-    const PlaceList::iterator none = m_places.places().end();
-    switch (m_obj_edit_mode) {
+    const bool in_window = m_selection.cursor_in_first_window();
+    const PlaceList::iterator none = m_context.places.places().end();
+    switch (m_context.obj_edit_mode) {
     case select_only:
         if (in_window) {
-            PlaceList::iterator found = place_near_cursor();
+            PlaceList::iterator found = m_selection.place_near_cursor();
             if (found == none)
-                found = place_by_image_at_cursor();
+                found = m_selection.place_by_image_at_cursor();
             if (found != none)
-                select_place(found);
+                m_selection.select(found);
         }
         break;
     case select_or_create:
         if (in_window) {
-            const PlaceList::iterator found = place_near_cursor();
+            const PlaceList::iterator found = m_selection.place_near_cursor();
             if (found != none)
-                select_place(found);
+                m_selection.select(found);
             else
-                add_place_at(cursor_on_current_plane());
+                add_place_at(m_selection.cursor_on_current_plane());
         }
         break;
     case mask_from_obj:
-        if (m_it_sel_place != none)
+        if (m_selection.has_selection())
             make_mask_from_place_at_cursor();
         break;
     case texture_corners:
@@ -149,30 +150,30 @@ void EditorInterface::select_place_at_cursor()
     clear_keyboard_focus();
 }
 
-void EditorInterface::make_mask_from_place_at_cursor()
+void EditorAdding::make_mask_from_place_at_cursor()
 {
-    const PlaceList::iterator source = place_near_cursor();
-    const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_host.scene.objs_data_manager();
-    core::ObjsDataReader* reader = objs_data_reader();
-    if (source == m_places.places().end() || !catalogue || !*catalogue || !reader)
+    const PlaceList::iterator source = m_selection.place_near_cursor();
+    const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_context.host.scene.objs_data_manager();
+    core::ObjsDataReader* reader = m_context.objs_data_reader();
+    if (source == m_context.places.places().end() || !catalogue || !*catalogue || !reader)
         return;
     if (!catalogue->exist(source->obj_name()))
         return;
     const StrDup presentation = logic::obj_first_presentation_name(*catalogue, source->obj_name());
     if (presentation.empty() || !catalogue->presentation_exists(presentation))
         return;
-    logic::Place& target = *m_it_sel_place;
+    logic::Place& target = *m_selection.selected();
     const std::string old_mask = target.obj_name().str();
     if (!old_mask.empty() && reader->mask_data(old_mask))
         reader->remove_mask_data(old_mask);
-    const std::shared_ptr<PlaceRenderer> renderer = renderer_of(*source);
+    const std::shared_ptr<PlaceRenderer> renderer = m_selection.renderer_of(*source);
     if (!soft_check(bool(renderer), "r"))
         return;
-    const logic::Position* position = current_position(target, game());
+    const logic::Position* position = current_position(target, m_context.game());
     if (!position)
         return;
     const std::string name = reader->new_mask_name(presentation.str());
-    const math::Point2F image_at = scene_to_position_point(game(), *position, scene_pos(renderer->drawer()));
+    const math::Point2F image_at = scene_to_position_point(m_context.game(), *position, scene_pos(renderer->drawer()));
     auto mask = std::make_shared<core::MaskData>(name, position->point, snapshot_image(renderer->drawer()), image_at);
     mask->bind(*reader);
     mask->untrim();
@@ -182,12 +183,12 @@ void EditorInterface::make_mask_from_place_at_cursor()
 
 // ---- objects from images ----
 
-void EditorInterface::add_objects_made_from_images(const lib::objs_from_images::Maker& made)
+void EditorAdding::add_objects_made_from_images(const lib::objs_from_images::Maker& made)
 {
     if (!save_images(made.images_data()) && !ask_yes_no("Не все файлы объектов были сохранены.\nДобавить объекты?"))
         return;
-    const logic::LevelDataFiles files = level_data_files();
-    if (core::ObjsDataReader* reader = objs_data_reader()) {
+    const logic::LevelDataFiles files = m_context.level_data_files();
+    if (core::ObjsDataReader* reader = m_context.objs_data_reader()) {
         for (const auto& obj : made.objs_data())
             reader->add_level_obj_data(files.objs_data_file_path, obj);
         for (const auto& presentation : made.presentations_data())
@@ -195,7 +196,7 @@ void EditorInterface::add_objects_made_from_images(const lib::objs_from_images::
         for (const auto& shadow : made.shadows_data())
             reader->set_shadow_data(files.shadows_data_file_path, shadow);
     }
-    logic::LevelMarkingData& marking = game().level_marking();
+    logic::LevelMarkingData& marking = m_context.game().level_marking();
     for (const lib::objs_from_images::Placement& placement : made.placements()) {
         // Each new place lies one level above the one made before it.
         logic::Position position = new_position_at(placement.position);
@@ -212,16 +213,16 @@ void EditorInterface::add_objects_made_from_images(const lib::objs_from_images::
     }
 }
 
-void EditorInterface::add_objects_from_images(const std::vector<std::string>& files)
+void EditorAdding::add_objects_from_images(const std::vector<std::string>& files)
 {
-    m_places.save_state();
+    m_context.places.save_state();
     const lib::objs_from_images::Maker made(level_name_for_images(), files);
     add_objects_made_from_images(made);
 }
 
-void EditorInterface::add_objects_from_a3d(const std::vector<std::string>& files)
+void EditorAdding::add_objects_from_a3d(const std::vector<std::string>& files)
 {
-    m_places.save_state();
+    m_context.places.save_state();
     const std::string level_name = level_name_for_images();
     const std::string* animation = nullptr;
     for (const std::string& file : files) {
@@ -240,16 +241,16 @@ void EditorInterface::add_objects_from_a3d(const std::vector<std::string>& files
     add_objects_made_from_images(made);
 }
 
-void EditorInterface::add_shadow_from_image(const std::string& file)
+void EditorAdding::add_shadow_from_image(const std::string& file)
 {
-    if (m_it_sel_place == m_places.places().end()) {
+    if (!m_selection.has_selection()) {
         platform::MessageBoxRequest box;
         box.title = "Error";
         box.text = "Точка не выбрана";
         platform::show_message_box(box);
         return;
     }
-    m_places.save_state();
+    m_context.places.save_state();
     const lib::objs_from_images::ShadowFromImage data =
         lib::objs_from_images::make_shadow(level_name_for_images(), file);
     if (!soft_check(!data.place_data.id.empty() && data.image_data && data.shadow_data,
@@ -260,94 +261,81 @@ void EditorInterface::add_shadow_from_image(const std::string& file)
         if (!ask_yes_no("Картинка не была сохранена.\nДобавить тень?"))
             return;
     }
-    if (core::ObjsDataReader* reader = objs_data_reader())
-        reader->set_shadow_data(level_data_files().shadows_data_file_path, data.shadow_data);
-    if (logic::Position* position = current_position(*m_it_sel_place, game())) {
+    if (core::ObjsDataReader* reader = m_context.objs_data_reader())
+        reader->set_shadow_data(m_context.level_data_files().shadows_data_file_path, data.shadow_data);
+    if (logic::Position* position = current_position(*m_selection.selected(), m_context.game())) {
         position->set_name(data.place_data.id.str());
         position->shadow_box.set_params(data.place_data.box_params);
     }
-    rebuild_shadow_names();
-    select_shadow_by_name(data.place_data.id.str(), true);
+    m_lists.rebuild_shadow_names();
+    m_lists.select_shadow_by_name(data.place_data.id.str(), true);
 }
 
 // ---- the dialog's choices ----
 
-void EditorInterface::apply_obj_name()
+void EditorAdding::apply_obj_name()
 {
-    m_places.save_state();
-    const EditorCallbacks& c = m_callbacks;
+    m_context.places.save_state();
+    const EditorCallbacks& c = m_context.callbacks;
     if (c.obj_index < 0 || std::size_t(c.obj_index) >= c.obj_entries.size())
         return;
     const std::string name = name_of_entry(c.obj_entries[std::size_t(c.obj_index)].name);
-    if (m_it_sel_place == m_places.places().end())
+    if (!m_selection.has_selection())
         return;
     const StrDup obj_name(name.c_str());
     ObjImageRect rect;
-    if (logic::Position* position = current_position(*m_it_sel_place, game()))
-        if (!name.empty() && image_rect_of_obj(obj_name, rect))
+    if (logic::Position* position = current_position(*m_selection.selected(), m_context.game()))
+        if (!name.empty() && m_context.image_rect_of_obj(obj_name, rect))
             position->image_box.set_size_pivot({rect.width, rect.height}, {rect.pivot_x, rect.pivot_y});
-    m_it_sel_place->m_obj_creation_data.obj_name = obj_name;
-    if (!soft_check(bool(m_callbacks.editor_apply_params), "m_callbacks.editor_apply_params"))
+    m_selection.selected()->m_obj_creation_data.obj_name = obj_name;
+    if (!soft_check(bool(m_context.callbacks.editor_apply_params), "m_context.callbacks.editor_apply_params"))
         return;
-    rebuild_place_entries();
-    push_params();
+    m_lists.rebuild_place_entries();
+    m_context.push_params();
 }
 
-void EditorInterface::apply_shadow_name()
+void EditorAdding::apply_shadow_name()
 {
-    m_places.save_state();
-    const EditorCallbacks& c = m_callbacks;
+    m_context.places.save_state();
+    const EditorCallbacks& c = m_context.callbacks;
     if (c.shadow_index < 0 || std::size_t(c.shadow_index) >= c.shadow_names.size())
         return;
-    if (m_it_sel_place == m_places.places().end())
+    if (!m_selection.has_selection())
         return;
     // A place's shadow is named by its position.
-    if (logic::Position* position = current_position(*m_it_sel_place, game()))
+    if (logic::Position* position = current_position(*m_selection.selected(), m_context.game()))
         position->set_name(name_of_entry(c.shadow_names[std::size_t(c.shadow_index)]));
 }
 
-bool EditorInterface::image_rect_of_obj(StrDup obj_name, ObjImageRect& out) const
-{
-    const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_host.scene.objs_data_manager();
-    lib::ImagesCache* images = m_host.scene.images_cache();
-    if (!catalogue || !*catalogue || !images || !catalogue->exist(obj_name))
-        return false;
-    const std::shared_ptr<logic::PresentationData> presentation =
-        logic::obj_first_presentation_data(*catalogue, obj_name);
-    return presentation && obj_image_rect(*presentation, *images, out);
-}
-
-void EditorInterface::reload_objs_data()
+void EditorAdding::reload_objs_data()
 {
     if (const engine::Skin* skin = engine::skin())
         skin->clear_image_cache();
-    if (core::ObjsDataReader* reader = objs_data_reader()) {
+    if (core::ObjsDataReader* reader = m_context.objs_data_reader()) {
         try {
             // The masks stay as painted: rereading them would drop what was not saved.
             reader->reread(false);
-            reader->try_load_level_objs(level_data_files());
+            reader->try_load_level_objs(m_context.level_data_files());
         } catch (const std::exception& e) {
             log_editor_add.entry() << "the catalogue could not be read again: " << e.what() << std::endl;
         }
     }
-    for (logic::Place& place : m_places.places()) {
+    for (logic::Place& place : m_context.places.places()) {
         ObjImageRect rect;
-        logic::Position* position = current_position(place, game());
-        if (position && image_rect_of_obj(place.obj_name(), rect))
+        logic::Position* position = current_position(place, m_context.game());
+        if (position && m_context.image_rect_of_obj(place.obj_name(), rect))
             position->image_box.set_size_pivot({rect.width, rect.height}, {rect.pivot_x, rect.pivot_y});
     }
-    for (const auto& [place, renderer] : m_renderers)
-        soft_check(!renderer.expired(), "!it->second.expired()");
+    m_selection.check_renderers_alive();
     // New renderers draw the reread kinds from scratch.
-    rebuild_place_renderers();
-    rebuild_catalogue_lists();
-    rebuild_shadow_names();
-    push_params();
+    m_selection.rebuild_place_renderers();
+    m_lists.rebuild_catalogue_lists();
+    m_lists.rebuild_shadow_names();
+    m_context.push_params();
 }
 
-void EditorInterface::bind_add_members()
+void EditorAdding::bind(EditorCallbacks& c)
 {
-    EditorCallbacks& c = m_callbacks;
     c.reload_objs_data = [this] { reload_objs_data(); };
     c.add_objects_from_images = [this](const EditorCallbacks::Names& files) { add_objects_from_images(files); };
     c.add_objects_from_a3d = [this](const EditorCallbacks::Names& files) { add_objects_from_a3d(files); };

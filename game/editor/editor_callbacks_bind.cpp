@@ -3,6 +3,12 @@
 // the editing operations bind their own members, each in its own file.
 #include "game/editor/editor_interface.h"
 
+#include "game/editor/editor_add.h"
+#include "game/editor/editor_files.h"
+#include "game/editor/editor_levels.h"
+#include "game/editor/editor_params.h"
+#include "game/editor/editor_select.h"
+
 #include "data_access/xml_attributes_reader.h"
 #include "game/flow/minigame_host/minigame_registry.h"
 #include "game/lib/cursor_type.h"
@@ -16,35 +22,35 @@ namespace korvo::game::gui {
 
 EditorCallbacks* EditorInterface::bind_callbacks()
 {
+    EditorCallbacks& c = m_context.callbacks;
     bind_editor_members();
     bind_catalogue_members();
-    // The editing operations, each in its own file.
-    bind_list_members();
-    bind_param_members();
-    bind_select_members();
-    bind_add_members();
-    EditorCallbacks& c = m_callbacks;
+    // The parts bind their own commands.
+    m_files->bind(c);
+    m_params->bind(c);
+    m_levels->bind(c);
+    m_adding->bind(c);
     c.obj_index = -1;
     c.place_id = -1;
     c.level_kind_names = {"game_objs", "caustic_lighting"};
     c.cursor_type_names.clear();
     for (CursorType type = 0; type < cursor_type_count; ++type)
         c.cursor_type_names.emplace_back(cursor_type_name(type));
-    return &m_callbacks;
+    return &c;
 }
 
 void EditorInterface::bind_editor_members()
 {
-    EditorCallbacks& c = m_callbacks;
+    EditorCallbacks& c = m_context.callbacks;
     for (int mode = 0; mode < 5; ++mode)
         c.set_obj_edit_mode[mode] = [this, mode] { set_obj_edit_mode(ObjEditMode(mode)); };
     c.nothing = [] {};
     c.next_plane = [this] { next_plane(); };
     c.prev_plane = [this] { prev_plane(); };
     c.unused_names_action = [](const EditorCallbacks::Names&) { soft_check_failed("false"); };
-    c.select_place_by_id = [this] { select_place_by_id(m_callbacks.place_id); };
-    c.set_show_inactive_positions = [this](bool show) { set_show_inactive_positions(show); };
-    c.show_inactive_positions = [this] { return show_inactive_places(); };
+    c.select_place_by_id = [this] { select_place_by_id(m_context.callbacks.place_id); };
+    c.set_show_inactive_positions = [this](bool show) { m_selection->set_show_inactive_positions(show); };
+    c.show_inactive_positions = [this] { return m_selection->show_inactive_places(); };
     c.delete_selected_place = [this] { delete_selected_place(); };
     // An entry of "mini_games.xml" exists when its node holds an attribute of its own.
     c.mini_game_entry_exists = [](const std::string& node_path) {
@@ -56,9 +62,9 @@ void EditorInterface::bind_editor_members()
 
 void EditorInterface::bind_catalogue_members()
 {
-    EditorCallbacks& c = m_callbacks;
+    EditorCallbacks& c = m_context.callbacks;
     // The catalogue the level plays with; the dialog changes its records in place.
-    auto catalogue = [this]() -> const logic::ObjsDataManager* { return m_host.scene.objs_data_manager().get(); };
+    auto catalogue = [this]() -> const logic::ObjsDataManager* { return m_context.host.scene.objs_data_manager().get(); };
     c.find_obj_data = [catalogue](const std::string& name) -> EditorCallbacks::ObjDataPtr {
         const logic::ObjsDataManager* m = catalogue();
         return m && *m ? m->obj_data(StrDup(name.c_str())) : nullptr;

@@ -1,12 +1,16 @@
 // The editor's overlay over the level: the places, the selection, its handles, the mask's
 // name, and the painting of the selected place's mask with a round brush.
-#include "game/editor/editor_interface.h"
+#include "game/editor/editor_drawing.h"
+
+#include "engine/gui/control.h"
 
 #include "engine/gui/skin.h"
 #include "framework/font.h"
 #include "framework/graphics.h"
 #include "game/Core/mask_data.h"
 #include "game/Core/objs_data_reader.h"
+#include "game/editor/editor_levels.h"
+#include "game/editor/editor_select.h"
 #include "game/editor/moveable_point.h"
 #include "game/gui/brush_mask.h"
 #include "game/lib/movement.h"
@@ -72,24 +76,24 @@ const fw::Color edge_colours[4] = {fw::Color(255, 255, 255), fw::Color(255, 0, 0
 
 } // namespace
 
-std::shared_ptr<lib::BrushMask> EditorInterface::editor_brush() const
+std::shared_ptr<lib::BrushMask> EditorOverlay::editor_brush() const
 {
     // The preview and the painting ask for it every frame; it changes only with its size.
-    if (m_brush && m_brush_size == m_callbacks.brush_size)
+    if (m_brush && m_brush_size == m_context.callbacks.brush_size)
         return m_brush;
     lib::SoftEdgeParams brush;
-    brush.size = m_callbacks.brush_size;
+    brush.size = m_context.callbacks.brush_size;
     brush.alpha_max = 255.0f;
     // A soft rim of a quarter of the diameter: the stroke's edge blends into the mask.
-    brush.smooth_len = m_callbacks.brush_size / 4;
+    brush.smooth_len = m_context.callbacks.brush_size / 4;
     m_brush = lib::make_brush_mask(brush);
-    m_brush_size = m_callbacks.brush_size;
+    m_brush_size = m_context.callbacks.brush_size;
     return m_brush;
 }
 
-void EditorInterface::draw_brush_preview(fw::Graphics& graphics)
+void EditorOverlay::draw_brush_preview(fw::Graphics& graphics)
 {
-    const math::Point2I c = m_host.scene.cursor_pos();
+    const math::Point2I c = m_context.host.scene.cursor_pos();
     // The brush is held while its pixels are walked: a range over a member of the
     // returned pointer would outlive the pointer.
     const std::shared_ptr<lib::BrushMask> brush = editor_brush();
@@ -99,25 +103,26 @@ void EditorInterface::draw_brush_preview(fw::Graphics& graphics)
     }
 }
 
-std::shared_ptr<core::MaskData> EditorInterface::selected_mask() const
+std::shared_ptr<core::MaskData> EditorOverlay::selected_mask() const
 {
-    if (m_it_sel_place == m_places.places().end())
+    const logic::Place* place = m_selection.selected_place();
+    if (!place)
         return nullptr;
-    const std::string name = m_it_sel_place->obj_name().str();
-    const core::ObjsDataReader* reader = objs_data_reader();
+    const std::string name = place->obj_name().str();
+    const core::ObjsDataReader* reader = m_context.objs_data_reader();
     return reader && !name.empty() ? reader->mask_data(name) : nullptr;
 }
 
-void EditorInterface::paint_mask_stroke(const math::Point2F& from, const math::Point2F& to, bool raise, bool lower)
+void EditorOverlay::paint_mask_stroke(const math::Point2F& from, const math::Point2F& to, bool raise, bool lower)
 {
     const std::shared_ptr<core::MaskData> mask = selected_mask();
     if (!mask || (!raise && !lower))
         return;
     const std::shared_ptr<lib::BrushMask> brush = editor_brush();
-    const logic::Game& level = game();
+    const logic::Game& level = m_context.game();
     const math::Point2F window_origin = level.window_origin(0);
     const logic::PlanePtr plane =
-        m_current_plane >= 0 ? logic::plane_at(level.planes(), std::size_t(m_current_plane)) : nullptr;
+        m_context.current_plane >= 0 ? logic::plane_at(level.planes(), std::size_t(m_context.current_plane)) : nullptr;
     const math::Point2F travel = to - from;
     const float length = math::length(travel);
     const math::Point2F direction = length > 0.f ? travel / length : math::Point2F{0.f, 0.f};
@@ -139,16 +144,16 @@ void EditorInterface::paint_mask_stroke(const math::Point2F& from, const math::P
     }
 }
 
-bool EditorInterface::cursor_over_panel(const math::Point2I& cursor)
+bool EditorOverlay::cursor_over_panel(const math::Point2I& cursor)
 {
-    return is_visible() && is_point_inside(m_host.control.absolute_position() + cursor);
+    return m_panel.is_visible() && m_panel.is_point_inside(m_context.host.control.absolute_position() + cursor);
 }
 
-void EditorInterface::update_painting_cursor(fw::Graphics& graphics, const math::Point2I& cursor)
+void EditorOverlay::update_painting_cursor(fw::Graphics& graphics, const math::Point2I& cursor)
 {
     ScreenSystem* system = screen_system();
     int& remembered = remembered_cursor_number();
-    if (m_obj_edit_mode != paint_mask || cursor_over_panel(cursor)) {
+    if (m_context.obj_edit_mode != paint_mask || cursor_over_panel(cursor)) {
         if (remembered >= 0 && system)
             system->set_cursor_number(remembered);
         return;
@@ -163,21 +168,10 @@ void EditorInterface::update_painting_cursor(fw::Graphics& graphics, const math:
     draw_brush_preview(graphics);
 }
 
-math::Point2F EditorInterface::image_offset_of(const logic::Place& place, const logic::Position& position) const
-{
-    const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_host.scene.objs_data_manager();
-    if (!catalogue || !*catalogue || !catalogue->exist(place.obj_name()))
-        return {0.f, 0.f};
-    ObjImageRect rect;
-    if (!soft_check(image_rect_of_obj(place.obj_name(), rect), "ok"))
-        return {0.f, 0.f};
-    return position.image_box.transform_point({rect.pivot_x, rect.pivot_y}, {rect.width, rect.height});
-}
-
-void EditorInterface::draw_corner_handles(fw::Graphics& graphics, const logic::Place& place,
+void EditorOverlay::draw_corner_handles(fw::Graphics& graphics, const logic::Place& place,
                                           const logic::Position& position)
 {
-    const math::Point2F base = position_scene_point(game(), position) - image_offset_of(place, position);
+    const math::Point2F base = position_scene_point(m_context.game(), position) - m_context.image_offset_of(place, position);
     const logic::ObjBox& box = position.image_box;
     constexpr int n = MoveablePoint_TextureCorner::corner_count;
     for (int i = 0; i < n; ++i) {
@@ -192,7 +186,7 @@ void EditorInterface::draw_corner_handles(fw::Graphics& graphics, const logic::P
     }
 }
 
-void EditorInterface::draw_mask_name(fw::Graphics& graphics)
+void EditorOverlay::draw_mask_name(fw::Graphics& graphics)
 {
     const engine::Skin* skin = engine::skin();
     if (!skin)
@@ -203,48 +197,48 @@ void EditorInterface::draw_mask_name(fw::Graphics& graphics)
     draw_text(graphics, L"Mask name = " + std::wstring(name.begin(), name.end()), at.x, at.y, black);
 }
 
-void EditorInterface::draw_debug(fw::Graphics& graphics)
+void EditorOverlay::draw_debug(fw::Graphics& graphics)
 {
-    const math::Point2I c = m_host.scene.cursor_pos();
-    const bool selected = m_it_sel_place != m_places.places().end();
+    const math::Point2I c = m_context.host.scene.cursor_pos();
+    const logic::Place* selected = m_selection.selected_place();
     graphics.PushState();
     graphics.SetDrawMode(fw::DRAWMODE_NORMAL);
     graphics.SetColorizeImages(false);
-    if (in_editor_mode()) {
+    if (m_context.in_editor_mode()) {
         update_painting_cursor(graphics, c);
-        if (m_obj_edit_mode == paint_mask && selected && (m_select_held || m_context_held) && !cursor_over_panel(c))
+        if (m_context.obj_edit_mode == paint_mask && selected && (m_context.select_held || m_context.context_held) && !cursor_over_panel(c))
             paint_mask_stroke(math::Point2F(float(m_previous_cursor.x), float(m_previous_cursor.y)),
-                              math::Point2F(float(c.x), float(c.y)), m_select_held, m_context_held);
-        const float r = place_radius();
+                              math::Point2F(float(c.x), float(c.y)), m_context.select_held, m_context.context_held);
+        const float r = editor_place_radius();
         const int side = int(2.0f * r);
-        const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_host.scene.objs_data_manager();
-        draw_text(graphics, L"Places: " + std::to_wstring(m_places.places().size()), 600, 500, black);
-        const logic::Game& level = game();
-        for (logic::Place& place : m_places.places()) {
+        const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_context.host.scene.objs_data_manager();
+        draw_text(graphics, L"Places: " + std::to_wstring(m_context.places.places().size()), 600, 500, black);
+        const logic::Game& level = m_context.game();
+        for (logic::Place& place : m_context.places.places()) {
             if (place.m_obj_creation_data.positions.empty())
                 continue;
             // A parent the level does not have is asked about here, each frame until cleared.
             const logic::Position& position =
                 place.position_for([&](const std::string& id) { return level.dyn_obj_state(id); });
-            if (position.plane != m_current_plane)
+            if (position.plane != m_context.current_plane)
                 continue;
             const math::Point2F p = position_scene_point(level, position);
             const bool has_kind = catalogue && *catalogue && catalogue->exist(place.obj_name());
             graphics.SetColor(has_kind ? fw::Color(255, 0, 0) : fw::Color(0, 0, 255));
             graphics.FillRect(int(p.x - r), int(p.y - r), side, side);
         }
-        const logic::Position* position = selected ? current_position(*m_it_sel_place, level) : nullptr;
-        if (position && position->plane == m_current_plane) {
+        const logic::Position* position = selected ? current_position(*selected, level) : nullptr;
+        if (position && position->plane == m_context.current_plane) {
             const math::Point2F p = position_scene_point(level, *position);
             graphics.SetColor(black);
             graphics.DrawRect(int(p.x - r - 2.0f), int(p.y - r - 2.0f), int(2.0f * r + 3.0f), int(2.0f * r + 3.0f));
-            if (m_obj_edit_mode == texture_corners)
-                draw_corner_handles(graphics, *m_it_sel_place, *position);
+            if (m_context.obj_edit_mode == texture_corners)
+                draw_corner_handles(graphics, *selected, *position);
         }
     }
-    if (is_visible()) {
-        draw_planes_info(graphics);
-        if (selected && (m_obj_edit_mode == paint_mask || m_obj_edit_mode == mask_from_obj))
+    if (m_panel.is_visible()) {
+        m_levels.draw_planes_info(graphics);
+        if (selected && (m_context.obj_edit_mode == paint_mask || m_context.obj_edit_mode == mask_from_obj))
             draw_mask_name(graphics);
     }
     graphics.PopState();

@@ -1,6 +1,9 @@
 // Writing the edited level back to its files, switching the editor to another level,
 // the reactions of object states, and the placing of the editor's panel.
-#include "game/editor/editor_interface.h"
+#include "game/editor/editor_files.h"
+
+#include "engine/gui/control.h"
+#include "game/editor/editor_lists.h"
 
 #include "data_access/config.h"
 #include "game/Core/objs_data_reader.h"
@@ -51,18 +54,12 @@ bool element_names(const logic::TaskElementBase& element, const StrDup& name)
 
 } // namespace
 
-logic::LevelDataFiles EditorInterface::level_data_files()
-{
-    const std::string folder = m_host.level_path ? m_host.level_path().folder_path : std::string();
-    return logic::LevelMarkingData::level_data_files(folder);
-}
-
 // ---- the level's files ----
 
-void EditorInterface::save_level()
+void EditorFiles::save_level()
 {
-    const logic::LevelDataFiles files = level_data_files();
-    if (core::ObjsDataReader* reader = objs_data_reader()) {
+    const logic::LevelDataFiles files = m_context.level_data_files();
+    if (core::ObjsDataReader* reader = m_context.objs_data_reader()) {
         if (!reader->save_level_objs(files.objs_data_file_path))
             report_unsaved("the level's objects (" + files.objs_data_file_path + ")");
         if (!reader->save_level_shadows(files.shadows_data_file_path))
@@ -70,11 +67,11 @@ void EditorInterface::save_level()
     }
     // The marking file keeps each position's initial point, and the editor moves the
     // working point: what was moved is written where it now stands.
-    logic::Places places = m_places.to_vector();
+    logic::Places places = m_context.places.to_vector();
     for (logic::Place& place : places)
         for (logic::Position& position : place.m_obj_creation_data.positions)
             position.initial_point = position.point;
-    logic::LevelMarkingData& marking = game().level_marking();
+    logic::LevelMarkingData& marking = m_context.game().level_marking();
     marking.set_places(places);
     try {
         marking.save();
@@ -84,36 +81,35 @@ void EditorInterface::save_level()
     }
 }
 
-void EditorInterface::save_level_objs()
+void EditorFiles::save_level_objs()
 {
-    core::ObjsDataReader* reader = objs_data_reader();
+    core::ObjsDataReader* reader = m_context.objs_data_reader();
     if (!reader)
         return;
-    const std::string folder = m_host.level_path ? m_host.level_path().folder_path : std::string();
-    const std::string objs_file = logic::LevelMarkingData::level_data_files(folder).objs_data_file_path;
+    const std::string objs_file = m_context.level_data_files().objs_data_file_path;
     if (!reader->save_level_objs(objs_file))
         report_unsaved("the level's objects (" + objs_file + ")");
 }
 
 // ---- switching levels ----
 
-void EditorInterface::switch_level()
+void EditorFiles::switch_level()
 {
-    const std::int32_t index = m_callbacks.level_index;
-    if (index < 0 || std::size_t(index) >= m_level_list.size())
+    const std::int32_t index = m_context.callbacks.level_index;
+    if (index < 0 || std::size_t(index) >= m_lists.level_list().size())
         return;
-    const LevelPath& chosen = *m_level_list[std::size_t(index)];
-    const std::string current = m_host.level_path ? m_host.level_path().folder_path : std::string();
-    if (chosen.folder_path == current || !m_host.switch_level)
+    const LevelPath& chosen = *m_lists.level_list()[std::size_t(index)];
+    const std::string current = m_context.level_folder();
+    if (chosen.folder_path == current || !m_context.host.switch_level)
         return;
-    m_host.switch_level(std::make_shared<const LevelPath>(chosen));
+    m_context.host.switch_level(std::make_shared<const LevelPath>(chosen));
 }
 
 // ---- the task's objects ----
 
-bool EditorInterface::is_necessary_obj(const std::string& name) const
+bool EditorFiles::is_necessary_obj(const std::string& name) const
 {
-    const std::vector<logic::PlayParams>& modes = game().level_marking().play_params();
+    const std::vector<logic::PlayParams>& modes = m_context.game().level_marking().play_params();
     const StrDup wanted(name.c_str());
     for (const logic::PlayParams& mode : modes) {
         const logic::NecessaryObjectsPtr necessary = mode.necessary_objects();
@@ -137,47 +133,36 @@ bool EditorInterface::is_necessary_obj(const std::string& name) const
     return !modes.empty();
 }
 
-// ---- the shadow list ----
-
-void EditorInterface::select_shadow_by_name(const std::string& name, bool push)
-{
-    const auto& names = m_callbacks.shadow_names;
-    const auto found = std::find(names.begin(), names.end(), name);
-    m_callbacks.shadow_index = found == names.end() ? -1 : std::int32_t(found - names.begin());
-    if (push)
-        push_params();
-}
-
 // ---- the panels ----
 
-void EditorInterface::show_left()
+void EditorFiles::show_left()
 {
-    set_visible(true);
-    set_position({0, 0});
+    m_panel.set_visible(true);
+    m_panel.set_position({0, 0});
 }
 
-void EditorInterface::show_right()
+void EditorFiles::show_right()
 {
-    set_visible(true);
-    set_position({cfg_screen_width.get() - dimensions().x, 0});
+    m_panel.set_visible(true);
+    m_panel.set_position({cfg_screen_width.get() - m_panel.dimensions().x, 0});
 }
 
 // ---- reactions ----
 
-void EditorInterface::remove_last_reaction(logic::ObjState& state)
+void EditorFiles::remove_last_reaction(logic::ObjState& state)
 {
     if (!soft_check(!state.reactions.empty(), "!obj_state.reactions.empty()"))
         return;
     state.reactions.pop_back();
 }
 
-void EditorInterface::set_reaction_event(logic::ObjReaction& reaction, logic::ObjEventId id)
+void EditorFiles::set_reaction_event(logic::ObjReaction& reaction, logic::ObjEventId id)
 {
     reaction.event_type = id;
     reaction.event_data = logic::make_obj_event_data(id);
 }
 
-void EditorInterface::set_reaction_action(logic::ObjReaction& reaction, logic::ObjActionId id)
+void EditorFiles::set_reaction_action(logic::ObjReaction& reaction, logic::ObjActionId id)
 {
     reaction.action_type = id;
     reaction.action_data = logic::make_obj_action_data(id);
@@ -185,15 +170,14 @@ void EditorInterface::set_reaction_action(logic::ObjReaction& reaction, logic::O
 
 // ---- the table ----
 
-void EditorInterface::bind_file_members()
+void EditorFiles::bind(EditorCallbacks& c)
 {
-    EditorCallbacks& c = m_callbacks;
     c.switch_level = [this] { switch_level(); };
     c.save_level = [this] { save_level(); };
     c.is_necessary_obj = [this](const std::string& name) { return is_necessary_obj(name); };
-    c.remove_last_reaction = &EditorInterface::remove_last_reaction;
-    c.set_reaction_event = &EditorInterface::set_reaction_event;
-    c.set_reaction_action = &EditorInterface::set_reaction_action;
+    c.remove_last_reaction = &EditorFiles::remove_last_reaction;
+    c.set_reaction_event = &EditorFiles::set_reaction_event;
+    c.set_reaction_action = &EditorFiles::set_reaction_action;
     c.save_level_objs = [this] { save_level_objs(); };
     c.save_level_objs_again = c.save_level_objs;
 }

@@ -1,11 +1,15 @@
 #include "game/editor/editor_interface.h"
 
 #include "data_access/config.h"
-#include "engine/gui/skin.h"
-#include "framework/font.h"
-#include "framework/graphics.h"
+#include "game/editor/editor_add.h"
 #include "game/editor/editor_dll.h"
-#include "game/editor/moveable_point.h"
+#include "game/editor/editor_drawing.h"
+#include "game/editor/editor_files.h"
+#include "game/editor/editor_levels.h"
+#include "game/editor/editor_lists.h"
+#include "game/editor/editor_params.h"
+#include "game/editor/editor_select.h"
+#include "game/editor/editor_undo.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"
@@ -13,31 +17,14 @@
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/scene_desktop.h"
 #include "k/log.h"
-#include "platform/os/message_box.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace korvo::game::gui {
 
 namespace {
 
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
-engine::ConfigValueReadOnly<float> cfg_place_radius("editor/@place_radius", 3.0f);
-
-// The drawing level of caustic-lighting positions.
-constexpr std::int32_t caustic_lighting_level = 547500000;
-// A press this near a handle (squared scene pixels) grabs it.
-constexpr float handle_grab_distance_sq = 25.0f;
-// The smallest pick radius of a place's point, whatever the configuration says.
-constexpr float min_grab_radius = 6.0f;
-
-// The image box copied with C and pasted with V, for the whole run.
-std::optional<logic::ObjBox>& clipboard()
-{
-    static std::optional<logic::ObjBox> box;
-    return box;
-}
 
 } // namespace
 
@@ -46,11 +33,19 @@ struct EditorInterface::Impl {
 };
 
 EditorInterface::EditorInterface(EditorHost host)
-    : engine::Control(&host.control, "menu/editor-interface"), m_host(std::move(host)), m_impl(std::make_unique<Impl>())
+    : engine::Control(&host.control, "menu/editor-interface"), m_context(std::move(host)),
+      m_lists(std::make_unique<EditorLists>(m_context)),
+      m_selection(std::make_unique<EditorSelection>(m_context, *m_lists)),
+      m_undo(std::make_unique<EditorUndo>(m_context, *m_selection, *m_lists)),
+      m_params(std::make_unique<EditorParams>(m_context, *m_selection)),
+      m_levels(std::make_unique<EditorLevels>(m_context, *m_selection)),
+      m_adding(std::make_unique<EditorAdding>(m_context, *m_selection, *m_lists, *m_levels)),
+      m_files(std::make_unique<EditorFiles>(m_context, *m_lists, *this)),
+      m_overlay(std::make_unique<EditorOverlay>(m_context, *m_selection, *m_levels, *this)),
+      m_impl(std::make_unique<Impl>())
 {
-    m_it_sel_place = m_places.places().end();
     // A level loaded while the editor is open brings its own places.
-    m_impl->packets.set_sender(m_host.scene.packet_sender());
+    m_impl->packets.set_sender(m_context.host.scene.packet_sender());
     if (m_impl->packets.linked())
         m_impl->packets.subscribe(logic::game_action_level_action_loading, [this](const logic::GameAction&) {
             if (in_editor_mode())
@@ -61,35 +56,39 @@ EditorInterface::EditorInterface(EditorHost host)
 EditorInterface::~EditorInterface()
 {
     m_impl.reset();
-    drop_place_renderers();
+    m_selection->drop_place_renderers();
 }
 
-logic::Game& EditorInterface::game() const { return *m_host.scene.game(); }
+const logic::ObjBox* EditorInterface::box_clipboard() { return EditorParams::box_clipboard(); }
 
-math::Point2F EditorInterface::cursor() const { return m_host.scene.cursor_scene_pos(); }
+void EditorInterface::clear_box_clipboard() { EditorParams::clear_box_clipboard(); }
 
-bool EditorInterface::in_editor_mode() const { return game().mode() == logic::Game::editor; }
+void EditorInterface::remove_last_reaction(logic::ObjState& state) { EditorFiles::remove_last_reaction(state); }
 
-float EditorInterface::place_radius() { return cfg_place_radius.get(); }
+void EditorInterface::set_reaction_event(logic::ObjReaction& reaction, logic::ObjEventId id)
+{
+    EditorFiles::set_reaction_event(reaction, id);
+}
 
-const logic::ObjBox* EditorInterface::box_clipboard() { return clipboard() ? &*clipboard() : nullptr; }
-
-void EditorInterface::clear_box_clipboard() { clipboard().reset(); }
+void EditorInterface::set_reaction_action(logic::ObjReaction& reaction, logic::ObjActionId id)
+{
+    EditorFiles::set_reaction_action(reaction, id);
+}
 
 // ---- modes ----
 
 void EditorInterface::toggle_editor_mode(EditorDll& dll)
 {
-    logic::Game& level = game();
+    logic::Game& level = m_context.game();
     const bool leaving = in_editor_mode();
     if (leaving) {
         hide();
         disable();
         dll.hide();
         // The places go back to the level, which plays them from now on.
-        level.level_marking().set_places(m_places.to_vector());
-        if (m_host.refresh_hud)
-            m_host.refresh_hud();
+        level.level_marking().set_places(m_context.places.to_vector());
+        if (m_context.host.refresh_hud)
+            m_context.host.refresh_hud();
     } else {
         set_visible(true);
         set_enabled(true);
@@ -99,278 +98,146 @@ void EditorInterface::toggle_editor_mode(EditorDll& dll)
     if (in_editor_mode())
         enter_edit_mode();
     else {
-        drop_place_renderers();
-        clear_selection();
+        m_selection->drop_place_renderers();
+        m_selection->clear();
     }
 }
 
 void EditorInterface::enter_edit_mode()
 {
-    m_grabbed.reset();
+    m_selection->drop_grabbed_handle();
     // The history of an earlier spell stays: its snapshots can still be restored.
-    m_places.assign(game().level_marking().places());
-    m_it_sel_place = m_places.places().end();
-    rebuild_place_renderers();
-    rebuild_place_entries();
-    rebuild_name_lists();
-    select_place(m_places.places().end());
+    m_context.places.assign(m_context.game().level_marking().places());
+    m_selection->forget();
+    m_selection->rebuild_place_renderers();
+    m_lists->rebuild_place_entries();
+    m_lists->rebuild_name_lists();
+    m_selection->clear();
 }
 
-void EditorInterface::set_obj_edit_mode(ObjEditMode mode)
-{
-    if (mode != m_obj_edit_mode)
-        m_grabbed.reset();
-    m_obj_edit_mode = mode;
-}
+void EditorInterface::set_obj_edit_mode(ObjEditMode mode) { m_selection->set_obj_edit_mode(mode); }
 
-// ---- the parameters published to the dialog ----
+void EditorInterface::next_plane() { m_levels->next_plane(); }
 
-void EditorInterface::push_params()
-{
-    if (!soft_check(bool(m_callbacks.editor_apply_params), "m_callbacks.editor_apply_params"))
-        return;
-    m_callbacks.editor_apply_params();
-}
-
-void EditorInterface::fill_params_of_selection()
-{
-    EditorCallbacks& c = m_callbacks;
-    const logic::Position* position =
-        m_it_sel_place == m_places.places().end() ? nullptr : current_position(*m_it_sel_place, game());
-    if (!position) {
-        c.point = {0.f, 0.f};
-        c.position_name.clear();
-        c.place_flag = c.obj_everpresent = 0;
-        c.position_active = 1;
-        c.place_data_flag = c.mirror_x = c.mirror_y = c.colourise = 0;
-        c.place_data_value = 0;
-        c.brightness = c.contrast = c.saturation = c.hue = c.alpha = 0.f;
-        c.angle = 0.f;
-        c.scale = 1.f;
-        c.third_box_scale = 1.f;
-        c.shadow_alpha = c.shadow_angle = 0.f;
-        c.shadow_scale = 1.f;
-        c.obj_index = -1;
-        c.place_id = -1;
-        c.level_kind = 2;
-        return;
-    }
-    const logic::Place& place = *m_it_sel_place;
-    const logic::ObjPlaceData& data = place.m_obj_creation_data;
-    c.parent_dyn_obj_id = data.parent_id;
-    c.place_flag = place.first_flag;
-    c.obj_everpresent = place.everpresent ? 1 : 0;
-    c.position_active = position->active ? 1 : 0;
-    c.place_data_flag = data.flag;
-    c.place_data_value = data.number;
-    const logic::ObjBox& box = position->image_box;
-    c.mirror_x = box.mirror_x ? 1 : 0;
-    c.mirror_y = box.mirror_y ? 1 : 0;
-    c.colourise = box.colourise ? 1 : 0;
-    c.brightness = box.brightness;
-    c.contrast = box.contrast;
-    c.saturation = box.saturation;
-    c.hue = box.hue_shift;
-    c.alpha = box.alpha_factor;
-    c.angle = box.angle();
-    c.scale = box.scale();
-    c.third_box_scale = position->third_box.scale();
-    c.shadow_alpha = position->shadow_box.alpha_factor;
-    c.shadow_angle = position->shadow_box.angle();
-    c.shadow_scale = position->shadow_box.scale();
-    c.position_name = position->name();
-    c.place_id = place.id;
-    c.point = position->point;
-    c.level_kind = position->level() == caustic_lighting_level ? 1 : 0;
-    rebuild_obj_entries(); // only when the catalogue changed since
-    const std::string obj_name = place.obj_name().str();
-    const auto entry = std::find_if(c.obj_entries.begin(), c.obj_entries.end(),
-                                    [&](const EditorCallbacks::ObjEntry& e) { return e.name == obj_name; });
-    c.obj_index = entry == c.obj_entries.end() ? -1 : int(entry - c.obj_entries.begin());
-    // A place's shadow is named by its position; none found chooses no entry.
-    select_shadow_by_name(position->name(), false);
-}
+void EditorInterface::prev_plane() { m_levels->prev_plane(); }
 
 // ---- the selection ----
 
-void EditorInterface::select_place(PlaceList::iterator it)
-{
-    m_it_sel_place = it;
-    fill_params_of_selection();
-    push_params();
-}
+void EditorInterface::select_place(PlaceList::iterator it) { m_selection->select(it); }
 
-void EditorInterface::refresh_selection()
-{
-    if (m_it_sel_place != m_places.places().end())
-        select_place(m_it_sel_place);
-}
+void EditorInterface::refresh_selection() { m_selection->refresh(); }
 
-const logic::Place* EditorInterface::selected_place() const
-{
-    return m_it_sel_place == m_places.places().end() ? nullptr : &*m_it_sel_place;
-}
+void EditorInterface::clear_selection() { m_selection->clear(); }
 
-void EditorInterface::select_place_by_id(int id)
-{
-    PlaceList& places = m_places.places();
-    select_place(std::find_if(places.begin(), places.end(), [id](const logic::Place& p) { return p.id == id; }));
-}
+void EditorInterface::select_place_by_id(int id) { m_selection->select_by_id(id); }
+
+const logic::Place* EditorInterface::selected_place() const { return m_selection->selected_place(); }
 
 // ---- key operations ----
 
-void EditorInterface::undo()
+void EditorInterface::undo() { m_undo->undo(); }
+
+void EditorInterface::redo() { m_undo->redo(); }
+
+void EditorInterface::copy_box() { m_params->copy_box(); }
+
+void EditorInterface::paste_box() { m_params->paste_box(); }
+
+void EditorInterface::set_everpresent_for_all(bool everpresent) { m_params->set_everpresent_for_all(everpresent); }
+
+void EditorInterface::confirm_clear_everpresent() { m_params->confirm_clear_everpresent(); }
+
+void EditorInterface::delete_selected_place() { m_selection->delete_selected_place(); }
+
+void EditorInterface::show_left() { m_files->show_left(); }
+
+void EditorInterface::show_right() { m_files->show_right(); }
+
+// ---- the mouse ----
+
+void EditorInterface::select_place_at_cursor() { m_adding->select_place_at_cursor(); }
+
+void EditorInterface::on_select_press() { m_selection->on_select_press(); }
+
+void EditorInterface::on_select_release() { m_selection->on_select_release(); }
+
+void EditorInterface::on_context_press() { m_selection->on_context_press(); }
+
+void EditorInterface::on_context_release() { m_selection->on_context_release(); }
+
+const std::shared_ptr<MoveablePoint>& EditorInterface::grabbed_handle() const { return m_selection->grabbed_handle(); }
+
+bool EditorInterface::dragging_light_source() const { return m_selection->dragging_light_source(); }
+
+bool EditorInterface::dragging_shadow() const { return m_selection->dragging_shadow(); }
+
+EditorInterface::PlaceList::iterator EditorInterface::place_near_cursor() { return m_selection->place_near_cursor(); }
+
+EditorInterface::PlaceList::iterator EditorInterface::place_by_image_at_cursor()
 {
-    if (!m_places.can_undo())
-        return;
-    select_place(m_places.places().end());
-    drop_place_renderers();
-    m_places.undo_state();
-    m_it_sel_place = m_places.places().end();
-    rebuild_place_renderers();
-    rebuild_place_entries();
-    push_params();
+    return m_selection->place_by_image_at_cursor();
 }
 
-void EditorInterface::redo()
+std::shared_ptr<PlaceRenderer> EditorInterface::renderer_of(const logic::Place& place) const
 {
-    if (!m_places.can_redo())
-        return;
-    select_place(m_places.places().end());
-    drop_place_renderers();
-    m_places.redo_state();
-    m_it_sel_place = m_places.places().end();
-    rebuild_place_renderers();
-    rebuild_place_entries();
-    push_params();
+    return m_selection->renderer_of(place);
 }
 
-void EditorInterface::copy_box()
+// ---- adding, files, lists ----
+
+EditorInterface::PlaceList::iterator EditorInterface::add_place(const logic::Place& place)
 {
-    if (m_it_sel_place == m_places.places().end())
-        return;
-    if (const logic::Position* position = current_position(*m_it_sel_place, game()))
-        clipboard() = position->image_box;
+    return m_adding->add_place(place);
 }
 
-void EditorInterface::paste_box()
+void EditorInterface::add_objects_made_from_images(const lib::objs_from_images::Maker& made)
 {
-    // The snapshot comes first even when there is nothing to paste.
-    m_places.save_state();
-    if (m_it_sel_place == m_places.places().end() || !clipboard())
-        return;
-    if (logic::Position* position = current_position(*m_it_sel_place, game()))
-        position->image_box = *clipboard();
-    select_place(m_it_sel_place);
+    m_adding->add_objects_made_from_images(made);
 }
 
-void EditorInterface::set_everpresent_for_all(bool everpresent)
+void EditorInterface::save_level() { m_files->save_level(); }
+
+const std::vector<std::shared_ptr<const LevelPath>>& EditorInterface::level_list() const
 {
-    m_places.save_state();
-    for (logic::Place& place : m_places.places())
-        place.everpresent = everpresent;
-    select_place(m_it_sel_place);
+    return m_lists->level_list();
 }
 
-bool EditorInterface::ask_yes_no(const std::string& text)
-{
-    platform::MessageBoxRequest box;
-    box.title = "Подтверждение";
-    box.text = text;
-    box.buttons = platform::MessageBoxButtons::ok_cancel;
-    box.default_button = platform::MessageBoxAnswer::cancel;
-    box.ok_label = "Yes";
-    box.cancel_label = "No";
-    return platform::show_message_box(box) == platform::MessageBoxAnswer::ok;
-}
+// ---- the overlay ----
 
-void EditorInterface::confirm_clear_everpresent()
-{
-    if (ask_yes_no("Обнулить всем точкам obj_everpresent ?"))
-        set_everpresent_for_all(false);
-}
+void EditorInterface::draw_debug(fw::Graphics& graphics) { m_overlay->draw_debug(graphics); }
 
-void EditorInterface::delete_selected_place()
-{
-    m_places.save_state();
-    if (m_it_sel_place == m_places.places().end())
-        return;
-    const auto renderer = m_renderers.find(&*m_it_sel_place);
-    if (renderer != m_renderers.end()) {
-        if (const auto living = renderer->second.lock())
-            living->reset_editor_state();
-        m_renderers.erase(renderer);
-    }
-    m_places.places().erase(m_it_sel_place);
-    select_place(m_places.places().end());
-    rebuild_place_entries();
-    push_params();
-}
+std::shared_ptr<lib::BrushMask> EditorInterface::editor_brush() const { return m_overlay->editor_brush(); }
 
-void EditorInterface::on_select_press()
+void EditorInterface::paint_mask_stroke(const math::Point2F& from, const math::Point2F& to, bool raise, bool lower)
 {
-    m_select_held = true;
-    if (!in_editor_mode() || m_it_sel_place == m_places.places().end())
-        return;
-    // One snapshot per press, whether a handle is grabbed or not.
-    m_places.save_state();
-    logic::Place& place = *m_it_sel_place;
-    const logic::Position* position = current_position(place, game());
-    if (!position)
-        return;
-    const math::Point2F c = cursor();
-    const math::Point2F p = position_scene_point(game(), *position);
-    m_grabbed.reset();
-    if (m_obj_edit_mode == texture_corners) {
-        // The handles stand where the overlay draws them: around the place's picture.
-        const math::Point2F base = p - image_offset_of(place, *position);
-        // Corners and edge middles in turn: corner 0, middle 0-1, corner 1, and so on.
-        for (int i = 0; i < MoveablePoint_TextureCorner::corner_count && !m_grabbed; ++i)
-            for (int index : {i, i + MoveablePoint_TextureCorner::corner_count}) {
-                const math::Point2F handle = base + MoveablePoint_TextureCorner::handle_offset(*position, index);
-                if (math::length_sq(c - handle) < handle_grab_distance_sq) {
-                    m_grabbed = std::make_shared<MoveablePoint_TextureCorner>(game(), place, index, c);
-                    break;
-                }
-            }
-    }
-    if (m_grabbed)
-        return;
-    if (m_obj_edit_mode == select_or_create || m_obj_edit_mode == texture_corners) {
-        const float r = std::max(place_radius(), min_grab_radius);
-        if (math::length_sq(c - p) > r * r)
-            return;
-    } else if (m_obj_edit_mode != select_only) {
-        return;
-    }
-    m_grabbed = std::make_shared<MoveablePoint_Place>(game(), place, c);
+    m_overlay->paint_mask_stroke(from, to, raise, lower);
 }
 
 // ---- the frame ----
 
 void EditorInterface::reload_places_from_marking()
 {
-    drop_place_renderers();
-    m_places.assign(game().level_marking().places());
-    m_it_sel_place = m_places.places().end();
-    rebuild_place_renderers();
-    select_place(m_places.places().end());
-    rebuild_place_entries();
+    m_selection->drop_place_renderers();
+    m_context.places.assign(m_context.game().level_marking().places());
+    m_selection->forget();
+    m_selection->rebuild_place_renderers();
+    m_selection->clear();
+    m_lists->rebuild_place_entries();
 }
 
 void EditorInterface::sync_dyn_objs()
 {
-    logic::LevelMarkingData& marking = game().level_marking();
-    const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_host.scene.objs_data_manager();
+    logic::LevelMarkingData& marking = m_context.game().level_marking();
+    const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_context.host.scene.objs_data_manager();
     bool changed = false;
     for (logic::DynObjInfo& info : marking.dyn_objs())
         for (logic::DynObjStateData& state : info.states) {
             if (state.place_id < 0)
                 continue; // a state with a presentation of its own
-            const auto place = std::find_if(m_places.places().begin(), m_places.places().end(),
+            const auto place = std::find_if(m_context.places.places().begin(), m_context.places.places().end(),
                                             [&](const logic::Place& p) { return p.id == state.place_id; });
-            if (place == m_places.places().end()) {
-                soft_check(m_places.places().empty(), "m_places.places().empty() || place");
+            if (place == m_context.places.places().end()) {
+                soft_check(m_context.places.places().empty(), "m_context.places.places().empty() || place");
                 continue;
             }
             const StrDup presentation =
@@ -383,8 +250,8 @@ void EditorInterface::sync_dyn_objs()
                 changed = true;
             }
         }
-    if (changed && m_host.send_simple_packet)
-        m_host.send_simple_packet(logic::game_action_marking_dyn_objs_changed);
+    if (changed && m_context.host.send_simple_packet)
+        m_context.host.send_simple_packet(logic::game_action_marking_dyn_objs_changed);
 }
 
 void EditorInterface::on_update(float)
@@ -393,16 +260,10 @@ void EditorInterface::on_update(float)
         reload_places_from_marking();
         m_reload_places = false;
     }
-    if (m_grabbed && m_it_sel_place != m_places.places().end()) {
-        m_grabbed->move(cursor());
-        if (const logic::Position* position = current_position(*m_it_sel_place, game()))
-            m_callbacks.point = position->point;
-        push_params();
-    }
-    carry_context_drags();
+    m_selection->follow_cursor();
     if (in_editor_mode())
         sync_dyn_objs();
-    refresh_catalogue_lists();
+    m_lists->refresh_catalogue_lists();
 }
 
 // ---- the keys ----

@@ -1,7 +1,7 @@
 // The name lists the editor keeps for the editing dialog in the callbacks table: what
 // the dialog offers for a place (object kinds, shadows, presentations, light sources),
 // the places and dynamic objects of the level, and the levels the editor can switch to.
-#include "game/editor/editor_interface.h"
+#include "game/editor/editor_lists.h"
 
 #include "data_access/config.h"
 #include "data_access/pak_interface.h"
@@ -36,14 +36,9 @@ constexpr std::size_t xml_extension_size = 4;
 
 } // namespace
 
-core::ObjsDataReader* EditorInterface::objs_data_reader() const
+bool EditorLists::restamp(CatalogueStamp& stamp, int version) const
 {
-    return m_host.objs_data_reader ? m_host.objs_data_reader() : nullptr;
-}
-
-bool EditorInterface::restamp(CatalogueStamp& stamp, int version) const
-{
-    const core::ObjsDataReader* reader = objs_data_reader();
+    const core::ObjsDataReader* reader = m_context.objs_data_reader();
     const std::shared_ptr<const void> data = reader ? reader->data() : nullptr;
     const bool stale =
         !stamp.built || stamp.address != data.get() || (data && stamp.data.expired()) || stamp.version != version;
@@ -54,12 +49,12 @@ bool EditorInterface::restamp(CatalogueStamp& stamp, int version) const
     return stale;
 }
 
-bool EditorInterface::rebuild_obj_entries()
+bool EditorLists::rebuild_obj_entries()
 {
-    const core::ObjsDataReader* reader = objs_data_reader();
+    const core::ObjsDataReader* reader = m_context.objs_data_reader();
     if (!restamp(m_obj_entries_stamp, reader ? reader->objs_data_version() : 0))
         return false;
-    EditorCallbacks& c = m_callbacks;
+    EditorCallbacks& c = m_context.callbacks;
     c.obj_entries.clear();
     c.obj_index = -1;
     c.obj_entries.push_back({empty_entry, empty_entry});
@@ -77,12 +72,12 @@ bool EditorInterface::rebuild_obj_entries()
     return true;
 }
 
-bool EditorInterface::rebuild_static_obj_entries()
+bool EditorLists::rebuild_static_obj_entries()
 {
-    const core::ObjsDataReader* reader = objs_data_reader();
+    const core::ObjsDataReader* reader = m_context.objs_data_reader();
     if (!restamp(m_static_obj_entries_stamp, reader ? reader->objs_data_version() : 0))
         return false;
-    EditorCallbacks& c = m_callbacks;
+    EditorCallbacks& c = m_context.callbacks;
     c.static_obj_entries.clear();
     if (reader && reader->data())
         for (const auto& obj_data : logic::ObjsDataManager(reader->data()).objs_data_of_kind(logic::obj_kind_static))
@@ -91,12 +86,12 @@ bool EditorInterface::rebuild_static_obj_entries()
     return true;
 }
 
-bool EditorInterface::rebuild_presentation_names()
+bool EditorLists::rebuild_presentation_names()
 {
-    const core::ObjsDataReader* reader = objs_data_reader();
+    const core::ObjsDataReader* reader = m_context.objs_data_reader();
     if (!restamp(m_presentation_names_stamp, reader ? reader->presentations_data_version() : 0))
         return false;
-    EditorCallbacks& c = m_callbacks;
+    EditorCallbacks& c = m_context.callbacks;
     c.presentation_names.clear();
     if (reader && reader->data())
         for (const auto& [id, presentation] : reader->data()->presentations) {
@@ -109,18 +104,18 @@ bool EditorInterface::rebuild_presentation_names()
     return true;
 }
 
-void EditorInterface::rebuild_place_entries()
+void EditorLists::rebuild_place_entries()
 {
-    m_callbacks.place_entries.clear();
-    for (const logic::Place& place : m_places.places())
-        m_callbacks.place_entries.push_back({place.id, place.obj_name().str()});
+    m_context.callbacks.place_entries.clear();
+    for (const logic::Place& place : m_context.places.places())
+        m_context.callbacks.place_entries.push_back({place.id, place.obj_name().str()});
 }
 
-void EditorInterface::rebuild_dyn_obj_entries()
+void EditorLists::rebuild_dyn_obj_entries()
 {
-    EditorCallbacks& c = m_callbacks;
+    EditorCallbacks& c = m_context.callbacks;
     c.dyn_obj_entries.clear();
-    for (const logic::DynObjInfo& info : game().level_marking().dyn_objs())
+    for (const logic::DynObjInfo& info : m_context.game().level_marking().dyn_objs())
         c.dyn_obj_entries.push_back({info.id, std::int32_t(info.states.size())});
     std::stable_sort(
         c.dyn_obj_entries.begin(), c.dyn_obj_entries.end(),
@@ -128,24 +123,24 @@ void EditorInterface::rebuild_dyn_obj_entries()
     c.dyn_obj_id.clear();
 }
 
-void EditorInterface::rebuild_light_source_names()
+void EditorLists::rebuild_light_source_names()
 {
-    EditorCallbacks& c = m_callbacks;
+    EditorCallbacks& c = m_context.callbacks;
     c.light_source_names.clear();
-    const core::ObjsDataReader* reader = objs_data_reader();
+    const core::ObjsDataReader* reader = m_context.objs_data_reader();
     if (reader && reader->data())
         for (const auto& entry : reader->data()->light_sources)
             c.light_source_names.push_back(entry.first.str());
     std::stable_sort(c.light_source_names.begin(), c.light_source_names.end());
 }
 
-void EditorInterface::rebuild_shadow_names()
+void EditorLists::rebuild_shadow_names()
 {
-    EditorCallbacks& c = m_callbacks;
+    EditorCallbacks& c = m_context.callbacks;
     c.shadow_names.clear();
     c.shadow_index = -1;
     c.shadow_names.push_back(empty_entry);
-    const core::ObjsDataReader* reader = objs_data_reader();
+    const core::ObjsDataReader* reader = m_context.objs_data_reader();
     if (reader && reader->data())
         for (const logic::Name& name : logic::ObjsDataManager(reader->data()).shadow_names())
             c.shadow_names.push_back(name.str());
@@ -153,13 +148,13 @@ void EditorInterface::rebuild_shadow_names()
     std::stable_sort(c.shadow_names.begin() + 1, c.shadow_names.end());
 }
 
-void EditorInterface::rebuild_level_entries()
+void EditorLists::rebuild_level_entries()
 {
-    EditorCallbacks& c = m_callbacks;
+    EditorCallbacks& c = m_context.callbacks;
     c.level_names.clear();
     m_level_list.clear();
     c.level_index = -1;
-    const std::string current = m_host.level_path ? m_host.level_path().folder_path : std::string();
+    const std::string current = m_context.level_folder();
     auto offer = [&](LevelPath level) {
         if (level.folder_path == current)
             c.level_index = std::int32_t(m_level_list.size());
@@ -167,7 +162,7 @@ void EditorInterface::rebuild_level_entries()
         m_level_list.push_back(std::make_shared<const LevelPath>(std::move(level)));
     };
     // The campaign's levels, each by its first action that plays a game.
-    if (const core::CampaignBase* campaign = m_host.campaign ? m_host.campaign() : nullptr)
+    if (const core::CampaignBase* campaign = m_context.host.campaign ? m_context.host.campaign() : nullptr)
         for (const StrDup& level_id : campaign->level_ids()) {
             const core::LevelActions& actions = campaign->level_actions(level_id);
             const std::int32_t index = core::first_game_action_index(actions);
@@ -193,14 +188,23 @@ void EditorInterface::rebuild_level_entries()
     }
 }
 
-void EditorInterface::rebuild_name_lists()
+void EditorLists::select_shadow_by_name(const std::string& name, bool push)
+{
+    const auto& names = m_context.callbacks.shadow_names;
+    const auto found = std::find(names.begin(), names.end(), name);
+    m_context.callbacks.shadow_index = found == names.end() ? -1 : std::int32_t(found - names.begin());
+    if (push)
+        m_context.push_params();
+}
+
+void EditorLists::rebuild_name_lists()
 {
     rebuild_shadow_names();
     rebuild_level_entries();
     rebuild_catalogue_lists();
 }
 
-void EditorInterface::rebuild_catalogue_lists()
+void EditorLists::rebuild_catalogue_lists()
 {
     // The cached lists are built afresh, whatever they were built from before.
     m_obj_entries_stamp = {};
@@ -213,17 +217,15 @@ void EditorInterface::rebuild_catalogue_lists()
     rebuild_dyn_obj_entries();
 }
 
-void EditorInterface::refresh_catalogue_lists()
+void EditorLists::refresh_catalogue_lists()
 {
-    if (!m_callbacks.editor_apply_params)
+    if (!m_context.callbacks.editor_apply_params)
         return;
     const bool objs = rebuild_obj_entries();
     const bool static_objs = rebuild_static_obj_entries();
     const bool presentations = rebuild_presentation_names();
     if (objs || static_objs || presentations)
-        push_params();
+        m_context.push_params();
 }
-
-void EditorInterface::bind_list_members() { bind_file_members(); }
 
 } // namespace korvo::game::gui
