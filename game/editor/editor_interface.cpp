@@ -1,6 +1,7 @@
 #include "game/editor/editor_interface.h"
 
 #include "data_access/config.h"
+#include "game/Core/objs_data_reader.h"
 #include "game/editor/editor_add.h"
 #include "game/editor/editor_dll.h"
 #include "game/editor/editor_drawing.h"
@@ -13,6 +14,7 @@
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"
+#include "game/logic/level/necessary_objects.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/scene_desktop.h"
@@ -85,14 +87,26 @@ void EditorInterface::toggle_editor_mode(EditorDll& dll)
         hide();
         disable();
         dll.hide();
+        // Play draws and hit-tests a mask by its painted box only.
+        if (core::ObjsDataReader* reader = m_context.objs_data_reader())
+            reader->trim_masks();
         // The places go back to the level, which plays them from now on.
-        level.level_marking().set_places(m_context.places.to_vector());
+        logic::LevelMarkingData& marking = level.level_marking();
+        marking.set_places(m_context.places.to_vector());
+        // Every play mode's generator checks the marking it will fill (a box says when not).
+        marking.check_auto_marking([&level](const logic::PlayParams& params, const logic::Places& places) {
+            const logic::NecessaryObjectsPtr generator = params.necessary_objects();
+            return !generator || generator->check_marking(level, places);
+        });
         if (m_context.host.refresh_hud)
             m_context.host.refresh_hud();
     } else {
         set_visible(true);
         set_enabled(true);
         dll.show();
+        // A mask is painted over its whole picture, not only where it was painted before.
+        if (core::ObjsDataReader* reader = m_context.objs_data_reader())
+            reader->untrim_masks();
     }
     level.set_editor_mode(leaving ? logic::Game::game : logic::Game::editor);
     if (in_editor_mode())

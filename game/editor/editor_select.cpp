@@ -182,6 +182,9 @@ void EditorSelection::select(PlaceList::iterator it)
 {
     m_selected = it;
     fill_params_of_selection();
+    // A drag belongs to the place it started on.
+    m_shadow_drag = false;
+    m_light_drag = false;
     m_context.push_params();
 }
 

@@ -236,4 +236,35 @@ TEST_F(EditorDrawing, TheCornerHandlesAreGrabbedWhereTheyAreDrawn)
     }
 }
 
+// A mask comes from its file trimmed to the box it was painted in. The editor opens it
+// over its whole picture, so that a stroke beyond the old box takes, and shrinks it again
+// to what is painted when the level plays.
+TEST_F(EditorDrawing, AMaskLoadedTrimmedIsPaintedOutsideItsBoxAndTrimmedAgainOnLeaving)
+{
+    open();
+    logic::Place place(1, logic::Position(0, 0, {100.f, 100.f}, 100, true));
+    place.m_obj_creation_data.obj_name = logic::Name(mask_name);
+    desktop->game().level_marking().set_places({place});
+    mask = std::make_shared<MaskData>(mask_name, Point2F{100.f, 100.f},
+                                      solid_image(mask_side, mask_side, 0xFF204080u), Point2F{0.f, 0.f});
+    mask->set_mask({10, 10}, 2, 2, {255, 255, 255, 255});
+    desktop->objs_data_reader().set_mask_data(mask);
+    key(platform::os::MessageType::key_down, key_f4);
+    key(platform::os::MessageType::key_up, key_f4);
+    Editor* editor = desktop->editor_interface();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(mask->box_width(), std::uint32_t(mask_side));
+    EXPECT_EQ(mask->box_height(), std::uint32_t(mask_side));
+    editor->select_place_by_id(1);
+    editor->callbacks().brush_size = 1.0f;
+    editor->paint_mask_stroke({150.f, 120.f}, {150.f, 120.f}, true, false);
+    EXPECT_EQ(painted(), (Pixels{{10, 10}, {11, 10}, {10, 11}, {11, 11}, {150, 120}}));
+    key(platform::os::MessageType::key_down, key_f4);
+    key(platform::os::MessageType::key_up, key_f4);
+    EXPECT_EQ(mask->box_offset(), (korvo::math::Vector2I{10, 10}));
+    EXPECT_EQ(mask->box_width(), 141u);
+    EXPECT_EQ(mask->box_height(), 111u);
+    EXPECT_EQ(painted(), (Pixels{{10, 10}, {11, 10}, {10, 11}, {11, 11}, {150, 120}}));
+}
+
 } // namespace

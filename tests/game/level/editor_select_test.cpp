@@ -325,6 +325,30 @@ TEST_F(EditorSelection, TheContextButtonDragsTheSelectedPlacesShadow)
     EXPECT_EQ(shadow->junction_point, (Point2F{-12.f, 18.f})) << "the release ends the drag";
 }
 
+// A drag belongs to the place it started on: choosing another place ends it, though the
+// button is still down.
+TEST_F(EditorSelection, SelectingAPlaceEndsTheShadowDrag)
+{
+    auto shadow = std::make_shared<logic::ShadowData>();
+    shadow->file_name = "round";
+    shadow->junction_point = {8.f, 8.f};
+    dress_box = [shadow](logic::PresentationData&, logic::ObjsDataManager::Data& data) {
+        data.shadows[logic::Name("round")] = shadow;
+    };
+    Editor* editor = open_with({{1, {100.f, 100.f}, 5, 0, "round"}, {2, {300.f, 300.f}, 5, 0, "round"}});
+    ASSERT_NE(editor, nullptr);
+    select(1);
+    move(95, 97);
+    context_button(platform::os::MessageType::button_down, {95.f, 97.f});
+    ASSERT_TRUE(editor->dragging_shadow());
+    select(2);
+    EXPECT_FALSE(editor->dragging_shadow());
+    EXPECT_TRUE(editor->context_held());
+    const Point2F before = shadow->junction_point;
+    move(140, 140);
+    EXPECT_EQ(shadow->junction_point, before) << "the other place's shadow stays";
+}
+
 TEST_F(EditorSelection, TheContextButtonDragsTheSelectedPlacesLightSource)
 {
     images.images["flame.png"] = image_of(4, 4, [](int, int) { return 0xFF00FF00u; });
