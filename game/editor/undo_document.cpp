@@ -91,6 +91,13 @@ void PlacesWithUndo::save(io::OStream& out) const
 {
     logic::rec::put_u8(out, record_version);
     write_places(out, m_places);
+    // A place's record keeps the point its position was loaded with; the editor moves the
+    // working point, which must come back as it was edited.
+    for (const logic::Place& place : m_places)
+        for (const logic::Position& position : place.m_obj_creation_data.positions) {
+            logic::rec::put_f32(out, position.point.x);
+            logic::rec::put_f32(out, position.point.y);
+        }
 }
 
 bool PlacesWithUndo::load(io::IStream& in)
@@ -98,6 +105,16 @@ bool PlacesWithUndo::load(io::IStream& in)
     std::uint8_t version = 0;
     logic::rec::get_u8(in, version);
     read_places(in, m_places);
+    if (version < working_points_version)
+        return true;
+    // A cut snapshot leaves the rest of the points where their records put them.
+    for (logic::Place& place : m_places)
+        for (logic::Position& position : place.m_obj_creation_data.positions) {
+            math::Point2F point;
+            if (!logic::rec::get_f32(in, point.x) || !logic::rec::get_f32(in, point.y))
+                return true;
+            position.point = point;
+        }
     return true;
 }
 

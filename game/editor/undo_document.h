@@ -68,7 +68,9 @@ namespace korvo::game {
 class PlacesWithUndo final : public DocWithUndo {
 public:
     using PlaceList = std::list<logic::Place>;
-    static constexpr std::uint8_t record_version = 0;
+    // Version 1 follows the places with every position's working point, in order.
+    static constexpr std::uint8_t record_version = 1;
+    static constexpr std::uint8_t working_points_version = 1;
 
     PlaceList& places() { return m_places; }
     const PlaceList& places() const { return m_places; }

@@ -14,6 +14,7 @@ namespace {
 using korvo::game::PlacesWithUndo;
 using korvo::game::logic::Place;
 using korvo::game::logic::Position;
+using Point2F = korvo::math::Point2F;
 
 Place place_with(int id, float x, const char* obj_name = "vase")
 {
@@ -121,6 +122,49 @@ TEST(PlacesWithUndo, ASnapshotRestoresEveryFieldOfEveryPlace)
     doc.places().pop_back();
     doc.undo_state();
     EXPECT_EQ(doc.places(), before);
+}
+
+// The editor moves a position's working point and keeps the point the position was loaded
+// with for saving; a snapshot gives each back as it was. A snapshot of the version before
+// the working points were kept loads with the loaded points.
+TEST(PlacesWithUndo, ASnapshotKeepsTheWorkingPointApartFromTheLoadedOne)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t version;
+        Point2F restored; // the moved position's working point after the load
+    };
+    const Case cases[] = {
+        {"a snapshot of now", PlacesWithUndo::record_version, {40.f, 50.f}},
+        {"a snapshot without working points", 0, {-3.25f, -6.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlacesWithUndo doc;
+        doc.places() = {place_with(4, 1.5f), place_with(9, -3.25f)};
+        doc.places().back().m_obj_creation_data.positions.front().point = {40.f, 50.f};
+        korvo::io::MemBuf bytes;
+        {
+            korvo::io::OStream out(&bytes);
+            out.set_flags(0);
+            if (c.version == PlacesWithUndo::record_version) {
+                doc.save(out);
+            } else {
+                korvo::game::logic::rec::put_u8(out, c.version);
+                korvo::game::write_places(out, doc.places());
+            }
+            bytes.pubsync();
+        }
+        PlacesWithUndo loaded;
+        korvo::io::IStream in(&bytes);
+        in.set_flags(0);
+        ASSERT_TRUE(loaded.load(in));
+        ASSERT_EQ(ids(loaded), (std::vector<int>{4, 9}));
+        const Position& moved = loaded.places().back().m_obj_creation_data.positions.front();
+        EXPECT_EQ(moved.point, c.restored);
+        EXPECT_EQ(moved.initial_point, (Point2F{-3.25f, -6.5f})) << "the loaded point stays for saving";
+        EXPECT_EQ(loaded.places().front().m_obj_creation_data.positions.front().point, (Point2F{1.5f, 3.f}));
+    }
 }
 
 TEST(PlacesWithUndo, AssignKeepsTheHistoryOfAnEarlierSpell)

@@ -246,6 +246,37 @@ TEST_F(LevelEditor, APressNearAPlaceSelectsItAndDragsItsPoint)
     }
 }
 
+// Each snapshot holds every point as it was edited: undoing a change made after a drag
+// takes back that change only, and redo brings it again.
+TEST_F(LevelEditor, UndoAfterADragAndAFlagChangeTakesBackOnlyTheFlag)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    press_key(key_f4);
+    move(100, 100);
+    press(100, 100);
+    move(140, 120);
+    step();
+    release(140, 120);
+    ASSERT_NE(editor->selected_place(), nullptr);
+    ASSERT_EQ(editor->selected_place()->id, 1);
+    editor->callbacks().obj_everpresent = 0;
+    editor->callbacks().apply_everpresent();
+    ASSERT_FALSE(editor->selected_place()->everpresent);
+    struct Step {
+        int key;
+        bool everpresent;
+    };
+    for (const Step& s : {Step{'Z', true}, Step{'X', false}}) {
+        SCOPED_TRACE(char(s.key));
+        press_key(s.key);
+        const logic::Place& place = editor->document().places().front();
+        EXPECT_EQ(place.everpresent, s.everpresent);
+        EXPECT_EQ(position_of(place).point, (Point2F{140.f, 120.f})) << "the drag stays";
+        EXPECT_EQ(position_of(place).initial_point, (Point2F{100.f, 100.f}));
+    }
+}
+
 TEST_F(LevelEditor, APressGrabsTheSelectedPlaceOnlyWithinTheGrabRadiusButAlwaysRecords)
 {
     Editor* editor = open_with_places();
