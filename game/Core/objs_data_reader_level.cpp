@@ -178,7 +178,9 @@ bool ObjsDataReader::save_level_objs(const std::string& objs_file)
     for (auto& p : level_presentations_data(objs_file))
         presentations[p->id] = p;
 
+    // The level's lists are read as UTF-8 (try_load_level_objs): they are written so.
     XmlDocument document;
+    document.set_encoding(XmlDocument::Encoding::utf8);
     const PresentationWriter writer = [&](XmlNode& node, Name id) {
         auto it = presentations.find(id);
         if (!soft_check(it != presentations.end(), "it != presentations.end()"))
@@ -205,6 +207,7 @@ bool ObjsDataReader::save_level_shadows(const std::string& shadows_file)
     }
     const std::vector<ShadowPtr> shadows = level_shadows_data(shadows_file);
     XmlDocument document;
+    document.set_encoding(XmlDocument::Encoding::utf8);
     for (std::size_t i = 0; i < shadows.size(); ++i)
         shadows[i]->write_xml(document, numbered("root/obj", static_cast<int>(i)));
     const bool saved = document.save(shadows_file);

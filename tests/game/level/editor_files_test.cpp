@@ -3,9 +3,13 @@
 // the question whether the level's task needs an object, and the dialog's panels.
 #include "desktop_fixture.h"
 #include "game/Core/campaign/level_actions.h"
+#include "game/Core/objs_data_reader.h"
 #include "game/editor/editor_interface.h"
 #include "game/flow/minigame_host/minigame_registry.h"
 #include "game/logic/gen/gen_images.h"
+#include "game/logic/data/obj_data.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/data/presentation_data.h"
 #include "game/logic/gen/gen_titles.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/tasks/task_element.h"
@@ -193,6 +197,45 @@ TEST_F(EditorFiles, F5AndF7ShowThePanelAtTheScreensLeftAndRightEdge)
         EXPECT_TRUE(editor.is_visible());
         EXPECT_EQ(editor.position().x, c.x);
         EXPECT_EQ(editor.position().y, 0);
+    }
+}
+
+// "Save objects" writes the level's own object list, which the level reads back when it
+// opens: names in any script come back as they were written.
+TEST_F(EditorFiles, SavedObjectsReadBackWithTheirNamesWhateverTheScript)
+{
+    Editor& editor = enter();
+    const std::string objs_file = logic::LevelMarkingData::level_data_files("levels/empty").objs_data_file_path;
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* group;
+    };
+    const Case cases[] = {
+        {"plain", "vase", "kitchen"},
+        {"Cyrillic", "ваза_синяя", "Кухня"},
+        {"beyond windows-1251", "jarrón_花瓶", "cocina"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::ObjsDataReader& reader = desktop->objs_data_reader();
+        auto look = std::make_shared<logic::PresentationData>();
+        look->set_id(logic::Name(std::string(c.name) + "_look"), "vase.png");
+        auto kind = std::make_shared<logic::StaticObjData>();
+        kind->name = logic::Name(c.name);
+        kind->group = c.group;
+        kind->states.emplace_back(look->id);
+        reader.add_level_obj_data(objs_file, kind);
+        reader.add_level_presentation_data(objs_file, look);
+        editor.callbacks().save_level_objs();
+
+        core::ObjsDataReader fresh;
+        fresh.try_load_level_objs(objs_file, "", "");
+        const logic::ObjsDataManager catalogue(fresh.data());
+        const auto back = catalogue.obj_data(logic::Name(c.name));
+        ASSERT_NE(back, nullptr) << "no kind named " << c.name;
+        EXPECT_EQ(back->group, c.group);
+        EXPECT_NE(catalogue.presentation_data(look->id), nullptr);
     }
 }
 
