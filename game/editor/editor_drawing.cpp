@@ -12,6 +12,7 @@
 #include "game/editor/editor_levels.h"
 #include "game/editor/editor_select.h"
 #include "game/editor/moveable_point.h"
+#include "game/editor/overlay_label.h"
 #include "game/gui/brush_mask.h"
 #include "game/lib/movement.h"
 #include "game/logic/data/objs_data_manager.h"
@@ -31,8 +32,11 @@ namespace {
 
 // The framework's cursor shown while the mask is painted over the level.
 constexpr int painting_cursor_number = 11;
-// Where the mask's name is written: a text position of the editor's skin.
+// Where the overlay's texts stand: the count of places, and the mask's name at a text
+// position of the editor's skin (below the plane counter when the skin has none).
+constexpr math::Point2I places_info_point{600, 500};
 constexpr const char* mask_source_node = "menu/editor-interface/mask_source";
+constexpr math::Point2I mask_source_fallback{600, 540};
 const fw::Color black(0, 0, 0);
 const fw::Color white(255, 255, 255);
 
@@ -188,13 +192,10 @@ void EditorOverlay::draw_corner_handles(fw::Graphics& graphics, const logic::Pla
 
 void EditorOverlay::draw_mask_name(fw::Graphics& graphics)
 {
-    const engine::Skin* skin = engine::skin();
-    if (!skin)
-        return;
     const std::shared_ptr<core::MaskData> mask = selected_mask();
     const std::string name = mask ? mask->name() : std::string();
-    const math::Point2I at = skin->position(mask_source_node);
-    draw_text(graphics, L"Mask name = " + std::wstring(name.begin(), name.end()), at.x, at.y, black);
+    draw_overlay_label(graphics, L"Mask name = " + std::wstring(name.begin(), name.end()),
+                       overlay_point(mask_source_node, mask_source_fallback));
 }
 
 void EditorOverlay::draw_debug(fw::Graphics& graphics)
@@ -212,7 +213,8 @@ void EditorOverlay::draw_debug(fw::Graphics& graphics)
         const float r = editor_place_radius();
         const int side = int(2.0f * r);
         const std::shared_ptr<logic::ObjsDataManager>& catalogue = m_context.host.scene.objs_data_manager();
-        draw_text(graphics, L"Places: " + std::to_wstring(m_context.places.places().size()), 600, 500, black);
+        draw_overlay_label(graphics, L"Places: " + std::to_wstring(m_context.places.places().size()),
+                           places_info_point);
         const logic::Game& level = m_context.game();
         for (logic::Place& place : m_context.places.places()) {
             if (place.m_obj_creation_data.positions.empty())

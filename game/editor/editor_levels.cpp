@@ -1,12 +1,10 @@
 // The drawing levels of positions and the depth planes the editor steps through.
 #include "game/editor/editor_levels.h"
 
-#include "engine/gui/skin.h"
-#include "framework/font.h"
-#include "framework/graphics.h"
 #include "game/editor/drawing_levels.h"
 #include "game/editor/editor_select.h"
 #include "game/editor/moveable_point.h"
+#include "game/editor/overlay_label.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/objects/dynamic_obj.h"
@@ -55,16 +53,11 @@ void EditorLevels::prev_plane()
 
 void EditorLevels::draw_planes_info(fw::Graphics& graphics)
 {
-    const engine::Skin* skin = engine::skin();
-    if (!skin)
-        return;
-    const math::Point2<int> at = skin->position("menu/editor-interface/planes_info");
-    const std::shared_ptr<fw::Font> font = skin->font_no_throw("DebugFont");
-    if (!font)
-        return;
-    graphics.SetColor(fw::Color(0, 0, 0, 255));
-    graphics.SetFont(font);
-    graphics.DrawString(levels_drawing::planes_info_text(m_context.current_plane, int(m_context.game().planes().size())), at.x, at.y);
+    // Below the count of places when the skin does not place it.
+    const math::Point2I at = overlay_point("menu/editor-interface/planes_info", {600, 520});
+    draw_overlay_label(graphics,
+                       levels_drawing::planes_info_text(m_context.current_plane, int(m_context.game().planes().size())),
+                       at);
 }
 
 void EditorLevels::for_each_position_on_plane(const std::function<void(logic::Position&)>& visit, int plane)

@@ -9,6 +9,8 @@
 #include "game/editor/editor_interface.h"
 #include "game/editor/moveable_point.h"
 #include "game/logic/level/level_marking_data.h"
+#include "game/logic/level/dyn_obj_info.h"
+#include "game/logic/objects/dynamic_obj.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
 #include "platform/os/message_box.h"
@@ -17,6 +19,7 @@
 #include "support/answered_message_boxes.h"
 #include "support/cheating_switch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -111,6 +114,56 @@ TEST_F(LevelEditor, LeavingHandsTheDocumentsPlacesToTheLevelAndEnteringReadsThem
     press_key(key_f4);
     EXPECT_EQ(ids_of(editor->document().places()), (std::vector<int>{9}));
     EXPECT_EQ(editor->selected_place(), nullptr);
+}
+
+// A spell in the editor changes the level only where it was edited: leaving it, every
+// object of the level stands where it stood, and the object shown by a dragged place where
+// the place was dragged to.
+TEST_F(LevelEditor, LeavingKeepsEveryObjectWhereItWas)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    // A chest with a look of its own, and a door whose one state shows place 2.
+    logic::DynObjStateData chest_state;
+    chest_state.name = add_one_look_kind(*desktop, "chest", "chest_look", "chest.png");
+    chest_state.position = logic::Position(0, 0, {500.f, 400.f}, 100, true);
+    logic::DynObjStateData door_state;
+    door_state.place_id = 2;
+    door_state.position = logic::Position(0, 0, {300.f, 200.f}, 100, true);
+    logic::DynObjInfo chest;
+    chest.id = "chest";
+    chest.states = {chest_state};
+    logic::DynObjInfo door;
+    door.id = "door";
+    door.states = {door_state};
+    desktop->game().level_marking().dyn_objs() = {chest, door};
+    // The level makes its objects anew from the marking, as after a spell in the editor.
+    desktop->game().set_editor_mode(logic::Game::editor);
+    desktop->game().set_editor_mode(logic::Game::game);
+    auto object_points = [&] {
+        std::vector<std::pair<std::string, Point2F>> points;
+        for (const auto& obj : desktop->game().objs())
+            if (const auto* dynamic = dynamic_cast<const logic::DynamicObj*>(obj.get()))
+                points.emplace_back(dynamic->id(), dynamic->position().point);
+        std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return points;
+    };
+    using Points = std::vector<std::pair<std::string, Point2F>>;
+    ASSERT_EQ(object_points(), (Points{{"chest", {500.f, 400.f}}, {"door", {300.f, 200.f}}}));
+
+    press_key(key_f4);
+    step();
+    press_key(key_f4);
+    EXPECT_EQ(object_points(), (Points{{"chest", {500.f, 400.f}}, {"door", {300.f, 200.f}}})) << "entered and left";
+
+    press_key(key_f4);
+    move(300, 200);
+    press(300, 200);
+    move(320, 230);
+    step();
+    release(320, 230);
+    press_key(key_f4);
+    EXPECT_EQ(object_points(), (Points{{"chest", {500.f, 400.f}}, {"door", {320.f, 230.f}}}));
 }
 
 TEST_F(LevelEditor, TheKeysActOnTheDocumentOnlyInEditorMode)

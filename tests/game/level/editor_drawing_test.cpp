@@ -267,4 +267,32 @@ TEST_F(EditorDrawing, AMaskLoadedTrimmedIsPaintedOutsideItsBoxAndTrimmedAgainOnL
     EXPECT_EQ(painted(), (Pixels{{10, 10}, {11, 10}, {10, 11}, {11, 11}, {150, 120}}));
 }
 
+// The counters read over a dark scene: black text on a pale plate, placed by its top, and
+// the plane counter below the count of places when the skin does not place it.
+TEST_F(EditorDrawing, TheCountersReadOverADarkSceneInsideTheScreen)
+{
+    manifest.add_font("DebugFont", std::make_shared<BoxFont>());
+    make_skin("<menu/>");
+    open();
+    desktop->game().level_marking().set_places({logic::Place(1, logic::Position(0, 0, {100.f, 100.f}, 100, true))});
+    key(platform::os::MessageType::key_down, key_f4);
+    key(platform::os::MessageType::key_up, key_f4);
+    Editor* editor = desktop->editor_interface();
+    ASSERT_NE(editor, nullptr);
+    target = solid_image(1024, 768, 0xFF000000u);
+    draw(*editor);
+    struct Label {
+        const char* what;
+        int x, y; // its top-left corner
+    };
+    for (const Label& l : {Label{"Places: 1", 600, 500}, Label{"Plane: 1 of ...", 600, 520}}) {
+        SCOPED_TRACE(l.what);
+        // The test font draws each letter as a box of 5 by 10 in steps of 6.
+        EXPECT_EQ(target->GetPixel(l.x, l.y) & 0xFFFFFFu, 0u) << "the first letter, black";
+        EXPECT_EQ(target->GetPixel(l.x + 4, l.y + 9) & 0xFFFFFFu, 0u);
+        for (const auto& [dx, dy] : {std::pair{5, 0}, std::pair{-1, 4}, std::pair{0, 10}})
+            EXPECT_GT(target->GetPixel(l.x + dx, l.y + dy) & 0xFFu, 0x80u) << "the plate at " << dx << ", " << dy;
+    }
+}
+
 } // namespace
