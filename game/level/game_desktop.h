@@ -19,6 +19,7 @@
 #include "game/level/desktop/desktop_tips.h"
 #include "game/level/desktop/desktop_view.h"
 #include "game/level/desktop/developer_keys.h"
+#include "game/level/desktop/lessons_desktop.h"
 #include "game/level/desktop/level_saves.h"
 #include "game/level/desktop/mini_game_preparation.h"
 #include "game/level/tasks/task_renderer_host.h"
@@ -87,6 +88,7 @@ class EditorDll;
 class GameDesktop : public engine::Control,
                     public SceneDesktop,
                     public TaskRendererHost,
+                    public LessonsDesktop,
                     private LevelSavesHost,
                     private MiniGameHost,
                     private DeveloperKeysHost,
@@ -105,7 +107,7 @@ public:
     ~GameDesktop() override;
 
     // ---- the level ----
-    logic::Game& game() { return *m_game; }
+    logic::Game& game() override { return *m_game; }
     core::Session* session() const override { return m_session; }
     const LevelPath& level_info() const { return m_level_info; }
     // The level's id for its saved games: the campaign action's level, else its name.
@@ -114,7 +116,7 @@ public:
     bool level_in_play() const;
     core::ObjsDataReader& objs_data_reader() const { return *m_objs_data_reader; }
     // The HUD; none for a desktop without a level.
-    Interface* interface() const { return m_interface.get(); }
+    Interface* interface() const override { return m_interface.get(); }
     bool level_started() const { return m_level_started; }
     bool new_level() const { return m_new_level; }
 
@@ -181,7 +183,7 @@ public:
     void draw_front_list(fw::Graphics& graphics);
     // The view of the scene: drawn at (x, y), scaled by (w, h). The pan-and-zoom control
     // gives it on the screen; set_view fixes one instead (tools, tests).
-    ViewRect view() const;
+    ViewRect view() const override;
     void set_view(const ViewRect& view) { m_desktop_view->set_view(view); }
     void set_zoom(float scale) { set_view({0.0f, 0.0f, scale, scale}); }
     void on_draw(fw::Graphics& graphics) override;
@@ -196,7 +198,7 @@ public:
     // The cursor in scene coordinates: the mouse through the pan-and-zoom view, whole
     // pixels rounded half away from zero, or as floats.
     math::Point2<int> cursor_pos() const override;
-    math::Point2F cursor_pos_f() const;
+    math::Point2F cursor_pos_f() const override;
     // The mouse in the desktop's own (screen) coordinates, as the HUD sees it.
     math::Point2<int> mouse_pos() const { return m_desktop_view->mouse_pos(); }
     // The hit shape of a level object; an object that nobody can draw has an empty shape.
@@ -254,7 +256,7 @@ public:
     void set_step_source(std::function<float()> source) { m_step_source = std::move(source); }
 
     // ---- looks: the level's lighting (game_desktop_looks.cpp) ----
-    Lighting* lighting() const { return m_lighting.get(); }
+    Lighting* lighting() const override { return m_lighting.get(); }
     // Sets the lighting for the level's darkening record; an empty record without a game.
     void set_level_lighting();
     // Prepares each distinct (presentation, drawing parameters) of the level's objects

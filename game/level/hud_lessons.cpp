@@ -4,7 +4,7 @@
 #include "engine/gui/text_button.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/session.h"
-#include "game/level/game_desktop.h"
+#include "game/level/desktop/lessons_desktop.h"
 #include "game/level/hud/interface.h"
 #include "game/level/hud/task_list_panel.h"
 #include "game/level/lesson_looks.h"
@@ -566,7 +566,7 @@ void TutorLesson_TaskElementPlaceObjects::show_hover_tooltips_over_cell()
 
 void TutorLesson_TaskElementPlaceObjects::show_hover_tooltips(int element_index)
 {
-    gui::GameDesktop& desktop = game_desktop();
+    gui::LessonsDesktop& desktop = game_desktop();
     const engine::Skin* skin = engine::skin();
     const auto request_at = [&](const math::Point2<int>& at, const std::string& key,
                                 bool keep_off_hud) -> std::weak_ptr<logic::TooltipInterface> {

@@ -15,7 +15,7 @@ namespace korvo::engine {
 class Control;
 }
 namespace korvo::game::gui {
-class GameDesktop;
+class LessonsDesktop;
 }
 namespace korvo::game::lib {
 class TutorTooltip;
@@ -32,8 +32,8 @@ std::shared_ptr<fw::MemoryImage> solid_mask(int width, int height);
 // A copy of the application skin's image; none when it is missing.
 std::shared_ptr<fw::MemoryImage> skin_mask(const char* path);
 // A scene point (the level's draw coordinates) on the screen, through the desktop's view.
-math::Point2F on_screen(const gui::GameDesktop& desktop, const math::Point2F& scene);
+math::Point2F on_screen(const gui::LessonsDesktop& desktop, const math::Point2F& scene);
 // The point is lit in the desktop's lighting until the tooltip closes.
-void light_while_open(lib::TutorTooltip& tooltip, gui::GameDesktop& desktop, const math::Point2<int>& point);
+void light_while_open(lib::TutorTooltip& tooltip, gui::LessonsDesktop& desktop, const math::Point2<int>& point);
 
 } // namespace korvo::game

@@ -4,7 +4,7 @@
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
 #include "game/Core/campaign/session.h"
-#include "game/level/game_desktop.h"
+#include "game/level/desktop/lessons_desktop.h"
 #include "game/level/hud/interface.h"
 #include "game/level/hud_lessons.h"
 #include "game/level/lesson_looks.h"
@@ -66,14 +66,14 @@ std::shared_ptr<fw::MemoryImage> skin_mask(const char* path)
     return image ? memory_copy_of(*image) : nullptr;
 }
 
-math::Point2F on_screen(const gui::GameDesktop& desktop, const math::Point2F& scene)
+math::Point2F on_screen(const gui::LessonsDesktop& desktop, const math::Point2F& scene)
 {
     const gui::ViewRect view = desktop.view();
-    const math::Point2<int> origin = desktop.absolute_position();
+    const math::Point2<int> origin = desktop.view_origin();
     return {float(origin.x) + view.x + scene.x * view.w, float(origin.y) + view.y + scene.y * view.h};
 }
 
-void light_while_open(lib::TutorTooltip& tooltip, gui::GameDesktop& desktop, const math::Point2<int>& point)
+void light_while_open(lib::TutorTooltip& tooltip, gui::LessonsDesktop& desktop, const math::Point2<int>& point)
 {
     if (gui::Lighting* lighting = desktop.lighting())
         tooltip.hold_until_closed([lighting, point] { lighting->add_light_point(point); },
@@ -247,7 +247,7 @@ TutorContent TutorLessonDueObj::tooltip_at_target(const logic::MaterialObj& targ
     const std::optional<std::wstring> text = lesson_text(text_key);
     if (!text || !target.shape())
         return {};
-    gui::GameDesktop& desktop = game_desktop();
+    gui::LessonsDesktop& desktop = game_desktop();
     const math::RectF box = target.shape()->bounding_rect();
     const math::Point2F top_left = on_screen(desktop, {box.left, box.top});
     const math::Point2F bottom_right = on_screen(desktop, {box.right, box.bottom});

@@ -37,7 +37,7 @@ public:
     }
     engine::Control* control() const override { return &m_desktop; }
     core::Session* session() const override { return m_desktop.session(); }
-    GameDesktop* game_desktop() const override { return &m_desktop; }
+    LessonsDesktop* game_desktop() const override { return &m_desktop; }
 
 private:
     GameDesktop& m_desktop;
@@ -94,7 +94,7 @@ bool Tutor::tutoring_enabled()
 
 logic::Game* Tutor::game() const
 {
-    GameDesktop* desktop = game_desktop_();
+    LessonsDesktop* desktop = game_desktop_();
     return desktop ? &desktop->game() : nullptr;
 }
 

@@ -36,6 +36,7 @@ namespace korvo::game::gui {
 
 class EmptyScreen;
 class GameDesktop;
+class LessonsDesktop;
 
 // What the tutor asks of the screen it teaches.
 class TutorOwner {
@@ -50,7 +51,8 @@ public:
     // The control the lessons place their tooltips over.
     virtual engine::Control* control() const = 0;
     virtual core::Session* session() const = 0;
-    virtual GameDesktop* game_desktop() const { return nullptr; }
+    // The level desktop the lessons teach on; none for another owner.
+    virtual LessonsDesktop* game_desktop() const { return nullptr; }
     // The running mini-game of a mini-game screen, and its type (-1 without one).
     virtual lib::MiniGameBase* mini_game() const { return nullptr; }
     virtual int mini_game_type() const { return -1; }
@@ -95,7 +97,7 @@ public:
     void set_overlay_pusher(OverlayPusher pusher) { m_push_overlay = std::move(pusher); }
 
     TutorOwner& owner() const { return *m_owner; }
-    GameDesktop* game_desktop_() const { return m_owner->game_desktop(); }
+    LessonsDesktop* game_desktop_() const { return m_owner->game_desktop(); }
     logic::Game* game() const;
     core::Session* session() const { return m_owner->session(); }
     lib::MiniGameBase* mini_game() const { return m_owner->mini_game(); }

@@ -3,7 +3,7 @@
 #include "engine/gui/skin.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/session.h"
-#include "game/level/game_desktop.h"
+#include "game/level/desktop/lessons_desktop.h"
 #include "game/level/level_tutor.h"
 #include "game/logic/objects/game_packets.h"
 #include "k/log.h"
@@ -122,6 +122,6 @@ bool TutorLesson::listen_while_to_teach(logic::GamePacketClient& packets)
 
 logic::Game& TutorLessonGameBasic::game() const { return game_desktop().game(); }
 
-gui::GameDesktop& TutorLessonGameBasic::game_desktop() const { return *tutor()->game_desktop_(); }
+gui::LessonsDesktop& TutorLessonGameBasic::game_desktop() const { return *tutor()->game_desktop_(); }
 
 } // namespace korvo::game

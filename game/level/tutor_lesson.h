@@ -16,7 +16,7 @@ class Game;
 class GamePacketClient;
 }
 namespace korvo::game::gui {
-class GameDesktop;
+class LessonsDesktop;
 class Tutor;
 } // namespace korvo::game::gui
 
@@ -84,7 +84,7 @@ public:
     void activate() override;
 
     logic::Game& game() const;
-    gui::GameDesktop& game_desktop() const;
+    gui::LessonsDesktop& game_desktop() const;
     bool has_desktop() const;
 
 };
