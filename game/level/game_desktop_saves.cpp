@@ -106,8 +106,8 @@ void GameDesktop::restart_level()
     reset_level();
     if (!restored_by_failure)
         load_state_for_level_restart();
-    if (m_session)
-        m_session->remove_saved_game(StrDup(level_id().c_str()));
+    // Through the saves, which refuse an id that would name a file outside the player's folder.
+    m_saves->remove_saved_game();
     GameScreenData data(std::make_shared<const LevelPath>(m_level_info));
     data.load();
     set_level(data);

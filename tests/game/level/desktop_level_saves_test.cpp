@@ -96,7 +96,11 @@ TEST_F(LevelSavesTest, ALevelIdThatCouldLeaveThePlayersFolderNamesNoFile)
     const fs::path outside = fs::path(player).parent_path() / "outside";
     fs::create_directories(outside);
     std::ofstream(outside / "keep.txt") << "not the player's";
-    const std::vector<std::string> ids = {"", "../outside", "a/b", "a\\b", "c:d", "..", std::string("x\0y", 3)};
+    // With a folder "level_a" in the player's folder, "a/../../outside/keep.txt" would name
+    // the file outside it.
+    fs::create_directories(fs::path(player) / "level_a");
+    const std::vector<std::string> ids = {"",   "../outside", "a/b", "a\\b", "c:d",
+                                          "..", "a/../../outside/keep.txt", std::string("x\0y", 3)};
     for (const std::string& id : ids) {
         SCOPED_TRACE(id);
         desktop.id = id;

@@ -534,16 +534,19 @@ struct UnsafeIdCase {
 
 TEST_F(LevelDesktop, LevelIdsThatLeaveThePlayersFolderNameNoFiles)
 {
-    const UnsafeIdCase cases[] = {{"../outside"}, {"a/b"}, {"a\\b"}, {".."}};
+    // The last one names the file outside through a folder "level_a" of the player's.
+    const UnsafeIdCase cases[] = {{"../outside"}, {"a/b"}, {"a\\b"}, {".."}, {"a/../../outside/keep.txt"}};
     for (const UnsafeIdCase& c : cases) {
         SCOPED_TRACE(c.id);
         const fs::path outside = fs::path(session->player_path()).parent_path() / "outside";
         fs::create_directories(outside);
         std::ofstream(outside / "keep.txt") << "keep";
+        fs::create_directories(fs::path(session->player_path()) / "level_a");
         LogCapture log;
         open(c.id);
         EXPECT_FALSE(desktop->save_level_state());
         EXPECT_FALSE(desktop->save_state_for_level_restart());
+        desktop->restart_level();
         EXPECT_TRUE(fs::exists(outside / "keep.txt"));
         EXPECT_NE(log.text().find("cannot name a saved game"), std::string::npos);
         desktop.reset();
