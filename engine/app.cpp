@@ -29,7 +29,6 @@
 #include "platform/os/paths.h"
 #include "platform/os/registry.h"
 #include "platform/window/system_info.h"
-#include "platform/os/thread.h"
 #include "resources/group_resource_manager.h"
 
 #include <cctype>
@@ -150,11 +149,7 @@ private:
 };
 
 struct App_Impl_ {
-    explicit App_Impl_(App& a) : app(a)
-    {
-        // The logic and the timing run on one processor for the whole run.
-        platform::pin_current_thread(0);
-    }
+    explicit App_Impl_(App& a) : app(a) {}
     ~App_Impl_()
     {
         if (selecter) {
@@ -168,7 +163,6 @@ struct App_Impl_ {
         if (EngineVisualHoldersManager::instance() == &visual_holders)
             EngineVisualHoldersManager::set_instance(nullptr);
         PropertyWnd::destroy_instance();
-        platform::unpin_current_thread();
     }
 
     void update_frame();

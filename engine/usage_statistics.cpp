@@ -440,7 +440,6 @@ void WebStatistics::start_upload()
         m_thread.join(); // the last upload has ended: it cleared running
     m->abort = false;
     std::shared_ptr<Shared> shared = m;
-    const platform::ThreadsMadeUnpinned unpinned;
     m_thread = std::thread([shared] { shared->run(); });
 }
 

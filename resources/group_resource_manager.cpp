@@ -123,8 +123,6 @@ void GroupResourceManager::start(const std::string& cache_path, const std::strin
     read_cache(cache_path);
     if (m_groups.empty() && !second_path.empty())
         read_cache(second_path);
-    // The main thread is pinned to one processor; the ruler and the loaders are not.
-    const platform::ThreadsMadeUnpinned unpinned;
     m_threads.emplace_back([this](std::stop_token s) { ruler_func(s); });
     for (int i = 0; i < m_thread_count; ++i)
         m_threads.emplace_back([this](std::stop_token s) { loader_func(s); });

@@ -2,7 +2,6 @@
 
 #include "k/log.h"
 #include "platform/os/module.h"
-#include "platform/os/thread.h"
 
 namespace korvo::game::gui {
 
@@ -38,12 +37,8 @@ void EditorDll::load()
     m_entries.update = m_module->function<EditorModuleEntries::Plain>("update_editor_dialog");
     if (!soft_check(m_callbacks != nullptr, "m.callbacks"))
         return;
-    if (m_entries.init) {
-        // A window toolkit starts helper threads as it initialises; they must not share
-        // the main thread's one processor.
-        platform::ThreadsMadeUnpinned unpinned;
+    if (m_entries.init)
         m_entries.init(m_callbacks);
-    }
 }
 
 bool EditorDll::dialog_ready() const { return m_entries.inited && m_entries.inited(); }

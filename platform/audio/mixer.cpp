@@ -1,7 +1,6 @@
 #include "platform/audio/mixer.h"
 
 #include "platform/os/log_sink.h"
-#include "platform/os/thread.h"
 
 #include <SDL.h>
 
@@ -356,7 +355,6 @@ bool Mixer::open_device(int buffer_frames)
 {
     if (m_impl->device)
         return true;
-    const platform::ThreadsMadeUnpinned unpinned; // the device's mixing thread starts here
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         platform::log(platform::LogLevel::error, k_channel, "no audio: %s", SDL_GetError());
         return false;

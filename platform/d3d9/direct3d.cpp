@@ -3,7 +3,6 @@
 #include "platform/d3d9/core.h"
 #include "platform/d3d9/formats.h"
 #include "platform/os/log_sink.h"
-#include "platform/os/thread.h"
 
 #include <SDL.h>
 
@@ -496,7 +495,6 @@ IDirect3D9* Direct3DCreate9(UINT sdk_version)
     }
     if (recording)
         return new detail::Direct3DImpl(*recording, false);
-    const platform::ThreadsMadeUnpinned unpinned; // the video driver may start its threads
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         platform::log(LogLevel::error, detail::channel, "SDL video start failed: %s", SDL_GetError());
         return nullptr;

@@ -9,7 +9,6 @@
 #include "platform/d3d9/formats.h"
 #include "platform/d3d9/gl_shader.h"
 #include "platform/os/log_sink.h"
-#include "platform/os/thread.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -513,11 +512,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        {
-            // The renderer may start its rasterisers with its first context.
-            const platform::ThreadsMadeUnpinned unpinned;
-            m_context = SDL_GL_CreateContext(m_window);
-        }
+        m_context = SDL_GL_CreateContext(m_window);
         if (!m_context) {
             platform::log(LogLevel::error, channel, "no OpenGL 3.3 core context: %s", SDL_GetError());
             return D3DERR_NOTAVAILABLE;

@@ -30,27 +30,6 @@ bool set_current_thread_priority(ThreadPriority priority)
     return pthread_setschedparam(pthread_self(), policy, &param) == 0;
 }
 
-namespace {
-
-// The processors the process was started with (its main thread's before anything
-// pinned it), noted while the program starts: a thread made later may already be held
-// to one processor.
-const cpu_set_t& started_with()
-{
-    static const cpu_set_t set = [] {
-        cpu_set_t s;
-        CPU_ZERO(&s);
-        if (sched_getaffinity(0, sizeof s, &s) != 0)
-            for (int i = 0; i < processor_count() && i < CPU_SETSIZE; ++i)
-                CPU_SET(i, &s);
-        return s;
-    }();
-    return set;
-}
-[[maybe_unused]] const bool started_with_noted = (started_with(), true);
-
-} // namespace
-
 bool pin_current_thread(int processor)
 {
     if (processor < 0)
@@ -59,27 +38,6 @@ bool pin_current_thread(int processor)
     CPU_ZERO(&set);
     CPU_SET(processor % 32, &set);
     return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
-}
-
-void unpin_current_thread()
-{
-    pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &started_with());
-}
-
-static_assert(sizeof(cpu_set_t) == 128, "ThreadsMadeUnpinned keeps a thread's processors in 128 bytes");
-
-ThreadsMadeUnpinned::ThreadsMadeUnpinned()
-{
-    auto& own = *reinterpret_cast<cpu_set_t*>(m_own);
-    if (pthread_getaffinity_np(pthread_self(), sizeof own, &own) != 0 || CPU_EQUAL(&own, &started_with()))
-        return;
-    m_restore = pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &started_with()) == 0;
-}
-
-ThreadsMadeUnpinned::~ThreadsMadeUnpinned()
-{
-    if (m_restore)
-        pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), reinterpret_cast<const cpu_set_t*>(m_own));
 }
 
 int processor_count()

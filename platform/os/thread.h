@@ -13,28 +13,6 @@ bool set_current_thread_priority(ThreadPriority priority);
 // affinity masks had 32 bits). False when the processor is not available.
 bool pin_current_thread(int processor);
 
-// Lets the calling thread run again on every processor the process was started with.
-void unpin_current_thread();
-
-// A Linux thread starts held to the processors of the thread that makes it (a Windows
-// thread starts with the whole process's). While one of these lives, the calling thread
-// runs on every processor the process was started with, so that the threads it makes
-// meanwhile, its own and those a library starts (the audio device's, the renderer's
-// rasterisers, which size themselves by the processors they see), are not held to its
-// pin; the calling thread's own processors come back at the end. A thread that is not
-// pinned is left as it is.
-class ThreadsMadeUnpinned {
-public:
-    ThreadsMadeUnpinned();
-    ~ThreadsMadeUnpinned();
-    ThreadsMadeUnpinned(const ThreadsMadeUnpinned&) = delete;
-    ThreadsMadeUnpinned& operator=(const ThreadsMadeUnpinned&) = delete;
-
-private:
-    bool m_restore = false;
-    alignas(8) unsigned char m_own[128]; // the calling thread's processors, as the system keeps them
-};
-
 int processor_count();
 
 // The rare side of an asymmetric handshake: a full memory barrier on every running

@@ -2,7 +2,6 @@
 #include "platform/theora/theora_video_manager.h"
 
 #include "platform/os/log_sink.h"
-#include "platform/os/thread.h"
 #include "platform/theora/theora_data_source.h"
 #include "platform/theora/theora_video_clip.h"
 
@@ -24,7 +23,6 @@ TheoraVideoManager::TheoraVideoManager(int worker_threads)
         if (!g_instance)
             g_instance = this;
     }
-    const platform::ThreadsMadeUnpinned unpinned;
     for (int i = 0; i < std::max(worker_threads, 1); ++i)
         m_workers.emplace_back([this] { work(); });
 }

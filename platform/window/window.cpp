@@ -3,7 +3,6 @@
 #include "platform/window/keys.h"
 #include "platform/window/message_box_screen.h"
 #include "platform/os/log_sink.h"
-#include "platform/os/thread.h"
 
 #include <SDL.h>
 
@@ -496,8 +495,6 @@ Window::~Window()
 
 std::unique_ptr<Window> Window::create(const WindowOptions& options)
 {
-    // The video driver and the GL library start their threads here.
-    const platform::ThreadsMadeUnpinned unpinned;
     install_screen_message_boxes();
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

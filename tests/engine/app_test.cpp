@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -138,6 +140,26 @@ TEST_F(AppStart, reads_and_writes_its_files_in_order)
     EXPECT_EQ(app.get(), korvo::engine::app());
     app.reset();
     EXPECT_EQ(nullptr, korvo::engine::app());
+}
+
+// A desktop's other programs share the processors: a main thread held to one of them
+// would wait for it rather than for its own work.
+TEST_F(AppStart, keeps_the_processors_the_system_gave_its_thread)
+{
+    const auto own_processors = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        sched_getaffinity(0, sizeof set, &set);
+        return set;
+    };
+    const cpu_set_t given = own_processors();
+    auto app = start();
+    app->step();
+    cpu_set_t running = own_processors();
+    EXPECT_TRUE(CPU_EQUAL(&given, &running)) << CPU_COUNT(&running) << " of " << CPU_COUNT(&given);
+    app.reset();
+    cpu_set_t after = own_processors();
+    EXPECT_TRUE(CPU_EQUAL(&given, &after));
 }
 
 TEST_F(AppStart, its_resource_cache_is_the_applications_while_it_lives)

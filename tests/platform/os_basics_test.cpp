@@ -81,13 +81,6 @@ cpu_set_t own_processors()
 
 bool same(const cpu_set_t& a, const cpu_set_t& b) { return CPU_EQUAL(&a, &b); }
 
-cpu_set_t processors_of_a_thread_made_now()
-{
-    cpu_set_t set;
-    std::thread([&] { set = own_processors(); }).join();
-    return set;
-}
-
 // Runs the checks on a thread of their own, whose pin goes with it.
 template <class Checks>
 void on_own_thread(Checks checks)
@@ -95,36 +88,21 @@ void on_own_thread(Checks checks)
     std::thread(checks).join();
 }
 
-TEST(Threads, ThreadsMadeWhilePinnedAreHeldToThePinOnlyOutsideTheUnpinnedScope)
+TEST(Threads, APinnedThreadRunsOnItsOneProcessorAndLeavesTheOthersAlone)
 {
-    on_own_thread([] {
-        platform::unpin_current_thread();
-        const cpu_set_t started = own_processors();
-        int first = 0;
-        while (first < CPU_SETSIZE && !CPU_ISSET(first, &started))
-            ++first;
-        ASSERT_LT(first, 32) << "no processor the pin can name";
+    const cpu_set_t started = own_processors();
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &started))
+        ++first;
+    ASSERT_LT(first, 32) << "no processor the pin can name";
+    on_own_thread([&] {
         ASSERT_TRUE(platform::pin_current_thread(first));
         cpu_set_t pinned;
         CPU_ZERO(&pinned);
         CPU_SET(first, &pinned);
-        ASSERT_TRUE(same(pinned, own_processors()));
-        EXPECT_TRUE(same(pinned, processors_of_a_thread_made_now()))
-            << "a thread starts with its maker's processors";
-        {
-            const platform::ThreadsMadeUnpinned unpinned;
-            EXPECT_TRUE(same(started, processors_of_a_thread_made_now()));
-            EXPECT_TRUE(same(started, own_processors()));
-        }
-        EXPECT_TRUE(same(pinned, own_processors())) << "the pin comes back";
-        platform::unpin_current_thread();
-        EXPECT_TRUE(same(started, own_processors()));
-        {
-            const platform::ThreadsMadeUnpinned unpinned; // not pinned: nothing to do
-            EXPECT_TRUE(same(started, own_processors()));
-        }
-        EXPECT_TRUE(same(started, own_processors()));
+        EXPECT_TRUE(same(pinned, own_processors()));
     });
+    EXPECT_TRUE(same(started, own_processors())) << "the pin holds only the thread that asked for it";
 }
 
 TEST(Threads, PinningRefusesBadProcessors)

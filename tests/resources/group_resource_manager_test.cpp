@@ -1,7 +1,6 @@
 #include "resources/group_resource_manager.h"
 
 #include "k/io/file.h"
-#include "platform/os/thread.h"
 #include "k/io/stream.h"
 #include "support/temp_dir.h"
 
@@ -11,8 +10,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <pthread.h>
-#include <sched.h>
 #include <set>
 #include <thread>
 
@@ -208,47 +205,6 @@ TEST(GroupResourceManager, PrefetchedResourcesLoadOnTheLoadersAndAreRecordedOnly
     ASSERT_TRUE(wait_loaded(grm, {{"test", "c", ""}}));
     EXPECT_EQ(loader->calls, 4);
     grm.stop();
-}
-
-// Notes the processors of the thread each load runs on.
-class ProcessorsLoader : public ResourceLoader {
-public:
-    ResourcePtr load(const std::string& path, const std::string& options) override
-    {
-        std::lock_guard lock(m);
-        pthread_getaffinity_np(pthread_self(), sizeof seen, &seen);
-        return std::make_shared<TestResource>(path, options, 1);
-    }
-    std::mutex m;
-    cpu_set_t seen{};
-};
-
-TEST(GroupResourceManager, LoadersStartedByAPinnedThreadAreNotHeldToItsProcessor)
-{
-    // The program's main thread is pinned; a thread of the test stands in for it.
-    std::thread([] {
-        platform::unpin_current_thread();
-        cpu_set_t started;
-        pthread_getaffinity_np(pthread_self(), sizeof started, &started);
-        int first = 0;
-        while (first < 32 && !CPU_ISSET(first, &started))
-            ++first;
-        ASSERT_TRUE(platform::pin_current_thread(first));
-        GroupResourceManager grm;
-        grm.set_thread_count(2);
-        auto loader = std::make_shared<ProcessorsLoader>();
-        grm.register_loader("test", loader);
-        grm.start("", "", 0);
-        grm.prefetch({{"test", "a", ""}});
-        ASSERT_TRUE(wait_loaded(grm, {{"test", "a", ""}}));
-        grm.stop();
-        std::lock_guard lock(loader->m);
-        EXPECT_TRUE(CPU_EQUAL(&loader->seen, &started)) << "a loader runs on every processor the process has";
-        cpu_set_t own;
-        pthread_getaffinity_np(pthread_self(), sizeof own, &own);
-        EXPECT_EQ(CPU_COUNT(&own), 1) << "the starting thread keeps its pin";
-        EXPECT_TRUE(CPU_ISSET(first, &own));
-    }).join();
 }
 
 TEST(GroupResourceManager, AGetWaitsForThePrefetchInFlightAndStopDropsThePendingOnes)
