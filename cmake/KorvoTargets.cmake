@@ -72,10 +72,25 @@ function(korvo_test_dir name dir label)
     TEST_PREFIX "${name}.")
 endfunction()
 
-# korvo_bench(NAME SOURCE [DEPS lib...])
+# korvo_bench(NAME SOURCE... [DEPS lib...] [SMOKE_FILTER regex])
+# A benchmark program. Where the tests are built it is also run once as the test
+# "bench_smoke.NAME" (label bench_smoke): every benchmark it has (or those SMOKE_FILTER
+# picks, for a program whose larger sizes take long) for as short a time as the library
+# allows, so that a benchmark that no longer reaches what it times fails the suite.
+# The smoke run times nothing that is checked.
 function(korvo_bench name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SMOKE_FILTER" "DEPS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support ${PROJECT_SOURCE_DIR})
+  if(KORVO_BUILD_TESTS)
+    set(filter "")
+    if(ARG_SMOKE_FILTER)
+      set(filter "--benchmark_filter=${ARG_SMOKE_FILTER}")
+    endif()
+    add_test(NAME bench_smoke.${name}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> "-DFILTER=${filter}"
+              -P ${PROJECT_SOURCE_DIR}/cmake/BenchSmoke.cmake)
+    set_tests_properties(bench_smoke.${name} PROPERTIES LABELS bench_smoke TIMEOUT 600)
+  endif()
 endfunction()

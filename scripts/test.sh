@@ -7,6 +7,8 @@ scripts/install-deps.sh
 asan="${KORVO_ASAN:-${CI:+1}}"
 
 scripts/build.sh default
+# The suite includes one brief run of every benchmark (label bench_smoke): a benchmark
+# that fails to reach what it times fails here; its times are not checked.
 ctest --preset default
 
 if [ "${asan:-0}" = "1" ]; then

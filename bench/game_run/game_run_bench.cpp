@@ -8,8 +8,7 @@
 //   - the 99th percentile of a level's frames against that of the main menu's frames,
 //     the screen of the game with the least on it, and the showcase screen's;
 //   - the resident memory over the whole campaign played through the window.
-#include "level_driver.h"
-#include "scripted_game.h"
+#include "scripted_player.h"
 #include "showcase_app.h"
 
 #include "game/level/game_desktop.h"
@@ -40,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace gui = korvo::game::gui;
 using korvo::test::ScriptedGame;
+using namespace korvo::bench;
 
 // The packed program holds the pak alone (a data folder an earlier run left goes).
 fs::path game_folder(bool pak)
@@ -59,35 +59,8 @@ double resident_mb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-gui::GameScreen* level_on_top(ScriptedGame& app)
-{
-    auto* level = app.top<gui::GameScreen>();
-    return level && level->desktop() && level->desktop()->game().task_list() &&
-                   !level->desktop()->game().objs().empty()
-               ? level
-               : nullptr;
-}
-
-// The logo clicked away, the player named when there is none, the menu on top.
-bool to_menu(ScriptedGame& app)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (app.top<korvo::game::menu::MainMenuScreen>())
-            return true;
-        if (app.top<korvo::game::menu::NewPlayerScreen>()) {
-            app.input.type("Ann");
-            app.input.key(platform::os::vk::enter);
-            continue;
-        }
-        if (app.game_screen_system() && app.game_screen_system()->stack().size() >= 2)
-            app.input.click(512, 384);
-        else
-            app.step();
-    }
-    return false;
-}
-
-// From Init to the first level's screen with its objects and one frame of it.
+// From Init to the first frame drawn with the first level's screen and its objects on
+// the stack (the comics read on the way; the level's opening story may stand over it).
 std::unique_ptr<ScriptedGame> start_to_level(const fs::path& folder)
 {
     korvo::bench::reset_engine_globals();
@@ -97,9 +70,18 @@ std::unique_ptr<ScriptedGame> start_to_level(const fs::path& folder)
     if (!app->Init() || !to_menu(*app))
         return nullptr;
     app->input.key(platform::os::vk::enter);
-    if (!app->step_until([&] { return level_on_top(*app) != nullptr; }, 4000))
+    if (!step_reading(*app, [&] { return level_in_stack(*app) != nullptr; }, 4000))
         return nullptr;
     if (!app->frame())
+        return nullptr;
+    return app;
+}
+
+// On to the level's screen on top, its opening story read.
+std::unique_ptr<ScriptedGame> start_to_level_on_top(const fs::path& folder)
+{
+    auto app = start_to_level(folder);
+    if (app && !step_reading(*app, [&] { return level_on_top(*app) != nullptr; }, 4000))
         return nullptr;
     return app;
 }
@@ -254,7 +236,7 @@ void BM_FrameP99(benchmark::State& state)
     for (auto _ : state) {
         std::unique_ptr<ScriptedGame> app;
         if (level) {
-            app = start_to_level(game_folder(true));
+            app = start_to_level_on_top(game_folder(true));
         } else {
             korvo::bench::reset_engine_globals();
             korvo::game::menu::install_game_screens();
@@ -316,16 +298,17 @@ void BM_ResidentOverTheCampaign(benchmark::State& state)
     const fs::path here = fs::current_path();
     double first = 0, last = 0, levels = 0;
     for (auto _ : state) {
-        auto app = start_to_level(game_folder(true));
+        auto app = start_to_level_on_top(game_folder(true));
         if (!app) {
             state.SkipWithError("the game did not reach its first level");
             break;
         }
+        let_mini_games_be_skipped();
         first = resident_mb();
         korvo::test::LevelDriver driver(*app, 7);
         for (int index = 0; index < 12; ++index) {
-            if (!app->step_until(
-                    [&] { return level_on_top(*app) || app->top<korvo::game::menu::MainMenuScreen>(); }, 4000) ||
+            if (!step_reading(
+                    *app, [&] { return level_on_top(*app) || app->top<korvo::game::menu::MainMenuScreen>(); }, 8000) ||
                 !level_on_top(*app))
                 break;
             korvo::test::DriveOptions options;
@@ -340,6 +323,8 @@ void BM_ResidentOverTheCampaign(benchmark::State& state)
         app.reset();
         fs::current_path(here);
     }
+    if (levels < 2)
+        state.SkipWithError("the campaign stopped before its second level");
     state.counters["first_level_MB"] = first;
     state.counters["last_level_MB"] = last;
     state.counters["growth_percent"] = first > 0 ? (last - first) / first * 100.0 : 0.0;
