@@ -7,7 +7,11 @@
 //     loading of the window's and renderer's libraries;
 //   - the 99th percentile of a level's frames against that of the main menu's frames,
 //     the screen of the game with the least on it, and the showcase screen's;
-//   - the resident memory over the whole campaign played through the window.
+//   - the resident memory over the whole campaign played through the window;
+//   - the peak resident memory of a fresh process of this program that starts the game
+//     up to the main menu, or to the first level, against the bytes the game's resource
+//     cache holds there (its decoded images and sounds) and, at the level, against the
+//     level's images decoded (the start-up reference's images).
 #include "scripted_player.h"
 #include "showcase_app.h"
 
@@ -19,13 +23,19 @@
 #include "game/flow/level_complete_screen.h"
 #include "game/shell/game_screen_system.h"
 #include "imaging/images/image_loader.h"
+#include "resources/group_resource_manager.h"
 #include "platform/window/keys.h"
 #include "sample_program.h"
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +43,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -332,6 +344,131 @@ void BM_ResidentOverTheCampaign(benchmark::State& state)
 }
 BENCHMARK(BM_ResidentOverTheCampaign)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- Peak memory, each screen in a fresh process ----------------------------------------
+
+constexpr const char* peak_variable = "KORVO_BENCH_GAME_RUN_PEAK";
+
+// A field of /proc/self/status in megabytes ("VmHWM:", "VmRSS:").
+double status_mb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return -1;
+}
+
+// In the fresh process: the game started up to the screen, then what it measured.
+int measure_peak(const std::string& screen)
+{
+    forget_players();
+    const fs::path folder = game_folder(true);
+    std::unique_ptr<ScriptedGame> app;
+    if (screen == "level") {
+        app = start_to_level_on_top(folder);
+    } else {
+        korvo::bench::reset_engine_globals();
+        korvo::game::menu::install_game_screens();
+        app = std::make_unique<ScriptedGame>(folder.string());
+        if (!app->Init() || !to_menu(*app))
+            app.reset();
+    }
+    if (!app)
+        return 1;
+    app->steps(30);
+    const auto* grm = app->group_resource_manager();
+    std::printf("peak_MB=%f\nresident_MB=%f\nresources_MB=%f\n", status_mb("VmHWM:"), status_mb("VmRSS:"),
+                grm ? double(grm->total_memory().total) / (1024.0 * 1024.0) : -1.0);
+    std::fflush(stdout);
+    std::_Exit(0); // the measure is taken; tearing the game down is not
+}
+
+double answer_field(const std::string& answer, const char* field)
+{
+    const std::size_t at = answer.rfind(field);
+    return at == std::string::npos ? -1 : std::atof(answer.c_str() + at + std::strlen(field));
+}
+
+// Runs this program again to start the game up to the screen; its answer, empty on failure.
+std::string run_fresh_process(const std::string& screen)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, peak_variable, std::strlen(peak_variable)) != 0)
+            env_text.emplace_back(*e);
+    env_text.push_back(std::string(peak_variable) + "=" + screen);
+    std::vector<char*> env;
+    for (std::string& e : env_text)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; !failed && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, std::size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return answer;
+}
+
+void BM_PeakResidentInFreshProcess(benchmark::State& state)
+{
+    const std::string screen = state.range(0) != 0 ? "level" : "menu";
+    double peak = 0, resident = 0, resources = 0;
+    for (auto _ : state) {
+        const std::string answer = run_fresh_process(screen);
+        peak = answer_field(answer, "peak_MB=");
+        resident = answer_field(answer, "resident_MB=");
+        resources = answer_field(answer, "resources_MB=");
+        if (answer.empty() || peak <= 0 || resources <= 0) {
+            state.SkipWithError("the fresh process did not reach its screen");
+            break;
+        }
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["resident_MB"] = resident;
+    state.counters["cache_MB"] = resources;
+    state.counters["peak_per_cache"] = resources > 0 ? peak / resources : 0.0;
+    if (screen == "level") {
+        double decoded = 0;
+        for (const std::string& file : level_image_files()) {
+            std::ifstream in(file, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (const auto image = fw::decode_image(fw::ImageFormat::png, bytes))
+                decoded += double(image->pixel_count()) * 4 / (1024.0 * 1024.0);
+        }
+        state.counters["level_images_MB"] = decoded;
+        state.counters["peak_per_level_images"] = decoded > 0 ? peak / decoded : 0.0;
+    }
+    state.SetLabel(screen == "level" ? "the first level" : "the main menu");
+}
+BENCHMARK(BM_PeakResidentInFreshProcess)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (const char* screen = std::getenv(peak_variable))
+        return measure_peak(screen);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
