@@ -1,6 +1,7 @@
 // The game's start-up, frames and memory against references measured in the same run:
 //   - start-up to the first frame of the first level (the logo clicked away, the first
-//     player's name typed, Play), from "main.pak" and from the loose data folder, against
+//     player's name typed, Play, the frames spent reading the opening comics left out),
+//     from "main.pak" and from the loose data folder, against
 //     the showcase's start-up to its first frame plus decoding the level's images (the
 //     objects, the study scene's layers and the HUD's panel); each side starts once
 //     untimed first, so that the first side does not also carry the process's first
@@ -73,7 +74,8 @@ double resident_mb()
 
 // From Init to the first frame drawn with the first level's screen and its objects on
 // the stack (the comics read on the way; the level's opening story may stand over it).
-std::unique_ptr<ScriptedGame> start_to_level(const fs::path& folder)
+// reading, when given, is told whether each step of the way is one of reading.
+std::unique_ptr<ScriptedGame> start_to_level(const fs::path& folder, const std::function<void(bool)>& reading = {})
 {
     korvo::bench::reset_engine_globals();
     korvo::game::menu::install_game_screens();
@@ -82,7 +84,7 @@ std::unique_ptr<ScriptedGame> start_to_level(const fs::path& folder)
     if (!app->Init() || !to_menu(*app))
         return nullptr;
     app->input.key(platform::os::vk::enter);
-    if (!step_reading(*app, [&] { return level_in_stack(*app) != nullptr; }, 4000))
+    if (!step_reading(*app, [&] { return level_in_stack(*app) != nullptr; }, 4000, reading))
         return nullptr;
     if (!app->frame())
         return nullptr;
@@ -121,7 +123,17 @@ void BM_GameStartupToFirstLevelFrame(benchmark::State& state)
         state.PauseTiming();
         forget_players();
         state.ResumeTiming();
-        auto app = start_to_level(folder);
+        // The frames a player spends reading the opening comics are not start-up.
+        bool paused = false;
+        auto app = start_to_level(folder, [&](bool reading) {
+            if (reading && !paused)
+                state.PauseTiming();
+            else if (!reading && paused)
+                state.ResumeTiming();
+            paused = reading;
+        });
+        if (paused)
+            state.ResumeTiming();
         if (!app) {
             state.SkipWithError("the game did not reach its first level");
             break;

@@ -25,6 +25,7 @@
 #include "platform/window/keys.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace korvo::bench {
 
@@ -91,15 +92,28 @@ inline void let_mini_games_be_skipped()
     korvo::engine::app_config().sync_values();
 }
 
+// Whether a comics or a story page is on top: the frames a player spends reading.
+inline bool reading_on_top(ScriptedGame& app)
+{
+    return app.top<gui::ComicsScreen>() || app.top<gui::DialogScreen>() || app.top<gui::ScenarioActionScreen>();
+}
+
 // Steps until done() holds, answering what shows on the way as a reading player does;
-// false after limit steps.
-inline bool step_reading(ScriptedGame& app, const std::function<bool()>& done, int limit)
+// false after limit steps. reading, when given, is told before each step whether the
+// step is one of reading (a start-up timer leaves those out).
+inline bool step_reading(ScriptedGame& app, const std::function<bool()>& done, int limit,
+                         const std::function<void(bool)>& reading = {})
 {
     int shown = 0;
     const gui::MiniGameScreen* skipped = nullptr;
     for (int i = 0; i < limit; ++i) {
-        if (done())
+        if (done()) {
+            if (reading)
+                reading(false);
             return true;
+        }
+        if (reading)
+            reading(reading_on_top(app));
         ++shown;
         if (auto* comics = app.top<gui::ComicsScreen>()) {
             if (shown % 4 == 0)
@@ -119,6 +133,8 @@ inline bool step_reading(ScriptedGame& app, const std::function<bool()>& done, i
         }
         app.step();
     }
+    if (reading)
+        reading(false);
     return done();
 }
 
