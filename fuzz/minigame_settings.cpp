@@ -1,9 +1,11 @@
-// The mini-games' settings from a registry text: every entry read as each built game's
-// settings stays within its bounds, a puzzle-rotation game made from it can be played
-// and asked whether it is won, and so can every other game the factory makes, with its
-// prepared data where it has some.
+// The mini-games' settings from a registry text: every entry of the file, read as each
+// built game's settings, stays within its bounds, a puzzle-rotation game made from it can
+// be played and asked whether it is won, and so can every other game the factory makes,
+// with its prepared data where it has some.
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data_access/xml_attributes_reader.h"
 #include "fuzz/support/fuzz_support.h"
@@ -26,20 +28,27 @@ void fuzz_seeds(korvo::fuzz::Seeds& seeds)
     seeds.add_file(korvo::fuzz::source_dir() / "data-src" / "levels" / "mini_games.xml");
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+using namespace korvo;
+
+// The entries of the text, each once.
+std::vector<std::string> entries_of(const engine::XmlReader& reader)
 {
-    using namespace korvo;
-    fuzz::init_once();
-    engine::XmlReader reader;
-    reader.load_from_text(std::string_view(reinterpret_cast<const char*>(data), size));
-    std::string entry;
+    std::vector<std::string> entries;
     for (const auto& [key, value] : reader.values()) {
         const std::size_t slash = key.find('/');
-        if (slash != std::string::npos) {
-            entry = key.substr(0, slash);
-            break;
-        }
+        if (slash == std::string::npos)
+            continue;
+        std::string entry = key.substr(0, slash);
+        if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+            entries.push_back(std::move(entry));
     }
+    return entries;
+}
+
+void play_entry(const engine::XmlReader& reader, const std::string& entry)
+{
     mini_game_painter::MiniGamePainterSettings painter;
     painter.load(reader, entry);
 
@@ -103,5 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)any_game->complete();
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::init_once();
+    engine::XmlReader reader;
+    reader.load_from_text(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::vector<std::string> entries = entries_of(reader);
+    for (const std::string& entry : entries)
+        play_entry(reader, entry);
+    if (entries.empty())
+        play_entry(reader, "");
     return 0;
 }

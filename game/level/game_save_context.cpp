@@ -41,6 +41,12 @@ void GameSaveContext::save(io::OStream& out) const
         m_blot->save(out, m_save_path);
 }
 
+void GameSaveContext::finish_save(bool committed) const
+{
+    if (m_blot)
+        m_blot->finish_save(m_save_path, committed);
+}
+
 void GameSaveContext::load_blot(io::IStream& in, std::uint8_t version)
 {
     if (!m_blot)

@@ -36,6 +36,9 @@ public:
     }
 
     void save(io::OStream& out) const;
+    // After the saved game that save wrote was put in place (committed) or given up: the
+    // blot's pictures that the saved game in place does not name go.
+    void finish_save(bool committed) const;
     // Reads the level reference only; the game's state follows in the stream.
     // Answers the record version.
     std::uint8_t load_level_reference(io::IStream& in);

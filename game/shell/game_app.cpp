@@ -5,6 +5,7 @@
 #include "game_screens.h"
 #include "options.h"
 #include "session_controller.h"
+#include "save_failure_notice.h"
 #include "stats_file.h"
 
 #include "data_access/config.h"
@@ -25,7 +26,9 @@
 #include "game/gui/engine_skins.h"
 #include "imaging/images/image_loader.h"
 #include "k/io/file.h"
+#include "k/io/plain_name.h"
 #include "k/log.h"
+#include "k/save_journal.h"
 #include "k/ticks.h"
 #include "platform/os/paths.h"
 #include "platform/os/shell.h"
@@ -54,6 +57,8 @@ engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
 constexpr const char* properties_file = "data/properties.xml";
 constexpr const char* publisher_file = "Data/publisher.xml";
+// Failed saves and damaged files, below the save folder.
+constexpr const char* save_journal_file = "saves/save_errors.log";
 constexpr int startup_action = core::packet_skins_ready;
 constexpr int exit_action = 55;
 
@@ -91,6 +96,24 @@ std::string product_value(const char* key)
     std::string value;
     soft_check(xml_value(doc, key, value), "xml_reader.exists(xml_key)");
     return value;
+}
+
+// A name from the data that becomes a folder of the save path: one that would climb out of
+// the user's data folder or go below it is refused (logged) and the fallback is taken.
+std::string save_folder_name(const std::string& name, const char* key, const std::string& fallback)
+{
+    if (name.empty() || is_plain_name(name))
+        return name.empty() ? fallback : name;
+    default_error_channel.entry() << key << " = \"" << name << "\" cannot name a save folder; \"" << fallback
+                                  << "\" is used" << std::endl;
+    return fallback;
+}
+
+// The player's notice of a failed save; the failures it tells of are the process's.
+SaveFailureNotice& save_failure_notice()
+{
+    static SaveFailureNotice notice;
+    return notice;
 }
 
 std::string with_slash(std::string folder)
@@ -159,13 +182,16 @@ GameApp::GameApp(std::string program_folder)
     mount_main_pak();
     m_product_name = product_value("app/@ProdName");
     m_product_version = product_value("app/@ProductVersion");
-    const std::string publisher = publisher_folder();
-    set_registry_key(m_company_name + "\\" + m_product_name);
-    std::string product_folder = m_company_name + "/" + m_product_name + "/";
+    const std::string product = save_folder_name(m_product_name, "app/@ProdName", "game");
+    const std::string publisher = save_folder_name(publisher_folder(), "path/@folder", "");
+    set_registry_key(m_company_name + "\\" + product);
+    std::string product_folder = m_company_name + "/" + product + "/";
     if (!publisher.empty())
         product_folder += publisher + "/";
-    engine::set_root_path(m_company_name + "/" + m_product_name + "/" + publisher);
+    engine::set_root_path(m_company_name + "/" + product + "/" + publisher);
     m_save_root = with_slash(platform::app_data_folder()) + product_folder;
+    // Failed saves and damaged files are written down whatever the log's settings.
+    set_save_journal_path(m_save_root + save_journal_file);
     set_config_name("config");
     note_file(properties_file);
     m_profiles->load(m_save_root + profiles_file);
@@ -372,6 +398,7 @@ bool GameApp::UpdateApp()
     if (m_low_cpu)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     engine::web_statistics().update();
+    save_failure_notice().update(time());
     return running;
 }
 
@@ -380,6 +407,8 @@ void GameApp::FrameDrawn(fw::Graphics& g)
     // The cursor goes over everything the widgets drew.
     if (m_screen_system)
         m_screen_system->cursor_manager().draw(g);
+    // Over everything, the cursor too: the player must see that progress was lost.
+    save_failure_notice().draw(g, m_width);
 }
 
 void GameApp::window_proc(const platform::os::Message& message) { engine::App::window_proc(message); }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "k/io/file.h"
+#include "k/save_journal.h"
 #include "io_log.h"
 #include "platform/os/file_system.h"
 #include "platform/os/system.h"
@@ -270,8 +271,10 @@ bool remove_directory(const std::string& path)
 
 bool write_file_atomic(const std::string& path, const void* data, std::size_t size)
 {
-    if (!create_directories_for(path))
+    if (!create_directories_for(path)) {
+        note_save_failure(path, "its folder could not be made");
         return false;
+    }
     std::string target = resolve_path(path);
     remove_stale_temporaries(target);
     bool folder_synced = false;
@@ -279,6 +282,7 @@ bool write_file_atomic(const std::string& path, const void* data, std::size_t si
     if (failed != fs::SaveStep::none) {
         const char* step = failed == fs::SaveStep::open ? "open" : "writing";
         log_error().entry() << "'" << path << "' " << step << " failed: " << error_text(last_error()) << std::endl;
+        note_save_failure(path, std::string(step) + " failed: " + error_text(last_error()));
         return false;
     }
     if (!folder_synced)
@@ -375,6 +379,7 @@ std::string keep_aside(const std::string& path)
         if (!fs::rename(from, to))
             break;
         log_warning().entry() << "'" << path << "' cannot be read; kept as '" << to << "'." << std::endl;
+        note_damaged_file(path, "kept aside as " + to);
         return to;
     }
     log_error().entry() << "'" << path << "' cannot be read and could not be kept aside." << std::endl;

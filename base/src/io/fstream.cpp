@@ -1,6 +1,7 @@
 // File streams, the archive stream and the memory stream.
 #include "k/io/registry.h"
 #include "k/io/stream.h"
+#include "k/save_journal.h"
 #include "io_log.h"
 
 namespace korvo::io {
@@ -127,8 +128,10 @@ bool OFStream::open_replacing(const std::string& path, std::uint32_t mask)
     remove_stale_temporaries(path);
     std::string temp = temporary_path_for(path);
     create_directories_for(path);
-    if (!open(temp, 0, mask))
+    if (!open(temp, 0, mask)) {
+        note_save_failure(path, "its temporary file could not be made");
         return false;
+    }
     m_target = path;
     m_temp = temp;
     return true;
@@ -150,6 +153,7 @@ bool OFStream::commit()
         ok = replace_file(temp, target);
     if (!ok) {
         log_error().entry() << "'" << target << "' not replaced: writing it failed." << std::endl;
+        note_save_failure(target, "writing it failed");
         delete_file(temp);
         setstate(failbit);
     }
@@ -162,6 +166,7 @@ bool OFStream::close()
     bool ok = !m_file_buf.is_open() || m_file_buf.close();
     if (!m_target.empty()) {
         // Never committed: the old file stays as it was.
+        note_save_failure(m_target, "it was given up before it was whole");
         delete_file(m_temp);
         m_target.clear();
         m_temp.clear();

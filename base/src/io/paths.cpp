@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "k/io/file.h"
+#include "k/io/plain_name.h"
 #include "io_log.h"
 #include "platform/os/file_system.h"
 #include "platform/os/paths.h"
@@ -434,6 +435,12 @@ bool path_stays_in_root(std::string_view path)
         start = end + 1;
     }
     return true;
+}
+
+bool is_plain_name(std::string_view name)
+{
+    return !name.empty() && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
 }
 
 } // namespace korvo

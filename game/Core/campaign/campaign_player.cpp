@@ -231,6 +231,17 @@ void CampaignPlayer::save(io::OStream& out) const
     }
 }
 
+void CampaignPlayer::take_state_of(CampaignPlayer&& loaded)
+{
+    const CampaignBase* campaign = m_campaign;
+    GamePacketSender* sender = m_packets_sender;
+    *this = std::move(loaded);
+    m_campaign = campaign;
+    m_packets_sender = sender;
+    if (m_progress && m_campaign && m_packets_sender)
+        m_progress->bind(m_campaign, m_packets_sender);
+}
+
 void CampaignPlayer::load(io::IStream& in)
 {
     auto read_bool = [&in](bool& value) {

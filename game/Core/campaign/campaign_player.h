@@ -76,6 +76,9 @@ public:
 
     void save(io::OStream& out) const override;
     void load(io::IStream& in) override;
+    // The state a fresh record read, taken whole; this record keeps its campaign and its
+    // packet sender, and the progress is bound to them.
+    void take_state_of(CampaignPlayer&& loaded);
 
     void set_packets_sender(GamePacketSender* sender) { m_packets_sender = sender; }
     const CampaignProgressPtr& campaign_progress() const { return m_progress; }

@@ -196,6 +196,25 @@ ResultsManager::ResultsManager(std::string path, std::int32_t capacity)
     load();
 }
 
+ResultsManager::ResultsManager(Scratch) : m_capacity(0) { register_result_factories(); }
+
+bool ResultsManager::file_is_whole(const std::string& path)
+{
+    std::string bytes;
+    if (!file_exists(path) || !read_file(path, bytes))
+        return false;
+    try {
+        io::MemStream in(bytes);
+        in.exceptions(io::Stream::failbit | io::Stream::badbit);
+        in.read_header();
+        ResultsManager scratch{Scratch{}};
+        scratch.read_store(in);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void ResultsManager::write_store(io::OStream& out) const
 {
     out.write_pod(std::int32_t(0));

@@ -190,8 +190,13 @@ public:
     void write_store(io::OStream& out) const;
     // Throws korvo::io::Failure on damage (the stream must throw on failure).
     void read_store(io::IStream& in);
+    // Whether the file reads whole as a results file; nothing is loaded, moved or logged.
+    static bool file_is_whole(const std::string& path);
 
 private:
+    struct Scratch {};
+    explicit ResultsManager(Scratch);
+
     std::string m_path;
     std::int32_t m_capacity;
     Tables m_tables;

@@ -4,12 +4,14 @@
 #include "game/Core/campaign/player_folder.h"
 #include "game/Core/objs_data_reader.h"
 #include "k/io/file.h"
+#include "k/io/plain_name.h"
 #include "k/io/stream.h"
 #include "k/log.h"
 #include "k/profiler.h"
 #include "data_access/config.h"
 #include "data_access/user_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -217,6 +219,35 @@ std::string saved_game_blot_file(const std::string& saved_game_path)
     return (save.parent_path() / (save.stem().string() + "_foul_blot.png")).string();
 }
 
+std::string saved_game_blot_file(const std::string& saved_game_path, unsigned number)
+{
+    const std::filesystem::path save(saved_game_path);
+    return (save.parent_path() / (save.stem().string() + "_foul_blot_" + std::to_string(number) + ".png")).string();
+}
+
+bool is_saved_game_blot_name(const std::string& saved_game_path, const std::string& name)
+{
+    const std::string prefix = std::filesystem::path(saved_game_path).stem().string() + "_foul_blot";
+    if (name.size() < prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 || !name.ends_with(".png"))
+        return false;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (middle.empty())
+        return true;
+    return middle.size() > 1 && middle[0] == '_' && middle.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
+std::vector<std::string> saved_game_blot_files(const std::string& saved_game_path)
+{
+    std::vector<std::string> files;
+    const std::filesystem::path folder = std::filesystem::path(saved_game_path).parent_path();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (is_saved_game_blot_name(saved_game_path, entry.path().filename().string()))
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 std::string Session::saved_game_path(StrDup level_id)
 {
     const std::string folder = player_path();
@@ -232,13 +263,19 @@ bool Session::saved_game_exists(StrDup level_id)
 
 void Session::remove_saved_game(StrDup level_id)
 {
+    // The id names the files that go: it must stay one plain name inside the player's folder.
+    if (!is_plain_name(level_id.view())) {
+        soft_check_failed("the level id \"", level_id.str(), "\" cannot name a saved game");
+        return;
+    }
     const std::string path = saved_game_path(level_id);
     if (path.empty())
         return;
-    // The blot's picture is a part of the saved game: it goes with it.
-    for (const std::string& file : {path, saved_game_blot_file(path)})
-        if (file_exists(file))
-            delete_file(file);
+    // The blot's pictures are a part of the saved game: they go with it.
+    if (file_exists(path))
+        delete_file(path);
+    for (const std::string& file : saved_game_blot_files(path))
+        delete_file(file);
 }
 
 std::string Session::level_restart_folder(StrDup level_id)

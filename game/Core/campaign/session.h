@@ -25,8 +25,15 @@ class ObjsDataReader;
 class Session_Impl_;
 
 // The picture a saved game keeps beside it, the ink blot as the player has rubbed it so
-// far: the saved game's folder, its stem and "_foul_blot.png".
+// far: the saved game's folder, its stem and "_foul_blot.png" for the first records, and
+// "_foul_blot_" + a number + ".png" for those that name their picture (each picture is
+// written under a new name before the saved game that names it is put in place).
 std::string saved_game_blot_file(const std::string& saved_game_path);
+std::string saved_game_blot_file(const std::string& saved_game_path, unsigned number);
+// Whether the file name is one of the saved game's pictures.
+bool is_saved_game_blot_name(const std::string& saved_game_path, const std::string& name);
+// The saved game's pictures that are there, of either form.
+std::vector<std::string> saved_game_blot_files(const std::string& saved_game_path);
 
 class FoulParamsBase {
 public:
@@ -99,7 +106,7 @@ public:
     std::string player_path();
     std::string saved_game_path(StrDup level_id);
     bool saved_game_exists(StrDup level_id);
-    // The saved game and the picture it keeps beside it (saved_game_blot_file).
+    // The saved game and the pictures it keeps beside it (saved_game_blot_files).
     void remove_saved_game(StrDup level_id);
     std::string level_restart_folder(StrDup level_id);
     // Deletes the player's folder; only a folder of the game's own name form inside

@@ -7,10 +7,12 @@
 //
 // When a level begins anew, the player's files of that moment (the player's data, the
 // results) are copied to "restart_for_" + the level's id; a restart puts back only those
-// files, so the saved games of the other levels made since then stay as they are.
+// files, so the saved games of the other levels made since then stay as they are. The
+// copy is made and put back whole (game/Core/campaign/restart_copy.h).
 #include "game/level/desktop/level_saves.h"
 
 #include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/restart_copy.h"
 #include "game/Core/campaign/results.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/game_save_context.h"
@@ -32,29 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 LogChannel log_saves("game.saves", log_kind_error);
-
-constexpr const char* player_data_file_name = "player_data.dat";
-constexpr const char* saved_game_prefix = "level_";
-
-// The files of the player's state that a restart brings back: everything in the player's
-// folder but the saved games of levels.
-bool restart_copies(const fs::directory_entry& entry)
-{
-    return entry.is_regular_file() && entry.path().filename().string().rfind(saved_game_prefix, 0) != 0;
-}
-
-// The player's files come back whole or not at all: copied beside their place first, then
-// renamed over the file there.
-void copy_into_place(const fs::path& from, const fs::path& to)
-{
-    const std::string temporary = temporary_path_for(to.string());
-    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing);
-    if (!replace_file(temporary, to.string())) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw std::runtime_error("cannot put " + to.string() + " in place");
-    }
-}
 
 } // namespace
 
@@ -89,13 +68,20 @@ bool LevelSaves::save_level_state()
         log_saves.entry() << "cannot write the saved game " << target << std::endl;
         return false;
     }
+    // The blot's picture goes under a new name first; the saved game that names it is
+    // then put in place, and only then do the pictures it no longer names go.
+    const GameSaveContext context(m_host.saved_level_info(), m_host.saved_game(), m_host.saved_blot(), target);
     try {
-        GameSaveContext(m_host.saved_level_info(), m_host.saved_game(), m_host.saved_blot(), target).save(out);
+        context.save(out);
     } catch (const std::exception& e) {
         soft_check_failed(e.what());
-        return false; // the temporary file goes with the stream; the old save stays
+        out.close(); // the temporary file goes; the old save stays
+        context.finish_save(false);
+        return false;
     }
-    if (!out.good() || !out.commit()) {
+    const bool committed = out.good() && out.commit();
+    context.finish_save(committed);
+    if (!committed) {
         log_saves.entry() << "the saved game " << target << " was not written; the previous one stays" << std::endl;
         return false;
     }
@@ -184,72 +170,19 @@ bool LevelSaves::save_state_for_level_restart()
     const RestartCopy copy = restart_copy();
     if (!copy.player)
         return false;
-    const std::string& player_folder = copy.player_folder;
-    const std::string& restart_folder = copy.restart_folder;
-    try {
-        std::error_code error;
-        fs::remove_all(restart_folder, error);
-        fs::create_directories(restart_folder);
-        for (const fs::directory_entry& entry : fs::directory_iterator(player_folder, error))
-            if (restart_copies(entry))
-                fs::copy_file(entry.path(), fs::path(restart_folder) / entry.path().filename(),
-                              fs::copy_options::skip_existing);
-        const std::string player_data = restart_folder + "/" + player_data_file_name;
-        io::OFStream out;
-        if (!out.open_replacing(player_data))
-            throw std::runtime_error("cannot write " + player_data);
-        copy.player->save(out);
-        if (!out.commit())
-            throw std::runtime_error("cannot write " + player_data);
-        core::ResultsManager& results = m_host.session()->results_manager();
-        if (!file_exists(results.path()))
-            results.save();
-        if (file_exists(results.path()))
-            fs::copy_file(results.path(), fs::path(restart_folder) / fs::path(results.path()).filename(),
-                          fs::copy_options::skip_existing);
-        return true;
-    } catch (const std::exception& e) {
-        soft_check_failed("Не удалось сделать save_state_for_level_restart (level_restart_folder = \"", restart_folder,
-                          "\"");
-        log_saves.entry() << e.what() << std::endl;
-        return false;
-    }
+    return core::make_restart_copy({copy.player_folder, copy.restart_folder}, *copy.player,
+                                   m_host.session()->results_manager());
 }
 
 bool LevelSaves::load_state_for_level_restart()
 {
+    // Only the files the copy holds come back, and only from a copy that reads whole; the
+    // other levels' saved games stay.
     const RestartCopy copy = restart_copy();
     if (!copy.player)
         return false;
-    const std::string& player_folder = copy.player_folder;
-    const std::string& restart_folder = copy.restart_folder;
-    const std::string player_data = restart_folder + "/" + player_data_file_name;
-    if (!soft_check(file_exists(player_data), "File::exists(player_data_file)"))
-        return false;
-    try {
-        {
-            io::IFStream in(player_data);
-            in.exceptions(io::Stream::badbit | io::Stream::failbit);
-            copy.player->load(in);
-        }
-        std::error_code error;
-        fs::remove(player_data, error);
-        // Only the files the copy holds come back; the other levels' saved games stay.
-        core::ResultsManager& results = m_host.session()->results_manager();
-        const fs::path results_name = fs::path(results.path()).filename();
-        for (const fs::directory_entry& entry : fs::directory_iterator(restart_folder))
-            if (entry.is_regular_file() && entry.path().filename() != results_name)
-                copy_into_place(entry.path(), fs::path(player_folder) / entry.path().filename());
-        const fs::path results_copy = fs::path(restart_folder) / fs::path(results.path()).filename();
-        if (soft_check(fs::exists(results_copy), "File::exists(results_for_restart_path)"))
-            copy_into_place(results_copy, results.path());
-        results.load();
-        fs::remove_all(restart_folder, error);
-        return true;
-    } catch (const std::exception& e) {
-        log_saves.entry() << "the restart of " << m_host.level_id() << " failed: " << e.what() << std::endl;
-        return false;
-    }
+    return core::put_back_restart_copy({copy.player_folder, copy.restart_folder}, *copy.player,
+                                       m_host.session()->results_manager());
 }
 
 } // namespace korvo::game::gui

@@ -44,6 +44,33 @@ float angle_towards(const math::Point2F& from, const math::Point2F& to)
 
 int sign_of_difference(float a, float b) { return math::sign(float(a - b)); }
 
+// The side of a square picture that holds a gear of this tip radius; 0 for a gear too
+// large to be drawn (the settings bound what an entry asks for, this bounds the rest).
+int drawn_side(float tip)
+{
+    if (!(tip >= 0 && tip <= GearsSettings::tip_radius_max))
+        return 0;
+    return 2 * int(tip) + 2;
+}
+
+// A picture of that side, or null when the side is 0 or its pixels cannot be had.
+std::shared_ptr<fw::MemoryImage> square_picture(int side)
+{
+    if (side <= 0)
+        return nullptr;
+    auto picture = std::make_shared<fw::MemoryImage>();
+    if (!picture->Create(side, side) || !picture->GetBits())
+        return nullptr;
+    return picture;
+}
+
+// A pixel coordinate from a computed one, which may lie anywhere (or be no number).
+int to_pixel(float value)
+{
+    constexpr float limit = 1 << 24;
+    return std::isnan(value) ? 0 : int(std::clamp(value, -limit, limit));
+}
+
 } // namespace
 
 void GearEngagement::test(float a, float b, float c)
@@ -83,8 +110,12 @@ Gear::~Gear() = default;
 void Gear::make_drawn_shadow()
 {
     const float tip = m_game.settings().tip_radius(m_kind);
-    const int side = 2 * int(tip) + 2;
-    auto shadow = std::make_shared<fw::MemoryImage>(side, side);
+    const int side = drawn_side(tip);
+    auto shadow = square_picture(side);
+    if (!shadow) {
+        soft_check_failed("gears: no shadow is drawn for a gear of tip radius ", tip);
+        return;
+    }
     const float centre = float(side) / 2;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
@@ -133,11 +164,12 @@ bool Gear::hit(const math::Point2F& point) const
     const float r = math::length(d);
     const float a = std::atan2(d.y, d.x) - m_angle;
     const int width = m_image->GetWidth(), height = m_image->GetHeight();
-    const int u = int(float(width) / 2 + r * std::cos(a));
-    const int v = int(float(height) / 2 + r * std::sin(a));
-    if (u < 0 || u >= width || v < 0 || v >= height)
+    const float u = float(width) / 2 + r * std::cos(a);
+    const float v = float(height) / 2 + r * std::sin(a);
+    // Compared as floats: a point far off (or no number) would not convert to int.
+    if (!(u >= 0 && u < float(width) && v >= 0 && v < float(height)))
         return false;
-    return m_image->do_get_pixel(u, v).m_alpha >= 250;
+    return m_image->do_get_pixel(int(u), int(v)).m_alpha >= 250;
 }
 
 GearBox Gear::out_box() const
@@ -431,7 +463,7 @@ void Gear::draw_turned(fw::Graphics& graphics, fw::Image& image, const math::Poi
 {
     game::lib::ColorKept kept(graphics);
     graphics.SetColorizeImages(true);
-    graphics.SetColor(fw::Color(255, 255, 255, int(m_alpha)));
+    graphics.SetColor(fw::Color(255, 255, 255, to_pixel(std::clamp(m_alpha, 0.0f, 255.0f))));
     const float half_width = float(image.GetWidth()) / 2, half_height = float(image.GetHeight()) / 2;
     // The framework's rotated drawing turns clockwise on the screen for a positive angle,
     // the same way the hit test maps the cursor onto the image's pixels.
@@ -452,6 +484,8 @@ void Gear::draw(fw::Graphics& graphics) const
         return;
     if (!m_outline)
         m_outline = make_outline();
+    if (!m_outline)
+        return;
     const float half = float(m_outline->GetWidth()) / 2;
     graphics.DrawImageRotated(m_outline.get(), m_position.x - half, m_position.y - half, m_angle, half, half);
 }
@@ -459,8 +493,10 @@ void Gear::draw(fw::Graphics& graphics) const
 std::shared_ptr<fw::Image> Gear::make_outline() const
 {
     const GearsSettings& s = m_game.settings();
-    const int side = 2 * int(s.tip_radius(m_kind)) + 2;
-    auto outline = std::make_shared<fw::MemoryImage>(side, side);
+    const int side = drawn_side(s.tip_radius(m_kind));
+    auto outline = square_picture(side);
+    if (!outline)
+        return nullptr;
     fw::Graphics g(outline.get());
     g.SetColor(fw::Color(255, 255, 255, 255));
     const float centre = float(side) / 2;
@@ -470,7 +506,7 @@ std::shared_ptr<fw::Image> Gear::make_outline() const
         return math::Point2F{centre + root * std::cos(angle), centre + root * std::sin(angle)};
     };
     auto line = [&](const math::Point2F& a, const math::Point2F& b) {
-        g.DrawLine(float(int(a.x)), float(int(a.y)), float(int(b.x)), float(int(b.y)));
+        g.DrawLine(float(to_pixel(a.x)), float(to_pixel(a.y)), float(to_pixel(b.x)), float(to_pixel(b.y)));
     };
     for (unsigned j = 0; j < s.teeth(m_kind); ++j) {
         const math::Point2F a = on_root(float(j) * p), b = on_root(float(j) * p + tooth),

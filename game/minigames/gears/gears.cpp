@@ -11,9 +11,12 @@
 #include "k/log.h"
 #include "k/profiler.h"
 
+#include "k/io/file.h"
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 namespace korvo::gears {
 
@@ -32,16 +35,51 @@ const engine::ConfigValueReadOnly<bool>& cheating()
     return value;
 }
 
+// A number of the entry inside [low, high]: one outside is logged and takes the nearest
+// bound, one that is no number (NaN) is logged and takes the fallback.
+float bounded(float value, float low, float high, float fallback, const std::string& key)
+{
+    if (std::isnan(value)) {
+        soft_check_failed("gears: ", key, " is not a number");
+        return fallback;
+    }
+    if (value < low || value > high) {
+        soft_check_failed("gears: ", key, " = ", value, " lies outside [", low, ", ", high, "]");
+        return std::clamp(value, low, high);
+    }
+    return value;
+}
+
+float coordinate(float value, const std::string& key)
+{
+    return bounded(value, -GearsSettings::coordinate_max, GearsSettings::coordinate_max, 0, key);
+}
+
 math::Vector2F float_pair(const engine::XmlReader& reader, const std::string& key)
 {
     const std::string text = game::lib::xml_string(reader, key, "", true);
-    return game::lib::to_vector2f(game::lib::vector2f_from_string(text, !text.empty()));
+    const math::Vector2F v = game::lib::to_vector2f(game::lib::vector2f_from_string(text, !text.empty()));
+    return {coordinate(v.x, key), coordinate(v.y, key)};
 }
 
+// Within the coordinate bounds every value converts to int.
 math::Vector2I truncated_pair(const engine::XmlReader& reader, const std::string& key)
 {
     const math::Vector2F v = float_pair(reader, key);
     return {int(v.x), int(v.y)};
+}
+
+float length_value(const engine::XmlReader& reader, const std::string& key)
+{
+    return bounded(reader.get_float(key, 0), 0, GearsSettings::tooth_length_max, 0, key);
+}
+
+// The shortest text that reads back as the same float.
+std::string exact(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
 }
 
 bool required_bool(const engine::XmlReader& reader, const std::string& key)
@@ -72,6 +110,10 @@ void read_kinds(const engine::XmlReader& reader, const std::string& entry, Gears
             soft_check_failed("gears: gear kind ", i, " has no teeth");
             kind.n = 1;
         }
+        if (kind.n > GearsSettings::teeth_max) {
+            soft_check_failed("gears: gear kind ", i, " has ", kind.n, " teeth");
+            kind.n = GearsSettings::teeth_max;
+        }
         unsigned num = unsigned_value(reader, node + "/@num");
         if (num > loose_gears_per_kind_max) {
             soft_check_failed("gears: gear kind ", i, " asks for ", num, " loose gears");
@@ -88,7 +130,9 @@ void read_points(const engine::XmlReader& reader, const std::string& entry, Gear
         const std::string* text = reader.find(entry + "/points/@point" + std::to_string(i));
         if (!text)
             return;
-        s.points.push_back(game::lib::to_vector2f(game::lib::vector2f_from_string(*text, true)));
+        const std::string key = entry + "/points/@point" + std::to_string(i);
+        const math::Vector2F p = game::lib::to_vector2f(game::lib::vector2f_from_string(*text, true));
+        s.points.push_back({coordinate(p.x, key), coordinate(p.y, key)});
     }
 }
 
@@ -115,23 +159,28 @@ void GearsSettings::load(const engine::XmlReader& reader, const std::string& ent
     using game::lib::xml_float;
     gears_images_dir = game::lib::xml_string(reader, entry + "/@gears_images_dir", "", true);
     const std::string attach = entry + "/gear_attach/@";
-    attach_distance = xml_float(reader, attach + "distance", 0, true);
-    attach_initial_speed = xml_float(reader, attach + "initial_speed", 0, true);
-    attach_speed_max = xml_float(reader, attach + "speed_max", 0, true);
-    attach_acceleration = xml_float(reader, attach + "acceleration", 0, true);
-    attach_back_acceleration = xml_float(reader, attach + "back_acceleration", 0, true);
+    const auto motion = [&](const char* name) {
+        return bounded(xml_float(reader, attach + name, 0, true), -speed_max, speed_max, 0, attach + name);
+    };
+    attach_distance =
+        bounded(xml_float(reader, attach + "distance", 0, true), 0, coordinate_max, 0, attach + "distance");
+    attach_initial_speed = motion("initial_speed");
+    attach_speed_max = motion("speed_max");
+    attach_acceleration = motion("acceleration");
+    attach_back_acceleration = motion("back_acceleration");
     shadow_shift_free = float_pair(reader, entry + "/gear_shadow_shift/@free");
     shadow_shift_attached = float_pair(reader, entry + "/gear_shadow_shift/@attached");
-    alpha_min = std::clamp(xml_float(reader, entry + "/gears/@alpha_min", 0, true), 0.0f, 255.0f);
+    alpha_min =
+        bounded(xml_float(reader, entry + "/gears/@alpha_min", 0, true), 0, 255, 0, entry + "/gears/@alpha_min");
     catch_by_out_box = required_bool(reader, entry + "/@catch_gears_by_out_box");
     field_min = truncated_pair(reader, entry + "/game_field/@min");
     field_max = truncated_pair(reader, entry + "/game_field/@max");
     border_image_path = game::lib::xml_string(reader, entry + "/@game_field_border", "", true);
     const std::string tooth = entry + "/gears/tooth/@";
-    tooth_h = reader.get_float(tooth + "h", 0);
-    tooth_l0 = reader.get_float(tooth + "l0", 0);
-    tooth_l1 = reader.get_float(tooth + "l1", 0);
-    tooth_d = reader.get_float(tooth + "d", 0);
+    tooth_h = length_value(reader, tooth + "h");
+    tooth_l0 = length_value(reader, tooth + "l0");
+    tooth_l1 = length_value(reader, tooth + "l1");
+    tooth_d = length_value(reader, tooth + "d");
     kinds.clear();
     num.clear();
     points.clear();
@@ -139,10 +188,29 @@ void GearsSettings::load(const engine::XmlReader& reader, const std::string& ent
     read_points(reader, entry, *this);
     start_point = reader.get_int(entry + "/ends/start/@point", 0);
     start_gear = reader.get_int(entry + "/ends/start/@gear", 0);
-    start_speed = reader.get_float(entry + "/ends/start/@speed", 0);
+    start_speed = bounded(reader.get_float(entry + "/ends/start/@speed", 0), -speed_max, speed_max, 0,
+                          entry + "/ends/start/@speed");
     finish_point = reader.get_int(entry + "/ends/finish/@point", 0);
     finish_gear = reader.get_int(entry + "/ends/finish/@gear", 0);
     read_cover(reader, entry, cover_params);
+    bound_tip_radii();
+}
+
+void GearsSettings::bound_tip_radii()
+{
+    // The teeth's lengths are shared by every kind, the count is each kind's own: a kind
+    // too large to be drawn loses teeth until it fits (one tooth at least, which the
+    // lengths' bounds keep inside).
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (tip_radius(int(i)) <= tip_radius_max)
+            continue;
+        const float per_tooth = (tooth_l0 + tooth_d) / two_pi;
+        const float fitting = per_tooth > 0 ? std::floor((tip_radius_max - tooth_h) / per_tooth) : 1;
+        const unsigned n = unsigned(std::clamp(fitting, 1.0f, float(teeth_max)));
+        soft_check_failed("gears: gear kind ", i, " with ", kinds[i].n, " teeth is larger than ", tip_radius_max,
+                          "; it keeps ", n);
+        kinds[i].n = n;
+    }
 }
 
 float GearsSettings::root_radius(int kind) const { return float(teeth(kind)) * (tooth_l0 + tooth_d) / two_pi; }
@@ -534,22 +602,41 @@ void Gears::remove_free_axes()
     }
 }
 
-void Gears::save_points(const std::string& file_name) const
+std::string Gears::points_text() const
 {
     if (!m_settings)
-        return;
-    std::ofstream out(file_name);
-    if (!out)
-        return;
+        return {};
     const GearsSettings& s = *m_settings;
-    out << "<points\n";
+    std::string out = "<points\n";
     for (std::size_t i = 0; i < m_axes.size(); ++i)
-        out << "  point" << i << " = \"" << m_axes[i].point.x << "; " << m_axes[i].point.y << "\"\n";
-    out << "/>\n\n<ends>\n";
-    out << "  <start point=\"" << s.start_point << "\" gear=\"" << s.start_gear << "\" speed = \"" << s.start_speed
-        << "\"/>\n";
-    out << "  <finish point=\"" << s.finish_point << "\" gear=\"" << s.finish_gear << "\"/>\n";
-    out << "</ends>\n";
+        out += "  point" + std::to_string(i) + " = \"" + exact(m_axes[i].point.x) + "; " + exact(m_axes[i].point.y) +
+               "\"\n";
+    out += "/>\n\n<ends>\n";
+    out += "  <start point=\"" + std::to_string(s.start_point) + "\" gear=\"" + std::to_string(s.start_gear) +
+           "\" speed = \"" + exact(s.start_speed) + "\"/>\n";
+    out +=
+        "  <finish point=\"" + std::to_string(s.finish_point) + "\" gear=\"" + std::to_string(s.finish_gear) + "\"/>\n";
+    out += "</ends>\n";
+    return out;
+}
+
+bool Gears::save_points(const std::string& file_name) const
+{
+    if (!m_settings)
+        return false;
+    // Only into a folder that is there: the layout goes beside the game, never somewhere new.
+    const std::string folder = std::string(split_path(file_name).folder);
+    if (!folder.empty() && !file_exists(folder)) {
+        default_error_channel.entry() << "gears: the layout cannot be written to " << file_name << ": no such folder"
+                                      << std::endl;
+        return false;
+    }
+    if (!write_file_atomic(file_name, points_text())) {
+        default_error_channel.entry() << "gears: the layout could not be written to " << file_name
+                                      << "; the previous file stays" << std::endl;
+        return false;
+    }
+    return true;
 }
 
 void Gears::draw(fw::Graphics& graphics)

@@ -37,6 +37,15 @@ struct CoverParams {
 
 class GearsSettings : public game::lib::MiniGameSettingsBase {
 public:
+    // What an entry may ask for. A gear is drawn into pictures of its own size (the drawn
+    // shadow, the outline), so its tip radius is bounded before any is made; lengths and
+    // places beyond their bounds, or not numbers at all, are logged and brought inside.
+    static constexpr float tooth_length_max = 512;
+    static constexpr unsigned teeth_max = 1024;
+    static constexpr float tip_radius_max = 1024;
+    static constexpr float coordinate_max = 100000;
+    static constexpr float speed_max = 10000;
+
     // The required keys are logged when missing and take their defaults; the kinds and
     // points run up to the first incomplete one.
     void load(const engine::XmlReader& reader, const std::string& entry) override;
@@ -65,6 +74,9 @@ public:
     float alpha_min = 0;
     bool catch_by_out_box = false;
     CoverParams cover_params;
+
+private:
+    void bound_tip_radii();
 };
 
 struct Axis {
@@ -115,8 +127,12 @@ public:
     int mode() const { return m_mode; }
     void toggle_outlines() { m_outlines_shown = !m_outlines_shown; }
     // The axes' points and the ends as an XML fragment of the entry's keys, in the
-    // current folder; a file that cannot be written is left alone.
-    void save_points(const std::string& file_name) const;
+    // current folder, written whole beside the file and renamed over it; the numbers are
+    // written so that they read back exactly. False (logged) when the file could not be
+    // written, and then the old file is as it was.
+    bool save_points(const std::string& file_name) const;
+    // The fragment save_points writes.
+    std::string points_text() const;
     void on_developer_key_e() override { set_mode(edit_mode); }
     void on_developer_key_p() override { set_mode(play_mode); }
     void on_developer_key_g() override { toggle_outlines(); }

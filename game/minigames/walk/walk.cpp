@@ -145,8 +145,10 @@ void Walk::save_obstacles()
     const std::string target = m_settings->file_path(walk_obstacles_file);
     const std::string written = target + ".new";
     m_collisions.write(written);
-    if (!file_exists(written) || !replace_file(written, target))
+    if (!file_exists(written) || !replace_file(written, target)) {
+        delete_file(written); // a failed write leaves nothing beside the walls
         log_walk_error("cannot write the walls ", target, "; the old file stays");
+    }
 }
 
 void Walk::on_developer_key_s()

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
 
 #include "data_access/config.h"
 #include "data_access/pak_interface.h"
@@ -18,6 +19,7 @@
 #include "game/scene/scene_desktop.h"
 #include "imaging/images/image_loader.h"
 #include "imaging/images/memory_image.h"
+#include "k/io/file.h"
 #include "k/io/stream.h"
 #include "k/log.h"
 #include "k/random.h"
@@ -259,39 +261,73 @@ std::string FoulBlot::blot_file(const std::string& game_save_path)
     return core::saved_game_blot_file(game_save_path);
 }
 
-void FoulBlot::save(io::OStream& out, const std::string& game_save_path)
+std::string FoulBlot::picture_for_save(const std::string& game_save_path)
 {
-    out << record_version << static_cast<std::int32_t>(m_count) << static_cast<std::int32_t>(m_blot_position.x)
-        << static_cast<std::int32_t>(m_blot_position.y) << static_cast<std::int32_t>(m_visible)
-        << static_cast<std::int32_t>(m_initial);
-    if (!soft_check(!game_save_path.empty(), "!game_save_path.empty()"))
-        return;
-    const std::string file = blot_file(game_save_path);
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
     // The blot as rubbed so far is the brush's; one restored with the saved game is
     // still the blot itself until the first step takes it up, and a level resumed and
     // saved again at once keeps it. A blot rubbed away leaves no picture.
     const std::shared_ptr<fw::MemoryImage> image = erasing() ? m_brush.image() : m_blot;
     if (!image)
-        return;
-    soft_check(lib::save_image(file, *image), "success");
+        return {};
+    if (image == m_picture_image && image->BitsVersion() == m_picture_version && !m_picture_path.empty() &&
+        std::filesystem::exists(m_picture_path))
+        return m_picture_path;
+    std::string file;
+    for (unsigned number = 1; number != 0; ++number) {
+        file = core::saved_game_blot_file(game_save_path, number);
+        if (!std::filesystem::exists(file))
+            break;
+    }
+    if (!lib::save_image(file, *image))
+        throw std::runtime_error("the blot's picture " + file + " could not be written");
+    m_pending_image = image;
+    m_pending_version = image->BitsVersion();
+    return file;
 }
 
-void FoulBlot::load(io::IStream& in, const std::string& game_save_path)
+void FoulBlot::save(io::OStream& out, const std::string& game_save_path)
 {
-    std::uint8_t version = 0;
-    std::int32_t count = 0, x = 0, y = 0, visible = 0, initial = 0;
-    in >> version >> count >> x >> y >> visible >> initial;
-    m_count = count;
-    m_blot_position = {x, y};
-    m_visible = visible;
-    m_initial = initial;
-    // A blot being rubbed gives its click block back before the saved one takes over.
-    end_erasing();
-    if (!soft_check(!game_save_path.empty(), "!game_save_path.empty()"))
+    out << record_version << static_cast<std::int32_t>(m_count) << static_cast<std::int32_t>(m_blot_position.x)
+        << static_cast<std::int32_t>(m_blot_position.y) << static_cast<std::int32_t>(m_visible)
+        << static_cast<std::int32_t>(m_initial);
+    m_pending_path.clear();
+    m_pending_image.reset();
+    if (!soft_check(!game_save_path.empty(), "!game_save_path.empty()")) {
+        out << std::string();
         return;
-    const std::string file = blot_file(game_save_path);
+    }
+    try {
+        m_pending_path = picture_for_save(game_save_path);
+    } catch (const std::exception& e) {
+        // Without its picture the record would count a blot it cannot show: the save fails.
+        default_error_channel.entry() << e.what() << std::endl;
+        out.setstate(io::Stream::failbit);
+        return;
+    }
+    out << std::filesystem::path(m_pending_path).filename().string();
+}
+
+void FoulBlot::finish_save(const std::string& game_save_path, bool committed)
+{
+    if (!committed) {
+        if (!m_pending_path.empty() && m_pending_path != m_picture_path)
+            delete_file(m_pending_path);
+    } else {
+        if (m_pending_path != m_picture_path) {
+            m_picture_path = m_pending_path;
+            m_picture_image = m_pending_image;
+            m_picture_version = m_pending_version;
+        }
+        for (const std::string& file : core::saved_game_blot_files(game_save_path))
+            if (file != m_picture_path)
+                delete_file(file);
+    }
+    m_pending_path.clear();
+    m_pending_image.reset();
+}
+
+void FoulBlot::read_picture(const std::string& file)
+{
     if (!paklib::p_FileExists(file) && !std::filesystem::exists(file))
         return;
     const ImageLib::ImagePtr bits = fw::load_image_file(file, false);
@@ -299,6 +335,41 @@ void FoulBlot::load(io::IStream& in, const std::string& game_save_path)
     if (!soft_check(bits && fw::set_image_bits(*image, *bits, true), "image_lib"))
         return;
     m_blot = std::move(image);
+    m_picture_path = file;
+    m_picture_image = m_blot;
+    m_picture_version = m_blot->BitsVersion();
+}
+
+void FoulBlot::load(io::IStream& in, const std::string& game_save_path)
+{
+    std::uint8_t version = 0;
+    std::int32_t count = 0, x = 0, y = 0, visible = 0, initial = 0;
+    in >> version >> count >> x >> y >> visible >> initial;
+    std::string name;
+    if (version >= 1)
+        in >> name;
+    m_count = count;
+    m_blot_position = {x, y};
+    m_visible = visible;
+    m_initial = initial;
+    // A blot being rubbed gives its click block back before the saved one takes over.
+    end_erasing();
+    m_picture_path.clear();
+    m_picture_image.reset();
+    if (!soft_check(!game_save_path.empty(), "!game_save_path.empty()"))
+        return;
+    if (version == 0) {
+        read_picture(blot_file(game_save_path));
+        return;
+    }
+    if (name.empty())
+        return;
+    // The name comes from the file: only one of this saved game's pictures is read.
+    if (!core::is_saved_game_blot_name(game_save_path, name)) {
+        soft_check_failed("the saved game ", game_save_path, " names the picture \"", name, "\", not one of its own");
+        return;
+    }
+    read_picture((std::filesystem::path(game_save_path).parent_path() / name).string());
 }
 
 // ---- the cursor carried off ----

@@ -31,7 +31,8 @@ class FoulBlot {
 public:
     static constexpr const char* skin_path = "menu/game/fouls/FoulBlot";
     static constexpr const char* blot_images = "data/Gui/Game/Fouls/FoulBlot/blot_";
-    static constexpr std::uint8_t record_version = 0;
+    // 1: the record names its picture; 0: the picture has the fixed name of blot_file.
+    static constexpr std::uint8_t record_version = 1;
 
     // Reads the eraser and the thresholds from the common skin.
     void init(SceneDesktop& desktop, lib::ImagesCache& images);
@@ -43,9 +44,17 @@ public:
     // The blot, if any, is gone at once and clicks are free again.
     void rub_out() { end_erasing(); }
     void reset_count() { m_count = 0; }
-    // The counts into the stream, the blot as rubbed so far beside the saved game.
+    // The counts into the stream, the blot as rubbed so far beside the saved game. The
+    // picture goes under a new name that the record names, so that the saved game in place
+    // and its picture always agree; a blot unchanged since its picture was written names
+    // that picture again. A picture that cannot be written fails the stream.
     void save(io::OStream& out, const std::string& game_save_path);
+    // After the saved game was put in place (committed) or given up: the pictures the saved
+    // game in place does not name go.
+    void finish_save(const std::string& game_save_path, bool committed);
     void load(io::IStream& in, const std::string& game_save_path);
+    // The picture the saved game in place names, empty for none.
+    const std::string& picture_path() const { return m_picture_path; }
 
     bool erasing() const { return m_brush.state() != BrushEffect::idle; }
     int count() const { return m_count; }
@@ -53,7 +62,8 @@ public:
     int initial() const { return m_initial; }
     const math::Point2I& blot_position() const { return m_blot_position; }
     const std::shared_ptr<fw::MemoryImage>& blot_image() const { return m_blot; }
-    // The blot beside a saved game: its folder, its stem and "_foul_blot.png".
+    // The picture of the first records beside a saved game: its folder, its stem and
+    // "_foul_blot.png".
     static std::string blot_file(const std::string& game_save_path);
     // Blot count and scale of the count-th blot foul.
     int blots_for(int count) const;
@@ -64,6 +74,8 @@ private:
     void end_erasing();
     math::Point2I cursor_on_blot() const;
     int visible_near(const math::Point2I& from, const math::Point2I& to) const;
+    std::string picture_for_save(const std::string& game_save_path);
+    void read_picture(const std::string& file);
 
     SceneDesktop* m_desktop = nullptr;
     lib::ImagesCache* m_images = nullptr;
@@ -79,6 +91,14 @@ private:
     int m_visible = 0;
     int m_initial = 0;
     bool m_clicks_blocked = false;
+    // The picture the saved game in place names and the image it was written from (at
+    // that version of its pixels); the one the save being written names.
+    std::string m_picture_path;
+    std::shared_ptr<fw::MemoryImage> m_picture_image;
+    std::uint64_t m_picture_version = 0;
+    std::string m_pending_path;
+    std::uint64_t m_pending_version = 0;
+    std::shared_ptr<fw::MemoryImage> m_pending_image;
 };
 
 class FoulCursorTakeAway {

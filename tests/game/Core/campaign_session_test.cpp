@@ -113,7 +113,21 @@ TEST(CampaignSession, FirstLoginMakesThePlayerAndSavesBeforeAnnouncingIt)
     EXPECT_FALSE(session.saved_game_exists(StrDup("0;1")));
     EXPECT_FALSE(fs::exists(blot)) << "the blot's picture goes with its saved game";
     EXPECT_TRUE(fs::exists(other_blot)) << "another level's picture stays";
+    // An id that climbs out of the player's folder or names another file there removes
+    // nothing.
     f.dir.write_file(session.saved_game_path(StrDup("0;2")).substr(f.dir.str().size() + 1), "game");
+    const std::string outside = f.dir.str() + "/saves/level_x";
+    f.dir.write_file("saves/level_x", "another's");
+    f.dir.write_file("saves/autosave/level_x", "another's");
+    for (const char* id : {"../../level_x", "/../level_x", "..", "0;2/..", "x\\..\\y", ""}) {
+        SCOPED_TRACE(id);
+        korvo::test::LogCapture log;
+        session.remove_saved_game(StrDup(id));
+        EXPECT_NE(log.text().find("cannot name a saved game"), std::string::npos) << log.text();
+    }
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_TRUE(fs::exists(f.dir.str() + "/saves/autosave/level_x"));
+    EXPECT_TRUE(session.saved_game_exists(StrDup("0;2")));
     session.remove_player_saves();
     EXPECT_FALSE(fs::exists(player_path));
 }

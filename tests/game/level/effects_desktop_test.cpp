@@ -22,8 +22,10 @@
 #include "game/scene/scene_fixture.h"
 #include "game/scene/scene_test_support.h"
 #include "game/scene/skin_files.h"
+#include "platform/os/file_system.h"
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +59,8 @@ protected:
     {
         return korvo::test::show_box(*desktop, images, {{100.f, 100.f}, 8, group});
     }
+    // The blot's pictures beside the level's saved game.
+    std::vector<std::string> pictures_beside_saved_game() { return core::saved_game_blot_files(saved_game_path()); }
     template <class T> std::size_t count_of() const
     {
         std::size_t n = 0;
@@ -348,7 +352,7 @@ TEST_F(LevelEffects, ABlotIsSavedWithTheLevelAndComesBackWhereItWas)
     ASSERT_GT(visible, 0);
     const std::vector<std::uint32_t> pixels(blot->GetBits(), blot->GetBits() + blot->PixelCount());
     ASSERT_TRUE(desktop->save_level_state());
-    EXPECT_TRUE(fs::exists(gui::FoulBlot::blot_file(saved_game_path())));
+    EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{desktop->foul_blot().picture_path()});
 
     desktop->set_level(level_data()); // the saved game is read back and set aside
     const auto restored = desktop->foul_blot().blot_image();
@@ -377,17 +381,23 @@ TEST_F(LevelEffects, ABlotsPictureStaysWithItsSavedGameAndGoesWithIt)
     session->fouls().type = core::FoulsSettings::blot;
     desktop->send_simple_packet(logic::game_action_foul);
     ASSERT_TRUE(desktop->save_level_state());
-    const std::string picture = gui::FoulBlot::blot_file(saved_game_path());
-    ASSERT_TRUE(fs::exists(picture));
+    // Each save names its one picture beside the saved game, and the others go.
+    const auto only_the_named_picture = [&] {
+        const std::string named = desktop->foul_blot().picture_path();
+        EXPECT_FALSE(named.empty());
+        EXPECT_TRUE(fs::exists(named));
+        EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{named});
+    };
+    only_the_named_picture();
 
     for (int resumed = 1; resumed <= 2; ++resumed) {
         SCOPED_TRACE("resumed " + std::to_string(resumed) + " time(s)");
         desktop.reset(); // left in progress: saved
         ASSERT_TRUE(fs::exists(saved_game_path()));
-        EXPECT_TRUE(fs::exists(picture)) << "the picture stays beside the saved game";
+        EXPECT_EQ(pictures_beside_saved_game().size(), 1u) << "the picture stays beside the saved game";
         open();
         ASSERT_NE(desktop->foul_blot().blot_image(), nullptr) << "the blot came back";
-        EXPECT_TRUE(fs::exists(picture)) << "the resumed level's first save keeps it";
+        only_the_named_picture();
     }
 
     struct Removal {
@@ -408,10 +418,52 @@ TEST_F(LevelEffects, ABlotsPictureStaysWithItsSavedGameAndGoesWithIt)
         open();
         desktop->send_simple_packet(logic::game_action_foul);
         ASSERT_TRUE(desktop->save_level_state());
-        ASSERT_TRUE(fs::exists(picture));
+        only_the_named_picture();
         r.remove();
         EXPECT_FALSE(fs::exists(saved_game_path()));
-        EXPECT_FALSE(fs::exists(picture)) << "the picture went with the saved game";
+        EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{}) << "the pictures went with the saved game";
+    }
+}
+
+// The blot's picture and the saved game that counts it are committed together: a save
+// that fails at any step of its writes keeps the saved game in place and the one picture
+// it names, and the first save that succeeds names its new picture alone.
+TEST_F(LevelEffects, ABlotsPictureAndItsSavedGameAreCommittedTogether)
+{
+    images.images["blot_0"] = image_of(40, 40, [](int, int) { return 0xFF202020u; });
+    open();
+    session->fouls().type = core::FoulsSettings::blot;
+    desktop->send_simple_packet(logic::game_action_foul);
+    ASSERT_TRUE(desktop->save_level_state());
+    const std::string first = desktop->foul_blot().picture_path();
+    const auto bytes_of = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = bytes_of(saved_game_path());
+
+    desktop->send_simple_packet(logic::game_action_foul); // a new blot: a new picture
+    struct Disarm {
+        ~Disarm() { platform::fs::disarm_fault(); }
+    } disarm;
+    for (std::uint64_t k = 1;; ++k) {
+        SCOPED_TRACE("the failing write operation " + std::to_string(k));
+        ASSERT_LT(k, 100u);
+        platform::fs::arm_fault(k, platform::fs::Fault::disk_full);
+        const bool ok = desktop->save_level_state();
+        const bool fired = platform::fs::fault_fired();
+        platform::fs::disarm_fault();
+        if (!fired) {
+            ASSERT_TRUE(ok);
+            EXPECT_NE(desktop->foul_blot().picture_path(), first);
+            EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{desktop->foul_blot().picture_path()});
+            EXPECT_NE(bytes_of(saved_game_path()), saved);
+            break;
+        }
+        EXPECT_FALSE(ok) << "the failure is reported";
+        EXPECT_EQ(bytes_of(saved_game_path()), saved) << "the old saved game stays";
+        EXPECT_EQ(desktop->foul_blot().picture_path(), first);
+        EXPECT_EQ(pictures_beside_saved_game(), std::vector<std::string>{first}) << "with the picture it names";
     }
 }
 

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -528,6 +530,74 @@ TEST(Gears, ABrokenEntryIsLoggedAndRefusedNeverWon)
     }
 }
 
+// Numbers of an entry that no board can use: each is logged and brought inside its
+// bounds before any picture is made for it, and the board is drawn and played.
+TEST(Gears, NumbersBeyondTheirBoundsAreLoggedAndBroughtInside)
+{
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* logged;
+        void (*check)(const gr::GearsSettings&);
+    };
+    const std::vector<Case> cases = {
+        {"a huge tooth length", "l0='3.1415927'", "l0='1e30'", "gears/tooth/@l0",
+         [](const gr::GearsSettings& s) {
+             EXPECT_EQ(s.tooth_l0, gr::GearsSettings::tooth_length_max);
+             EXPECT_LE(s.tip_radius(big), gr::GearsSettings::tip_radius_max);
+             EXPECT_GE(s.teeth(big), 1u);
+         }},
+        {"a tooth length a little too large for its teeth", "l0='3.1415927'", "l0='400'", "is larger than",
+         [](const gr::GearsSettings& s) {
+             EXPECT_LE(s.tip_radius(big), gr::GearsSettings::tip_radius_max);
+             EXPECT_LE(s.tip_radius(small), gr::GearsSettings::tip_radius_max);
+             EXPECT_GT(s.tip_radius(big), gr::GearsSettings::tip_radius_max / 2);
+         }},
+        {"a tooth height that is no number", "h='4'", "h='nan'", "gears/tooth/@h is not a number",
+         [](const gr::GearsSettings& s) { EXPECT_EQ(s.tooth_h, 0); }},
+        {"teeth beyond count", "n='16'", "n='2000000000'", "has 2000000000 teeth",
+         [](const gr::GearsSettings& s) { EXPECT_LE(s.tip_radius(big), gr::GearsSettings::tip_radius_max); }},
+        {"a field beyond the int range", "min='800;100'", "min='1e30;-1e30'", "game_field/@min",
+         [](const gr::GearsSettings& s) {
+             EXPECT_EQ(s.field_min, (Vector2I{100000, -100000}));
+         }},
+        {"a point far off", "point1='138;300'", "point1='3e38;nan'", "points/@point1",
+         [](const gr::GearsSettings& s) {
+             EXPECT_EQ(s.points.at(1), (Point2F{100000, 0}));
+         }},
+        {"a start speed beyond bounds", "gear='0' speed='1'", "gear='0' speed='-1e20'", "ends/start/@speed",
+         [](const gr::GearsSettings& s) { EXPECT_EQ(s.start_speed, -gr::GearsSettings::speed_max); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korvo::test::LogCapture log;
+        std::string text = entry_text({});
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string_view(c.from).size(), c.to);
+        // Without images every gear casts a drawn shadow of its own size.
+        GearsFixture f({}, false);
+        f.load(text);
+        c.check(*f.settings);
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+        for (const auto& gear : f.game.gears())
+            if (const fw::Image* shadow = gear->shadow_image())
+                EXPECT_LE(shadow->GetWidth(), 2 * int(gr::GearsSettings::tip_radius_max) + 2);
+        f.game.toggle_outlines();
+        fw::MemoryImage canvas(1024, 768);
+        fw::Graphics graphics(&canvas);
+        for (int frame = 0; frame < 2; ++frame) {
+            f.point_at({float(frame * 100), 300});
+            f.game.select_press();
+            f.game.update(0.05f);
+            f.game.select_release();
+            f.game.draw(graphics);
+        }
+        (void)f.game.complete();
+    }
+}
+
 TEST(Gears, WithoutImagesTheBoardStillPlays)
 {
     // The axes' images are logged; a gear without an image is hit on its root circle and
@@ -637,43 +707,54 @@ TEST(GearsEditor, AGearPutDownInEditModeMakesItsOwnAxis)
     EXPECT_EQ(f.game.axes().size(), 3u);
 }
 
-TEST(GearsEditor, TheSavedLayoutReadsBackAsTheEntrysPointsAndEnds)
+TEST(GearsEditor, TheSavedLayoutReadsBackExactlyAsTheEntrysPointsAndEnds)
 {
     korvo::test::TempDir folder;
     korvo::test::CurrentFolder inside(folder.path());
     Board board;
-    board.points = "point0='200.5;40' point1='0.33333333;1' point2='176;300'";
-    board.ends = "<start point='0' gear='1' speed='1.5'/><finish point='2' gear='0'/>";
+    board.points = "point0='200.5;40' point1='0.33333333;1' point2='176.123456789;-300.000061'";
+    board.ends = "<start point='0' gear='1' speed='1.1'/><finish point='2' gear='0'/>";
     GearsFixture f(board);
-    f.game.save_points("gears_points.xml");
+    ASSERT_TRUE(f.game.save_points("gears_points.xml"));
     std::ifstream in("gears_points.xml");
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "<points\n"
                           "  point0 = \"200.5; 40\"\n"
-                          "  point1 = \"0.333333; 1\"\n"
-                          "  point2 = \"176; 300\"\n"
+                          "  point1 = \"0.33333334; 1\"\n"
+                          "  point2 = \"176.12346; -300.00006\"\n"
                           "/>\n"
                           "\n"
                           "<ends>\n"
-                          "  <start point=\"0\" gear=\"1\" speed = \"1.5\"/>\n"
+                          "  <start point=\"0\" gear=\"1\" speed = \"1.1\"/>\n"
                           "  <finish point=\"2\" gear=\"0\"/>\n"
                           "</ends>\n");
 
+    // Every number comes back as the very float it was: a layout saved again is the same.
     korvo::engine::XmlReader reader;
     ASSERT_TRUE(reader.load_from_text("<root><gears_0>" + text.str() + "</gears_0></root>"));
     gr::GearsSettings again;
     again.load(reader, "gears_0");
-    ASSERT_EQ(again.points.size(), 3u);
-    EXPECT_FLOAT_EQ(again.points[0].x, 200.5f);
-    EXPECT_FLOAT_EQ(again.points[2].y, 300);
+    ASSERT_EQ(again.points.size(), f.game.axes().size());
+    for (std::size_t i = 0; i < again.points.size(); ++i)
+        EXPECT_EQ(again.points[i], f.game.axes()[i].point) << i;
     EXPECT_EQ(again.start_gear, 1);
-    EXPECT_FLOAT_EQ(again.start_speed, 1.5f);
+    EXPECT_EQ(again.start_speed, f.settings->start_speed);
     EXPECT_EQ(again.finish_point, 2);
 
-    // A file that cannot be made is left alone.
-    f.game.save_points("no_such_folder/gears_points.xml");
+    // A file that cannot be made is reported and left alone, and so is the old one.
+    korvo::test::LogCapture log;
+    EXPECT_FALSE(f.game.save_points("no_such_folder/gears_points.xml"));
     EXPECT_FALSE(std::filesystem::exists("no_such_folder"));
+    EXPECT_NE(log.text().find("no_such_folder/gears_points.xml"), std::string::npos) << log.text();
+    std::filesystem::create_directory("taken.xml");
+    EXPECT_FALSE(f.game.save_points("taken.xml"));
+    EXPECT_TRUE(std::filesystem::is_directory("taken.xml"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"gears_points.xml", "taken.xml"}));
 }
 
 TEST(GearsEditor, TheOutlinesAreMadeOnlyWhenShown)

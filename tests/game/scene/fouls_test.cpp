@@ -100,7 +100,7 @@ TEST_F(BlotFixture, ASavedBlotComesBackBesideItsGameAndIsRubbedOnFromThere)
     blot.start();
     korvo::io::MemStream out;
     blot.save(out, save);
-    EXPECT_TRUE(std::filesystem::exists(dir / "player" / "study_foul_blot.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "player" / "study_foul_blot_1.png")) << "under a name of its own";
 
     gui::FoulBlot restored;
     Desktop other;
@@ -116,6 +116,51 @@ TEST_F(BlotFixture, ASavedBlotComesBackBesideItsGameAndIsRubbedOnFromThere)
     restored.update(0.01f);
     EXPECT_TRUE(restored.erasing()) << "the first update resumes the rubbing";
     EXPECT_EQ(other.blocked, 1);
+}
+
+// The picture a record names: the fixed name of the first records, the record's own name
+// otherwise, and never a file that is not one of the saved game's pictures.
+TEST_F(BlotFixture, ARecordReadsOnlyThePictureItNamesAmongItsSavedGamesOwn)
+{
+    korvo::test::TempDir dir;
+    const std::string save = (dir / "player" / "study.sav").string();
+    std::filesystem::create_directories(dir / "player");
+    blot.start();
+    korvo::io::MemStream written;
+    blot.save(written, save);
+    blot.finish_save(save, true);
+    ASSERT_EQ(blot.picture_path(), (dir / "player" / "study_foul_blot_1.png").string());
+    std::filesystem::copy_file(blot.picture_path(), dir / "player" / "study_foul_blot.png");
+    std::filesystem::copy_file(blot.picture_path(), dir / "player" / "other.png");
+
+    struct Case {
+        const char* what;
+        std::uint8_t version;
+        std::string name;
+        std::string read; // the picture read, empty for none
+    };
+    const Case cases[] = {
+        {"a first record", 0, "", "study_foul_blot.png"},
+        {"a record that names its picture", 1, "study_foul_blot_1.png", "study_foul_blot_1.png"},
+        {"a record without a picture", 1, "", ""},
+        {"a record that names another file", 1, "other.png", ""},
+        {"a record that names a path", 1, "../player/study_foul_blot_1.png", ""},
+        {"a record that names another save's picture", 1, "studyx_foul_blot_1.png", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korvo::io::MemStream record;
+        record << c.version << std::int32_t(1) << std::int32_t(0) << std::int32_t(0) << std::int32_t(5)
+               << std::int32_t(5);
+        if (c.version >= 1)
+            record << c.name;
+        gui::FoulBlot restored;
+        korvo::io::MemStream in(record.str());
+        restored.load(in, save);
+        EXPECT_FALSE(in.fail());
+        EXPECT_EQ(restored.picture_path(), c.read.empty() ? "" : (dir / "player" / c.read).string());
+        EXPECT_EQ(restored.blot_image() != nullptr, !c.read.empty());
+    }
 }
 
 TEST(FoulCursorTakeAway, CarriesTheCursorNearWhereItWasAndGivesItBack)

@@ -107,6 +107,36 @@ TEST_F(GameFixture, without_a_publisher_file_the_saves_have_no_publisher_folder)
     EXPECT_NE(std::string::npos, app->save_root().find("Hidden")) << app->save_root();
 }
 
+// The product and publisher names become folders of the save path: one that would lead out
+// of the user's data folder, or below it, is refused and the saves stay where they belong.
+TEST_F(GameFixture, a_product_or_publisher_name_that_is_no_plain_name_is_refused_as_a_save_folder)
+{
+    struct Case {
+        const char* what;
+        const char* product;
+        const char* publisher;
+        const char* in_root;
+    };
+    const Case cases[] = {
+        {"a product name that climbs", "../../escape", "pub", "/Korvo77/game/pub/"},
+        {"a product name with a separator", "a/b", "pub", "/Korvo77/game/pub/"},
+        {"a publisher folder that climbs", "Hidden", "../..", "/Korvo77/Hidden/"},
+        {"a publisher folder with a backslash", "Hidden", "x\\..\\y", "/Korvo77/Hidden/"},
+        {"plain names", "Hidden", "pub", "/Korvo77/Hidden/pub/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_globals();
+        write("data/properties.xml", std::string("<app ProdName=\"") + c.product + "\" ProductVersion=\"2.5\"/>");
+        write("data/publisher.xml", std::string("<path folder=\"") + c.publisher + "\"/>");
+        auto app = start();
+        const std::string root = app->save_root();
+        EXPECT_NE(std::string::npos, root.find(c.in_root)) << root;
+        EXPECT_EQ(std::string::npos, root.find("..")) << root;
+        EXPECT_EQ(root.size() - std::string(c.in_root).size(), root.find(c.in_root)) << root;
+    }
+}
+
 TEST_F(GameFixture, the_first_step_shows_the_logo_over_the_main_menu)
 {
     auto app = start();

@@ -13,8 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include "data_access/xml_attributes_reader.h"
+#include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/restart_copy.h"
 #include "game/Core/campaign/results.h"
+#include "game/gui/images_cache.h"
+#include "game/minigames/gears/gears.h"
+#include "game/scene/fouls/fouls.h"
+#include "game/scene/scene_desktop_stub.h"
+#include "game/scene/scene_test_support.h"
+#include "game/scene/skin_files.h"
+#include "imaging/images/memory_image.h"
 #include "k/factory.h"
 #include "k/io/file.h"
 #include "k/io/stream.h"
@@ -50,6 +60,127 @@ struct Generation : io::Object {
     }
 };
 korvo::Factory<Generation> generation_factory;
+
+std::string bytes_of(const std::string& path);
+
+// ---- The game's own save paths ----
+
+// A gears board whose two axes stand for the generation.
+std::shared_ptr<korvo::gears::GearsSettings> gears_board(int gen)
+{
+    auto settings = std::make_shared<korvo::gears::GearsSettings>();
+    settings->points = {{float(gen), 0.25f}, {float(gen) + 0.5f, -float(gen)}};
+    return settings;
+}
+
+int gears_layout_generation(const std::string& path)
+{
+    std::string text;
+    if (!korvo::read_file(path, text))
+        return -1;
+    korvo::engine::XmlReader reader;
+    if (!reader.load_from_text("<root><gears_0>" + text + "</gears_0></root>"))
+        return -1;
+    korvo::gears::GearsSettings settings;
+    settings.load(reader, "gears_0");
+    if (settings.points.size() != 2)
+        return -1;
+    const int gen = int(settings.points[0].x);
+    return settings.points == gears_board(gen)->points ? gen : -1;
+}
+
+// The player's folder beside the restart copy, and the results a folder above it; the
+// player's state of a generation is written past the file layer, so that only the copy
+// itself meets the faults.
+struct RestartWorld {
+    std::filesystem::path restart, player, results;
+    explicit RestartWorld(const std::string& path)
+        : restart(path), player(restart.parent_path()), results(player.parent_path() / "results.bin")
+    {
+    }
+};
+
+void write_past_the_file_layer(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string results_of_generation(const std::filesystem::path& path, int gen)
+{
+    core::ResultsManager results(path.string() + ".scratch", 10);
+    results.mutable_level_results().clear();
+    results.mutable_level_results()[StrDup("l")].push_back(
+        std::make_shared<core::ScoreLevelResult>(StrDup("p"), StrDup("l"), gen));
+    io::MemStream out;
+    out.write_header();
+    results.write_store(out);
+    std::filesystem::remove(path.string() + ".scratch");
+    return out.str();
+}
+
+int restart_copy_generation(const std::string& path)
+{
+    const std::string folder = core::finished_restart_copy(path);
+    if (folder.empty())
+        return -1;
+    core::CampaignPlayer player;
+    if (!core::read_player_data(folder + "/" + core::restart_player_data_file, player))
+        return -1;
+    const int gen = player.carried_counters().lives;
+    if (!core::ResultsManager::file_is_whole(folder + "/results.bin"))
+        return -1;
+    {
+        core::ResultsManager results(folder + "/results.bin", 10);
+        const auto scores = results.results_of(StrDup("l"), 1);
+        if (scores.size() != 1 || std::dynamic_pointer_cast<core::ScoreLevelResult>(scores[0])->score() != gen)
+            return -1;
+    }
+    return bytes_of(folder + "/progress.dat") == "generation " + std::to_string(gen) ? gen : -1;
+}
+
+// The blot foul's world: a scene whose size stands for the generation, so that the
+// picture a saved game names tells which generation it was drawn for.
+struct BlotWorld {
+    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::common,
+                                    R"(<menu><game><fouls><FoulBlot visible_pixel_alpha="100">)"
+                                    R"(<BrushParams size="20" alpha_max="255" smooth_len="1"/>)"
+                                    R"(</FoulBlot></fouls></game></menu>)"};
+    korvo::test::ServedImages images;
+    korvo::game::lib::ImagesCache cache;
+    struct Desktop : korvo::test::SceneDesktopStub {
+        korvo::math::RectI free_rect() const override { return area; }
+        korvo::math::RectI area{0, 0, 8, 8};
+    } desktop;
+    korvo::game::gui::FoulBlot blot;
+    BlotWorld()
+    {
+        images.add(std::string(korvo::game::gui::FoulBlot::blot_images) + "0", 4, 4, 0xFF202020u);
+        blot.init(desktop, cache);
+    }
+    static korvo::math::RectI area_of(int gen) { return {0, 0, 8 + gen % 512, 8 + gen / 512}; }
+};
+
+BlotWorld& blot_world()
+{
+    static BlotWorld world;
+    return world;
+}
+
+int blot_generation(const std::string& path)
+{
+    io::IFStream in;
+    if (!in.open(path))
+        return -1;
+    std::int32_t gen = -1;
+    in.read_pod(gen);
+    korvo::game::gui::FoulBlot blot;
+    blot.load(in, path);
+    if (in.fail() || gen < 0 || !blot.blot_image())
+        return -1;
+    const korvo::math::RectI area = BlotWorld::area_of(gen);
+    return blot.blot_image()->GetWidth() == area.width() && blot.blot_image()->GetHeight() == area.height() ? gen : -1;
+}
 
 // What a save path's writer keeps alive until the checks are done (the profiles list
 // saves once more when it goes).
@@ -288,6 +419,42 @@ const SavePath save_paths[] = {
          return static_cast<int>(file.session);
      },
      true},
+    {"gears layout", "gears_points.xml",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         korvo::gears::Gears game;
+         game.create(gears_board(gen), nullptr);
+         ok = game.save_points(path);
+         return nullptr;
+     },
+     gears_layout_generation, true},
+    {"restart copy", "saves/player/restart_for_7",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         const RestartWorld world(path);
+         write_past_the_file_layer(world.player / "progress.dat", "generation " + std::to_string(gen));
+         write_past_the_file_layer(world.results, results_of_generation(world.results, gen));
+         core::ResultsManager results(world.results.string(), 10);
+         core::CampaignPlayer player;
+         player.set_carried_counters(gen, gen);
+         ok = core::make_restart_copy({world.player.string(), path}, player, results);
+         return nullptr;
+     },
+     restart_copy_generation, true},
+    {"saved game with its blot picture", "saves/player/level_7",
+     [](const std::string& path, int gen, bool& ok) -> Keeper {
+         BlotWorld& world = blot_world();
+         world.desktop.area = BlotWorld::area_of(gen);
+         world.blot.start();
+         io::OFStream out;
+         ok = out.open_replacing(path);
+         if (ok) {
+             out.write_pod(std::int32_t(gen));
+             world.blot.save(out, path);
+             ok = out.good() && out.commit();
+         }
+         world.blot.finish_save(path, ok);
+         return nullptr;
+     },
+     blot_generation, true},
 };
 
 // Disarms the fault hook however a test leaves.
@@ -295,17 +462,23 @@ struct FaultGuard {
     ~FaultGuard() { pfs::disarm_fault(); }
 };
 
-std::vector<std::string> temporaries_in(const std::filesystem::path& folder)
+// The files a save writes beside its target, and, with moved_copies, the folders a copy is
+// made in or moved aside to (a disk that stays full may keep them until the next save).
+std::vector<std::string> temporaries_in(const std::filesystem::path& folder, bool moved_copies = true)
 {
     std::vector<std::string> found;
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
-        if (e.path().filename().string().find(".tmp") != std::string::npos)
+        if (const std::string name = e.path().filename().string();
+            name.find(".tmp") != std::string::npos ||
+            (moved_copies && (name.ends_with(".new") || name.ends_with(".old"))))
             found.push_back(e.path().string());
     return found;
 }
 
 std::string bytes_of(const std::string& path)
 {
+    if (std::filesystem::is_directory(path))
+        return {};
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -373,7 +546,7 @@ TEST_P(SavePaths, AFailedSaveKeepsTheOldFileWhole)
                     figures.lost += loaded != 2;
                 }
                 keeper.reset();
-                EXPECT_EQ(std::vector<std::string>(), temporaries_in(dir.path())) << where;
+                EXPECT_EQ(std::vector<std::string>(), temporaries_in(dir.path(), ok || !persistent)) << where;
                 ASSERT_LT(k, 200u) << where;
             }
         }

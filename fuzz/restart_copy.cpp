@@ -1,0 +1,117 @@
+// A level's restart copy as the game puts it back: whatever its "player_data.dat" and its
+// "results.bin" hold, a copy is put back whole or not at all. Refused, the logged-in player,
+// the player's files and the results are exactly as they were; put back, the player's data
+// and the results are the copy's. An input is a 4-byte little-endian length, the player's
+// data of that length, then the results.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz/support/fuzz_support.h"
+#include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/restart_copy.h"
+#include "game/Core/campaign/results.h"
+#include "k/io/stream.h"
+
+namespace {
+
+using namespace korvo;
+namespace core = game::core;
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write(const fs::path& path, std::string_view bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string state_of(const core::CampaignPlayer& player)
+{
+    io::MemStream out;
+    player.save(out);
+    return out.str();
+}
+
+std::string input(std::string_view player_data, std::string_view results)
+{
+    const auto n = static_cast<std::uint32_t>(player_data.size());
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[std::size_t(i)] = char((n >> (8 * i)) & 0xFF);
+    return bytes + std::string(player_data) + std::string(results);
+}
+
+} // namespace
+
+void fuzz_seeds(fuzz::Seeds& seeds)
+{
+    fuzz::clear_scratch_dir();
+    const fs::path player_folder = fuzz::scratch_dir() / "seed" / "player";
+    fs::create_directories(player_folder);
+    core::ResultsManager results((fuzz::scratch_dir() / "seed" / "results.bin").string(), 10);
+    results.add(std::make_shared<core::ScoreLevelResult>(StrDup("p"), StrDup("1"), 100));
+    core::CampaignPlayer player;
+    player.set_carried_counters(3, 300);
+    player.add_name("Anna");
+    const core::RestartCopyPlaces places{player_folder.string(), (player_folder / "restart_for_1").string()};
+    if (core::make_restart_copy(places, player, results)) {
+        const std::string data = read_all(player_folder / "restart_for_1" / core::restart_player_data_file);
+        const std::string stored = read_all(player_folder / "restart_for_1" / "results.bin");
+        seeds.add("copy", input(data, stored));
+        seeds.add("copy without results", input(data, ""));
+        seeds.add("cut player data", input(data.substr(0, data.size() / 2), stored));
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::init_once();
+    fuzz::clear_scratch_dir();
+    std::uint32_t n = 0;
+    for (std::size_t i = 0; i < 4 && i < size; ++i)
+        n |= std::uint32_t(data[i]) << (8 * i);
+    const std::string_view rest =
+        size > 4 ? std::string_view(reinterpret_cast<const char*>(data) + 4, size - 4) : std::string_view();
+    const std::size_t split = std::min<std::size_t>(n, rest.size());
+
+    const fs::path saves = fuzz::scratch_dir() / "saves";
+    const fs::path player_folder = saves / "player";
+    const fs::path restart = player_folder / "restart_for_1";
+    write(player_folder / "tasks.dat", "the player's own");
+    write(restart / "tasks.dat", "the copy's");
+    write(restart / core::restart_player_data_file, rest.substr(0, split));
+    if (split < rest.size())
+        write(restart / "results.bin", rest.substr(split));
+
+    core::ResultsManager results((saves / "results.bin").string(), 10);
+    results.add(std::make_shared<core::ScoreLevelResult>(StrDup("p"), StrDup("1"), 7));
+    core::CampaignPlayer player;
+    player.set_carried_counters(1, 2);
+    const std::string player_before = state_of(player);
+    const std::string results_before = read_all(results.path());
+
+    const core::RestartCopyPlaces places{player_folder.string(), restart.string()};
+    if (!core::put_back_restart_copy(places, player, results)) {
+        fuzz::check(state_of(player) == player_before, "a refused copy changed the player");
+        fuzz::check(read_all(results.path()) == results_before, "a refused copy changed the results");
+        fuzz::check(read_all(player_folder / "tasks.dat") == "the player's own", "a refused copy put a file back");
+        return 0;
+    }
+    fuzz::check(read_all(player_folder / "tasks.dat") == "the copy's", "a copy put back left a file out");
+    if (split < rest.size())
+        fuzz::check(read_all(results.path()) == std::string(rest.substr(split)), "the results are not the copy's");
+    const fs::path check = saves / "check.dat";
+    write(check, rest.substr(0, split));
+    core::CampaignPlayer copy;
+    fuzz::check(core::read_player_data(check.string(), copy), "a copy put back whose data does not read");
+    fuzz::check(state_of(player) == state_of(copy), "the player is not the copy's");
+    fuzz::check(!fs::exists(restart), "a copy put back stays");
+    return 0;
+}
