@@ -29,8 +29,6 @@
 
 namespace korvo::game::gui {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 LogChannel log_saves("game.saves", log_kind_error);
