@@ -430,6 +430,7 @@ void WidgetManager::LostFocus()
 // ---- the black fader ----
 
 BlackWidgetsFaderEffect::BlackWidgetsFaderEffect() = default;
+BlackWidgetsFaderEffect::BlackWidgetsFaderEffect(int alpha) : m_alpha(std::clamp(alpha, 0, 255)) {}
 BlackWidgetsFaderEffect::~BlackWidgetsFaderEffect() = default;
 
 void BlackWidgetsFaderEffect::begin()
@@ -450,6 +451,8 @@ bool BlackWidgetsFaderEffect::target_fits(D3DInterface* renderer, int width, int
 
 void BlackWidgetsFaderEffect::draw_widget(Widget* widget)
 {
+    if (m_alpha >= 255)
+        return; // nothing of it would show
     if (!m_graphics) {
         AppBase* app = AppBase::instance();
         const int w = app ? app->m_width : 1024, h = app ? app->m_height : 768;

@@ -173,10 +173,12 @@ public:
     virtual void update(float seconds) = 0;
 };
 
-// The plain fader: black of alpha 128 over the captured picture.
+// The plain fader: black of alpha 128 over the captured picture. An opaque one (alpha 255)
+// covers everything below the modal widget and so never draws it.
 class BlackWidgetsFaderEffect : public WidgetsFaderEffect {
 public:
     BlackWidgetsFaderEffect();
+    explicit BlackWidgetsFaderEffect(int alpha);
     ~BlackWidgetsFaderEffect() override;
     bool is_started() const override { return m_started; }
     void end(Graphics* g) override;

@@ -3,6 +3,7 @@
 
 
 #include "engine/gui/screen_control.h"
+#include "framework/widget_manager.h"
 #include "game/gui/input_control.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
@@ -163,6 +164,9 @@ GamePauseScreen::GamePauseScreen() : FlowDialogScreen(node)
     m_any_key->cover_parent();
     m_any_key->set_notify([this] { on_any_key(); });
     add_button("continue", [this] { on_any_key(); });
+    // While paused the scene is hidden, not dimmed: the player must not go on searching
+    // it. The dialog's panel, its text and its button stand over the cover.
+    control().set_fader_factory([] { return std::make_shared<fw::BlackWidgetsFaderEffect>(255); });
 }
 
 GamePauseScreen::~GamePauseScreen() = default;

@@ -121,6 +121,7 @@ private:
     std::function<void()> m_notify;
 };
 
+// Covers the whole screen with black under its panel, so the paused scene cannot be read.
 // Stays until a click, its continue button or Space while it is on top. From the end of its show effect
 // until it is deactivated the application runs in its low-CPU mode.
 class GamePauseScreen : public FlowDialogScreen {

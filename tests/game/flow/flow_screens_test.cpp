@@ -20,6 +20,9 @@
 #include "engine/gui/screen_control.h"
 #include "engine/gui/text_button.h"
 #include "imaging/images/memory_image.h"
+#include "framework/graphics.h"
+#include "framework/widget.h"
+#include "framework/widget_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +347,61 @@ TEST_F(FlowFixture, the_pause_ignores_clicks_while_covered_and_leaves_low_cpu_wh
     app->step();
     EXPECT_EQ(1, resumed);
     EXPECT_FALSE(on_stack(pause.get()));
+}
+
+// A scene under the dialogs: one bright colour over the whole screen.
+struct BrightScene : fw::Widget {
+    void Draw(fw::Graphics* g) override
+    {
+        g->SetColor(fw::Color(220, 40, 40));
+        g->FillRect(0, 0, m_width, m_height);
+    }
+};
+
+// The pause hides the scene (the player would go on searching it) while its panel stays
+// whole over the cover; the other dialogs over a level only dim what lies below them.
+TEST_F(FlowFixture, the_pause_covers_the_scene_and_other_dialogs_dim_it)
+{
+    struct Case {
+        const char* screen;
+        bool scene_hidden;
+    } cases[] = {{"pause", true}, {"mission failed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        reset_globals();
+        start_game();
+        BrightScene scene;
+        scene.Resize(0, 0, 1024, 768);
+        app->widget_manager()->AddWidget(&scene);
+        std::shared_ptr<korvo::game::gui::FlowDialogScreen> dialog;
+        if (std::string(c.screen) == "pause")
+            dialog = create_game_pause_screen();
+        else
+            dialog = create_mission_failed_screen();
+        show(dialog);
+        dialog->control().set_position({300, 280});
+        dialog->control().set_dimensions({420, 200});
+        dialog->control().set_background_image(korvo::test::solid_image(420, 200, 0xFFF0E0C0u));
+        app->step();
+
+        // The dialog takes its place over the rest as it is first drawn: the second frame
+        // is the one the player sees from then on.
+        auto frame = std::make_shared<fw::MemoryImage>(1024, 768);
+        for (int i = 0; i < 2; ++i) {
+            frame->Fill(0);
+            fw::Graphics g(frame.get());
+            app->widget_manager()->DrawWidgets(&g);
+        }
+        const std::uint32_t beside = frame->GetBits()[10 * 1024 + 10];
+        const std::uint32_t panel = frame->GetBits()[380 * 1024 + 510];
+        if (c.scene_hidden)
+            EXPECT_EQ(0u, beside & 0x00FFFFFFu) << std::hex << beside;
+        else
+            EXPECT_NE(0u, (beside >> 16) & 0xFFu) << "the scene shows dimmed";
+        EXPECT_EQ(0xF0E0C0u, panel & 0x00FFFFFFu) << "the panel is drawn as it is, over the cover";
+        app->widget_manager()->RemoveWidget(&scene);
+        app.reset();
+    }
 }
 
 // The pause goes on with a click on it or with Space, as it says, through the window's
