@@ -16,6 +16,7 @@
 #include "platform/window/window.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,13 @@ struct ScreenSystem::Impl {
     std::weak_ptr<Tooltip> tooltip; // the pop-up shown for the resting cursor
     bool pointer_moved = false;         // the input holds where the pointer really is
     bool screen_removed = false;        // the screen now on top has come back to it
+    // Per mouse button, the screen on top when it went down (empty when no screen could
+    // take that press): its release belongs to that screen alone.
+    struct Press {
+        bool down = false;
+        std::weak_ptr<korvo::screens::Screen> screen;
+    };
+    std::array<Press, 3> pressed_on;
 };
 
 namespace {
@@ -55,6 +63,30 @@ int application_height()
     if (const fw::AppBase* base = fw::AppBase::instance())
         return base->m_height;
     return 768;
+}
+
+enum class MouseButton { none = -1, select = 0, context = 1, middle = 2 };
+
+MouseButton pressed_button(const events::Event& event)
+{
+    if (dynamic_cast<const SelectPressEvent*>(&event) || dynamic_cast<const OpenEventA*>(&event))
+        return MouseButton::select;
+    if (dynamic_cast<const ContextPressEvent*>(&event) || dynamic_cast<const ContextOpenEvent*>(&event))
+        return MouseButton::context;
+    if (dynamic_cast<const MiddlePressEvent*>(&event))
+        return MouseButton::middle;
+    return MouseButton::none;
+}
+
+MouseButton released_button(const events::Event& event)
+{
+    if (dynamic_cast<const SelectReleaseEvent*>(&event))
+        return MouseButton::select;
+    if (dynamic_cast<const ContextReleaseEvent*>(&event))
+        return MouseButton::context;
+    if (dynamic_cast<const MiddleReleaseEvent*>(&event))
+        return MouseButton::middle;
+    return MouseButton::none;
 }
 
 } // namespace
@@ -89,9 +121,30 @@ void ScreenSystem::capture(Control& control)
         m->receivers.emplace_back(control.vitality(), &control);
 }
 
+bool ScreenSystem::belongs_to_top(const events::Event& event)
+{
+    if (const MouseButton pressed = pressed_button(event); pressed != MouseButton::none) {
+        Impl::Press& press = m->pressed_on[std::size_t(pressed)];
+        press.down = true;
+        press.screen.reset();
+        if (changes_empty())
+            press.screen = top();
+        return true;
+    }
+    const MouseButton released = released_button(event);
+    if (released == MouseButton::none)
+        return true;
+    // A press taken by a screen that has left since (or that came while the stack was
+    // changing) would otherwise end as a release on whatever screen came next, where
+    // the controls that act on a release (a drag's drop, a mini-game's release) would
+    // take it for a click of their own.
+    const Impl::Press press = std::exchange(m->pressed_on[std::size_t(released)], {});
+    return !press.down || press.screen.lock() == top();
+}
+
 void ScreenSystem::dispatch_event(const events::Event& event)
 {
-    if (!changes_empty())
+    if (!belongs_to_top(event) || !changes_empty())
         return;
     // A handler may route another event; it gets passes of its own.
     auto saved_receivers = std::exchange(m->receivers, {});

@@ -45,6 +45,9 @@ public:
     const std::shared_ptr<FwInputProcessor>& input_processor() const;
 
     // ---- input routing (called by the input processor) ----
+    // A mouse button's release reaches the screens only when the screen on top is the one
+    // that was on top at its press: a press taken by a screen that closed on it never
+    // ends as a release on the screen shown next.
     void dispatch_event(const events::Event& event);
     void on_mouse_move(int x, int y);
     // Shows the tooltip of the control under the resting cursor as the widget
@@ -102,6 +105,9 @@ protected:
     virtual void on_window_message(const platform::os::Message& message) {}
 
 private:
+    // False for a mouse button's release whose press another screen took.
+    bool belongs_to_top(const events::Event& event);
+
     struct Impl;
     void capture(Control& control);
     void advance_change_screen_effect();

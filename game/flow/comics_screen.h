@@ -4,7 +4,8 @@
 // its texts are typed out one after the other; then it flies to its place on the page
 // and stays there. Only the "next" button moves the story on: to the fragment's next
 // text, then into the flight, then (during the flight) to the end of it. Once every
-// fragment is placed, one more "next" closes the screen and runs its close notify.
+// fragment is placed, one more "next" closes the screen and runs its close notify; Esc
+// skips the story at any point the same way.
 //
 //   gui::push_screen(gui::create_comics_screen("data/Gui/Comics/start", "menu/comics/start",
 //                                              [] { go_on(); }));
@@ -63,6 +64,9 @@ public:
 
     // What the "next" button does.
     void on_next();
+    // Esc skips the rest of the story: the screen closes and its close notify runs, as
+    // after the last "next".
+    void on_escape() override { finish(); }
 
     void start_show() override;
     void on_screen_control_draw(fw::Graphics& graphics) override;

@@ -5,6 +5,9 @@
 // skip switch on, closes as soon as it shows; only the "next" button moves it on.
 #include "game/flow/comics_screen.h"
 
+#include "game/flow/flow_dialogs.h"
+#include "game/gui/input_control.h"
+
 #include "base/log_capture.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/static_text.h"
@@ -373,6 +376,91 @@ TEST_F(ComicsFixture, AFragmentWithoutTextsKeepsTheTextShownAndItsFirstNextFlies
     EXPECT_EQ(Comics::moving, comics->phase());
 }
 
+// Esc skips the story wherever it is: the page closes and the notify runs once, however
+// often Esc comes before the close is applied.
+TEST_F(ComicsFixture, EscSkipsTheStoryAndRunsTheNotifyOnce)
+{
+    namespace vk = ::platform::os::vk;
+    start_game();
+    korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 0};
+    int closes = 0;
+    auto comics = show_comics(&closes);
+    input.key(vk::escape);
+    input.key(vk::escape);
+    app->step();
+    app->step();
+    EXPECT_FALSE(on_top(comics));
+    EXPECT_EQ(1, closes);
+}
+
+// The screen the game shows next, with a control that hears the raw presses and releases.
+struct NextScreen : gui::BasicScreen {
+    NextScreen() : gui::BasicScreen("menu/next-screen")
+    {
+        input.set_on_select_press([this] { ++presses; });
+        input.set_on_select_release([this] { ++releases; });
+        input.attach_to(control());
+    }
+    gui::InputControl input;
+    int presses = 0;
+    int releases = 0;
+};
+
+// A click that a screen took (the comics' last "next", which acts on its release; the
+// pause, which goes on at the press) is over with that screen: neither its press nor its
+// release reaches the screen shown next, whose own clicks come through as usual.
+TEST_F(ComicsFixture, AClickTakenByOneScreenNeverReachesTheNextOne)
+{
+    struct Case {
+        const char* name;
+        int steps_after; // the game's steps after each message: 0 is a press and its release in one frame
+        bool pause;
+    } cases[] = {{"the comics, a slow click", 2, false},
+                 {"the comics, a quick click", 0, false},
+                 {"the pause, a slow click", 2, true},
+                 {"the pause, a quick click", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_globals();
+        start_game();
+        korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, c.steps_after};
+        auto next = std::make_shared<NextScreen>();
+        korvo::math::Point2<int> at;
+        if (c.pause) {
+            gui::push_screen(next);
+            app->step();
+            auto pause = gui::create_game_pause_screen();
+            gui::push_modal_screen(pause);
+            app->step();
+            ASSERT_EQ(pause, app->game_screen_system()->top());
+            at = pause->control().absolute_position() + korvo::math::Point2<int>{10, 10};
+        } else {
+            auto comics = gui::create_comics_screen(images_folder, fragments_path, [next] { gui::push_screen(next); });
+            gui::push_screen(comics);
+            app->step();
+            at = comics->next_button().absolute_position() + korvo::math::Point2<int>{5, 5};
+            input.move_mouse(at.x, at.y);
+            // Every fragment placed: the next "next" closes the page.
+            for (int press = 0; press < 8 && comics->phase() != Comics::finished; ++press)
+                comics->on_next();
+            ASSERT_EQ(Comics::finished, comics->phase());
+            ASSERT_TRUE(on_top(comics));
+        }
+        input.click(at.x, at.y);
+        for (int i = 0; i < 3; ++i)
+            app->step();
+        ASSERT_EQ(next, app->game_screen_system()->top());
+        EXPECT_EQ(0, next->presses);
+        EXPECT_EQ(0, next->releases);
+
+        input.click(at.x, at.y);
+        app->step();
+        EXPECT_EQ(1, next->presses) << "the next screen's own click";
+        EXPECT_EQ(1, next->releases);
+        app.reset();
+    }
+}
+
 TEST_F(ComicsFixture, OnlyTheNextButtonMovesTheStoryOn)
 {
     namespace vk = ::platform::os::vk;
@@ -380,7 +468,7 @@ TEST_F(ComicsFixture, OnlyTheNextButtonMovesTheStoryOn)
     korvo::test::WindowInput input{[&] { return app->window(); }, [&] { app->step(); }, 2};
     int closes = 0;
     auto comics = show_comics(&closes);
-    for (int key : {vk::enter, vk::space, vk::escape})
+    for (int key : {vk::enter, vk::space})
         input.key(key);
     const auto centre = korvo::math::Point2<int>{page_width / 2, page_height / 2};
     input.click(centre.x, centre.y);
