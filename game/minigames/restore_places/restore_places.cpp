@@ -247,8 +247,11 @@ void RestorePlaces::create(const SettingsPtr& settings, const PrecomputePtr& pre
     if (m_precompute)
         m_mask_image = m_precompute->mask_image;
     load_completion();
+    m_places_total = std::int32_t(m_points_from_a3d.size());
     set_state_show_items();
     load_background();
+    // The goal shows from the first frame, before any update.
+    update_tries_text();
 }
 
 std::shared_ptr<RestorePlacesPrecomputeData> RestorePlaces::precompute_of(const PrecomputePtr& precompute)
@@ -390,6 +393,8 @@ void RestorePlaces::update_tries_text()
     substitutions.set(L"%success%", m_iterations_successful);
     substitutions.set(L"%success_need%", m_settings->iterations_success_need);
     substitutions.set(L"%total%", m_iterations_played);
+    substitutions.set(L"%places_restored%", m_places_total - std::int32_t(m_points_from_a3d.size()));
+    substitutions.set(L"%places_total%", m_places_total);
     std::wstring text = m_tries_template;
     substitutions.apply(text);
     m_tries_text->set_text(text);

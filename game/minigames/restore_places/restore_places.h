@@ -7,6 +7,9 @@
 // begins. The places are random (inside a box or on the bright pixels of a mask), and the
 // game is won after a number of successful iterations; or they are the named points of
 // the completion animation, and the game is won once every point has been restored.
+// The counter text fills "%success%" (successful iterations), "%success_need%" (the
+// successes a random game needs), "%total%" (iterations played) and, for the fixed
+// places, "%places_restored%" and "%places_total%", which tell the player the goal.
 #include "engine/a3d/animation_render.h"
 #include "game/gui/images_cache.h"
 #include "game/gui/universal_drawer.h"
@@ -208,6 +211,8 @@ private:
     std::int32_t m_iterations_played = 0;
     std::int32_t m_iterations_successful = 0;
     std::wstring m_tries_template;
+    // The fixed places at the start of the game.
+    std::int32_t m_places_total = 0;
     std::unique_ptr<engine::TextSpot> m_tries_text;
 };
 

@@ -367,6 +367,27 @@ TEST_F(RestorePlacesGame, FixedPlacesAreRestoredTwoAtATimeAndTheMarksStayUntilTh
     EXPECT_EQ(game.tries_text().text(), L"3 of 2, 4 tries");
 }
 
+// With fixed places the counter can tell the goal: the places restored of all of them,
+// from the first frame on.
+TEST_F(RestorePlacesGame, TheCounterTellsThePlacesRestoredOfAllFromTheStart)
+{
+    korvo::test::RandomStateGuard seeded(7);
+    korvo::engine::skin()->set_text("menu/rp_places/tries", L"%places_restored% of %places_total% (%total%)");
+    Entry entry;
+    entry.mode = "menu/rp_places";
+    start(entry);
+    EXPECT_EQ(game.tries_text().text(), L"0 of 5 (0)");
+    run_while(rp::RestorePlaces::show_items);
+    play_iteration(false);
+    game.update(frame);
+    EXPECT_EQ(game.tries_text().text(), L"0 of 5 (1)");
+    run_while(rp::RestorePlaces::iteration_complete);
+    run_while(rp::RestorePlaces::show_items);
+    play_iteration(true);
+    game.update(frame);
+    EXPECT_EQ(game.tries_text().text(), L"2 of 5 (2)");
+}
+
 TEST_F(RestorePlacesGame, RandomPlacesWinAfterTheSuccessesNeededWhateverFailedBetween)
 {
     korvo::test::RandomStateGuard seeded(11);

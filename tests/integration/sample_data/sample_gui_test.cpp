@@ -10,6 +10,7 @@
 #include "imaging/images/memory_image.h"
 #include "framework/resource_image.h"
 #include "k/io/file.h"
+#include "k/math/rect.h"
 #include "engine/a3d_resource.h"
 #include "engine/gui/animation_data.h"
 #include "engine/gui/animation_spot.h"
@@ -47,6 +48,8 @@
 #include "sample_gui_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <cwctype>
 
@@ -770,6 +773,41 @@ TEST_F(SampleGui, TheHudsPanelStripTextsAndFontsAreThere)
         EXPECT_LT(std::abs(x - float(score.x)), 60.f);
         EXPECT_LT(std::abs(y - float(score.y)), 20.f);
     }
+}
+
+// The HUD's buttons that lead out of the level lie nowhere near the main menu's buttons:
+// the menu comes up under a pointer that has not moved, and a click there must never
+// meet Quit or Play on a button of the menu.
+TEST_F(SampleGui, TheHudsWaysOutLieApartFromTheMainMenusButtons)
+{
+    const engine::Skin& skin = *engine::skin();
+    const auto rect_of = [&](const std::string& node) {
+        const std::string type = skin.string(node, "type", "");
+        const auto at = skin.position(node);
+        const auto size = type.empty() ? skin.dimensions(node) : skin.dimensions("menu/buttons/" + type);
+        return korvo::math::RectI{at.x, at.y, at.x + size.x, at.y + size.y};
+    };
+    const std::string hud = "menu/game/interface";
+    for (const char* way_out : {"/menu", "/campaign"}) {
+        const korvo::math::RectI button = rect_of(hud + way_out);
+        ASSERT_GT(button.width(), 0) << way_out;
+        for (const char* menu_button :
+             {"play", "players", "records", "options", "gallery", "diary", "trophy_room", "exit"}) {
+            SCOPED_TRACE(std::string(way_out) + " and " + menu_button);
+            const korvo::math::RectI other = rect_of(std::string("menu/main_menu/") + menu_button);
+            const bool apart = button.right <= other.left || other.right <= button.left ||
+                               button.bottom <= other.top || other.bottom <= button.top;
+            EXPECT_TRUE(apart);
+        }
+    }
+    // The map's button stands on the panel, not over the scene.
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    const auto panel = pixels(skin.get_image(skin.string(hud, "background", "")));
+    ASSERT_TRUE(panel);
+    const korvo::math::RectI map = rect_of(hud + "/campaign");
+    const auto panel_at = skin.position(hud);
+    for (const auto& [x, y] : {std::pair{map.left + 2, map.top + 2}, std::pair{map.right - 3, map.top + 2}})
+        EXPECT_EQ(255u, panel->GetPixel(x - panel_at.x, y - panel_at.y) >> 24) << x << "," << y;
 }
 
 // The HUD's task list: each list's title stands on one line over the column, and each
