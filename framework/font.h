@@ -24,6 +24,8 @@ public:
     virtual int line_spacing() const { return height() + line_spacing_offset(); }
     virtual int string_width(std::wstring_view text) const = 0;
     virtual int char_width(wchar_t c) const = 0;
+    // Whether the font draws the character (a font of the system's faces draws them all).
+    virtual bool has_char(wchar_t c) const { return true; }
     // The advance of c when it follows previous, kerning included.
     virtual int char_width_kern(wchar_t c, wchar_t previous) const = 0;
     // A text's width grown one character at a time, so that a layout measuring every

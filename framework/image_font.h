@@ -113,6 +113,8 @@ public:
     int line_spacing_offset() const override { return m_line_spacing_offset; }
     int string_width(std::wstring_view text) const override;
     int char_width(wchar_t c) const override;
+    // A character no layer names, or names without an advance, is not drawn.
+    bool has_char(wchar_t c) const override { return char_width(c) > 0; }
     int char_width_kern(wchar_t c, wchar_t previous) const override;
     void DrawString(Graphics* g, int x, int y, std::wstring_view text, const Color& color, const Rect& clip) override;
 

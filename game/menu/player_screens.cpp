@@ -1,10 +1,13 @@
 #include "game/menu/player_screens.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
+#include <iterator>
 #include <exception>
 
 #include "data_access/config.h"
+#include "engine/app.h"
 #include "engine/gui/edit_box.h"
 #include "engine/gui/list_box.h"
 #include "engine/gui/screen_control.h"
@@ -32,6 +35,8 @@ engine::ConfigValueReadOnly<int> cfg_name_max_width("new_player_screen/@name_max
 
 // However narrow the font, a name stays short enough for the lists and tables it shows in.
 constexpr int name_max_chars = 24;
+// How long the prompt tells of a refused character.
+constexpr float refusal_seconds = 2.5f;
 
 korvo::LogChannel log_players("Game.Players", korvo::log_kind_error);
 
@@ -250,6 +255,7 @@ void NewPlayerScreen::on_resources_ready()
     m_edit->set_max_chars(name_max_chars);
     m_edit->set_max_width(name_max_width());
     m_edit->set_on_change([this] { update_ok(); });
+    m_edit->set_char_filter([this](wchar_t c) { return takes_char(c); });
     // The box keeps the keys under a dialog over this one (the quit question): its Enter
     // is that dialog's.
     m_edit->set_on_enter([this](const std::wstring&) {
@@ -312,6 +318,28 @@ void NewPlayerScreen::on_screen_control_draw(fw::Graphics& graphics)
 
 std::wstring NewPlayerScreen::prompt_text() const { return m_prompt ? m_prompt->text() : std::wstring(); }
 
+bool NewPlayerScreen::takes_char(wchar_t c)
+{
+    const std::shared_ptr<fw::Font> font = m_edit ? m_edit->font() : nullptr;
+    if (!font || font->has_char(c))
+        return true;
+    const engine::Skin* skin = engine::skin();
+    const std::string refused_node = at_node(node, "/refused");
+    std::wstring text = skin && skin->text_exist(refused_node) ? skin->text(refused_node)
+                                                               : std::wstring(L"That letter cannot be written: %code%");
+    wchar_t code[16];
+    std::swprintf(code, std::size(code), L"U+%04X", unsigned(c));
+    if (const std::size_t at = text.find(L"%code%"); at != std::wstring::npos)
+        text.replace(at, 6, code);
+    if (m_prompt) {
+        m_prompt->set_text(text);
+        m_prompt->fit_size();
+        m_prompt->set_position({(root_width(*this) - m_prompt->dimensions().x) / 2, m_prompt->position().y});
+    }
+    m_refusal_seconds_left = refusal_seconds;
+    return false;
+}
+
 void NewPlayerScreen::on_activated()
 {
     gui::ModalScreenWithText::on_activated();
@@ -322,6 +350,12 @@ void NewPlayerScreen::on_activated()
 void NewPlayerScreen::on_calculate()
 {
     gui::ModalScreenWithText::on_calculate();
+    if (m_refusal_seconds_left > 0) {
+        const engine::App* application = engine::app();
+        m_refusal_seconds_left -= float(application ? application->step_ms() : 10) / 1000.0f;
+        if (m_refusal_seconds_left <= 0)
+            make_prompt();
+    }
     // A click beside the box (the one that skipped the logos, say) gives the keys to the
     // panel under it, and the name typed next would go nowhere.
     if (is_top())

@@ -101,8 +101,12 @@ public:
     engine::EditBox* edit_box() const { return m_edit.get(); }
     engine::ImageTextPushButton* ok_button() const { return m_ok.get(); }
     engine::ImageTextPushButton* cancel_button() const { return m_cancel.get(); }
-    // The prompt over the box (empty before the resources are ready).
+    // The prompt over the box (empty before the resources are ready). For a while after
+    // a character the box's font cannot draw was refused, it says so instead.
     std::wstring prompt_text() const;
+    // Whether the box takes the character: its font draws it. A refused one is told over
+    // the box rather than dropped without a word.
+    bool takes_char(wchar_t c);
 
 protected:
     void on_activated() override;
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<engine::ImageTextPushButton> m_cancel;
     std::shared_ptr<engine::TextSpot> m_prompt;
     std::wstring m_typed;
+    float m_refusal_seconds_left = 0;
     bool m_may_cancel;
     bool m_done = false;
 };

@@ -45,6 +45,21 @@ std::string quoted(const std::string& text)
 
 } // namespace
 
+std::u16string game_extra_characters()
+{
+    std::u16string extra;
+    for (char16_t c = 0x00A0; c <= 0x00FF; ++c)
+        extra.push_back(c);
+    for (char16_t c = 0x0400; c <= 0x045F; ++c)
+        extra.push_back(c);
+    extra += u"\u0490\u0491"; // Ukrainian G with upturn
+    // The code page's typographic marks: dashes, quotes, daggers, bullet, ellipsis, per
+    // mille, angle quotes, euro, numero and trade mark.
+    extra += u"\u2013\u2014\u2018\u2019\u201A\u201C\u201D\u201E\u2020\u2021\u2022\u2026\u2030\u2039\u203A"
+             u"\u20AC\u2116\u2122";
+    return extra;
+}
+
 MadeFont make_image_font(const std::string& face_name, int point_size, char16_t first, char16_t last,
                          const std::string& sheet_file, std::u16string_view extra)
 {
@@ -56,27 +71,35 @@ MadeFont make_image_font(const std::string& face_name, int point_size, char16_t 
     face.set_pixel_size(long(point_size) * 64 * 96 / 72);
     struct Placed {
         char16_t c;
-        int x, width, rows, left, top, advance;
+        int x, y, width, rows, left, top, advance;
     };
-    std::vector<Placed> placed;
-    int x = 0, tallest = 1;
     std::u16string characters;
     for (char32_t c = first; c <= last; ++c)
         characters.push_back(char16_t(c));
     characters.append(extra);
+    int tallest = 1;
+    for (const char16_t c : characters)
+        tallest = std::max(tallest, face.glyph(c).rows);
+    // Rows of glyphs one pixel apart, each row as tall as the tallest glyph.
+    std::vector<Placed> placed;
+    int x = 0, y = 0, widest = 1;
     for (const char16_t c : characters) {
         const korvo::g::d3d::GlyphBitmap& g = face.glyph(c);
-        placed.push_back({char16_t(c), x, g.width, g.rows, g.left, g.top, korvo::g::d3d::Face::round_26_6(g.advance)});
+        if (x > 0 && x + g.width > max_sheet_width) {
+            x = 0;
+            y += tallest + 1;
+        }
+        placed.push_back({c, x, y, g.width, g.rows, g.left, g.top, korvo::g::d3d::Face::round_26_6(g.advance)});
         x += g.width + 1;
-        tallest = std::max(tallest, g.rows);
+        widest = std::max(widest, x);
     }
-    made.sheet->Create(std::max(x, 1), tallest);
+    made.sheet->Create(widest, y + tallest);
     made.sheet->Clear();
     for (const Placed& p : placed) {
         const korvo::g::d3d::GlyphBitmap& g = face.glyph(p.c);
         for (int row = 0; row < g.rows; ++row)
             for (int col = 0; col < g.width; ++col)
-                made.sheet->SetPixel(p.x + col, row,
+                made.sheet->SetPixel(p.x + col, p.y + row,
                                      uint32_t(g.coverage[size_t(row) * g.width + col]) << 24 | 0x00FFFFFFu);
     }
     made.sheet->BitsChanged();
@@ -85,7 +108,7 @@ MadeFont make_image_font(const std::string& face_name, int point_size, char16_t 
     for (const Placed& p : placed) {
         chars << ' ' << quoted(utf8(p.c));
         widths << ' ' << p.advance;
-        rects << " [" << p.x << ' ' << 0 << ' ' << p.width << ' ' << p.rows << ']';
+        rects << " [" << p.x << ' ' << p.y << ' ' << p.width << ' ' << p.rows << ']';
         offsets << " [" << p.left << ' ' << -p.top << ']';
     }
     for (const Placed& a : placed)

@@ -325,6 +325,31 @@ TEST_F(PlayerScreens, WithoutAConfiguredWidthTheNameTakesWhatItsBoxShows)
     EXPECT_EQ(std::wstring(fitting, L'x'), ask->name());
 }
 
+// A letter the box's font cannot draw is refused where it is typed, and the prompt says so
+// for a while: the name is never stored with letters the player did not see go missing.
+TEST_F(PlayerScreens, ALetterTheFontCannotDrawIsRefusedAndThePromptSaysSo)
+{
+    write_player_screens_data();
+    start_with({"Ann"}, "Ann");
+    auto* list = open_list();
+    ASSERT_NE(nullptr, list);
+    list->open_new_player();
+    auto* ask = step_to<menu::NewPlayerScreen>(*app);
+    ASSERT_NE(nullptr, ask);
+    const std::wstring prompt = ask->prompt_text();
+    input().type("Zo");
+    EXPECT_EQ(L"Zo", ask->name());
+    EXPECT_EQ(prompt, ask->prompt_text()) << "letters the font draws are taken without a word";
+    input().type("\xEB");
+    EXPECT_EQ(L"Zo", ask->name());
+    EXPECT_NE(std::wstring::npos, ask->prompt_text().find(L"U+00EB")) << korvo::narrow(ask->prompt_text());
+    input().type("e");
+    EXPECT_EQ(L"Zoe", ask->name());
+    for (int i = 0; i < 300 && ask->prompt_text() != prompt; ++i)
+        app->step();
+    EXPECT_EQ(prompt, ask->prompt_text()) << "the prompt comes back";
+}
+
 TEST_F(PlayerScreens, TheFirstPlayersNameHasOkAloneInTheMiddleAndNoCancel)
 {
     write_player_screens_data();

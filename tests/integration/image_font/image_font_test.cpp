@@ -119,6 +119,36 @@ TEST(ImageFontTool, extra_characters_follow_the_range_and_the_no_break_space_dra
     EXPECT_EQ(0, worst_colour_difference(spaced, no_break));
 }
 
+// The game's fonts hold the players' alphabets: accented Latin, Cyrillic and the code
+// page's marks draw as FreeType draws them, even though so many glyphs wrap the sheet
+// into rows (a glyph in a later row must come from that row).
+TEST(ImageFontTool, the_games_characters_draw_as_freetype_draws_them_from_a_sheet_of_rows)
+{
+    const int points = 28;
+    const auto made = make_image_font("DejaVu Sans", points, u' ', u'~', "sheet.png",
+                                      korvo::tools::image_font::game_extra_characters());
+    ASSERT_GT(made.sheet->PixelCount(), 0u);
+    EXPECT_LE(made.sheet->GetWidth(), korvo::tools::image_font::max_sheet_width);
+    EXPECT_GT(made.sheet->GetHeight(), points) << "the glyphs go on in further rows";
+    auto image_font = load(made);
+    fw::SysFont reference("DejaVu Sans", points);
+    ASSERT_TRUE(reference.is_valid());
+    for (const wchar_t c : std::wstring(L"A\u00EB\u00DC\u00DF\u00FF\u0416\u044F\u0451\u0491\u2014\u201E\u20AC\u2116")) {
+        SCOPED_TRACE(int(c));
+        EXPECT_TRUE(image_font->has_char(c));
+        fw::MemoryImage ours(60, 60), theirs(60, 60);
+        {
+            fw::Graphics g(&ours);
+            g.SetFont(image_font);
+            g.SetColor(fw::Color(255, 255, 255));
+            g.DrawString(std::wstring(1, c), 10, 44);
+        }
+        reference.draw_string(theirs, 10, 44, std::wstring(1, c), 0xFFFFFFFF);
+        EXPECT_EQ(0, worst_colour_difference(ours, theirs));
+        EXPECT_EQ(reference.char_width(c), image_font->char_width(c));
+    }
+}
+
 TEST(ImageFontTool, writes_the_descriptor_and_its_sheet)
 {
     korvo::test::TempDir dir;
