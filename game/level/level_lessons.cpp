@@ -73,6 +73,76 @@ math::Point2F on_screen(const gui::LessonsDesktop& desktop, const math::Point2F&
     return {float(origin.x) + view.x + scene.x * view.w, float(origin.y) + view.y + scene.y * view.h};
 }
 
+math::RectI bright_rect(const lib::RegionWithoutDark& region)
+{
+    if (!region.mask)
+        return {0, 0, 0, 0};
+    const fw::MemoryImage& mask = *region.mask;
+    int left = mask.GetWidth(), top = mask.GetHeight(), right = 0, bottom = 0;
+    for (int y = 0; y < mask.GetHeight(); ++y)
+        for (int x = 0; x < mask.GetWidth(); ++x)
+            if ((mask.GetPixel(x, y) >> 24) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    if (right <= left || bottom <= top)
+        return {0, 0, 0, 0};
+    return {region.position.x + left, region.position.y + top, region.position.x + right,
+            region.position.y + bottom};
+}
+
+namespace {
+
+bool overlaps(const math::RectI& a, const math::RectI& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+int clamp_into(int value, int low, int high) { return std::max(low, std::min(value, high)); }
+
+void set_flips(lib::TutorTooltip& tooltip, bool horizontal, bool vertical)
+{
+    if (tooltip.is_flipped_horizontal() != horizontal)
+        tooltip.flip_horizontal();
+    if (tooltip.is_flipped_vertical() != vertical)
+        tooltip.flip_vertical();
+}
+
+} // namespace
+
+void stand_beside_region(lib::TutorTooltip& tooltip, const math::RectI& screen)
+{
+    math::RectI spot = bright_rect(tooltip.region());
+    spot = {std::max(spot.left, screen.left), std::max(spot.top, screen.top), std::min(spot.right, screen.right),
+            std::min(spot.bottom, screen.bottom)};
+    const math::Point2<int> at = tooltip.position();
+    const math::Dimensions2<int> size = tooltip.dimensions();
+    if (spot.empty() || !overlaps({at.x, at.y, at.x + size.x, at.y + size.y}, spot))
+        return;
+    constexpr int offset = 20;
+    const int cx = (spot.left + spot.right) / 2, cy = (spot.top + spot.bottom) / 2;
+    // Along the side, the pointer's corner next to the spot's middle, as far as the screen allows.
+    const int along_x = clamp_into(cx + offset - size.x, screen.left, screen.right - size.x);
+    const int along_y = clamp_into(cy - size.y, screen.top, screen.bottom - size.y);
+    const bool body_right_of_middle = along_x + size.x / 2 > cx;
+    const bool body_below_middle = along_y + size.y / 2 > cy;
+    if (spot.top - size.y >= screen.top && along_x >= screen.left) {
+        set_flips(tooltip, body_right_of_middle, false);
+        tooltip.set_position({along_x, spot.top - size.y});
+    } else if (spot.bottom + size.y <= screen.bottom && along_x >= screen.left) {
+        set_flips(tooltip, body_right_of_middle, true);
+        tooltip.set_position({along_x, spot.bottom});
+    } else if (spot.left - size.x >= screen.left && along_y >= screen.top) {
+        set_flips(tooltip, false, body_below_middle);
+        tooltip.set_position({spot.left - size.x, along_y});
+    } else if (spot.right + size.x <= screen.right && along_y >= screen.top) {
+        set_flips(tooltip, true, body_below_middle);
+        tooltip.set_position({spot.right, along_y});
+    }
+}
+
 void light_while_open(lib::TutorTooltip& tooltip, gui::LessonsDesktop& desktop, const math::Point2<int>& point)
 {
     if (gui::Lighting* lighting = desktop.lighting())

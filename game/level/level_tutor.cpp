@@ -7,6 +7,7 @@
 #include "game/flow/empty_screen.h"
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
+#include "game/level/lesson_looks.h"
 #include "game/level/level_lessons.h"
 #include "game/logic/game/game.h"
 #include "game/shell/game_screen_system.h"
@@ -42,6 +43,14 @@ public:
 private:
     GameDesktop& m_desktop;
 };
+
+// The bounds the lessons' tooltips are kept in.
+math::RectI screen_rect()
+{
+    static engine::ConfigValueReadOnly<int> screen_width("screen/@lx", 1024);
+    static engine::ConfigValueReadOnly<int> screen_height("screen/@ly", 768);
+    return {0, 0, screen_width.get(), screen_height.get()};
+}
 
 bool push_through_session_controller(const std::shared_ptr<EmptyScreen>& overlay)
 {
@@ -151,8 +160,12 @@ bool Tutor::show(TutorLesson& lesson)
                 on_lesson_closed();
         },
         alpha);
-    for (const auto& tooltip : content)
+    const math::RectI screen = screen_rect();
+    for (const auto& tooltip : content) {
+        if (tooltip)
+            stand_beside_region(*tooltip, screen);
         overlay->add_tooltip(tooltip);
+    }
     m_lesson_active = true;
     pause_owner();
     if (!m_push_overlay || !m_push_overlay(overlay)) {

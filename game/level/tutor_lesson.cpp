@@ -2,6 +2,7 @@
 
 #include "engine/gui/skin.h"
 #include "game/Core/campaign/campaign_player.h"
+#include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/desktop/lessons_desktop.h"
 #include "game/level/level_tutor.h"
@@ -43,24 +44,48 @@ TutorContent TutorLesson::take_content()
 {
     if (is_tooltip_active())
         soft_check_failed("!is_tooltip_active()");
+    // Another desktop of the same player may have taught it since this one was made.
+    if (m_tutor)
+        if (const auto player = m_tutor->campaign_player(); player && player->tutor_lesson_done(std::size_t(m_id)))
+            m_to_teach = false;
     if (!m_to_teach)
         return {};
+    // A lesson taught as it shows is written once, with this show counted.
+    m_in_content = true;
     TutorContent shown = content();
-    if (shown.empty())
-        return shown;
-    m_tooltips.insert(m_tooltips.end(), shown.begin(), shown.end());
-    if (m_tutor)
-        if (const auto player = m_tutor->campaign_player())
-            player->inc_tutor_lesson_count(std::size_t(m_id));
+    m_in_content = false;
+    if (!shown.empty()) {
+        m_tooltips.insert(m_tooltips.end(), shown.begin(), shown.end());
+        if (m_tutor)
+            if (const auto player = m_tutor->campaign_player())
+                player->inc_tutor_lesson_count(std::size_t(m_id));
+    }
+    if (m_record_unsaved)
+        save_records();
     return shown;
 }
 
 void TutorLesson::finish()
 {
-    if (m_tutor)
-        if (const auto player = m_tutor->campaign_player())
-            player->set_tutor_lesson_done(std::size_t(m_id));
     m_to_teach = false;
+    const auto player = m_tutor ? m_tutor->campaign_player() : nullptr;
+    if (!player || player->tutor_lesson_done(std::size_t(m_id)))
+        return;
+    player->set_tutor_lesson_done(std::size_t(m_id));
+    m_record_unsaved = true;
+    if (!m_in_content)
+        save_records();
+}
+
+void TutorLesson::save_records()
+{
+    // Written at once: a level resumed after the program was closed, or a player logged
+    // in again, would otherwise be taught the lesson a second time.
+    m_record_unsaved = false;
+    core::Session* session = m_tutor ? m_tutor->session() : nullptr;
+    if (session && !session->profiles().path().empty() && !session->profiles().save())
+        log_lessons.entry() << "The lesson " << m_id << " is taught but the profiles could not be written."
+                            << std::endl;
 }
 
 void TutorLesson::close_tooltips()

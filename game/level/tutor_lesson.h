@@ -49,7 +49,8 @@ public:
     gui::Tutor* tutor() const { return m_tutor; }
     const TutorContent& tooltips() const { return m_tooltips; }
 
-    // Taught: recorded for the player and never shown again.
+    // Taught: recorded for the player, written with the profiles at once, and never
+    // shown again.
     void finish();
     // Out of the rotation without a record.
     void disable() { m_to_teach = false; }
@@ -67,9 +68,13 @@ protected:
     bool listen_while_to_teach(logic::GamePacketClient& packets);
 
 private:
+    void save_records();
+
     gui::Tutor* m_tutor = nullptr;
     int m_id;
     bool m_to_teach = true;
+    bool m_in_content = false;
+    bool m_record_unsaved = false;
     TutorContent m_tooltips;
     float m_interval_min;
 };

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace korvo::game::core {
 
@@ -210,7 +211,11 @@ bool put_back_restart_copy(const RestartCopyPlaces& places, CampaignPlayer& play
         ok = copy_file_whole(results_copy, results.path()) && ok;
     if (!ok || error)
         return false;
+    // What the tutorial taught since the level began stays taught: the player has seen
+    // those lessons whatever the level gives back.
+    std::vector<TutorLessonInfo> lessons = player.tutor_lessons();
     player.take_state_of(std::move(fresh));
+    player.set_tutor_lessons(std::move(lessons));
     results.load();
     fs::remove_all(places.restart_folder, error);
     return true;

@@ -16,6 +16,7 @@
 #include "game/level/hud/interface.h"
 #include "game/level/hud/task_list_panel.h"
 #include "game/level/hud_lessons.h"
+#include "game/level/lesson_looks.h"
 #include "game/level/level_lessons.h"
 #include "game/level/level_tutor.h"
 #include "game/level/tutor_lesson.h"
@@ -381,6 +382,91 @@ TEST_F(TutorFixture, TheOverlayDarkensAroundTheRegionsOfItsTooltips)
     plain.add_tooltip(lib::make_tutor_tooltip(lib::TutorTooltip::plain_path, L"All", lib::TutorTooltip::no_button));
     EXPECT_EQ(plain.darkening_image()->GetPixel(10, 20) >> 24, 150u);
     EXPECT_EQ(plain.darkening_image()->GetPixel(1023, 767) >> 24, 150u);
+}
+
+// The spot a lesson leaves bright, a mask of the rectangle's size at its corner; a margin
+// of spared-nothing pixels around it when margin is set.
+lib::RegionWithoutDark spot_region(const korvo::math::RectI& spot, int margin = 0)
+{
+    auto mask = std::make_shared<fw::MemoryImage>(spot.width() + 2 * margin, spot.height() + 2 * margin);
+    mask->Fill(0x00FFFFFFu);
+    for (int y = 0; y < spot.height(); ++y)
+        for (int x = 0; x < spot.width(); ++x)
+            mask->SetPixel(x + margin, y + margin, 0xFFFFFFFFu);
+    return {{spot.left - margin, spot.top - margin}, mask};
+}
+
+bool overlap(const korvo::math::RectI& a, const korvo::math::RectI& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+TEST_F(TutorFixture, ALessonsTooltipStandsBesideTheSpotItTeachesAndStaysOnTheScreen)
+{
+    start_game();
+    const korvo::math::RectI screen{0, 0, 1024, 768};
+    struct Case {
+        const char* spot_of;
+        korvo::math::RectI spot;
+        int margin;
+    };
+    const Case cases[] = {
+        {"the task list along the bottom", {60, 610, 700, 760}, 0},
+        {"the clock at the top right", {880, 8, 1010, 60}, 0},
+        {"a ghost in the middle", {440, 300, 580, 450}, 0},
+        {"a spot at the left edge", {0, 300, 60, 420}, 0},
+        {"a spot in the top left corner", {0, 0, 90, 90}, 0},
+        {"a spot in the bottom right corner", {940, 690, 1024, 768}, 0},
+        {"a wide bar across the top", {0, 0, 1024, 200}, 0},
+        {"a tall bar down the left", {0, 0, 200, 768}, 0},
+        {"a small spot near the bottom", {500, 740, 520, 760}, 0},
+        {"a mask whose picture has a clear margin", {300, 500, 420, 560}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spot_of);
+        const korvo::math::Point2<int> middle{(c.spot.left + c.spot.right) / 2, (c.spot.top + c.spot.bottom) / 2};
+        auto tooltip = lib::make_tooltip_with_pointer(L"This is your list: find the objects it names in the scene.",
+                                                      middle, spot_region(c.spot, c.margin),
+                                                      lib::TutorTooltip::close_tooltip);
+        EXPECT_EQ(korvo::game::bright_rect(tooltip->region()), c.spot);
+        korvo::game::stand_beside_region(*tooltip, screen);
+        const korvo::math::Point2<int> p = tooltip->position();
+        const korvo::math::Dimensions2<int> size = tooltip->dimensions();
+        const korvo::math::RectI placed{p.x, p.y, p.x + size.x, p.y + size.y};
+        EXPECT_FALSE(overlap(placed, c.spot)) << "at " << p.x << ", " << p.y << " sized " << size.x << " x " << size.y;
+        EXPECT_TRUE(placed.left >= 0 && placed.top >= 0 && placed.right <= 1024 && placed.bottom <= 768)
+            << "at " << p.x << ", " << p.y << " sized " << size.x << " x " << size.y;
+    }
+}
+
+TEST_F(TutorFixture, TheTutorShowsATooltipBesideItsSpot)
+{
+    start_game();
+    const korvo::math::RectI spot{100, 600, 700, 760};
+    class SpotLesson : public TutorLesson {
+    public:
+        explicit SpotLesson(const korvo::math::RectI& spot) : TutorLesson(7), m_spot(spot) { set_interval_min(0.0f); }
+
+    protected:
+        TutorContent content() override
+        {
+            return {lib::make_tooltip_with_pointer(L"Your list", {(m_spot.left + m_spot.right) / 2, m_spot.top + 10},
+                                                   spot_region(m_spot), lib::TutorTooltip::close_tooltip)};
+        }
+
+    private:
+        korvo::math::RectI m_spot;
+    };
+    auto lesson = std::make_shared<SpotLesson>(spot);
+    auto tutor = make_tutor({lesson});
+    tutor->update();
+    ASSERT_EQ(lesson->tooltips().size(), 1u);
+    const auto& tooltip = *lesson->tooltips().front();
+    const korvo::math::RectI placed{tooltip.position().x, tooltip.position().y,
+                                    tooltip.position().x + tooltip.dimensions().x,
+                                    tooltip.position().y + tooltip.dimensions().y};
+    EXPECT_FALSE(overlap(placed, spot));
+    close_overlay(*tutor);
 }
 
 TEST(TutorImages, TheGreyPictureTakesTheColoursBackInTheMeasureOfTheMask)
@@ -932,5 +1018,136 @@ TEST_F(HudLessons, TheScoreLessonWithoutItsTimeIsDueAtOnceAndSaysSoOnce)
     frame();
     EXPECT_EQ(log.text().find(said, text.find(said) + 1), std::string::npos) << "not again when it is asked";
 }
+
+// ---- what the player was taught, kept ------------------------------------------------------
+
+struct KeptLessons;
+
+// What happens to the level or the player after a lesson was taught.
+struct AfterTeaching {
+    const char* name;
+    int lesson;
+    void (*then)(KeptLessons&);
+};
+
+// The player's lessons across what gives the level or the player back: a resumed level, a
+// restart, a lost level, a new login and a program started again.
+struct KeptLessons : HudLessons, ::testing::WithParamInterface<AfterTeaching> {
+    std::unique_ptr<core::ProfilesList> reread;
+    ~KeptLessons() override
+    {
+        desktop.reset();
+        session.reset();
+    }
+    // The profiles as a program started again reads them from disk.
+    core::CampaignPlayerPtr player_on_disk(const std::string& name) const
+    {
+        core::ProfilesList on_disk;
+        EXPECT_TRUE(on_disk.load(profiles.path()));
+        const core::ProfilePtr profile = on_disk.find(name);
+        return profile ? profile->property<core::CampaignPlayer>() : nullptr;
+    }
+    // The program closed and started again: a new session on the profiles read from disk,
+    // this player logged in, the level opened again (resumed when it was left in play).
+    void start_program_again(const std::string& name)
+    {
+        desktop.reset();
+        session.reset();
+        reread = std::make_unique<core::ProfilesList>();
+        ASSERT_TRUE(reread->load(profiles.path()));
+        session = std::make_unique<core::SingleSession>(*reread, (dir / "level_saves").string() + "/");
+        session->packet_sender().send(logic::GameAction(core::packet_skins_ready));
+        core::ProfilePtr profile = reread->find(name);
+        if (!profile) {
+            profile = std::make_shared<core::Profile>(name);
+            reread->add(profile);
+        }
+        session->set_current_profile(profile);
+        make_desktop();
+    }
+    // Taught at its own moment: the wrong-clicks lesson as it shows, the task list's by the
+    // first object taken.
+    void teach(int id)
+    {
+        if (id == korvo::game::lesson_bad_clicks) {
+            desktop->game().bad_clicks.error = 3.0f;
+            frame();
+            ASSERT_NE(overlay(), nullptr);
+            close_overlay(desktop->tutor());
+        } else {
+            send_take();
+        }
+        ASSERT_TRUE(player()->tutor_lesson_done(std::size_t(id)));
+    }
+};
+
+TEST_P(KeptLessons, ATaughtLessonIsWrittenAtOnceAndNeverShownAgain)
+{
+    const AfterTeaching& c = GetParam();
+    start_game(std::string(texts) + "<bad_clicks>Not so fast</bad_clicks>", hint_box_skin);
+    make_desktop();
+    set_titles_list();
+    teach(c.lesson);
+    const core::CampaignPlayerPtr written = player_on_disk("Anna");
+    ASSERT_NE(written, nullptr);
+    EXPECT_TRUE(written->tutor_lesson_done(std::size_t(c.lesson))) << "in the profiles file the moment it is taught";
+
+    c.then(*this);
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_TRUE(player()->tutor_lesson_done(std::size_t(c.lesson)));
+    EXPECT_EQ(player()->tutor_lesson_count(std::size_t(c.lesson)), c.lesson == korvo::game::lesson_bad_clicks ? 1 : 0)
+        << "its shows count is kept with it";
+    TutorLesson* lesson = lesson_of(c.lesson);
+    ASSERT_NE(lesson, nullptr);
+    EXPECT_FALSE(lesson->to_teach());
+    set_titles_list();
+    desktop->game().bad_clicks.error = 3.0f;
+    play_until(desktop->game().play_time() + 100.0f);
+    EXPECT_TRUE(lesson->take_content().empty());
+}
+
+void resume_level(KeptLessons& t)
+{
+    ASSERT_TRUE(t.desktop->save_level_state());
+    t.make_desktop();
+}
+void restart_level(KeptLessons& t) { t.desktop->restart_level(); }
+void restart_level_twice(KeptLessons& t)
+{
+    t.desktop->restart_level();
+    t.desktop->restart_level();
+}
+// A lost level gives the player's data of the level's start back.
+void lose_level(KeptLessons& t) { ASSERT_TRUE(t.desktop->load_state_for_level_restart()); }
+// Closed without anything else written, and the level resumed.
+void start_program_again(KeptLessons& t)
+{
+    ASSERT_TRUE(t.desktop->save_level_state());
+    t.start_program_again("Anna");
+}
+void log_in_another_and_back(KeptLessons& t)
+{
+    const int id = t.GetParam().lesson;
+    t.start_program_again("Boris");
+    EXPECT_TRUE(t.lesson_of(id)->to_teach()) << "Boris was taught nothing";
+    t.start_program_again("Anna");
+}
+
+const AfterTeaching after_teaching[] = {
+    {"BadClicksResumed", korvo::game::lesson_bad_clicks, resume_level},
+    {"BadClicksRestarted", korvo::game::lesson_bad_clicks, restart_level},
+    {"BadClicksRestartedTwice", korvo::game::lesson_bad_clicks, restart_level_twice},
+    {"BadClicksLevelLost", korvo::game::lesson_bad_clicks, lose_level},
+    {"BadClicksProgramStartedAgain", korvo::game::lesson_bad_clicks, start_program_again},
+    {"BadClicksRelogged", korvo::game::lesson_bad_clicks, log_in_another_and_back},
+    {"TasksListResumed", korvo::game::lesson_tasks_list_by_title, resume_level},
+    {"TasksListRestarted", korvo::game::lesson_tasks_list_by_title, restart_level},
+    {"TasksListLevelLost", korvo::game::lesson_tasks_list_by_title, lose_level},
+    {"TasksListProgramStartedAgain", korvo::game::lesson_tasks_list_by_title, start_program_again},
+    {"TasksListRelogged", korvo::game::lesson_tasks_list_by_title, log_in_another_and_back},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tutor, KeptLessons, ::testing::ValuesIn(after_teaching),
+                         [](const ::testing::TestParamInfo<AfterTeaching>& info) { return std::string(info.param.name); });
 
 } // namespace
