@@ -203,7 +203,7 @@ void DummyWidget::Update()
 void App_Impl_::update_frame()
 {
     frame_rate.tick();
-    step_ms = app.m_step_ms;
+    step_ms = app.current_step_ms();
     if (screen_system) {
         dt = float(step_ms) / 1000.0f;
         screen_system->calculate();
@@ -230,7 +230,7 @@ App::App(std::string program_folder) : m(std::make_unique<App_Impl_>(*this))
         std::filesystem::current_path(m->program_folder, ec);
     }
     m->module_folder = m->program_folder;
-    m_company_name = "Korvo77";
+    set_company_name("Korvo77");
     m->idle_watch.restart(now_ms());
     m->idle_watch.pause(now_ms());
     m->root_widget = std::make_unique<DummyWidget>(*m);
@@ -251,7 +251,7 @@ App::~App()
         widget_manager()->RemoveWidget(m->root_widget.get());
         m->root_widget.reset();
     }
-    if (save_window_pos_enabled() && m->property_window_shown && m_windowed)
+    if (save_window_pos_enabled() && m->property_window_shown && windowed())
         save_window_pos();
     // The host forgets the module's entry point before the module goes.
     PropertyWnd::destroy_instance();
@@ -346,7 +346,7 @@ std::string App::user_seed_file() const
 void App::load_configuration()
 {
     read_publisher_info();
-    set_root_path(m_company_name + "/" + m_product_name + "/" + m->publisher);
+    set_root_path(company_name() + "/" + product_name() + "/" + m->publisher);
     if (m->configuration_loaded)
         return;
     m->configuration_loaded = true;
@@ -445,13 +445,13 @@ bool App::Init()
         return false;
     m->step_ms = std::int64_t(dt() * 1000.0f + 0.5f);
     m->fixed_step = dt_fixed();
-    m_allow_sleep = allow_sleep();
+    set_sleep_allowed(allow_sleep());
     if (m->step_ms <= 0)
         m->step_ms = 1;
-    m_frame_time = std::int32_t(m->step_ms);
-    m_step_ms = m_frame_time;
-    m_variable_step = !m->fixed_step;
-    set_registry_key("Software\\" + m_company_name + "\\" + m_product_name);
+    set_frame_time(std::int32_t(m->step_ms));
+    set_current_step_ms(frame_time());
+    set_variable_step(!m->fixed_step);
+    set_registry_key("Software\\" + company_name() + "\\" + product_name());
 
     if (!AppBase::Init())
         return false;
@@ -529,10 +529,10 @@ bool App::UpdateApp()
         AppBase::UpdateApp();
     }
     const std::uint64_t now = now_ms();
-    if (!m_active && m->idle_watch.paused) {
+    if (!active() && m->idle_watch.paused) {
         m->idle_watch.restart(now);
     }
-    if (m_active) {
+    if (active()) {
         m->idle_watch.pause(now);
         return true;
     }
@@ -559,7 +559,7 @@ bool App::MakeWindow()
         m->tracking = w->mouse_in_client();
         if (m->tracking)
             w->track_mouse(true, true);
-        if (m_windowed) {
+        if (windowed()) {
             if (save_window_pos_enabled() && m->property_window_shown)
                 restore_window_pos();
             else
@@ -571,7 +571,7 @@ bool App::MakeWindow()
 
 void App::SwitchScreenMode(bool windowed, bool accelerated, bool force)
 {
-    if (save_window_pos_enabled() && m_windowed && m->property_window_shown)
+    if (save_window_pos_enabled() && AppBase::windowed() && m->property_window_shown)
         save_window_pos();
     AppBase::SwitchScreenMode(windowed, accelerated, force);
 }
@@ -603,7 +603,7 @@ void App::window_proc(const platform::os::Message& message)
 void App::handle_key(int key)
 {
     namespace vk = platform::os::vk;
-    const bool ctrl = m_ctrl_down;
+    const bool ctrl = ctrl_down();
     auto letter = [](char c) { return vk::letter_a + (c - 'A'); };
     if (ctrl && key == letter('G')) {
         if (m->grm)
@@ -625,9 +625,9 @@ void App::handle_key(int key)
         if (EngineVisualHoldersManager* overlay = EngineVisualHoldersManager::instance())
             overlay->is_editing() ? overlay->hide() : overlay->show();
     } else if (ctrl && key == vk::add) {
-        m_update_multiplier *= 2;
+        set_update_multiplier(update_multiplier() * 2);
     } else if (ctrl && key == vk::subtract) {
-        m_update_multiplier /= 2;
+        set_update_multiplier(update_multiplier() / 2);
     } else if (key == vk::f1 + 8) {
         toggle_property_window();
     }
@@ -651,7 +651,7 @@ void App::toggle_property_window()
     if (m->property_window_shown) {
         m->property_window_shown = false;
         PropertyWnd::instance().hide();
-        if (save_window_pos_enabled() && m_windowed) {
+        if (save_window_pos_enabled() && windowed()) {
             save_window_pos();
             fit_window_to_work_area();
         }
@@ -667,7 +667,7 @@ void App::toggle_property_window()
         log_app.entry() << "the property window needs cheating switched on" << std::endl;
         return;
     }
-    if (!m_windowed)
+    if (!windowed())
         SwitchScreenMode(true, true, false);
     if (save_window_pos_enabled())
         restore_window_pos();

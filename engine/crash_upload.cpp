@@ -281,18 +281,17 @@ void write_crash_report(const platform::crash::ReportedCrash& crash, const std::
 {
     CrashReport report;
     if (fw::AppBase* app = fw::AppBase::instance()) {
-        report.product = app->m_product_name;
-        report.version = app->m_product_version;
+        report.product = app->product_name();
+        report.version = app->product_version();
         if (app->recording()) {
-            app->demo().write(app->m_update_count, fw::DemoCommand::make(fw::DemoCommand::idle));
+            app->demo().write(app->update_count(), fw::DemoCommand::make(fw::DemoCommand::idle));
             app->SaveDemoFile();
             std::error_code ec;
             const auto demo = std::filesystem::absolute(app->demo_file_name(), ec);
             if (!ec && std::filesystem::exists(demo, ec))
                 report.demo_file = demo.string();
         }
-        app->m_recording = false;
-        app->m_playing = false;
+        app->stop_demo();
     }
     if (crash.dump_path && *crash.dump_path && file_exists(crash.dump_path))
         report.dump_file = crash.dump_path;

@@ -98,6 +98,31 @@ void AppBase::register_resource_loaders()
 
 std::shared_ptr<Image> AppBase::get_image(const std::string& path, bool) { return image_resource(path); }
 
+void AppBase::set_logical_size(int32_t width, int32_t height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+void AppBase::set_held_keys(bool ctrl, bool alt, bool shift)
+{
+    m_ctrl_down = ctrl;
+    m_alt_down = alt;
+    m_shift_down = shift;
+}
+
+void AppBase::set_view_size(int32_t width, int32_t height)
+{
+    m_view_width = width;
+    m_view_height = height;
+}
+
+void AppBase::set_preferred_position(int x, int y)
+{
+    m_preferred_x = x;
+    m_preferred_y = y;
+}
+
 void AppBase::set_clock(std::function<uint64_t()> clock, std::function<void(int)> sleep)
 {
     m_clock = std::move(clock);

@@ -84,17 +84,23 @@ public:
     }
     std::size_t memory_image_count() const;
 
+
     // ---- logical screen and frame switches ----
-    int32_t m_width = 1024;
-    int32_t m_height = 768;
+    // The logical screen the widgets lay out in (the window maps onto it).
+    int32_t logical_width() const { return m_width; }
+    int32_t logical_height() const { return m_height; }
+    void set_logical_size(int32_t width, int32_t height);
     // Set while the main window is minimised: nothing is drawn.
-    bool m_minimized = false;
+    bool minimized() const { return m_minimized; }
     // A developer switch: textured triangles draw as wireframe.
-    bool m_wireframe = false;
+    bool wireframe() const { return m_wireframe; }
+    void set_wireframe(bool on) { m_wireframe = on; }
     // Raised before the widgets draw; the renderer's end of frame reads and clears it.
-    int32_t m_draw_pass_count = 0;
+    int32_t draw_pass_count() const { return m_draw_pass_count; }
+    void clear_draw_pass_count() { m_draw_pass_count = 0; }
     // Image resources purge their pixels after loading while this is on.
-    bool m_purge_after_load = true;
+    bool purge_after_load() const { return m_purge_after_load; }
+    void set_purge_after_load(bool on) { m_purge_after_load = on; }
 
     // ---- sound ----
     // Volumes from 0 to 1, passed on (0 while muted).
@@ -124,11 +130,17 @@ public:
     // A string value under the application's registry key; false when it could not be written.
     bool write_registry_string(const std::string& name, const std::string& text);
 
+
     // ---- the application's identity ----
-    std::string m_company_name;
-    std::string m_product_name;
-    std::string m_product_version;
-    std::string m_title;
+    const std::string& company_name() const { return m_company_name; }
+    void set_company_name(std::string name) { m_company_name = std::move(name); }
+    const std::string& product_name() const { return m_product_name; }
+    void set_product_name(std::string name) { m_product_name = std::move(name); }
+    const std::string& product_version() const { return m_product_version; }
+    void set_product_version(std::string version) { m_product_version = std::move(version); }
+    // The main window's title.
+    const std::string& title() const { return m_title; }
+    void set_title(std::string title) { m_title = std::move(title); }
 
     // ---- start-up and the main loop ----
     // Start-up on the main thread; false when the application shut down during it
@@ -176,24 +188,41 @@ public:
     void sleep_ms(int ms);
 
     enum UpdateState { UPDATESTATE_MESSAGES = 0, UPDATESTATE_PROCESS_1 = 1, UPDATESTATE_PROCESS_2 = 2, UPDATESTATE_DONE = 3 };
-    int32_t m_step_ms = 10;        // the length of the step being run
-    bool m_variable_step = true;
-    bool m_allow_sleep = true;
-    int32_t m_frame_time = 10;     // milliseconds of a fixed step
-    int32_t m_refresh_rate = 100;
-    double m_update_multiplier = 1.0;
-    bool m_paused = false;
-    int32_t m_update_count = 0;
-    int32_t m_dirty_count = 0;
-    int32_t m_draw_count = 0;
-    int32_t m_present_count = 0;
-    int m_update_state = UPDATESTATE_MESSAGES;
-    double m_accumulator = 0;
-    int32_t m_updates_without_draw = 0;
-    bool m_draw_pending = false;
-    bool m_want_device = true;     // false: a window without a renderer (headless tools, tests)
-    bool m_no_sound = false;       // true: the sound manager opens no audio device
-    std::vector<std::string> m_command_line;
+
+    // The length of the step being run, in milliseconds.
+    int32_t current_step_ms() const { return m_step_ms; }
+    void set_current_step_ms(int32_t ms) { m_step_ms = ms; }
+    // Steps by the measured time (true) or by the fixed frame time.
+    bool variable_step() const { return m_variable_step; }
+    void set_variable_step(bool on) { m_variable_step = on; }
+    // Whether the loop may sleep while it waits for the next step.
+    bool sleep_allowed() const { return m_allow_sleep; }
+    void set_sleep_allowed(bool on) { m_allow_sleep = on; }
+    // Milliseconds of a fixed step.
+    int32_t frame_time() const { return m_frame_time; }
+    void set_frame_time(int32_t ms) { m_frame_time = ms; }
+    int32_t refresh_rate() const { return m_refresh_rate; }
+    // The speed of the updates (1 is real time).
+    double update_multiplier() const { return m_update_multiplier; }
+    void set_update_multiplier(double multiplier) { m_update_multiplier = multiplier; }
+    bool paused() const { return m_paused; }
+    void set_paused(bool paused) { m_paused = paused; }
+    // Counts of updates run, frames the widgets changed in, draws and presents.
+    int32_t update_count() const { return m_update_count; }
+    int32_t dirty_count() const { return m_dirty_count; }
+    int32_t draw_count() const { return m_draw_count; }
+    int32_t present_count() const { return m_present_count; }
+    // Drops the time gathered towards the next step.
+    void reset_accumulated_time() { m_accumulator = 0; }
+    // false: a window without a renderer (headless tools, tests).
+    bool wants_device() const { return m_want_device; }
+    void set_want_device(bool on) { m_want_device = on; }
+    // true: the sound manager opens no audio device.
+    bool no_sound() const { return m_no_sound; }
+    void set_no_sound(bool on) { m_no_sound = on; }
+    // The switches Init parses (the demo's, below).
+    const std::vector<std::string>& command_line() const { return m_command_line; }
+    void set_command_line(std::vector<std::string> arguments) { m_command_line = std::move(arguments); }
 
     // ---- the window ----
     platform::os::Window* window() const { return m_window.get(); }
@@ -226,25 +255,38 @@ public:
     int32_t full_height() const { return m_full_height > 0 ? m_full_height : m_height; }
     platform::os::Point view_offset() const { return m_view_offset; }
 
-    bool m_windowed = true;
-    bool m_physically_windowed = true;
-    bool m_force_fullscreen = false;
-    bool m_force_windowed = false;
-    bool m_active = false;
-    bool m_physically_minimized = false;
-    bool m_mouse_in = false;
-    bool m_debug_keys = false;
-    bool m_ctrl_down = false;
-    bool m_alt_down = false;
-    bool m_shift_down = false;
-    bool m_custom_cursors = true;
-    bool m_close_requested = false;
+
+    // The mode asked for (windowed or full screen), the one the window was made in, and
+    // the modes a switch may not leave.
+    bool windowed() const { return m_windowed; }
+    void set_windowed(bool windowed) { m_windowed = windowed; }
+    bool physically_windowed() const { return m_physically_windowed; }
+    bool force_fullscreen() const { return m_force_fullscreen; }
+    void set_force_fullscreen(bool on) { m_force_fullscreen = on; }
+    bool force_windowed() const { return m_force_windowed; }
+    void set_force_windowed(bool on) { m_force_windowed = on; }
+    // The main window is the active window.
+    bool active() const { return m_active; }
+    bool mouse_in() const { return m_mouse_in; }
+    // Ctrl+Alt+D: the developer keys (HandleDebugKey) on or off.
+    bool debug_keys() const { return m_debug_keys; }
+    // The modifier keys as the message being applied left them.
+    bool ctrl_down() const { return m_ctrl_down; }
+    bool alt_down() const { return m_alt_down; }
+    bool shift_down() const { return m_shift_down; }
+    void set_held_keys(bool ctrl, bool alt, bool shift);
+    // Whether the cursor images are drawn instead of the system's cursors.
+    bool custom_cursors() const { return m_custom_cursors; }
+    void set_custom_cursors(bool on) { m_custom_cursors = on; }
+    // The window was closed (its close box, Alt+F4 or the system).
+    bool close_requested() const { return m_close_requested; }
     // The narrowed view (Ctrl+Alt+Enter): while on and a view size is set, the window
     // shows that size of the logical screen, centred; 0 leaves the view unset.
-    bool m_narrowed = false;
-    int32_t m_view_width = 0, m_view_height = 0;
-    int m_preferred_x = -1, m_preferred_y = -1;
-    int m_device_failures = 0;
+    bool narrowed() const { return m_narrowed; }
+    void set_view_size(int32_t width, int32_t height);
+    // Where the windowed window goes (kept inside the work area); -1 when it is centred.
+    platform::os::Point preferred_position() const { return {m_preferred_x, m_preferred_y}; }
+    void set_preferred_position(int x, int y);
 
     // ---- developer aids (reached through the debug keys, Ctrl+Alt+D) ----
     // A key-down while the debug keys are on: F3 overlay on or off (Shift: the next
@@ -252,8 +294,8 @@ public:
     // screenshot (Shift: the image list). True when the key is used up here.
     bool HandleDebugKey(int key);
     // Mode 0 shows the statistics, mode 1 the cursor coordinates.
-    bool m_show_overlay = false;
-    int m_overlay_mode = 0;
+    bool overlay_shown() const { return m_show_overlay; }
+    int overlay_mode() const { return m_overlay_mode; }
     // The per-user folder of this application (with company and product, and a
     // trailing "/"); empty when the system names none.
     std::string app_data_path() const;
@@ -299,6 +341,8 @@ public:
     void PlayDemoCommands();
     void RecordDisplaySync();
     void set_demo_suspended(bool suspended);
+    // Neither records nor plays any more (a crash report took the recording).
+    void stop_demo() { m_recording = m_playing = false; }
     // A key typed while a recording plays: "+" "-" "=" change the speed, "0" runs to the
     // end, "4" to "9" run to 120, 90, 60, 30, 10 and 5 seconds before it, "M" to the next
     // marker, "N" steps one update, "P" pauses, "S" mutes, "J" and "L" open the jump and
@@ -335,12 +379,6 @@ public:
     int64_t demo_update_ms(int32_t update);
     int32_t demo_ms_update(int64_t ms);
 
-    bool m_recording = false;
-    bool m_playing = false;
-    bool m_demo_suspended = false;
-    bool m_loading_complete = false;
-    bool m_command_line_parsed = false;
-    bool m_demo_prepared = false;
 
 protected:
     // The jump-to-time and marker dialogs of a playback (above).
@@ -389,6 +427,77 @@ protected:
     bool m_overlay_force = false;
 
 private:
+    // ---- logical screen and frame switches ----
+    int32_t m_width = 1024;
+    int32_t m_height = 768;
+    // Set while the main window is minimised: nothing is drawn.
+    bool m_minimized = false;
+    // A developer switch: textured triangles draw as wireframe.
+    bool m_wireframe = false;
+    // Raised before the widgets draw; the renderer's end of frame reads and clears it.
+    int32_t m_draw_pass_count = 0;
+    // Image resources purge their pixels after loading while this is on.
+    bool m_purge_after_load = true;
+
+    // ---- the application's identity ----
+    std::string m_company_name;
+    std::string m_product_name;
+    std::string m_product_version;
+    std::string m_title;
+
+    // ---- the loop ----
+    int32_t m_step_ms = 10;        // the length of the step being run
+    bool m_variable_step = true;
+    bool m_allow_sleep = true;
+    int32_t m_frame_time = 10;     // milliseconds of a fixed step
+    int32_t m_refresh_rate = 100;
+    double m_update_multiplier = 1.0;
+    bool m_paused = false;
+    int32_t m_update_count = 0;
+    int32_t m_dirty_count = 0;
+    int32_t m_draw_count = 0;
+    int32_t m_present_count = 0;
+    int m_update_state = UPDATESTATE_MESSAGES;
+    double m_accumulator = 0;
+    int32_t m_updates_without_draw = 0;
+    bool m_draw_pending = false;
+    bool m_want_device = true;     // false: a window without a renderer (headless tools, tests)
+    bool m_no_sound = false;       // true: the sound manager opens no audio device
+    std::vector<std::string> m_command_line;
+
+    // ---- the window ----
+    bool m_windowed = true;
+    bool m_physically_windowed = true;
+    bool m_force_fullscreen = false;
+    bool m_force_windowed = false;
+    bool m_active = false;
+    bool m_physically_minimized = false;
+    bool m_mouse_in = false;
+    bool m_debug_keys = false;
+    bool m_ctrl_down = false;
+    bool m_alt_down = false;
+    bool m_shift_down = false;
+    bool m_custom_cursors = true;
+    bool m_close_requested = false;
+    // The narrowed view (Ctrl+Alt+Enter): while on and a view size is set, the window
+    // shows that size of the logical screen, centred; 0 leaves the view unset.
+    bool m_narrowed = false;
+    int32_t m_view_width = 0, m_view_height = 0;
+    int m_preferred_x = -1, m_preferred_y = -1;
+    int m_device_failures = 0;
+
+    // Mode 0 shows the statistics, mode 1 the cursor coordinates.
+    bool m_show_overlay = false;
+    int m_overlay_mode = 0;
+
+    // ---- demo recordings ----
+    bool m_recording = false;
+    bool m_playing = false;
+    bool m_demo_suspended = false;
+    bool m_loading_complete = false;
+    bool m_command_line_parsed = false;
+    bool m_demo_prepared = false;
+
     struct DemoDialogs;
     struct DemoDialogsDeleter {
         void operator()(DemoDialogs* dialogs) const;

@@ -137,7 +137,7 @@ void D3DInterface::apply_draw_state(const DrawState& state, bool textured, bool 
         if (m_device->texture(0))
             m_device->set_texture(0, nullptr);
     }
-    set_rs(D3DRS_FILLMODE, (textured && m_app && m_app->m_wireframe) ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+    set_rs(D3DRS_FILLMODE, (textured && m_app && m_app->wireframe()) ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
 }
 
 void D3DInterface::bind_texture(IDirect3DTexture9* texture)
@@ -206,7 +206,7 @@ void D3DInterface::fill_poly(const float (*points)[2], int count, const DrawStat
 [[gnu::always_inline]] inline bool D3DInterface::blit_ready(const Graphics* g) const
 {
     return g && m_frame_begun && !g->mask && m_device->state_serial() == m_applied_serial && context_applied(g) &&
-           !(m_app && m_app->m_minimized) && m_device->d3d_device();
+           !(m_app && m_app->minimized()) && m_device->d3d_device();
 }
 
 // create_image_texture would find the textures made from the bits as they are and
@@ -246,7 +246,7 @@ void D3DInterface::stretch_blt(Image* source, float x, float y, float w, float h
     const DWORD filter = (state.linear && scaled) || smooth_position ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     const Graphics* g = state.graphics;
     const bool premultiplied = root->m_render_target && c == 0xFFFFFFFF;
-    const BlitKey key{g != nullptr, m_app && m_app->m_wireframe, state.mode, g ? g->src_blend : 0,
+    const BlitKey key{g != nullptr, m_app && m_app->wireframe(), state.mode, g ? g->src_blend : 0,
                       g ? g->dest_blend : 0, filter, c >= 0xFF000000u && data->m_opaque, premultiplied};
     if (!(key == m_applied_blit && m_device->state_serial() == m_applied_blit_serial)) {
         apply_draw_state(state, true, needs_blend(state, key.full_alpha));

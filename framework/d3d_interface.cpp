@@ -67,8 +67,8 @@ bool D3DInterface::init_window(HWND window, bool windowed, int client_width, int
     m_client_width = client_width;
     m_client_height = client_height;
     if (m_app) {
-        m_logical_width = m_app->m_width;
-        m_logical_height = m_app->m_height;
+        m_logical_width = m_app->logical_width();
+        m_logical_height = m_app->logical_height();
     } else {
         m_logical_width = client_width;
         m_logical_height = client_height;
@@ -231,7 +231,7 @@ bool D3DInterface::apply_mask_stage(Graphics* g)
 
 bool D3DInterface::apply_context_states(Graphics* g)
 {
-    if (m_app && m_app->m_minimized)
+    if (m_app && m_app->minimized())
         return false;
     if (!m_device->d3d_device())
         return false;
@@ -415,9 +415,9 @@ void D3DInterface::leave_scene()
 bool D3DInterface::end_frame()
 {
     if (m_app) {
-        if (m_app->m_draw_pass_count == 0)
+        if (m_app->draw_pass_count() == 0)
             log_renderer.entry() << "Flush without drawing" << std::endl;
-        m_app->m_draw_pass_count = 0;
+        m_app->clear_draw_pass_count();
     }
     finish_frame();
     m_device->present(nullptr, nullptr, nullptr);

@@ -15,7 +15,7 @@ namespace {
 bool purge_after_load()
 {
     const AppBase* app = AppBase::instance();
-    return app ? app->m_purge_after_load : true;
+    return app ? app->purge_after_load() : true;
 }
 
 // Purges when the application asks for it (at once, or once uploaded when loaded

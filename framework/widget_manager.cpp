@@ -455,7 +455,7 @@ void BlackWidgetsFaderEffect::draw_widget(Widget* widget)
         return; // nothing of it would show
     if (!m_graphics) {
         AppBase* app = AppBase::instance();
-        const int w = app ? app->m_width : 1024, h = app ? app->m_height : 768;
+        const int w = app ? app->logical_width() : 1024, h = app ? app->logical_height() : 768;
         D3DInterface* renderer = app ? app->renderer() : nullptr;
         // The picture is kept from frame to frame: a full-size target made every frame
         // costs more than the whole frame drawn into it.
@@ -487,7 +487,7 @@ void BlackWidgetsFaderEffect::draw_widget(Widget* widget)
 void BlackWidgetsFaderEffect::end(Graphics* g)
 {
     AppBase* app = AppBase::instance();
-    const int w = app ? app->m_width : 1024, h = app ? app->m_height : 768;
+    const int w = app ? app->logical_width() : 1024, h = app ? app->logical_height() : 768;
     m_started = false;
     const bool drawn = m_graphics != nullptr;
     m_graphics.reset();

@@ -49,10 +49,10 @@ const Headless& headless()
 struct BenchApp : korvo::engine::App {
     explicit BenchApp(const std::string& folder) : App(folder)
     {
-        m_want_device = false;
-        m_no_sound = true;
-        m_product_name = "BenchLoop";
-        m_command_line = {"-norecord"};
+        set_want_device(false);
+        set_no_sound(true);
+        set_product_name("BenchLoop");
+        set_command_line({"-norecord"});
         set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
     }
     bool should_quit() override { return false; }
@@ -92,7 +92,7 @@ void BM_app_turn_empty_screen_stack(benchmark::State& state)
         app->clock += 16;
         app->UpdateApp();
     }
-    state.counters["updates"] = double(app->m_update_count);
+    state.counters["updates"] = double(app->update_count());
 }
 BENCHMARK(BM_app_turn_empty_screen_stack);
 
@@ -180,8 +180,7 @@ struct DeviceScreen {
         korvo::g::d3d::set_trace_file("/dev/null");
         platform::d3d9::use_gl_backend();
         app = std::make_unique<fw::AppBase>();
-        app->m_width = 1024;
-        app->m_height = 768;
+        app->set_logical_size(1024, 768);
         auto r = std::make_shared<fw::D3DInterface>(app.get());
         renderer = r.get();
         app->set_renderer(r);

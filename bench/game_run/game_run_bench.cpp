@@ -151,7 +151,7 @@ BENCHMARK(BM_GameStartupToFirstLevelFrame)->Arg(1)->Arg(0)->Iterations(3)->Unit(
 struct Showcase : korvo::showcase::ShowcaseApp {
     explicit Showcase(const std::string& root) : ShowcaseApp(root)
     {
-        m_command_line = {"-norecord"};
+        set_command_line({"-norecord"});
         set_clock([this] { return clock; }, [this](int ms) { clock += std::uint64_t(ms); });
     }
     void AlreadyRunning() override {}

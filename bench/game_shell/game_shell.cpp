@@ -51,10 +51,10 @@ template <class Base>
 struct Timed : Base {
     explicit Timed(const std::string& root) : Base(root)
     {
-        this->m_command_line = {"-norecord"};
+        this->set_command_line({"-norecord"});
         // Both in a window: the game's first start asks for full screen, which would
         // make its window and device twice.
-        this->m_force_windowed = true;
+        this->set_force_windowed(true);
         this->set_clock([c = clock] { return *c; }, [c = clock](int ms) { *c += std::uint64_t(ms); });
     }
     void AlreadyRunning() override {}
@@ -70,7 +70,7 @@ struct Timed : Base {
         for (int i = 0; i < 5000 && !this->is_shutdown(); ++i) {
             *clock += 16;
             this->UpdateApp();
-            if (logo_on_top() && this->m_draw_count > 0)
+            if (logo_on_top() && this->draw_count() > 0)
                 return true;
         }
         return false;

@@ -48,8 +48,8 @@ const char* const level_names[] = {"garden/images", "kitchen/keys", "study/title
 struct SteppedGame : korvo::game::GameApp {
     explicit SteppedGame(const std::string& root) : GameApp(root)
     {
-        m_command_line = {"-norecord"};
-        m_force_windowed = true;
+        set_command_line({"-norecord"});
+        set_force_windowed(true);
         set_clock([c = clock] { return *c; }, [c = clock](int ms) { *c += std::uint64_t(ms); });
     }
     void AlreadyRunning() override {}

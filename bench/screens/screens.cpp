@@ -140,8 +140,7 @@ BENCHMARK(BM_BareLoopOver500Controls);
 struct ModalScene {
     explicit ModalScene(bool dimming)
     {
-        app.m_width = 640;
-        app.m_height = 480;
+        app.set_logical_size(640, 480);
         lower->control().set_dimensions({640, 480});
         for (int i = 0; i < 50; ++i) {
             auto cell = std::make_unique<Cell>();

@@ -68,7 +68,7 @@ namespace fs = std::filesystem;
 struct Bench : korvo::showcase::ShowcaseApp {
     explicit Bench(const std::string& root) : ShowcaseApp(root)
     {
-        m_command_line = {"-norecord"};
+        set_command_line({"-norecord"});
         set_clock([this] { return clock; }, [this](int ms) { clock += std::uint64_t(ms); });
     }
     void AlreadyRunning() override {}

@@ -54,8 +54,7 @@ struct DeviceScreen {
         korvo::g::d3d::set_trace_file("/dev/null");
         platform::d3d9::use_gl_backend();
         app = std::make_unique<fw::AppBase>();
-        app->m_width = width;
-        app->m_height = height;
+        app->set_logical_size(width, height);
         auto r = std::make_shared<fw::D3DInterface>(app.get());
         renderer = r.get();
         app->set_renderer(r);

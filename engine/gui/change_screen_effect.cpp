@@ -45,7 +45,7 @@ struct ChangeScreenEffect::Impl {
         render.set_animation(std::move(animation));
         overlay.set_position({0, 0});
         if (const fw::AppBase* base = fw::AppBase::instance())
-            overlay.set_dimensions({base->m_width, base->m_height});
+            overlay.set_dimensions({base->logical_width(), base->logical_height()});
     }
 
     void before_change_effect_start();

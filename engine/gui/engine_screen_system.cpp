@@ -61,7 +61,7 @@ std::shared_ptr<Tooltip> tooltip_under(Control& control, const korvo::math::Poin
 int application_height()
 {
     if (const fw::AppBase* base = fw::AppBase::instance())
-        return base->m_height;
+        return base->logical_height();
     return 768;
 }
 
@@ -295,13 +295,13 @@ void ScreenSystem::show_cursor(bool show)
 bool ScreenSystem::custom_cursors_enabled() const
 {
     const fw::AppBase* base = fw::AppBase::instance();
-    return base && base->m_custom_cursors;
+    return base && base->custom_cursors();
 }
 
 void ScreenSystem::enable_custom_cursors(bool on)
 {
     if (fw::AppBase* base = fw::AppBase::instance()) {
-        base->m_custom_cursors = on;
+        base->set_custom_cursors(on);
         base->ApplyCursor();
     }
 }
@@ -309,14 +309,14 @@ void ScreenSystem::enable_custom_cursors(bool on)
 bool ScreenSystem::is_windowed() const
 {
     const fw::AppBase* base = fw::AppBase::instance();
-    return !base || base->m_windowed;
+    return !base || base->windowed();
 }
 
 void ScreenSystem::set_screen_mode(bool windowed, bool accelerated)
 {
     fw::AppBase* base = fw::AppBase::instance();
     // The device answers accelerated always; a request for anything else is a change too.
-    if (base && (windowed != base->m_windowed || accelerated != is_3d_accelerated()))
+    if (base && (windowed != base->windowed() || accelerated != is_3d_accelerated()))
         base->SwitchScreenMode(windowed, accelerated, false);
 }
 

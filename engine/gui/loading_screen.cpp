@@ -18,7 +18,7 @@ namespace korvo::engine {
 GrmLoadingScreen::GrmLoadingScreen()
 {
     const fw::AppBase* base = fw::AppBase::instance();
-    control().set_dimensions({base ? base->m_width : 1024, base ? base->m_height : 768});
+    control().set_dimensions({base ? base->logical_width() : 1024, base ? base->logical_height() : 768});
 }
 
 GrmLoadingScreen::~GrmLoadingScreen() = default;
@@ -130,8 +130,8 @@ void GrmLoadingScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
     const fw::AppBase* base = fw::AppBase::instance();
     const int x0 = base ? base->view_offset().x : 0;
-    const int w = base ? base->m_width : control().dimensions().x;
-    const int h = base ? base->m_height : control().dimensions().y;
+    const int w = base ? base->logical_width() : control().dimensions().x;
+    const int h = base ? base->logical_height() : control().dimensions().y;
     const fw::Color old = graphics.GetColor();
     graphics.SetColor(fw::Color(0, 0, 0, 255));
     graphics.FillRect(x0, 0, w, h);

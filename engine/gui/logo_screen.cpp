@@ -27,7 +27,7 @@ namespace {
 korvo::math::Point2<int> app_size()
 {
     const fw::AppBase* app = fw::AppBase::instance();
-    return app ? korvo::math::Point2<int>(app->m_width, app->m_height) : korvo::math::Point2<int>(1024, 768);
+    return app ? korvo::math::Point2<int>(app->logical_width(), app->logical_height()) : korvo::math::Point2<int>(1024, 768);
 }
 
 // Answers every select press and key press in the capture pass and ends the sequence
@@ -175,7 +175,7 @@ void LogoFaderScreen::on_calculate()
 {
     BasicScreen::on_calculate();
     if (const fw::AppBase* app = fw::AppBase::instance())
-        m_step = float(app->m_step_ms) / 1000.f;
+        m_step = float(app->current_step_ms()) / 1000.f;
     if (m_queue.empty()) {
         fill_queue();
         if (m_queue.empty()) {

@@ -31,7 +31,7 @@ korvo::math::Point2<int> screen_design_size()
     if (const auto* size = base_resolution())
         return *size;
     const fw::AppBase* base = fw::AppBase::instance();
-    return base ? korvo::math::Point2<int>(base->m_width, base->m_height) : korvo::math::Point2<int>(1024, 768);
+    return base ? korvo::math::Point2<int>(base->logical_width(), base->logical_height()) : korvo::math::Point2<int>(1024, 768);
 }
 
 namespace {
@@ -255,7 +255,7 @@ void ScreenControl::sync_modal()
 void ScreenControl::on_draw(fw::Graphics& graphics)
 {
     const fw::AppBase* app = fw::AppBase::instance();
-    if (app && app->m_wireframe) {
+    if (app && app->wireframe()) {
         const fw::Color colour = graphics.GetColor();
         graphics.SetColor(fw::Color(100, 100, 100, 255));
         const auto p = position();

@@ -31,7 +31,7 @@ std::unique_ptr<fw::MemoryImage> create_screen_image(BasicScreen& screen)
 std::shared_ptr<fw::Image> create_window_image()
 {
     fw::AppBase* app = fw::AppBase::instance();
-    const int w = app ? app->m_width : 1024, h = app ? app->m_height : 768;
+    const int w = app ? app->logical_width() : 1024, h = app ? app->logical_height() : 768;
     std::shared_ptr<fw::Image> target;
     if (app && app->renderer()) {
         auto rt = std::make_shared<fw::RTImage>(app->renderer());

@@ -82,7 +82,7 @@ void add_quad(a3d::Mesh& mesh, float l, float t, float r, float b, float u0, flo
 int application_width()
 {
     if (const fw::AppBase* base = fw::AppBase::instance())
-        return base->m_width;
+        return base->logical_width();
     return 1024;
 }
 

@@ -187,8 +187,8 @@ public:
     // Held: the widget manager's key table. Pressed: the keyboard as the window's
     // messages last told it.
     bool key_held(int key) const { return widget_manager() && widget_manager()->is_key_down(key); }
-    bool shift_pressed() const { return app ? app->m_shift_down : key_held(vk::shift); }
-    bool ctrl_pressed() const { return app ? app->m_ctrl_down : key_held(vk::control); }
+    bool shift_pressed() const { return app ? app->shift_down() : key_held(vk::shift); }
+    bool ctrl_pressed() const { return app ? app->ctrl_down() : key_held(vk::control); }
 
     MoveRecord& group_record()
     {
@@ -489,15 +489,15 @@ void EngineVisualHoldersManager::show()
         return;
     fw::WidgetManager& manager = *app->widget_manager();
     m->app = app;
-    m->Resize(0, 0, app->m_width, app->m_height);
+    m->Resize(0, 0, app->logical_width(), app->logical_height());
     manager.AddWidget(m);
     m->shown = true;
     manager.SetFocus(m);
     m->tell(m->selected(), [](EngineVisualHoldersEventListener& l, RectanglePropertyHolder* h) { l.on_selected(h); });
     m->cursor_number = app->cursor();
-    m->custom_cursors = app->m_custom_cursors;
+    m->custom_cursors = app->custom_cursors();
     app->set_cursor(0);
-    app->m_custom_cursors = false;
+    app->set_custom_cursors(false);
     m->cursor_shows = 0;
     while (platform::os::cursor_display_count() < 0) {
         platform::os::show_cursor(true);
@@ -515,7 +515,7 @@ void EngineVisualHoldersManager::hide()
         manager->RemoveWidget(m);
     m->shown = false;
     if (fw::AppBase* app = m->app) {
-        app->m_custom_cursors = m->custom_cursors;
+        app->set_custom_cursors(m->custom_cursors);
         app->set_cursor(m->cursor_number);
         app->ApplyCursor();
     }

@@ -61,7 +61,7 @@ int root_width(const engine::BasicScreen& screen)
     if (width > 0)
         return width;
     const fw::AppBase* base = fw::AppBase::instance();
-    return base ? base->m_width : 1024;
+    return base ? base->logical_width() : 1024;
 }
 
 // The player chosen last is kept on disk at once: a start after a crash or a kill logs
@@ -303,7 +303,7 @@ void NewPlayerScreen::make_prompt()
     m_prompt->set_color(skin->color(prompt_node));
     m_prompt->set_text(skin->text(prompt_node));
     const fw::AppBase* base = fw::AppBase::instance();
-    m_prompt->set_dimensions({base ? base->m_width : 1024, base ? base->m_height : 768});
+    m_prompt->set_dimensions({base ? base->logical_width() : 1024, base ? base->logical_height() : 768});
     m_prompt->fit_size();
     m_prompt->set_position(
         {(root_width(*this) - m_prompt->dimensions().x) / 2, skin->int_value(prompt_node, "position_y", 0)});

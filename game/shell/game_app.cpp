@@ -176,19 +176,19 @@ GameApp::GameApp(std::string program_folder)
       m_music(std::make_unique<engine::MusicPlayer>()), m_resource_list(std::make_unique<engine::ResourceManager>()),
       m_clock_start(ticks_now())
 {
-    m_company_name = company;
+    set_company_name(company);
     // The product's names and the publisher's folder are read from the data, which may
     // all be in the pak: it is mounted before them (the start-up's mount keeps it).
     mount_main_pak();
-    m_product_name = product_value("app/@ProdName");
-    m_product_version = product_value("app/@ProductVersion");
-    const std::string product = save_folder_name(m_product_name, "app/@ProdName", "game");
+    set_product_name(product_value("app/@ProdName"));
+    set_product_version(product_value("app/@ProductVersion"));
+    const std::string product = save_folder_name(product_name(), "app/@ProdName", "game");
     const std::string publisher = save_folder_name(publisher_folder(), "path/@folder", "");
-    set_registry_key(m_company_name + "\\" + product);
-    std::string product_folder = m_company_name + "/" + product + "/";
+    set_registry_key(company_name() + "\\" + product);
+    std::string product_folder = company_name() + "/" + product + "/";
     if (!publisher.empty())
         product_folder += publisher + "/";
-    engine::set_root_path(m_company_name + "/" + product + "/" + publisher);
+    engine::set_root_path(company_name() + "/" + product + "/" + publisher);
     m_save_root = with_slash(platform::app_data_folder()) + product_folder;
     // Failed saves and damaged files are written down whatever the log's settings.
     set_save_journal_path(m_save_root + save_journal_file);
@@ -242,7 +242,7 @@ void GameApp::on_started()
 {
     engine::WebStatistics& statistics = engine::web_statistics();
     statistics.set_publisher(publisher());
-    statistics.set_title(m_product_name);
+    statistics.set_title(product_name());
     statistics.set_version("1.0");
     statistics.set_language(language());
     statistics.start(engine::user_path("ws.dat"));
@@ -311,11 +311,11 @@ void GameApp::PreDisplayHook()
     // The options read before the screens exist; Init reads them again with the screens.
     const OptionsSettings options(nullptr);
     bool windowed = !options.full_screen();
-    if (m_force_fullscreen)
+    if (force_fullscreen())
         windowed = false;
-    if (m_force_windowed)
+    if (force_windowed())
         windowed = true;
-    m_windowed = windowed;
+    set_windowed(windowed);
 }
 
 bool GameApp::Init()
@@ -347,8 +347,7 @@ bool GameApp::Init()
         }
     }
     guard_property_files();
-    m_width = cfg_width.get();
-    m_height = cfg_height.get();
+    set_logical_size(cfg_width.get(), cfg_height.get());
     configure_skins(language);
 
     if (core::Session* s = session()) {
@@ -376,9 +375,9 @@ bool GameApp::Init()
     play_music(cfg_playlist.get(), false);
 
     if (const engine::Skin* skin = engine::skin())
-        m_title = korvo::narrow(skin->text("menu/window_name"));
+        set_title(korvo::narrow(skin->text("menu/window_name")));
     if (window())
-        window()->set_title(m_title);
+        window()->set_title(title());
     return true;
 }
 
@@ -522,7 +521,7 @@ void GameApp::do_exit(bool promo)
     if (!soft_check(m_screen_system != nullptr, "m_screen_system"))
         return;
     OptionsSettings options(m_screen_system);
-    options.set_full_screen(!m_windowed);
+    options.set_full_screen(!windowed());
     options.apply_and_save();
     save_user_config();
 }

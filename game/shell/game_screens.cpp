@@ -42,13 +42,13 @@ float step_seconds()
 int logical_width()
 {
     const fw::AppBase* base = fw::AppBase::instance();
-    return base ? base->m_width : 1024;
+    return base ? base->logical_width() : 1024;
 }
 
 int logical_height()
 {
     const fw::AppBase* base = fw::AppBase::instance();
-    return base ? base->m_height : 768;
+    return base ? base->logical_height() : 768;
 }
 
 } // namespace

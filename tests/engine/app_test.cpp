@@ -132,9 +132,9 @@ TEST_F(AppStart, reads_and_writes_its_files_in_order)
     EXPECT_EQ("en", app->language());
     EXPECT_EQ("korvo77", app->publisher());
 
-    EXPECT_EQ(32, app->m_frame_time) << "0.032 s";
-    EXPECT_TRUE(app->m_variable_step);
-    EXPECT_TRUE(app->m_allow_sleep);
+    EXPECT_EQ(32, app->frame_time()) << "0.032 s";
+    EXPECT_TRUE(app->variable_step());
+    EXPECT_TRUE(app->sleep_allowed());
     EXPECT_EQ("Software\\Korvo77\\Hidden", app->registry_key());
     ASSERT_NE(nullptr, app->screen_system());
     EXPECT_EQ(app.get(), korvo::engine::app());
@@ -218,8 +218,8 @@ TEST_F(AppStart, step_settings_come_from_the_application_file)
         std::filesystem::create_directories(program / "config");
         std::ofstream(program / "config" / "config.cfg.xml") << "<root>" << c.app_line << "</root>";
         auto app = start();
-        EXPECT_EQ(c.frame_time, app->m_frame_time) << c.app_line;
-        EXPECT_EQ(c.variable, app->m_variable_step) << c.app_line;
+        EXPECT_EQ(c.frame_time, app->frame_time()) << c.app_line;
+        EXPECT_EQ(c.variable, app->variable_step()) << c.app_line;
     }
 }
 
@@ -441,16 +441,16 @@ TEST_F(AppLoop, a_replay_uses_the_recorded_step_settings)
         std::filesystem::create_directories(program / "config");
         std::ofstream(program / "config" / "config.cfg.xml") << "<root><app dt=\"0.05\" dt_fixed=\"1\"/></root>";
         auto app = std::make_unique<TestApp>(program.string(), journal);
-        app->m_command_line = {"-demofile", (dir / "run.dmo").string()};
+        app->set_command_line({"-demofile", (dir / "run.dmo").string()});
         ASSERT_TRUE(app->Init());
         app->step(50);
     }
     reset_globals();
     auto app = std::make_unique<TestApp>(program.string(), journal);
-    app->m_command_line = {"-demofile", (dir / "run.dmo").string(), "-play"};
+    app->set_command_line({"-demofile", (dir / "run.dmo").string(), "-play"});
     ASSERT_TRUE(app->Init());
-    EXPECT_EQ(50, app->m_frame_time) << "the local file has the default 0.032";
-    EXPECT_FALSE(app->m_variable_step);
+    EXPECT_EQ(50, app->frame_time()) << "the local file has the default 0.032";
+    EXPECT_FALSE(app->variable_step());
 }
 
 // A menu-like screen: N opens another above it, B closes it. Every screen opened
@@ -467,11 +467,11 @@ struct KeyedScreen : Screen {
         if (is_top() && n && !n_was) {
             auto next = std::make_shared<KeyedScreen>(app, journal, name + "/" + std::to_string(korvo::rand() % 100));
             app.screen_system()->push(next);
-            journal.push_back(std::to_string(app.m_update_count) + " open " + next->name);
+            journal.push_back(std::to_string(app.update_count()) + " open " + next->name);
         }
         if (is_top() && b && !b_was && app.screen_system()->stack().size() > 1) {
             app.screen_system()->pop(this);
-            journal.push_back(std::to_string(app.m_update_count) + " close " + name);
+            journal.push_back(std::to_string(app.update_count()) + " close " + name);
         }
         n_was = n, b_was = b;
     }
@@ -487,7 +487,7 @@ TEST_F(AppLoop, a_recorded_run_plays_back_to_the_same_screens_at_the_same_update
     std::vector<std::string> recorded;
     {
         auto app = std::make_unique<TestApp>(program.string(), journal);
-        app->m_command_line = {"-demofile", file};
+        app->set_command_line({"-demofile", file});
         ASSERT_TRUE(app->Init());
         app->screen_system()->push(std::make_shared<KeyedScreen>(*app, recorded, "root"));
         const int gaps[] = {16, 40, 12, 33, 16, 70, 16, 25, 16, 16, 20, 30, 16};
@@ -510,11 +510,11 @@ TEST_F(AppLoop, a_recorded_run_plays_back_to_the_same_screens_at_the_same_update
     reset_globals();
     std::vector<std::string> played;
     auto app = std::make_unique<TestApp>(program.string(), journal);
-    app->m_command_line = {"-demofile", file, "-play"};
+    app->set_command_line({"-demofile", file, "-play"});
     ASSERT_TRUE(app->Init());
     app->screen_system()->push(std::make_shared<KeyedScreen>(*app, played, "root"));
     // Other gaps, and live keys the playback does not take.
-    for (int i = 0; i < 200 && app->m_playing; ++i) {
+    for (int i = 0; i < 200 && app->playing(); ++i) {
         if (i == 3) {
             Message m;
             m.type = MessageType::key_down;
@@ -544,7 +544,7 @@ TEST_F(AppLoop, shutdown_closes_the_screens_first_and_then_saves_what_they_left)
     std::vector<std::string> order;
     {
         auto app = std::make_unique<TestApp>(program.string(), journal);
-        app->m_command_line = {"-demofile", (dir / "run.dmo").string()};
+        app->set_command_line({"-demofile", (dir / "run.dmo").string()});
         ASSERT_TRUE(app->Init());
         app->screen_system()->push(std::make_shared<Closing>(order));
         app->step();
@@ -623,8 +623,7 @@ TEST(AppWindowKey, wide_sizes_have_their_own_position)
     const Case cases[] = {{1024, 768, false}, {1600, 1200, false}, {1280, 1024, true}, {1280, 720, true}};
     for (const Case& c : cases) {
         fw::AppBase base;
-        base.m_width = c.w;
-        base.m_height = c.h;
+        base.set_logical_size(c.w, c.h);
         EXPECT_EQ(c.wide, base.is_widescreen()) << c.w << "x" << c.h;
     }
 }
@@ -642,7 +641,7 @@ TEST_F(AppLoop, a_window_made_again_places_every_screen_again_in_the_new_logical
         explicit PlacedScreen(App& a) : app(a) {}
         void place_control() override
         {
-            sizes.push_back(app.m_width);
+            sizes.push_back(app.logical_width());
             BasicScreen::place_control();
         }
         App& app;
@@ -657,13 +656,12 @@ TEST_F(AppLoop, a_window_made_again_places_every_screen_again_in_the_new_logical
     app->step();
     lower->sizes.clear();
     upper->sizes.clear();
-    app->m_view_width = 800;
-    app->m_view_height = 600;
+    app->set_view_size(800, 600);
     app->ToggleNarrowedView();
     EXPECT_EQ(std::vector<int>{800}, lower->sizes);
     EXPECT_EQ(std::vector<int>{800}, upper->sizes);
     app->ToggleNarrowedView();
-    EXPECT_EQ((std::vector<int>{800, app->m_width}), upper->sizes);
+    EXPECT_EQ((std::vector<int>{800, app->logical_width()}), upper->sizes);
     app->screen_system()->clear();
     app->step();
 }

@@ -330,11 +330,12 @@ TEST(CrashUpload, ACrashKeepsAReportWithTheDumpAndTheSavedRecordingOfTheRun)
         korvo::main_log_stream()->buffer()->set_file((dir / "game.log").string(),
                                                       std::ios_base::out | std::ios_base::trunc);
         fw::AppBase app;
-        app.m_product_name = "Hidden Objects";
-        app.m_product_version = "1.0";
+        app.set_product_name("Hidden Objects");
+        app.set_product_version("1.0");
+        app.ParseCommandLine({"-recnum", "0"});
         app.set_demo_file_name((dir / "fwapp.dmo").string());
-        app.m_recording = true;
-        app.m_update_count = 7;
+        for (int update = 0; update < 7; ++update)
+            app.UpdateFrames();
         app.demo().write(3, fw::DemoCommand::key(fw::DemoCommand::key_down, 13));
         korvo::set_crash_dump_path((dir / "game.dmp").string());
         korvo::engine::install_crash_reporting(user);

@@ -36,11 +36,11 @@ struct HeadlessApp : FreshPropertyFile, korvo::engine::App {
     explicit HeadlessApp(const std::string& folder) : App(folder)
     {
         set_common_properties_file(property_file());
-        m_want_device = false;
-        m_no_sound = true;
-        m_product_name = "Hidden";
-        m_product_version = "1.0";
-        m_command_line = {"-norecord"};
+        set_want_device(false);
+        set_no_sound(true);
+        set_product_name("Hidden");
+        set_product_version("1.0");
+        set_command_line({"-norecord"});
         set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
     }
     bool should_quit() override { return false; }

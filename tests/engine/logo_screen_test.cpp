@@ -56,7 +56,7 @@ struct NamedLogo : LogoFaderObject {
 
 // An application base whose steps last an eighth of a second, so the times add up exactly.
 struct LogoSequence : ::testing::Test {
-    LogoSequence() { app.m_step_ms = 125; }
+    LogoSequence() { app.set_current_step_ms(125); }
     void frame(bool drawn = true)
     {
         system.calculate();

@@ -312,8 +312,7 @@ TEST_F(ScreenControls, a_screen_the_manager_does_not_draw_is_pictured_and_a_hidd
 TEST_F(ScreenControls, the_window_picture_holds_what_the_widget_manager_draws)
 {
     fw::AppBase app;
-    app.m_width = 12;
-    app.m_height = 10;
+    app.set_logical_size(12, 10);
     ColourScreen screen("", fw::Color(10, 20, 30));
     screen.control().set_dimensions({4, 4});
     screen.control().start();
@@ -344,8 +343,7 @@ TEST(ScreenDesignSize, falls_back_to_the_application_size_until_one_is_set)
     } guard;
     clear_base_resolution();
     fw::AppBase app;
-    app.m_width = 800;
-    app.m_height = 600;
+    app.set_logical_size(800, 600);
     fw::WidgetManager widgets;
     ScreenSystem system{widgets};
     auto modal = std::make_shared<BasicScreen>();
@@ -384,7 +382,7 @@ TEST(ScreenSystemMode, switches_when_either_half_of_the_mode_differs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModeRecordingApp app;
-        app.m_windowed = true;
+        app.set_windowed(true);
         fw::WidgetManager widgets;
         ScreenSystem system{widgets};
         system.set_screen_mode(c.windowed, c.accelerated);
@@ -408,7 +406,7 @@ TEST(ScreenSystemCursor, hiding_twice_keeps_the_number_shown_before_and_showing_
     EXPECT_EQ(3, system.cursor_number());
     system.enable_custom_cursors(false);
     EXPECT_FALSE(system.custom_cursors_enabled());
-    EXPECT_FALSE(app.m_custom_cursors);
+    EXPECT_FALSE(app.custom_cursors());
 }
 
 } // namespace

@@ -244,9 +244,9 @@ TEST_F(QueueInput, each_message_of_a_batch_sees_the_modifier_keys_as_they_stood_
             journal.pop_back();
             return;
         }
-        if (app->m_shift_down)
+        if (app->shift_down())
             line += " shift";
-        if (app->m_ctrl_down)
+        if (app->ctrl_down())
             line += " ctrl";
     };
     for (const Case& c : cases) {
@@ -269,7 +269,7 @@ TEST_F(QueueInput, each_message_of_a_batch_sees_the_modifier_keys_as_they_stood_
         }
         step();
         EXPECT_EQ(c.heard, journal);
-        EXPECT_FALSE(app->m_shift_down || app->m_ctrl_down) << "every key was let go";
+        EXPECT_FALSE(app->shift_down() || app->ctrl_down()) << "every key was let go";
     }
 }
 

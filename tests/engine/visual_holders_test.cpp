@@ -204,7 +204,7 @@ TEST_F(Overlay, ctrl_h_toggles_the_overlay_only_when_the_configuration_asks_for_
         start(configured);
         ASSERT_EQ(configured, EngineVisualHoldersManager::instance() != nullptr);
         app->set_cursor(3);
-        app->m_custom_cursors = true;
+        app->set_custom_cursors(true);
 
         tap(letter_h);
         step();
@@ -230,10 +230,10 @@ TEST_F(Overlay, ctrl_h_toggles_the_overlay_only_when_the_configuration_asks_for_
         EXPECT_EQ(configured, EngineVisualHoldersManager::is_active());
         EXPECT_EQ(configured, layout_editing_active()) << "the screens take no input while it is shown";
         EXPECT_EQ(configured ? 0 : 3, app->cursor());
-        EXPECT_EQ(!configured, app->m_custom_cursors);
+        EXPECT_EQ(!configured, app->custom_cursors());
         if (configured) {
             EXPECT_EQ(overlay().widget(), app->widget_manager()->focus());
-            EXPECT_EQ(app->m_width, overlay().widget()->m_width);
+            EXPECT_EQ(app->logical_width(), overlay().widget()->m_width);
         }
 
         ctrl_key(letter_h);
@@ -241,7 +241,7 @@ TEST_F(Overlay, ctrl_h_toggles_the_overlay_only_when_the_configuration_asks_for_
         EXPECT_FALSE(layout_editing_active());
         EXPECT_EQ(3, app->cursor()) << "the cursor comes back as it was";
         EXPECT_EQ(hidden, platform::os::cursor_display_count());
-        EXPECT_TRUE(app->m_custom_cursors);
+        EXPECT_TRUE(app->custom_cursors());
         EXPECT_FALSE(app->widget_manager()->has_widget(configured ? overlay().widget() : nullptr));
     }
 
@@ -609,14 +609,14 @@ TEST_F(Overlay, the_hovered_holder_is_framed_with_its_labels)
     add("menu/title/box", {100, 100}, {120, 40});
     show();
     hover(150, 120);
-    fw::MemoryImage image(app->m_width, app->m_height);
+    fw::MemoryImage image(app->logical_width(), app->logical_height());
     image.Fill(0xFF808080);
     {
         fw::Graphics g(&image);
         overlay().widget()->Draw(&g);
     }
     const std::uint32_t* bits = image.GetBits();
-    auto pixel = [&](int x, int y) { return bits[y * app->m_width + x]; };
+    auto pixel = [&](int x, int y) { return bits[y * app->logical_width() + x]; };
     EXPECT_EQ(0xFFFF0000u, pixel(100, 120)) << "the red outline";
     const std::uint32_t inside = pixel(150, 120);
     EXPECT_GT((inside & 0xFF), 0x80u) << "the faint white fill";

@@ -31,10 +31,9 @@ struct Square : fw::Widget {
 struct DebugAids : ::testing::Test {
     DebugAids()
     {
-        app.m_width = 40;
-        app.m_height = 30;
-        app.m_company_name = "Korvo";
-        app.m_product_name = "Hidden";
+        app.set_logical_size(40, 30);
+        app.set_company_name("Korvo");
+        app.set_product_name("Hidden");
         app.set_clock([this] { return clock; });
     }
     korvo::test::TempDir dir;
@@ -48,7 +47,7 @@ TEST_F(DebugAids, the_overlay_shows_no_frame_rate_until_a_full_second_and_each_m
     fw::MemoryImage frame(40, 30);
     fw::Graphics g(&frame);
     EXPECT_FALSE(app.HandleDebugKey(vk::f1 + 2)) << "F3 is passed on";
-    ASSERT_TRUE(app.m_show_overlay);
+    ASSERT_TRUE(app.overlay_shown());
     for (int i = 0; i < 30; ++i) {
         app.draw_overlay(g);
         clock += 20;
@@ -64,18 +63,18 @@ TEST_F(DebugAids, the_overlay_shows_no_frame_rate_until_a_full_second_and_each_m
 
     // Shift+F3: the cursor coordinates, in a picture of their own; back to the
     // statistics, the picture is the statistics' size again.
-    app.m_shift_down = true;
+    app.set_held_keys(false, false, true);
     app.HandleDebugKey(vk::f1 + 2);
     app.draw_overlay(g);
-    EXPECT_EQ(1, app.m_overlay_mode);
+    EXPECT_EQ(1, app.overlay_mode());
     EXPECT_EQ(50, app.overlay_image()->GetWidth());
     app.HandleDebugKey(vk::f1 + 2);
     app.draw_overlay(g);
-    EXPECT_EQ(0, app.m_overlay_mode);
+    EXPECT_EQ(0, app.overlay_mode());
     EXPECT_EQ(150, app.overlay_image()->GetWidth());
-    app.m_shift_down = false;
+    app.set_held_keys(false, false, false);
     app.HandleDebugKey(vk::f1 + 2);
-    EXPECT_FALSE(app.m_show_overlay);
+    EXPECT_FALSE(app.overlay_shown());
 }
 
 TEST_F(DebugAids, keys_switch_wireframe_speed_and_single_steps)
@@ -92,16 +91,15 @@ TEST_F(DebugAids, keys_switch_wireframe_speed_and_single_steps)
         {vk::f1 + 5, false, false, false}, // F6: not a debug key
     };
     for (const Case& c : cases) {
-        app.m_ctrl_down = c.ctrl;
-        app.m_shift_down = c.shift;
+        app.set_held_keys(c.ctrl, false, c.shift);
         EXPECT_EQ(c.handled, app.HandleDebugKey(c.key)) << c.key;
     }
-    EXPECT_TRUE(app.m_wireframe);
-    EXPECT_DOUBLE_EQ(0.25, app.m_update_multiplier);
-    EXPECT_FALSE(app.m_paused) << "single steps, then running again";
-    app.m_ctrl_down = true;
+    EXPECT_TRUE(app.wireframe());
+    EXPECT_DOUBLE_EQ(0.25, app.update_multiplier());
+    EXPECT_FALSE(app.paused()) << "single steps, then running again";
+    app.set_held_keys(true, false, false);
     app.HandleDebugKey(vk::f1 + 9);
-    EXPECT_DOUBLE_EQ(1.0, app.m_update_multiplier);
+    EXPECT_DOUBLE_EQ(1.0, app.update_multiplier());
 }
 
 TEST_F(DebugAids, screenshots_continue_after_the_highest_number_and_hold_the_widget_tree)

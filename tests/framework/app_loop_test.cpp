@@ -32,7 +32,7 @@ using fw::DemoCommand;
 // Writes what reaches the widget layer, stamped with the update number.
 struct Journal : fw::InputProcessorBase {
     explicit Journal(fw::AppBase& a) : app(a) {}
-    void add(const std::string& line) { lines.push_back(std::to_string(app.m_update_count) + " " + line); }
+    void add(const std::string& line) { lines.push_back(std::to_string(app.update_count()) + " " + line); }
     void on_mouse_move(int x, int y) override { add("move " + std::to_string(x) + "," + std::to_string(y)); }
     void on_mouse_down(int x, int y, int c) override { add("down " + std::to_string(c)); }
     void on_mouse_up(int x, int y, int c) override { add("up " + std::to_string(c)); }
@@ -49,7 +49,7 @@ struct Journal : fw::InputProcessorBase {
 // Notes the step length of every update and where the mouse went down.
 struct StepWidget : fw::Widget {
     explicit StepWidget(fw::AppBase& a) : app(a) { Resize(0, 0, 1024, 768); }
-    void Update() override { steps.push_back(app.m_step_ms); }
+    void Update() override { steps.push_back(app.current_step_ms()); }
     void MouseDown(int x, int y, int code) override { downs.push_back({x, y}); }
     fw::AppBase& app;
     std::vector<int> steps;
@@ -59,11 +59,10 @@ struct StepWidget : fw::Widget {
 struct LoopApp : fw::AppBase {
     LoopApp()
     {
-        m_want_device = false;
-        m_no_sound = true;
-        m_product_version = "1.0";
-        m_width = 1024;
-        m_height = 768;
+        set_want_device(false);
+        set_no_sound(true);
+        set_product_version("1.0");
+        set_logical_size(1024, 768);
         set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
     }
     void DialogButtonDepress(int dialog_id, int button_id) override { answers.push_back({dialog_id, button_id}); }
@@ -81,20 +80,20 @@ struct AppFixture : ::testing::Test {
     std::unique_ptr<LoopApp> start(std::vector<std::string> command_line = {"-norecord"})
     {
         auto app = std::make_unique<LoopApp>();
-        app->m_command_line = std::move(command_line);
+        app->set_command_line(std::move(command_line));
         app->set_demo_file_name((dir / "run.dmo").string());
         EXPECT_TRUE(app->Init());
         widget = std::make_unique<StepWidget>(*app);
         app->widget_manager()->AddWidget(widget.get());
         // Whatever the window said while it was made is handled first.
-        app->m_paused = true;
+        app->set_paused(true);
         for (int i = 0; i < 4; ++i) {
             bool updated = false;
             app->UpdateAppStep(updated);
         }
-        app->m_paused = false;
+        app->set_paused(false);
         // Each test starts with nothing accumulated.
-        app->m_accumulator = 0;
+        app->reset_accumulated_time();
         app->set_clock([a = app.get()] { return a->clock; }, [a = app.get()](int ms) { a->clock += ms; });
         widget->steps.clear();
         return app;
@@ -107,7 +106,7 @@ using AppLoop = AppFixture;
 TEST_F(AppLoop, the_variable_step_follows_the_measured_time_up_to_a_second)
 {
     auto app = start();
-    ASSERT_TRUE(app->m_variable_step);
+    ASSERT_TRUE(app->variable_step());
     app->clock += 25;
     app->UpdateApp();
     app->clock += 3000;
@@ -116,7 +115,7 @@ TEST_F(AppLoop, the_variable_step_follows_the_measured_time_up_to_a_second)
     app->UpdateApp();
     EXPECT_EQ((std::vector<int>{25, 1000, 10}), widget->steps);
 
-    app->m_allow_sleep = false;
+    app->set_sleep_allowed(false);
     const uint64_t before = app->clock;
     app->clock += 1;
     app->UpdateApp();
@@ -128,13 +127,13 @@ TEST_F(AppLoop, the_variable_step_follows_the_measured_time_up_to_a_second)
 TEST_F(AppLoop, a_paused_step_empties_the_accumulator)
 {
     auto app = start();
-    app->m_paused = true;
+    app->set_paused(true);
     app->clock += 500;
     bool updated = false;
     for (int i = 0; i < 2; ++i)
         app->UpdateAppStep(updated);
     EXPECT_TRUE(widget->steps.empty());
-    app->m_paused = false;
+    app->set_paused(false);
     app->clock += 20;
     app->UpdateApp();
     EXPECT_EQ((std::vector<int>{20}), widget->steps) << "no backlog from the pause";
@@ -144,8 +143,8 @@ TEST_F(AppLoop, a_paused_step_empties_the_accumulator)
 TEST_F(AppLoop, the_fixed_step_runs_whole_frames_and_sleeps_out_the_rest)
 {
     auto app = start();
-    app->m_variable_step = false;
-    app->m_frame_time = 32;
+    app->set_variable_step(false);
+    app->set_frame_time(32);
     app->clock += 100;
     const uint64_t before = app->clock;
     for (int i = 0; i < 3; ++i)
@@ -198,7 +197,7 @@ TEST_F(AppLoop, clicks_on_a_stretched_or_letterboxed_window_land_on_logical_pixe
 TEST_F(AppLoop, alt_enter_switches_the_screen_mode_unless_a_mode_is_forced)
 {
     auto app = start();
-    ASSERT_TRUE(app->m_windowed);
+    ASSERT_TRUE(app->windowed());
     Message alt_enter;
     alt_enter.type = MessageType::key_down;
     alt_enter.key = platform::os::vk::enter;
@@ -206,14 +205,14 @@ TEST_F(AppLoop, alt_enter_switches_the_screen_mode_unless_a_mode_is_forced)
     app->window()->post_message(alt_enter);
     app->clock += 16;
     app->UpdateApp();
-    EXPECT_FALSE(app->m_windowed);
+    EXPECT_FALSE(app->windowed());
     ASSERT_NE(nullptr, app->window()) << "the window was made again";
 
-    app->m_force_fullscreen = true;
+    app->set_force_fullscreen(true);
     app->window()->post_message(alt_enter);
     app->clock += 16;
     app->UpdateApp();
-    EXPECT_FALSE(app->m_windowed) << "full screen is forced";
+    EXPECT_FALSE(app->windowed()) << "full screen is forced";
     app.reset();
 }
 
@@ -288,7 +287,7 @@ TEST_F(AppLoop, a_recorded_run_plays_back_with_the_same_input_at_the_same_update
     std::vector<int> recorded_steps;
     {
         auto app = start({});
-        ASSERT_TRUE(app->m_recording);
+        ASSERT_TRUE(app->recording());
         auto journal = std::make_shared<Journal>(*app);
         app->widget_manager()->set_input_processor(journal);
         run_script(*app, true);
@@ -299,7 +298,7 @@ TEST_F(AppLoop, a_recorded_run_plays_back_with_the_same_input_at_the_same_update
     ASSERT_GE(recorded_input.size(), 5u);
     {
         auto app = start({"-play"});
-        ASSERT_TRUE(app->m_playing);
+        ASSERT_TRUE(app->playing());
         auto journal = std::make_shared<Journal>(*app);
         app->widget_manager()->set_input_processor(journal);
         // Other gaps and no live input: the recording decides.
@@ -331,7 +330,7 @@ TEST_F(AppLoop, a_suspended_stretch_leaves_no_commands_and_the_update_numbers_co
         app->UpdateApp();
     }
     app->set_demo_suspended(false);
-    EXPECT_EQ(last, app->m_update_count) << "the loading frames are not counted";
+    EXPECT_EQ(last, app->update_count()) << "the loading frames are not counted";
     app->clock += 16;
     app->UpdateApp();
     fw::DemoRecording copy;
@@ -356,7 +355,7 @@ TEST_F(AppLoop, playback_keys_change_speed_pause_sound_and_run_ahead_without_wai
             app->clock += 10;
             app->UpdateApp();
         }
-        ASSERT_EQ(length, app->m_update_count);
+        ASSERT_EQ(length, app->update_count());
         // Out of order on purpose: "M" takes the nearest one ahead.
         app->demo().markers = {{"late", 400}, {"early", 150}};
         app->widget_manager()->RemoveWidget(widget.get());
@@ -388,11 +387,11 @@ TEST_F(AppLoop, playback_keys_change_speed_pause_sound_and_run_ahead_without_wai
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         auto app = start({"-play"});
-        ASSERT_TRUE(app->m_playing);
+        ASSERT_TRUE(app->playing());
         ASSERT_EQ(length, app->demo().length);
         auto journal = std::make_shared<Journal>(*app);
         app->widget_manager()->set_input_processor(journal);
-        const int first = app->m_update_count;
+        const int first = app->update_count();
         for (const char* k = c.keys; *k; ++k) {
             Message m;
             m.type = MessageType::character;
@@ -401,23 +400,23 @@ TEST_F(AppLoop, playback_keys_change_speed_pause_sound_and_run_ahead_without_wai
         }
         bool updated = false;
         app->UpdateAppStep(updated); // the message stage takes the keys
-        EXPECT_EQ(first, app->m_update_count);
-        EXPECT_DOUBLE_EQ(c.speed, app->m_update_multiplier);
+        EXPECT_EQ(first, app->update_count());
+        EXPECT_DOUBLE_EQ(c.speed, app->update_multiplier());
         EXPECT_EQ(c.muted, app->muted());
         if (c.run_to < 0) {
-            EXPECT_EQ(c.paused, app->m_paused);
+            EXPECT_EQ(c.paused, app->paused());
             EXPECT_EQ(-1, app->demo_run_to());
         } else {
             EXPECT_EQ(c.run_to, app->demo_run_to());
             const uint64_t clock = app->clock;
-            const int32_t draws = app->m_draw_count;
-            for (int i = 0; i < 2 * length && app->m_update_count < c.run_to; ++i)
+            const int32_t draws = app->draw_count();
+            for (int i = 0; i < 2 * length && app->update_count() < c.run_to; ++i)
                 app->UpdateApp();
-            EXPECT_EQ(c.run_to, app->m_update_count);
+            EXPECT_EQ(c.run_to, app->update_count());
             EXPECT_EQ(clock, app->clock) << "running ahead does not wait";
-            EXPECT_LE(app->m_draw_count - draws, 1) << "only the update it arrives at draws";
+            EXPECT_LE(app->draw_count() - draws, 1) << "only the update it arrives at draws";
             EXPECT_EQ(-1, app->demo_run_to());
-            EXPECT_EQ(c.paused, app->m_paused);
+            EXPECT_EQ(c.paused, app->paused());
         }
         for (const std::string& line : journal->lines)
             EXPECT_EQ(std::string::npos, line.find("char")) << line;
@@ -429,7 +428,7 @@ TEST_F(AppLoop, a_refused_recording_stops_the_start_with_its_message)
 {
     {
         auto app = start({});
-        app->m_product_version = "0.9";
+        app->set_product_version("0.9");
         app->clock += 16;
         app->UpdateApp();
         app->widget_manager()->RemoveWidget(widget.get());
@@ -462,13 +461,13 @@ TEST_F(AppLoop, a_refused_recording_stops_the_start_with_its_message)
             return platform::MessageBoxAnswer::ok;
         });
         auto app = std::make_unique<LoopApp>();
-        app->m_command_line = {"-play"};
+        app->set_command_line({"-play"});
         app->set_demo_file_name((dir / "run.dmo").string());
         EXPECT_FALSE(app->Init());
         EXPECT_TRUE(app->is_shutdown());
         EXPECT_EQ(nullptr, app->window()) << "no window is made";
         EXPECT_EQ(std::vector<std::string>{c.message}, boxes);
-        EXPECT_FALSE(app->m_playing);
+        EXPECT_FALSE(app->playing());
     }
 }
 
@@ -486,8 +485,8 @@ TEST_F(AppLoop, every_run_records_and_keeps_the_previous_recording)
 TEST_F(AppLoop, a_bare_recording_name_goes_to_this_users_folder)
 {
     auto app = std::make_unique<LoopApp>();
-    app->m_company_name = "Korvo77";
-    app->m_command_line = {"-norecord"};
+    app->set_company_name("Korvo77");
+    app->set_command_line({"-norecord"});
     ASSERT_TRUE(app->PrepareDemo());
     EXPECT_EQ((dir / "Korvo77" / "fwapp.dmo").string(), app->demo_file_name());
 }
@@ -506,11 +505,10 @@ TEST_F(AppLoop, ctrl_alt_enter_narrows_the_view_to_its_size_centred_and_back)
     press(platform::os::vk::enter);
     app->clock += 16;
     app->UpdateApp();
-    EXPECT_TRUE(app->m_narrowed);
-    EXPECT_EQ(1024, app->m_width) << "no view size: the view stays whole";
+    EXPECT_TRUE(app->narrowed());
+    EXPECT_EQ(1024, app->logical_width()) << "no view size: the view stays whole";
 
-    app->m_view_width = 800;
-    app->m_view_height = 600;
+    app->set_view_size(800, 600);
     const struct {
         bool narrowed;
         int width, height, full_width, offset_x, offset_y;
@@ -519,13 +517,13 @@ TEST_F(AppLoop, ctrl_alt_enter_narrows_the_view_to_its_size_centred_and_back)
         press(platform::os::vk::enter);
         app->clock += 16;
         app->UpdateApp();
-        EXPECT_EQ(step.narrowed, app->m_narrowed);
-        EXPECT_EQ(step.width, app->m_width);
-        EXPECT_EQ(step.height, app->m_height);
+        EXPECT_EQ(step.narrowed, app->narrowed());
+        EXPECT_EQ(step.width, app->logical_width());
+        EXPECT_EQ(step.height, app->logical_height());
         EXPECT_EQ(step.full_width, app->full_width());
         EXPECT_EQ(step.offset_x, app->view_offset().x);
         EXPECT_EQ(step.offset_y, app->view_offset().y);
-        EXPECT_TRUE(app->m_windowed) << "the mode stays";
+        EXPECT_TRUE(app->windowed()) << "the mode stays";
     }
     app.reset();
 }
@@ -536,8 +534,8 @@ struct PickyDeviceApp : LoopApp {
     std::vector<bool> attempts; // the physically-windowed flag of each attempt
     bool InitDeviceInterface() override
     {
-        attempts.push_back(m_physically_windowed);
-        if (!(m_physically_windowed ? works_windowed : works_full_screen))
+        attempts.push_back(physically_windowed());
+        if (!(physically_windowed() ? works_windowed : works_full_screen))
             return false;
         return fw::AppBase::InitDeviceInterface();
     }
@@ -567,15 +565,15 @@ TEST_F(AppLoop, a_device_that_fails_in_one_mode_is_tried_in_the_other_before_the
             return platform::MessageBoxAnswer::ok;
         });
         auto app = std::make_unique<PickyDeviceApp>();
-        app->m_command_line = {"-norecord"};
+        app->set_command_line({"-norecord"});
         app->set_demo_file_name((dir / "run.dmo").string());
-        app->m_windowed = c.start_windowed;
-        app->m_force_windowed = c.force_windowed;
+        app->set_windowed(c.start_windowed);
+        app->set_force_windowed(c.force_windowed);
         app->works_windowed = c.works_windowed;
         app->works_full_screen = c.works_full_screen;
         EXPECT_EQ(c.started, app->Init()) << c.name;
         EXPECT_EQ(c.attempts, app->attempts) << c.name;
-        EXPECT_EQ(c.ends_windowed, app->m_windowed) << c.name;
+        EXPECT_EQ(c.ends_windowed, app->windowed()) << c.name;
         EXPECT_EQ(c.started, app->window() != nullptr) << c.name;
         EXPECT_EQ(c.started ? std::vector<std::string>{} : std::vector<std::string>{"You need 3D Acceleration"}, boxes)
             << c.name;
@@ -733,7 +731,7 @@ TEST_F(AppLoop, the_jump_and_marker_dialogs_run_the_playback_to_the_time_or_mark
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before) + c.open + "[" + c.typed + "]");
         auto app = start({"-play"});
-        ASSERT_TRUE(app->m_playing);
+        ASSERT_TRUE(app->playing());
         auto journal = std::make_shared<Journal>(*app);
         app->widget_manager()->set_input_processor(journal);
         bool updated = false;
@@ -752,10 +750,10 @@ TEST_F(AppLoop, the_jump_and_marker_dialogs_run_the_playback_to_the_time_or_mark
         type_text(*app, c.open);
         for (int i = 0; i < 4 && !app->demo_dialog(); ++i)
             pump(1);
-        const int at = app->m_update_count;
+        const int at = app->update_count();
         fw::Dialog* dialog = app->demo_dialog();
         ASSERT_NE(nullptr, dialog);
-        EXPECT_TRUE(app->m_paused);
+        EXPECT_TRUE(app->paused());
         EXPECT_EQ(dialog, app->widget_manager()->modal_widget());
         EXPECT_NE(nullptr, dialog->lines_font()) << "a font of its own without a skin";
         if (app->demo_time_box()) {
@@ -785,7 +783,7 @@ TEST_F(AppLoop, the_jump_and_marker_dialogs_run_the_playback_to_the_time_or_mark
             post_key(*app, MessageType::key_down, c.answer_key);
             post_key(*app, MessageType::key_up, c.answer_key);
         }
-        const int32_t draws = app->m_draw_count;
+        const int32_t draws = app->draw_count();
         pump(8);
         const bool stays = c.refusal != nullptr;
         EXPECT_EQ(stays, app->demo_dialog() != nullptr);
@@ -793,21 +791,21 @@ TEST_F(AppLoop, the_jump_and_marker_dialogs_run_the_playback_to_the_time_or_mark
         if (stays) {
             EXPECT_NE(std::wstring::npos, dialog->m_lines.find(c.refusal))
                 << std::string(dialog->m_lines.begin(), dialog->m_lines.end());
-            EXPECT_EQ(at, app->m_update_count) << "the run stands while the dialog is open";
-            EXPECT_TRUE(app->m_paused);
-            EXPECT_GT(app->m_draw_count, draws) << "the dialog is drawn while the run stands";
+            EXPECT_EQ(at, app->update_count()) << "the run stands while the dialog is open";
+            EXPECT_TRUE(app->paused());
+            EXPECT_GT(app->draw_count(), draws) << "the dialog is drawn while the run stands";
         } else if (c.reached < 0) {
-            EXPECT_FALSE(app->m_paused) << "cancelled: the run goes on as before";
+            EXPECT_FALSE(app->paused()) << "cancelled: the run goes on as before";
             EXPECT_EQ(-1, app->demo_run_to());
             EXPECT_EQ(nullptr, app->widget_manager()->modal_widget());
         } else {
             EXPECT_EQ(c.reached, app->demo_run_to());
             const uint64_t clock = app->clock;
-            for (int i = 0; i < 2 * length && app->m_update_count < c.reached; ++i)
+            for (int i = 0; i < 2 * length && app->update_count() < c.reached; ++i)
                 app->UpdateApp();
-            EXPECT_EQ(c.reached, app->m_update_count);
+            EXPECT_EQ(c.reached, app->update_count());
             EXPECT_EQ(clock, app->clock) << "running ahead does not wait";
-            EXPECT_FALSE(app->m_paused);
+            EXPECT_FALSE(app->paused());
         }
         for (const std::string& line : journal->lines)
             ADD_FAILURE() << "the recorded run heard live input: " << line;
@@ -862,16 +860,16 @@ TEST_F(AppLoop, ctrl_alt_d_switches_the_debug_keys_and_saves_the_recording_at_on
     post_key(*app, MessageType::key_down, platform::os::vk::letter_a + ('D' - 'A'));
     app->clock += 16;
     app->UpdateApp();
-    EXPECT_TRUE(app->m_debug_keys);
+    EXPECT_TRUE(app->debug_keys());
     fw::DemoRecording saved;
     std::string error;
     ASSERT_TRUE(saved.load((dir / "run.dmo").string(), "1.0", error)) << error;
     EXPECT_GE(saved.length, 5) << "the updates so far";
-    EXPECT_LE(saved.length, app->m_update_count);
+    EXPECT_LE(saved.length, app->update_count());
     post_key(*app, MessageType::key_down, platform::os::vk::letter_a + ('D' - 'A'));
     app->clock += 16;
     app->UpdateApp();
-    EXPECT_FALSE(app->m_debug_keys);
+    EXPECT_FALSE(app->debug_keys());
     app->widget_manager()->RemoveWidget(widget.get());
 }
 
@@ -886,15 +884,15 @@ TEST_F(AppLoop, holding_shift_during_a_playback_skips_drawing)
         app->widget_manager()->RemoveWidget(widget.get());
     }
     auto app = start({"-play"});
-    ASSERT_TRUE(app->m_playing);
+    ASSERT_TRUE(app->playing());
     auto run = [&](int updates) {
-        const int32_t draws = app->m_draw_count, first = app->m_update_count;
+        const int32_t draws = app->draw_count(), first = app->update_count();
         for (int i = 0; i < updates; ++i) {
             app->clock += 10;
             app->UpdateApp();
         }
-        EXPECT_EQ(first + updates, app->m_update_count);
-        return app->m_draw_count - draws;
+        EXPECT_EQ(first + updates, app->update_count());
+        return app->draw_count() - draws;
     };
     post_key(*app, MessageType::key_down, platform::os::vk::shift);
     EXPECT_EQ(0, run(10)) << "held";
@@ -920,12 +918,10 @@ TEST_F(AppLoop, a_preferred_window_place_is_kept_inside_the_work_area)
     };
     for (const auto& c : cases) {
         auto app = std::make_unique<LoopApp>();
-        app->m_command_line = {"-norecord"};
+        app->set_command_line({"-norecord"});
         app->set_demo_file_name((dir / "run.dmo").string());
-        app->m_width = 320;
-        app->m_height = 240;
-        app->m_preferred_x = c.x;
-        app->m_preferred_y = c.y;
+        app->set_logical_size(320, 240);
+        app->set_preferred_position(c.x, c.y);
         ASSERT_TRUE(app->Init());
         const platform::os::Rect outer = app->window()->outer_rect();
         EXPECT_EQ(c.at, (platform::os::Point{outer.x, outer.y})) << c.what;

@@ -43,8 +43,7 @@ struct RecordingRenderer {
         korvo::g::d3d::set_trace_file((dir / "d3d.log").string());
         dx::use_recording_backend(config);
         app = std::make_unique<fw::AppBase>();
-        app->m_width = 1024;
-        app->m_height = 768;
+        app->set_logical_size(1024, 768);
         auto r = std::make_shared<fw::D3DInterface>(app.get());
         renderer = r.get();
         app->set_renderer(r);
@@ -1204,11 +1203,11 @@ TEST(Renderer, the_modal_fader_makes_its_target_again_only_for_a_new_size_a_lost
              app.renderer()->present();
          },
          {"1024x768"}},
-        {"a smaller logical screen", [&] { app.m_width = 800, app.m_height = 600; }, {"800x600"}},
+        {"a smaller logical screen", [&] { app.set_logical_size(800, 600); }, {"800x600"}},
         {"a new renderer, as a new window makes", [&] {
              app.set_renderer(nullptr); // the old one goes first, its targets told
              auto renderer = std::make_shared<fw::D3DInterface>(&app);
-             ASSERT_TRUE(renderer->init_window(nullptr, true, app.m_width, app.m_height));
+             ASSERT_TRUE(renderer->init_window(nullptr, true, app.logical_width(), app.logical_height()));
              app.set_renderer(renderer);
          },
          {"800x600"}},

@@ -32,10 +32,9 @@ struct Filler : fw::Widget {
 struct DeviceApp : fw::AppBase {
     DeviceApp()
     {
-        m_no_sound = true;
-        m_width = 320;
-        m_height = 240;
-        m_command_line = {"-norecord"};
+        set_no_sound(true);
+        set_logical_size(320, 240);
+        set_command_line({"-norecord"});
         set_clock([this] { return clock; }, [this](int ms) { clock += ms; });
     }
     uint64_t clock = 1000;
@@ -60,10 +59,10 @@ TEST_F(AppWindow, the_loop_draws_and_presents_through_the_device_and_a_mode_swit
         app->UpdateApp();
     }
     EXPECT_EQ(3, filler.draws);
-    EXPECT_GE(app->m_present_count, 3);
+    EXPECT_GE(app->present_count(), 3);
 
     app->SwitchScreenMode(false, true, false);
-    EXPECT_FALSE(app->m_windowed);
+    EXPECT_FALSE(app->windowed());
     ASSERT_NE(nullptr, app->renderer()) << "a new device on the new window";
     app->clock += 16;
     app->UpdateApp();
@@ -101,7 +100,7 @@ TEST_F(AppWindow, a_modal_widget_draws_what_lies_below_through_the_fader_frame_a
         EXPECT_NO_THROW(app->UpdateApp()) << "frame " << i;
     }
     EXPECT_EQ(3, below.draws) << "drawn through the fader";
-    EXPECT_GE(app->m_present_count, 3);
+    EXPECT_GE(app->present_count(), 3);
     app->widget_manager()->SetModal(nullptr, nullptr);
     app->widget_manager()->RemoveWidget(&modal);
     app->widget_manager()->RemoveWidget(&below);

@@ -36,8 +36,7 @@ protected:
         korvo::g::d3d::set_trace_file((m_dir / "d3d.log").string());
         dx::use_gl_backend();
         m_app = std::make_unique<fw::AppBase>();
-        m_app->m_width = W;
-        m_app->m_height = H;
+        m_app->set_logical_size(W, H);
         auto renderer = std::make_shared<fw::D3DInterface>(m_app.get());
         m_renderer = renderer.get();
         m_app->set_renderer(renderer);

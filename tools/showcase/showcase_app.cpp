@@ -79,9 +79,9 @@ struct ShowcaseApp::Impl {
 
 ShowcaseApp::ShowcaseApp(std::string data_root) : engine::App(std::move(data_root)), m(std::make_unique<Impl>())
 {
-    m_product_name = "Showcase";
-    m_product_version = "1.0";
-    m_title = "Korvo showcase";
+    set_product_name("Showcase");
+    set_product_version("1.0");
+    set_title("Korvo showcase");
 }
 
 ShowcaseApp::~ShowcaseApp()
@@ -165,7 +165,7 @@ void ShowcaseApp::quit()
 {
     engine::user_config().set_int(key_music_volume, m_music_volume);
     engine::user_config().set_bool(key_music_on, m_music_on);
-    engine::user_config().set_bool(key_full_screen, !m_windowed);
+    engine::user_config().set_bool(key_full_screen, !windowed());
     const std::string file = user_config_file();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);

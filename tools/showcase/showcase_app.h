@@ -72,7 +72,7 @@ public:
     // Calls the reader with the next frame drawn (before it is presented), once.
     void read_next_frame(std::function<void(const Frame&)> reader);
     // The frames drawn since start-up.
-    std::int32_t frames_drawn() const { return m_draw_count; }
+    std::int32_t frames_drawn() const { return draw_count(); }
 
 private:
     bool read_frame(Frame& frame);

@@ -257,7 +257,7 @@ void ShowcaseLoadingScreen::yield_to_loaders()
 void ShowcaseLoadingScreen::on_screen_control_draw(fw::Graphics& g)
 {
     const fw::AppBase* base = fw::AppBase::instance();
-    const int w = base ? base->m_width : 1024, h = base ? base->m_height : 768;
+    const int w = base ? base->logical_width() : 1024, h = base ? base->logical_height() : 768;
     const fw::Color old = g.GetColor();
     g.SetColor(fw::Color(16, 20, 28, 255));
     g.FillRect(0, 0, w, h);
@@ -298,7 +298,7 @@ struct ShowcaseScreen::Impl {
 ShowcaseScreen::ShowcaseScreen(ShowcaseApp& app) : engine::BasicScreen(node), m_app(app), m(std::make_unique<Impl>())
 {
     const fw::AppBase* base = fw::AppBase::instance();
-    control().set_dimensions({base ? base->m_width : 1024, base ? base->m_height : 768});
+    control().set_dimensions({base ? base->logical_width() : 1024, base ? base->logical_height() : 768});
 }
 
 ShowcaseScreen::~ShowcaseScreen() = default;

@@ -133,8 +133,8 @@ const float hud_height = 80.0f;
 PointF app_size()
 {
     const engine::App* app = engine::app();
-    const float width = app ? float(app->m_width) : float(PanZoom::scene_width);
-    const float height = app ? float(app->m_height) : float(PanZoom::scene_height) + hud_height;
+    const float width = app ? float(app->logical_width()) : float(PanZoom::scene_width);
+    const float height = app ? float(app->logical_height()) : float(PanZoom::scene_height) + hud_height;
     return {width, height - hud_height};
 }
 

@@ -26,10 +26,10 @@ namespace korvo::test {
 struct TestGame : korvo::game::GameApp {
     explicit TestGame(const std::string& folder) : GameApp(folder)
     {
-        m_want_device = false;
-        m_no_sound = true;
-        m_force_windowed = true;
-        m_command_line = {"-norecord"};
+        set_want_device(false);
+        set_no_sound(true);
+        set_force_windowed(true);
+        set_command_line({"-norecord"});
         // The clock outlives this part of the object: the game's own destructor still steps.
         set_clock([clock = m_clock] { return *clock; }, [clock = m_clock](int ms) { *clock += std::uint64_t(ms); });
     }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -35,12 +36,12 @@ TEST_F(GameFixture, a_german_start_reads_the_files_of_its_language_in_order)
                                         "data/skin_de.xml", "data/de.xml", "data/resources.xml",
                                         "data/common_skin.xml"}),
               app->startup_files());
-    EXPECT_EQ("Hidden", app->m_product_name);
-    EXPECT_EQ("2.5", app->m_product_version);
-    EXPECT_EQ("Hidden de", app->m_title);
+    EXPECT_EQ("Hidden", app->product_name());
+    EXPECT_EQ("2.5", app->product_version());
+    EXPECT_EQ("Hidden de", app->title());
     EXPECT_EQ("data/playlist.txt", app->playing_playlist());
-    EXPECT_EQ(1024, app->m_width);
-    EXPECT_EQ(768, app->m_height);
+    EXPECT_EQ(1024, app->logical_width());
+    EXPECT_EQ(768, app->logical_height());
 }
 
 // The campaign reads its settings (the kind of fouls among them) from the skins the
@@ -173,10 +174,10 @@ TEST_F(GameFixture, the_first_window_already_has_the_players_screen_mode)
         write("config/config.cfg.xml", std::string(R"(<root><data path="data/"/><user_config_defaults full_screen=")") +
                                            full_screen + R"("/></root>)");
         CountingGame app(program.string());
-        app.m_force_windowed = false;
+        app.set_force_windowed(false);
         ASSERT_TRUE(app.Init());
         EXPECT_EQ(1, app.windows);
-        EXPECT_EQ(std::string(full_screen) == "false", app.m_windowed);
+        EXPECT_EQ(std::string(full_screen) == "false", app.windowed());
     }
 }
 

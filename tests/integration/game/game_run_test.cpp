@@ -878,7 +878,7 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
         return std::unique_ptr<korvo::game::GameApp>(std::move(made));
     };
     hooks.run = [&](korvo::game::GameApp&) {
-        product = app->m_product_name;
+        product = app->product_name();
         const bool menu = click_through_to<korvo::game::menu::NewPlayerScreen>(*app, 600);
         if (!menu)
             return;

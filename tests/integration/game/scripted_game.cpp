@@ -37,7 +37,7 @@ int differing_pixels(const GameFrame& a, const GameFrame& b, int left, int top, 
 
 ScriptedGame::ScriptedGame(const std::string& root) : GameApp(root)
 {
-    m_command_line = {"-norecord"};
+    set_command_line({"-norecord"});
     set_clock([c = clock] { return *c; }, [c = clock](int ms) { *c += std::uint64_t(ms); });
 }
 

@@ -47,7 +47,7 @@ using platform::os::MessageType;
 struct ScriptedShowcase : korvo::showcase::ShowcaseApp {
     explicit ScriptedShowcase(const std::string& root) : ShowcaseApp(root)
     {
-        m_command_line = {"-norecord"};
+        set_command_line({"-norecord"});
         set_clock([this] { return clock; }, [this](int ms) { clock += std::uint64_t(ms); });
     }
     // Test programs run side by side; none of them is "another copy".
@@ -355,7 +355,7 @@ TEST_P(Showcase, RunsItsScreensInOrderAndQuitsOnlyWhenConfirmed)
     };
     for (const bool full_screen : {true, false, true}) {
         alt_enter();
-        EXPECT_EQ(!full_screen, app->m_windowed);
+        EXPECT_EQ(!full_screen, app->windowed());
         EXPECT_EQ(full_screen, app->window()->is_fullscreen());
         const auto drawn = app->frame();
         ASSERT_TRUE(drawn);
