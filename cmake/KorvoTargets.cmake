@@ -44,6 +44,23 @@ function(korvo_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Every test has a time-out, so that one that hangs fails rather than holding the run up.
+# Past its time CTest kills the test program with SIGKILL, which no signal handler of
+# the program (the game asks before it quits on SIGTERM) can catch or delay. The limits
+# are many times the slowest case's time, with room for the sanitizer and coverage
+# builds, which run several times slower.
+set(KORVO_UNIT_TEST_TIMEOUT 300 CACHE STRING "Seconds a unit test may run before CTest kills it")
+set(KORVO_INTEGRATION_TEST_TIMEOUT 600 CACHE STRING "Seconds an integration test may run before CTest kills it")
+
+# korvo_test_timeout(OUT LABELS): the time-out of a test with these labels.
+function(korvo_test_timeout out labels)
+  if("integration" IN_LIST labels)
+    set(${out} ${KORVO_INTEGRATION_TEST_TIMEOUT} PARENT_SCOPE)
+  else()
+    set(${out} ${KORVO_UNIT_TEST_TIMEOUT} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # korvo_test_dir(NAME DIR LABEL [DEPS lib...])
 # One GoogleTest program from every .cpp in DIR, its cases registered with CTest
 # under LABEL. Tests run in the build folder; each one makes its own temporary folder.
@@ -66,9 +83,10 @@ function(korvo_test_dir name dir label)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} korvo_testsupport GTest::gtest GTest::gmock)
   # Every test program runs headless: the shared main (tests/support/test_main.cpp)
   # picks SDL's offscreen video and dummy audio drivers unless the caller chose others.
+  korvo_test_timeout(timeout "${label}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label}
+    PROPERTIES TIMEOUT ${timeout} LABELS ${label}
     TEST_PREFIX "${name}.")
 endfunction()
 
