@@ -19,6 +19,8 @@ namespace fw {
 namespace {
 korvo::LogChannel log_window("fw.app", korvo::log_kind_info);
 namespace vk = platform::os::vk;
+// Set while the renderer is made again at the window's size (main thread only).
+bool g_refitting_renderer = false;
 } // namespace
 
 bool AppBase::is_widescreen() const
@@ -140,8 +142,14 @@ bool AppBase::InitDeviceInterface()
 }
 
 // The mapping of window pixels onto the logical screen: the renderer's presentation
-// rectangle (back-buffer pixels) scaled to the client size, or the whole client area
-// without a renderer.
+// rectangle (back-buffer pixels) scaled to the client size, or without a renderer the
+// logical screen fitted into the client area the way the renderer fits it.
+//
+// A window need not have the size it was asked for: an X server without a window
+// manager does not grant full screen, and the window stays as it was. The back buffer
+// then no longer matches the drawable, so the frame would be cut off (or stretched out
+// of shape) and clicks would land beside what they aim at: the renderer is made again
+// at the drawable's real size, and letterboxes the logical screen inside it.
 void AppBase::update_presentation()
 {
     if (!m_window)
@@ -149,8 +157,36 @@ void AppBase::update_presentation()
     const platform::os::Point client = m_window->client_size();
     if (client.x < 1 || client.y < 1)
         return;
-    platform::os::Rect presentation{0, 0, client.x, client.y};
+    const Rect fitted = fw::presentation_rect(m_width, m_height, client.x, client.y);
+    platform::os::Rect presentation{fitted.x, fitted.y, fitted.width, fitted.height};
     if (m_renderer) {
+        const platform::os::Point drawable = m_window->drawable_size();
+        if (!g_refitting_renderer && drawable.x >= 1 && drawable.y >= 1 &&
+            (drawable.x != m_renderer->client_width() || drawable.y != m_renderer->client_height())) {
+            log_window.entry() << "The window's drawable is " << drawable.x << "x" << drawable.y
+                               << ", the frame was " << m_renderer->client_width() << "x"
+                               << m_renderer->client_height() << ": the renderer is made again at the window's size"
+                               << std::endl;
+            // Making the renderer sets the mapping through here again, at the new size.
+            g_refitting_renderer = true;
+            m_widget_manager->set_target_image(nullptr);
+            {
+                std::lock_guard lock(m_renderer_lock);
+                m_renderer->release_device();
+                m_renderer.reset();
+            }
+            const bool made = InitDeviceInterface();
+            g_refitting_renderer = false;
+            if (!made) {
+                // The device refuses the new size: the window is made again, with the
+                // fallbacks of a device that cannot be made.
+                MakeWindow();
+                return;
+            }
+            m_widget_manager->MarkAllDirty();
+            ApplyCursor();
+            return;
+        }
         const Rect& p = m_renderer->presentation_rect();
         const int bw = m_renderer->client_width(), bh = m_renderer->client_height();
         if (bw < 1 || bh < 1)

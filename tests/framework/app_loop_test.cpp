@@ -194,6 +194,49 @@ TEST_F(AppLoop, clicks_on_a_stretched_or_letterboxed_window_land_on_logical_pixe
     app.reset();
 }
 
+// The window's own size, whatever was asked for it, decides where the logical screen is
+// drawn: fitted and centred when the aspects differ by more than 0.2, else stretched.
+TEST_F(AppLoop, a_window_of_another_size_than_asked_maps_clicks_into_the_letterboxed_screen)
+{
+    auto app = start();
+    struct Case {
+        platform::os::Point client;
+        platform::os::Rect presentation;
+        platform::os::Point click, logical;
+    };
+    const Case cases[] = {
+        {{1024, 768}, {0, 0, 1024, 768}, {512, 384}, {512, 384}},
+        {{1600, 1200}, {0, 0, 1600, 1200}, {1599, 1199}, {1023, 767}},
+        {{1600, 900}, {200, 0, 1200, 900}, {200, 0}, {0, 0}},   // bars left and right
+        {{1600, 900}, {200, 0, 1200, 900}, {1399, 899}, {1023, 767}},
+        {{1600, 900}, {200, 0, 1200, 900}, {800, 450}, {512, 384}},
+        {{800, 1000}, {0, 200, 800, 600}, {400, 500}, {512, 384}}, // bars above and below
+        {{1280, 1024}, {0, 0, 1280, 1024}, {640, 512}, {512, 384}}, // 5:4 is stretched
+    };
+    for (const Case& c : cases) {
+        app->window()->set_client_size(c.client.x, c.client.y);
+        app->clock += 16;
+        app->UpdateApp();
+        ASSERT_EQ(c.client, app->window()->client_size());
+        EXPECT_EQ(c.presentation, app->widget_manager()->presentation_rect()) << c.client.x << "x" << c.client.y;
+        Message down;
+        down.type = MessageType::button_down;
+        down.button = platform::os::MouseButton::left;
+        down.clicks = 1;
+        down.client = c.click;
+        app->window()->post_message(down);
+        Message up = down;
+        up.type = MessageType::button_up;
+        app->window()->post_message(up);
+        app->clock += 16;
+        app->UpdateApp();
+        ASSERT_FALSE(widget->downs.empty());
+        EXPECT_EQ(c.logical, widget->downs.back()) << c.click.x << "," << c.click.y << " in " << c.client.x << "x"
+                                                   << c.client.y;
+    }
+    app.reset();
+}
+
 TEST_F(AppLoop, alt_enter_switches_the_screen_mode_unless_a_mode_is_forced)
 {
     auto app = start();

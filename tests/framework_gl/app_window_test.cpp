@@ -84,6 +84,38 @@ TEST_F(AppWindow, input_maps_from_the_client_area_to_logical_pixels)
     app.reset();
 }
 
+// A window that ends up another size than its frame (full screen refused without a
+// window manager, or the window resized) gets a frame of its own size: the logical
+// screen is letterboxed into the drawable, and input follows what is drawn.
+TEST_F(AppWindow, a_window_whose_drawable_differs_from_the_frame_gets_a_frame_of_its_size)
+{
+    auto app = std::make_unique<DeviceApp>();
+    ASSERT_TRUE(app->Init());
+    Filler filler;
+    app->widget_manager()->AddWidget(&filler);
+    ASSERT_EQ(320, app->renderer()->client_width());
+    app->window()->set_client_size(640, 240);
+    app->clock += 16;
+    app->UpdateApp();
+    const platform::os::Point drawable = app->window()->drawable_size();
+    ASSERT_NE(nullptr, app->renderer());
+    EXPECT_EQ(drawable.x, app->renderer()->client_width());
+    EXPECT_EQ(drawable.y, app->renderer()->client_height());
+    const fw::Rect& p = app->renderer()->presentation_rect();
+    EXPECT_EQ((fw::Rect{drawable.x / 2 - drawable.y * 2 / 3, 0, drawable.y * 4 / 3, drawable.y}), p)
+        << "a 4:3 picture between bars";
+    const auto& wm = *app->widget_manager();
+    EXPECT_EQ((platform::os::Point{0, 0}), wm.to_logical({160, 0}));
+    EXPECT_EQ((platform::os::Point{160, 120}), wm.to_logical({320, 120}));
+    EXPECT_EQ((platform::os::Point{319, 239}), wm.to_logical({479, 239}));
+    const int draws = filler.draws;
+    app->clock += 16;
+    EXPECT_NO_THROW(app->UpdateApp());
+    EXPECT_GT(filler.draws, draws) << "the new frame is drawn";
+    app->widget_manager()->RemoveWidget(&filler);
+    app.reset();
+}
+
 TEST_F(AppWindow, a_modal_widget_draws_what_lies_below_through_the_fader_frame_after_frame)
 {
     // The fader draws the widgets below the modal one into a target of its own; every
