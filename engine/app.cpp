@@ -223,10 +223,15 @@ App::App(std::string program_folder) : m(std::make_unique<App_Impl_>(*this))
             program_folder = std::filesystem::path(exe).parent_path().string();
     }
     if (!program_folder.empty()) {
+        // Made absolute before the folder becomes the current one: a relative folder
+        // ("--data build/default") would otherwise be looked for below itself.
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(program_folder, ec);
+        if (!ec)
+            program_folder = absolute.lexically_normal().string();
         if (program_folder.back() != '/')
             program_folder += '/';
         m->program_folder = program_folder;
-        std::error_code ec;
         std::filesystem::current_path(m->program_folder, ec);
     }
     m->module_folder = m->program_folder;

@@ -113,6 +113,36 @@ struct AppFixture : ::testing::Test {
 
 using AppStart = AppFixture;
 
+// The program folder may be given relative to the folder the program starts in; the
+// application makes it the current folder, and its files stay where it was named.
+TEST_F(AppStart, a_relative_program_folder_names_the_same_files_once_it_is_the_current_folder)
+{
+    const std::filesystem::path program_folder = std::filesystem::canonical(program);
+    struct Case {
+        std::string folder;
+    };
+    const Case cases[] = {{"program"}, {"program/"}, {"./program/../program"}};
+    for (const Case& c : cases) {
+        korvo::test::CurrentFolder start_folder{dir.path()};
+        std::vector<std::string> lines;
+        TestApp app(c.folder, lines);
+        EXPECT_EQ((program_folder / "").string(), app.program_folder()) << c.folder;
+        EXPECT_EQ((program_folder / "config" / "config.cfg.xml").string(), app.application_config_file())
+            << c.folder;
+        EXPECT_EQ(program_folder, std::filesystem::current_path()) << c.folder;
+    }
+    korvo::test::CurrentFolder start_folder{dir.path()};
+    std::filesystem::create_directories(program / "config");
+    {
+        std::ofstream(program / "config" / "config.cfg.xml") << "<root><app dt=\"0.05\"/></root>";
+    }
+    std::vector<std::string> lines;
+    auto app = std::make_unique<TestApp>("program", lines);
+    ASSERT_TRUE(app->Init());
+    EXPECT_EQ(50, app->frame_time()) << "the file in the named folder is read";
+    EXPECT_FALSE(std::filesystem::exists(program / "program")) << "nothing is written below the folder itself";
+}
+
 TEST_F(AppStart, reads_and_writes_its_files_in_order)
 {
     auto app = start();
