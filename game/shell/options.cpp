@@ -8,7 +8,11 @@
 #include "framework/app_base.h"
 #include "k/log.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <exception>
+#include <string>
 
 namespace korvo::game {
 
@@ -58,6 +62,39 @@ bool read_cheat(const char* key, int default_value)
     return user.get_bool(key, false);
 }
 
+bool is_whole_number(const std::string& text)
+{
+    const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > first && std::all_of(text.begin() + std::ptrdiff_t(first), text.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// A flag is written only when its meaning changed, and then in the form its text has: a
+// number stays a number ("0" becomes "1"), a word a word. What the player or the
+// defaults wrote comes back as it was. A missing flag is written as a number when asked.
+void write_bool(const char* key, bool value, bool as_number = false)
+{
+    engine::Config& user = engine::user_config();
+    if (user.value_exist(key)) {
+        if (user.get_bool(key, !value) == value)
+            return;
+        as_number = is_whole_number(user.get_string(key));
+    }
+    if (as_number)
+        user.set_int(key, value ? 1 : 0);
+    else
+        user.set_bool(key, value);
+}
+
+// A number is written only when it changed, so "050" stays "050".
+void write_int(const char* key, int value)
+{
+    engine::Config& user = engine::user_config();
+    if (user.value_exist(key) && is_whole_number(user.get_string(key)) && user.get_int(key, value + 1) == value)
+        return;
+    user.set_int(key, value);
+}
+
 } // namespace
 
 OptionsSettings::OptionsSettings(gui::ScreenSystem* screens) : m_screens(screens)
@@ -99,13 +136,13 @@ void OptionsSettings::apply_and_save()
             m_screens->set_screen_mode(!m_full_screen, m_acceleration_3d);
         m_screens->enable_custom_cursors(m_custom_cursors);
     }
-    engine::Config& user = engine::user_config();
-    user.set_bool(key_full_screen, m_full_screen);
-    user.set_bool(key_acceleration_3d, m_acceleration_3d);
-    user.set_bool(key_custom_cursors, m_custom_cursors);
-    user.set_int(key_sound_volume, m_sound_volume);
-    user.set_int(key_music_volume, m_music_volume);
-    user.set_bool(key_cheat, m_cheat);
+    write_bool(key_full_screen, m_full_screen);
+    write_bool(key_acceleration_3d, m_acceleration_3d);
+    write_bool(key_custom_cursors, m_custom_cursors);
+    write_int(key_sound_volume, m_sound_volume);
+    write_int(key_music_volume, m_music_volume);
+    // Its default is a number.
+    write_bool(key_cheat, m_cheat, true);
 }
 
 } // namespace korvo::game

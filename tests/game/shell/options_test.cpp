@@ -110,4 +110,36 @@ TEST_F(OptionsFixture, apply_and_save_writes_all_six_and_leaves_nothing_behind_w
     EXPECT_FALSE(user.get_bool("app/@cheat", true));
 }
 
+// A player's or an older version's texts come back as they were written; a flag whose
+// meaning changed keeps its form.
+TEST_F(OptionsFixture, apply_and_save_keeps_the_form_of_the_texts_it_writes_back)
+{
+    auto app = start();
+    struct Case {
+        const char* key;
+        const char* text;
+        bool custom_cursors;
+        const char* text_after;
+    };
+    const Case cases[] = {
+        {"app/@cheat", "0", false, "0"},
+        {"app/@cheat", "1", false, "1"},
+        {"app/@cheat", "true", false, "true"},
+        {"app/@cheat", "2", false, "2"},
+        {"screen/@acceleration_3d", "1", false, "1"},
+        {"sound/@volume", "050", false, "050"},
+        {"screen/@custom_cursors", "1", false, "0"},
+        {"screen/@custom_cursors", "0", true, "1"},
+        {"screen/@custom_cursors", "true", false, "false"},
+        {"screen/@custom_cursors", "false", false, "false"},
+    };
+    for (const Case& c : cases) {
+        user.set_string(c.key, c.text);
+        OptionsSettings options(app->game_screen_system());
+        options.set_custom_cursors(c.custom_cursors);
+        options.apply_and_save();
+        EXPECT_EQ(c.text_after, user.get_string(c.key)) << c.key << "=" << c.text;
+    }
+}
+
 } // namespace
