@@ -50,11 +50,13 @@ void draw_image_corners(fw::Graphics& g, fw::Image* image, const math::RectI& re
     if (!image || rect.width() <= 0 || rect.height() <= 0)
         return;
     const int image_w = image->GetWidth(), image_h = image->GetHeight();
+    // An image narrower or lower than the rectangle has no corners to frame it with.
+    if (image_w < rect.width() || image_h < rect.height())
+        return;
     // The left and top quarters take the rounded-down half, the others the rest; each is
     // cut from its own corner of the image.
-    const int left = std::min(rect.width() / 2, image_w), top = std::min(rect.height() / 2, image_h);
-    const int right = std::min(rect.width() - rect.width() / 2, image_w);
-    const int bottom = std::min(rect.height() - rect.height() / 2, image_h);
+    const int left = rect.width() / 2, top = rect.height() / 2;
+    const int right = rect.width() - left, bottom = rect.height() - top;
     const int x0 = rect.left, y0 = rect.top;
     const int x1 = x0 + rect.width() / 2, y1 = y0 + rect.height() / 2;
     g.DrawImage(image, float(x0), float(y0), fw::Rect{0, 0, left, top});

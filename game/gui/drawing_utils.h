@@ -50,7 +50,8 @@ void draw_image_at(fw::Graphics& g, fw::Image* image, const math::Point2F& at, i
 void draw_image_at(fw::Graphics& g, fw::Image* image, const math::Point2F& at, int alpha, bool snap);
 // A frame image at least as large as the rectangle, drawn into it by its four corner
 // quarters, so that a frame made for one screen size keeps its corners and edges on a
-// smaller one. The colour untouched; a smaller image is drawn by the quarters it has.
+// smaller one. The colour untouched; an image narrower or lower than the rectangle
+// draws nothing.
 void draw_image_corners(fw::Graphics& g, fw::Image* image, const math::RectI& rect);
 // The colour untouched.
 void draw_image_snapped(fw::Graphics& g, fw::Image* image, const math::Point2F& at, bool snap);

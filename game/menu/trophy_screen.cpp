@@ -23,6 +23,7 @@
 #include "game/menu/options_screen.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "game/scene/effects/trophy_renderer.h"
+#include "game/shell/game_app.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "imaging/images/memory_image.h"
@@ -353,8 +354,7 @@ bool TrophyScreen::leave_when_campaign_done()
         return false;
     m_closing = true;
     close();
-    const engine::Skin* common = engine::common_skin();
-    if (common && common->boolean("menu/game/campaign_complete", "show_best_results_screen", false))
+    if (show_best_results_screen())
         push_modal_screen(create_best_results_screen());
     return true;
 }

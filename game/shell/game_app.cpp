@@ -34,9 +34,13 @@
 #include "platform/os/shell.h"
 #include "platform/window/window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace korvo::game {
@@ -66,15 +70,25 @@ GameApp* the_app = nullptr;
 std::string the_data_root = "Data/";
 std::string the_publisher_folder;
 
-// A value of "node/@attribute" in a small XML file.
+// A value of "node/@attribute" in a small start-up file, found as the flat reader keys
+// it: on the root element itself when it has that name, else on the element of that
+// path below the root. Both "<app ProdName=.../>" and "<product><app ProdName=.../>
+// </product>" name the product.
 bool xml_value(const engine::XmlDocument& doc, const std::string& key, std::string& out)
 {
     const auto [node, attribute] = engine::split_config_key(key);
     std::wstring value;
-    if (!doc.get_attribute(node, attribute, value))
-        return false;
-    out = korvo::narrow(value);
-    return true;
+    bool found = doc.get_attribute(node, attribute, value);
+    for (const engine::xml::NodePtr& root : doc.nodes()) {
+        std::wstring below;
+        if (root && doc.get_attribute(root->name() + "/" + std::string(node), attribute, below)) {
+            value = std::move(below);
+            found = true;
+        }
+    }
+    if (found)
+        out = korvo::narrow(value);
+    return found;
 }
 
 // The start-up files below name the folder of the player's saves. One that is there but
@@ -164,7 +178,74 @@ bool exit_promo_image_exists()
     return skin && skin->get_image("ondrel", true) != nullptr;
 }
 
-void set_data_root(const std::string& root) { the_data_root = with_slash(root); }
+namespace {
+
+// Drops "segment/.." pairs ("a/b/../c/" gives "a/c/"), left to right, searching again
+// from just before each removal; a ".." after another ".." or after a leading "." is
+// kept, one at the very beginning ("/../x/") goes with the "/" kept.
+void collapse_parent_segments(std::string& path)
+{
+    std::size_t from = 0;
+    for (std::size_t at; (at = path.find("/..", from)) != std::string::npos;) {
+        const std::size_t end = at + 3;
+        if (end < path.size() && path[end] != '/') {
+            from = at + 1;
+            continue;
+        }
+        const std::size_t removed_end = end < path.size() ? end + 1 : end;
+        if (at == 0) {
+            path.erase(1, removed_end - 1);
+            continue;
+        }
+        const std::size_t slash = path.rfind('/', at - 1);
+        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        const std::string_view segment(path.data() + begin, at - begin);
+        if (segment == ".." || (slash == std::string::npos && segment == ".")) {
+            from = at + 1;
+            continue;
+        }
+        path.erase(begin, removed_end - begin);
+        from = begin > 0 ? begin - 1 : 0;
+    }
+}
+
+} // namespace
+
+std::string normalised_data_root(std::string root)
+{
+    if (root.empty())
+        return root;
+    if (root[0] == '.') {
+        std::error_code ec;
+        root = std::filesystem::current_path(ec).string() + "/" + root;
+    }
+    std::transform(root.begin(), root.end(), root.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::replace(root.begin(), root.end(), '\\', '/');
+    if (root.back() != '/')
+        root += '/';
+    // A drive letter stays in front of what is collapsed.
+    std::string drive;
+    if (root.size() > 2 && root[0] != '/' && root[1] == ':') {
+        drive = root.substr(0, 2);
+        root.erase(0, 2);
+    }
+    collapse_parent_segments(root);
+    root = drive + root;
+    return root.empty() ? std::string(".") : root;
+}
+
+void set_data_root(const std::string& root) { the_data_root = normalised_data_root(root); }
+
+bool show_best_results_screen()
+{
+    constexpr const char* node = "menu/game/campaign_complete";
+    constexpr const char* attribute = "show_best_results_screen";
+    const engine::Skin* common = engine::common_skin();
+    if (!common || !common->value_exist(node, attribute))
+        return true;
+    return common->boolean(node, attribute, false);
+}
 const std::string& data_root() { return the_data_root; }
 std::string data_path(const std::string& name) { return the_data_root + name; }
 GameApp* game_app() { return the_app; }

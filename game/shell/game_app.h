@@ -143,9 +143,17 @@ private:
 
 // The one application while it lives, else null.
 GameApp* game_app();
-// The data root ("data/@path", "Data/" by default; ends with "/") and a name below it.
+// The data root ("data/@path", "Data/" by default) and a name below it. The root is
+// kept normalised: a relative one starting with "." gets the current folder in front,
+// it is lower-cased (the files are found in any case), backslashes become "/", it ends
+// with "/" and "segment/.." pairs are collapsed ("./Data/Levels/../" in /game gives
+// "/game/./data/"); an empty root stays empty.
 void set_data_root(const std::string& root);
+std::string normalised_data_root(std::string root);
 const std::string& data_root();
 std::string data_path(const std::string& name);
+// Whether a completed campaign shows the best results ("menu/game/campaign_complete",
+// "show_best_results_screen" of the common skin): true when the skin says nothing.
+bool show_best_results_screen();
 
 } // namespace korvo::game

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 
 #include <filesystem>
 #include <stdexcept>
@@ -97,6 +98,93 @@ TEST_F(GameFixture, a_missing_or_empty_product_file_or_an_empty_publisher_file_e
             EXPECT_EQ(std::string(c.message), e.what());
         }
         EXPECT_FALSE(std::filesystem::exists(dir / "home")) << "nothing is written for the player";
+    }
+}
+
+// The product and publisher files name their keys on their root element or on elements
+// below a root of any name.
+TEST_F(GameFixture, the_product_and_publisher_files_are_read_on_their_root_or_below_it)
+{
+    struct Case {
+        const char* what;
+        const char* product;
+        const char* publisher;
+    };
+    const Case cases[] = {
+        {"keys on the root elements", R"(<app ProdName="Hidden" ProductVersion="2.5"/>)", R"(<path folder="pub"/>)"},
+        {"keys below the roots", R"(<root><app ProdName="Hidden" ProductVersion="2.5"/></root>)",
+         R"(<root><path folder="pub"/></root>)"},
+        {"beside other elements", R"(<properties><group name="x"/><app ProdName="Hidden" ProductVersion="2.5"/></properties>)",
+         R"(<publisher name="p"><path folder="pub"/></publisher>)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_globals();
+        korvo::game::forget_publisher_folder();
+        write("data/properties.xml", c.product);
+        write("data/publisher.xml", c.publisher);
+        korvo::test::TestGame app(program.string());
+        EXPECT_EQ("Hidden", app.product_name());
+        EXPECT_EQ("2.5", app.product_version());
+        EXPECT_EQ("pub", korvo::game::publisher_folder());
+        EXPECT_NE(std::string::npos, app.save_root().find("/Hidden/pub/")) << app.save_root();
+    }
+}
+
+TEST(DataRoot, is_kept_lower_case_with_slashes_and_without_parent_segments)
+{
+    const std::string here = std::filesystem::current_path().string();
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    struct Case {
+        std::string given, kept;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Data/", "data/"},
+        {"Data", "data/"},
+        {"D:\\Games\\..\\X", "d:/x/"},
+        {"Data\\Levels/../", "data/"},
+        {"a/b/../../c", "c/"},
+        {"x/..", "."},
+        {"/../x", "/x/"},
+        {"a/../../../x/", "../../x/"}, // a ".." after another stays
+        {"a/..b/", "a/..b/"},
+        {"/Game/./Data/", "/game/./data/"},
+        {"./Data\\Levels/../", lower(here) + "/./data/"},
+    };
+    const std::string kept = korvo::game::data_root();
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.kept, korvo::game::normalised_data_root(c.given)) << c.given;
+        korvo::game::set_data_root(c.given);
+        EXPECT_EQ(c.kept, korvo::game::data_root()) << c.given;
+    }
+    korvo::game::set_data_root(kept);
+}
+
+TEST_F(GameFixture, a_completed_campaign_shows_the_best_results_unless_the_skin_says_otherwise)
+{
+    struct Case {
+        const char* skin_node; // below <menu><game>; null: none
+        bool shown;
+    };
+    const Case cases[] = {
+        {nullptr, true},
+        {R"(<campaign_complete/>)", true},
+        {R"(<campaign_complete show_best_results_screen="false"/>)", false},
+        {R"(<campaign_complete show_best_results_screen="0"/>)", false},
+        {R"(<campaign_complete show_best_results_screen="true"/>)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin_node ? c.skin_node : "no node");
+        reset_globals();
+        write("data/common_skin.xml",
+              std::string("<menu><game>") + (c.skin_node ? c.skin_node : "") + "</game></menu>");
+        auto app = start();
+        EXPECT_EQ(c.shown, korvo::game::show_best_results_screen());
     }
 }
 
