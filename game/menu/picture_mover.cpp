@@ -2,6 +2,7 @@
 
 #include "engine/gui/text_button.h"
 #include "framework/graphics.h"
+#include "game/lib/wrap_index.h"
 #include "k/log.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ void PictureMover::setup(engine::ImageTextPushButton* button, Place target, cons
 int PictureMover::wrapped(int index) const
 {
     const int count = static_cast<int>(m_places.size());
-    return count == 0 ? 0 : ((index % count) + count) % count;
+    return count == 0 ? 0 : lib::wrap_index(index, count);
 }
 
 void PictureMover::move_next()

@@ -1,6 +1,7 @@
 #include "game/minigames/pipe/pipe_settings.h"
 
 #include "data_access/xml_attributes_reader.h"
+#include "game/lib/wrap_index.h"
 #include "game/lib/value_parse.h"
 #include "k/log.h"
 
@@ -57,7 +58,7 @@ void add_connection(PipeElementDesc& element, const std::string& value, const st
 
 } // namespace
 
-int turned_side(int side, int quarter_turns) { return ((side + quarter_turns) % side_count + side_count) % side_count; }
+int turned_side(int side, int quarter_turns) { return game::lib::wrap_index(side + quarter_turns, side_count); }
 
 int opposite_side(int side) { return turned_side(side, 2); }
 
