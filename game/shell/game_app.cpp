@@ -488,7 +488,7 @@ void GameApp::FrameDrawn(fw::Graphics& g)
     if (m_screen_system)
         m_screen_system->cursor_manager().draw(g);
     // Over everything, the cursor too: the player must see that progress was lost.
-    save_failure_notice().draw(g, m_width);
+    save_failure_notice().draw(g, logical_width());
 }
 
 void GameApp::window_proc(const platform::os::Message& message) { engine::App::window_proc(message); }
