@@ -55,7 +55,7 @@ engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 constexpr const char* properties_file = "data/properties.xml";
 constexpr const char* publisher_file = "Data/publisher.xml";
 constexpr int startup_action = core::packet_skins_ready;
-constexpr int exit_action = 55;
+constexpr int exit_action = logic::game_action_app_exit;
 
 GameApp* the_app = nullptr;
 std::string the_data_root = "Data/";
