@@ -555,6 +555,15 @@ TEST_P(SavePaths, AFailedSaveKeepsTheOldFileWhole)
     EXPECT_EQ(0, figures.lost);
 }
 
+// Whether a killed save left anything a reader looks at. When the kill falls between the
+// restart copy's two renames, the old copy stands moved aside and its folder is missing; its
+// reader finds the copy there. (A copy still being built beside a missing folder was never
+// finished: nothing was saved yet.)
+bool anything_saved(const std::string& path)
+{
+    return korvo::file_exists(path) || korvo::file_exists(path + ".old");
+}
+
 // A child saves generation after generation until it is killed at a random moment.
 TEST_P(SavePaths, AKilledSaveLeavesOneWholeGeneration)
 {
@@ -566,7 +575,7 @@ TEST_P(SavePaths, AKilledSaveLeavesOneWholeGeneration)
     Figures figures;
     int last_loaded = 0;
     for (int run = 0; run < 50; ++run) {
-        const int start = std::max(0, korvo::file_exists(path) ? sp.load(path) : 0) + 1;
+        const int start = std::max(0, anything_saved(path) ? sp.load(path) : 0) + 1;
         int pipe_fds[2];
         ASSERT_EQ(0, ::pipe(pipe_fds));
         std::fflush(nullptr);
@@ -593,7 +602,7 @@ TEST_P(SavePaths, AKilledSaveLeavesOneWholeGeneration)
         ::close(pipe_fds[0]);
 
         // The file holds the last generation the child saw saved, or the one in flight.
-        const int loaded = korvo::file_exists(path) ? sp.load(path) : 0;
+        const int loaded = anything_saved(path) ? sp.load(path) : 0;
         const bool whole = (loaded == done || loaded == done + 1) && (loaded > 0 || done == 0);
         EXPECT_TRUE(whole) << sp.name << " run " << run << ": loaded " << loaded << ", saved " << done;
         figures.lost += !whole;
