@@ -26,26 +26,11 @@ std::string read_all(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void write(const fs::path& path, std::string_view bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 std::string state_of(const core::CampaignPlayer& player)
 {
     io::MemStream out;
     player.save(out);
     return out.str();
-}
-
-std::string input(std::string_view player_data, std::string_view results)
-{
-    const auto n = static_cast<std::uint32_t>(player_data.size());
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[std::size_t(i)] = char((n >> (8 * i)) & 0xFF);
-    return bytes + std::string(player_data) + std::string(results);
 }
 
 } // namespace
@@ -64,9 +49,9 @@ void fuzz_seeds(fuzz::Seeds& seeds)
     if (core::make_restart_copy(places, player, results)) {
         const std::string data = read_all(player_folder / "restart_for_1" / core::restart_player_data_file);
         const std::string stored = read_all(player_folder / "restart_for_1" / "results.bin");
-        seeds.add("copy", input(data, stored));
-        seeds.add("copy without results", input(data, ""));
-        seeds.add("cut player data", input(data.substr(0, data.size() / 2), stored));
+        seeds.add("copy", fuzz::two_files_input(data, stored));
+        seeds.add("copy without results", fuzz::two_files_input(data, ""));
+        seeds.add("cut player data", fuzz::two_files_input(data.substr(0, data.size() / 2), stored));
     }
 }
 
@@ -74,21 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::init_once();
     fuzz::clear_scratch_dir();
-    std::uint32_t n = 0;
-    for (std::size_t i = 0; i < 4 && i < size; ++i)
-        n |= std::uint32_t(data[i]) << (8 * i);
-    const std::string_view rest =
-        size > 4 ? std::string_view(reinterpret_cast<const char*>(data) + 4, size - 4) : std::string_view();
-    const std::size_t split = std::min<std::size_t>(n, rest.size());
+    const fuzz::TwoFiles files = fuzz::split_two_files(data, size);
 
     const fs::path saves = fuzz::scratch_dir() / "saves";
     const fs::path player_folder = saves / "player";
     const fs::path restart = player_folder / "restart_for_1";
-    write(player_folder / "tasks.dat", "the player's own");
-    write(restart / "tasks.dat", "the copy's");
-    write(restart / core::restart_player_data_file, rest.substr(0, split));
-    if (split < rest.size())
-        write(restart / "results.bin", rest.substr(split));
+    fuzz::write_file(player_folder / "tasks.dat", "the player's own");
+    fuzz::write_file(restart / "tasks.dat", "the copy's");
+    fuzz::write_file(restart / core::restart_player_data_file, files.first);
+    if (!files.second.empty())
+        fuzz::write_file(restart / "results.bin", files.second);
 
     core::ResultsManager results((saves / "results.bin").string(), 10);
     results.add(std::make_shared<core::ScoreLevelResult>(StrDup("p"), StrDup("1"), 7));
@@ -105,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzz::check(read_all(player_folder / "tasks.dat") == "the copy's", "a copy put back left a file out");
-    if (split < rest.size())
-        fuzz::check(read_all(results.path()) == std::string(rest.substr(split)), "the results are not the copy's");
+    if (!files.second.empty())
+        fuzz::check(read_all(results.path()) == std::string(files.second), "the results are not the copy's");
     const fs::path check = saves / "check.dat";
-    write(check, rest.substr(0, split));
+    fuzz::write_file(check, files.first);
     core::CampaignPlayer copy;
     fuzz::check(core::read_player_data(check.string(), copy), "a copy put back whose data does not read");
     fuzz::check(state_of(player) == state_of(copy), "the player is not the copy's");

@@ -26,20 +26,6 @@ const std::string& folder()
     return path;
 }
 
-void write(const std::string& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string input(std::string_view obstacles, std::string_view enemies)
-{
-    const auto n = static_cast<std::uint32_t>(obstacles.size());
-    std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[std::size_t(i)] = char((n >> (8 * i)) & 0xFF);
-    return bytes + std::string(obstacles) + std::string(enemies);
-}
-
 std::string walls_file()
 {
     io::MemStream out;
@@ -90,24 +76,19 @@ std::shared_ptr<walk::WalkSettings> settings()
 
 void fuzz_seeds(fuzz::Seeds& seeds)
 {
-    seeds.add("scene", input(walls_file(), enemies_file()));
-    seeds.add("no enemies", input(walls_file(), ""));
-    seeds.add("no walls", input("", enemies_file()));
-    seeds.add("walls as enemies", input(enemies_file(), walls_file()));
+    seeds.add("scene", fuzz::two_files_input(walls_file(), enemies_file()));
+    seeds.add("no enemies", fuzz::two_files_input(walls_file(), ""));
+    seeds.add("no walls", fuzz::two_files_input("", enemies_file()));
+    seeds.add("walls as enemies", fuzz::two_files_input(enemies_file(), walls_file()));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::init_once();
     std::filesystem::create_directories(folder());
-    std::uint32_t n = 0;
-    for (std::size_t i = 0; i < 4 && i < size; ++i)
-        n |= std::uint32_t(data[i]) << (8 * i);
-    const std::string_view rest =
-        size > 4 ? std::string_view(reinterpret_cast<const char*>(data) + 4, size - 4) : std::string_view();
-    const std::size_t split = std::min<std::size_t>(n, rest.size());
-    write(folder() + walk::walk_obstacles_file, rest.substr(0, split));
-    write(folder() + walk::walk_enemies_file, rest.substr(split));
+    const fuzz::TwoFiles files = fuzz::split_two_files(data, size);
+    fuzz::write_file(folder() + walk::walk_obstacles_file, files.first);
+    fuzz::write_file(folder() + walk::walk_enemies_file, files.second);
 
     const std::shared_ptr<walk::WalkSettings> s = settings();
     int x = 0;

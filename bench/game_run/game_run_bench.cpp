@@ -26,11 +26,10 @@
 #include "imaging/images/image_loader.h"
 #include "resources/group_resource_manager.h"
 #include "platform/window/keys.h"
+#include "fresh_process.h"
 #include "sample_program.h"
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,7 +44,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -396,54 +394,12 @@ int measure_peak(const std::string& screen)
     std::_Exit(0); // the measure is taken; tearing the game down is not
 }
 
-double answer_field(const std::string& answer, const char* field)
-{
-    const std::size_t at = answer.rfind(field);
-    return at == std::string::npos ? -1 : std::atof(answer.c_str() + at + std::strlen(field));
-}
-
-// Runs this program again to start the game up to the screen; its answer, empty on failure.
-std::string run_fresh_process(const std::string& screen)
-{
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, peak_variable, std::strlen(peak_variable)) != 0)
-            env_text.emplace_back(*e);
-    env_text.push_back(std::string(peak_variable) + "=" + screen);
-    std::vector<char*> env;
-    for (std::string& e : env_text)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t n; !failed && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, std::size_t(n));
-    close(out[0]);
-    int status = 0;
-    if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    return answer;
-}
-
 void BM_PeakResidentInFreshProcess(benchmark::State& state)
 {
     const std::string screen = state.range(0) != 0 ? "level" : "menu";
     double peak = 0, resident = 0, resources = 0;
     for (auto _ : state) {
-        const std::string answer = run_fresh_process(screen);
+        const std::string answer = run_this_program_again({{peak_variable, screen}});
         peak = answer_field(answer, "peak_MB=");
         resident = answer_field(answer, "resident_MB=");
         resources = answer_field(answer, "resources_MB=");

@@ -36,7 +36,6 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +47,7 @@
 #include <functional>
 #include <cstring>
 #include <ctime>
+#include "fresh_process.h"
 #include "sample_program.h"
 
 #include <filesystem>
@@ -59,7 +59,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -500,13 +499,6 @@ constexpr const char* resident_variable = "KORVO_BENCH_SHOWCASE_RESIDENT";
 // The monotonic clock's reading (ns) when the measuring process was spawned.
 constexpr const char* spawned_variable = "KORVO_BENCH_SHOWCASE_SPAWNED_NS";
 
-std::int64_t monotonic_ns()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 // What a fresh process answers: its resident memory after start-up, the wall time from
 // its spawning to its first frame and the processor time all its threads took by then.
 struct FreshStartup {
@@ -515,56 +507,16 @@ struct FreshStartup {
     double cpu_ms = -1;
 };
 
-double answer_field(const std::string& answer, const char* field)
-{
-    const std::size_t at = answer.rfind(field);
-    return at == std::string::npos ? -1 : std::atof(answer.c_str() + at + std::strlen(field));
-}
-
 // Runs this program again to start one side up and answer what it measured.
 FreshStartup start_fresh_process(const char* side)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, resident_variable, std::strlen(resident_variable)) != 0 &&
-            std::strncmp(*e, spawned_variable, std::strlen(spawned_variable)) != 0)
-            env_text.emplace_back(*e);
-    env_text.push_back(std::string(resident_variable) + "=" + side);
-    const std::size_t spawned_at = env_text.size();
-    env_text.emplace_back();
-    std::vector<char*> env;
-    for (std::string& e : env_text)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
-    pid_t child = 0;
-    env_text[spawned_at] = std::string(spawned_variable) + "=" + std::to_string(monotonic_ns());
-    env[spawned_at] = env_text[spawned_at].data();
-    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t n; !failed && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, std::size_t(n));
-    close(out[0]);
-    int status = 0;
-    if (!failed)
-        waitpid(child, &status, 0);
+    const std::string answer = korvo::bench::run_this_program_again({{resident_variable, side}}, spawned_variable);
     FreshStartup measured;
-    if (failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (answer.empty())
         return measured;
-    measured.resident_mb = answer_field(answer, "resident_MB=");
-    measured.wall_ms = answer_field(answer, "startup_ms=");
-    measured.cpu_ms = answer_field(answer, "cpu_ms=");
+    measured.resident_mb = korvo::bench::answer_field(answer, "resident_MB=");
+    measured.wall_ms = korvo::bench::answer_field(answer, "startup_ms=");
+    measured.cpu_ms = korvo::bench::answer_field(answer, "cpu_ms=");
     return measured;
 }
 
@@ -628,7 +580,7 @@ BENCHMARK(BM_StartupInFreshProcess)->DenseRange(0, 3)->Iterations(3)->UseManualT
 void print_startup_times()
 {
     const char* spawned = std::getenv(spawned_variable);
-    const double wall = spawned ? double(monotonic_ns() - std::atoll(spawned)) / 1e6 : -1;
+    const double wall = spawned ? double(korvo::bench::monotonic_ns() - std::atoll(spawned)) / 1e6 : -1;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +

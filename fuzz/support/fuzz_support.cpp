@@ -117,6 +117,33 @@ void clear_scratch_dir()
         fs::remove_all(entry.path(), ec);
 }
 
+std::string two_files_input(std::string_view first, std::string_view second)
+{
+    const auto n = static_cast<std::uint32_t>(first.size());
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[std::size_t(i)] = char((n >> (8 * i)) & 0xFF);
+    return bytes + std::string(first) + std::string(second);
+}
+
+TwoFiles split_two_files(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t n = 0;
+    for (std::size_t i = 0; i < 4 && i < size; ++i)
+        n |= std::uint32_t(data[i]) << (8 * i);
+    const std::string_view rest =
+        size > 4 ? std::string_view(reinterpret_cast<const char*>(data) + 4, size - 4) : std::string_view();
+    const std::size_t split = std::min<std::size_t>(n, rest.size());
+    return {rest.substr(0, split), rest.substr(split)};
+}
+
+void write_file(const fs::path& path, std::string_view bytes)
+{
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
 void fail(std::string_view what)
 {
     std::fprintf(stderr, "fuzz check failed: %.*s\n", int(what.size()), what.data());

@@ -50,6 +50,18 @@ void init_once();
 std::filesystem::path scratch_dir();
 void clear_scratch_dir();
 
+// An input that stands for two files: a 4-byte little-endian length, the first file's
+// bytes of that length, then the second file's bytes.
+std::string two_files_input(std::string_view first, std::string_view second);
+// The two files of such an input; a length beyond the input gives the first everything.
+struct TwoFiles {
+    std::string_view first, second;
+};
+TwoFiles split_two_files(const std::uint8_t* data, std::size_t size);
+
+// Writes bytes to path, making its folders, replacing what was there.
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
 // Fails the run the way a sanitizer does (libFuzzer keeps the input) when a check
 // beyond "no crash" does not hold, e.g. what was saved does not load back equal.
 [[noreturn]] void fail(std::string_view what);

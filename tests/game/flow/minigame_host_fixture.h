@@ -113,11 +113,7 @@ struct MiniGameHostFixture : korvo::test::GameFixture {
         steps(3);
         return screen;
     }
-    void steps(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            app->step();
-    }
+    void steps(int n) { app->steps(n); }
     gui::ScreenSystem& screens() { return *app->game_screen_system(); }
 };
 

@@ -86,11 +86,7 @@ struct StoryFixture : GameFixture {
         app->step();
         app->step();
     }
-    void steps(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            app->step();
-    }
+    void steps(int n) { app->steps(n); }
     gui::ScreenSystem& screens() { return *app->game_screen_system(); }
     bool on_stack(const korvo::screens::Screen* screen)
     {

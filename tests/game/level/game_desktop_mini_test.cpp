@@ -94,11 +94,7 @@ struct DesktopMiniGame : korvo::test::GameFixture {
         auto& stack = app->game_screen_system()->stack();
         return stack.empty() ? nullptr : dynamic_cast<gui::MiniGameScreen*>(stack.back().get());
     }
-    void steps(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            app->step();
-    }
+    void steps(int n) { app->steps(n); }
 };
 
 TEST_F(DesktopMiniGame, ClosedReportsFalseWonReportsTrueAndTheLevelGoesOnAfter)

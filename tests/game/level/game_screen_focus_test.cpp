@@ -45,11 +45,7 @@ struct LevelFocus : korvo::test::GameFixture {
         app.reset();
         session.reset();
     }
-    void steps(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            app->step();
-    }
+    void steps(int n) { app->steps(n); }
 };
 
 TEST_F(LevelFocus, ALostFocusPausesTheLevelUnlessADeveloperSwitchKeepsItRunning)

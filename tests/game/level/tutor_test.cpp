@@ -126,11 +126,7 @@ struct TutorFixture : korvo::test::GameFixture {
         app.reset();
         session.reset();
     }
-    void steps(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            app->step();
-    }
+    void steps(int n) { app->steps(n); }
     std::unique_ptr<gui::Tutor> make_tutor(std::vector<std::shared_ptr<TutorLesson>> lessons)
     {
         return std::make_unique<gui::Tutor>(std::make_unique<FakeOwner>(owner, owner_screen->control(), session.get()),

@@ -82,11 +82,7 @@ struct CampaignStory : korvo::test::GameFixture {
     }
     core::Session& session() { return gui::session_controller()->session(); }
     core::CampaignProgressBase& progress() { return *session().current_player()->campaign_progress(); }
-    void steps(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            app->step();
-    }
+    void steps(int n) { app->steps(n); }
     template <class Screen> Screen* top()
     {
         steps(2);

@@ -39,6 +39,11 @@ struct TestGame : korvo::game::GameApp {
         *m_clock += 16;
         UpdateApp();
     }
+    void steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            step();
+    }
     std::shared_ptr<std::uint64_t> m_clock = std::make_shared<std::uint64_t>(500000);
 };
 
