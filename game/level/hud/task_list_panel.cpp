@@ -75,20 +75,6 @@ bool complete_task_element_by_click()
     return value.get();
 }
 
-logic::ContourParams read_contour_params(const engine::Skin& skin, const std::string& node, logic::ContourParams params)
-{
-    const std::string colour = skin.string(node, "color", "");
-    if (!colour.empty()) {
-        const fw::Color c = lib::opaque_color(colour);
-        params.color = 0xFF000000u | (std::uint32_t(c.m_red) << 16) | (std::uint32_t(c.m_green) << 8) |
-                       std::uint32_t(c.m_blue);
-    }
-    params.width = skin.int_value(node, "width", params.width);
-    params.alpha_0 = skin.int_value(node, "alpha0", params.alpha_0);
-    params.alpha_1 = skin.int_value(node, "alpha1", params.alpha_1);
-    return params;
-}
-
 int element_size_type_from_str(const std::string& word)
 {
     if (word == "const")

@@ -53,11 +53,6 @@ bool tip_if_click_on_task_element();
 // The developer's switch: a right click on an element takes the objects that complete it.
 bool complete_task_element_by_click();
 
-// An outline's colour ("r;g;b"), width and the alphas at its inner and outer edges
-// ("alpha0", "alpha1"); what the node lacks stays as given.
-logic::ContourParams read_contour_params(const engine::Skin& skin, const std::string& node,
-                                         logic::ContourParams params = {});
-
 // "const" 0, "fit" 1; any other word is logged and gives 2.
 int element_size_type_from_str(const std::string& word);
 // "with_interval" 0, "evenly" 1; any other word is logged and gives 2.

@@ -38,7 +38,31 @@ std::wstring skin_text(const std::string& key)
 
 const char* const tasks_list_texts = "menu/game/interface/tasks_list";
 
-std::wstring group_title(const logic::TaskElementObjsByKeys& element)
+} // namespace
+
+std::wstring obj_title_text(const std::string& obj_key) { return skin_text("menu/objs/" + obj_key); }
+
+bool obj_title_exists(const std::string& obj_key)
+{
+    const engine::Skin* skin = app_skin();
+    return skin && skin->text_exist("menu/objs/" + obj_key);
+}
+
+logic::ContourParams read_contour_params(const engine::Skin& skin, const std::string& node, logic::ContourParams params)
+{
+    const std::string colour = skin.string(node, "color", "");
+    if (!colour.empty()) {
+        const fw::Color c = lib::opaque_color(colour);
+        params.color = 0xFF000000u | (std::uint32_t(c.m_red) << 16) | (std::uint32_t(c.m_green) << 8) |
+                       std::uint32_t(c.m_blue);
+    }
+    params.width = skin.int_value(node, "width", params.width);
+    params.alpha_0 = skin.int_value(node, "alpha0", params.alpha_0);
+    params.alpha_1 = skin.int_value(node, "alpha1", params.alpha_1);
+    return params;
+}
+
+std::wstring objs_by_keys_title(const logic::TaskElementObjsByKeys& element)
 {
     const std::string key = "menu/groups/" + element.title_skin_path;
     const engine::Skin* skin = app_skin();
@@ -48,6 +72,8 @@ std::wstring group_title(const logic::TaskElementObjsByKeys& element)
         skin->set_text(key, L"TaskElementObjsByKeys::title");
     return skin->text(key) + L" " + std::to_wstring(element.num);
 }
+
+namespace {
 
 std::wstring compound_parts_text(logic::Game& game, const logic::TaskElementCompoundComplete& element)
 {
@@ -151,7 +177,7 @@ std::wstring task_element_text(logic::Game& game, const logic::TaskList* list, i
         switch (element->type) {
         case logic::task_element_obj_by_image: return {};
         case logic::task_element_objs_by_keys:
-            return group_title(static_cast<const logic::TaskElementObjsByKeys&>(*element));
+            return objs_by_keys_title(static_cast<const logic::TaskElementObjsByKeys&>(*element));
         case logic::task_element_compound_complete:
             return compound_parts_text(game, static_cast<const logic::TaskElementCompoundComplete&>(*element));
         case logic::task_element_place_objects:

@@ -17,9 +17,13 @@ namespace fw {
 class Image;
 class MemoryImage;
 } // namespace fw
+namespace korvo::engine {
+class Skin;
+}
 namespace korvo::game::logic {
 class Game;
 class TaskList;
+class TaskElementObjsByKeys;
 } // namespace korvo::game::logic
 
 namespace korvo::game::gui {
@@ -40,6 +44,18 @@ std::string task_element_text_key(const logic::TaskList* list, int index);
 // The element's text: the key's skin text, else by the list's kind ("… left" counters of
 // pairs and differences, group titles with their counts, compound parts, place items).
 std::wstring task_element_text(logic::Game& game, const logic::TaskList* list, int index);
+
+// The title of an object kind: the skin text "menu/objs/" + key, and whether there is one.
+std::wstring obj_title_text(const std::string& obj_key);
+bool obj_title_exists(const std::string& obj_key);
+// The title of an objects-by-keys element: its group's skin text (a placeholder is stored
+// for a group without one), a space and the number of objects to find.
+std::wstring objs_by_keys_title(const logic::TaskElementObjsByKeys& element);
+
+// An outline's colour ("r;g;b"), width and the alphas at its inner and outer edges
+// ("alpha0", "alpha1"); what the node lacks stays as given.
+logic::ContourParams read_contour_params(const engine::Skin& skin, const std::string& node,
+                                         logic::ContourParams params = {});
 
 // The whole text's image and one image per line, laid out in the given width with the
 // style's font (application skin) and colour.
