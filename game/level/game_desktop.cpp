@@ -24,6 +24,7 @@
 #include "game/editor/editor_interface.h"
 #include "game/level/level_tutor.h"
 #include "game/scene/lighting/lighting.h"
+#include "game/level/tasks/group_take_flight.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/stars/star_effects.h"
@@ -267,6 +268,7 @@ void GameDesktop::set_level(const GameScreenData& data)
         m_cursor_hidden_until = std::numeric_limits<float>::infinity();
     m_effects->set_up(loaded);
     preload_task_take_sound();
+    preload_group_take_sound();
     send_to_subscribers(GameAction(logic::game_action_level_action_loading));
     install_precomputed_drawers();
     set_level_lighting();

@@ -7,7 +7,6 @@
 #include "game/level/tasks/compound_part_flight.h"
 #include "game/level/tasks/group_elements_renderer.h"
 #include "game/level/tasks/group_take_flight.h"
-#include "game/level/tasks/group_text_variants.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/level/tasks/task_contents.h"
 #include "game/lib/value_parse.h"
@@ -112,22 +111,8 @@ bool DesktopTasks::add_task_group_renderer(const std::shared_ptr<logic::Obj>& ob
     auto manager = std::dynamic_pointer_cast<logic::TaskElementGroupElementsManager>(obj);
     if (!manager)
         return false;
-    static constexpr const char* draw_params = "menu/game/task/TaskElementGroupElements/content_image_draw_params";
-    const engine::Skin* common = engine::common_skin();
-    const std::string graphics_dir = common ? common->string(draw_params, "item_graphics_dir", "") : std::string();
-    soft_check(!graphics_dir.empty(), "content_image_draw_params_loaded");
     GameInterface& scene = m_host.tasks_scene();
-    // Picture elements show their object's look; other kinds have no picture yet.
-    auto content = [&scene](const logic::TaskElementBase& element) -> std::shared_ptr<fw::Image> {
-        const auto* by_image = dynamic_cast<const logic::TaskElementObjByImage*>(&element);
-        if (!by_image)
-            return nullptr;
-        return fitted_presentation_image(scene, by_image->presentation_data_id, by_image->representation_angle,
-                                         by_image->representation_reflected_hor, by_image->representation_reflected_ver,
-                                         {64, 64});
-    };
-    auto renderer = std::make_shared<TaskElementGroupElementsRenderer>(scene, manager, content, graphics_dir);
-    renderer->set_text_variants(load_group_text_variants(m_host.tasks_game()));
+    auto renderer = std::make_shared<TaskElementGroupElementsRenderer>(scene, manager);
     scene.add_renderer(renderer);
     return true;
 }

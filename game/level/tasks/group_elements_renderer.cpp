@@ -14,7 +14,10 @@
 #include "game/logic/objects/shape.h"
 #include "game/logic/objects/tooltips.h"
 #include "game/logic/data/objs_data_manager.h"
+#include "game/level/tasks/group_text_variants.h"
+#include "game/level/tasks/task_drawing_content.h"
 #include "game/level/tasks/task_renderer_host.h"
+#include "game/logic/tasks/task_analysis.h"
 #include "game/logic/tasks/group_elements_manager.h"
 #include "game/logic/tasks/task_element.h"
 #include "game/scene/effects/gui_payloads.h"
@@ -66,10 +69,15 @@ int best_text_variant(const std::vector<std::pair<math::Dimensions2<int>, math::
 }
 
 TaskElementGroupElementsRenderer::TaskElementGroupElementsRenderer(
-    GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager, ContentMaker content,
-    std::string item_graphics_dir)
+    GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager)
+    : TaskElementGroupElementsRenderer(desktop, std::move(manager), group_item_contents(desktop))
+{
+}
+
+TaskElementGroupElementsRenderer::TaskElementGroupElementsRenderer(
+    GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager, ContentMaker content)
     : BasicGameRenderer(desktop, 0, drawing_level), m_packets(desktop.packet_sender()), m_manager(std::move(manager)),
-      m_content(std::move(content)), m_item_graphics_dir(std::move(item_graphics_dir)),
+      m_content(std::move(content)),
       m_drawer(*desktop.images_cache()), m_last_cursor_move_time(std::numeric_limits<float>::infinity()),
       m_tooltip_start_time(tooltip_start_time()), m_tooltip_hide_distance(tooltip_hide_distance())
 {
@@ -203,29 +211,12 @@ bool TaskElementGroupElementsRenderer::add_element_item(int element_index)
     if (!data || element_index < 0 || std::size_t(element_index) >= data->elements.size() ||
         std::size_t(element_index) >= managers.size() || managers[std::size_t(element_index)].manager.expired())
         return false;
-    const logic::TaskElementPtr& element = data->elements[std::size_t(element_index)];
-    std::shared_ptr<fw::Image> picture = element && m_content ? m_content(*element) : nullptr;
-    std::string graphics_dir = m_item_graphics_dir;
-    if (!picture && element && !m_text_variants.empty()) {
-        // A text: rendered in every variant, shown in the one it suits best.
-        std::vector<std::shared_ptr<fw::Image>> rendered;
-        std::vector<std::pair<math::Dimensions2<int>, math::Dimensions2<int>>> sizes;
-        for (const GroupTextVariant& variant : m_text_variants) {
-            rendered.push_back(variant.render ? variant.render(*element) : nullptr);
-            const auto& image = rendered.back();
-            sizes.push_back({image ? math::Dimensions2<int>{image->GetWidth(), image->GetHeight()}
-                                   : math::Dimensions2<int>{0, 0},
-                             variant.size_fit});
-        }
-        if (const int best = best_text_variant(sizes); best >= 0 && rendered[std::size_t(best)]) {
-            picture = rendered[std::size_t(best)];
-            graphics_dir = m_text_variants[std::size_t(best)].item_graphics_dir;
-        }
-    }
-    if (!soft_check(picture && !graphics_dir.empty(), "element_content && !item_graphics_dir.empty()"))
+    GroupItemContent item = m_content ? m_content(managers[std::size_t(element_index)].manager) : GroupItemContent{};
+    if (!soft_check(item.content && !item.item_graphics_dir.empty(), "element_content && !item_graphics_dir.empty()"))
         return false;
-    m_drawer.add_item({[picture] { return picture; }, graphics_dir}, false);
-    m_items.push_back({element_index});
+    std::shared_ptr<TaskElementDrawingContent> content = item.content;
+    m_drawer.add_item({[content] { return content->image(); }, item.item_graphics_dir}, false);
+    m_items.push_back({content, element_index});
     m_items_completing_avail.push_back(true);
     m_items_completed.push_back(false);
     return true;
@@ -256,16 +247,36 @@ void TaskElementGroupElementsRenderer::build_items()
 
 void TaskElementGroupElementsRenderer::activate_items()
 {
-    // An item lights up once its element is running: the logic starts an element when
-    // its objects can be found.
     auto group = live_manager();
-    if (!group)
+    logic::Game* game = desktop().game();
+    if (!group || !game)
         return;
-    const auto& managers = group->elements_managers();
+    auto data = group->task_element_data();
     for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_drawer.item_group(int(i)) != obj_items::group_inactive)
+            continue;
         const auto element = std::size_t(m_items[i].element_index);
-        if (m_drawer.item_group(int(i)) == obj_items::group_inactive && element < managers.size() &&
-            managers[element].state == logic::TaskElementGroupElementsManager::available)
+        if (!soft_check(data && element < data->elements.size() && data->elements[element],
+                        "item_data.group_element_index < task_element_group_data.elements.size() && "
+                        "task_element_group_data.elements[item_data.group_element_index]")) {
+            m_drawer.item_enter_state(int(i));
+            continue;
+        }
+        const logic::ActionsVariants variants = logic::task_element_actions(*game, *data->elements[element], true);
+        soft_check(variants.size() <= 1, "actions_variants.size() <= 1");
+        bool takeable = true;
+        if (!variants.empty())
+            for (const logic::TaskElementAction& action : variants.front()) {
+                if (action.second != logic::take_obj_action)
+                    continue;
+                if (!soft_check(action.first != nullptr, "action_it->first"))
+                    continue;
+                if (!logic::is_obj_in_takeable_state(*action.first)) {
+                    takeable = false;
+                    break;
+                }
+            }
+        if (takeable)
             m_drawer.item_enter_state(int(i));
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The items of a group task element around its base object: one item per sub-element
-// that has become available, showing the sub-element's picture. An item lights up when
-// its element is started, completes when the element is done (once the object taken for
-// it has flown in), and the items go away when the whole group is done. Clicking the base
+// that has become available, showing the sub-element's picture or text. An item lights
+// up once every object its element needs can be taken, completes when the element is
+// done (once the object taken for it has flown in), and the items go away when the whole
+// group is done. Clicking the base
 // object shows or hides them; a click on an item does not reach the scene and spends a
 // tip on its element; resting the cursor on a picture item shows its object's title.
 #include <functional>
@@ -21,6 +22,7 @@ class Image;
 }
 namespace korvo::game::logic {
 class MaterialObj;
+class TaskElementManagerBase;
 class TooltipInterface;
 class TooltipManagerInterface;
 class TaskElementBase;
@@ -29,11 +31,12 @@ class TaskElementGroupElementsManager;
 
 namespace korvo::game::gui {
 
-// One way of showing a sub-element's text: its picture in the variant's style, the size
-// that picture should fill and the item animations made for that size.
-struct GroupTextVariant {
-    std::function<std::shared_ptr<fw::Image>(const logic::TaskElementBase&)> render;
-    math::Dimensions2<int> size_fit{64, 64};
+class TaskElementDrawingContent;
+
+// What an item of a sub-element shows, and the folder of the item animations made for
+// its size. Without content or folder the sub-element gets no item.
+struct GroupItemContent {
+    std::shared_ptr<TaskElementDrawingContent> content;
     std::string item_graphics_dir;
 };
 
@@ -46,12 +49,14 @@ int best_text_variant(const std::vector<std::pair<math::Dimensions2<int>, math::
 class TaskElementGroupElementsRenderer : public BasicGameRenderer,
                                          public std::enable_shared_from_this<TaskElementGroupElementsRenderer> {
 public:
-    // The picture an item shows for a sub-element; none leaves the element without item.
-    using ContentMaker = std::function<std::shared_ptr<fw::Image>(const logic::TaskElementBase&)>;
+    // The content of the item of the sub-element this manager runs.
+    using ContentMaker = std::function<GroupItemContent(const std::weak_ptr<logic::TaskElementManagerBase>&)>;
     static constexpr std::int32_t drawing_level = 546000000;
 
+    // The items show what the common skin's drawing parameters of group items make.
+    TaskElementGroupElementsRenderer(GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager);
     TaskElementGroupElementsRenderer(GameInterface& desktop, std::weak_ptr<logic::TaskElementGroupElementsManager> manager,
-                                     ContentMaker content, std::string item_graphics_dir);
+                                     ContentMaker content);
     ~TaskElementGroupElementsRenderer() override;
 
     bool expired() const override;
@@ -59,9 +64,6 @@ public:
     void draw_shadow(fw::Graphics&) override {}
     void update(float dt) override;
     bool visible_while_paused() const override { return true; }
-
-    // Sub-elements without a picture show their text in the variant that suits it best.
-    void set_text_variants(std::vector<GroupTextVariant> variants) { m_text_variants = std::move(variants); }
 
     // For the flight of a taken object to its item.
     math::Point2F item_position(int item_index) const;
@@ -71,6 +73,12 @@ public:
     void show_items();
 
     const ObjItemsDrawer& drawer() const { return m_drawer; }
+    // What the item shows; none for an index out of range.
+    std::shared_ptr<TaskElementDrawingContent> item_content(int item_index) const
+    {
+        return item_index >= 0 && std::size_t(item_index) < m_items.size() ? m_items[std::size_t(item_index)].content
+                                                                            : nullptr;
+    }
     // The item of the group's element, -1 for none.
     int item_of_element(int element_index) const;
     // The item under the point whose element is not done yet, -1 for none.
@@ -80,6 +88,7 @@ public:
 
 private:
     struct ItemData {
+        std::shared_ptr<TaskElementDrawingContent> content;
         int element_index = -1;
     };
     std::shared_ptr<logic::TaskElementGroupElementsManager> live_manager() const { return m_manager.lock(); }
@@ -100,8 +109,6 @@ private:
     std::weak_ptr<logic::TaskElementGroupElementsManager> m_manager;
     std::weak_ptr<logic::MaterialObj> m_base_obj;
     ContentMaker m_content;
-    std::string m_item_graphics_dir;
-    std::vector<GroupTextVariant> m_text_variants;
     std::vector<ItemData> m_items;
     std::vector<bool> m_items_completing_avail;
     std::vector<bool> m_items_completed;

@@ -10,6 +10,8 @@
 
 namespace korvo::game::gui {
 
+void preload_group_take_sound() { preload_take_sound(TaskElementGroup_TakeObjRenderer::skin_node); }
+
 TaskElementGroup_TakeObjRenderer::TaskElementGroup_TakeObjRenderer(GameInterface& desktop,
                                                                    std::shared_ptr<fw::Image> image,
                                                                    const math::Point2<float>& image_pos,
@@ -63,6 +65,12 @@ void TaskElementGroup_TakeObjRenderer::arrive()
     if (auto items = m_group.lock())
         items->set_item_completing_avail(m_item_index, true);
     m_arrived = true;
+}
+
+void TaskElementGroup_TakeObjRenderer::draw(fw::Graphics& g)
+{
+    m_spot.draw(g);
+    draw_flight_debug_lines(g, m_spot, target());
 }
 
 void TaskElementGroup_TakeObjRenderer::update(float dt)

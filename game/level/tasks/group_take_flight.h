@@ -12,6 +12,9 @@ namespace korvo::game::gui {
 
 class TaskElementGroupElementsRenderer;
 
+// The start sound of the flights to group items, loaded (not played) while the level loads.
+void preload_group_take_sound();
+
 class TaskElementGroup_TakeObjRenderer : public BasicGameRenderer {
 public:
     static constexpr const char* skin_node = "menu/TaskElementGroup_TakeObjRenderer";
@@ -25,7 +28,7 @@ public:
     ~TaskElementGroup_TakeObjRenderer() override;
 
     bool expired() const override { return m_spot.finished(); }
-    void draw(fw::Graphics& g) override { m_spot.draw(g); }
+    void draw(fw::Graphics& g) override;
     void draw_shadow(fw::Graphics&) override {}
     void update(float dt) override;
     bool visible_while_paused() const override { return true; }

@@ -1,14 +1,6 @@
 #include "game/level/tasks/group_text_variants.h"
 
-#include <string>
-
 #include "engine/gui/skin.h"
-#include "game/level/tasks/task_contents.h"
-#include "game/lib/value_parse.h"
-#include "game/lib/value_readers.h"
-#include "game/logic/game/game.h"
-#include "game/logic/tasklist/task_list_kinds.h"
-#include "game/logic/tasks/task_element.h"
 #include "imaging/images/image.h"
 #include "k/log.h"
 
@@ -16,48 +8,73 @@ namespace korvo::game::gui {
 
 namespace {
 
-constexpr const char* variants_node = "menu/game/task/TaskElementGroupElements/content_text_draw_params/variant_";
+constexpr const char* group_node = "menu/game/task/TaskElementGroupElements";
 
-// The text the task list would show for the element standing alone.
-std::wstring sub_element_text(logic::Game& game, const logic::TaskElementBase& element)
+bool load_variant(const std::string& node, GroupItemsDrawParams::Variant& variant)
 {
-    logic::TaskListTitles alone;
-    // Not owned: the list lives for this call only.
-    alone.add_element(std::shared_ptr<logic::TaskElementBase>(std::shared_ptr<void>(),
-                                                              const_cast<logic::TaskElementBase*>(&element)));
-    return task_element_text(game, &alone, 0);
+    const engine::Skin* common = engine::common_skin();
+    variant.item_graphics_dir = common ? common->string(node, "item_graphics_dir", "") : std::string();
+    if (variant.item_graphics_dir.empty())
+        return false;
+    variant.params.load(node);
+    return true;
+}
+
+math::Dimensions2<int> image_size(const std::shared_ptr<fw::Image>& image)
+{
+    return image ? math::Dimensions2<int>{image->GetWidth(), image->GetHeight()} : math::Dimensions2<int>{0, 0};
 }
 
 } // namespace
 
-std::vector<GroupTextVariant> load_group_text_variants(logic::Game& game)
+bool GroupItemsDrawParams::load()
 {
-    std::vector<GroupTextVariant> variants;
-    const engine::Skin* common = engine::common_skin();
-    if (!common)
-        return variants;
+    const bool image_loaded = load_variant(std::string(group_node) + "/content_image_draw_params", content_image);
+    soft_check(image_loaded, "content_image_draw_params_loaded");
+    content_text.clear();
     for (int i = 0;; ++i) {
-        const std::string node = variants_node + std::to_string(i);
-        GroupTextVariant variant;
-        variant.item_graphics_dir = common->string(node, "item_graphics_dir", "");
-        if (variant.item_graphics_dir.empty())
+        Variant variant;
+        if (!load_variant(std::string(group_node) + "/content_text_draw_params/variant_" + std::to_string(i), variant))
             break;
-        const std::string fit = common->string(node, "size_fit", "");
-        if (!fit.empty()) {
-            const auto [w, h] = lib::vector2i_from_string(fit, false);
-            variant.size_fit = {w, h};
-        }
-        lib::TextStyle style;
-        style.load(*common, node + "/text_params", true);
-        const int width = variant.size_fit.x;
-        variant.render = [&game, style, width](const logic::TaskElementBase& element) -> std::shared_ptr<fw::Image> {
-            const std::wstring text = sub_element_text(game, element);
-            return text.empty() ? nullptr : task_element_text_images(text, style, width).image;
-        };
-        variants.push_back(std::move(variant));
+        content_text.push_back(std::move(variant));
     }
-    soft_check(!variants.empty(), "!content_text_draw_params.empty()");
-    return variants;
+    soft_check(!content_text.empty(), "!content_text_draw_params.empty()");
+    return image_loaded;
+}
+
+TaskElementGroupElementsRenderer::ContentMaker group_item_contents(GameInterface& desktop)
+{
+    struct Loaded {
+        GroupItemsDrawParams params;
+        bool loaded = false;
+    };
+    auto state = std::make_shared<Loaded>();
+    GameInterface* scene = &desktop;
+    return [state, scene](const std::weak_ptr<logic::TaskElementManagerBase>& manager) -> GroupItemContent {
+        if (!state->loaded)
+            state->loaded = state->params.load();
+        const GroupItemsDrawParams& params = state->params;
+        GroupItemContent item{create_task_element_drawing_content(scene, manager, params.content_image.params),
+                              params.content_image.item_graphics_dir};
+        if (!item.content || item.content->text().empty())
+            return item;
+        // A text: rendered in every variant, shown in the one it suits best.
+        std::vector<std::shared_ptr<TaskElementDrawingContent>> contents;
+        std::vector<std::pair<math::Dimensions2<int>, math::Dimensions2<int>>> sizes;
+        for (const GroupItemsDrawParams::Variant& variant : params.content_text) {
+            std::shared_ptr<TaskElementDrawingContent> content =
+                create_task_element_drawing_content(scene, manager, variant.params);
+            // Measuring a variant the text does not fit is no fault.
+            if (auto* text = dynamic_cast<TaskElementDrawingContentText*>(content.get()))
+                text->set_size_fit_check(false);
+            sizes.push_back({image_size(content ? content->image() : nullptr), variant.params.size_fit});
+            contents.push_back(std::move(content));
+        }
+        const int best = best_text_variant(sizes);
+        if (best < 0)
+            return {};
+        return {contents[std::size_t(best)], params.content_text[std::size_t(best)].item_graphics_dir};
+    };
 }
 
 } // namespace korvo::game::gui

@@ -112,15 +112,15 @@ void ObjMovingSpot::draw(fw::Graphics& g) const
                            m_rotation, m_position.x, m_position.y);
 }
 
-void preload_task_take_sound()
+void preload_take_sound(const char* skin_node)
 {
     const engine::Skin* common = engine::common_skin();
-    const std::string sound = common ? common->string(TaskElementInterface_TakeObjRenderer::skin_node,
-                                                      "sound_moving_start_file_path", "")
-                                     : std::string();
+    const std::string sound = common ? common->string(skin_node, "sound_moving_start_file_path", "") : std::string();
     if (!sound.empty())
         lib::load_sound(sound, false, lib::no_check);
 }
+
+void preload_task_take_sound() { preload_take_sound(TaskElementInterface_TakeObjRenderer::skin_node); }
 
 bool take_obj_to_task_enabled()
 {
@@ -191,15 +191,19 @@ void TaskElementInterface_TakeObjRenderer::update(float dt)
 void TaskElementInterface_TakeObjRenderer::draw(fw::Graphics& g)
 {
     m_spot.draw(g);
+    draw_flight_debug_lines(g, m_spot, target());
+}
+
+void draw_flight_debug_lines(fw::Graphics& g, const ObjMovingSpot& spot, const math::Point2<float>& target)
+{
     if (!debug_out().get())
         return;
     lib::ColorKept kept(g);
-    const math::Point2<float> s = m_spot.start(), p = m_spot.position();
+    const math::Point2<float> s = spot.start(), p = spot.position();
     g.SetColor(fw::Color(255, 0, 0, 255));
     g.DrawLine(s.x, s.y, p.x, p.y);
-    if (!m_spot.arrived()) {
-        const math::Point2<float> t = target();
-        const math::Point2<float> c{s.x + m_spot.progress() * (t.x - s.x), s.y + m_spot.progress() * (t.y - s.y)};
+    if (!spot.arrived()) {
+        const math::Point2<float> c{s.x + spot.progress() * (target.x - s.x), s.y + spot.progress() * (target.y - s.y)};
         g.SetColor(fw::Color(0, 255, 0, 255));
         g.DrawLine(c.x - 10.0f, c.y, c.x + 10.0f, c.y);
         g.DrawLine(c.x, c.y - 10.0f, c.x, c.y + 10.0f);

@@ -69,8 +69,13 @@ private:
 // "menu/TaskElementInterface_TakeObjRenderer"; off when missing).
 bool take_obj_to_task_enabled();
 
-// The start sound of the flights, loaded (not played) while the level loads.
+// The start sound of a flight's skin node, loaded (not played) while the level loads.
+void preload_take_sound(const char* skin_node);
 void preload_task_take_sound();
+
+// Under "debug/@debug_out": a red line from the flight's start to the picture and, until
+// it arrives, a green cross where the picture would be on the straight way to the target.
+void draw_flight_debug_lines(fw::Graphics& g, const ObjMovingSpot& spot, const math::Point2<float>& target);
 
 // The flight of a taken object to its cell in the task-list panel.
 class TaskElementInterface_TakeObjRenderer : public BasicGameRenderer {

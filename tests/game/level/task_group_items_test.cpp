@@ -3,10 +3,14 @@
 // an element complete), and the items' end with the group.
 #include "game/level/tasks/group_elements_renderer.h"
 #include "game/level/tasks/group_take_flight.h"
+#include "game/level/tasks/task_drawing_content.h"
 
 #include "game/logic/tasks/group_elements_manager.h"
 #include "game/logic/tasks/task_element_managers.h"
 #include "game/scene/effects/gui_payloads.h"
+#include "game/gui/images_cache.h"
+#include "imaging/images/image.h"
+#include "game/scene/skin_files.h"
 #include "support/objects_game_double.h"
 #include "task_items_media.h"
 
@@ -18,6 +22,24 @@ namespace gui = korvo::game::gui;
 namespace logic = korvo::game::logic;
 
 using korvo::test::plain_square;
+
+// A content that shows one picture, whatever the element.
+struct FixedPicture : gui::TaskElementDrawingContent {
+    FixedPicture(std::weak_ptr<logic::TaskElementManagerBase> m, std::shared_ptr<fw::Image> p)
+        : TaskElementDrawingContent(nullptr, std::move(m), {}), picture(std::move(p))
+    {
+    }
+    std::shared_ptr<fw::Image> image() override { return picture; }
+    std::shared_ptr<fw::Image> picture;
+};
+
+// Every element's item shows an 8-pixel white square with the test animations.
+gui::TaskElementGroupElementsRenderer::ContentMaker white_squares()
+{
+    return [](const std::weak_ptr<logic::TaskElementManagerBase>& m) {
+        return gui::GroupItemContent{std::make_shared<FixedPicture>(m, plain_square(8, 0xFFFFFFFFu)), "items"};
+    };
+}
 
 std::shared_ptr<logic::TaskElementObjByTitle> title_element(const char* id)
 {
@@ -53,8 +75,7 @@ struct GroupItems : ::testing::Test {
         manager = std::dynamic_pointer_cast<logic::TaskElementGroupElementsManager>(logic::create_task_element_manager(element));
         g.game.add_obj(manager);
         g.next_frame();
-        renderer = std::make_shared<gui::TaskElementGroupElementsRenderer>(
-            scene, manager, [](const logic::TaskElementBase&) { return plain_square(8, 0xFFFFFFFFu); }, "items");
+        renderer = std::make_shared<gui::TaskElementGroupElementsRenderer>(scene, manager, white_squares());
     }
 
     logic::TaskElementManagerBase* sub(std::size_t i) const
@@ -148,8 +169,7 @@ TEST_F(GroupItems, TheGroupWaitsForItsItemsToGoAndTheRendererEndsAfterItsManager
             logic::create_task_element_manager(element));
         gone = short_lived;
     }
-    gui::TaskElementGroupElementsRenderer orphan(scene, gone, [](const logic::TaskElementBase&) { return plain_square(8, 0xFFFFFFFFu); },
-                                                 "items");
+    gui::TaskElementGroupElementsRenderer orphan(scene, gone, white_squares());
     orphan.update(0.f);
     EXPECT_TRUE(orphan.expired());
 }
@@ -274,8 +294,7 @@ struct PictureGroupItems : ::testing::Test {
             logic::create_task_element_manager(element));
         g.game.add_obj(manager);
         g.next_frame();
-        renderer = std::make_shared<gui::TaskElementGroupElementsRenderer>(
-            scene, manager, [](const logic::TaskElementBase&) { return plain_square(8, 0xFFFFFFFFu); }, "items");
+        renderer = std::make_shared<gui::TaskElementGroupElementsRenderer>(scene, manager, white_squares());
     }
     static std::shared_ptr<logic::TaskElementObjByImage> picture(const char* id, const char* presentation)
     {
@@ -313,6 +332,113 @@ TEST_F(PictureGroupItems, AToolTipComesAfterTheCursorRestsOnAPictureAndGoesWhenI
     rest(plate, 3.5f);
     EXPECT_EQ(scene.tooltip_keys.size(), 1u) << "the plate has no title to show";
     EXPECT_EQ(scene.tooltips_hidden, 1);
+}
+
+// Pictures served by path: every object image is a 40 by 20 block, an icon file 10 by 10.
+struct ServedPictures {
+    ServedPictures()
+    {
+        korvo::game::lib::ImagesCache::set_image_loader(
+            [this](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
+                requested.push_back(path);
+                if (path.find("Representations/Icons/") != std::string::npos)
+                    return plain_square(10, 0xFF00FF00u);
+                auto block = std::make_shared<fw::MemoryImage>(40, 20);
+                block->Fill(0xFFFF0000u);
+                block->BitsChanged();
+                return block;
+            });
+    }
+    ~ServedPictures() { korvo::game::lib::ImagesCache::set_image_loader(nullptr); }
+    ServedPictures(const ServedPictures&) = delete;
+    ServedPictures& operator=(const ServedPictures&) = delete;
+    std::vector<std::string> requested;
+};
+
+constexpr const char* group_items_skin =
+    "<menu><game><task><TaskElementGroupElements><content_image_draw_params item_graphics_dir=\"items\" "
+    "size_fit=\"30;30\"><contour_params color=\"255;255;255\" width=\"3\" alpha0=\"255\" alpha1=\"0\"/>"
+    "</content_image_draw_params></TaskElementGroupElements></task></game></menu>";
+
+TEST_F(PictureGroupItems, ItemsShowTheirElementsInTheirRepresentationOnceTheSkinHasTheirDrawingParameters)
+{
+    ServedPictures pictures;
+    g.data->presentations[logic::Name("cup0")]->file_name = "cup";
+    g.data->presentations[logic::Name("plate0")]->file_name = "plate";
+    struct Case {
+        const char* what;
+        std::int32_t representation;
+        int width, height;
+    };
+    // The 40 by 20 block fitted into 30 by 30 is 30 by 15; the contour's block is fitted
+    // into 24 by 24 (24 by 12) and outlined 3 pixels wide on every side.
+    const Case cases[] = {
+        {"contour", logic::representation_contour, 30, 18},
+        {"icon", logic::representation_icon, 10, 10},
+        {"original", logic::representation_original, 30, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : element->elements)
+            std::static_pointer_cast<logic::TaskElementObjByImage>(e)->representation_type = c.representation;
+        gui::TaskElementGroupElementsRenderer items(scene, manager);
+        items.update(0.f);
+        EXPECT_EQ(items.drawer().items_num(), 0) << "the skin has no drawing parameters yet";
+        korvo::test::SkinFileScope common(korvo::test::SkinFileScope::common, group_items_skin);
+        items.update(0.f);
+        ASSERT_EQ(items.drawer().items_num(), 2) << "tried again on the next update";
+        const std::shared_ptr<fw::Image> image = items.item_content(0)->image();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        const std::shared_ptr<fw::Image> fitted = items.item_content(0)->fitted_image();
+        EXPECT_EQ(fitted->GetWidth(), 30);
+        EXPECT_EQ(fitted->GetHeight(), 30);
+        EXPECT_EQ(fitted, items.item_content(0)->fitted_image()) << "fitted once for an unchanged picture";
+    }
+}
+
+TEST_F(PictureGroupItems, AnItemLightsUpOnlyWhenEveryObjectToTakeForItIsTakeable)
+{
+    // The cup stands in the scene; the plate has no object, so nothing holds its item back.
+    g.add_kind("Cup", {"cup0"});
+    auto cup = g.add_static("Cup", {300.f, 300.f});
+    g.next_frame();
+    bool cup_takeable = false;
+    logic::GamePacketClient veto(g.sender.get());
+    veto.subscribe(logic::game_action_is_obj_takeable, [&](const logic::GameAction& a) {
+        auto* data = a.data<logic::GameActionData_IsObjTakeable>();
+        if (data && data->value.first == cup.get())
+            data->value.second = cup_takeable;
+    });
+    struct Case {
+        const char* what;
+        bool takeable;
+        int cup_group;
+    };
+    const Case cases[] = {
+        {"the cup may not be taken", false, gui::obj_items::group_inactive},
+        {"the cup may be taken", true, gui::obj_items::group_active},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cup_takeable = c.takeable;
+        gui::TaskElementGroupElementsRenderer items(scene, manager, white_squares());
+        items.update(0.f);
+        ASSERT_EQ(items.drawer().items_num(), 2);
+        EXPECT_EQ(items.drawer().item_group(0), c.cup_group);
+        EXPECT_EQ(items.drawer().item_group(1), gui::obj_items::group_active) << "no object to wait for";
+    }
+    // An element leaving the task list checks the waiting items again.
+    cup_takeable = false;
+    gui::TaskElementGroupElementsRenderer items(scene, manager, white_squares());
+    items.update(0.f);
+    ASSERT_EQ(items.drawer().item_group(0), gui::obj_items::group_inactive);
+    cup_takeable = true;
+    items.update(0.f);
+    EXPECT_EQ(items.drawer().item_group(0), gui::obj_items::group_inactive) << "not tested every frame";
+    g.sender->send(logic::GameAction(logic::game_action_after_erase_from_task));
+    EXPECT_EQ(items.drawer().item_group(0), gui::obj_items::group_active);
 }
 
 TEST(GroupTextVariants, ATextTakesTheVariantItFitsBestAndElseTheOneItMissesLeast)
