@@ -126,7 +126,25 @@ logic::CampaignProgressData* SimpleGameCreator::campaign_data()
 
 std::string SimpleGameCreator::level_path() { return m_desktop.level_info().folder_path; }
 
-void SimpleGameCreator::create_game() { m_desktop.game().create(*this); }
+void SimpleGameCreator::create_game()
+{
+    logic::Game& game = m_desktop.game();
+    game.create(*this);
+    const core::CampaignPlayerPtr player = core::current_player_of(m_desktop.session());
+    if (!player)
+        return;
+    // Lives and points earned in the level before go on in this one.
+    if (player->carry_over()) {
+        game.set_lifes(player->carried_counters().lives);
+        game.set_points(player->carried_counters().points);
+    }
+    // The mode's record of this level starts from what the player brings into it.
+    core::GameStatistics& record =
+        player->mode_statistics[std::size_t(player->game_mode) % player->mode_statistics.size()];
+    record.reset();
+    record.set_points(game.points());
+    record.set_play_time(game.play_time());
+}
 
 void SimpleGameCreator::restore_game(io::IStream& in) { m_desktop.game().create(*this, &in); }
 

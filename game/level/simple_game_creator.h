@@ -31,8 +31,9 @@ public:
     logic::CampaignProgressData* campaign_data() override;
     std::string level_path() override;
 
-    // A fresh game; the player's carried-over lives and points are not kept by this
-    // campaign, so the game's own counters stand.
+    // A fresh game. It takes the lives and points the player carries over from the level
+    // before, and the player's record of the current mode begins again from them and the
+    // game's clock.
     void create_game();
     // The game of a saved record; stream errors throw (the caller resets the game).
     void restore_game(io::IStream& in);

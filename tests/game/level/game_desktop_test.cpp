@@ -244,12 +244,13 @@ TEST_F(LevelDesktop, ARunKilledInTheMiddleOfALevelLeavesItsSavedGameAsItStood)
         const char* what;
         bool take, complete;
         bool resumed;
-        std::int32_t points; // of the resumed level
+        std::int32_t points; // of the level opened again
     };
     const KillCase cases[] = {
         {"just started", false, false, true, 0},
         {"after a take", true, false, true, 42},
-        {"completed", true, true, false, 0},
+        // Begun anew, with the points the completed level carried over.
+        {"completed", true, true, false, 42},
     };
     for (const KillCase& c : cases) {
         SCOPED_TRACE(c.what);

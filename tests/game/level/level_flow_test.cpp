@@ -681,3 +681,59 @@ TEST_F(LevelFlow, ATipOnAnObjectToMoveAsksForItsPlaceAndPointsThereToo)
 }
 
 } // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// The lives and points a completed level leaves go on into the next level; the player's
+// record of the mode begins again from them. A player who carries nothing over, or who
+// plays the other mode, starts from the game's own counters.
+TEST_F(LevelFlow, LivesAndPointsOfACompletedLevelGoOnIntoTheNextAndTheModesRecordStartsFromThem)
+{
+    struct CarryCase {
+        const char* what;
+        std::int32_t mode;
+        bool carried;
+    };
+    const CarryCase cases[] = {
+        {"the usual mode carries them over", 0, true},
+        {"the other mode never carries", 1, false},
+    };
+    for (const CarryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::CampaignPlayerPtr player = session->current_player();
+        ASSERT_NE(player, nullptr);
+        player->game_mode = c.mode;
+        player->set_carry_over(false);
+
+        open("wide", "levels/wide");
+        const std::int32_t fresh_lives = desktop->game().lifes(), fresh_points = desktop->game().points();
+        desktop->set_complete_effect_loader([] { return nullptr; });
+        desktop->game().set_lifes(fresh_lives + 2);
+        desktop->game().set_points(fresh_points + 250);
+        desktop->game().mission()->do_complete();
+        for (int frame = 0; frame < 4; ++frame)
+            desktop->update();
+        ASSERT_EQ(desktop->game().mission()->state(), logic::Mission::complete);
+
+        // Something stale in the record, which the next level's start clears.
+        core::GameStatistics& record = player->mode_statistics[std::size_t(c.mode)];
+        record.set_points(9999);
+        record.set_play_time(77.0f);
+        record.counter = 5;
+
+        open("empty", "levels/empty");
+        const logic::Game& next = desktop->game();
+        EXPECT_EQ(next.lifes(), c.carried ? fresh_lives + 2 : fresh_lives);
+        EXPECT_EQ(next.points(), c.carried ? fresh_points + 250 : fresh_points);
+        EXPECT_EQ(record.points(), next.points()) << "the record starts from the points brought in";
+        EXPECT_FLOAT_EQ(record.play_time(), next.play_time());
+        EXPECT_EQ(record.counter, 0);
+        // Left in progress, the level saved itself; the next case begins it anew.
+        desktop.reset();
+        session->remove_saved_game(korvo::StrDup("empty"));
+    }
+}
+
+} // namespace
