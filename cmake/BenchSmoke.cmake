@@ -1,6 +1,13 @@
 # Runs one benchmark program once, as briefly as it allows, and fails when the program
 # fails or any of its benchmarks stops with an error (the library still exits 0 then).
-# cmake -DPROGRAM=path [-DFILTER=--benchmark_filter=regex] -P BenchSmoke.cmake
+# cmake -DPROGRAM=path [-DFILTER=--benchmark_filter=regex] [-DTEMP=folder] -P BenchSmoke.cmake
+# TEMP becomes the program's temporary folder, so that the benchmarks of two build trees
+# run at once never share the folders they make there.
+if(TEMP)
+  file(REMOVE_RECURSE "${TEMP}")
+  file(MAKE_DIRECTORY "${TEMP}")
+  set(ENV{TMPDIR} "${TEMP}")
+endif()
 set(args --benchmark_min_time=0 --benchmark_repetitions=1)
 if(FILTER)
   list(APPEND args "${FILTER}")

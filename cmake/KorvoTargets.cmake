@@ -108,6 +108,7 @@ function(korvo_bench name)
     endif()
     add_test(NAME bench_smoke.${name}
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> "-DFILTER=${filter}"
+              -DTEMP=${CMAKE_BINARY_DIR}/bench-temp/${name}
               -P ${PROJECT_SOURCE_DIR}/cmake/BenchSmoke.cmake)
     set_tests_properties(bench_smoke.${name} PROPERTIES LABELS bench_smoke TIMEOUT 600)
   endif()
