@@ -470,10 +470,11 @@ void Interface::draw(fw::Graphics& graphics, float dt)
     m->draw_score(graphics);
     m->draw_opened_obj(graphics);
     m->update_controls();
-    // The upper frame, then the panels above it, in the order of their levels.
+    // The panels and the upper frame in the order of their drawing levels: the bonus
+    // panel (at most 700,000,000) slides in under the frame.
+    m->bonus_task.draw(graphics);
     if (m->upper)
         graphics.DrawImage(m->upper.get(), 0.0f, 0.0f);
-    m->bonus_task.draw(graphics);
     m->task_list.draw(graphics);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
+#include "engine/gui/text_spot.h"
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
@@ -282,7 +283,15 @@ int TaskListInterface::element_height(const TaskElementInterface& cell) const
         if (cell.images().image)
             return cell.images().image->GetHeight();
         soft_check_failed("element.image");
-        return 0;
+        const std::shared_ptr<logic::TaskList> list = m_task_list.lock();
+        const int kind = list ? static_cast<int>(list->type()) : -1;
+        if (kind == logic::task_list_type_images || kind < 0 || kind >= TaskListLayouts::kinds)
+            return 0;
+        // A cell whose picture could not be made is as high as its text laid out.
+        soft_check(!cell.text().empty(), "!element.text.empty()");
+        const engine::Skin* skin = engine::skin();
+        std::shared_ptr<fw::Font> font = skin ? skin->font_no_throw(m_text_style.font_id) : nullptr;
+        return lib::make_text_spot(cell.text(), font, m_text_style.color, column_width(), false)->dimensions().y;
     }
     soft_check_failed("false");
     return 0;

@@ -5,7 +5,10 @@
 
 #include "game/level/hud/bonus_panel.h"
 #include "game/logic/tasklist/task_list_kinds.h"
+#include "game/gui/images_cache.h"
+#include "game/logic/objects/game_action.h"
 #include "game/scene/skin_files.h"
+#include "imaging/images/memory_image.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,40 @@ TEST_F(BonusPanel, lines_are_numbered_under_the_title_and_crossed_when_done)
     run(2.0f);
     EXPECT_EQ(gui::BonusTaskInterface::hidden, bonus().state()) << "slid out in about 1.5 s";
     EXPECT_TRUE(bonus().items().empty());
+}
+
+TEST_F(BonusPanel, the_upper_frame_lies_over_the_bonus_panel_and_under_the_task_list)
+{
+    // The bonus picture is green, the frame red where it covers the panel's top rows.
+    korvo::game::lib::ImagesCache::set_image_loader([](const std::string& path, bool) -> std::shared_ptr<fw::Image> {
+        auto image = std::make_shared<fw::MemoryImage>(path.find("bonus_task") != std::string::npos ? 50 : 1024, 110);
+        image->Clear();
+        if (path.find("bonus_task") != std::string::npos)
+            image->Fill(0xFF00FF00u);
+        else
+            for (int x = 0; x < 1024; ++x)
+                image->SetPixel(x, 105, 0xFFFF0000u);
+        image->BitsChanged();
+        return image;
+    });
+    struct LoaderGuard {
+        ~LoaderGuard() { korvo::game::lib::ImagesCache::set_image_loader(nullptr); }
+    } guard;
+    hud = std::make_unique<gui::Interface>(host, &sender);
+    sender.send(logic::GameAction(logic::game_action_level_action_loading));
+    ASSERT_TRUE(hud->upper_image());
+    list->add_to_output_group(1, 0);
+    hud->update_panels(0.01f);
+    run(3.0f);
+    ASSERT_EQ(gui::BonusTaskInterface::shown, bonus().state());
+    auto target = std::make_shared<fw::MemoryImage>(1024, 768);
+    target->Clear();
+    {
+        fw::Graphics g(target.get());
+        hud->draw(g, 0.f);
+    }
+    EXPECT_EQ(target->GetPixel(10, 105) & 0xFFFFFFu, 0xFF0000u) << "the frame covers the panel";
+    EXPECT_EQ(target->GetPixel(10, 120) & 0xFFFFFFu, 0x00FF00u) << "the panel shows below the frame's edge";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // its removal, the questions it answers meanwhile, and the panel over a new task list.
 #include "task_panel_fixture.h"
 
+#include "engine/gui/text_spot.h"
+#include "game/gui/drawing_utils.h"
 #include "game/gui/tooltips.h"
 #include "game/level/tasks/take_flights.h"
 #include "game/level/tasks/task_contents.h"
@@ -547,6 +549,36 @@ TEST_F(TaskPanel, a_taken_object_of_a_counted_list_flies_to_its_counter)
     hud->update_panels(0.01f);
     logic::StaticObj obj;
     EXPECT_EQ(panel().find_element(0), panel().cell_for_taken_obj(obj));
+}
+
+TEST_F(TaskPanel, a_fit_cell_is_as_high_as_its_picture_or_without_one_its_text)
+{
+    manifest.add_font("box", std::make_shared<korvo::test::BoxFont>(6, 10, 8));
+    make_hud("<joining acceleration=\"100000\" speed_max=\"100000\" back_acceleration=\"100000\"/>"
+             "<elements_font id=\"box\"/>"
+             "<task_list_common_params position=\"100;50\" dimensions=\"200;300\" rows_num=\"5\" cols_num=\"1\" "
+             "element_ly_type=\"fit\" elements_col_placing_type=\"with_interval\" elements_interval_y=\"10\"/>",
+             "<menu><game><interface><tasks_list><differences><left>Differences left: </left></differences>"
+             "</tasks_list></interface></game></menu>");
+    install(std::make_shared<logic::TasksListDifferences>(3));
+    run(0.4f);
+    const auto cell = panel().find_element(0);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell->images().image) << "the text's picture";
+    EXPECT_EQ(panel().element_height(*cell), cell->images().image->GetHeight());
+
+    gui::TaskElementImages picture;
+    picture.image = korvo::test::solid_image(20, 33, 0xFFFFFFFFu);
+    cell->set_images(picture);
+    EXPECT_EQ(panel().element_height(*cell), 33);
+
+    // A cell whose picture could not be made: the text laid out in the column decides.
+    cell->set_images({});
+    const int text_height = panel().element_height(*cell);
+    EXPECT_GE(text_height, 10) << "at least one line of the font";
+    const auto spot = korvo::game::lib::make_text_spot(cell->text(), korvo::engine::skin()->font_no_throw("box"),
+                                                       fw::Color(255, 255, 255, 255), panel().column_width(), false);
+    EXPECT_EQ(text_height, spot->dimensions().y);
 }
 
 } // namespace
