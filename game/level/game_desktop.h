@@ -122,13 +122,13 @@ public:
 
     // Sets the level up from the screen data: restores the player's saved game of it
     // (and deletes that save), else begins it anew and keeps the restart copy; then
-    // game action 74 and the level start, which writes the level's saved game anew.
+    // game_action_level_action_loading and the level start, which writes the level's saved game anew.
     void set_level(const GameScreenData& data);
     // Begins the level anew; a level whose files cannot be read (a damaged description,
     // marking or catalogue, or a file the campaign names that is missing) is logged and
     // left without a game, which the level's start then sees.
     void create_new_game();
-    // The level's start: the start action 82; the opening dialog of a new level once the
+    // The level's start: the start game_action_level_action_started; the opening dialog of a new level once the
     // screen said it may show one.
     void start_level();
     void set_screen_ready();

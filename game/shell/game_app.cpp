@@ -64,7 +64,7 @@ constexpr const char* publisher_file = "Data/publisher.xml";
 // Failed saves and damaged files, below the save folder.
 constexpr const char* save_journal_file = "saves/save_errors.log";
 constexpr int startup_action = core::packet_skins_ready;
-constexpr int exit_action = 55;
+constexpr int exit_action = logic::game_action_app_exit;
 
 GameApp* the_app = nullptr;
 std::string the_data_root = "Data/";

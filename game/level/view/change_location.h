@@ -1,7 +1,7 @@
 #pragma once
 // Leaving a level sideways: near the left or right edge of the playfield the cursor
 // turns into an arrow and a tooltip names the neighbouring level on the campaign map; a
-// click there on empty scene (a bad click, game action 22) saves the level and goes to
+// click there on empty scene (a bad click, game_action_bad_click) saves the level and goes to
 // that neighbour. Near the bottom edge the same leads back to the map. The neighbours are
 // the map's level buttons before and after the current level's, wrapping round.
 //

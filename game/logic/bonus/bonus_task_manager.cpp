@@ -81,7 +81,7 @@ bool BonusTaskManager::start_bonus_task(std::uint32_t bonus_task_size)
 
 void BonusTaskManager::on_before_take_obj(const GameAction& action)
 {
-    // The confirmed takes ask action 8 again; they are this manager's own answer.
+    // The confirmed takes ask game_action_before_take_obj again; they are this manager's own answer.
     if (m_rechecking)
         return;
     LevelContext* g = game();

@@ -133,7 +133,7 @@ public:
     void set_editor_mode(int mode);
     void set_mission(MissionPtr mission);
     const MissionPtr& mission() const override { return m_mission; }
-    // Replacing a list is logged. Attaches it and sends action 66.
+    // Replacing a list is logged. Attaches it and sends game_action_task_list_set.
     void set_task_list(TaskListPtr list, bool check_elements_complete_ability) override;
     const TaskListPtr& task_list() const override { return m_task_list; }
     bool task_list_wants_compound(const MaterialObj& obj) const override;
@@ -151,7 +151,7 @@ public:
     // Erases the expired objects, then writes the record.
     void save(io::OStream& out);
     // Reads the record over the game's members; with attach, binds everything to the
-    // game and sends action 2. Stream errors throw (io::Failure) and leave the game
+    // game and sends game_action_level_objs_created. Stream errors throw (io::Failure) and leave the game
     // partly filled: the caller resets it.
     void restore(io::IStream& in, bool attach);
 
@@ -202,7 +202,7 @@ public:
 
     // ---- actions and packets ----
     void send_action(const GameAction& action) const override;
-    // Asked from the screen with action 44; null when it gives none.
+    // Asked from the screen with game_action_get_packet_sender; null when it gives none.
     GamePacketSender* packet_sender() override;
 
     // ---- task element progress ----

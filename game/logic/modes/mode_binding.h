@@ -12,7 +12,7 @@ namespace korvo::game::logic {
 // back by their record names. Once per process, before a level of those modes.
 void install_search_modes();
 
-// Sets mode_game and subscribes on_take to packet 9 (take obj); without a sender the
+// Sets mode_game and subscribes on_take to game_action_take_obj; without a sender the
 // mode stays deaf and "game_packet_sender_" is logged.
 void attach_play_mode(Game*& mode_game, GamePacketClient& client, Game& game, GamePacketHandler on_take);
 

@@ -3,7 +3,7 @@
 // and the player looks for the objects that stand in one window and not in the other.
 // A click is tested at nine points around the cursor; at each point inside a window
 // the object there is compared with the object at the same place of the other window,
-// and the one without a twin is taken. When the take is announced (packet 9) the
+// and the one without a twin is taken. When the take is announced (game_action_take_obj) the
 // differences task list hears that one more difference was found.
 #include <cstdint>
 #include <memory>

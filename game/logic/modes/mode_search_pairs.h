@@ -2,7 +2,7 @@
 // The pair search play mode: a first click selects an object, a second click on an
 // object that forms a pair with it takes both. The Game hands every scene click here
 // first; a click this mode does not use may become a bad click. Each pair taken is
-// registered until both takes have been announced (packet 9), and then the pairs task
+// registered until both takes have been announced (game_action_take_obj), and then the pairs task
 // list hears of it once.
 #include <array>
 #include <cstdint>

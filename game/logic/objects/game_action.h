@@ -140,6 +140,11 @@ enum GameActionId : int {
     game_action_tutoring_enable = game_action_tutoring_enabled,
     game_action_tooltips_enable = game_action_tooltips_enabled,
     game_action_obj_clicks_enable = game_action_click_on_objs_enabled,
+
+    // What the campaign means by two of them: the level action completed with no chapter
+    // left is the campaign's end; the score changes when the player leaves a level.
+    game_action_campaign_finished = game_action_level_action_complete,
+    game_action_level_left = game_action_campaign_score_changed,
 };
 
 // The catalogue name of an id ("take_obj" for 9); "" outside 0..95.
@@ -264,7 +269,7 @@ public:
     {
     }
     const MaterialObj* obj;
-    TaskElementManagerBase* manager; // the claimer that action 35 found, or null
+    TaskElementManagerBase* manager; // the claimer that game_action_obj_task_manager_query found, or null
     bool item;             // the object's kind is an item of the player's inventory
     bool consumed = false; // answer
     bool counted = false;  // answer: an element has counted the take

@@ -33,7 +33,7 @@ struct GamePacketConnection {
 class GamePacketSender {
 public:
     GamePacketSender();
-    // Announces itself with packet 57 to whoever still listens.
+    // Announces itself with game_action_sender_destroyed to whoever still listens.
     ~GamePacketSender();
     GamePacketSender(const GamePacketSender&) = delete;
     GamePacketSender& operator=(const GamePacketSender&) = delete;
@@ -183,7 +183,7 @@ public:
     GamePacketClient& operator=(const GamePacketClient&) { return *this; }
 
     // Binds the client; a different sender drops every registration first. The client
-    // hears of the sender's end (packet 57) and becomes unbound.
+    // hears of the sender's end (game_action_sender_destroyed) and becomes unbound.
     void set_sender(GamePacketSender* sender);
     // The bound sender, or null (also once the sender is gone: its end unbinds every
     // client it has, disabled ones too).

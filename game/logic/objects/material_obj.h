@@ -123,7 +123,7 @@ public:
     static std::vector<std::string> load_sounds(const ObjData& data);
 
     // ---- changes ----
-    // Subject to the veto of action 84; answers whether the state is the wanted one.
+    // Subject to the veto of game_action_may_change_obj_state; answers whether the state is the wanted one.
     bool set_state(unsigned index, bool defer);
 
     // ---- reactions ----

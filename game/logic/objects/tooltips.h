@@ -1,5 +1,5 @@
 #pragma once
-// Tooltips: the logic asks for one with game action 71 and never draws it. The
+// Tooltips: the logic asks for one with game_action_create_tooltip and never draws it. The
 // interface reports the tooltip's end through a TooltipManagerInterface the asker
 // owns, and hands back a TooltipInterface through which the logic hides it early.
 #include <functional>

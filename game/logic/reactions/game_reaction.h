@@ -1,7 +1,7 @@
 #pragma once
 // Reactions of a level: one-shot level objects that wait for their availability
-// conditions and then start a dialog (action 79) or show a message (action 81), and
-// remove themselves. While one waits it refuses action 33, so the mission cannot
+// conditions and then start a dialog (game_action_start_dialog) or show a message (game_action_show_message), and
+// remove themselves. While one waits it refuses game_action_may_complete_mission, so the mission cannot
 // complete before every reaction has fired.
 #include <memory>
 #include <vector>
@@ -48,7 +48,7 @@ public:
     const ConditionsChecker& conditions_checker() const { return m_conditions_checker; }
 
 protected:
-    // Refuses action 33 while the reaction waits.
+    // Refuses game_action_may_complete_mission while the reaction waits.
     void subscribe_handlers() override;
     // Sends the reaction's action and removes the reaction from the Game.
     virtual void react() = 0;

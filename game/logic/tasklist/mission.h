@@ -32,7 +32,7 @@ public:
     void set_hold() { m_hold = true; }
     void clear_hold() { m_hold = false; }
     bool hold() const { return m_hold; }
-    // Complete once: action 17 goes out only on the change.
+    // Complete once: game_action_mission_complete goes out only on the change.
     void do_complete();
     void set_state_3() { m_state = failed; }
 

@@ -386,7 +386,7 @@ void TaskList::erase_element(std::uint32_t element_index)
     const auto e = static_cast<std::int32_t>(element_index);
     send_packet(GameAction(game_action_before_erase_from_task, std::make_shared<GameActionData_EraseFromTask>(g, e)));
     // A subscriber may finish the element during the send (a dummy manager completes
-    // it, and its action 39 erases it here once more): it is expired and announced
+    // it, and its game_action_task_element_complete erases it here once more): it is expired and announced
     // already, and a second expiry would record its progress twice.
     if (element_expired(element_index))
         return;

@@ -4,7 +4,7 @@
 // the task panel, 1 the running bonus task, 2 active but never drawn) or expired
 // for good. A shown element of a list with definitions has a run-time manager in
 // the Game; the list keeps the two-way link and announces every entry into and exit
-// from a group as action 47. The kinds say what an element is (task_list_kinds.h).
+// from a group as game_action_task_element_appeared. The kinds say what an element is (task_list_kinds.h).
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -60,7 +60,7 @@ public:
     virtual ConditionsChecker* element_availability_stats(std::uint32_t) { return nullptr; }
     // The shown elements that the object serves: groups 2, 1, 0, each ascending.
     virtual std::vector<std::uint32_t> elements_for_obj(const MaterialObj& obj) const = 0;
-    // Sends action 47 with the group index.
+    // Sends game_action_task_element_appeared with the group index.
     virtual void on_output_group_changed(std::uint32_t output_group_index);
     virtual void on_attach(LevelContext& game);
     // The element that taking this object finishes, or task_element_id_none.
@@ -69,7 +69,8 @@ public:
     virtual StrDup element_id(std::uint32_t) const { return {}; }
 
     // ---- binding to the level ----
-    // Binds once: subscribes actions 9, 39 and 8; with the flag, expires every element
+    // Binds once: subscribes game_action_take_obj, game_action_task_element_complete and game_action_before_take_obj;
+    // with the flag, expires every element
     // that no object of the level can complete. A second call does nothing.
     void attach(LevelContext& game, bool check_elements_complete_ability);
     bool attached() const { return m_attached; }
@@ -118,7 +119,8 @@ public:
     void remove_from_output_group(std::uint32_t element_index);
     // Done without erase packets.
     void expire_element(std::uint32_t element_index);
-    // Done: actions 45 and 46 around the expiry; only for a shown element.
+    // Done: game_action_before_erase_from_task and game_action_after_erase_from_task around the expiry; only for a
+    // shown element.
     void erase_element(std::uint32_t element_index);
     // Every frame: hidden elements whose conditions hold enter group 2.
     void update_availability();

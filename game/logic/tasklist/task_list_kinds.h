@@ -19,7 +19,7 @@ namespace korvo::game::logic {
 // catalogue entry.
 std::string task_list_obj_title_key(const MaterialObj& obj);
 
-// Elements are task element definitions, finished by their managers (action 39).
+// Elements are task element definitions, finished by their managers (game_action_task_element_complete).
 class TaskListTitles : public TaskList {
 public:
     struct Element {

@@ -1,5 +1,5 @@
 #pragma once
-// The message shown to the player (action 81): an illustration (an object's image or
+// The message shown to the player (game_action_show_message): an illustration (an object's image or
 // an image file, shifted) and the skin path of its text. Read from the level
 // description; writing it back into a level description is not supported.
 #include <memory>

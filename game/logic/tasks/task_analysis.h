@@ -27,7 +27,7 @@ using ActionsVariants = std::vector<ActionsVariant>;
 enum TaskChoiceMode : int { choice_one_action = 0, choice_all_actions = 1, choice_nothing = 2 };
 
 // An unfinished compound presentation is never takeable; otherwise the subscribers
-// of action 7 decide (an object without a Game is takeable).
+// of game_action_is_obj_takeable decide (an object without a Game is takeable).
 bool is_obj_in_takeable_state(const MaterialObj& obj);
 
 // The ways of completing the element among the Game's objects, in list order.

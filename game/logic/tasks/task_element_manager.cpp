@@ -113,7 +113,7 @@ void TaskElementManager::try_complete()
         g->send_action(GameAction(game_action_start_dialog,
                                   std::make_shared<GameActionData_StartDialog>(
                                       m_task_element_data->dialog_after_disappear, std::function<void()>())));
-    // Marked complete before action 39, so that a manager hearing of the erasure
+    // Marked complete before game_action_task_element_complete, so that a manager hearing of the erasure
     // during that send does not complete the element a second time.
     m_task_element_stats->set_completed();
     g->keep_task_element_progress({m_task_element_data, m_task_element_stats});

@@ -132,7 +132,7 @@ TEST_F(BonusTask, ErasuresOfEveryKindCount)
 }
 
 // A take that someone else has refused must not come back through the player's yes,
-// whichever of the two heard action 8 first.
+// whichever of the two heard game_action_before_take_obj first.
 TEST_F(BonusTask, TakesRefusedByOthersAreNotForcedThrough)
 {
     for (bool refuser_first : {true, false}) {

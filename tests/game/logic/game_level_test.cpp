@@ -84,7 +84,8 @@ TEST_F(GameLevelTest, NewLevelAnnouncesTaskListThenObjectsThenStart)
     EXPECT_TRUE(game.created());
     EXPECT_FALSE(game.load_failed()) << "a task without elements is no failure";
     EXPECT_EQ(1.0f, game.tip_progress());
-    EXPECT_EQ(1, creator.sender->subscribers(game_action_task_element_shown)) << "the game listens for packet 69";
+    EXPECT_EQ(1, creator.sender->subscribers(game_action_task_element_shown))
+        << "the game listens for game_action_task_element_shown";
 }
 
 TEST_F(GameLevelTest, LevelWithoutCampaignDataLogsAndKeepsRunning)

@@ -20,7 +20,7 @@ namespace {
 
 // ---- pairs ---------------------------------------------------------------------
 
-// Refuses the take (action 8) of the objects it is told to, like a task list or a
+// Refuses the take (game_action_before_take_obj) of the objects it is told to, like a task list or a
 // bonus task that does not want an object yet.
 class TakeVeto {
 public:

@@ -32,7 +32,7 @@ TEST(DynamicObj, CyclicStatesWrapAndFinalStateDisablesForGood)
         EXPECT_EQ(c.enabled_at_end, d->is_enable()) << "cyclic " << c.cyclic;
         EXPECT_EQ(c.cyclic ? 4 : 2, g.count(game_action_dyn_obj_change_state)) << "cyclic " << c.cyclic;
         EXPECT_EQ(c.cyclic ? 4 : 2, g.count(game_action_dyn_obj_enabled))
-            << "action 14 once per change, the final one included";
+            << "game_action_dyn_obj_enabled once per change, the final one included";
     }
 }
 

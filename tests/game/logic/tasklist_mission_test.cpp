@@ -53,7 +53,7 @@ TEST_F(MissionTest, CompletesOnceWhenTheTaskIsDoneAndNobodyObjects)
 {
     mission.on_update();
     EXPECT_EQ(Mission::in_progress, mission.state());
-    EXPECT_EQ(0, asked) << "elements are left: action 33 is not asked";
+    EXPECT_EQ(0, asked) << "elements are left: game_action_may_complete_mission is not asked";
 
     finish_task();
     refuse = true;
@@ -66,7 +66,7 @@ TEST_F(MissionTest, CompletesOnceWhenTheTaskIsDoneAndNobodyObjects)
     mission.on_update();
     EXPECT_EQ(Mission::complete, mission.state());
     mission.do_complete();
-    EXPECT_EQ(1, level.g.count(game_action_mission_complete)) << "action 17 goes out once";
+    EXPECT_EQ(1, level.g.count(game_action_mission_complete)) << "game_action_mission_complete goes out once";
 }
 
 TEST_F(MissionTest, HoldAndNecessaryActionKeepItInProgress)

@@ -42,8 +42,8 @@ TEST_F(TitlesList, AttachExpiresWhatNoObjectCompletesWithoutErasePackets)
     EXPECT_TRUE(list->element_expired(2)) << "no spoon in the level";
     EXPECT_FALSE(list->element_expired(0));
     EXPECT_EQ(2u, list->num_not_expired_elements());
-    EXPECT_TRUE(level.of(45).empty());
-    EXPECT_TRUE(level.of(46).empty());
+    EXPECT_TRUE(level.of(game_action_before_erase_from_task).empty());
+    EXPECT_TRUE(level.of(game_action_after_erase_from_task).empty());
     EXPECT_FALSE(list->broken()) << "two elements can still be completed";
 
     list->attach(level.g.game, true);
@@ -81,7 +81,8 @@ TEST_F(TitlesList, FillOutputGroup0TakesExactlyTheFreePlacesAndMakesManagers)
     list->set_output_group_0_size(2);
     list->fill_output_group_0();
     ASSERT_EQ(2u, list->output_group(0).size());
-    EXPECT_EQ((std::vector<int>{0, 0}), level.of(47)) << "one action 47 with group 0 per addition";
+    EXPECT_EQ((std::vector<int>{0, 0}), level.of(game_action_task_element_appeared))
+        << "one game_action_task_element_appeared with group 0 per addition";
     for (std::uint32_t e : list->output_group(0)) {
         auto manager = list->element_manager(e);
         ASSERT_TRUE(manager) << "element " << e;
@@ -162,13 +163,16 @@ TEST_F(TitlesList, ResettingTheBonusGroupAnnouncesOnlyRealChanges)
 {
     install(false);
     list->set_output_group_1({0, 1});
-    EXPECT_EQ((std::vector<int>{1, 1, 1}), level.of(47)) << "two additions and the change";
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), level.of(game_action_task_element_appeared))
+        << "two additions and the change";
     level.packets.clear();
     list->set_output_group_1({0, 1});
-    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), level.of(47)) << "two removals and two additions, no change";
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), level.of(game_action_task_element_appeared))
+        << "two removals and two additions, no change";
     level.packets.clear();
     list->set_output_group_1({1});
-    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), level.of(47)) << "two removals, one addition and the change";
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1}), level.of(game_action_task_element_appeared))
+        << "two removals, one addition and the change";
 }
 
 TEST_F(TitlesList, ObjectServesTheBonusElementFirst)
@@ -265,7 +269,8 @@ TEST_F(UnknownKindElement, DummyCompletesTheElementWhenTheListErasesIt)
     EXPECT_TRUE(dummy->task_element_stats()->completed());
     EXPECT_EQ(1, level.g.count(game_action_task_element_complete));
     EXPECT_EQ((std::vector<std::pair<int, int>>{{45, 3}, {45, 3}, {47, 0}, {46, 3}}), level.packets)
-        << "the dummy's action 39 erases the element inside the first 45; it is expired and announced once";
+        << "the dummy's game_action_task_element_complete erases the element inside the first "
+           "game_action_before_erase_from_task; it is expired and announced once";
     EXPECT_TRUE(list->element_expired(3));
     EXPECT_TRUE(level.g.game.is_removed(*dummy));
     const auto records = kept();

@@ -17,7 +17,7 @@ namespace {
 using namespace korvo;
 using namespace korvo::game::logic;
 
-// A Game whose screen records the actions it gets and may veto action 38.
+// A Game whose screen records the actions it gets and may veto game_action_may_complete_task_element.
 class Protocol : public ::testing::Test {
 protected:
     void SetUp() override
@@ -112,7 +112,8 @@ TEST_F(Protocol, CompletionMessageTakesItsOwnRun)
     EXPECT_FALSE(manager->completed());
     sent.clear();
     manager->on_update(0.1f);
-    EXPECT_EQ((std::vector<int>{38, 39}), sent) << "no dialog named: no action 79";
+    EXPECT_EQ((std::vector<int>{game_action_may_complete_task_element, game_action_task_element_complete}), sent)
+        << "no dialog named: no game_action_start_dialog";
     EXPECT_TRUE(manager->completed());
 
     // A restored record whose message was shown completes at once.
@@ -120,7 +121,7 @@ TEST_F(Protocol, CompletionMessageTakesItsOwnRun)
     again->task_element_stats()->completion_message_shown = true;
     sent.clear();
     again->complete_now();
-    EXPECT_EQ((std::vector<int>{38, 39}), sent);
+    EXPECT_EQ((std::vector<int>{game_action_may_complete_task_element, game_action_task_element_complete}), sent);
 }
 
 TEST_F(Protocol, OnlyExactlyOneIsComplete)

@@ -163,7 +163,7 @@ TEST_F(Takes, ClaimsAndUnclaimedTakes)
     EXPECT_FALSE(take(*cups[2], lamp_manager.get())) << "a claimer that does not match counts nothing";
 }
 
-// The Game's own take path: action 35 finds the claimer, and the take (action 9)
+// The Game's own take path: game_action_obj_task_manager_query finds the claimer, and the take (game_action_take_obj)
 // carries it. Only the claimer counts, and it does so without a failed check.
 TEST_F(Takes, TheGamesTakeCountsOnceForTheManagerThatClaimedIt)
 {

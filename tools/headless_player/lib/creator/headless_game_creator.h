@@ -1,7 +1,7 @@
 #pragma once
 // What a level screen supplies to a logic::Game, for a Game that runs without one: a
 // cursor the caller places, the actions sent to a packet sender the caller owns (the
-// creator answers action 44 with it), the objects shown and removed, the sounds played,
+// creator answers game_action_get_packet_sender with it), the objects shown and removed, the sounds played,
 // and the catalogue, campaign progress and level path the caller gives. The shapes and
 // image params are functions the caller may replace; by default every object is the
 // 128 x 128 box centred on its point that the level logic assumes for an unknown image.
