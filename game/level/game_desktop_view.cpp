@@ -80,8 +80,6 @@ constexpr const char* row_good_clicks = "menu/LevelCompleteScreen/table_bonuses/
 constexpr const char* row_without_tips = "menu/LevelCompleteScreen/table_bonuses/BonusWithoutTips";
 
 // The game's cursor kinds the ghosts ask for.
-constexpr CursorType cursor_ghost_aiming = 16;
-constexpr CursorType cursor_ghost_kicking = 17;
 
 // Screen changes go through the session controller when the game has one; a level shown
 // on its own (tools, tests) queues them on the application's screen system.
@@ -308,12 +306,12 @@ std::string GameDesktop::ghost_cursor_name() const
     if (ghosts.empty())
         return {};
     if (m_game->play_time() <= m_last_ghost_hit_time + cfg_ghost_kick_time.get())
-        return cursor_type_name(cursor_ghost_kicking);
+        return cursor_type_name(cursor_type_ghost_kicking);
     const math::Point2<int> at = cursor_pos();
     const math::Point2F point{float(at.x), float(at.y)};
     for (const auto& ghost : ghosts)
         if (ghost->is_clickable() && ghost->hit_test(point))
-            return cursor_type_name(cursor_ghost_aiming);
+            return cursor_type_name(cursor_type_ghost_aiming);
     return {};
 }
 

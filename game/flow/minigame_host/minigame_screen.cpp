@@ -35,6 +35,7 @@
 #include "game/shell/game_screen_system.h"
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
+#include "game/lib/cursor_type.h"
 #include "k/log.h"
 #include "k/profiler.h"
 #include "platform/window/keys.h"
@@ -53,7 +54,6 @@ engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 
 constexpr const char* complete_sound = "data//sound//game//mini_game_complete";
 namespace vk = platform::os::vk;
-constexpr int pointer_cursor = 0;
 
 constexpr int letter_key(char upper) { return vk::letter_a + (upper - 'A'); }
 
@@ -436,7 +436,7 @@ void MiniGameScreen::Impl_::update_cursor()
         cursor_id = mini_game->cursor_id();
         if (ScreenSystem* system = game_screens()) {
             if (cursor_id.empty())
-                system->cursor_manager().set_cursor_by_type(pointer_cursor);
+                system->cursor_manager().set_cursor_by_type(cursor_type_pointer);
             else
                 system->cursor_manager().set_cursor(cursor_id);
         }
@@ -451,7 +451,7 @@ void MiniGameScreen::Impl_::restore_pointer_cursor()
         return;
     cursor_id.clear();
     if (ScreenSystem* system = game_screens())
-        system->cursor_manager().set_cursor_by_type(pointer_cursor);
+        system->cursor_manager().set_cursor_by_type(cursor_type_pointer);
 }
 
 void MiniGameScreen::Impl_::on_complete()

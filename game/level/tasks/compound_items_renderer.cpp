@@ -13,16 +13,13 @@
 #include "game/logic/tasks/task_element_manager.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "game/scene/game_interface.h"
+#include "game/lib/cursor_type.h"
 #include "k/log.h"
 
 namespace korvo::game::gui {
 
 namespace {
 constexpr const char* skin_node = "menu/game/task/TaskElementCompoundComplete";
-constexpr int cursor_hint = 6;
-constexpr int cursor_hint_not_avail = 7;
-constexpr int cursor_items_show = 22;
-constexpr int cursor_items_hide = 23;
 } // namespace
 
 CompoundObjItemsRenderer::CompoundObjItemsRenderer(GameInterface& desktop,
@@ -202,9 +199,9 @@ void CompoundObjItemsRenderer::update_cursor()
     if (!game || !base)
         return;
     if (!m_element_completed && game->obj_at_cursor() == base)
-        game->set_cursor(items_shown() ? cursor_items_hide : cursor_items_show);
+        game->set_cursor(items_shown() ? cursor_type_obj_items_hide : cursor_type_obj_items_show);
     if (hintable_item(desktop().cursor_scene_pos()) >= 0)
-        game->set_cursor(game->tip_charged() ? cursor_hint : cursor_hint_not_avail);
+        game->set_cursor(game->tip_charged() ? cursor_type_hint : cursor_type_hint_not_avail);
 }
 
 void CompoundObjItemsRenderer::hint()

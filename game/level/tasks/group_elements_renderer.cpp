@@ -22,6 +22,7 @@
 #include "game/logic/tasks/task_element.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "game/scene/game_interface.h"
+#include "game/lib/cursor_type.h"
 #include "k/log.h"
 
 namespace korvo::game::gui {
@@ -30,10 +31,6 @@ namespace {
 LogChannel log_group("Game::TaskElementGroupElementsRenderer", log_kind_info);
 constexpr const char* skin_node = "menu/game/task/TaskElementGroupElements";
 constexpr const char* tooltip_node = "menu/game/task/TaskElementGroupElements/item_tooltip";
-constexpr int cursor_hint = 6;
-constexpr int cursor_hint_not_avail = 7;
-constexpr int cursor_items_show = 22;
-constexpr int cursor_items_hide = 23;
 
 // Seconds the cursor rests before a tooltip, and how far it may stray from where the
 // tooltip came before it goes.
@@ -352,9 +349,9 @@ void TaskElementGroupElementsRenderer::update_cursor()
         return;
     auto base = m_base_obj.lock();
     if (base && !m_group_completed && live_manager() && game->obj_at_cursor() == base)
-        game->set_cursor(m_drawer.all_items_shown() ? cursor_items_hide : cursor_items_show);
+        game->set_cursor(m_drawer.all_items_shown() ? cursor_type_obj_items_hide : cursor_type_obj_items_show);
     if (hintable_item(desktop().cursor_scene_pos()) >= 0)
-        game->set_cursor(game->tip_charged() ? cursor_hint : cursor_hint_not_avail);
+        game->set_cursor(game->tip_charged() ? cursor_type_hint : cursor_type_hint_not_avail);
 }
 
 std::string TaskElementGroupElementsRenderer::tooltip_title_key(int item) const

@@ -21,15 +21,13 @@
 #include "game/scene/obj_renderer.h"
 #include "game/scene/obj_shape.h"
 #include "game/scene/stars/tip_stars.h"
+#include "game/lib/cursor_type.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
 namespace korvo::game::gui {
 
 namespace {
-
-constexpr int cursor_hint = 6;
-constexpr int cursor_hint_not_avail = 7;
 
 // The outline's look: colour and width are what the skin must give.
 logic::ContourParams load_contour_params()
@@ -251,7 +249,7 @@ void TaskPlaceObjectRenderer::update_tip()
     }
     if (m_times_left == 0 && live_manager() && m_contour_image && hit(game_desktop().cursor_pos_f(), true)) {
         logic::Game& game = game_desktop().game();
-        game.set_cursor(game.tip_charged() ? cursor_hint : cursor_hint_not_avail);
+        game.set_cursor(game.tip_charged() ? cursor_type_hint : cursor_type_hint_not_avail);
     }
 }
 

@@ -33,9 +33,6 @@ namespace {
 const engine::Skin* common() { return engine::common_skin(); }
 
 // The arrows of the cursor kinds "change_location_left", "_right" and "_down".
-constexpr CursorType cursor_change_location_left = 19;
-constexpr CursorType cursor_change_location_right = 20;
-constexpr CursorType cursor_change_location_down = 21;
 
 const char* direction_node(int direction)
 {
@@ -75,11 +72,11 @@ int ChangeLocationManager::cursor_type() const
 {
     switch (m_direction) {
     case left:
-        return cursor_change_location_left;
+        return cursor_type_change_location_left;
     case right:
-        return cursor_change_location_right;
+        return cursor_type_change_location_right;
     case down:
-        return cursor_change_location_down;
+        return cursor_type_change_location_down;
     default:
         return no_cursor_type;
     }

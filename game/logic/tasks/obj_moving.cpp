@@ -6,6 +6,7 @@
 #include <list>
 #include <utility>
 
+#include "game/lib/cursor_type.h"
 #include "game/logic/level/level_context.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
@@ -186,7 +187,7 @@ public:
                 m_tutoring_disabled = false;
             }
         } else {
-            m_game->set_cursor(2);
+            m_game->set_cursor(cursor_type_dragging);
         }
     }
 

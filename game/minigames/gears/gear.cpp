@@ -4,6 +4,7 @@
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "game/minigames/gears/gears.h"
+#include "game/lib/cursor_type.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -23,8 +24,6 @@ constexpr const char* release_attaching_sound = "data//sound//game//gears//eleme
 constexpr const char* release_free_sound = "data//sound//game//gears//element_release_free";
 constexpr const char* connected_sound = "data//sound//game//gears//gears_connected";
 
-constexpr int hand_cursor = 1;
-constexpr int dragging_cursor = 2;
 constexpr std::uint32_t drawn_shadow_argb = 0x96000000; // black, alpha 150
 
 // A landing or lifting that braked a step too early, or whose speeds the entry left at
@@ -328,11 +327,11 @@ void Gear::prune_engagements()
 void Gear::ask_for_cursor()
 {
     if (m_caught) {
-        m_game.set_cursor(dragging_cursor);
+        m_game.set_cursor(game::cursor_type_dragging);
         return;
     }
     if ((is_free() || is_attached()) && m_game.gear_at_cursor() == this && !on_end_axis())
-        m_game.set_cursor(hand_cursor);
+        m_game.set_cursor(game::cursor_type_hand);
 }
 
 void Gear::update_alpha()

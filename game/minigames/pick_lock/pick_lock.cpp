@@ -12,6 +12,7 @@
 #include "game/minigames/pick_lock/pick_lock_angles.h"
 #include "game/minigames/pick_lock/pick_lock_arrow.h"
 #include "game/minigames/pick_lock/pick_lock_door_handle.h"
+#include "game/lib/cursor_type.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 #include "k/profiler.h"
@@ -26,8 +27,6 @@ namespace {
 using math::Vector2F;
 
 constexpr const char* success_sound = "data/sound/game/PickLock/success_lock_click";
-constexpr int hand_cursor = 1;
-constexpr int dragging_cursor = 2;
 // The shadow is as dark as the key where the key enters the lock and fades outward.
 constexpr int shadow_alpha_at_keyhole = 255;
 constexpr int shadow_alpha_at_tip = 100;
@@ -364,9 +363,9 @@ void PickLockKey::update_return(float dt)
 void PickLockKey::update_cursor()
 {
     if (m_state == idle && cursor_over())
-        m_game.set_cursor(hand_cursor);
+        m_game.set_cursor(game::cursor_type_hand);
     else if (m_state == held)
-        m_game.set_cursor(dragging_cursor);
+        m_game.set_cursor(game::cursor_type_dragging);
 }
 
 void PickLockKey::update(float dt)

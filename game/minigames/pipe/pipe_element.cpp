@@ -5,6 +5,7 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/minigames/pipe/pipe_connection.h"
+#include "game/lib/cursor_type.h"
 #include "imaging/images/image.h"
 #include "k/log.h"
 
@@ -15,8 +16,6 @@
 namespace korvo::pipe {
 
 namespace {
-
-constexpr int hand_cursor = 1;
 
 float quarter_turns_angle(std::int32_t quarter_turns)
 {
@@ -176,7 +175,7 @@ void PipeElement::update(float dt)
     }
     update_activation(dt);
     if (m_rotatable && m_state == at_rest && m_owner.element_under_cursor() == this)
-        m_owner.set_cursor(hand_cursor);
+        m_owner.set_cursor(game::cursor_type_hand);
 }
 
 void PipeElement::update_lifting(float dt)

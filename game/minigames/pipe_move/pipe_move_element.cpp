@@ -4,6 +4,7 @@
 #include "framework/graphics.h"
 #include "game/gui/images_cache.h"
 #include "game/minigames/pipe_move/pipe_move_settings.h"
+#include "game/lib/cursor_type.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 #include "k/profiler.h"
@@ -21,8 +22,6 @@ constexpr const char* sound_start_welding = "data//sound//game//PipeMove//elemen
 constexpr const char* sound_attached = "data//sound//game//PipeMove//element_attached";
 constexpr const char* sound_start_detaching = "data//sound//game//PipeMove//element_start_detaching";
 constexpr const char* sound_detached = "data//sound//game//PipeMove//element_detached";
-constexpr int cursor_hand = 1;
-constexpr int cursor_dragging = 2;
 constexpr std::uint32_t hit_alpha = 10;
 
 const engine::ConfigValueReadOnly<bool>& debug_out()
@@ -462,13 +461,13 @@ void PipeMoveElement::update_cursor()
     if (m_game->testing())
         return;
     if (m_catched) {
-        m_game->set_cursor(cursor_dragging);
+        m_game->set_cursor(game::cursor_type_dragging);
         return;
     }
     const bool may_take = !m_fixed
                           && (m_image_state == image_state_not_attached || m_image_state == image_state_attached);
     if (may_take && !m_game->any_element_busy() && m_game->element_under_cursor().get() == this)
-        m_game->set_cursor(cursor_hand);
+        m_game->set_cursor(game::cursor_type_hand);
 }
 
 void PipeMoveElement::place_spot(engine::AnimationSpot& spot, const math::Point2F& exact,

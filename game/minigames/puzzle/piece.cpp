@@ -4,6 +4,7 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/minigames/puzzle/puzzle.h"
+#include "game/lib/cursor_type.h"
 #include "imaging/images/memory_image.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@ namespace korvo::puzzle {
 
 namespace {
 
-constexpr int hand_cursor = 1;
-constexpr int dragging_cursor = 2;
-constexpr int attach_cursor = 13;
 // Pieces smaller than this many pixels are outlined by the developer's switch, so that
 // crumbs left by a careless mask can be found.
 constexpr int small_piece_area = 50;
@@ -95,10 +93,10 @@ void Piece::update(float dt)
 void Piece::update_cursor() const
 {
     if (m_dragging)
-        m_game->set_cursor(near_target() ? attach_cursor : dragging_cursor);
+        m_game->set_cursor(near_target() ? game::cursor_type_attach : game::cursor_type_dragging);
     // While a piece is carried its own cursor stands, even over the pieces it passes.
     else if (!m_attached && !m_game->dragging_a_piece() && m_game->topmost_loose_piece_under_cursor() == this)
-        m_game->set_cursor(hand_cursor);
+        m_game->set_cursor(game::cursor_type_hand);
 }
 
 void Piece::release()

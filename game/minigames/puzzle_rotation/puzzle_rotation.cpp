@@ -3,6 +3,7 @@
 #include "framework/graphics.h"
 #include "game/gui/images_cache.h"
 #include "game/lib/value_readers.h"
+#include "game/lib/cursor_type.h"
 #include "k/log.h"
 #include "k/profiler.h"
 #include "k/random.h"
@@ -15,7 +16,6 @@ namespace korvo::puzzle_rotation {
 namespace {
 
 constexpr const char* rotation_sound = "data//sound//game//game//rotation";
-constexpr int hand_cursor = 1;
 
 int random_quarter_turns() { return korvo::rand() % 4; }
 
@@ -151,7 +151,7 @@ void PuzzleRotationElement::update(float dt)
         break;
     }
     if (m_rotatable && m_state == at_rest && m_game.element_under_cursor() == this)
-        m_game.set_cursor(hand_cursor);
+        m_game.set_cursor(game::cursor_type_hand);
 }
 
 void PuzzleRotationElement::draw(fw::Graphics& graphics) const

@@ -7,6 +7,7 @@
 #include "game/logic/gen/bipartite_matching.h"
 #include "game/lib/random_sample.h"
 #include "game/minigames/frame/mask_image.h"
+#include "game/lib/cursor_type.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 #include "k/profiler.h"
@@ -28,7 +29,6 @@ constexpr const char* user_mark_fail_file = "/user_mark_fail.a3d";
 constexpr const char* complete_file = "/complete.a3d";
 constexpr const char* complete_1_file = "/complete_1.a3d";
 constexpr const char* place_point_prefix = "point_";
-constexpr int default_cursor = -1;
 constexpr float rand_max = 32767.f;
 
 int xml_int(const engine::XmlReader& reader, const std::string& key, int default_value, bool required)
@@ -413,7 +413,7 @@ void RestorePlaces::update_cursor()
     if (!name.empty())
         set_cursor(name);
     else if (m_state == game_complete)
-        set_cursor(default_cursor);
+        set_cursor(game::no_cursor_type);
 }
 
 void RestorePlaces::on_select_press()

@@ -3,6 +3,7 @@
 #include "data_access/config.h"
 #include "framework/graphics.h"
 #include "game/gui/images_cache.h"
+#include "game/lib/cursor_type.h"
 #include "k/log.h"
 #include "k/profiler.h"
 #include "k/random.h"
@@ -20,9 +21,6 @@ constexpr const char* release_sound = "data//sound//game//shifter//user_release_
 constexpr const char* attach_sound = "data//sound//game//shifter//line_attaching";
 constexpr const char* fall_sound = "data//sound//game//shifter//line_falled";
 constexpr const char* disappear_sound = "data//sound//game//shifter//elements_disappearing";
-constexpr int hand_cursor = 1;
-constexpr int dragging_cursor = 2;
-constexpr int default_cursor = -1;
 // A board on which no move could ever exist would be drawn anew for ever; after this
 // many boards the last one stays and is logged.
 constexpr int fill_attempts_max = 1000;
@@ -688,13 +686,13 @@ void Shifter::refill_column(int c, const std::vector<bool>& marked)
 void Shifter::request_cursor()
 {
     if (m_grabbing) {
-        set_cursor(dragging_cursor);
+        set_cursor(game::cursor_type_dragging);
         return;
     }
     const math::Vector2I cursor = m_settings->cursor_in_game();
     const bool over_board =
         cursor.x >= board_left() && cursor.x < board_right() && cursor.y >= board_top() && cursor.y < board_bottom();
-    set_cursor(over_board && !lines_off_board() && !m_disappearing ? hand_cursor : default_cursor);
+    set_cursor(over_board && !lines_off_board() && !m_disappearing ? game::cursor_type_hand : game::no_cursor_type);
 }
 
 void Shifter::start_completion_sweep()

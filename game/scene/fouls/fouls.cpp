@@ -32,7 +32,6 @@ engine::ConfigValueReadOnly<bool> cfg_debug_out("debug/@debug_out", false);
 korvo::LogChannel log_fouls("Game.Fouls", korvo::log_kind_error);
 
 // The cursor that rubs a blot away.
-constexpr int cursor_blot_eraser = 18;
 
 float skin_float(const std::string& node, const char* attribute, float default_value)
 {
@@ -225,7 +224,7 @@ void FoulBlot::update(float dt)
     if (area.contains(cursor)) {
         if (m_saved_cursor.empty()) {
             m_saved_cursor = cursors->current_id();
-            cursors->set_cursor_by_type(cursor_blot_eraser);
+            cursors->set_cursor_by_type(cursor_type_blot_eraser);
         }
     } else {
         restore_cursor();
