@@ -25,8 +25,7 @@ core::CampaignProgressBase* current_progress()
     core::Session& session = controller->session();
     if (!soft_check(session.has_current_profile(), "session().profile()"))
         return nullptr;
-    const core::CampaignPlayerPtr player = session.current_player();
-    return player ? player->campaign_progress().get() : nullptr;
+    return core::current_progress_of(&session);
 }
 
 } // namespace

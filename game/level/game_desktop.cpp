@@ -388,12 +388,8 @@ void GameDesktop::update()
                 m_interface->update_panels(dt);
             }
             update_renderers(dt);
-            if (core::Session* s = m_session)
-                if (level_in_play() && m_game->mission() && m_game->mission()->state() == logic::Mission::in_progress &&
-                    s->has_current_profile())
-                    if (core::CampaignPlayerPtr player = s->current_player())
-                        if (player->campaign_progress())
-                            player->campaign_progress()->add_play_time(dt);
+            if (level_in_play() && m_game->mission() && m_game->mission()->state() == logic::Mission::in_progress)
+                add_player_play_time(dt);
             m_effects->update(dt);
         }
         // A paused level's renderers stand still, but one that let go of its object (a

@@ -95,12 +95,10 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
 
     core::CampaignProgressBase* progress()
     {
-        const core::CampaignPlayerPtr player = session().current_player();
-        if (!player || !player->campaign_progress()) {
+        core::CampaignProgressBase* progress = core::current_progress_of(&session());
+        if (!progress)
             soft_check_failed("player");
-            return nullptr;
-        }
-        return player->campaign_progress().get();
+        return progress;
     }
 
     engine::ChangeScreenEffect* change_effect()

@@ -47,12 +47,12 @@ DiaryScreen::~DiaryScreen() = default;
 std::vector<core::DiaryRecord> DiaryScreen::diary_records(int chapter) const
 {
     SessionControllerBase* controller = session_controller();
-    const core::CampaignPlayerPtr player = core::current_player_of(controller ? &controller->session() : nullptr);
-    if (!player || !player->campaign_progress()) {
+    core::CampaignProgressBase* progress = core::current_progress_of(controller ? &controller->session() : nullptr);
+    if (!progress) {
         soft_check_failed("player()");
         return {};
     }
-    return player->campaign_progress()->diary_records(chapter);
+    return progress->diary_records(chapter);
 }
 
 void DiaryScreen::on_resources_ready()

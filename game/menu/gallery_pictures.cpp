@@ -110,9 +110,7 @@ GalleryProgress current_gallery_progress()
     core::Session& session = controller->session();
     GalleryProgress source;
     source.campaign = session.campaign();
-    if (session.has_current_profile())
-        if (const core::CampaignPlayerPtr player = session.current_player())
-            source.progress = player->campaign_progress().get();
+    source.progress = core::current_progress_of(&session);
     return source;
 }
 

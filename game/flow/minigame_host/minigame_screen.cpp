@@ -136,11 +136,8 @@ ScreenSystem* game_screens() { return screen_system(); }
 void add_play_time(float dt)
 {
     SessionControllerBase* controller = session_controller();
-    if (!controller)
-        return;
-    if (const auto player = controller->session().current_player())
-        if (const auto& progress = player->campaign_progress())
-            progress->add_play_time(dt);
+    if (core::CampaignProgressBase* progress = core::current_progress_of(controller ? &controller->session() : nullptr))
+        progress->add_play_time(dt);
 }
 
 float application_time()
