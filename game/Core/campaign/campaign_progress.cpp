@@ -55,7 +55,9 @@ void LevelInfo::write(io::OStream& out) const
     out.write_byte(0);
     out.write_byte(complete ? 1 : 0);
     out.write_pod(score);
-    out.write_pod(play_time);
+    // A level's own play time was once kept here; its bytes stay so that stored files
+    // keep their layout.
+    out.write_pod(0.0f);
     out.write_pod(action_index);
 }
 
@@ -66,7 +68,8 @@ void LevelInfo::read(io::IStream& in)
     in.read_byte(done);
     complete = done != 0;
     in.read_pod(score);
-    in.read_pod(play_time);
+    float unused_play_time = 0;
+    in.read_pod(unused_play_time);
     in.read_pod(action_index);
 }
 
@@ -383,8 +386,6 @@ void CampaignProgressBase::complete_level_action(StrDup level_id, std::int32_t a
 void CampaignProgressBase::add_play_time(float dt)
 {
     m_play_time += dt;
-    if (!m_level_id_curr.empty())
-        level_info(m_level_id_curr).play_time += dt;
 }
 
 std::int32_t CampaignProgressBase::level_score(StrDup level_id)

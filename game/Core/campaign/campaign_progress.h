@@ -36,7 +36,6 @@ struct LevelInfo {
     bool complete = false;
     std::int32_t action_index = 0;
     std::int32_t score = 0;
-    float play_time = 0;
 };
 
 struct DiaryRecord {

@@ -46,7 +46,7 @@ struct PacketCounter {
     explicit PacketCounter(logic::GamePacketSender& sender)
     {
         client.set_sender(&sender);
-        for (int id : {32, 50})
+        for (int id : {logic::game_action_campaign_finished, logic::game_action_level_left})
             client.subscribe(id, [this, id](const logic::GameAction&) { ++counts[id]; });
     }
     logic::GamePacketClient client;
@@ -98,8 +98,8 @@ TEST(CampaignProgress, GraphOpensLevelsByTheirPrerequisites)
         const core::ChapterDescriptor* chapter = progress->chapter_curr();
         EXPECT_EQ(step.expected_chapter, chapter ? chapter->index : -1);
     }
-    EXPECT_EQ(1, packets.counts[32]) << "the campaign-finished packet comes once, at the end";
-    EXPECT_EQ(4, packets.counts[50]);
+    EXPECT_EQ(1, packets.counts[logic::game_action_campaign_finished]) << "the campaign-finished packet comes once, at the end";
+    EXPECT_EQ(4, packets.counts[logic::game_action_level_left]);
     EXPECT_TRUE(progress->started());
 }
 
@@ -232,15 +232,37 @@ TEST(CampaignProgress, StoredRecordsOfEveryVersion)
     out.write_pod(std::int32_t(1));
     out.write_pod(std::int32_t(2));
     out << std::string("old") << std::string("texts");
-    out.write_pod(std::int32_t(0)); // level infos
+    // One chapter of two level records, each with the play time that older files still hold.
+    out.write_pod(std::int32_t(1));
+    out.write_pod(std::int32_t(2));
+    for (std::int32_t level : {0, 1}) {
+        out.write_byte(0);
+        out.write_byte(level == 0 ? 1 : 0);
+        out.write_pod(std::int32_t(70 + level));
+        out.write_pod(12.5f);
+        out.write_pod(std::int32_t(2 + level));
+    }
     korvo::io::MemStream in(out.str());
     core::CampaignGraphProgress progress;
     progress.load(in);
     EXPECT_FALSE(in.fail());
+    ASSERT_EQ(1u, progress.level_infos().size());
+    ASSERT_EQ(2u, progress.level_infos()[0].size());
+    for (std::int32_t level : {0, 1}) {
+        const core::LevelInfo& info = progress.level_infos()[0][std::size_t(level)];
+        EXPECT_EQ(level == 0, info.complete) << level;
+        EXPECT_EQ(70 + level, info.score) << "the stored play time is skipped, level " << level;
+        EXPECT_EQ(2 + level, info.action_index) << level;
+    }
     EXPECT_TRUE(progress.started()) << "a version-2 record is started when it has play time";
     EXPECT_EQ(20, progress.score(1));
     ASSERT_EQ(1u, progress.completed_level_actions().size());
     EXPECT_EQ(core::LevelActionID(StrDup("0;0"), 1), progress.completed_level_actions()[0]);
+
+    // A level record keeps its place for the play time, so that files stay readable both ways.
+    korvo::io::MemStream level_record;
+    core::LevelInfo().write(level_record);
+    EXPECT_EQ(14u, level_record.str().size());
 
     // The current record round-trips through the factory of its kind.
     core::CampaignGraphGroups campaign(korvo::test::campaign_reader("graph_groups.xml"));
