@@ -359,7 +359,7 @@ void CampaignProgressBase::set_level_curr(StrDup level_id)
 
 void CampaignProgressBase::leave_level_curr(StrDup level_id)
 {
-    send_packet(logic::game_action_level_left, "m_packets_sender");
+    send_packet(logic::game_action_campaign_score_changed, "m_packets_sender");
     if (level_id != m_level_id_curr)
         soft_check_failed("level_id_curr() == level_id");
     m_level_id_curr = StrDup();
@@ -380,7 +380,7 @@ void CampaignProgressBase::complete_level_action(StrDup level_id, std::int32_t a
     const std::size_t count = m_campaign ? m_campaign->level_actions(level_id).size() : 0;
     info.advance(action_index, static_cast<std::int32_t>(count));
     if (!chapter_curr())
-        send_packet(logic::game_action_campaign_finished, "m_packets_sender");
+        send_packet(logic::game_action_level_action_complete, "m_packets_sender");
 }
 
 void CampaignProgressBase::add_play_time(float dt)

@@ -7,8 +7,7 @@
 //   korvo::game::core::ProfilesList profiles;
 //   profiles.load(save_root + "saves/profiles.dat");
 //   korvo::game::core::SingleSession session(profiles, save_root);
-//   // skins ready: builds the campaign
-//   session.packet_sender().send(korvo::game::logic::GameAction(korvo::game::logic::game_action_app_initialized));
+//   session.packet_sender().send(korvo::game::logic::GameAction(packet_skins_ready)); // builds the campaign
 //   session.set_current_profile(profiles.find("Anna"));
 #include "game/Core/campaign/campaign_base.h"
 #include "game/Core/campaign/campaign_player.h"
@@ -59,12 +58,12 @@ struct FoulsSettings {
 
 // The packets the session sends and receives.
 enum SessionPacket : int {
-    packet_campaign_finished = logic::game_action_campaign_finished,
-    packet_level_left = logic::game_action_level_left,
-    packet_login = logic::game_action_profile_changed,
-    packet_logout = logic::game_action_profile_logged_in,
-    packet_sender_destroyed = logic::game_action_sender_destroyed,
-    packet_skins_ready = logic::game_action_app_initialized,
+    packet_campaign_finished = 32,
+    packet_level_left = 50,
+    packet_login = 53,
+    packet_logout = 54,
+    packet_sender_destroyed = 57,
+    packet_skins_ready = 73,
 };
 
 // The key of the best-results table of whole-game scores.
@@ -81,8 +80,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     ProfilesList& profiles();
-    // Logs the profile in (game_action_profile_logged_in for the one logged in before, then
-    // game_action_profile_changed); a profile
+    // Logs the profile in (packet_logout for the one logged in before, then packet_login); a profile
     // that never played gets its player and a new campaign and the list is saved.
     void set_current_profile(const ProfilePtr& profile);
     void log_out();

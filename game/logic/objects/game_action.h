@@ -140,11 +140,6 @@ enum GameActionId : int {
     game_action_tutoring_enable = game_action_tutoring_enabled,
     game_action_tooltips_enable = game_action_tooltips_enabled,
     game_action_obj_clicks_enable = game_action_click_on_objs_enabled,
-
-    // What the campaign means by two of them: the level action completed with no chapter
-    // left is the campaign's end; the score changes when the player leaves a level.
-    game_action_campaign_finished = game_action_level_action_complete,
-    game_action_level_left = game_action_campaign_score_changed,
 };
 
 // The catalogue name of an id ("take_obj" for 9); "" outside 0..95.

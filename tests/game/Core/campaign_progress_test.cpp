@@ -7,6 +7,7 @@
 #include "game/Core/campaign/campaign_graph_groups.h"
 #include "game/Core/campaign/campaign_random_level.h"
 #include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/session.h"
 #include "game/logic/objects/game_packets.h"
 #include "k/io/shared.h"
 #include "k/io/str_dup_io.h"
@@ -46,7 +47,7 @@ struct PacketCounter {
     explicit PacketCounter(logic::GamePacketSender& sender)
     {
         client.set_sender(&sender);
-        for (int id : {logic::game_action_campaign_finished, logic::game_action_level_left})
+        for (int id : {core::packet_campaign_finished, core::packet_level_left})
             client.subscribe(id, [this, id](const logic::GameAction&) { ++counts[id]; });
     }
     logic::GamePacketClient client;
@@ -98,8 +99,8 @@ TEST(CampaignProgress, GraphOpensLevelsByTheirPrerequisites)
         const core::ChapterDescriptor* chapter = progress->chapter_curr();
         EXPECT_EQ(step.expected_chapter, chapter ? chapter->index : -1);
     }
-    EXPECT_EQ(1, packets.counts[logic::game_action_campaign_finished]) << "the campaign-finished packet comes once, at the end";
-    EXPECT_EQ(4, packets.counts[logic::game_action_level_left]);
+    EXPECT_EQ(1, packets.counts[core::packet_campaign_finished]) << "the campaign-finished packet comes once, at the end";
+    EXPECT_EQ(4, packets.counts[core::packet_level_left]);
     EXPECT_TRUE(progress->started());
 }
 
