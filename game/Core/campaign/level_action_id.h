@@ -1,8 +1,7 @@
 #pragma once
 // The identity of one level action: the level's id and the action's index in the
-// level's list of actions. game_action_level_action_loading and game_action_level_action_started carry it, the progress
-// keeps a
-// list of the completed ones.
+// level's list of actions. game_action_level_action_loading and game_action_level_action_started
+// carry it, the progress keeps a list of the completed ones.
 #include "k/str_dup.h"
 
 #include <cstdint>

@@ -119,11 +119,10 @@ public:
     void set_images(const TaskElementImages& images);
     // Rebuilt when the text or the column width changed since the last build.
     void refresh_content();
-    // Starts disappearing with this effect (none: finishes at its next update);
-    // game_action_task_element_content_changed.
+    // Starts disappearing with this effect (none: ends at its next update); game_action_task_element_content_changed.
     void set_content(std::shared_ptr<ElementDisappearance> effect);
     const std::shared_ptr<ElementDisappearance>& effect() const { return m_effect; }
-    // Asks the other parts (game_action_task_element_interface_query) and starts the disappearance unless one says no.
+    // Asks the other parts (game_action_task_element_interface_query), disappears unless one says no.
     void request_disappearance();
     void start_disappearance();
     bool disappearance_requested() const { return m_disappearance_requested; }

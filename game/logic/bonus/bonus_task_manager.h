@@ -1,10 +1,8 @@
 #pragma once
 // The referee of the bonus task (the task list's output group 1): a few elements the
 // player must find in the order of their indices. A take that would break the running
-// bonus task is held back until the player confirms it (game_action_confirm_take_request and
-// game_action_confirm_take_answer); the end of
-// the bonus task goes out as game_action_bonus_task_success (won, with the prize) or game_action_bonus_task_fail
-// (lost).
+// bonus task is held back until the player confirms it (game_action_confirm_take_request and _answer); the
+// end goes out as game_action_bonus_task_success (won, with the prize) or game_action_bonus_task_fail (lost).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,7 +32,7 @@ public:
     // The Obj record, then u8 version 0; pending takes are not kept.
     void save(io::OStream& out) const override;
     void load(io::IStream& in) override;
-    // Subscribes game_action_after_erase_from_task, game_action_before_take_obj and game_action_confirm_take_answer.
+    // Subscribes game_action_after_erase_from_task, _before_take_obj and _confirm_take_answer.
     void subscribe_packets() override;
 
     // Starts a bonus task of that many elements; false when none can start (no task

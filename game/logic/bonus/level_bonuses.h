@@ -2,8 +2,7 @@
 // The prizes of a level beside the task: for using no tip, for few bad clicks, and
 // the schedule that starts the level's bonus tasks at evenly spread points of its
 // progress. Each removes itself on attachment when the level's play parameters do
-// not enable it. The level-complete screen asks the first two with game_action_bonus_without_tips_result and
-// game_action_bonus_good_clicks_result.
+// not enable it; the level-complete screen asks game_action_bonus_without_tips_result and _good_clicks_result.
 #include <cstdint>
 
 #include "game/logic/objects/game_packets.h"

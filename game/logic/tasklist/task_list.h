@@ -4,7 +4,7 @@
 // the task panel, 1 the running bonus task, 2 active but never drawn) or expired
 // for good. A shown element of a list with definitions has a run-time manager in
 // the Game; the list keeps the two-way link and announces every entry into and exit
-// from a group as game_action_task_element_appeared. The kinds say what an element is (task_list_kinds.h).
+// from a group as game_action_task_element_appeared. The kinds (task_list_kinds.h) say what an element is.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -69,8 +69,7 @@ public:
     virtual StrDup element_id(std::uint32_t) const { return {}; }
 
     // ---- binding to the level ----
-    // Binds once: subscribes game_action_take_obj, game_action_task_element_complete and game_action_before_take_obj;
-    // with the flag, expires every element
+    // Binds once (game_action_take_obj, _task_element_complete, _before_take_obj); the flag expires every element
     // that no object of the level can complete. A second call does nothing.
     void attach(LevelContext& game, bool check_elements_complete_ability);
     bool attached() const { return m_attached; }
@@ -119,8 +118,7 @@ public:
     void remove_from_output_group(std::uint32_t element_index);
     // Done without erase packets.
     void expire_element(std::uint32_t element_index);
-    // Done: game_action_before_erase_from_task and game_action_after_erase_from_task around the expiry; only for a
-    // shown element.
+    // Done: game_action_before_erase_from_task and _after_erase_from_task around the expiry; only for a shown one.
     void erase_element(std::uint32_t element_index);
     // Every frame: hidden elements whose conditions hold enter group 2.
     void update_availability();
