@@ -26,6 +26,8 @@
 #include "game/scene/lighting/lighting.h"
 #include "game/level/tasks/group_take_flight.h"
 #include "game/level/tasks/take_flights.h"
+#include "game/scene/effects/click_marks.h"
+#include "game/scene/effects/text_renderers.h"
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/stars/star_effects.h"
 #include "game/level/hud/interface.h"
@@ -587,11 +589,15 @@ void GameDesktop::on_scene_click()
     click_ghosts();
     auto allowed = std::make_shared<logic::GameActionData_ClickAllowed>(true);
     send_to_subscribers(GameAction(logic::game_action_click_allowed_query, allowed));
-    if (!m_enable_click_on_objs || !allowed->value)
+    const bool on_hud = m_hud_hit_test && m_hud_hit_test(mouse_pos());
+    if (!m_enable_click_on_objs || !allowed->value || clicks_on_objs_blocked()) {
+        // Something in front of the scene keeps the click: the player sees that it was
+        // heard and not lost.
+        if (!on_hud)
+            add_renderer(create_click_mark(*this, ClickMark::refused, cursor_pos()));
         return;
-    if (clicks_on_objs_blocked())
-        return;
-    if (m_hud_hit_test && m_hud_hit_test(mouse_pos()))
+    }
+    if (on_hud)
         return;
     send_to_subscribers(GameAction(logic::game_action_scene_click));
     if (m_game->created())
@@ -697,6 +703,7 @@ void GameDesktop::on_take_obj(const GameAction& action)
 void GameDesktop::on_bad_click(const GameAction& action)
 {
     play_sound("data/sound/game/bad_click", true);
+    add_renderer(create_click_mark(*this, ClickMark::missed, cursor_pos()));
     auto* data = action.data<logic::GameActionData_BadClick>();
     if (!soft_check(data != nullptr, "data"))
         return;
@@ -728,6 +735,8 @@ void GameDesktop::on_foul()
             const auto value = static_cast<std::int32_t>(skin ? skin->float_value("menu/game/fouls", "value", 0.0f) : 0.0f);
             const std::int32_t loss = std::max(0, std::min(score, value));
             base->dec_score(loss, core::CampaignProgressBase::score_foul);
+            if (loss > 0)
+                add_renderer(create_pop_up_loss(*this, loss, cursor_pos()));
             if (base->score(logic::CampaignProgressData::location_level) == 0 && m_game->mission())
                 m_game->mission()->set_state_3();
         }

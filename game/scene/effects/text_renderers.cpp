@@ -79,4 +79,17 @@ std::shared_ptr<TextRenderer> create_pop_up_score(GameInterface& desktop, int sc
                                           math::Point2F{float(point.x), float(point.y)}, font, color);
 }
 
+std::shared_ptr<TextRenderer> create_pop_up_loss(GameInterface& desktop, int loss, const math::Point2I& point)
+{
+    std::shared_ptr<fw::Font> font;
+    fw::Color color(255, 90, 70, 255);
+    if (const engine::Skin* common = engine::common_skin()) {
+        font = common->font_no_throw("pop_up_score");
+        if (common->value_exist("menu/game/text_colors/pop_up_loss", "color"))
+            color = common->color("menu/game/text_colors/pop_up_loss");
+    }
+    return std::make_shared<TextRenderer>(desktop, foreground_plane, std::vector<std::wstring>{L"-" + std::to_wstring(loss)},
+                                          math::Point2F{float(point.x), float(point.y)}, font, color);
+}
+
 } // namespace korvo::game::gui

@@ -58,5 +58,9 @@ private:
 std::shared_ptr<TextRenderer> create_pop_up_score(GameInterface& desktop, int score, const math::Point2I& point);
 // The same text; it is also the one the purse makes.
 std::wstring pop_up_score_text(int score);
+// The text that shows a score lost at a scene point (a foul that costs score): "-<loss>"
+// in the pop-up font, in the common skin's colour "menu/game/text_colors/pop_up_loss"
+// (a warm red without it).
+std::shared_ptr<TextRenderer> create_pop_up_loss(GameInterface& desktop, int loss, const math::Point2I& point);
 
 } // namespace korvo::game::gui

@@ -249,6 +249,44 @@ TEST_F(LevelEffects, AnObjectOutsideTheScoreGroupsHasNoPrize)
     EXPECT_EQ(prizes, 0);
 }
 
+// A foul that costs score takes it from the player's score at the level and shows the
+// loss where the pointer is; a loss larger than the score takes what there is and fails
+// the level.
+TEST_F(LevelEffects, AFoulThatCostsScoreShowsTheLossAtThePointer)
+{
+    session->fouls().type = core::FoulsSettings::score;
+    open();
+    manifest.add_font("pop_up_score", std::make_shared<BoxFont>());
+    SkinFileScope skin(SkinFileScope::common, R"(<menu><game><fouls type="score" value="30"/></game></menu>)",
+                       &manifest);
+    progress().set_level_curr(korvo::StrDup("empty"));
+    progress().inc_score(40, 0);
+    const auto level_score = [&] { return progress().score(logic::CampaignProgressData::location_level); };
+    ASSERT_EQ(level_score(), 40);
+    const auto losses = [&] {
+        std::vector<std::pair<std::wstring, korvo::math::Point2F>> found;
+        for (const auto& renderer : desktop->renderers())
+            if (const auto* text = dynamic_cast<const gui::TextRenderer*>(renderer.get()))
+                found.emplace_back(text->lines().front(), text->position());
+        return found;
+    };
+    move(400, 300);
+    desktop->send_simple_packet(logic::game_action_foul);
+    EXPECT_EQ(level_score(), 10);
+    EXPECT_EQ(losses(), (std::vector<std::pair<std::wstring, korvo::math::Point2F>>{{L"-30", {400.f, 300.f}}}));
+    ASSERT_TRUE(desktop->game().mission());
+    EXPECT_NE(desktop->game().mission()->state(), logic::Mission::failed);
+
+    desktop->send_simple_packet(logic::game_action_foul);
+    EXPECT_EQ(level_score(), 0);
+    ASSERT_EQ(losses().size(), 2u);
+    EXPECT_EQ(losses().back().first, L"-10") << "no more than the player had";
+    EXPECT_EQ(desktop->game().mission()->state(), logic::Mission::failed);
+
+    desktop->send_simple_packet(logic::game_action_foul);
+    EXPECT_EQ(losses().size(), 2u) << "nothing left to lose shows nothing";
+}
+
 TEST_F(LevelEffects, TheBonusTasksOutcomePopsUpOverItsPanel)
 {
     open();

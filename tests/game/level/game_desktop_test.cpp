@@ -14,6 +14,8 @@
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
+#include "game/scene/effects/click_marks.h"
+#include "game/scene/effects/text_renderers.h"
 #include "game/shell/screen_factory.h"
 #include "k/io/file.h"
 #include "k/io/stream.h"
@@ -165,7 +167,18 @@ struct ClickCase {
     const char* what;
     bool paused, veto, on_hud, clicks_on_objs;
     std::vector<int> sent; // to the subscribers, from the press on
+    std::optional<gui::ClickMark> mark; // what the player sees at the pointer
 };
+
+// The marks at the pointer among the desktop's renderers, with where they stand.
+std::vector<std::pair<gui::ClickMark, korvo::math::Point2F>> click_marks(const GameDesktop& desktop)
+{
+    std::vector<std::pair<gui::ClickMark, korvo::math::Point2F>> marks;
+    for (const auto& renderer : desktop.renderers())
+        if (const auto* mark = dynamic_cast<const gui::ClickMarkRenderer*>(renderer.get()))
+            marks.emplace_back(mark->kind(), mark->position());
+    return marks;
+}
 
 TEST_F(LevelDesktop, AClickGoesThroughTheClickPathToTheLogic)
 {
@@ -174,14 +187,20 @@ TEST_F(LevelDesktop, AClickGoesThroughTheClickPathToTheLogic)
         {"a click on the empty scene is a bad click", false, false, false, true,
          {game_action_select_press, game_action_click_allowed_query, game_action_scene_click,
           game_action_scene_point_free_query, game_action_bad_click,
-          game_action_select_release}},
+          game_action_select_release},
+         gui::ClickMark::missed},
         {"a vetoed click stops before the logic", false, true, false, true,
-         {game_action_select_press, game_action_click_allowed_query, game_action_select_release}},
+         {game_action_select_press, game_action_click_allowed_query, game_action_select_release},
+         gui::ClickMark::refused},
         {"the HUD keeps its clicks from the scene", false, false, true, true,
-         {game_action_select_press, game_action_click_allowed_query, game_action_select_release}},
+         {game_action_select_press, game_action_click_allowed_query, game_action_select_release}, std::nullopt},
+        {"a vetoed click on the HUD is the HUD's", false, true, true, true,
+         {game_action_select_press, game_action_click_allowed_query, game_action_select_release}, std::nullopt},
         {"clicks on objects off still ask the question", false, false, false, false,
-         {game_action_select_press, game_action_click_allowed_query, game_action_select_release}},
-        {"a paused level sends nothing but the release", true, false, false, true, {game_action_select_release}},
+         {game_action_select_press, game_action_click_allowed_query, game_action_select_release},
+         gui::ClickMark::refused},
+        {"a paused level sends nothing but the release", true, false, false, true, {game_action_select_release},
+         std::nullopt},
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,7 +217,37 @@ TEST_F(LevelDesktop, AClickGoesThroughTheClickPathToTheLogic)
         release(300, 700);
         EXPECT_EQ(seen, c.sent);
         EXPECT_EQ(desktop->cursor_pos(), (korvo::math::Point2<int>{300, 700}));
+        const auto marks = click_marks(*desktop);
+        if (c.mark) {
+            ASSERT_EQ(marks.size(), 1u);
+            EXPECT_EQ(marks[0].first, *c.mark);
+            EXPECT_EQ(marks[0].second, (korvo::math::Point2F{300.f, 700.f})) << "the mark stands at the pointer";
+        } else {
+            EXPECT_TRUE(marks.empty());
+        }
     }
+}
+
+TEST_F(LevelDesktop, AClickMarkFadesAndGoes)
+{
+    open();
+    move(200, 200);
+    press(200, 200);
+    release(200, 200);
+    ASSERT_EQ(click_marks(*desktop).size(), 1u);
+    std::shared_ptr<gui::ClickMarkRenderer> mark;
+    for (const auto& renderer : desktop->renderers())
+        if (auto m = std::dynamic_pointer_cast<gui::ClickMarkRenderer>(renderer))
+            mark = m;
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->alpha(), 255);
+    mark->update(gui::ClickMarkRenderer::life_time * 0.8f);
+    EXPECT_GT(mark->alpha(), 0);
+    EXPECT_LT(mark->alpha(), 255);
+    EXPECT_FALSE(mark->expired());
+    mark->update(gui::ClickMarkRenderer::life_time * 0.2f + 0.01f);
+    EXPECT_TRUE(mark->expired());
+    EXPECT_EQ(mark->alpha(), 0);
 }
 
 TEST_F(LevelDesktop, AnObjectThatNothingDrawsHasAnEmptyShape)
