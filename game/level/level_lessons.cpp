@@ -17,6 +17,7 @@
 #include "game/logic/tasklist/task_list_analysis.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "game/scene/fairy/fairy_renderer.h"
+#include "game/scene/ghosts/ghost.h"
 #include "game/scene/lighting/lighting.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
@@ -266,7 +267,11 @@ void TutorLesson_Ghost::activate()
     if (!session)
         return;
     m_packets.set_sender(&session->packet_sender());
-    m_packets.subscribe(logic::game_action_ghost_appeared, [this](const logic::GameAction&) { m_ghost_shown = true; });
+    m_packets.subscribe(logic::game_action_ghost_appeared, [this](const logic::GameAction& action) {
+        m_ghost_shown = true;
+        if (const auto* data = action.data<gui::GameActionData_Ghost>())
+            m_ghost = data->ghost;
+    });
 }
 
 TutorContent TutorLesson_Ghost::content()
@@ -277,7 +282,19 @@ TutorContent TutorLesson_Ghost::content()
     if (!text)
         return {};
     finish();
-    return {lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip)};
+    const std::shared_ptr<const gui::Ghost> ghost = m_ghost.lock();
+    const math::RectF box = ghost ? ghost->box() : math::RectF{};
+    if (box.empty())
+        return {lib::make_tooltip_in_rect(*text, rect_on_screen(*tutor()->owner_control()), TutorTooltip::close_tooltip)};
+    // The lesson is about the ghost: it stays bright, the tooltip points at it from beside.
+    gui::LessonsDesktop& desktop = game_desktop();
+    const math::Point2F top_left = on_screen(desktop, {box.left, box.top});
+    const math::Point2F bottom_right = on_screen(desktop, {box.right, box.bottom});
+    lib::RegionWithoutDark region;
+    region.position = {int(top_left.x), int(top_left.y)};
+    region.mask = solid_mask(std::max(1, int(bottom_right.x - top_left.x)), std::max(1, int(bottom_right.y - top_left.y)));
+    const math::Point2<int> point{int((top_left.x + bottom_right.x) * 0.5f), int((top_left.y + bottom_right.y) * 0.5f)};
+    return {lib::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip)};
 }
 
 // ---- the ghosts counter -----------------------------------------------------------------

@@ -26,6 +26,7 @@ class TaskList;
 } // namespace korvo::game::logic
 namespace korvo::game::gui {
 class BasicGameRenderer;
+class Ghost;
 }
 
 namespace korvo::game {
@@ -92,6 +93,8 @@ protected:
 private:
     logic::GamePacketClient m_packets;
     bool m_ghost_shown = false;
+    // The ghost that appeared, left bright under the lesson while it is on the scene.
+    std::weak_ptr<const gui::Ghost> m_ghost;
 };
 
 class TutorLesson_Ghosts : public TutorLessonGameBasic {

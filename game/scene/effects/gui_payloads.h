@@ -30,6 +30,15 @@ public:
     std::weak_ptr<BasicGameRenderer> fairy;
 };
 
+class Ghost;
+
+// game_action_ghost_appeared: a ghost has grown to its own size on the scene.
+class GameActionData_Ghost : public logic::GameActionData {
+public:
+    explicit GameActionData_Ghost(std::weak_ptr<const Ghost> grown) : ghost(std::move(grown)) {}
+    std::weak_ptr<const Ghost> ghost;
+};
+
 // game_action_trophy_appear, game_action_trophy_screen_show: a copy of a trophy-shop item.
 class GameActionData_Trophy : public logic::GameActionData {
 public:

@@ -12,6 +12,7 @@
 #include "framework/graphics.h"
 #include "game/lib/point_path_mover.h"
 #include "game/logic/objects/game_action.h"
+#include "game/scene/effects/gui_payloads.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 #include "k/random.h"
@@ -202,6 +203,13 @@ void Ghost::move(float dt, float now)
         m_position = m_path.value(m_path_time);
 }
 
+math::RectF Ghost::box() const
+{
+    const math::Dimensions2<float> cel = cel_size();
+    const float half_w = cel.x * m_scale / 2.f, half_h = cel.y * m_scale / 2.f;
+    return {m_position.x - half_w, m_position.y - half_h, m_position.x + half_w, m_position.y + half_h};
+}
+
 void Ghost::grow(float dt)
 {
     const float step = m_scale_rate * dt;
@@ -210,7 +218,8 @@ void Ghost::grow(float dt)
         return;
     }
     if (m_scale != 1.f)
-        m_owner.send_packet(logic::GameAction(logic::game_action_ghost_appeared));
+        m_owner.send_packet(logic::GameAction(logic::game_action_ghost_appeared,
+                                              std::make_shared<GameActionData_Ghost>(weak_from_this())));
     m_scale = 1.f;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/gui/animation_spot.h"
 #include "k/g/cubic_interpolator.h"
+#include "k/math/rect.h"
 #include "k/math/vector2.h"
 
 namespace fw {
@@ -35,7 +36,7 @@ public:
     virtual void send_packet(const logic::GameAction& action) = 0;
 };
 
-class Ghost {
+class Ghost : public std::enable_shared_from_this<Ghost> {
 public:
     Ghost(GhostOwner& owner, float grow_time);
     Ghost(const Ghost&) = delete;
@@ -77,6 +78,8 @@ public:
     float alpha() const { return m_alpha; }
     // The cel size of the picture; (0, 0) without one.
     math::Dimensions2<float> cel_size() const;
+    // Where the ghost is drawn now: its cel at its scale round its position.
+    math::RectF box() const;
     const engine::AnimationSpot& spot() const { return m_spot; }
     // The number of path points of the path being flown, its start included.
     std::size_t path_key_count() const { return m_path.size(); }

@@ -25,6 +25,8 @@
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_analysis.h"
 #include "game/logic/tasks/task_element.h"
+#include "game/scene/effects/gui_payloads.h"
+#include "game/scene/ghosts/ghost.h"
 #include "game/shell/game_screen_system.h"
 #include "game/shell/session_controller.h"
 #include "imaging/images/memory_image.h"
@@ -627,6 +629,41 @@ TEST_F(LevelLessons, TheWrongClicksLessonShowsOverTheLevelAndTheLevelWaitsForIt)
     frame();
     EXPECT_EQ(overlay(), nullptr);
     EXPECT_FALSE(desktop->game_paused()) << "both the manager's pause and the tooltip's are let go";
+}
+
+// The ghost lesson is about the ghost: the overlay leaves it bright and the tooltip
+// points at it from beside it, where it hides none of it.
+TEST_F(LevelLessons, TheGhostLessonLeavesTheGhostBrightAndStandsBesideIt)
+{
+    struct Owner : gui::GhostOwner {
+        float game_time() const override { return 0.f; }
+        float step_seconds() const override { return 0.01f; }
+        void send_packet(const logic::GameAction&) override {}
+    } owner;
+    open_level();
+    auto ghost = std::make_shared<gui::Ghost>(owner, 0.f);
+    auto picture = std::make_shared<fw::MemoryImage>(90, 70);
+    picture->Fill(0xFFFFFFFFu);
+    ghost->set_image_in_rect(picture, 0.f, 300.f, 250.f, 700.f, 550.f);
+    const korvo::math::RectF box = ghost->box();
+    ASSERT_FALSE(box.empty());
+    send(logic::GameAction(logic::game_action_ghost_appeared, std::make_shared<gui::GameActionData_Ghost>(ghost)));
+    frame();
+    ASSERT_NE(overlay(), nullptr);
+    const auto* lesson = this->lesson<korvo::game::TutorLesson_Ghost>();
+    ASSERT_FALSE(lesson->tooltips().empty());
+    const lib::TutorTooltip& tooltip = *lesson->tooltips().front();
+    const korvo::math::RectI bright = korvo::game::bright_rect(tooltip.region());
+    // The scene lies where the desktop lies on the screen.
+    const auto at = desktop->absolute_position();
+    EXPECT_EQ(bright, (korvo::math::RectI{at.x + int(box.left), at.y + int(box.top), at.x + int(box.right),
+                                          at.y + int(box.bottom)}));
+    const korvo::math::RectI shown{tooltip.position().x, tooltip.position().y, tooltip.position().x + tooltip.dimensions().x,
+                            tooltip.position().y + tooltip.dimensions().y};
+    const bool overlaps = shown.left < bright.right && bright.left < shown.right && shown.top < bright.bottom &&
+                          bright.top < shown.bottom;
+    EXPECT_FALSE(overlaps) << "the tooltip stands beside the ghost";
+    EXPECT_TRUE(player()->tutor_lesson_done(korvo::game::lesson_ghost));
 }
 
 TEST_F(LevelLessons, ALessonWithoutItsTextIsLoggedAndShowsNothing)
