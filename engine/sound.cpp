@@ -75,6 +75,8 @@ SoundManagerGuard::SoundManagerGuard(std::shared_ptr<fw::SoundManager> manager)
     std::lock_guard lock(state().lock);
     m_previous = std::move(state().installed);
     state().installed = std::move(manager);
+    // What the manager before could not load, this one may.
+    state().failed.clear();
     m_previous_next_instance = next_instance_id;
     next_instance_id = 1;
 }

@@ -26,8 +26,9 @@ namespace korvo::engine {
 constexpr int incorrect_sound_instance_id() { return -1; }
 
 // The sound manager the layer uses: the application's, or the one a guard installs.
-// Under a guard the instance ids count from 1 again; its end forgets the instances
-// and names it saw and gives the layer its manager and numbering back.
+// Under a guard the instance ids count from 1 again and no name counts as missing yet;
+// its end forgets the instances and names it saw and gives the layer its manager and
+// numbering back.
 std::shared_ptr<fw::SoundManager> sound_manager();
 class SoundManagerGuard {
 public:

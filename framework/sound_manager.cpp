@@ -175,11 +175,13 @@ int SoundManager::load(const std::string& name)
         if (std::string_view(ext) == ".ogg" && decode_later() && audio::ogg_headers_read(bytes.data(), bytes.size())) {
             m_undecoded[slot] = std::move(bytes);
             m_names[slot] = name;
+            ++m_files_read;
             return slot;
         }
         if (auto sound = audio::decode_sound(bytes.data(), bytes.size(), file)) {
             m_sounds[slot] = std::move(sound);
             m_names[slot] = name;
+            ++m_files_read;
             return slot;
         }
     }
@@ -228,6 +230,12 @@ int SoundManager::loaded_count() const
     for (int i = 0; i < max_sounds; ++i)
         count += m_sounds[i] != nullptr || !m_undecoded[i].empty();
     return count;
+}
+
+int SoundManager::files_read() const
+{
+    std::lock_guard lock(m_lock);
+    return m_files_read;
 }
 
 std::string SoundManager::file_name(int id) const

@@ -71,6 +71,9 @@ public:
     std::size_t data_size(int id) const;  // bytes of the source data
     std::shared_ptr<SoundInstance> new_instance(int id);
     int loaded_count() const;
+    // How many times a file was read into a slot since the manager was made: a name
+    // asked for again while it is loaded reads nothing.
+    int files_read() const;
     std::string file_name(int id) const;
     void set_volume(double volume);
 
@@ -86,6 +89,7 @@ private:
     // A slot's file, read and checked but not decoded yet (empty once decoded).
     mutable std::vector<std::string> m_undecoded;
     mutable std::vector<std::string> m_names;
+    int m_files_read = 0;
 };
 
 class MusicInterface {

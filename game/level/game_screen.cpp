@@ -9,6 +9,7 @@
 #include "game/Core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/interface.h"
+#include "game/level/level_sounds.h"
 #include "game/level/minigame_lessons.h"
 #include "game/level/view/ambient_sounds.h"
 #include "game/logic/level/level_marking_data.h"
@@ -305,9 +306,14 @@ void GameScreen::on_pop()
 
 void install_level_sound_preload()
 {
-    // The level's ambient sounds come into the cache while the level loads, so that the
-    // first frames do not wait for the disk.
-    GameScreenData::set_marking_loaded_hook([](const logic::LevelMarkingData& marking) {
+    // The level's sounds come into the cache while the level loads, so that no frame of
+    // play waits for the disk.
+    GameScreenData::set_marking_loaded_hook([](GameScreenData& data, const logic::LevelMarkingData& marking) {
+        if (!data.level()->level_name.empty()) {
+            if (data.objs_data_manager())
+                preload_dyn_objs_sounds(marking, *data.objs_data_manager());
+            preload_level_sounds(data.images_cache());
+        }
         if (!marking.ambient_sounds().empty())
             AmbientSounds::preload(marking.ambient_sounds());
     });

@@ -72,7 +72,7 @@ GameScreen* screen_of_desktop(const GameDesktop* desktop);
 
 // Registers the level screen's maker with the screen factory (start-up).
 void install_level_screens();
-// While a level's screen data loads, its ambient sounds are preloaded (part of the above).
+// While a level's screen data loads, its sounds are preloaded (part of the above).
 void install_level_sound_preload();
 
 } // namespace korvo::game::gui

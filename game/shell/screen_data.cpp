@@ -181,7 +181,7 @@ void GameScreenData::load()
         info.image_params = [](const std::string&) { return logic::ImageParams{}; };
         marking.load_level(info);
         if (const MarkingLoadedHook& hook = marking_loaded_hook())
-            hook(marking);
+            hook(*this, marking);
         const std::string& start_dialog = marking.texts().start_dialog_id;
         if (!m_level->level_name.empty() && !start_dialog.empty() && !has_saved_game()) {
             m_start_dialog = start_dialog;

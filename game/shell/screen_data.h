@@ -160,9 +160,10 @@ public:
     // not announced). The shell asks its session; tests and tools may answer themselves.
     using SavedGameQuery = std::function<bool(const std::string& level_name)>;
     static void set_saved_game_query(SavedGameQuery query);
-    // Run with the level's marking as soon as the load has read it, behind the loading
-    // screen: the level's screen preloads what the level will play. None by default.
-    using MarkingLoadedHook = std::function<void(const logic::LevelMarkingData& marking)>;
+    // Run with the data and the level's marking as soon as the load has read it, behind
+    // the loading screen and inside the level's resource group: the level's screen
+    // preloads what the level will play. None by default.
+    using MarkingLoadedHook = std::function<void(GameScreenData& data, const logic::LevelMarkingData& marking)>;
     static void set_marking_loaded_hook(MarkingLoadedHook hook);
 
 private:

@@ -4,6 +4,7 @@
 #include "engine/sound.h"
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
+#include "game/gui/images_cache.h"
 #include "game/lib/value_parse.h"
 #include "game/scene/brush/brush_effect.h"
 #include "imaging/images/image.h"
@@ -293,6 +294,12 @@ void DisappearanceByBrush::draw_over(fw::Graphics& g, const math::Point2<float>&
         lib::draw_image_at(g, m_brush_image.get(), truncated(q), 255);
     else
         lib::draw_image_at(g, m_brush_image.get(), q, 255);
+}
+
+void preload_element_effect_sounds()
+{
+    lib::load_sound(brush_appear_sound, false, lib::no_check);
+    lib::load_sound(brush_sound, false, lib::no_check);
 }
 
 } // namespace korvo::game::gui

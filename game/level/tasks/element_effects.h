@@ -173,4 +173,7 @@ private:
     std::unique_ptr<BrushEffect> m_brush;
 };
 
+// The brush's sounds, loaded (not played) while the level loads.
+void preload_element_effect_sounds();
+
 } // namespace korvo::game::gui

@@ -222,4 +222,6 @@ void TipLoupeRenderer::place_on_target()
         m_render.set_position(middle_of(renderer->drawer().bounding_rect()));
 }
 
+void preload_tip_loupe_sounds(lib::ImagesCache& cache) { cache.sound_sources(start_sound, false, lib::no_check); }
+
 } // namespace korvo::game::gui

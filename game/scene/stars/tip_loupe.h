@@ -27,6 +27,10 @@ namespace korvo::game {
 class CursorManager;
 }
 
+namespace korvo::game::lib {
+class ImagesCache;
+}
+
 namespace korvo::game::gui {
 
 class ObjRenderer;
@@ -108,5 +112,8 @@ private:
     bool m_cursor_hidden = false;
     bool m_clicks_switched_off = false;
 };
+
+// The loupe's start sound, loaded (not played) while the level loads.
+void preload_tip_loupe_sounds(lib::ImagesCache& cache);
 
 } // namespace korvo::game::gui

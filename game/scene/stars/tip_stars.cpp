@@ -156,4 +156,6 @@ std::shared_ptr<TipStarsByContourRenderer> create_tip_stars(GameInterface& deskt
     return std::make_shared<TipStarsByContourRenderer>(desktop, entries, location, plane, pos);
 }
 
+void preload_tip_stars_sounds(lib::ImagesCache& cache) { cache.sound_sources(start_sound, false, lib::no_check); }
+
 } // namespace korvo::game::gui

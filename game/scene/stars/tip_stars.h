@@ -19,6 +19,10 @@ class Image;
 class MemoryImage;
 } // namespace fw
 
+namespace korvo::game::lib {
+class ImagesCache;
+}
+
 namespace korvo::game::gui {
 
 class ObjRenderer;
@@ -77,5 +81,8 @@ std::shared_ptr<TipStarsByContourRenderer> create_tip_stars(GameInterface& deskt
                                                             const std::shared_ptr<fw::MemoryImage>& image,
                                                             std::int32_t location, std::int32_t plane,
                                                             const math::Point2F& pos, float contour_k);
+
+// The bursts' start sound, loaded (not played) while the level loads.
+void preload_tip_stars_sounds(lib::ImagesCache& cache);
 
 } // namespace korvo::game::gui

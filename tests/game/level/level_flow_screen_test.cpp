@@ -6,12 +6,22 @@
 #include "base/log_capture.h"
 #include "game/flow/level_complete_screen.h"
 #include "game/level/game_screen.h"
+#include "game/level/level_sounds.h"
+#include "game/logic/data/obj_data.h"
+#include "game/logic/data/objs_data_manager.h"
+#include "game/logic/level/level_marking_data.h"
+#include "data_access/placeholder_wav.h"
+#include "engine/sound.h"
+#include "framework/sound_manager.h"
 #include "engine/gui/text_button.h"
 #include "game/logic/tasklist/mission.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,6 +42,19 @@ struct LevelFlowScreen : LevelDesktop {
         app->screen_system()->push(screen);
         return screen;
     }
+    // Pops what a test left above the fixture's screen: the level's screen goes before
+    // the session it plays in.
+    void leave_screens()
+    {
+        for (int n = 0; n < 8 && app->screen_system()->top() != screen; ++n) {
+            app->screen_system()->pop_top();
+            step();
+        }
+    }
+    struct LeaveScreens {
+        ~LeaveScreens() { test.leave_screens(); }
+        LevelFlowScreen& test;
+    };
     long dialogs() const { return std::count(seen.begin(), seen.end(), logic::game_action_start_dialog); }
 };
 
@@ -118,6 +141,104 @@ TEST_F(LevelFlowScreen, TheLevelsAmbientSoundsAreLoadedWhileItsScreenDataLoads)
     EXPECT_FALSE(asks_for_wind()) << "nothing preloads without the level's screens";
     SoundPreloadInstalled preload;
     EXPECT_TRUE(asks_for_wind());
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// A sound manager without a device in place of the application's, for one test.
+struct CountedSounds {
+    std::shared_ptr<fw::SoundManager> manager = std::make_shared<fw::SoundManager>(false);
+    korvo::engine::SoundManagerGuard guard{manager};
+};
+
+void write_sound(const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(korvo::engine::write_placeholder_wav(path + ".wav")) << path;
+}
+
+// Everything the level plays is on hand from its start: the loading screen read the
+// files, and a frame of play reads none, whatever the player does.
+TEST_F(LevelFlowScreen, NoSoundIsFirstLoadedDuringAPlayedLevel)
+{
+    for (const char* sound : {"data/sound/game/bad_click_0", "data/sound/game/bad_click_1", "data/sound/game/foul",
+                              "data/sound/game/compound_obj_changed", "data/sound/game/light_source_changed",
+                              "data/sound/game/dyn_obj_unlock", "data/sound/game/tip",
+                              "data/sound/game/game_level_complete_0"})
+        write_sound(sound);
+    SoundPreloadInstalled preload;
+    CountedSounds sounds;
+    LogCapture log; // the bare level's missing parts
+    auto screen = push_level(level_data());
+    const LeaveScreens leave{*this};
+    step();
+    step();
+    ASSERT_NE(screen->desktop(), nullptr);
+    gui::GameDesktop& level = *screen->desktop();
+    ASSERT_TRUE(level.level_started());
+    const int read_while_loading = sounds.manager->files_read();
+    EXPECT_GE(read_while_loading, 8) << "the level's sounds came with the level";
+
+    // What the player's play makes the level play, a frame each.
+    const std::vector<std::pair<const char*, std::function<void()>>> plays = {
+        {"a click on nothing", [&] { click(500, 400); }},
+        {"a bad click",
+         [&] {
+             level.send_packet(logic::GameAction(logic::game_action_bad_click,
+                                                 std::make_shared<logic::GameActionData_BadClick>()));
+         }},
+        {"a foul", [&] { level.send_packet(logic::GameAction(logic::game_action_foul)); }},
+        {"a compound object changed",
+         [&] { level.send_packet(logic::GameAction(logic::game_action_compound_obj_changed)); }},
+        {"a light source switched",
+         [&] { level.send_packet(logic::GameAction(logic::game_action_light_source_changed)); }},
+        {"the level completed", [&] { level.game().mission()->do_complete(); }},
+    };
+    int frames = 0;
+    for (const auto& [what, play] : plays) {
+        SCOPED_TRACE(what);
+        const int before = sounds.manager->files_read();
+        play();
+        step();
+        ++frames;
+        EXPECT_EQ(sounds.manager->files_read(), before) << "a sound was read during frame " << frames;
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        step();
+        EXPECT_EQ(sounds.manager->files_read(), read_while_loading) << "the level's end";
+    }
+    EXPECT_TRUE(level.complete_screen_shown());
+}
+
+// The click, take and reaction sounds of every state of the level's dynamic objects are
+// read before play; a record without a name is skipped, and one the catalogue does not
+// know is reported and does not stop the others.
+TEST_F(LevelFlowScreen, TheSoundsOfTheLevelsDynamicObjectsAreReadBeforePlay)
+{
+    write_sound("data/sound/game/Objects/Reactions/event_click/chest_closed");
+    write_sound("data/sound/game/Objects/Reactions/event_take/chest_open");
+    auto data = std::make_shared<logic::ObjsDataManager::Data>();
+    auto chest = std::make_shared<logic::ObjData>(logic::obj_kind_dynamic);
+    chest->states = {logic::ObjState(korvo::StrDup("chest_closed")), logic::ObjState(korvo::StrDup("chest_open"))};
+    data->objs[korvo::StrDup("chest")] = chest;
+    const logic::ObjsDataManager catalogue(data);
+    logic::LevelMarkingData marking;
+    for (const char* name : {"", "ghost", "chest"}) {
+        logic::DynObjInfo info;
+        info.name = korvo::StrDup(name);
+        marking.dyn_objs().push_back(info);
+    }
+    CountedSounds sounds;
+    LogCapture log;
+    gui::preload_dyn_objs_sounds(marking, catalogue);
+    EXPECT_EQ(sounds.manager->files_read(), 2);
+    EXPECT_NE(log.text().find("obj_data"), std::string::npos) << "the unknown kind";
+    korvo::engine::play_sound_file("data/sound/game/Objects/Reactions/event_take/chest_open", false, false);
+    EXPECT_EQ(sounds.manager->files_read(), 2) << "playing it reads nothing more";
 }
 
 } // namespace
