@@ -29,6 +29,7 @@
 #include "game/scene/effects/click_marks.h"
 #include "game/scene/effects/text_renderers.h"
 #include "game/scene/tooltip_renderer.h"
+#include "game/scene/ghosts/hud_ghosts.h"
 #include "game/scene/stars/star_effects.h"
 #include "game/level/hud/interface.h"
 #include "game/flow/game_message_screen.h"
@@ -839,6 +840,11 @@ public:
     bool cursor_visible() const override { return gui::cursor_visible(); }
     bool ghost_foul_alive() const override { return m_desktop.ghost_foul_alive(); }
     void draw_after_background(fw::Graphics& g, float dt) override { m_desktop.m_effects->draw_hud_ghosts(g, dt); }
+    gui::HudRect ghosts_rect() const override
+    {
+        const math::RectI r = m_desktop.m_effects->hud_ghosts().ghosts_rect();
+        return {r.left, r.top, r.right, r.bottom};
+    }
     bool may_leave_level() const override { return m_desktop.owner_screen_on_top(); }
     bool owner_screen_on_top() const override { return m_desktop.owner_screen_on_top(); }
     void send_packet(const logic::GameAction& action) override { m_desktop.send_packet(action); }

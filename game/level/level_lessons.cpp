@@ -9,6 +9,7 @@
 #include "game/level/hud_lessons.h"
 #include "game/level/lesson_looks.h"
 #include "game/level/level_tutor.h"
+#include "game/logic/data/light_source_data.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/game_action.h"
@@ -19,6 +20,8 @@
 #include "game/scene/fairy/fairy_renderer.h"
 #include "game/scene/ghosts/ghost.h"
 #include "game/scene/lighting/lighting.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/obj_shape.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -303,9 +306,28 @@ TutorLesson_Ghosts::TutorLesson_Ghosts() : TutorLessonGameBasic(lesson_ghosts) {
 
 TutorContent TutorLesson_Ghosts::content()
 {
-    // The HUD has no ghosts counter of its own: the lesson has nothing to point at until
-    // it has one, and stays to be taught.
-    return {};
+    if (game().play_time() < lesson_skin_float(node, "time_to_teach", 90.0f))
+        return {};
+    gui::Interface* hud = game_desktop().interface();
+    const gui::HudRect rect = hud ? hud->ghosts_rect() : gui::HudRect{};
+    // Only while the counter is on the HUD.
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return {};
+    const std::optional<std::wstring> text = lesson_text("menu/tutor/ghosts");
+    if (!text)
+        return {};
+    lib::RegionWithoutDark region;
+    region.position = {rect.left, rect.top};
+    if (const engine::Skin* common = engine::common_skin();
+        common && common->value_exist("menu/game/interface/ghosts/region_without_dark", "position"))
+        region.position = common->position("menu/game/interface/ghosts/region_without_dark");
+    region.mask = skin_mask("data\\Gui\\Images\\ghosts_region_without_dark");
+    if (!region.mask)
+        region.mask = solid_mask(rect.right - rect.left, rect.bottom - rect.top);
+    auto tooltip = lib::make_tooltip_with_pointer(*text, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+                                                  std::move(region), TutorTooltip::close_tooltip);
+    tooltip->set_on_close([this] { finish(); });
+    return {tooltip};
 }
 
 // ---- objects with a due time ------------------------------------------------------------
@@ -339,10 +361,19 @@ TutorContent TutorLessonDueObj::tooltip_at_target(const logic::MaterialObj& targ
     const math::Point2F top_left = on_screen(desktop, {box.left, box.top});
     const math::Point2F bottom_right = on_screen(desktop, {box.right, box.bottom});
     const math::Point2<int> point{int((top_left.x + bottom_right.x) * 0.5f), int((top_left.y + bottom_right.y) * 0.5f)};
-    // The object's box stays bright.
+    // The object's picture stays bright where it stands, its box only when it is not drawn.
     lib::RegionWithoutDark region;
-    region.position = {int(top_left.x), int(top_left.y)};
-    region.mask = solid_mask(int(bottom_right.x - top_left.x), int(bottom_right.y - top_left.y));
+    const auto renderer = std::dynamic_pointer_cast<gui::ObjRenderer>(desktop.find_renderer(target));
+    if (renderer)
+        region.mask = gui::snapshot_image(renderer->drawer());
+    if (region.mask) {
+        const math::Point2F at = on_screen(desktop, gui::scene_pos(renderer->drawer()));
+        region.position = {int(at.x), int(at.y)};
+    } else {
+        soft_check_failed("renderer && snapshot");
+        region.position = {int(top_left.x), int(top_left.y)};
+        region.mask = solid_mask(int(bottom_right.x - top_left.x), int(bottom_right.y - top_left.y));
+    }
     auto tooltip = lib::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip);
     light_while_open(*tooltip, desktop, point);
     tooltip->set_on_close([this] { remind_later(); });
@@ -513,9 +544,11 @@ void TutorLesson_LightingObj::on_objs_created(const logic::GameAction&)
     gui::Lighting* lighting = game_desktop().lighting();
     if (!lighting || !lighting->is_active())
         return;
+    // The candle holder is lit with an item: the candle lessons teach it.
+    const std::string& item_lit_kind = logic::objs_data_cache(game().objs_data_manager()).compound_name;
     for (const auto& obj : game().objs()) {
         const auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
-        if (!material)
+        if (!material || (!item_lit_kind.empty() && material->obj_data_id().view() == item_lit_kind))
             continue;
         const std::shared_ptr<logic::PresentationData> presentation = material->presentation_data_curr();
         // A light the player can switch on without an item.

@@ -8,13 +8,17 @@
 #include "game/level/view/pan_zoom.h"
 #include "k/math/vector2.h"
 
+#include <memory>
+
 namespace korvo::game::logic {
 class Game;
 class GameAction;
+class Obj;
 } // namespace korvo::game::logic
 
 namespace korvo::game::gui {
 
+class BasicGameRenderer;
 class Interface;
 class Lighting;
 
@@ -34,6 +38,8 @@ public:
     virtual ViewRect view() const = 0;
     virtual math::Point2<int> view_origin() const = 0;
     virtual void send_packet(const logic::GameAction& action) = 0;
+    // The scene renderer that draws the object; none for an object not drawn.
+    virtual std::shared_ptr<BasicGameRenderer> find_renderer(const logic::Obj& obj) const = 0;
 };
 
 } // namespace korvo::game::gui

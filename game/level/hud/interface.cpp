@@ -532,6 +532,7 @@ bool Interface::bonus_task_visible() const { return m->bonus_task.state() == Bon
 const std::wstring& Interface::clock_text() const { return m->time_spot.text(); }
 const std::wstring& Interface::score_text() const { return m->score_spot.text(); }
 HudRect Interface::score_rect() const { return rect_of(m->score_spot.position(), m->score_spot.dimensions()); }
+HudRect Interface::ghosts_rect() const { return m->active() ? m->host.ghosts_rect() : HudRect{}; }
 HudRect Interface::time_rect() const { return rect_of(m->time_spot.position(), m->time_spot.dimensions()); }
 
 HudRect Interface::background_rect() const

@@ -83,6 +83,8 @@ public:
     virtual bool ghost_foul_alive() const { return false; }
     // Drawn on the panel right after its background (the small ghosts of the fouls).
     virtual void draw_after_background(fw::Graphics&, float /*dt*/) {}
+    // The screen rectangle of that crowd of ghosts; empty without one.
+    virtual HudRect ghosts_rect() const { return {}; }
     // The application's cursor is shown; a hidden cursor disables every button.
     virtual bool cursor_visible() const { return true; }
     // The screen rectangle of the dynamic object opened in a window of its own, and
@@ -170,6 +172,8 @@ public:
     const std::wstring& clock_text() const;
     const std::wstring& score_text() const;
     HudRect score_rect() const;
+    // The ghosts counter on the panel; empty while the HUD is not shown or has none.
+    HudRect ghosts_rect() const;
     HudRect time_rect() const;
     // The origin to the origin plus the panel image's size; an empty rectangle at the
     // origin without an image.

@@ -7,8 +7,15 @@
 #include "engine/gui/control.h"
 #include "game/level/level_tutor.h"
 #include "game/level/tutor_lesson.h"
+#include "engine/gui/skin.h"
+#include "game/gui/tooltips.h"
+#include "game/level/level_lessons.h"
 #include "game/logic/objects/game_action.h"
+#include "game/logic/objects/shape.h"
+#include "game/scene/obj_renderer.h"
+#include "game/scene/obj_shape.h"
 #include "game/scene/scene_fixture.h"
+#include "engine/button_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +38,10 @@ struct FakeDesktop : gui::LessonsDesktop {
     gui::ViewRect view() const override { return {}; }
     Point2<int> view_origin() const override { return {0, 0}; }
     void send_packet(const logic::GameAction&) override {}
+    std::shared_ptr<gui::BasicGameRenderer> find_renderer(const logic::Obj& obj) const override
+    {
+        return scene.find_renderer(obj);
+    }
 
     korvo::test::SceneDesktop scene;
     bool clicks_on_objs = true;
@@ -82,6 +93,72 @@ TEST(LessonsDesktop, AnOwnerWithoutADesktopTakesTheLevelsLessonsOutOfTheRotation
     gui::Tutor tutor(std::make_unique<FakeOwner>(control, nullptr), {lesson});
     EXPECT_FALSE(lesson->to_teach());
     EXPECT_FALSE(lesson->is_ready());
+}
+
+// The object lessons' tooltip at their target, asked for directly.
+struct ObjLesson : korvo::game::TutorLessonDueObj {
+    ObjLesson() : TutorLessonDueObj(korvo::game::lesson_dyn_obj, "menu/tutor/TutorLesson_DynObj", "menu/tutor/dyn_obj") {}
+    korvo::game::TutorContent at(const logic::MaterialObj& target) { return tooltip_at_target(target, m_text_key); }
+};
+
+// A ready shape of a fixed box.
+struct BoxShape : logic::Shape {
+    explicit BoxShape(korvo::math::RectF b) : box(b) {}
+    korvo::math::RectF bounding_rect() const override { return box; }
+    bool ready() const override { return true; }
+    korvo::math::RectF box;
+};
+
+class ObjLessons : public korvo::test::ButtonScreen {};
+
+TEST_F(ObjLessons, AnObjectLessonLeavesTheObjectsPictureBrightWhereItStandsNotItsBox)
+{
+    make_skin("<menu/>", "<menu><tutor><dyn_obj>Open it</dyn_obj></tutor></menu>");
+    korvo::test::ObjectImages images;
+    // A 20 x 10 picture whose right half is transparent.
+    images.images["cup"] = korvo::test::image_of(20, 10, [](int x, int) { return x < 10 ? 0xFFFF0000u : 0u; });
+    FakeDesktop desktop;
+    desktop.scene.logic_game.set_shape_function(
+        [](logic::MaterialObj&) { return std::make_shared<BoxShape>(korvo::math::RectF{250.f, 150.f, 350.f, 250.f}); });
+    desktop.scene.add_presentation("cup0", "cup", {0, 0});
+    auto cup = desktop.scene.add_static("Cup", "cup0", {300.f, 200.f});
+    cup->edit_position().image_box = korvo::test::box_for(20, 10, 0, 0);
+    auto renderer = std::make_shared<gui::ObjRenderer>(desktop.scene, cup);
+    renderer->update(0.f);
+    ASSERT_TRUE(cup->shape());
+    auto lesson = std::make_shared<ObjLesson>();
+    gui::Tutor tutor(std::make_unique<FakeOwner>(root(), &desktop), {lesson});
+
+    struct Case {
+        const char* what;
+        bool drawn;
+    };
+    for (const Case c : {Case{"drawn", true}, Case{"not drawn", false}}) {
+        SCOPED_TRACE(c.what);
+        desktop.scene.shown.clear();
+        if (c.drawn)
+            desktop.scene.shown = {renderer};
+        const korvo::game::TutorContent content = lesson->at(*cup);
+        ASSERT_EQ(content.size(), 1u);
+        const korvo::game::lib::RegionWithoutDark& region = content.front()->region();
+        ASSERT_NE(region.mask, nullptr);
+        if (c.drawn) {
+            const auto at = gui::scene_pos(renderer->drawer());
+            EXPECT_EQ(region.position.x, int(at.x));
+            EXPECT_EQ(region.position.y, int(at.y));
+            const auto snapshot = gui::snapshot_image(renderer->drawer());
+            ASSERT_NE(snapshot, nullptr);
+            ASSERT_EQ(region.mask->GetWidth(), snapshot->GetWidth());
+            ASSERT_EQ(region.mask->GetHeight(), snapshot->GetHeight());
+            EXPECT_EQ(region.mask->GetPixel(2, 5) >> 24, 255u) << "the picture stays bright";
+            EXPECT_EQ(region.mask->GetPixel(15, 5) >> 24, 0u) << "beside it the level darkens";
+        } else {
+            EXPECT_EQ(region.position.x, 250) << "the box stands in";
+            EXPECT_EQ(region.mask->GetWidth(), 100);
+        }
+        for (const auto& tooltip : content)
+            tooltip->close();
+    }
 }
 
 } // namespace

@@ -595,6 +595,32 @@ TEST_F(LevelLessons, EachLessonIsDueAndTaughtAtItsOwnMoment)
     }
 }
 
+TEST_F(LevelLessons, TheGhostsLessonPointsAtTheHudsGhostsOnceTheirTimeHasCome)
+{
+    start_game("<ghosts>Your ghosts</ghosts>", "<menu><tutor><TutorLesson_Ghosts time_to_teach=\"5\"/></tutor></menu>",
+               "<game><interface><fouls position=\"600;700\" dimensions=\"120;40\" p0=\"600;700\" p1=\"720;700\" "
+               "p2=\"720;740\"><ghost speed_average=\"10\" scale_time=\"1\" wait_time_min=\"1\" wait_time_max=\"2\"/>"
+               "</fouls></interface></game>");
+    make_desktop();
+    auto* ghosts = lesson<korvo::game::TutorLesson_Ghosts>();
+    ASSERT_NE(ghosts, nullptr);
+    ASSERT_NE(desktop->interface(), nullptr);
+    EXPECT_EQ(desktop->interface()->ghosts_rect(), (gui::HudRect{600, 700, 720, 740}));
+    EXPECT_TRUE(ghosts->take_content().empty()) << "before its time";
+    desktop->game().set_play_time(6.f);
+    const TutorContent content = ghosts->take_content();
+    ASSERT_EQ(content.size(), 1u);
+    const lib::RegionWithoutDark& region = content.front()->region();
+    EXPECT_EQ(region.position.x, 600);
+    EXPECT_EQ(region.position.y, 700);
+    ASSERT_NE(region.mask, nullptr);
+    EXPECT_EQ(region.mask->GetWidth(), 120);
+    EXPECT_EQ(region.mask->GetHeight(), 40);
+    EXPECT_FALSE(player()->tutor_lesson_done(std::size_t(korvo::game::lesson_ghosts))) << "taught when it closes";
+    content.front()->close();
+    EXPECT_TRUE(player()->tutor_lesson_done(std::size_t(korvo::game::lesson_ghosts)));
+}
+
 TEST_F(LevelLessons, AWrongClickWithinOneOfAFoulDoesNotCountWhileTheLessonIsToTeach)
 {
     open_level();
