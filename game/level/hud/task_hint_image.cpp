@@ -3,6 +3,7 @@
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
+#include "game/gui/tooltips.h"
 #include "game/level/hud/task_list_panel.h"
 #include "game/level/tasks/task_contents.h"
 #include "game/logic/game/game.h"
@@ -15,11 +16,15 @@
 
 namespace korvo::game::gui {
 
+TaskElementHintImage::TaskElementHintImage() = default;
+TaskElementHintImage::~TaskElementHintImage() = default;
+
 void TaskElementHintImage::init(TaskListInterface& panel, logic::GamePacketSender* packets, const std::string& skin_path)
 {
     m_panel = &panel;
     m_packets.set_sender(packets);
     hide();
+    m_tooltip.reset();
     const engine::Skin* common = engine::common_skin();
     if (!common || !common->value_exist(skin_path, "position")) {
         m_box = {};
@@ -39,6 +44,15 @@ void TaskElementHintImage::init(TaskListInterface& panel, logic::GamePacketSende
             if (data->value == m_element_index)
                 show(-1);
         });
+    // Without a lesson's text for the box a tooltip over it tells what the box is for.
+    const engine::Skin* skin = engine::skin();
+    const std::wstring lesson_text =
+        skin ? skin->text("menu/tutor/TutorLesson_TaskElementHintImage") : std::wstring();
+    if (lesson_text.empty()) {
+        m_tooltip = std::make_unique<lib::TooltipController>(&panel.host().control(), "menu/tutor/tooltip_with_pointer",
+                                                            lesson_text);
+        lib::set_control_rect(*m_tooltip, {m_box.left, m_box.top, m_box.right, m_box.bottom});
+    }
 }
 
 bool TaskElementHintImage::active() const

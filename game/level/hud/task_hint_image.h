@@ -16,12 +16,21 @@ class Graphics;
 class Image;
 } // namespace fw
 
+namespace korvo::game::lib {
+class TooltipController;
+}
+
 namespace korvo::game::gui {
 
 class TaskListInterface;
 
 class TaskElementHintImage {
 public:
+    TaskElementHintImage();
+    ~TaskElementHintImage();
+    TaskElementHintImage(const TaskElementHintImage&) = delete;
+    TaskElementHintImage& operator=(const TaskElementHintImage&) = delete;
+
     // Set up from the common skin node (its "position" and "dimensions"); without a
     // position the box is empty and nothing is ever shown.
     void init(TaskListInterface& panel, logic::GamePacketSender* packets, const std::string& skin_path);
@@ -30,6 +39,8 @@ public:
     void hide();
 
     const HudRect& box() const { return m_box; }
+    // Over the box, when no lesson explains the box: the tooltip skin's own text.
+    const lib::TooltipController* tooltip() const { return m_tooltip.get(); }
     int element_index() const { return m_element_index; }
     const std::shared_ptr<fw::Image>& image() const { return m_new_image; }
     bool fading_in() const { return m_appearance != nullptr; }
@@ -50,6 +61,7 @@ private:
     int m_element_index = -1;
     std::shared_ptr<DisappearanceByAlpha> m_disappearance;
     std::shared_ptr<ElementAppearanceByAlpha> m_appearance;
+    std::unique_ptr<lib::TooltipController> m_tooltip;
 };
 
 } // namespace korvo::game::gui

@@ -456,6 +456,41 @@ TEST_F(TaskPanel, a_click_on_a_cell_announces_it_and_spends_a_tip_only_where_the
     EXPECT_EQ(-1, clicked) << "below the cell";
 }
 
+TEST_F(TaskPanel, a_tooltip_over_the_hint_box_stands_in_for_its_lesson_when_the_lesson_has_no_text)
+{
+    struct Case {
+        const char* what;
+        std::string texts;
+        bool tooltip;
+    };
+    const Case cases[] = {
+        // A missing text reads as its key: the lesson is then logged, the box left alone.
+        {"no lesson text", "", false},
+        {"an empty lesson text", "<menu><tutor><TutorLesson_TaskElementHintImage></TutorLesson_TaskElementHintImage>"
+                                 "</tutor></menu>", true},
+        {"the lesson explains the box", "<menu><tutor><TutorLesson_TaskElementHintImage>The picture"
+                                        "</TutorLesson_TaskElementHintImage></tutor></menu>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud.reset();
+        make_hud(korvo::test::one_column_layout, c.texts);
+        korvo::test::SkinFileScope common(korvo::test::SkinFileScope::common,
+                                          "<menu><game><interface><tasks_list><element_hint_image position=\"400;50\" "
+                                          "dimensions=\"100;80\"/></tasks_list></interface></game></menu>");
+        korvo::engine::PropertyManagerSelecter::instance()->register_property_manager(
+            korvo::engine::lang_property_manager_id, "");
+        hud = std::make_unique<gui::Interface>(host, &sender);
+        const korvo::game::lib::TooltipController* tooltip = panel().hint_image().tooltip();
+        ASSERT_EQ(tooltip != nullptr, c.tooltip);
+        if (tooltip) {
+            EXPECT_EQ(tooltip->position(), (Point2<int>{400, 50}));
+            EXPECT_EQ(tooltip->dimensions(), (korvo::math::Dimensions2<int>{100, 80}));
+        }
+        hud.reset();
+    }
+}
+
 TEST_F(TaskPanel, the_hint_picture_follows_the_cursor_over_cells_that_are_not_done)
 {
     make_hud();
