@@ -259,6 +259,21 @@ struct TextSpotProp::Holders {
     EnginePropertyHolder style;
     int chars_per_time = 0;
     float time_appear = 0;
+    // The typewriter reveal runs while time_appear is not 0; its progress.
+    bool reveal_on = false;
+    float elapsed = 0;
+    float fraction = 0;
+
+    // The text shows again from its first character.
+    void restart_reveal(TextSpot& spot)
+    {
+        if (!reveal_on)
+            return;
+        elapsed = 0;
+        fraction = 0;
+        spot.set_fading_char(chars_per_time, 0);
+        spot.set_shown_chars(0);
+    }
 };
 
 TextSpotProp::TextSpotProp(Control* parent, const std::string& skin_path, const std::string& text_key,
@@ -290,17 +305,25 @@ TextSpotProp::TextSpotProp(Control* parent, const std::string& skin_path, const 
     };
     vertical(m_holders->spot_holder.value("rect_alignment_ver", "top", p::make_updater<std::string>(vertical)));
     Holders& h = *m_holders;
-    h.chars_per_time = std::atoi(style.value("chars_per_time", "0", p::make_updater<std::string>([&h](const std::string& t) {
-                                               h.chars_per_time = std::atoi(t.c_str());
-                                           })).c_str());
-    h.time_appear = float(std::atof(style.value("time_appear", "0", p::make_updater<std::string>([&h](const std::string& t) {
-                                                  h.time_appear = float(std::atof(t.c_str()));
-                                              })).c_str()));
+    auto chars_per_time = [&h, &spot](const std::string& t) {
+        h.chars_per_time = std::atoi(t.c_str());
+        h.reveal_on = h.time_appear != 0;
+        h.restart_reveal(spot);
+    };
+    chars_per_time(style.value("chars_per_time", "0", p::make_updater<std::string>(chars_per_time)));
+    auto time_appear = [&h, &spot](const std::string& t) {
+        h.time_appear = float(std::atof(t.c_str()));
+        h.reveal_on = h.time_appear != 0;
+        h.restart_reveal(spot);
+    };
+    time_appear(style.value("time_appear", "0", p::make_updater<std::string>(time_appear)));
 
     if (EngineVisualHoldersManager* overlay = EngineVisualHoldersManager::instance(); overlay && cfg_can_edit_text.get())
         overlay->add_listener(&m_holders->spot_holder, std::make_shared<TextSpotPropEventListener>(*this));
     live_spots().insert(this);
     refresh_text();
+    // Setting the text shows all of it: a reveal starts over after it.
+    m_holders->restart_reveal(*m_spot);
 }
 
 TextSpotProp::~TextSpotProp()
@@ -358,6 +381,7 @@ void TextSpotProp::set_text_path(const std::string& key)
     m_editor.deselect(unused);
     m_key = key;
     refresh_text();
+    m_holders->restart_reveal(*m_spot);
 }
 
 void TextSpotProp::on_selected()

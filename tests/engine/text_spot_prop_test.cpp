@@ -135,6 +135,45 @@ TEST_F(TextSpotPropFixture, a_new_spot_creates_its_properties_and_shows_its_text
     EXPECT_TRUE(gui.skin().text_exist("menu/none/text")) << "an unknown key gets an empty text";
 }
 
+// With a reveal time the text comes out from its first character again whenever the
+// spot is made, its timing changes or it is given another text.
+TEST_F(TextSpotPropFixture, a_reveal_starts_over_when_made_retimed_or_given_a_new_text)
+{
+    gui.skin().set_text("menu/dialog/other", L"garden");
+    korvo::engine::TextSpotProp prop(nullptr, "menu/dialog/text", "menu/dialog/text",
+                                     korvo::engine::lang_property_manager_id, korvo::engine::lang_property_manager_id);
+    korvo::properties::Properties* group = lang.properties("menu/dialog/text");
+    ASSERT_NE(nullptr, group);
+    const auto& spot = *prop.spot();
+    EXPECT_EQ(5, spot.shown_chars()) << "no reveal: all of it";
+    group->property("chars_per_time")->set_value("2");
+    EXPECT_EQ(5, spot.shown_chars()) << "still no reveal time";
+    group->property("time_appear")->set_value("0.5");
+    EXPECT_EQ(0, spot.shown_chars());
+    EXPECT_EQ(2, spot.fading_chars());
+    EXPECT_FLOAT_EQ(0.f, spot.fading_alpha());
+
+    prop.spot()->set_shown_chars(3);
+    group->property("chars_per_time")->set_value("3");
+    EXPECT_EQ(0, spot.shown_chars());
+    EXPECT_EQ(3, spot.fading_chars());
+
+    prop.spot()->set_shown_chars(4);
+    prop.set_text_path("menu/dialog/other");
+    EXPECT_EQ(L"garden", spot.text());
+    EXPECT_EQ(0, spot.shown_chars()) << "a new text";
+
+    korvo::engine::TextSpotProp again(nullptr, "menu/dialog/text", "menu/dialog/text",
+                                      korvo::engine::lang_property_manager_id, korvo::engine::lang_property_manager_id);
+    EXPECT_EQ(0, again.spot()->shown_chars()) << "made with a reveal time";
+    EXPECT_EQ(3, again.spot()->fading_chars());
+
+    group->property("time_appear")->set_value("0");
+    prop.spot()->set_shown_chars(4);
+    prop.set_text_path("menu/dialog/text");
+    EXPECT_EQ(5, spot.shown_chars()) << "the reveal is off again";
+}
+
 // Saving the language texts while a text is edited stores it without the marker.
 TEST_F(TextSpotPropFixture, saving_ends_the_edit_first)
 {
