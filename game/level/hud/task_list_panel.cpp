@@ -3,6 +3,9 @@
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/text_spot.h"
+#include "engine/gui/text_spot_prop.h"
+#include "engine/properties/property_holders.h"
+#include "engine/properties/property_registry.h"
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
@@ -42,6 +45,14 @@ const engine::ConfigValueReadOnly<bool>& draw_control_rect()
     static engine::ConfigValueReadOnly<bool> value("debug/@draw_control_rect", false);
     return value;
 }
+
+const engine::ConfigValueReadOnly<bool>& titles_editing()
+{
+    static engine::ConfigValueReadOnly<bool> value("debug/@task_list_elements_titles_editing", false);
+    return value;
+}
+
+const char* const textspotprop_path_node = "menu/textspotprop_path";
 
 const engine::ConfigValueReadOnly<bool>& skip_image_fit_check()
 {
@@ -486,6 +497,11 @@ std::wstring TaskListInterface::element_text(int index) const
     return task_element_text(m_host.game(), m_task_list.lock().get(), index);
 }
 
+std::string TaskListInterface::element_text_key(int index) const
+{
+    return task_element_text_key(m_task_list.lock().get(), index);
+}
+
 TaskElementImages TaskListInterface::element_images(int index) const
 {
     if (auto it = m_pending.find(index); it != m_pending.end())
@@ -849,6 +865,16 @@ void TaskListInterface::on_get_task_element_interface(const logic::GameAction& a
 TaskElementInterface::TaskElementInterface(TaskListInterface& panel, int task_index, logic::GamePacketSender* packets)
     : m_panel(panel), m_task_index(task_index), m_packets(packets)
 {
+    // The text spots edited in place keep their properties under this path, which the
+    // program forgets again when it ends.
+    if (engine::common_property_manager()) {
+        engine::EnginePropertyHolder holder(textspotprop_path_node, true);
+        const std::string path = title_properties_path();
+        holder.value("value", path);
+        if (korvo::properties::Properties* group = holder.properties())
+            if (korvo::properties::Property* value = group->property("value"))
+                value->set_value(path);
+    }
     if (!m_packets.linked())
         return;
     m_packets.subscribe(logic::game_action_scene_idle_query, [](const logic::GameAction& action) {
@@ -862,6 +888,45 @@ TaskElementInterface::TaskElementInterface(TaskListInterface& panel, int task_in
 }
 
 TaskElementInterface::~TaskElementInterface() = default;
+
+std::string TaskElementInterface::title_properties_path() const
+{
+    return m_panel.skin_path() + "/textspotprops/element" + std::to_string(m_task_index);
+}
+
+bool TaskElementInterface::ensure_title_text_spot()
+{
+    if (!titles_editing().get())
+        return false;
+    if (m_title_text_spot)
+        return true;
+    const std::string key = m_panel.element_text_key(m_task_index);
+    const engine::Skin* skin = engine::skin();
+    if (!key.empty() && skin && !skin->text_exist(key))
+        skin->set_text(key, korvo::to_wide(key));
+    if (key.empty() || !engine::lang_property_manager())
+        return false;
+    math::Dimensions2<int> dimensions{m_panel.column_width(), m_panel.layout().element_ly_const};
+    if (const auto cell = m_panel.find_element(m_task_index))
+        dimensions = m_panel.element_size(*cell);
+    else
+        soft_check_failed("tasks_list.element(task_index)");
+    m_title_text_spot = std::make_unique<engine::TextSpotProp>(&m_panel.host().control(), title_properties_path(), key,
+                                                              engine::lang_property_manager_id,
+                                                              engine::lang_property_manager_id);
+    engine::TextSpot& spot = *m_title_text_spot->spot();
+    if (skin)
+        if (std::shared_ptr<fw::Font> font = skin->font_no_throw(m_panel.text_style().font_id))
+            spot.set_font(std::move(font));
+    spot.set_color(m_panel.text_style().color);
+    spot.set_rect(spot.position(), dimensions);
+    spot.set_break_words(false);
+    spot.set_line_alignment(1);
+    spot.set_horizontal_alignment(1);
+    spot.set_vertical_alignment(1);
+    m_title_text_spot->spot_holder().set_dimensions(dimensions);
+    return true;
+}
 
 math::Dimensions2<int> TaskElementInterface::size() const { return m_panel.element_size(*this); }
 
@@ -1086,7 +1151,15 @@ void TaskElementInterface::draw(fw::Graphics& g)
     const math::Point2<int> at{static_cast<int>(m_position.x), static_cast<int>(m_position.y)};
     switch (m_state) {
     case appearing: lib::draw_image_at(g, image.get(), c, static_cast<int>(m_alpha), still); break;
-    case shown: lib::draw_image_at(g, image.get(), c, 255, still); break;
+    case shown:
+        if (still && ensure_title_text_spot()) {
+            engine::TextSpot& spot = *m_title_text_spot->spot();
+            spot.set_position(at);
+            spot.draw(g);
+        } else {
+            lib::draw_image_at(g, image.get(), c, 255, still);
+        }
+        break;
     case disappearing:
         if (m_effect) {
             if (still)

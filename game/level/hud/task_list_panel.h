@@ -31,7 +31,8 @@ class Font;
 }
 namespace korvo::engine {
 class Skin;
-}
+class TextSpotProp;
+} // namespace korvo::engine
 namespace korvo::game::lib {
 class TooltipController;
 }
@@ -134,6 +135,15 @@ public:
     lib::Movement& movement_y() { return m_movement_y; }
     // A compound object's cell explains itself in a tooltip over the cell; none otherwise.
     const lib::TooltipController* tooltip() const { return m_tooltip.get(); }
+    // The developer's titles editing ("debug/@task_list_elements_titles_editing"): a cell
+    // whose element has a text key shows that text in a spot the layout editor can change
+    // (made on first use; a missing skin text is created equal to its key). False when
+    // the mode is off or the element has no key.
+    bool ensure_title_text_spot();
+    const engine::TextSpotProp* title_text_spot() const { return m_title_text_spot.get(); }
+    // Where the cells keep their text spots' properties: the panel's skin path +
+    // "/textspotprops/element" + the index.
+    std::string title_properties_path() const;
 
 private:
     void on_appeared();
@@ -158,6 +168,7 @@ private:
     bool m_take_obj_arrived = true;
     logic::GamePacketClient m_packets;
     std::unique_ptr<lib::TooltipController> m_tooltip;
+    std::unique_ptr<engine::TextSpotProp> m_title_text_spot;
 };
 
 class TaskListInterface {
@@ -211,6 +222,9 @@ public:
     CellPtr find_element(int index) const;
     bool has_element(int index) const { return find_element(index) != nullptr; }
     std::wstring element_text(int index) const;
+    // The skin key of the element's text; empty when the text is built or a picture.
+    std::string element_text_key(int index) const;
+    const lib::TextStyle& text_style() const { return m_text_style; }
     TaskElementImages element_images(int index) const;
     // A cell-sized picture of the cell's image, centred, fading out from its alpha.
     std::shared_ptr<DisappearanceByAlpha> render_element_image(const TaskElementInterface& cell,

@@ -3,7 +3,11 @@
 // its removal, the questions it answers meanwhile, and the panel over a new task list.
 #include "task_panel_fixture.h"
 
+#include "data_access/config.h"
 #include "engine/gui/text_spot.h"
+#include "engine/gui/text_spot_prop.h"
+#include "engine/properties/property_registry.h"
+#include "engine/properties/property_tree.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/tooltips.h"
 #include "game/level/tasks/take_flights.h"
@@ -489,6 +493,61 @@ TEST_F(TaskPanel, a_tooltip_over_the_hint_box_stands_in_for_its_lesson_when_the_
         }
         hud.reset();
     }
+}
+
+// The developer's switch of the titles editing, set for one test.
+struct TitlesEditing {
+    explicit TitlesEditing(bool on) { set(on); }
+    ~TitlesEditing() { set(false); }
+    TitlesEditing(const TitlesEditing&) = delete;
+    TitlesEditing& operator=(const TitlesEditing&) = delete;
+    static void set(bool on)
+    {
+        korvo::engine::Config& config = korvo::engine::app_config();
+        config.set_bool("debug/@task_list_elements_titles_editing", on);
+        config.sync_values();
+    }
+};
+
+TEST_F(TaskPanel, in_titles_editing_a_titled_cell_shows_an_editable_text_spot_of_its_key)
+{
+    korvo::engine::PropertyManagerSelecter::instance()->register_property_manager(
+        korvo::engine::common_property_manager_id, "");
+    make_hud(korvo::test::one_column_layout, "<menu><objs><t><cup>Cup</cup></t></objs></menu>");
+    auto list = std::make_shared<logic::TaskListTitles>();
+    list->add_element(logic::make_title_task_element("t/cup"));
+    list->add_element(logic::make_title_task_element("t/vase"));
+    auto keys = std::make_shared<logic::TaskElementObjsByKeys>();
+    keys->title_skin_path = "g0";
+    list->add_element(keys);
+    install(list);
+    run(1.1f);
+    ASSERT_EQ(3, panel().element_count());
+    const auto cup = panel().find_element(0), vase = panel().find_element(1), by_keys = panel().find_element(2);
+    ASSERT_TRUE(cup && vase && by_keys);
+    {
+        TitlesEditing off(false);
+        EXPECT_FALSE(cup->ensure_title_text_spot()) << "the switch is off";
+        EXPECT_EQ(cup->title_text_spot(), nullptr);
+    }
+    TitlesEditing on(true);
+    ASSERT_TRUE(cup->ensure_title_text_spot());
+    ASSERT_NE(cup->title_text_spot(), nullptr);
+    EXPECT_EQ(cup->title_text_spot()->spot()->text(), L"Cup");
+    EXPECT_EQ(cup->title_text_spot()->text_path(), "menu/objs/t/cup");
+    EXPECT_EQ(cup->title_text_spot()->spot()->dimensions(), panel().element_size(*cup));
+    EXPECT_TRUE(cup->ensure_title_text_spot()) << "made once";
+
+    ASSERT_TRUE(vase->ensure_title_text_spot());
+    EXPECT_EQ(vase->title_text_spot()->spot()->text(), L"menu/objs/t/vase") << "a missing text is its key";
+    EXPECT_FALSE(by_keys->ensure_title_text_spot()) << "a built text has no key to edit";
+
+    // Every cell told the program where its spots keep their properties.
+    korvo::properties::Properties* path = korvo::engine::common_property_manager()->properties("menu/textspotprop_path");
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(path->property("value"), nullptr);
+    EXPECT_EQ(path->property("value")->value(), "menu/game/interface/tasks_list/textspotprops/element2");
+    EXPECT_EQ(cup->title_properties_path(), "menu/game/interface/tasks_list/textspotprops/element0");
 }
 
 TEST_F(TaskPanel, the_hint_picture_follows_the_cursor_over_cells_that_are_not_done)
