@@ -139,7 +139,7 @@ Loaded load_level(Player& player, const std::string& name, bool list_files = fal
         std::shared_ptr<logic::PresentationData> look = catalogue.presentation_data(logic::Name(presentation));
         if (look && files)
             files->insert(look->file_name);
-        return look ? images.params(look->file_name) : logic::ImageParams{};
+        return look ? images.params(*look) : logic::ImageParams{};
     };
     // Seeded as the player seeds it, so that runs load the same generation as far as the
     // level logic draws from the seeded source.

@@ -103,7 +103,13 @@ SimpleGameCreator::ShapeFunction SimpleGameCreator::obj_shape_func()
 
 SimpleGameCreator::ImageParamsFunction SimpleGameCreator::image_params_func()
 {
-    return [](const std::string&) { return logic::ImageParams{}; };
+    // Measured through the desktop's images cache: the picture is the one the level then draws.
+    return [this](const std::string& presentation) {
+        if (const auto& manager = m_desktop.objs_data_manager())
+            return obj_image_params(manager.get(), presentation, *m_desktop.images_cache());
+        const logic::ObjsDataManager catalogue(m_desktop.objs_data_reader().data());
+        return obj_image_params(&catalogue, presentation, *m_desktop.images_cache());
+    };
 }
 
 SimpleGameCreator::RegisterPresentationFunction SimpleGameCreator::register_presentation_func()

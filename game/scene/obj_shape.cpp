@@ -9,11 +9,15 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
+#include "game/logic/data/objs_data_manager.h"
 #include "game/logic/data/presentation_data.h"
+#include "game/logic/level/obj_box.h"
 #include "game/scene/obj_drawer.h"
 #include "game/scene/presentation_drawer.h"
 #include "game/scene/presentation_drawer_image.h"
+#include "game/scene/presentations/presentation_drawer_a3d.h"
 #include "game/scene/presentations/presentation_drawer_compound.h"
+#include "engine/a3d/animation_render.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -67,6 +71,8 @@ float presentation_animation_length(const PresentationDrawer& drawer)
 {
     if (const auto* image = dynamic_cast<const PresentationDrawerImage*>(&drawer))
         return image->play_time();
+    if (const auto* a3d = dynamic_cast<const PresentationDrawerA3D*>(&drawer))
+        return a3d->play_time();
     if (const auto* compound = dynamic_cast<const PresentationDrawerCompound*>(&drawer))
         return compound->play_time();
     return 0.f;
@@ -76,6 +82,8 @@ float presentation_animation_time(const PresentationDrawer& drawer)
 {
     if (const auto* image = dynamic_cast<const PresentationDrawerImage*>(&drawer))
         return image->time();
+    if (const auto* a3d = dynamic_cast<const PresentationDrawerA3D*>(&drawer))
+        return a3d->current_time();
     if (const auto* compound = dynamic_cast<const PresentationDrawerCompound*>(&drawer))
         return compound->current_time();
     return 0.f;
@@ -85,6 +93,9 @@ bool presentation_animation_has_played(const PresentationDrawer& drawer)
 {
     if (const auto* image = dynamic_cast<const PresentationDrawerImage*>(&drawer))
         return image->animation_has_played();
+    // An a3d look without its animation counts as played, so nothing waits for it forever.
+    if (const auto* a3d = dynamic_cast<const PresentationDrawerA3D*>(&drawer))
+        return a3d->animation() && a3d->animation()->is_finished();
     return false;
 }
 
@@ -116,6 +127,23 @@ bool obj_image_rect(const logic::PresentationData& presentation, lib::ImagesCach
     out.pivot_x = w > 0 ? presentation.junction_point.x / w : 0.5f;
     out.pivot_y = h > 0 ? presentation.junction_point.y / h : 0.5f;
     return true;
+}
+
+logic::ImageParams obj_image_params(const logic::ObjsDataManager* catalogue, const std::string& presentation,
+                                    lib::ImagesCache& cache)
+{
+    const std::shared_ptr<logic::PresentationData> look =
+        catalogue ? catalogue->presentation_data(logic::Name(presentation)) : nullptr;
+    if (!soft_check(bool(look), "presentation_data"))
+        return {};
+    if (look->out_type != logic::presentation_data::out_usual &&
+        look->out_type != logic::presentation_data::out_compound)
+        return {};
+    const std::shared_ptr<fw::Image> image = cache.load_image(obj_image_path(*look), lib::no_check);
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0)
+        return {};
+    const float w = float(image->GetWidth()), h = float(image->GetHeight());
+    return {{w, h}, {look->junction_point.x / w, look->junction_point.y / h}};
 }
 
 } // namespace korvo::game::gui

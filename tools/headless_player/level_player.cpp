@@ -238,7 +238,7 @@ std::unique_ptr<HeadlessGameCreator> LevelPlayer::make_creator() const
         creator->shapes = [images](MaterialObj& obj) { return std::make_shared<HeadlessShape>(obj, *images); };
         creator->image_params = [images, catalogue](const std::string& presentation) {
             std::shared_ptr<logic::PresentationData> look = catalogue.presentation_data(logic::Name(presentation));
-            return look ? images->params(look->file_name) : logic::ImageParams{};
+            return look ? images->params(*look) : logic::ImageParams{};
         };
     }
     return creator;

@@ -8,6 +8,7 @@
 #include "framework/graphics.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/data/presentation_data.h"
+#include "game/logic/level/obj_box.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/kinds.h"
 #include "game/gui/tooltips.h"
@@ -380,6 +381,26 @@ TEST_F(LevelDesktop, TheMarkingEditorExistsOnlyForADeveloper)
         open();
         EXPECT_EQ(desktop->editor_interface() != nullptr, cheating);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The level logic sizes the box of a state that shows a picture of its own by asking the
+// desktop: the answer is the picture the desktop then draws, measured through its cache.
+TEST_F(LevelLooks, TheLevelLogicMeasuresALooksPictureThroughTheDesktop)
+{
+    images.add("data\\Gui\\Objects/cupboard", 120, 200, white);
+    open();
+    auto look = std::make_shared<logic::PresentationData>();
+    look->set_id(logic::Name("cupboard_closed"), "cupboard");
+    look->set_junction_point({60, 200});
+    desktop->objs_data_manager()->data()->presentations[look->id] = look;
+    const logic::ImageParams measured = desktop->game().image_params("cupboard_closed");
+    EXPECT_EQ(measured, (logic::ImageParams{{120, 200}, {0.5f, 1.f}}));
+    korvo::test::LogCapture log;
+    EXPECT_EQ(desktop->game().image_params("nowhere"), logic::ImageParams{}) << "the level's fallback";
 }
 
 } // namespace

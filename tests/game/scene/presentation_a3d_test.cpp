@@ -11,6 +11,8 @@
 #include "engine/a3d/scene.h"
 #include "base/log_capture.h"
 #include "game/scene/obj_renderer.h"
+#include "game/scene/obj_shape.h"
+#include "game/logic/objects/game_action.h"
 #include "scene_fixture.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,82 @@ TEST(PresentationA3D, ATorchDependentAnimationFollowsTheTorchOverItsObject)
     drawer.on_update(level, 0.1f, nullptr);
     EXPECT_EQ(drawer.color().ToInt(), fw::Color(0, 0, 0, 0).ToInt()) << "no torch: nothing shows";
     EXPECT_NE(log.text().find("torch.image"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The timing an a3d look answers is its animation's, as an image look's is its frames': the
+// length, the time and whether it has played. An object whose a3d look has played tells the
+// logic so (its reactions wait for it), and a flame that follows the object reads the same
+// clock through the object's interface.
+TEST(PresentationA3D, ItsTimingIsItsAnimationsAndAnObjectWhoseAnimationPlayedSaysSo)
+{
+    korvo::test::VisibleThreshold threshold{128u};
+    struct A3dDrawersScope {
+        A3dDrawersScope() { gui::register_a3d_presentation_drawer(); }
+        ~A3dDrawersScope() { gui::reset_presentation_drawers(); }
+    } registered;
+    ServedAnimation served(false); // two seconds, played once
+    korvo::test::SceneDesktop level;
+    auto look = level.add_presentation("swing", "swing");
+    look->out_type = korvo::game::logic::presentation_data::out_animation_3d;
+    auto lamp = level.add_static("lamp", "swing", {100, 100});
+    auto renderer = std::make_shared<gui::ObjRenderer>(level, lamp);
+    level.shown.push_back(renderer);
+    int played = 0;
+    korvo::game::logic::GamePacketClient listener(level.sender.get());
+    listener.subscribe(korvo::game::logic::game_action_obj_animation_played,
+                       [&](const korvo::game::logic::GameAction&) { ++played; });
+
+    struct Step {
+        float until;
+        float time;
+        bool has_played;
+    };
+    // Quarter-second frames add up exactly: at 2 s the animation is at its end, not past it.
+    const Step steps[] = {{0.5f, 0.5f, false}, {1.75f, 1.75f, false}, {2.0f, 2.0f, false}, {2.5f, 2.5f, true}};
+    float now = 0;
+    renderer->update(0.f);
+    for (const Step& s : steps) {
+        while (now < s.until - 1e-4f) {
+            renderer->update(0.25f);
+            now += 0.25f;
+        }
+        SCOPED_TRACE(now);
+        const auto drawer = renderer->drawer().presentation_drawer_curr();
+        ASSERT_TRUE(std::dynamic_pointer_cast<gui::PresentationDrawerA3D>(drawer));
+        EXPECT_FLOAT_EQ(gui::presentation_animation_length(*drawer), 2.f);
+        EXPECT_NEAR(gui::presentation_animation_time(*drawer), s.time, 1e-3f);
+        EXPECT_EQ(gui::presentation_animation_has_played(*drawer), s.has_played);
+        EXPECT_NEAR(renderer->obj_interface().animation_time(), s.time, 1e-3f) << "what a flame on the lamp follows";
+        EXPECT_FLOAT_EQ(renderer->obj_interface().animation_cycle_time(), 2.f);
+        EXPECT_EQ(played > 0, s.has_played) << "the played action";
+    }
+}
+
+TEST(PresentationA3D, AnA3dLookWithoutItsAnimationCountsAsPlayedOnceItTriedToLoad)
+{
+    struct NoAnimations {
+        NoAnimations()
+        {
+            korvo::game::lib::ImagesCache::set_animation_loader(
+                [](const std::string&) { return std::shared_ptr<a3d::Animation>(); });
+        }
+        ~NoAnimations() { korvo::game::lib::ImagesCache::set_animation_loader(nullptr); }
+    } none;
+    auto data = std::make_shared<korvo::game::logic::PresentationData>();
+    data->file_name = "gone";
+    data->out_type = korvo::game::logic::presentation_data::out_animation_3d;
+    gui::PresentationDrawerA3D drawer;
+    drawer.presentation_data = data;
+    korvo::test::LogCapture log;
+    EXPECT_FALSE(gui::presentation_animation_has_played(drawer)) << "not loaded yet";
+    gui::GameInterfaceDummy level;
+    drawer.on_update(level, 0.1f, nullptr);
+    EXPECT_TRUE(gui::presentation_animation_has_played(drawer)) << "nothing is left to wait for";
+    EXPECT_EQ(gui::presentation_animation_length(drawer), 0.f);
 }
 
 } // namespace

@@ -11,6 +11,12 @@
 #include "game/scene/presentation_drawer.h"
 #include "game/scene/presentation_drawer_image.h"
 #include "scene_fixture.h"
+#include "support/temp_dir.h"
+#include "game/gui/images_cache.h"
+#include "game/logic/data/presentation_data.h"
+#include "game/logic/level/obj_box.h"
+#include "headless_images.h"
+#include "png_file.h"
 
 namespace {
 
@@ -185,3 +191,56 @@ TEST_F(SceneShapes, APlaceShowsItsKindsStatesInTurnAndFallsBackWhenTheyChange)
 }
 
 } // namespace
+
+// A state that shows a picture of its own gets its box from the picture: the size the file
+// has and the junction point as fractions of it. The game measures through its images
+// cache; the headless player reads the same files, and both must give the same box, or a
+// level played without a window would click where the game draws nothing.
+TEST(ObjImageParams, TheGameAndTheHeadlessPlayerMeasureALooksPictureAlike)
+{
+    namespace pd = logic::presentation_data;
+    struct Case {
+        const char* look;
+        int out_type;
+        int w, h; // of the file; 0 for none
+        int rows;
+        korvo::math::Vector2F junction;
+        logic::ImageParams expected;
+    };
+    const logic::ImageParams fallback{};
+    const Case cases[] = {
+        {"tall", pd::out_usual, 200, 300, 1, {100, 50}, {{200, 300}, {0.5f, 50.f / 300.f}}},
+        {"candlestick", pd::out_compound, 64, 32, 1, {32, 32}, {{64, 32}, {0.5f, 1.f}}},
+        // The whole picture, not one frame of it.
+        {"flicker", pd::out_usual, 30, 90, 3, {0, 0}, {{30, 90}, {0.f, 0.f}}},
+        {"dancer", pd::out_animation_3d, 40, 40, 1, {0, 0}, fallback},
+        {"spinner", pd::out_cyclic, 40, 40, 1, {0, 0}, fallback},
+        {"lost", pd::out_usual, 0, 0, 1, {10, 10}, fallback},
+    };
+    korvo::test::TempDir folder;
+    ObjectImages served;
+    SceneDesktop desktop;
+    for (const Case& c : cases) {
+        auto look = desktop.add_presentation(c.look, std::string(c.look) + ".png", c.junction);
+        look->out_type = c.out_type;
+        look->num_rows = c.rows;
+        if (c.w > 0) {
+            auto image = image_of(c.w, c.h, [](int, int) { return 0xFF808080u; });
+            served.images[std::string(c.look) + ".png"] = image;
+            ASSERT_TRUE(korvo::game::lib::objs_from_images::save_png_file((folder / (std::string(c.look) + ".png")).string(),
+                                                                        *image));
+        }
+    }
+    korvo::game::headless::ImageCatalogue headless(folder.str());
+    lib::ImagesCache cache;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        const auto look = desktop.data->presentations[logic::Name(c.look)];
+        const logic::ImageParams game = gui::obj_image_params(desktop.manager.get(), c.look, cache);
+        EXPECT_EQ(game, c.expected);
+        EXPECT_EQ(headless.params(*look), game);
+    }
+    korvo::test::LogCapture log;
+    EXPECT_EQ(gui::obj_image_params(desktop.manager.get(), "nowhere", cache), fallback);
+    EXPECT_NE(log.text().find("EXPECT: presentation_data"), std::string::npos) << "a look the catalogue lacks is told";
+}

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/logic/data/presentation_data.h"
 #include "imaging/images/memory_image.h"
 #include "k/io/file.h"
 #include "k/log.h"
@@ -51,13 +52,15 @@ const ImageInfo& ImageCatalogue::info(const std::string& file_name)
     return *m_cache.emplace(file_name, std::move(info)).first->second;
 }
 
-logic::ImageParams ImageCatalogue::params(const std::string& file_name)
+logic::ImageParams ImageCatalogue::params(const logic::PresentationData& look)
 {
-    const ImageInfo& image = info(file_name);
-    logic::ImageParams out;
-    out.size = {static_cast<float>(image.width), static_cast<float>(image.height)};
-    out.pivot = {0.5f, 0.5f};
-    return out;
+    if (look.out_type != logic::presentation_data::out_usual && look.out_type != logic::presentation_data::out_compound)
+        return {};
+    const ImageInfo& image = info(look.file_name);
+    if (!image.loaded || image.width <= 0 || image.height <= 0)
+        return {};
+    const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+    return {{w, h}, {look.junction_point.x / w, look.junction_point.y / h}};
 }
 
 } // namespace korvo::game::headless

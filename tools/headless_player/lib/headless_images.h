@@ -11,6 +11,10 @@
 
 #include "game/logic/level/obj_box.h"
 
+namespace korvo::game::logic {
+class PresentationData;
+}
+
 namespace korvo::game::headless {
 
 struct ImageInfo {
@@ -32,8 +36,10 @@ public:
     // The image of a presentation's file name (".png" added when it has no extension).
     // Names that would leave the folder are refused (logged) and get the fallback.
     const ImageInfo& info(const std::string& file_name);
-    // The size of the image and a centred pivot.
-    logic::ImageParams params(const std::string& file_name);
+    // The box a look's picture gives, as the game measures it: the picture's size and the
+    // look's junction point as fractions of it. Looks with no picture of their own (a3d,
+    // cyclic, rain, masked) and pictures that cannot be read get 128 x 128 about the middle.
+    logic::ImageParams params(const logic::PresentationData& look);
 
     const std::string& folder() const { return m_folder; }
     std::size_t files_read() const { return m_files_read; }

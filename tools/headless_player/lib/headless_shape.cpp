@@ -19,7 +19,7 @@ HeadlessShape::Placed HeadlessShape::placed() const
             out.image = &m_images.info(look->file_name);
             // A box the marking did not size takes its image's size around its pivot.
             if (!box.image_params_inited())
-                box.set_params(m_images.params(look->file_name));
+                box.set_params(m_images.params(*look));
         }
     }
     math::Point2F origin = m_obj.position().point;
