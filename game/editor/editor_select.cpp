@@ -50,16 +50,9 @@ logic::presentation_data::LightSource* shown_light_source(const ObjDrawer& drawe
     return shown && shown->presentation_data ? shown->presentation_data->light_source.get() : nullptr;
 }
 
-// Where the flame of a light-source object is drawn; empty while it has no frame spot.
-math::RectF light_source_box(const ObjDrawer& drawer)
-{
-    const std::shared_ptr<engine::AnimationSpot>& spot = drawer.light_source().fire().spot();
-    if (!spot)
-        return {};
-    const math::Point2F at = spot->position_f();
-    const fw::Rect& frame = spot->frame_rect();
-    return {at.x, at.y, at.x + float(frame.width), at.y + float(frame.height)};
-}
+// Where the flame of a light-source object is drawn, a frame flame or an a3d one; empty
+// while it has none.
+math::RectF light_source_box(const ObjDrawer& drawer) { return drawer.light_source().fire().box(); }
 
 // A shadow follows the cursor by moving its junction point the other way (mirrored
 // with its box): the junction point is the image's point that lands on the place.

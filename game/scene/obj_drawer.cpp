@@ -94,7 +94,7 @@ void set_visible_pixel_threshold_for_tests(std::optional<unsigned> value)
 }
 
 ObjDrawer::ObjDrawer(GameInterface& desktop)
-    : m_desktop(&desktop), m_light_source(std::make_unique<ObjLightSourceDrawer>())
+    : m_desktop(&desktop), m_light_source(std::make_unique<ObjLightSourceDrawer>(&desktop))
 {
 }
 

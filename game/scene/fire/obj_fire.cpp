@@ -3,6 +3,8 @@
 #include "game/scene/obj_interface.h"
 #include "game/scene/obj_shape.h"
 #include "game/gui/images_cache.h"
+#include "game/gui/drawing_utils.h"
+#include "game/scene/game_interface.h"
 #include "game/logic/data/light_source_data.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/level/position.h"
@@ -58,7 +60,7 @@ int rand_between(int min, int max)
     return min + korvo::rand() % (max - min + 1);
 }
 
-ObjFireDrawer::ObjFireDrawer() = default;
+ObjFireDrawer::ObjFireDrawer(GameInterface* desktop) : m_desktop(desktop) {}
 ObjFireDrawer::~ObjFireDrawer() = default;
 
 void ObjFireDrawer::drop()
@@ -126,12 +128,17 @@ void ObjFireDrawer::update(const ObjInterface& obj, int state_index, float dt)
     if (!loaded() || m_loaded_state != state_index || m_loaded_file != animation->file_name) {
         drop();
         const std::string path = objects_folder() + "/" + animation->file_name;
-        lib::ImagesCache images;
+        // Through the desktop's one cache: a flame shown on many objects is read once.
+        lib::ImagesCache own;
+        lib::ImagesCache* cache = m_desktop ? m_desktop->images_cache() : nullptr;
+        lib::ImagesCache& images = cache ? *cache : own;
         // An a3d flame wins when the name gives both.
         if (auto a3d = images.load_a3d(path, lib::no_check)) {
             m_render = std::make_shared<engine::a3d::AnimationRender>();
             m_render->set_animation(std::move(a3d));
         } else if (auto image = images.load_image(path, lib::no_check)) {
+            // The rows of the picture are its frames, one row a frame.
+            lib::set_image_rows(image, animation->num_rows);
             m_spot = std::make_shared<engine::AnimationSpot>();
             m_spot->set_animation(image);
             m_spot->set_play_time(animation->play_time);
@@ -196,6 +203,17 @@ void ObjFireDrawer::update(const ObjInterface& obj, int state_index, float dt)
     }
 }
 
+math::RectF ObjFireDrawer::box() const
+{
+    if (m_spot)
+        return m_spot->bounds();
+    if (m_render) {
+        const std::array<float, 4> b = m_render->out_box();
+        return {b[0], b[1], b[2], b[3]};
+    }
+    return {};
+}
+
 void ObjFireDrawer::draw(fw::Graphics& g)
 {
     if (cfg_disable_fire_draw.get())
@@ -206,7 +224,7 @@ void ObjFireDrawer::draw(fw::Graphics& g)
         m_render->render(g);
 }
 
-ObjLightSourceDrawer::ObjLightSourceDrawer() = default;
+ObjLightSourceDrawer::ObjLightSourceDrawer(GameInterface* desktop) : m_fire(desktop) {}
 ObjLightSourceDrawer::~ObjLightSourceDrawer() = default;
 
 std::uint32_t ObjLightSourceDrawer::next_switch_cycle(const logic::LightSourcePresentationData& data) const

@@ -7,6 +7,7 @@
 // with the object's own animation when both cycle alike. The level lighting reads the
 // state and the intensity.
 #include <cstdint>
+#include "k/math/rect.h"
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ class LightSourcePresentationData;
 namespace korvo::game::gui {
 
 class ObjInterface;
+class GameInterface;
 
 // The curve's value at a time: the first value before the first key, the last after
 // the last, linear between; 0 for an empty curve.
@@ -36,7 +38,8 @@ int rand_between(int min, int max);
 
 class ObjFireDrawer {
 public:
-    ObjFireDrawer();
+    // The flames load through the desktop's images cache when it has one.
+    explicit ObjFireDrawer(GameInterface* desktop = nullptr);
     ~ObjFireDrawer();
     ObjFireDrawer(const ObjFireDrawer&) = delete;
     ObjFireDrawer& operator=(const ObjFireDrawer&) = delete;
@@ -51,10 +54,15 @@ public:
     std::uint32_t cycles() const { return m_cycles; }
     bool loaded() const { return m_spot || m_render; }
     const std::shared_ptr<engine::AnimationSpot>& spot() const { return m_spot; }
+    const std::shared_ptr<engine::a3d::AnimationRender>& render() const { return m_render; }
+    // Where the flame is drawn in the scene, a frame flame's or an a3d flame's; empty
+    // while nothing is loaded. The level editor picks the flame under the cursor by it.
+    math::RectF box() const;
 
 private:
     void drop();
 
+    GameInterface* m_desktop = nullptr;
     std::shared_ptr<engine::AnimationSpot> m_spot;
     std::shared_ptr<engine::a3d::AnimationRender> m_render;
     std::uint32_t m_cycles = 0;
@@ -64,7 +72,7 @@ private:
 
 class ObjLightSourceDrawer {
 public:
-    ObjLightSourceDrawer();
+    explicit ObjLightSourceDrawer(GameInterface* desktop = nullptr);
     ~ObjLightSourceDrawer();
 
     void update(const ObjInterface& obj, float dt);

@@ -9,6 +9,9 @@
 #include "game/logic/level/position.h"
 #include "game/logic/objects/shape.h"
 #include "scene_test_support.h"
+#include "scene_fixture.h"
+#include "game/gui/images_cache.h"
+#include "engine/gui/animation_spot.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,47 @@ TEST(ObjLightSource, AFlameWithoutCurveLightsFullyAndOneWithoutFileLoadsNothing)
     gui::ObjLightSourceDrawer dark;
     dark.update(missing, 0.1f);
     EXPECT_FALSE(dark.fire().loaded());
+}
+
+// A flame's picture holds its frames one row each: a 4-row picture plays four frames of a
+// quarter of its height, through the desktop's images cache; the flame's box is where its
+// frame is drawn.
+TEST(ObjLightSource, AFlamesRowsAreItsFrames)
+{
+    korvo::test::ObjectImages images;
+    images.images["torch"] = korvo::test::image_of(10, 40, [](int, int) { return 0xFFFFFFFFu; });
+    struct Desktop : korvo::test::SceneDesktop {
+        korvo::game::lib::ImagesCache* images_cache() const override { return &cache; }
+        mutable korvo::game::lib::ImagesCache cache;
+    };
+    struct Case {
+        int rows;
+        int frames, frame_h;
+    };
+    for (const Case c : {Case{4, 4, 10}, Case{1, 1, 40}}) {
+        SCOPED_TRACE(c.rows);
+        images.loads.clear();
+        Desktop desktop;
+        Lamp first, second;
+        for (Lamp* lamp : {&first, &second}) {
+            auto torch = flame("torch");
+            torch.num_rows = c.rows;
+            lamp->data->light_source_animations = {torch};
+        }
+        gui::ObjLightSourceDrawer one(&desktop), two(&desktop);
+        one.update(first, 0.1f);
+        two.update(second, 0.1f);
+        const auto& spot = one.fire().spot();
+        ASSERT_TRUE(spot);
+        EXPECT_EQ(spot->frame_count(), c.frames);
+        EXPECT_EQ(spot->frame_rect().height, c.frame_h);
+        ASSERT_TRUE(two.fire().spot());
+        EXPECT_EQ(two.fire().spot()->frame_count(), c.frames);
+        const korvo::math::RectF box = one.fire().box();
+        EXPECT_FLOAT_EQ(box.right - box.left, 10.f);
+        EXPECT_FLOAT_EQ(box.bottom - box.top, float(c.frame_h));
+    }
+    EXPECT_EQ(gui::ObjFireDrawer().box(), korvo::math::RectF()) << "no flame: no box";
 }
 
 } // namespace
