@@ -11,11 +11,14 @@
 #include "game/logic/level/plane.h"
 #include "game/logic/modes/mode_search_pairs.h"
 #include "game/logic/objects/game_action.h"
+#include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/scene/game_interface.h"
 #include "game/scene/obj_contours.h"
 #include "game/scene/obj_shape.h"
 #include "game/scene/presentation_drawer.h"
+#include "game/scene/stars/tip_loupe.h"
+#include "game/Core/campaign/results.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -275,11 +278,90 @@ void ObjRenderer::start_appearance(const AppearanceParams& params)
     m_appearance = std::make_shared<AppearanceByAlpha>(std::move(image), params);
 }
 
-void ObjRenderer::start_tip()
+std::optional<int> tip_data_0()
+{
+    const engine::Skin* skin = engine::common_skin();
+    const std::string type = skin ? skin->string("menu/game/tip/tip_data_0", "type", "") : "";
+    return type.empty() ? tip_stars_by_contour : core::tip_type_from_str(type);
+}
+
+std::optional<int> tip_data_1()
+{
+    const engine::Skin* skin = engine::common_skin();
+    const std::string type = skin ? skin->string("menu/game/tip/tip_data_1", "type", "") : "";
+    if (type.empty())
+        return std::nullopt;
+    return core::tip_type_from_str(type);
+}
+
+std::shared_ptr<ObjRenderer> ObjRenderer::tip_target() const
+{
+    const auto obj = m_obj.lock();
+    if (!obj)
+        return nullptr;
+    const logic::MaterialObj* target = obj.get();
+    if (!obj->position().active) {
+        target = obj->parent().get();
+        if (!target) {
+            soft_check_failed("Для объекта (name = \"", obj->name().str(),
+                              "\") вызвалась подсказка,\nа он невидим и не имеет parent - т.е. логика подсказок не "
+                              "может сработать.\nНаверно неправ-но размечены объекты или задания");
+            return nullptr;
+        }
+    }
+    return std::dynamic_pointer_cast<ObjRenderer>(desktop().find_renderer(*target));
+}
+
+ObjRenderer* ObjRenderer::stars_target()
+{
+    const auto obj = m_obj.lock();
+    if (obj && obj->position().active)
+        return this;
+    return tip_target().get();
+}
+
+std::shared_ptr<ObjRenderer> ObjRenderer::start_tip()
+{
+    std::optional<int> type = m_tip_shown ? tip_data_1() : tip_data_0();
+    if (!type)
+        type = tip_data_0();
+    if (!soft_check(type.has_value(), "tip_data"))
+        return nullptr;
+    m_tip_shown = true;
+    switch (*type) {
+    case tip_stars_by_contour:
+        start_tip_stars();
+        return nullptr;
+    case tip_loupe: {
+        const std::shared_ptr<ObjRenderer> target = tip_target();
+        if (!soft_check(bool(target), "tip_target_"))
+            return nullptr;
+        if (target.get() == this) {
+            const auto obj = m_obj.lock();
+            soft_check(obj && obj->position().active,
+                       "!tip_target_->obj().expired() && tip_target_->obj().lock()->position().visible()");
+            // A target too large for the loupe's fragment gets the stars instead.
+            if (tip_target_box_usable(*target))
+                return target;
+        } else {
+            const auto obj = m_obj.lock();
+            soft_check(obj && target->m_obj.lock() == std::static_pointer_cast<logic::MaterialObj>(obj->parent()),
+                       "!m_obj_renderer.obj().expired() && tip_target_ && "
+                       "tip_target_->obj().lock() == m_obj_renderer.obj().lock()->parent().lock()");
+        }
+        start_tip_stars();
+        return nullptr;
+    }
+    default:
+        soft_check_failed("tip_types_num");
+        return nullptr;
+    }
+}
+
+void ObjRenderer::start_tip_stars()
 {
     m_tip_stars_remaining = tip_stars_times();
     m_tip_next_star_time = desktop().game_time();
-    m_tip_shown = true;
 }
 
 void ObjRenderer::step_tip()
@@ -288,9 +370,11 @@ void ObjRenderer::step_tip()
         return;
     if (!soft_check(!m_obj.expired(), "obj"))
         return;
+    // The stars run round the tip's target: the object, or the parent of one not shown.
     std::shared_ptr<BasicGameRenderer> effect;
-    if (tip_stars_factory())
-        effect = tip_stars_factory()(desktop(), *this, levels_drawing::tip_stars);
+    ObjRenderer* target = stars_target();
+    if (tip_stars_factory() && target)
+        effect = tip_stars_factory()(desktop(), *target, levels_drawing::tip_stars);
     if (!soft_check(bool(effect), "effect")) {
         m_tip_stars_remaining = 0;
         return;
@@ -306,7 +390,8 @@ void ObjRenderer::on_obj_click(const logic::GameAction& action)
     if (!soft_check(data != nullptr, "data"))
         return;
     const auto obj = m_obj.lock();
-    if (obj && &data->obj == obj.get() && m_tip_stars_remaining > 0)
+    // A click on an object whose stars round its parent are still to come leaves them.
+    if (obj && &data->obj == obj.get() && m_tip_stars_remaining > 0 && obj->position().active)
         m_tip_stars_remaining = 0;
 }
 

@@ -6,7 +6,9 @@
 // animation has played.
 #include <cstdint>
 #include <limits>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/obj_drawer.h"
@@ -88,8 +90,12 @@ public:
     void set_presentation_from_precompute(const presentation_drawer::PrecomputeData& record);
     // The fade-in after the player put the object in its place.
     void start_appearance(const AppearanceParams& params);
-    // Starts the stars that run along the object's contour (a tip pointing at it).
-    void start_tip();
+    // A tip points at the object. The skin's tip data decide what shows: the first tip
+    // data for the first tip on this object, the second (when the skin has it) for every
+    // later one. Stars run along the target's contour here; for a loupe the answer is the
+    // renderer the loupe is to magnify (the caller owns the loupe), else null. An object
+    // that is not shown points at its parent.
+    std::shared_ptr<ObjRenderer> start_tip();
     Mode mode() const { return m_mode; }
     int tip_stars_remaining() const { return m_tip_stars_remaining; }
     const ObjInterface& obj_interface() const { return m_obj_interface; }
@@ -105,6 +111,11 @@ private:
     bool outlined(const logic::MaterialObj& obj) const;
     void on_obj_click(const logic::GameAction& action);
     void step_tip();
+    void start_tip_stars();
+    // The object itself while it is shown, else its parent's renderer; null when neither.
+    std::shared_ptr<ObjRenderer> tip_target() const;
+    // Whom the stars run round: this renderer while the object is shown.
+    ObjRenderer* stars_target();
 
     logic::GamePacketClient m_packet_client;
     Mode m_mode = normal;
@@ -115,6 +126,14 @@ private:
     bool m_tip_shown = false;
     std::shared_ptr<AppearanceByAlpha> m_appearance;
 };
+
+// The kinds of tip the skin names ("/@type" of "menu/game/tip/tip_data_0" and
+// "tip_data_1"): stars along the contour or the loupe; anything else is tip_types_num.
+enum TipType : int { tip_stars_by_contour = 0, tip_loupe = 1, tip_types_num = 2 };
+// The first tip's type (stars when the skin names none) and the later tips' (none when
+// the skin names none).
+std::optional<int> tip_data_0();
+std::optional<int> tip_data_1();
 
 // The logic's hit shape of an object: its renderer's shape. An object the desktop shows
 // no renderer for (yet) gets an empty shape that nothing hits, logged, instead of

@@ -156,14 +156,14 @@ void DesktopTips::show_tip_on_obj(const std::shared_ptr<ObjRenderer>& renderer)
 {
     if (!renderer)
         return;
-    if (!tip_target_box_usable(*renderer)) {
-        renderer->start_tip();
+    // The renderer chooses the tip by the skin; a loupe it asks for is the desktop's to show.
+    const std::shared_ptr<ObjRenderer> magnified = renderer->start_tip();
+    if (!magnified)
         return;
-    }
     if (!m_loupe_host)
         m_loupe_host = std::make_shared<DesktopLoupeHost>(m_host);
     GameInterface& scene = m_host.tips_scene();
-    scene.add_renderer(TipLoupeRenderer::create(scene, m_loupe_host, renderer));
+    scene.add_renderer(TipLoupeRenderer::create(scene, m_loupe_host, magnified));
 }
 
 void DesktopTips::show_tip_on_place_of(const logic::MaterialObj& moving)

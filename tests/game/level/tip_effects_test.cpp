@@ -14,6 +14,7 @@
 #include "game/logic/objects/kinds.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/scene_fixture.h"
+#include "game/scene/skin_files.h"
 #include "game/scene/stars/tip_loupe.h"
 #include "game/scene/stars/tip_stars.h"
 #include "framework/graphics.h"
@@ -28,6 +29,9 @@ struct TipEffectsInstalled {
     TipEffectsInstalled() { gui::install_tip_effects(); }
     ~TipEffectsInstalled() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
 };
+
+// The common skin's tips: the loupe for every tip, which leaves a large object to the stars.
+const char* const loupe_tips = R"(<menu><game><tip><tip_data_0 type="loupe"/></tip></game></menu>)";
 
 class TipOnDesktop : public LevelDesktop {
 protected:
@@ -86,6 +90,7 @@ TEST_F(TipOnDesktop, ASmallObjectGetsTheLoupeALargeOneStarBurstsEverySecond)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open();
+        korvo::test::SkinFileScope tips{korvo::test::SkinFileScope::common, loupe_tips};
         auto renderer = add_object(c.w, c.h);
         ASSERT_TRUE(renderer);
         desktop->game().set_play_time(0.f); // the previous case's level comes back saved, clock and all
@@ -149,6 +154,7 @@ TEST_F(TipOnDesktop, TheLoupeTakesTheSceneAroundTheObjectWhateverTheViewsZoom)
     for (const float zoom : {1.f, 2.f}) {
         SCOPED_TRACE(zoom);
         open();
+        korvo::test::SkinFileScope tips{korvo::test::SkinFileScope::common, loupe_tips};
         desktop->set_zoom(zoom);
         desktop->add_renderer(std::make_shared<BlockRenderer>(*desktop, 80, 90));
         auto renderer = add_object(64, 40); // (100, 100) to (164, 140): its middle (132, 120)

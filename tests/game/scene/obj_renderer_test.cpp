@@ -12,6 +12,8 @@
 #include "game/scene/obj_contours.h"
 #include "game/scene/obj_shape.h"
 #include "scene_fixture.h"
+#include "skin_files.h"
+#include "game/logic/objects/dynamic_obj.h"
 
 namespace {
 
@@ -276,6 +278,110 @@ TEST_F(ObjRendererTest, TheShadowsJunctionPointLandsOnTheObjectsPoint)
         EXPECT_NE(target.GetPixel(c.left, 60), 0xFFFFFFFFu) << c.what;
         EXPECT_EQ(target.GetPixel(c.dark_x, 60) & 0xFFFFFFu, 0u) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A test's stand-in for the star burst of one tip step, remembering whom it ran round.
+struct TipStarsSeen {
+    TipStarsSeen()
+    {
+        gui::ObjRenderer::set_tip_stars_factory([this](gui::GameInterface& desktop, gui::ObjRenderer& target, std::int32_t level) {
+            round.push_back(&target);
+            struct Stars : gui::BasicGameRenderer {
+                using BasicGameRenderer::BasicGameRenderer;
+                bool expired() const override { return false; }
+                void draw(fw::Graphics&) override {}
+                void draw_shadow(fw::Graphics&) override {}
+                void update(float) override {}
+                bool visible_while_paused() const override { return false; }
+            };
+            return std::make_shared<Stars>(desktop, -1, level);
+        });
+    }
+    ~TipStarsSeen() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
+    std::vector<gui::ObjRenderer*> round;
+};
+
+// What a tip shows is the skin's to say: the first tip on an object takes the first tip
+// data, later tips the second when the skin has one. A loupe is asked for only over an
+// object small enough for its fragment; a larger one gets the stars.
+TEST_F(ObjRendererTest, TheSkinsTipDataDecideBetweenStarsAndTheLoupe)
+{
+    images.images["wardrobe.png"] = image_of(300, 300, [](int, int) { return 0xFFFFFFFFu; });
+    desktop.add_presentation("wardrobe", "wardrobe.png", {0, 0});
+    enum Shown { stars, loupe, nothing };
+    struct Case {
+        const char* tips; // the skin's tip data
+        bool large;
+        Shown first, second;
+    };
+    const Case cases[] = {
+        {"", false, stars, stars},
+        {R"(<tip_data_0 type="loupe"/>)", false, loupe, loupe},
+        {R"(<tip_data_0 type="loupe"/>)", true, stars, stars},
+        {R"(<tip_data_0 type="stars_by_contour"/><tip_data_1 type="loupe"/>)", false, stars, loupe},
+        {R"(<tip_data_0 type="loupe"/><tip_data_1 type="stars_by_contour"/>)", false, loupe, stars},
+        {R"(<tip_data_0 type="sparkles"/>)", false, nothing, nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tips) + (c.large ? " large" : " small"));
+        SkinFileScope skin{SkinFileScope::common, std::string("<menu><game><tip>") + c.tips + "</tip></game></menu>"};
+        TipStarsSeen seen;
+        auto obj = c.large ? desktop.add_static("wardrobe_kind", "wardrobe", {10, 10}, 10) : add_cup();
+        if (c.large)
+            obj->edit_position().image_box = box_for(300, 300, 0, 0);
+        auto renderer = std::make_shared<gui::ObjRenderer>(desktop, obj);
+        desktop.shown = {renderer};
+        renderer->update(0.f);
+        for (const Shown expected : {c.first, c.second}) {
+            korvo::test::LogCapture log;
+            const std::size_t bursts = seen.round.size();
+            const std::shared_ptr<gui::ObjRenderer> magnified = renderer->start_tip();
+            renderer->update(0.f);
+            EXPECT_EQ(magnified, expected == loupe ? renderer : nullptr);
+            EXPECT_EQ(seen.round.size() > bursts, expected == stars);
+            EXPECT_EQ(log.text().find("tip_types_num") != std::string::npos, expected == nothing);
+        }
+    }
+}
+
+// An object that is not shown has its tip shown on its parent, whose renderer the stars
+// run round; a click on the hidden child leaves its parent's stars running. One without a
+// parent has no target: it is told, and no stars come.
+TEST_F(ObjRendererTest, AHiddenObjectsTipFallsBackToItsParent)
+{
+    TipStarsSeen seen;
+    auto parent = std::make_shared<logic::DynamicObj>();
+    parent->set_obj_data_id(logic::Name("cup_kind"));
+    parent->set_position(logic::Position(0, 0, {200, 200}, 10, true));
+    parent->edit_position().image_box = box_for(8, 8, 0, 0);
+    desktop.logic_game.add_obj(parent);
+    auto child = add_cup();
+    child->edit_position().active = false;
+    child->set_parent(parent, {});
+    auto parent_renderer = std::make_shared<gui::ObjRenderer>(desktop, parent);
+    auto child_renderer = std::make_shared<gui::ObjRenderer>(desktop, child);
+    desktop.shown = {parent_renderer, child_renderer};
+    EXPECT_EQ(child_renderer->start_tip(), nullptr);
+    child_renderer->update(0.f);
+    ASSERT_EQ(seen.round.size(), 1u);
+    EXPECT_EQ(seen.round.front(), parent_renderer.get());
+    desktop.sender->send_packet(logic::GameAction(logic::game_action_obj_click,
+                                                  std::make_shared<logic::GameActionData_ObjClick>(*child)));
+    EXPECT_GT(child_renderer->tip_stars_remaining(), 0) << "its stars run round the parent";
+
+    auto orphan = add_cup(12, {400, 400});
+    orphan->edit_position().active = false;
+    auto orphan_renderer = std::make_shared<gui::ObjRenderer>(desktop, orphan);
+    desktop.shown.push_back(orphan_renderer);
+    korvo::test::LogCapture log;
+    orphan_renderer->start_tip();
+    orphan_renderer->update(0.f);
+    EXPECT_NE(log.text().find("а он невидим и не имеет parent"), std::string::npos);
+    EXPECT_EQ(seen.round.size(), 1u) << "no stars for a tip without a target";
 }
 
 } // namespace
