@@ -586,7 +586,8 @@ void GameDesktop::show_tooltip(const GameAction& action)
     auto* request = action.data<logic::GameActionCreateTooltip>();
     if (!soft_check(request != nullptr, "data"))
         return;
-    const math::RectI box{0, 0, dimensions().x, dimensions().y};
+    const math::RectI whole{0, 0, dimensions().x, dimensions().y};
+    const math::RectI box = tooltip_fit_box(*request, whole, free_rect());
     add_renderer(std::make_shared<TooltipRenderer>(*this, *request, render_tooltip(*request, box)));
 }
 

@@ -68,9 +68,27 @@ std::wstring tooltip_text(const logic::GameActionCreateTooltip& request)
     const engine::Skin* skin = engine::skin();
     if (!request.text_skin_path.empty())
         return skin ? skin->text(request.text_skin_path) : std::wstring();
-    if (!request.obj_title_key.empty() && skin)
-        return skin->text(request.obj_title_key);
+    if (!request.obj_title_key.empty() && obj_title_exists(request.obj_title_key))
+        return obj_title_text(request.obj_title_key);
     return {};
+}
+
+bool obj_title_exists(const std::string& key)
+{
+    const engine::Skin* skin = engine::skin();
+    return skin && skin->text_exist("menu/objs/" + key);
+}
+
+std::wstring obj_title_text(const std::string& key)
+{
+    const engine::Skin* skin = engine::skin();
+    return skin ? skin->text("menu/objs/" + key) : std::wstring();
+}
+
+math::RectI tooltip_fit_box(const logic::GameActionCreateTooltip& request, const math::RectI& whole,
+                            const math::RectI& free)
+{
+    return request.box && !free.empty() ? free : whole;
 }
 
 TooltipPicture render_tooltip(const logic::GameActionCreateTooltip& request, const math::RectI& box)

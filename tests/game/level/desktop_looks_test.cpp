@@ -19,6 +19,7 @@
 #include "game/scene/persons/person_renderer.h"
 #include "game/scene/obj_renderer.h"
 #include "game/scene/presentation_drawer_image.h"
+#include "game/scene/tooltip_renderer.h"
 #include "game/scene/scene_fixture.h"
 #include "game/scene/scene_test_support.h"
 #include "imaging/images/memory_image.h"
@@ -401,6 +402,28 @@ TEST_F(LevelLooks, TheLevelLogicMeasuresALooksPictureThroughTheDesktop)
     EXPECT_EQ(measured, (logic::ImageParams{{120, 200}, {0.5f, 1.f}}));
     korvo::test::LogCapture log;
     EXPECT_EQ(desktop->game().image_params("nowhere"), logic::ImageParams{}) << "the level's fallback";
+}
+
+} // namespace
+
+namespace {
+
+// A title tooltip shows the object's title from the skin's object titles; a title key the
+// skin has no text for shows no tooltip rather than the bare key.
+TEST_F(LevelDesktop, AnObjectTitleTooltipTakesTheSkinsTitleOrNothing)
+{
+    make_skin("<menu/>", "<menu><objs><key>Brass key</key></objs></menu>");
+    struct Case {
+        const char* title;
+        const wchar_t* text;
+    };
+    for (const Case c : {Case{"key", L"Brass key"}, Case{"unicorn", L""}}) {
+        SCOPED_TRACE(c.title);
+        logic::GameActionCreateTooltip request;
+        request.obj_title_key = c.title;
+        EXPECT_EQ(gui::obj_title_exists(c.title), *c.text != 0);
+        EXPECT_EQ(gui::tooltip_text(request), c.text);
+    }
 }
 
 } // namespace

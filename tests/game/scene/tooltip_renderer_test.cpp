@@ -10,6 +10,10 @@
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/tooltips.h"
 #include "scene_fixture.h"
+#include "skin_files.h"
+#include "engine/button_fixture.h"
+#include "engine/gui/skin.h"
+#include "imaging/images/memory_image.h"
 
 namespace {
 
@@ -124,6 +128,45 @@ TEST(TooltipRenderer, OneTheSkinCannotMakeGoesAtOnceInsteadOfThrowing)
     EXPECT_NO_THROW(picture = gui::render_tooltip(request, {0, 0, 1024, 768}));
     gui::TooltipRenderer tooltip(desktop, request, picture);
     EXPECT_TRUE(tooltip.expired());
+}
+
+} // namespace
+
+namespace {
+
+// The logic's tooltips fit the part of the desktop the HUD's panel leaves unless the
+// request says otherwise: one asked for at a point over the panel is moved up off it
+// rather than covering it; one that may cover it stays by its point.
+TEST(TooltipRenderer, ATooltipAskedToKeepToTheFreeAreaStaysOffTheHudPanel)
+{
+    const char* const tooltip_skin =
+        R"(<menu><tt padding_left="6" padding_top="6" padding_right="6" padding_bottom="6"/></menu>)";
+    GivenResources resources;
+    resources.add_font("menu/tt/font", std::make_shared<BoxFont>());
+    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::application, tooltip_skin, &resources};
+    korvo::test::SkinFileScope common{korvo::test::SkinFileScope::common, tooltip_skin, &resources};
+    const korvo::math::RectI whole{0, 0, 1024, 768}, free{0, 0, 1024, 658};
+    struct Case {
+        bool keep_to_free;
+        korvo::math::RectI box;
+    };
+    for (const Case c : {Case{true, free}, Case{false, whole}}) {
+        SCOPED_TRACE(c.keep_to_free);
+        logic::GameActionCreateTooltip request;
+        request.skin_path = "menu/tt";
+        request.text = L"A brass key";
+        request.position = {500, 700}; // over the panel
+        request.box = c.keep_to_free ? 1 : 0;
+        EXPECT_EQ(gui::tooltip_fit_box(request, whole, free), c.box);
+        korvo::test::LogCapture log;
+        const gui::TooltipPicture shown = gui::render_tooltip(request, gui::tooltip_fit_box(request, whole, free));
+        ASSERT_TRUE(shown.image) << log.text();
+        const int bottom = shown.position.y + shown.image->GetHeight();
+        EXPECT_LE(bottom, c.box.bottom);
+        EXPECT_EQ(bottom <= free.bottom, c.keep_to_free) << "bottom " << bottom;
+    }
+    logic::GameActionCreateTooltip anywhere;
+    EXPECT_EQ(gui::tooltip_fit_box(anywhere, whole, {}), whole) << "no free area known: the whole desktop";
 }
 
 } // namespace
