@@ -14,6 +14,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/tooltips.h"
 #include "game/scene/game_interface.h"
+#include "game/scene/obj_titles.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 
@@ -71,18 +72,6 @@ std::wstring tooltip_text(const logic::GameActionCreateTooltip& request)
     if (!request.obj_title_key.empty() && obj_title_exists(request.obj_title_key))
         return obj_title_text(request.obj_title_key);
     return {};
-}
-
-bool obj_title_exists(const std::string& key)
-{
-    const engine::Skin* skin = engine::skin();
-    return skin && skin->text_exist("menu/objs/" + key);
-}
-
-std::wstring obj_title_text(const std::string& key)
-{
-    const engine::Skin* skin = engine::skin();
-    return skin ? skin->text("menu/objs/" + key) : std::wstring();
 }
 
 math::RectI tooltip_fit_box(const logic::GameActionCreateTooltip& request, const math::RectI& whole,

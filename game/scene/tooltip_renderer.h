@@ -41,10 +41,6 @@ private:
 // else the object title it names (empty when none resolves; logged when it names both
 // a key and a title or neither).
 std::wstring tooltip_text(const logic::GameActionCreateTooltip& request);
-// Whether the skin has the title text of an object's title key ("menu/objs/" + key), and
-// that text.
-bool obj_title_exists(const std::string& key);
-std::wstring obj_title_text(const std::string& key);
 // Where a requested tooltip must fit: the free part of the desktop (what the HUD's panel
 // leaves) when the request asks for it, as it does unless told otherwise; else the whole.
 math::RectI tooltip_fit_box(const logic::GameActionCreateTooltip& request, const math::RectI& whole,

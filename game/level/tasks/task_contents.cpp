@@ -40,14 +40,6 @@ const char* const tasks_list_texts = "menu/game/interface/tasks_list";
 
 } // namespace
 
-std::wstring obj_title_text(const std::string& obj_key) { return skin_text("menu/objs/" + obj_key); }
-
-bool obj_title_exists(const std::string& obj_key)
-{
-    const engine::Skin* skin = app_skin();
-    return skin && skin->text_exist("menu/objs/" + obj_key);
-}
-
 logic::ContourParams read_contour_params(const engine::Skin& skin, const std::string& node, logic::ContourParams params)
 {
     const std::string colour = skin.string(node, "color", "");

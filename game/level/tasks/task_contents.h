@@ -6,6 +6,7 @@
 // is made anew into an image of its own: shared images are never changed.
 #include "game/lib/value_readers.h"
 #include "game/logic/level/contour.h"
+#include "game/scene/obj_titles.h"
 #include "k/math/vector2.h"
 #include "k/str_dup.h"
 
@@ -45,9 +46,6 @@ std::string task_element_text_key(const logic::TaskList* list, int index);
 // pairs and differences, group titles with their counts, compound parts, place items).
 std::wstring task_element_text(logic::Game& game, const logic::TaskList* list, int index);
 
-// The title of an object kind: the skin text "menu/objs/" + key, and whether there is one.
-std::wstring obj_title_text(const std::string& obj_key);
-bool obj_title_exists(const std::string& obj_key);
 // The title of an objects-by-keys element: its group's skin text (a placeholder is stored
 // for a group without one), a space and the number of objects to find.
 std::wstring objs_by_keys_title(const logic::TaskElementObjsByKeys& element);

@@ -20,6 +20,7 @@
 #include "game/scene/obj_renderer.h"
 #include "game/scene/presentation_drawer_image.h"
 #include "game/scene/tooltip_renderer.h"
+#include "game/scene/obj_titles.h"
 #include "game/scene/scene_fixture.h"
 #include "game/scene/scene_test_support.h"
 #include "imaging/images/memory_image.h"
