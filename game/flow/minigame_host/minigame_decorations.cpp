@@ -176,9 +176,19 @@ void MiniGameDecorations::draw_progress(fw::Graphics& g) const
         m_progress_a3d.draw(g);
         return;
     }
-    if (m_progress == 0.0f || !m_progress_image)
+    if (!m_bar_started)
         return;
-    g.DrawImage(m_progress_image.get(), float(m_spot_pos.x), float(m_spot_pos.y));
+    // The bar slides in from the left, but only the part that has reached the bar's own
+    // place shows: it fills its outline from the left instead of sticking out past the
+    // outline into the screen's corner. The outline stands from the start, so that an
+    // empty bar shows the goal before the first element is taken.
+    if (m_progress_image && m_progress > 0.0f) {
+        const int width = m_progress_image->GetWidth();
+        const int shown = std::min(width, m_spot_pos.x + width - m_progress_pos.x);
+        if (shown > 0)
+            g.DrawImage(m_progress_image.get(), float(m_progress_pos.x), float(m_spot_pos.y),
+                        fw::Rect{width - shown, 0, shown, m_progress_image->GetHeight()});
+    }
     if (m_progress_patch)
         g.DrawImage(m_progress_patch.get(), 0.0f, 0.0f);
 }

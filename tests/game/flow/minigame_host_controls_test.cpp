@@ -19,6 +19,7 @@
 #include "base/log_capture.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
+#include "imaging/images/png_writer.h"
 #include "game/minigames/frame/mini_game_controls.h"
 #include "platform/window/keys.h"
 #include "platform/window/window.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace korvo::test::mini_host;
 namespace vk = platform::os::vk;
@@ -245,6 +247,52 @@ TEST_F(MiniGameHostControls, AGoalBarCompletesOnlyWhenFullAndStopsAtOne)
     steps(30);
     EXPECT_FLOAT_EQ(decorations.progress(), 1.0f);
     EXPECT_TRUE(screen->complete_handled());
+}
+
+// The goal bar's outline stands from the start, and the bar fills it from its left edge:
+// nothing of the bar is drawn left of its place, however little is reached.
+TEST_F(MiniGameHostControls, TheGoalBarShowsItsOutlineAtOnceAndFillsItFromTheLeft)
+{
+    constexpr std::uint32_t bar = 0xFF20C020u, outline = 0xFFC0A040u;
+    const auto png = [&](const char* name, int w, int h, std::uint32_t colour) {
+        fw::MemoryImage image(w, h);
+        image.Fill(colour);
+        std::filesystem::create_directories(program / "data/Gui/MiniGames");
+        std::string error;
+        ASSERT_TRUE(fw::write_png_file((program / "data/Gui/MiniGames" / name).string(), image, error)) << error;
+    };
+    png("progress.png", 100, 10, bar);
+    png("progress_patch.png", 4, 4, outline); // a corner mark of the outline at (0, 0)
+    write("data/skin_en.xml", "<menu><FakeScreen><progress speed_max='0' accel='0' back_accel_path='0'/>"
+                              "</FakeScreen></menu>");
+    write("data/common_skin.xml", "<menu><FakeScreen><progress position='50,20'/></FakeScreen></menu>");
+    start_with_cheating(false);
+    auto screen = open(lib::mini_game_shifter, "fake_0");
+    const gui::MiniGameDecorations& decorations = screen->decorations();
+    ASSERT_TRUE(decorations.has_progress_bar());
+    const auto drawn = [&] {
+        auto target = std::make_shared<fw::MemoryImage>(300, 60);
+        target->Fill(0xFF000000u);
+        {
+            fw::Graphics g(target.get());
+            decorations.draw_above_frame(g);
+            decorations.draw_below_frame(g);
+        }
+        return target;
+    };
+    struct Case {
+        float share;
+        int filled_to; // the bar's pixels end here (exclusive); none before x = 50
+    };
+    for (const Case c : {Case{0.0f, 50}, Case{0.3f, 80}, Case{1.0f, 150}}) {
+        SCOPED_TRACE(c.share);
+        share = c.share;
+        steps(2);
+        const auto image = drawn();
+        EXPECT_EQ(image->GetPixel(1, 1), outline) << "the outline stands whatever the share";
+        for (int x = 4; x < 300; ++x)
+            EXPECT_EQ(image->GetPixel(x, 25) == bar, x >= 50 && x < c.filled_to) << x;
+    }
 }
 
 TEST_F(MiniGameHostControls, ABoardOutOfMovesIsPausedUntilThePlayerConfirmsTheShuffle)
