@@ -19,6 +19,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/scene/effects/animation_renderers.h"
+#include "game/scene/effects/click_marks.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "game/scene/effects/purse_renderer.h"
 #include "game/scene/effects/take_obj_effects.h"
@@ -39,6 +40,19 @@ using logic::GameAction;
 namespace {
 
 math::RectI to_rect(const HudRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The object's box on each of the two pictures of a differences level: where it was taken
+// and the same place on the other picture. Empty when the box lies on no picture.
+std::vector<math::RectF> difference_boxes(const logic::WindowBoxes& windows, const math::RectF& box)
+{
+    const math::Point2F centre{(box.left + box.right) / 2.f, (box.top + box.bottom) / 2.f};
+    const int on = logic::find_box_containing(windows, centre);
+    if (on < 0 || windows.size() < 2)
+        return {};
+    const logic::WindowBox& other = windows[on == 0 ? 1 : 0];
+    const math::Point2F shift = other.position() - windows[std::size_t(on)].position();
+    return {box, {box.left + shift.x, box.top + shift.y, box.right + shift.x, box.bottom + shift.y}};
+}
 
 } // namespace
 
@@ -211,6 +225,12 @@ void GameDesktop::show_take_obj_effects(const GameAction& action)
     // A taken object that flies to its task-list cell gets no disappearance here.
     if (!m_tasks->start_take_flight(action))
         show_take_obj_disappearance(*this, *renderer, data->obj->position());
+    // A found difference stays ringed on both pictures, so the player sees what is done.
+    if (m_game->play_mode() == logic::Game::search_differences) {
+        std::vector<math::RectF> boxes = difference_boxes(m_game->windows(), renderer->drawer().bounding_rect());
+        if (!boxes.empty())
+            add_renderer(std::make_shared<DifferenceMarkRenderer>(*this, std::move(boxes)));
+    }
     send_take_obj_prize(*data->obj);
 }
 

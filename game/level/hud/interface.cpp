@@ -473,7 +473,9 @@ void Interface::draw(fw::Graphics& graphics, float dt)
     // The panels and the upper frame in the order of their drawing levels: the bonus
     // panel (at most 700,000,000) slides in under the frame.
     m->bonus_task.draw(graphics);
-    if (m->upper)
+    // Two pictures side by side have their own frame, which carries the task list: the
+    // board at the right edge would hide a corner of the right picture.
+    if (m->upper && m->host.game().play_mode() != logic::Game::search_differences)
         graphics.DrawImage(m->upper.get(), 0.0f, 0.0f);
     m->task_list.draw(graphics);
 }

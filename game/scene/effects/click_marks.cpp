@@ -24,21 +24,28 @@ void fill_bar(fw::Graphics& g, const math::Point2F& c, float angle, float half_l
     g.FillPolygon(corners, 4);
 }
 
-// A ring of `segments` short quads between the two radii.
-void fill_ring(fw::Graphics& g, const math::Point2F& c, float inner, float outer)
+// An elliptic ring of short quads, `width` wide outside the radii, over the share
+// `drawn` (0 to 1) of its turn.
+void fill_ellipse_ring(fw::Graphics& g, const math::Point2F& c, float rx, float ry, float width, float drawn = 1.f)
 {
-    constexpr int segments = 20;
-    for (int i = 0; i < segments; ++i) {
-        const float a0 = 2.f * std::numbers::pi_v<float> * float(i) / segments;
-        const float a1 = 2.f * std::numbers::pi_v<float> * float(i + 1) / segments;
+    constexpr int segments = 32;
+    const int count = static_cast<int>(std::ceil(float(segments) * std::clamp(drawn, 0.f, 1.f)));
+    for (int i = 0; i < count; ++i) {
+        const float a0 = 2.f * std::numbers::pi_v<float> * float(i) / segments - std::numbers::pi_v<float> / 2.f;
+        const float a1 = 2.f * std::numbers::pi_v<float> * float(i + 1) / segments - std::numbers::pi_v<float> / 2.f;
         const float quad[4][2] = {
-            {c.x + std::cos(a0) * inner, c.y + std::sin(a0) * inner},
-            {c.x + std::cos(a0) * outer, c.y + std::sin(a0) * outer},
-            {c.x + std::cos(a1) * outer, c.y + std::sin(a1) * outer},
-            {c.x + std::cos(a1) * inner, c.y + std::sin(a1) * inner},
+            {c.x + std::cos(a0) * rx, c.y + std::sin(a0) * ry},
+            {c.x + std::cos(a0) * (rx + width), c.y + std::sin(a0) * (ry + width)},
+            {c.x + std::cos(a1) * (rx + width), c.y + std::sin(a1) * (ry + width)},
+            {c.x + std::cos(a1) * rx, c.y + std::sin(a1) * ry},
         };
         g.FillPolygon(quad, 4);
     }
+}
+
+void fill_ring(fw::Graphics& g, const math::Point2F& c, float inner, float outer)
+{
+    fill_ellipse_ring(g, c, inner, inner, outer - inner);
 }
 
 } // namespace
@@ -80,6 +87,27 @@ void ClickMarkRenderer::draw(fw::Graphics& g)
     g.SetColor(fw::Color(225, 225, 235, a));
     fill_ring(g, m_position, r - 2.5f, r);
     fill_bar(g, m_position, -quarter, r - 1.5f, 1.5f);
+}
+
+DifferenceMarkRenderer::DifferenceMarkRenderer(GameInterface& desktop, std::vector<math::RectF> boxes)
+    : BasicGameRenderer(desktop, foreground_plane, levels_drawing::tip_stars), m_boxes(std::move(boxes))
+{
+}
+
+void DifferenceMarkRenderer::draw(fw::Graphics& g)
+{
+    const float drawn = draw_in_time > 0.f ? m_age / draw_in_time : 1.f;
+    g.SetDrawMode(fw::DRAWMODE_NORMAL);
+    for (const math::RectF& box : m_boxes) {
+        const math::Point2F centre{(box.left + box.right) / 2.f, (box.top + box.bottom) / 2.f};
+        // A little room round the object, and never a ring too small to see.
+        const float rx = std::max(box.width() / 2.f * 1.2f + 4.f, 12.f);
+        const float ry = std::max(box.height() / 2.f * 1.2f + 4.f, 12.f);
+        g.SetColor(fw::Color(30, 10, 0, 170));
+        fill_ellipse_ring(g, centre, rx - 1.5f, ry - 1.5f, 6.f, drawn);
+        g.SetColor(fw::Color(255, 120, 40, 255));
+        fill_ellipse_ring(g, centre, rx, ry, 3.f, drawn);
+    }
 }
 
 std::shared_ptr<ClickMarkRenderer> create_click_mark(GameInterface& desktop, ClickMark kind,

@@ -2258,6 +2258,9 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
         if (report.windows == 2) {
             EXPECT_EQ((std::set<int>{0, 1}), report.windows_that_took)
                 << name << ": clicks in both pictures take differences";
+            EXPECT_GT(report.differences_found, 0) << name;
+            EXPECT_EQ(report.differences_found, report.difference_marks) << name << ": every found difference is ringed";
+            EXPECT_TRUE(report.marks_on_both_pictures) << name << ": on both pictures";
         }
         cells_left += report.cells_left;
     }

@@ -7,6 +7,7 @@
 #include "game/level/game_screen.h"
 #include "game/level/hud/interface.h"
 #include "game/level/hud/task_list_panel.h"
+#include "game/scene/effects/click_marks.h"
 #include "game/scene/fairy/fairies_manager.h"
 #include "game/scene/fairy/fairy_renderer.h"
 #include "game/scene/ghosts/ghost_renderer.h"
@@ -344,6 +345,21 @@ bool LevelDriver::take_next(gui::GameDesktop& desktop, const DriveOptions& optio
             report.windows = now.windows().size();
             if (took)
                 report.windows_that_took.insert(game::logic::find_box_containing(now.windows(), clicked_at));
+            if (took && may_change_elsewhere) {
+                ++report.differences_found;
+                report.difference_marks = 0;
+                for (const auto& renderer : still->renderers()) {
+                    const auto* mark = dynamic_cast<const gui::DifferenceMarkRenderer*>(renderer.get());
+                    if (!mark)
+                        continue;
+                    ++report.difference_marks;
+                    std::set<int> pictures;
+                    for (const math::RectF& ring : mark->boxes())
+                        pictures.insert(game::logic::find_box_containing(
+                            now.windows(), {(ring.left + ring.right) / 2.f, (ring.top + ring.bottom) / 2.f}));
+                    report.marks_on_both_pictures = report.marks_on_both_pictures && pictures == std::set<int>{0, 1};
+                }
+            }
             // Each element the take completed: its cell is to leave the panel.
             if (const auto list = list_before.lock(); list && list == now.task_list())
                 for (const auto& [index, cell] : open_cells)

@@ -84,6 +84,11 @@ struct DriveReport {
     // something: a differences level's two pictures both take their differences.
     std::size_t windows = 0;
     std::set<int> windows_that_took;
+    // A differences level's found differences, and the rings on the scene round them
+    // (each on both pictures) after the last take the level lived through.
+    int differences_found = 0;
+    int difference_marks = 0;
+    bool marks_on_both_pictures = true;
     // Lesson overlays met, each closed by its OK button through the window.
     int lessons = 0;
     // Screens above the level that were answered with Enter, by name.

@@ -53,11 +53,20 @@ struct Box {
 
 // One thing the HUD draws over the scene: a rectangle of the skin, or a picture whose every
 // pixel that draws at all hides what lies under it.
+// In which levels the HUD draws a piece: every level, only a differences level's two
+// pictures, or every level but those.
+enum class Shown { always, differences_only, except_differences };
+
 struct HudPiece {
     std::string name;
     Box box;
     fw::MemoryImagePtr picture; // null: the whole box covers
-    bool differences_only = false;
+    Shown shown = Shown::always;
+
+    bool drawn_in(bool differences) const
+    {
+        return shown == Shown::always || (shown == Shown::differences_only) == differences;
+    }
 
     bool covers_part_of(const Box& object) const
     {
@@ -79,9 +88,9 @@ Box box_at(const korvo::math::Point2<int>& position, const korvo::math::Dimensio
 }
 
 HudPiece picture_piece(const std::string& name, const std::string& file, const korvo::math::Point2<int>& at,
-                       bool differences_only)
+                       Shown shown)
 {
-    HudPiece piece{name, {}, korvo::game::lib::objs_from_images::load_png_file(file + ".png"), differences_only};
+    HudPiece piece{name, {}, korvo::game::lib::objs_from_images::load_png_file(file + ".png"), shown};
     if (piece.picture)
         piece.box = box_at(at, {piece.picture->GetWidth(), piece.picture->GetHeight()});
     return piece;
@@ -92,7 +101,7 @@ std::vector<HudPiece> hud_pieces(const korvo::engine::Skin& skin)
 {
     std::vector<HudPiece> pieces;
     pieces.push_back(
-        picture_piece("the panel", skin.string(hud_node, "background", ""), skin.position(hud_node), false));
+        picture_piece("the panel", skin.string(hud_node, "background", ""), skin.position(hud_node), Shown::always));
     for (const char* button : {"/menu", "/campaign", "/task_element_dialog", "/restart"}) {
         const std::string node = hud_node + button;
         const std::string type = "menu/buttons/" + skin.string(node, "type", "");
@@ -101,10 +110,19 @@ std::vector<HudPiece> hud_pieces(const korvo::engine::Skin& skin)
     }
     pieces.push_back({"the tip button", box_at(skin.position(hud_node + "/tip"), skin.dimensions(hud_node + "/tip"))});
     pieces.push_back({"the fouls", box_at(skin.position(hud_node + "/fouls"), skin.dimensions(hud_node + "/fouls"))});
+    // The task list stands where its kind's layout puts it; the list of differences left
+    // has its own on the differences frame.
     const std::string tasks = hud_node + "/tasks_list/task_list_common_params";
-    pieces.push_back({"the task list", box_at(skin.position(tasks), skin.dimensions(tasks))});
-    pieces.push_back(picture_piece("the task list's board", upper_board_image, {0, 0}, false));
-    pieces.push_back(picture_piece("the differences frame", differences_frame_image, {0, 0}, true));
+    pieces.push_back(
+        {"the task list", box_at(skin.position(tasks), skin.dimensions(tasks)), nullptr, Shown::except_differences});
+    const std::string differences = hud_node + "/tasks_list/task_list_differences_params";
+    pieces.push_back({"the list of differences left",
+                      box_at(skin.value_exist(differences, "position") ? skin.position(differences) : skin.position(tasks),
+                             skin.value_exist(differences, "dimensions") ? skin.dimensions(differences)
+                                                                         : skin.dimensions(tasks)),
+                      nullptr, Shown::differences_only});
+    pieces.push_back(picture_piece("the task list's board", upper_board_image, {0, 0}, Shown::except_differences));
+    pieces.push_back(picture_piece("the differences frame", differences_frame_image, {0, 0}, Shown::differences_only));
     return pieces;
 }
 
@@ -232,7 +250,7 @@ TEST_F(SampleHud, NoHiddenObjectOfALevelShowsUnderTheHudOrOutsideItsPicture)
                 if (!object.inside(box_at({window.x, window.y}, {window.width, window.height})))
                     faults.push_back(where + ": runs out of its picture");
                 for (const HudPiece& piece : pieces)
-                    if ((differences || !piece.differences_only) && piece.covers_part_of(object))
+                    if (piece.drawn_in(differences) && piece.covers_part_of(object))
                         faults.push_back(where + ": under " + piece.name + " (" + piece.box.text() + ")");
             }
         }
