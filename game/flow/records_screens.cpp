@@ -62,7 +62,11 @@ engine::ImageTextPushButton* ScoreTableScreen::button(const std::string& name) c
 
 void ScoreTableScreen::click(const std::string& name) { m_buttons.click(name); }
 
-void ScoreTableScreen::clear_rows() { m_spots.clear(); }
+void ScoreTableScreen::clear_rows()
+{
+    m_spots.clear();
+    m_latest_row = std::size_t(-1);
+}
 
 std::shared_ptr<engine::StringSpot> ScoreTableScreen::column_spot(const std::string& column, const std::wstring& text,
                                                                   std::size_t row) const
@@ -81,18 +85,23 @@ std::shared_ptr<engine::StringSpot> ScoreTableScreen::column_spot(const std::str
     return spot;
 }
 
-void ScoreTableScreen::add_row(const std::string& name, std::int32_t score)
+void ScoreTableScreen::add_row(const std::string& name, std::int32_t score, bool latest)
 {
     const std::size_t row = m_spots.size() / 2;
     m_spots.push_back(column_spot("name", korvo::to_wide(name), row));
     m_spots.push_back(column_spot("score", std::to_wstring(score), row));
+    if (latest) {
+        m_latest_row = row;
+        for (std::size_t i = m_spots.size() - 2; i < m_spots.size(); ++i)
+            m_spots[i]->set_color(fw::Color::from_argb(latest_text_argb));
+    }
 }
 
 std::vector<ScoreTableScreen::Row> ScoreTableScreen::rows() const
 {
     std::vector<Row> rows;
     for (std::size_t i = 0; i + 1 < m_spots.size(); i += 2)
-        rows.push_back({m_spots[i]->text(), m_spots[i + 1]->text()});
+        rows.push_back({m_spots[i]->text(), m_spots[i + 1]->text(), i / 2 == m_latest_row});
     return rows;
 }
 
@@ -110,6 +119,19 @@ void ScoreTableScreen::on_screen_control_draw(fw::Graphics& graphics)
                            static_cast<float>(m_panel_position.y));
     if (m_title)
         m_title->draw(graphics);
+    if (2 * m_latest_row + 1 < m_spots.size()) {
+        // A soft band from the name's left to the score's right, a little taller than the
+        // line, so that the new entry stands out from the rows round it.
+        const engine::StringSpot& name = *m_spots[2 * m_latest_row];
+        const engine::StringSpot& score = *m_spots[2 * m_latest_row + 1];
+        const int left = std::min(name.position().x, score.position().x) - 8;
+        const int right = std::max(name.position().x + name.dimensions().x, score.position().x + score.dimensions().x) + 8;
+        const int top = std::min(name.position().y, score.position().y) - 3;
+        const int bottom = std::max(name.position().y + name.dimensions().y, score.position().y + score.dimensions().y) + 3;
+        graphics.SetDrawMode(fw::DRAWMODE_NORMAL);
+        graphics.SetColor(fw::Color::from_argb(latest_band_argb));
+        graphics.FillRect(left, top, right - left, bottom - top);
+    }
     for (const auto& spot : m_spots)
         spot->draw(graphics);
 }
@@ -136,7 +158,7 @@ void BestResultsScreen::fill()
         const auto* result = dynamic_cast<const core::GameScoreResult*>(entry.result.get());
         if (!soft_check(result != nullptr, "result"))
             continue;
-        add_row(entry.player_name, result->score());
+        add_row(entry.player_name, result->score(), session->results_manager().is_latest(result));
     }
 }
 
@@ -186,7 +208,8 @@ void LevelRecordsScreen::fill()
     for (const core::LevelResultPtr& record : session->results_manager().results_of(m_level_id, table_rows_max)) {
         const auto* score = dynamic_cast<const core::ScoreLevelResult*>(record.get());
         if (score)
-            add_row(std::string(score->player_name().c_str()), score->score());
+            add_row(std::string(score->player_name().c_str()), score->score(),
+                    session->results_manager().is_latest(score));
     }
 }
 

@@ -45,7 +45,11 @@ public:
     struct Row {
         std::wstring name;
         std::wstring score;
+        bool latest = false; // the player's new entry, shown marked
     };
+    // The colour of the new entry's texts, and of the band behind it.
+    static constexpr std::uint32_t latest_text_argb = 0xFFFFD75Au;
+    static constexpr std::uint32_t latest_band_argb = 0x50FFD75Au;
     // The rows as shown, in table order.
     std::vector<Row> rows() const;
     // Where the spot of a row's name or score stands.
@@ -58,7 +62,7 @@ public:
 
 protected:
     void clear_rows();
-    void add_row(const std::string& name, std::int32_t score);
+    void add_row(const std::string& name, std::int32_t score, bool latest = false);
     engine::ImageTextPushButton& add_button(const std::string& name, std::function<void()> on_click);
 
 public:
@@ -72,6 +76,7 @@ private:
     void load_panel_and_title();
     NamedButtons m_buttons;
     std::vector<std::shared_ptr<engine::StringSpot>> m_spots;
+    std::size_t m_latest_row = std::size_t(-1);
     std::shared_ptr<fw::Image> m_panel;
     math::Point2<int> m_panel_position{0, 0};
     std::shared_ptr<engine::TextSpot> m_title;

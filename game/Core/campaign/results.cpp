@@ -349,6 +349,7 @@ void ResultsManager::add(const LevelResultPtr& result)
     if (!result)
         return;
     m_level_results[result->level_id()].push_back(result);
+    m_latest = result;
     save();
 }
 
@@ -383,6 +384,7 @@ std::int32_t ResultsManager::add_to_table(std::string_view key, const ResultEntr
     EXPECT(entry.result);
     if (!entry.result)
         return 0;
+    m_latest = entry.result;
     auto it = m_tables.find(key);
     if (it == m_tables.end()) {
         it = m_tables.emplace(std::string(key), Table{}).first;

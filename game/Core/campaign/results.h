@@ -177,6 +177,9 @@ public:
     // best) or 0 when it was cut off.
     std::int32_t add_to_table(std::string_view key, const ResultEntry& entry);
     std::vector<ResultEntry> table_top(std::string_view key, unsigned max_count) const;
+    // Whether the result is the one added last, in this run of the game: the tables show
+    // the player where their new entry landed. Nothing of it is saved.
+    bool is_latest(const PlayResultI* result) const { return result && result == m_latest.lock().get(); }
 
     const std::string& path() const { return m_path; }
     std::int32_t capacity() const { return m_capacity; }
@@ -201,6 +204,7 @@ private:
     std::int32_t m_capacity;
     Tables m_tables;
     LevelResults m_level_results;
+    std::weak_ptr<const PlayResultI> m_latest;
 };
 
 // "stars_by_contour" 0, "loupe" 1; any other text logs and gives 2.

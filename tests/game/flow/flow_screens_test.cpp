@@ -773,6 +773,44 @@ TEST_F(FlowFixture, the_level_records_show_the_ten_best_in_their_columns)
     EXPECT_EQ(260, records->score_position(2).y);
 }
 
+// The player's new entry is the one marked in either table, wherever it landed; an
+// equal score of someone else, or an entry of an earlier run, is not.
+TEST_F(FlowFixture, the_tables_mark_the_entry_added_last)
+{
+    write("data/skin_en.xml", "<menu><LevelRecordsScreen><name position=\"300,200\" offset=\"0,30\"/>"
+                              "<score position=\"640,200\" offset=\"5,30\"/></LevelRecordsScreen></menu>");
+    start_game();
+    korvo::game::core::Session& session = session_controller()->session();
+    session.clear_results();
+    const auto marked = [](const std::vector<ScoreTableScreen::Row>& rows) {
+        std::vector<std::wstring> names;
+        for (const auto& row : rows)
+            if (row.latest)
+                names.push_back(row.name + L" " + row.score);
+        return names;
+    };
+    for (const auto& [name, score] : {std::pair{"Ann", 900}, std::pair{"Bob", 120}, std::pair{"Cid", 500}})
+        session.add_game_score({name, std::make_shared<korvo::game::core::GameScoreResult>(score)});
+    session.add_game_score({"Dee", std::make_shared<korvo::game::core::GameScoreResult>(120)});
+    EXPECT_EQ(marked(create_best_results_screen(&session)->rows()), std::vector<std::wstring>{L"Dee 120"});
+
+    const korvo::StrDup level("2/3");
+    for (const auto& [name, score] : {std::pair{"Ann", 40}, std::pair{"Eve", 70}, std::pair{"Ann", 40}})
+        session.results_manager().add(
+            std::make_shared<korvo::game::core::ScoreLevelResult>(korvo::StrDup(name), level, score));
+    auto records = create_level_records_screen(level);
+    ASSERT_EQ(3u, records->rows().size());
+    EXPECT_EQ(marked(records->rows()), std::vector<std::wstring>{L"Ann 40"});
+    EXPECT_TRUE(records->rows()[2].latest) << "the later of two equal entries is the new one";
+    EXPECT_TRUE(marked(create_best_results_screen(&session)->rows()).empty())
+        << "the new entry is the level's, not a game score";
+
+    // A table read back from the file has no new entry.
+    ASSERT_TRUE(session.results_manager().save());
+    ASSERT_TRUE(session.results_manager().load());
+    EXPECT_TRUE(marked(create_level_records_screen(level)->rows()).empty());
+}
+
 TEST_F(FlowFixture, an_empty_best_results_table_disables_clearing)
 {
     start_game();
