@@ -8,6 +8,8 @@
 #include "game/logic/tasks/group_elements_manager.h"
 #include "game/logic/tasks/task_element_managers.h"
 #include "game/scene/effects/gui_payloads.h"
+#include "data_access/config.h"
+#include "framework/graphics.h"
 #include "game/gui/images_cache.h"
 #include "imaging/images/image.h"
 #include "game/scene/skin_files.h"
@@ -209,6 +211,51 @@ TEST_F(GroupItems, ATakenObjectFliesToItsItemWhichCompletesOnlyAfterTheLanding)
         ASSERT_TRUE(flight.arrived());
         run(0.f);
         EXPECT_EQ(gui::obj_items::group_complete, renderer->drawer().item_group(1)) << "landed: the item completes";
+    }
+}
+
+// The developer's switch of the flights' debug lines, set for one test.
+struct DebugOut {
+    explicit DebugOut(bool on) { set(on); }
+    ~DebugOut() { set(false); }
+    DebugOut(const DebugOut&) = delete;
+    DebugOut& operator=(const DebugOut&) = delete;
+    static void set(bool on)
+    {
+        korvo::engine::Config& config = korvo::engine::app_config();
+        config.set_bool("debug/@debug_out", on);
+        config.sync_values();
+    }
+};
+
+TEST_F(GroupItems, UnderTheDebugSwitchAFlightDrawsItsWayInRedAndItsStraightCourseInGreen)
+{
+    run(2.f);
+    struct Case {
+        bool debug;
+        bool lines;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.debug ? "debug lines on" : "off");
+        DebugOut debug(c.debug);
+        gui::TaskElementGroup_TakeObjRenderer flight(scene, plain_square(20, 0xFF0000FFu), {300.f, 300.f}, renderer, 0);
+        flight.update(0.06f);
+        ASSERT_FALSE(flight.arrived()) << "a fifth of the way";
+        auto target = std::make_shared<fw::MemoryImage>(1024, 768);
+        target->Clear();
+        {
+            fw::Graphics g(target.get());
+            flight.draw(g);
+        }
+        bool red = false, green = false;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const std::uint32_t p = target->GetPixel(x, y);
+                red = red || p == 0xFFFF0000u;
+                green = green || p == 0xFF00FF00u;
+            }
+        EXPECT_EQ(red, c.lines);
+        EXPECT_EQ(green, c.lines);
     }
 }
 
