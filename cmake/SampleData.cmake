@@ -318,6 +318,18 @@ foreach(svg IN LISTS comics_svgs)
   list(APPEND outputs ${to}/${name}.png)
 endforeach()
 
+# data-src/gui/buttons/levels/*.svg go to Gui/Buttons/Levels/: the campaign map's level
+# pictures, each as "<name>-normal" and "<name>-normal-active".
+file(GLOB level_button_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/buttons/levels/*.svg)
+foreach(svg IN LISTS level_button_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  set(to ${KORVO_DATA_DIR}/Gui/Buttons/Levels)
+  add_custom_command(OUTPUT ${to}/${name}.png
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${to}/${name}.png)
+endforeach()
+
 # data-src/gui/carving/Instrument_<n>/*.svg go to Gui/Carving/Instrument_<n>/: each
 # carving instrument's cursor, cut, cut shadow and button looks.
 file(GLOB carving_instrument_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/gui/carving/*/*.svg)

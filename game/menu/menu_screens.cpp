@@ -233,7 +233,7 @@ void MainMenuScreen::run_debug_start()
     if (const core::CampaignPlayerPtr player = session->current_player())
         begin_campaign_anew(*session, *player);
     if (gui::campaign_map_enabled())
-        gui::push_screen(std::make_shared<CampaignScreen>());
+        gui::push_screen(std::make_shared<CampaignScreen>(true));
     else
         gui::push_screen(gui::create_trophy_screen_campaign(false));
 }
@@ -246,203 +246,123 @@ void MainMenuScreen::begin_campaign_anew(core::Session& session, core::CampaignP
 
 void MainMenuScreen::play()
 {
-    if (!session_for_choice())
-        return;
-    if (campaign_done()) {
-        gui::push_modal_screen(std::make_shared<CampaignAgainScreen>([this] { start_campaign_again(); }));
-        return;
-    }
-    open_campaign(campaign_not_begun());
-}
-
-void MainMenuScreen::open_hub()
-{
-    if (gui::campaign_map_enabled()) {
-        gui::push_screen(std::make_shared<CampaignScreen>());
-        return;
-    }
-    core::CampaignProgressBase* progress = core::current_progress_of(current_session());
-    gui::push_screen(gui::create_trophy_screen_campaign(progress && !progress->level_id_curr().empty()));
-}
-
-void MainMenuScreen::open_campaign(bool new_game)
-{
-    const auto campaign = [this] { open_hub(); };
-    if (new_game && gui::ComicsScreen::has_comics(gui::ComicsScreen::start_images_folder,
-                                                  gui::ComicsScreen::start_fragments_path)) {
-        gui::push_screen(gui::create_comics_screen(gui::ComicsScreen::start_images_folder,
-                                                   gui::ComicsScreen::start_fragments_path, campaign));
-        return;
-    }
-    campaign();
-}
-
-bool MainMenuScreen::campaign_not_begun() const
-{
-    core::CampaignProgressBase* progress = core::current_progress_of(current_session());
-    return progress && !progress->started();
-}
-
-bool MainMenuScreen::campaign_done() const
-{
-    core::CampaignProgressBase* progress = core::current_progress_of(current_session());
-    return progress && progress->level_id_curr().empty() && progress->levels_active().empty();
-}
-
-void MainMenuScreen::start_campaign_again()
-{
-    core::Session* session = current_session();
+    core::Session* session = session_for_choice();
     const core::CampaignPlayerPtr player = core::current_player_of(session);
     if (!player)
         return;
-    begin_campaign_anew(*session, *player);
-    if (!session->profiles().save())
-        log_menu.entry() << "the player profiles could not be saved" << std::endl;
-    open_campaign(true);
+    if (player->mode_choice) {
+        auto ask = gui::create_select_game_mode_screen();
+        ask->set_notify([this](gui::SelectGameModeScreen::ButtonId id) { on_game_mode_choice(true, id); });
+        gui::push_modal_screen(ask);
+        return;
+    }
+    player->game_mode = 0;
+    game_start();
 }
 
-// ---- CampaignAgainScreen ----
-
-CampaignAgainScreen::CampaignAgainScreen(std::function<void()> on_again)
-    : gui::FlowDialogScreen(node), m_on_again(std::move(on_again))
+void MainMenuScreen::on_game_mode_choice(bool close, gui::SelectGameModeScreen::ButtonId id)
 {
-    add_button("ok", [this] { answer(true); });
-    add_button("cancel", [this] { answer(false); });
+    if (close)
+        gui::pop_screen();
+    const core::CampaignPlayerPtr player = core::current_player_of(current_session());
+    if (!player || id == gui::SelectGameModeScreen::id_back)
+        return;
+    player->game_mode = id == gui::SelectGameModeScreen::id_single ? 1 : 0;
+    game_start();
 }
 
-void CampaignAgainScreen::answer(bool again) { answer_and_close(again ? m_on_again : nullptr); }
+void MainMenuScreen::game_start()
+{
+    core::Session* session = current_session();
+    const core::CampaignPlayerPtr player = core::current_player_of(session);
+    core::CampaignProgressBase* progress = core::current_progress_of(session);
+    if (!player || !progress)
+        return;
+    // A campaign played to its end begins anew.
+    core::CampaignBase* campaign = session->campaign();
+    if (progress->levels_active().empty() && campaign && !campaign->level_ids().empty()) {
+        begin_campaign_anew(*session, *player);
+        if (!session->profiles().save())
+            log_menu.entry() << "the player profiles could not be saved" << std::endl;
+        progress = core::current_progress_of(session);
+    }
+    if (progress && progress->started()) {
+        auto ask = gui::create_continue_saved_game_screen();
+        ask->set_notify([this](gui::ContinueSavedGameScreen::ButtonId id) { on_continue_choice(id); });
+        gui::push_modal_screen(ask);
+        return;
+    }
+    open_new_game();
+}
+
+void MainMenuScreen::open_new_game()
+{
+    if (gui::ComicsScreen::has_comics(gui::ComicsScreen::start_images_folder,
+                                      gui::ComicsScreen::start_fragments_path)) {
+        gui::push_screen(gui::create_comics_screen(gui::ComicsScreen::start_images_folder,
+                                                   gui::ComicsScreen::start_fragments_path, [this] { start_game(); }));
+        return;
+    }
+    start_game();
+}
+
+void MainMenuScreen::start_game()
+{
+    if (gui::campaign_map_enabled())
+        gui::push_screen(std::make_shared<CampaignScreen>(false));
+    else
+        gui::push_screen(gui::create_trophy_screen_campaign(false));
+}
+
+void MainMenuScreen::on_continue_choice(gui::ContinueSavedGameScreen::ButtonId id)
+{
+    switch (id) {
+    case gui::ContinueSavedGameScreen::id_cancel:
+        gui::pop_screen();
+        return;
+    case gui::ContinueSavedGameScreen::id_load_saved_game: {
+        gui::pop_screen();
+        core::CampaignProgressBase* progress = core::current_progress_of(current_session());
+        const bool level_current = progress && !progress->level_id_curr().empty();
+        if (gui::campaign_map_enabled())
+            gui::push_screen(std::make_shared<CampaignScreen>(level_current));
+        else
+            gui::push_screen(gui::create_trophy_screen_campaign(true));
+        return;
+    }
+    case gui::ContinueSavedGameScreen::id_start_new_game: {
+        // Giving up the saved game is asked once more; No goes back to the question.
+        auto confirm = std::make_shared<gui::ScreenWithTextAndButtons>(confirm_start_new_game_node);
+        confirm->add_button("ok", [this] { start_new_game(); }, true);
+        confirm->add_button("cancel", nullptr, true);
+        gui::push_modal_screen(confirm);
+        return;
+    }
+    }
+}
+
+void MainMenuScreen::start_new_game()
+{
+    // The confirmation has closed itself: this takes the continue question away.
+    gui::pop_screen();
+    core::Session* session = current_session();
+    if (!session)
+        return;
+    const core::CampaignPlayerPtr player = core::current_player_of(session);
+    if (soft_check(player != nullptr, "player()")) {
+        begin_campaign_anew(*session, *player);
+        if (!session->profiles().save())
+            log_menu.entry() << "the player profiles could not be saved" << std::endl;
+    } else {
+        session->remove_player_saves();
+    }
+    open_new_game();
+}
 
 void MainMenuScreen::open_options()
 {
     if (is_top())
         gui::push_modal_screen(std::make_shared<gui::OptionsScreen>(gui::screen_system()));
-}
-
-// ---- CampaignScreen ----
-
-CampaignScreen::CampaignScreen() : CampaignScreen(gui::session_controller()) {}
-
-CampaignScreen::CampaignScreen(gui::SessionControllerBase* controller)
-    : gui::BasicScreen(node), m_controller(controller)
-{
-    if (controller)
-        m_runner = std::make_unique<CampaignManager>(*controller);
-    register_map_access();
-}
-
-CampaignScreen::~CampaignScreen() { gui::set_campaign_map_access(std::nullopt); }
-
-std::vector<std::string> CampaignScreen::level_buttons() const
-{
-    // One button for every open level, in the progress's order; levels that share a
-    // button show on its first.
-    core::CampaignProgressBase* progress = m_runner ? m_runner->campaign_progress() : nullptr;
-    core::CampaignBase* campaign = m_controller ? m_controller->session().campaign() : nullptr;
-    const auto* buttons = dynamic_cast<const core::campaign::CampaignButtonsInterface*>(campaign);
-    if (!progress || !soft_check(buttons != nullptr, "buttons_interface"))
-        return {};
-    std::vector<std::string> levels;
-    std::vector<StrDup> button_ids;
-    for (const StrDup& level : progress->levels_active()) {
-        const StrDup button = buttons->level_button_id(level);
-        if (button.empty() || std::find(button_ids.begin(), button_ids.end(), button) != button_ids.end())
-            continue;
-        button_ids.push_back(button);
-        levels.push_back(level.str());
-    }
-    return levels;
-}
-
-std::wstring CampaignScreen::level_tooltip_text(const std::string& level_id) const
-{
-    core::CampaignProgressBase* progress = m_runner ? m_runner->campaign_progress() : nullptr;
-    core::CampaignBase* campaign = m_controller ? m_controller->session().campaign() : nullptr;
-    const auto* buttons = dynamic_cast<const core::campaign::CampaignButtonsInterface*>(campaign);
-    const engine::Skin* skin = engine::skin();
-    if (!progress || !buttons || !skin)
-        return {};
-    const StrDup level(level_id.c_str());
-    const std::string root = std::string("menu/campaign/levels/") + buttons->level_button_id(level).str() + "/tooltip";
-    // A level may say something else before each of its actions.
-    const std::string by_action = root + "/level_action_" + std::to_string(progress->level_action_curr_index(level));
-    const std::string key = skin->text_exist(by_action) ? by_action : root;
-    static std::vector<std::string> reported;
-    if (!skin->text_exist(key) && std::find(reported.begin(), reported.end(), key) == reported.end()) {
-        reported.push_back(key);
-        soft_check_failed("Нет текста для level_button_tooltip, text_key = \"", key, "\"");
-    }
-    return skin->text(key);
-}
-
-void CampaignScreen::go_to_level(const std::string& level_id)
-{
-    // Only the campaign mode plays a level picked on the map.
-    core::CampaignPlayerPtr player = m_controller && m_controller->session().has_current_profile()
-                                         ? m_controller->session().current_player()
-                                         : nullptr;
-    if (m_runner && player && player->game_mode == 0)
-        m_runner->start_level(StrDup(level_id.c_str()));
-}
-
-void CampaignScreen::register_map_access()
-{
-    // The level's location changes reach the map while it exists.
-    gui::CampaignMapAccess access;
-    access.level_buttons = [this] { return level_buttons(); };
-    access.level_tooltip_text = [this](const std::string& id) { return level_tooltip_text(id); };
-    access.go_to_level = [this](const std::string& id) { go_to_level(id); };
-    gui::set_campaign_map_access(std::move(access));
-}
-
-void CampaignScreen::on_escape()
-{
-    if (m_leaving)
-        return;
-    m_leaving = true;
-    gui::pop_screen();
-}
-
-void CampaignScreen::on_calculate()
-{
-    gui::BasicScreen::on_calculate();
-    if (m_leaving || !m_runner || !is_top())
-        return;
-    core::CampaignProgressBase* progress = m_runner->campaign_progress();
-    if (!progress) {
-        on_escape();
-        return;
-    }
-    const bool opened = !m_was_top;
-    m_was_top = true;
-    // A level is being played: its screens are above this one, or queued. But a level
-    // still current when the campaign opens was left by quitting the game in the middle
-    // of it: nothing else will ever play it, so it goes on from where it was saved.
-    if (!progress->level_id_curr().empty()) {
-        if (opened && m_controller->screen_system().changes_empty())
-            start_or_leave(*progress, progress->level_id_curr());
-        return;
-    }
-    // The player left the level for the map: until the map shows its levels, the menu
-    // stands for it, and its Play resumes the level where it was left.
-    if (m_runner->level_left_by_player()) {
-        on_escape();
-        return;
-    }
-    const std::vector<StrDup> open = progress->levels_active();
-    if (open.empty()) {
-        on_escape();
-        return;
-    }
-    start_or_leave(*progress, open.front());
-}
-
-void CampaignScreen::start_or_leave(core::CampaignProgressBase& progress, StrDup level)
-{
-    m_runner->start_level(level);
-    // A level whose current action cannot be shown leaves it current; the player goes
-    // back to the menu rather than watch the same level refuse to start every frame.
-    if (!progress.level_id_curr().empty() && m_controller->screen_system().changes_empty())
-        on_escape();
 }
 
 void install_menu_screens()

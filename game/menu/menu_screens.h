@@ -1,12 +1,12 @@
 #pragma once
-// The screens outside a level that the game starts with: the main menu (the shell's
-// with a Play button, the player check, the line naming who plays, and, where the skin
-// places them, the players, best-results, gallery, diary and trophy-room buttons), and
-// the campaign screen that plays the campaign's levels one after another through the
-// level-action runner and goes back to the menu when no level is left. Where the common
-// skin turns the campaign map off, Play opens the trophy room as the hub instead. A new game's Play shows the
-// opening comics first, when the skin has one. The players' own screens are in
-// player_screens.h.
+// The main menu: the shell's with a Play button, the player check, the line naming who
+// plays, and, where the skin places them, the players, best-results, gallery, diary and
+// trophy-room buttons. Play asks the game mode where the player's campaign offers modes;
+// a campaign played to its end begins anew; a started one asks whether to continue it or
+// to start anew (which is asked once more); a new game shows the opening comics first,
+// when the skin has one, and then the campaign map (campaign_screen.h), or the trophy
+// room as the hub where the common skin turns the map off. The players' own screens are
+// in player_screens.h.
 //
 // With "debug/@play_all_game_actions" (or "debug/@start_level_id", or
 // "debug/@start_game_action") set, the menu starts the campaign by itself once per
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "game/flow/flow_dialogs.h"
+#include "game/flow/records_screens.h"
+#include "game/menu/campaign_screen.h"
 #include "game/shell/game_screens.h"
 #include "k/str_dup.h"
 
@@ -45,6 +47,8 @@ public:
     static constexpr const char* play_node = "menu/main_menu/play";
     static constexpr const char* options_node = "menu/main_menu/options";
     static constexpr const char* players_node = "menu/main_menu/players";
+    // Asked before a saved game is given up for a new one.
+    static constexpr const char* confirm_start_new_game_node = "menu/ConfirmStartNewGameScreen";
     static constexpr const char* records_node = "menu/main_menu/records";
     // The galleries: enabled once the player has a picture to look at.
     static constexpr const char* gallery_node = "menu/main_menu/gallery";
@@ -68,8 +72,16 @@ public:
     ~MainMenuScreen() override;
     void on_resources_ready() override;
     void on_forward() override { play(); }
-    // Opens the campaign screen for the logged-in player.
+    // Play: asks the game mode where the player's campaign offers modes, else goes on
+    // in the campaign mode.
     void play();
+    // The answers of the game-mode and continue screens, and of the confirmation before
+    // a saved game is given up.
+    void on_game_mode_choice(bool close, gui::SelectGameModeScreen::ButtonId id);
+    void on_continue_choice(gui::ContinueSavedGameScreen::ButtonId id);
+    void start_new_game();
+    // The campaign map, or the trophy room where the map is off.
+    void start_game();
     // Opens the player's options over the menu.
     void open_options();
     // Opens the list of the players over the menu, where one is chosen, made or removed;
@@ -100,17 +112,11 @@ private:
     core::Session* session_for_choice();
     // The player's saved levels removed and the campaign begun from its first level.
     static void begin_campaign_anew(core::Session& session, core::CampaignPlayer& player);
-    // Whether the logged-in player has played every level of the campaign.
-    bool campaign_done() const;
-    // Whether the logged-in player has not started a level of the campaign yet.
-    bool campaign_not_begun() const;
-    // The campaign screen, or the trophy room where it is the hub; a new game shows the
-    // opening comics first, when there is one.
-    void open_campaign(bool new_game);
-    // The campaign map, or the trophy room as the hub, taking up a level left current.
-    void open_hub();
-    // The player's campaign from its first level, the saved levels removed.
-    void start_campaign_again();
+    // With the mode known: a spent campaign begins anew, a started one asks whether to
+    // continue it, a new one opens (after the opening comics, when there is one).
+    void game_start();
+    // The opening comics when the skin has one, then start_game.
+    void open_new_game();
     void run_debug_start();
 
     // The button of that node, when the skin places one.
@@ -131,56 +137,6 @@ private:
     static constexpr int key_brush_editor = 'B';
     void on_key(int key);
     std::unique_ptr<gui::InputControl> m_keys;
-};
-
-// Asked when Play finds every level of the player's campaign done, where the campaign
-// screen would open and close at once: Yes (Enter) begins the campaign anew for the
-// player, whose results stay in the tables; No (Esc) leaves everything as it was.
-class CampaignAgainScreen : public gui::FlowDialogScreen {
-public:
-    static constexpr const char* node = "menu/campaign-again";
-    explicit CampaignAgainScreen(std::function<void()> on_again);
-    void on_forward() override { answer(true); }
-    void on_escape() override { answer(false); }
-    // Answers once: the dialog closes, and Yes runs what it was given.
-    void answer(bool again);
-
-private:
-    std::function<void()> m_on_again;
-};
-
-// Starts the first open level whenever it is the top screen with no level being played,
-// and pops itself when the campaign has no open level left or the player has left a
-// level for the map (the menu below then stands for the map). A level still current when
-// it opens (the game was quit during it) is played on first.
-class CampaignScreen : public gui::BasicScreen {
-public:
-    static constexpr const char* node = "menu/campaign_screen";
-    CampaignScreen();
-    // Plays through that controller (none: the screen only leaves).
-    explicit CampaignScreen(gui::SessionControllerBase* controller);
-    ~CampaignScreen() override;
-    CampaignManager& runner() { return *m_runner; }
-    void on_escape() override;
-    // What the level's location changes ask of the map: the level ids of its buttons in
-    // order, a button's tooltip text and going to a level.
-    std::vector<std::string> level_buttons() const;
-    std::wstring level_tooltip_text(const std::string& level_id) const;
-    void go_to_level(const std::string& level_id);
-
-protected:
-    void on_calculate() override;
-
-private:
-    void register_map_access();
-    // Starts the level; leaves for the menu when nothing could be opened for it.
-    void start_or_leave(core::CampaignProgressBase& progress, StrDup level);
-
-    gui::SessionControllerBase* m_controller = nullptr;
-    std::unique_ptr<CampaignManager> m_runner;
-    bool m_leaving = false;
-    // Set once the screen has been on top: its first time is when Play opened it.
-    bool m_was_top = false;
 };
 
 // What the program installs: the menu layer's main menu as the session's first screen.

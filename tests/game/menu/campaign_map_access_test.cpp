@@ -130,7 +130,7 @@ TEST_F(CampaignMap, AButtonsTooltipSaysWhatItsLevelsNextActionIsWhenTheSkinHasAW
 TEST_F(CampaignMap, TheLevelAnEarlierRunEndedInOpensAgainFirst)
 {
     controller->session().current_player()->campaign_progress()->set_level_curr(korvo::StrDup("0;1"));
-    auto map = std::make_shared<menu::CampaignScreen>(controller.get());
+    auto map = std::make_shared<menu::CampaignScreen>(controller.get(), true);
     system.push(map);
     for (int frame = 0; frame < 3; ++frame)
         system.calculate();
@@ -140,7 +140,7 @@ TEST_F(CampaignMap, TheLevelAnEarlierRunEndedInOpensAgainFirst)
 
 // The progress is saved as each action is done, so a run may end after a level's last
 // action and before the level was left. The map then leaves that level quietly and
-// goes on with the next open one.
+// offers the open ones.
 TEST_F(CampaignMap, ALevelAnEarlierRunEndedInAfterItsLastActionIsLeftForTheNextOpenOne)
 {
     core::CampaignProgressBase& progress = *controller->session().current_player()->campaign_progress();
@@ -148,13 +148,14 @@ TEST_F(CampaignMap, ALevelAnEarlierRunEndedInAfterItsLastActionIsLeftForTheNextO
     progress.set_level_curr(finished);
     progress.complete_level_action(finished, 0);
     korvo::test::LogCapture log;
-    auto map = std::make_shared<menu::CampaignScreen>(controller.get());
+    auto map = std::make_shared<menu::CampaignScreen>(controller.get(), true);
     system.push(map);
     for (int frame = 0; frame < 4; ++frame)
         system.calculate();
-    EXPECT_EQ(log.text().find("EXPECT: "), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("level_id_curr"), std::string::npos) << log.text();
     EXPECT_NE(progress.level_id_curr(), finished);
-    EXPECT_EQ(levels_built, (std::vector<std::string>{"garden"})) << "the next open level, the finished one not again";
+    EXPECT_TRUE(levels_built.empty()) << "the finished level is not played again";
+    EXPECT_EQ(map->level_buttons(), (std::vector<std::string>{"0;1", "0;2"})) << "the open levels, each its button";
 }
 
 } // namespace

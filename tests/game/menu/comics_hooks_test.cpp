@@ -101,6 +101,12 @@ TEST_F(ComicsHooks, PlayShowsTheOpeningComicsOnlyOnANewGameThatHasOne)
         }
         main_menu->play();
         app->step();
+        // A game begun asks whether to go on with it.
+        if (top_as<gui::ContinueSavedGameScreen>(*app)) {
+            EXPECT_TRUE(c.begun);
+            main_menu->on_continue_choice(gui::ContinueSavedGameScreen::id_load_saved_game);
+            app->step();
+        }
         auto* comics = top_as<gui::ComicsScreen>(*app);
         EXPECT_EQ(c.comics, comics != nullptr);
         if (comics) {
@@ -109,7 +115,7 @@ TEST_F(ComicsHooks, PlayShowsTheOpeningComicsOnlyOnANewGameThatHasOne)
             EXPECT_TRUE(progress().level_id_curr().empty()) << "the campaign waits for the story";
             read_through(*app);
         }
-        // Then the campaign: its first level starts.
+        // Then the map: the chapter's own level starts by itself.
         for (int i = 0; i < 5 && progress().level_id_curr().empty(); ++i)
             app->step();
         EXPECT_EQ(level, progress().level_id_curr());

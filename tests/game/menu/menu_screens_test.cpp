@@ -194,10 +194,10 @@ TEST_F(MenuFixture, TheMenusPlayersButtonSwitchesOrMakesAPlayerAndRecordsShowsTh
 // the process's).
 struct OneLevelCampaignScope {
     korvo::test::TempDir dir;
-    OneLevelCampaignScope()
+    explicit OneLevelCampaignScope(const std::string& chapter_attributes = R"(start_level_auto="0")")
     {
         dir.write_file("campaign.xml", R"(<root><campaign type="graph" num_fouls_for_level="3">
-            <chapter0 background="map.png" start_level_auto="0">
+            <chapter0 background="map.png" )" + chapter_attributes + R"(>
               <level0 level_button_id="a"><action0 type="game" fname="study"/></level0>
             </chapter0></campaign></root>)");
         EXPECT_TRUE(korvo::game::core::load_campaign_xml((dir / "campaign.xml").string()));
@@ -209,9 +209,6 @@ struct OneLevelCampaignScope {
     }
 };
 
-// Once every level is done, Play asks before it begins the campaign anew (the campaign
-// screen would open and close at once, and Play seemed to do nothing): No leaves the
-// finished campaign as it was, Yes opens its first level again and clears the old saves.
 // The menu's Quit asks the question Esc asks: No goes back to the menu, Yes quits and
 // writes the options back as a confirmed quit does.
 TEST_F(MenuFixture, TheMenusQuitAsksAsEscDoesAndYesQuits)
@@ -245,47 +242,94 @@ TEST_F(MenuFixture, TheMenusQuitAsksAsEscDoesAndYesQuits)
     EXPECT_NE(std::string::npos, read(app->user_config_file()).find("full_screen=\"false\""));
 }
 
-TEST_F(MenuFixture, PlayAfterTheWholeCampaignAsksBeforeBeginningItAnew)
+// Play's paths: a new game opens the map; a finished campaign begins anew without
+// asking (its saves go); a started one asks, and its load opens the map, its start anew
+// asks once more and then begins anew, its cancel changes nothing; a player offered the
+// game modes is asked the mode first.
+TEST_F(MenuFixture, PlayOpensTheMapForANewGameAndAsksBeforeGivingUpAStartedOne)
 {
     namespace core = korvo::game::core;
-    OneLevelCampaignScope campaign;
-    auto app = start_past_logo();
-    auto* main_menu = name_first_player(*app, L"Ann");
-    ASSERT_NE(nullptr, main_menu);
-    core::Session& session = gui::session_controller()->session();
-    const auto progress = [&] { return session.current_player()->campaign_progress(); };
-    ASSERT_TRUE(progress());
-    ASSERT_EQ(1u, progress()->levels_active().size());
-    const korvo::StrDup level = progress()->levels_active().front();
-    progress()->set_level_curr(level);
-    progress()->complete_level_action(level, 0);
-    progress()->leave_level_curr(level);
-    ASSERT_TRUE(progress()->levels_active().empty()) << "the campaign is done";
-    const std::string saves = session.player_path();
-    std::filesystem::create_directories(saves);
-    std::ofstream(saves + "/level_0;0") << "an old level";
+    enum class Before { fresh, finished, started };
+    enum class Answer { none, load, start_anew, cancel, single_mode };
+    struct Case {
+        const char* name;
+        Before before;
+        Answer answer;
+        bool map_opens;
+        bool saves_kept;
+        int game_mode;
+    };
+    const Case cases[] = {
+        {"new game", Before::fresh, Answer::none, true, true, 0},
+        {"finished campaign", Before::finished, Answer::none, true, false, 0},
+        {"continue", Before::started, Answer::load, true, true, 0},
+        {"start anew", Before::started, Answer::start_anew, true, false, 0},
+        {"cancel", Before::started, Answer::cancel, false, true, 0},
+        {"single mode", Before::fresh, Answer::single_mode, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneLevelCampaignScope campaign("");
+        write("data/skin_en.xml", "<menu><ConfirmStartNewGameScreen><ok position=\"0,0\" dimensions=\"10,10\"/>"
+                                  "<cancel position=\"20,0\" dimensions=\"10,10\"/></ConfirmStartNewGameScreen></menu>");
+        auto app = start_past_logo();
+        // The first case names the player; the later ones find the player logged in.
+        auto* main_menu = top_as<menu::NewPlayerScreen>(*app) ? name_first_player(*app, L"Ann")
+                                                               : step_to<menu::MainMenuScreen>(*app);
+        ASSERT_NE(nullptr, main_menu);
+        core::Session& session = gui::session_controller()->session();
+        const auto player = session.current_player();
+        ASSERT_TRUE(player);
+        player->new_campaign(session.campaign());
+        player->mode_choice = false;
+        player->game_mode = 0;
+        const auto progress = [&] { return session.current_player()->campaign_progress(); };
+        ASSERT_TRUE(progress());
+        const korvo::StrDup level = progress()->levels_active().front();
+        if (c.before != Before::fresh) {
+            progress()->set_level_curr(level);
+            if (c.before == Before::finished)
+                progress()->complete_level_action(level, 0);
+            progress()->leave_level_curr(level);
+        }
+        if (c.answer == Answer::single_mode)
+            player->mode_choice = true;
+        const std::string saves = session.player_path();
+        std::filesystem::create_directories(saves);
+        std::ofstream(saves + "/level_0;0") << "an old level";
 
-    main_menu->play();
-    app->step();
-    auto* ask = top_as<menu::CampaignAgainScreen>(*app);
-    ASSERT_NE(nullptr, ask) << "Play asks instead of doing nothing";
-    ask->on_escape();
-    app->step();
-    app->step();
-    EXPECT_EQ(main_menu, top_as<menu::MainMenuScreen>(*app));
-    EXPECT_TRUE(progress()->levels_active().empty()) << "No leaves the campaign done";
-    EXPECT_TRUE(std::filesystem::exists(saves + "/level_0;0"));
-
-    main_menu->on_forward();
-    app->step();
-    ask = top_as<menu::CampaignAgainScreen>(*app);
-    ASSERT_NE(nullptr, ask);
-    ask->on_forward();
-    ask->on_forward(); // a second Enter in the same frame asks nothing more
-    app->step();
-    EXPECT_EQ(std::vector<korvo::StrDup>{level}, progress()->levels_active()) << "Yes opens the first level again";
-    EXPECT_FALSE(std::filesystem::exists(saves + "/level_0;0")) << "the finished campaign's saves go";
-    EXPECT_EQ(nullptr, top_as<menu::CampaignAgainScreen>(*app));
+        main_menu->play();
+        app->step();
+        if (c.before == Before::started) {
+            auto* ask = top_as<gui::ContinueSavedGameScreen>(*app);
+            ASSERT_NE(nullptr, ask) << "a started game asks";
+            main_menu->on_continue_choice(c.answer == Answer::load         ? gui::ContinueSavedGameScreen::id_load_saved_game
+                                          : c.answer == Answer::cancel     ? gui::ContinueSavedGameScreen::id_cancel
+                                                                           : gui::ContinueSavedGameScreen::id_start_new_game);
+            app->step();
+            if (c.answer == Answer::start_anew) {
+                auto* confirm = top_as<gui::ScreenWithTextAndButtons>(*app);
+                ASSERT_NE(nullptr, confirm) << "giving up the saved game is asked once more";
+                ASSERT_EQ(2u, confirm->button_count());
+                confirm->on_button_click(0);
+                app->step();
+            }
+        }
+        if (c.answer == Answer::single_mode) {
+            ASSERT_NE(nullptr, top_as<gui::SelectGameModeScreen>(*app)) << "the mode is asked first";
+            main_menu->on_game_mode_choice(true, gui::SelectGameModeScreen::id_single);
+            app->step();
+        }
+        for (int i = 0; i < 3; ++i)
+            app->step();
+        EXPECT_EQ(c.map_opens, top_as<menu::CampaignScreen>(*app) != nullptr)
+            << "on top: " << (top_as<menu::MainMenuScreen>(*app) ? "the menu" : "another screen");
+        EXPECT_EQ(c.saves_kept, std::filesystem::exists(saves + "/level_0;0"));
+        EXPECT_EQ(std::vector<korvo::StrDup>{level}, progress()->levels_active());
+        EXPECT_EQ(c.game_mode, session.current_player()->game_mode);
+        EXPECT_EQ(c.before == Before::started && c.answer != Answer::start_anew, progress()->started())
+            << "only giving the game up begins the progress anew";
+    }
 }
 
 // A later start logs the last player in without asking while that player is listed;

@@ -2185,9 +2185,9 @@ protected:
         }
         EXPECT_NE(nullptr, app.top<korvo::game::menu::MainMenuScreen>()) << "the campaign ends in the menu";
 
-        // Play on the finished campaign asks before it begins it anew; Esc keeps it done.
+        // Play on the finished campaign begins it anew on the map; Esc on the map goes back.
         app.input.key(platform::os::vk::enter);
-        ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::CampaignAgainScreen>() != nullptr; }, 100))
+        ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::CampaignScreen>() != nullptr; }, 100))
             << stack_names(app);
         app.input.key(platform::os::vk::escape);
         ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 100))
