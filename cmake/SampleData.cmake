@@ -147,6 +147,27 @@ foreach(source IN LISTS animation_sources)
     DEPENDS a3d_anim ${source} VERBATIM)
   list(APPEND outputs ${a3d})
 endforeach()
+# data-src/animations/main_menu/ is the main menu's background by day and by night:
+# written to Gui/Screens/MainMenu/ with their textures beside them.
+set(menu_anim_dir ${KORVO_DATA_DIR}/Gui/Screens/MainMenu)
+file(GLOB menu_anim_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/main_menu/*.svg)
+foreach(svg IN LISTS menu_anim_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  add_custom_command(OUTPUT ${menu_anim_dir}/${name}.png
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${menu_anim_dir}/${name}.png -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${menu_anim_dir}/${name}.png)
+endforeach()
+file(GLOB menu_anim_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/animations/main_menu/*.xml)
+foreach(source IN LISTS menu_anim_sources)
+  get_filename_component(name ${source} NAME_WE)
+  add_custom_command(OUTPUT ${menu_anim_dir}/${name}.a3d
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${menu_anim_dir}
+    COMMAND $<TARGET_FILE:a3d_anim> ${source} ${menu_anim_dir}/${name}.a3d
+    DEPENDS a3d_anim ${source} VERBATIM)
+  list(APPEND outputs ${menu_anim_dir}/${name}.a3d)
+endforeach()
+
 
 # The game's loading screen plays its animation from a fixed place, with its textures beside.
 set(load_a3d ${KORVO_DATA_DIR}/Gui/load_a3d)
@@ -328,6 +349,17 @@ foreach(svg IN LISTS level_button_svgs)
     COMMAND ${rasterise} -DSVG=${svg} -DPNG=${to}/${name}.png -P ${rasterise_script}
     DEPENDS ${svg} ${rasterise_script} VERBATIM)
   list(APPEND outputs ${to}/${name}.png)
+endforeach()
+
+# data-src/logo/small/*.svg go to Logo/: the small marks of the publisher and the
+# developer in the main menu.
+file(GLOB small_logo_svgs CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/logo/small/*.svg)
+foreach(svg IN LISTS small_logo_svgs)
+  get_filename_component(name ${svg} NAME_WE)
+  add_custom_command(OUTPUT ${KORVO_DATA_DIR}/Logo/${name}.png
+    COMMAND ${rasterise} -DSVG=${svg} -DPNG=${KORVO_DATA_DIR}/Logo/${name}.png -P ${rasterise_script}
+    DEPENDS ${svg} ${rasterise_script} VERBATIM)
+  list(APPEND outputs ${KORVO_DATA_DIR}/Logo/${name}.png)
 endforeach()
 
 # data-src/gui/carving/Instrument_<n>/*.svg go to Gui/Carving/Instrument_<n>/: each

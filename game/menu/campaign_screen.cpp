@@ -226,6 +226,11 @@ void CampaignScreen::on_activated()
 {
     gui::BasicScreen::on_activated();
     control().set_visible(true);
+    // A chapter done while the level's screens were up brings the next chapter's map.
+    if (is_inited()) {
+        load_chapter_background();
+        load_chapter_animation();
+    }
     core::CampaignProgressBase* progress = campaign_progress();
     if (!progress)
         return;
@@ -404,9 +409,9 @@ void CampaignScreen::attach_level_tooltip(gui::LevelButton& button)
         return;
     const std::string level = m_button_levels[std::size_t(at - m_buttons.begin())].str();
     auto content = std::make_shared<lib::ControlsArray>(nullptr);
-    auto description =
-        std::make_shared<engine::StaticText>(std::string(tooltip_root) + "/level_description/StaticText");
-    description->set_text(level_tooltip_text(level));
+    // The texts are the level's own, not the language texts of the styles' nodes.
+    auto description = std::make_shared<engine::StaticText>(
+        nullptr, std::string(tooltip_root) + "/level_description/StaticText", level_tooltip_text(level));
     description->fit_to_text();
     const math::Dimensions2<int> size = description->dimensions();
     content->add(description, math::RectI(0, 0, size.x, size.y));
@@ -420,8 +425,8 @@ void CampaignScreen::attach_level_tooltip(gui::LevelButton& button)
         if (left >= 0) {
             TextSubstitutions subs;
             subs.set(L"%value%", left);
-            auto line = std::make_shared<engine::StaticText>(std::string(tooltip_root) + "/objs_left/StaticText");
-            line->set_text(skin->text_format(objs_left_key, subs));
+            auto line = std::make_shared<engine::StaticText>(nullptr, std::string(tooltip_root) + "/objs_left/StaticText",
+                                                             skin->text_format(objs_left_key, subs));
             line->fit_to_text();
             const int top = content->dimensions().y;
             content->add(line, math::RectI(0, top, line->dimensions().x, top + line->dimensions().y));

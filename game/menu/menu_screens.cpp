@@ -37,6 +37,20 @@
 #include "game/shell/session_controller.h"
 #include "k/log.h"
 #include "k/io/file.h"
+#include "engine/a3d/animation_render.h"
+#include "engine/app.h"
+#include "engine/gui/static_text.h"
+#include "engine/gui/button.h"
+#include "framework/font.h"
+#include "framework/graphics.h"
+#include "game/gui/drawing_utils.h"
+#include "game/gui/images_cache.h"
+#include "game/gui/universal_drawer.h"
+#include "imaging/images/image.h"
+#include "platform/os/shell.h"
+
+#include <ctime>
+#include <filesystem>
 
 namespace korvo::game::menu {
 namespace {
@@ -45,7 +59,38 @@ engine::ConfigValueReadOnly<std::string> cfg_start_game_action("debug/@start_gam
 engine::ConfigValueReadOnly<std::string> cfg_start_level_id("debug/@start_level_id", "");
 engine::ConfigValueReadOnly<bool> cfg_play_all_game_actions("debug/@play_all_game_actions", false);
 
+engine::ConfigValueReadOnly<bool> cfg_draw_control_rect("debug/@draw_control_rect", false);
+engine::ConfigValueReadOnly<int> cfg_screen_lx("screen/@lx", 1024);
+engine::ConfigValueReadOnly<int> cfg_screen_ly("screen/@ly", 768);
+engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
+
 bool g_debug_start_done = false;
+
+MainMenuScreen::HourSource& hour_source()
+{
+    static MainMenuScreen::HourSource source;
+    return source;
+}
+
+int local_hour()
+{
+    if (hour_source())
+        return hour_source()();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour;
+}
+
+float step_seconds()
+{
+    const engine::App* application = engine::app();
+    return float(application ? application->step_ms() : 0) / 1000.0f;
+}
+
+const char* const copyright_key = "root/app/@copyright";
+
+std::string menu_path(const char* leaf) { return std::string(MainMenuScreen::node) + leaf; }
 
 korvo::LogChannel log_menu("Game.Menu", korvo::log_kind_error);
 
@@ -64,7 +109,9 @@ bool debug_start_wanted()
 
 // ---- MainMenuScreen ----
 
-MainMenuScreen::MainMenuScreen() = default;
+MainMenuScreen::MainMenuScreen() : m_images(std::make_unique<lib::ImagesCache>()) {}
+
+void MainMenuScreen::set_hour_source(HourSource source) { hour_source() = std::move(source); }
 MainMenuScreen::~MainMenuScreen() = default;
 
 bool MainMenuScreen::debug_start_done() { return g_debug_start_done; }
@@ -96,6 +143,95 @@ void MainMenuScreen::on_resources_ready()
     m_keys = std::make_unique<gui::InputControl>();
     m_keys->set_on_key_press([this](int key) { on_key(key); });
     m_keys->attach_to(control());
+    load_logos();
+    m_title_image = m_images->load_image(title_image_path, lib::no_check);
+    m_bracket_left = m_images->load_image(bracket_left, lib::no_check);
+    m_bracket_right = m_images->load_image(bracket_right, lib::no_check);
+    if (const engine::Skin* skin = engine::skin()) {
+        // The logo button only where both of its looks are there.
+        auto normal = skin->get_image("fsdata/logo_na", true);
+        auto lit = skin->get_image("fsdata/logo_a", true);
+        if (normal && lit) {
+            m_logo_button = std::make_unique<engine::ImagePushButton>(&control(), menu_path("/logo_button"),
+                                                                      "common_property_manager_id");
+            m_logo_button->set_normal_image(normal);
+            m_logo_button->set_disabled_image(normal);
+            m_logo_button->set_active_image(lit);
+            m_logo_button->set_selected_image(lit);
+            m_logo_button->set_on_click([this] { open_website(); });
+        }
+        m_copyright = std::make_unique<engine::StaticText>(&control());
+        if (auto font = skin->font_by_path("data/gui/fonts/arial.txt")) {
+            m_copyright->set_font(font);
+            m_copyright->set_position({0, cfg_screen_ly.get() - font->height()});
+            m_copyright->set_dimensions({cfg_screen_lx.get(), font->height()});
+        }
+        m_copyright->set_color(fw::Color(255, 255, 255, 255));
+        m_copyright->spot().set_horizontal_alignment(engine::TextSpot::align_center);
+        if (skin->text_exist(copyright_key))
+            m_copyright->set_text(skin->text(copyright_key));
+    }
+    load_strings();
+    load_background_animation();
+}
+
+void MainMenuScreen::load_background_animation()
+{
+    // The clock picks the day or the night; without a night animation the day's plays.
+    const int hour = local_hour();
+    const bool night = hour >= 20 || hour < 6;
+    m_animation.reset();
+    m_animation_path.clear();
+    for (const char* path : {night ? night_animation : day_animation, day_animation}) {
+        if (auto animation = m_images->load_a3d(path, lib::no_check)) {
+            m_animation = std::make_shared<engine::a3d::AnimationRender>();
+            m_animation->set_animation(std::move(animation));
+            m_animation_path = path;
+            return;
+        }
+    }
+}
+
+void MainMenuScreen::load_strings()
+{
+    m_strings.clear();
+    const engine::Skin* skin = engine::skin();
+    if (!skin)
+        return;
+    // Read by consecutive index: the first one missing ends the lines.
+    for (int i = 0;; ++i) {
+        const std::string line = menu_path("/strings/string") + std::to_string(i);
+        if (!skin->value_exist(line, "position"))
+            break;
+        auto spot = std::make_unique<engine::StringSpot>();
+        spot->set_font(skin->font_by_node(line));
+        spot->set_color(skin->color(line));
+        spot->set_rotation(skin->float_value(line, "angle", 0.f));
+        spot->set_centered(skin->value_exist(line, "centering") && skin->boolean(line, "centering", false));
+        spot->set_text(skin->text(line));
+        spot->set_position(skin->position(line));
+        m_strings.push_back(std::move(spot));
+    }
+}
+
+void MainMenuScreen::load_logos()
+{
+    const engine::Skin* skin = engine::skin();
+    m_publisher_logo = std::make_unique<lib::UniversalDrawer>();
+    m_developer_logo = std::make_unique<lib::UniversalDrawer>();
+    m_publisher_logo->load(publisher_logo_path, m_images.get(), false);
+    m_developer_logo->load(developer_logo_path, m_images.get(), false);
+    if (skin && skin->value_exist(menu_path("/publisher"), "position"))
+        m_publisher_logo->set_pos(skin->position(menu_path("/publisher")));
+    if (skin && skin->value_exist(menu_path("/developer"), "position"))
+        m_developer_logo->set_pos(skin->position(menu_path("/developer")));
+}
+
+void MainMenuScreen::open_website()
+{
+    // A web link from the shortcut file only; anything else is refused by the opener.
+    if (std::filesystem::exists(website_link_file))
+        platform::os::shell_open(website_link_file);
 }
 
 std::unique_ptr<engine::ImageTextPushButton> MainMenuScreen::placed_button(const char* skin_node)
@@ -127,9 +263,60 @@ void MainMenuScreen::update_player_line()
 
 void MainMenuScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
+    if (m_animation)
+        m_animation->render(graphics);
+    for (const auto& line : m_strings)
+        line->draw(graphics);
     gui::MainMenuScreen::on_screen_control_draw(graphics);
+    if (m_title_image)
+        graphics.DrawImage(m_title_image.get(), 0.f, 0.f);
     if (m_player_line)
         m_player_line->draw(graphics);
+    if (m_publisher_logo)
+        m_publisher_logo->draw(graphics);
+    if (m_developer_logo)
+        m_developer_logo->draw(graphics);
+    draw_version(graphics);
+    draw_brackets(graphics);
+}
+
+void MainMenuScreen::draw_version(fw::Graphics& graphics)
+{
+    const engine::Skin* common = engine::common_skin();
+    const engine::App* application = engine::app();
+    const std::string version_node = menu_path("/version");
+    const std::shared_ptr<fw::Font> font = common ? common->font_by_node(version_node + "/font") : nullptr;
+    if (!font || !application)
+        return;
+    // Against the right edge of the design screen, whatever x the skin gives.
+    const std::wstring text = korvo::to_wide(application->m_product_version);
+    const int x = cfg_screen_lx.get() - font->string_width(text);
+    font->DrawString(&graphics, x, common->position(version_node).y, text, common->color(version_node),
+                     fw::Rect(0, 0, cfg_screen_lx.get(), cfg_screen_ly.get()));
+}
+
+void MainMenuScreen::draw_brackets(fw::Graphics& graphics)
+{
+    if (!m_bracket_left || !m_bracket_right)
+        return;
+    const lib::ColorKept kept(graphics);
+    // The player's own switch has no brackets.
+    for (engine::ImageTextPushButton* button :
+         {m_play.get(), m_options.get(), m_records.get(), m_exit.get(), m_trophy_room.get(), m_gallery.get()}) {
+        if (!button)
+            continue;
+        const math::Point2<int> at = button->absolute_position();
+        const math::Dimensions2<int> size = button->dimensions();
+        if (button->is_hovered()) {
+            const int y = at.y - (m_bracket_left->GetHeight() - size.y) / 2;
+            graphics.DrawImage(m_bracket_left.get(), float(at.x - m_bracket_left->GetWidth()), float(y));
+            graphics.DrawImage(m_bracket_right.get(), float(at.x + size.x), float(y));
+        }
+        if (cfg_draw_control_rect.get()) {
+            graphics.SetColor(fw::Color(255, 255, 255));
+            graphics.DrawRect(at.x, at.y, size.x, size.y);
+        }
+    }
 }
 
 core::Session* MainMenuScreen::session_for_choice()
@@ -219,6 +406,13 @@ void MainMenuScreen::check_player()
 void MainMenuScreen::on_calculate()
 {
     gui::MainMenuScreen::on_calculate();
+    const float dt = step_seconds();
+    if (m_animation)
+        m_animation->update(dt);
+    if (m_publisher_logo)
+        m_publisher_logo->update(dt);
+    if (m_developer_logo)
+        m_developer_logo->update(dt);
     update_player_line();
     if (!g_debug_start_done && debug_start_wanted() && is_top())
         run_debug_start();

@@ -22,10 +22,24 @@
 #include "game/shell/game_screens.h"
 #include "k/str_dup.h"
 
+namespace fw {
+class Font;
+class Image;
+} // namespace fw
 namespace korvo::engine {
+class ImagePushButton;
 class ImageTextPushButton;
+class StaticText;
+class StringSpot;
 class TextSpot;
+namespace a3d {
+class AnimationRender;
+}
 } // namespace korvo::engine
+namespace korvo::game::lib {
+class ImagesCache;
+class UniversalDrawer;
+} // namespace korvo::game::lib
 
 namespace korvo::game {
 class CampaignManager;
@@ -45,6 +59,30 @@ namespace korvo::game::menu {
 class MainMenuScreen : public gui::MainMenuScreen {
 public:
     static constexpr const char* play_node = "menu/main_menu/play";
+    // The background animations: the night one from 20:00 to 5:59 when it exists.
+    static constexpr const char* day_animation = "data/Gui/Screens/MainMenu/animation.a3d";
+    static constexpr const char* night_animation = "data/Gui/Screens/MainMenu/animation_night.a3d";
+    static constexpr const char* title_image_path = "data/Gui/Backgrounds/menu-title";
+    static constexpr const char* bracket_left = "data/Gui/Buttons/main-menu-bracket-left";
+    static constexpr const char* bracket_right = "data/Gui/Buttons/main-menu-bracket-right";
+    static constexpr const char* publisher_logo_path = "data/Logo/publisher_small";
+    static constexpr const char* developer_logo_path = "data/Logo/developer_small";
+    // Opened by the logo button when it lies in the program's folder.
+    static constexpr const char* website_link_file = "website.url";
+    // The local hour, 0 to 23, that picks the background; tests give their own clock
+    // (none: the system's).
+    using HourSource = std::function<int()>;
+    static void set_hour_source(HourSource source);
+    // Which background animation the menu built with (empty: none loaded). Each build
+    // of the menu chooses again by the clock.
+    const std::string& background_animation() const { return m_animation_path; }
+    void load_background_animation();
+    // The free lines of the skin ("/strings/string" + 0, 1, ...), in order.
+    const std::vector<std::unique_ptr<engine::StringSpot>>& strings() const { return m_strings; }
+    engine::ImagePushButton* logo_button() const { return m_logo_button.get(); }
+    engine::StaticText* copyright() const { return m_copyright.get(); }
+    // The logo button's click: the program folder's web link, through the safe opener.
+    void open_website();
     static constexpr const char* options_node = "menu/main_menu/options";
     static constexpr const char* players_node = "menu/main_menu/players";
     // Asked before a saved game is given up for a new one.
@@ -137,6 +175,19 @@ private:
     static constexpr int key_brush_editor = 'B';
     void on_key(int key);
     std::unique_ptr<gui::InputControl> m_keys;
+
+    void load_strings();
+    void load_logos();
+    void draw_version(fw::Graphics& graphics);
+    void draw_brackets(fw::Graphics& graphics);
+    std::unique_ptr<lib::ImagesCache> m_images;
+    std::shared_ptr<engine::a3d::AnimationRender> m_animation;
+    std::string m_animation_path;
+    std::vector<std::unique_ptr<engine::StringSpot>> m_strings;
+    std::unique_ptr<lib::UniversalDrawer> m_publisher_logo, m_developer_logo;
+    std::unique_ptr<engine::ImagePushButton> m_logo_button;
+    std::unique_ptr<engine::StaticText> m_copyright;
+    std::shared_ptr<fw::Image> m_title_image, m_bracket_left, m_bracket_right;
 };
 
 // What the program installs: the menu layer's main menu as the session's first screen.

@@ -9,6 +9,8 @@
 #include "engine/gui/screen_effect.h"
 #include "engine/gui/skin.h"
 #include "engine/gui/engine_screen_system.h"
+#include "game/gui/cursor_manager.h"
+#include "game/shell/game_screen_system.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
 #include "engine/gui/text_spot_prop.h"
@@ -337,6 +339,27 @@ void ConfirmCloseGameScreen::answer(const std::function<void()>& notify)
     close();
     if (notify)
         notify();
+}
+
+void ConfirmCloseGameScreen::on_activated()
+{
+    ScreenWithTextAndButtons::on_activated();
+    // The question needs a pointer even over a level or a mini-game that hid it; the
+    // pointer is hidden again when the question goes.
+    if (ScreenSystem* screens = dynamic_cast<ScreenSystem*>(screen_system()); screens && !screens->cursor_manager().is_visible()) {
+        screens->cursor_manager().show();
+        m_cursor_shown = true;
+    }
+}
+
+void ConfirmCloseGameScreen::on_deactivated()
+{
+    ScreenWithTextAndButtons::on_deactivated();
+    if (m_cursor_shown) {
+        m_cursor_shown = false;
+        if (ScreenSystem* screens = dynamic_cast<ScreenSystem*>(screen_system()))
+            screens->cursor_manager().hide();
+    }
 }
 
 void ConfirmCloseGameScreen::confirm() { answer(m_notify); }

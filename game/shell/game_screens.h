@@ -155,10 +155,15 @@ public:
     void on_escape() override { cancel(); }
     void on_forward() override { confirm(); }
 
+protected:
+    void on_activated() override;
+    void on_deactivated() override;
+
 private:
     void answer(const std::function<void()>& notify);
     std::function<void()> m_notify, m_cancel;
     bool m_answered = false;
+    bool m_cursor_shown = false;
 };
 std::shared_ptr<ConfirmCloseGameScreen> create_confirm_close_game_screen();
 

@@ -14,6 +14,11 @@
 #include "game/Core/campaign/results.h"
 #include "game/Core/campaign/session.h"
 #include "game/level/view/change_location.h"
+#include "game/menu/level_button.h"
+#include "engine/gui/static_text.h"
+#include "engine/gui/tooltip.h"
+#include "game/gui/drawing_utils.h"
+#include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/shell/screen_data.h"
 #include "game/shell/screen_factory.h"
@@ -156,6 +161,59 @@ TEST_F(CampaignMap, ALevelAnEarlierRunEndedInAfterItsLastActionIsLeftForTheNextO
     EXPECT_NE(progress.level_id_curr(), finished);
     EXPECT_TRUE(levels_built.empty()) << "the finished level is not played again";
     EXPECT_EQ(map->level_buttons(), (std::vector<std::string>{"0;1", "0;2"})) << "the open levels, each its button";
+}
+
+// The map's buttons: one per open level from the chapter (a shared button once), each
+// with the tooltip its level's texts give; a level done has none; the HUD may leave a
+// level for the map while levels are open.
+TEST_F(CampaignMap, TheButtonsFollowTheOpenLevelsAndTheirTooltipsSayWhatEachHolds)
+{
+    korvo::test::SkinGuard skin_guard;
+    dir.write_file("skin.xml", R"(<menu><campaign><level-button>
+        <a image="study" position="10,10" dimensions="40,40"/><b image="garden" position="80,10" dimensions="40,40"/>
+        </level-button></campaign></menu>)");
+    dir.write_file("texts.xml", "<menu><campaign><levels>"
+                                "<a><tooltip>The study</tooltip></a><b><tooltip>The garden</tooltip></b>"
+                                "</levels></campaign></menu>");
+    korvo::engine::set_skin_file((dir / "skin.xml").string());
+    korvo::engine::set_language_text_file((dir / "texts.xml").string());
+    korvo::engine::create_skin(nullptr);
+    menu::CampaignScreen map(controller.get());
+    const auto& buttons = map.buttons();
+    ASSERT_EQ(2u, buttons.size());
+    const std::vector<std::pair<std::string, std::wstring>> expected = {{"a", L"The study"}, {"b", L"The garden"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(expected[i].first, buttons[i]->button_id());
+        EXPECT_EQ("menu/campaign/level-button/" + expected[i].first, buttons[i]->skin_path());
+        EXPECT_TRUE(buttons[i]->available()) << "fades in";
+        auto tooltip = std::dynamic_pointer_cast<korvo::engine::Tooltip>(buttons[i]->Control::tooltip());
+        ASSERT_TRUE(tooltip);
+        auto content = std::dynamic_pointer_cast<korvo::game::lib::ControlsArray>(tooltip->content());
+        ASSERT_TRUE(content);
+        ASSERT_EQ(1u, content->controls().size()) << "no saved game: the description alone";
+        auto* description = dynamic_cast<korvo::engine::StaticText*>(content->controls()[0].get());
+        ASSERT_NE(nullptr, description);
+        EXPECT_EQ(expected[i].second, description->text());
+    }
+    // The HUD's question, answered while levels are open.
+    const auto may_leave_for_map = [&] {
+        auto answer = std::make_shared<logic::GameActionData_Value<bool>>(true);
+        controller->session().packet_sender().send(logic::GameAction(logic::game_action_dyn_obj_window_shown, answer));
+        return answer->value;
+    };
+    EXPECT_TRUE(may_leave_for_map());
+
+    // A map opened after the study is done: the shared button stands for the cellar.
+    core::CampaignProgressBase& progress = *controller->session().current_player()->campaign_progress();
+    const korvo::StrDup study("0;0");
+    progress.set_level_curr(study);
+    progress.complete_level_action(study, 0);
+    progress.leave_level_curr(study);
+    menu::CampaignScreen again(controller.get());
+    EXPECT_EQ(again.level_buttons(), (std::vector<std::string>{"0;1", "0;2"}));
+    EXPECT_EQ("b", again.buttons()[0]->button_id());
+    EXPECT_EQ("a", again.buttons()[1]->button_id());
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "game/menu/menu_screens.h"
 #include "game/menu/player_screens.h"
 
+#include "a3d_source.h"
+#include "engine/a3d/scene.h"
+#include "game/gui/images_cache.h"
+
 #include "game/Core/campaign/campaign_base.h"
 #include "game/Core/campaign/campaign_player.h"
 #include "game/Core/campaign/campaign_progress.h"
@@ -429,6 +433,50 @@ TEST_F(MenuFixture, KeyBOpensTheBrushTuningScreenOnlyUnderItsDebugSwitch)
         EXPECT_EQ(top_as<gui::BrushEffectEditor>(*app) != nullptr, c.opens);
         EXPECT_EQ(top_as<menu::MainMenuScreen>(*app) != nullptr, !c.opens);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The menu's background by the clock: the night animation from 20:00 to 5:59 where it
+// exists, the day's otherwise; a menu whose art has neither shows none.
+TEST_F(MenuFixture, TheBackgroundAnimationFollowsTheClockAndFallsBackToTheDays)
+{
+    namespace lib = korvo::game::lib;
+    struct Case {
+        int hour;
+        bool night_exists, day_exists;
+        std::string shown;
+    };
+    const std::string day = menu::MainMenuScreen::day_animation;
+    const std::string night = menu::MainMenuScreen::night_animation;
+    const Case cases[] = {
+        {20, true, true, night}, {5, true, true, night}, {6, true, true, day},  {19, true, true, day},
+        {23, false, true, day},  {12, true, false, ""},  {3, false, false, ""},
+    };
+    std::string error;
+    const auto animation = korvo::tools::animation_from_source("<animation/>", error);
+    ASSERT_TRUE(animation) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hour) + (c.night_exists ? " with the night" : " without the night"));
+        menu::MainMenuScreen::set_hour_source([&] { return c.hour; });
+        auto app = start_past_logo();
+        auto* main_menu = top_as<menu::NewPlayerScreen>(*app) ? name_first_player(*app, L"Ann")
+                                                               : step_to<menu::MainMenuScreen>(*app);
+        ASSERT_NE(nullptr, main_menu);
+        // The application's own lookups came with its start: the test's art comes after.
+        lib::ImagesCache::set_animation_loader([&](const std::string& path) -> lib::ImagesCache::AnimationPtr {
+            const bool exists = (path == korvo::to_lower_copy(night) && c.night_exists) ||
+                                (path == korvo::to_lower_copy(day) && c.day_exists);
+            return exists ? animation : nullptr;
+        });
+        main_menu->load_background_animation();
+        EXPECT_EQ(c.shown, main_menu->background_animation());
+        app.reset();
+    }
+    menu::MainMenuScreen::set_hour_source(nullptr);
+    lib::ImagesCache::set_animation_loader(nullptr);
 }
 
 } // namespace

@@ -57,6 +57,7 @@
 #include "game/menu/diary_screen.h"
 #include "game/menu/trophy_screen.h"
 #include "game/menu/menu_screens.h"
+#include "game/menu/level_button.h"
 #include "game/menu/player_screens.h"
 #include "engine/gui/list_box.h"
 #include "game/menu/options_screen.h"
@@ -153,6 +154,47 @@ void click_control(ScriptedGame& app, const korvo::engine::Control& control)
     const auto size = control.dimensions();
     const platform::os::Point p = korvo::test::window_point_of_logical(app, {at.x + size.x / 2, at.y + size.y / 2});
     app.input.click(p.x, p.y);
+}
+
+// The campaign map on top, its buttons faded in: a click on the button of the level
+// (the first one without a name). False when no such button shows.
+bool click_map_level(ScriptedGame& app, const std::string& level_id = {})
+{
+    korvo::game::gui::LevelButton* chosen = nullptr;
+    const auto shown = [&] {
+        auto* map = app.top<korvo::game::menu::CampaignScreen>();
+        if (!map || !map->is_active() || !app.game_screen_system()->changes_empty())
+            return false;
+        const std::vector<std::string> levels = map->level_buttons();
+        const auto& buttons = map->buttons();
+        for (std::size_t i = 0; i < buttons.size() && i < levels.size(); ++i)
+            if ((level_id.empty() || levels[i] == level_id) && buttons[i]->alpha() == 255.f) {
+                chosen = buttons[i].get();
+                return true;
+            }
+        return false;
+    };
+    if (!app.step_until(shown, 600))
+        return false;
+    const auto at = chosen->absolute_position();
+    const auto size = chosen->dimensions();
+    const platform::os::Point p = korvo::test::window_point_of_logical(app, {at.x + size.x / 2, at.y + size.y / 2});
+    app.input.mouse(platform::os::MessageType::mouse_move, p.x, p.y);
+    app.steps(2);
+    app.input.click(p.x, p.y);
+    return true;
+}
+
+// The question whether to go on with a saved game: its load button.
+bool load_saved_game(ScriptedGame& app)
+{
+    if (!app.step_until([&] { return app.top<korvo::game::gui::ContinueSavedGameScreen>() != nullptr; }, 200))
+        return false;
+    const korvo::engine::Control* load = app.top<korvo::game::gui::ContinueSavedGameScreen>()->button("load-saved-game");
+    if (!load)
+        return false;
+    click_control(app, *load);
+    return true;
 }
 
 bool click_mini_game_lesson_ok(ScriptedGame& app);
@@ -398,6 +440,11 @@ protected:
             return nullptr;
         app->steps(30);
         app->input.key(platform::os::vk::enter);
+        // A game begun is taken up where it was left.
+        if (!load_saved_game(*app)) {
+            ADD_FAILURE() << "no question about the saved game: " << stack_names(*app);
+            return nullptr;
+        }
         const auto started = [&] {
             auto* level = app->top<gui::GameScreen>();
             return level && level->desktop() && level->desktop()->level_started();
@@ -625,6 +672,8 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
         << "the restored picture's complete screen: " << stack_names(*app);
     app->input.key(platform::os::vk::enter);
 
+    // The first level done, the map offers the next ones.
+    ASSERT_TRUE(click_map_level(*app)) << "the map's next level: " << stack_names(*app);
     ASSERT_TRUE(app->step_until(
         [&] {
             auto* level = app->top<gui::GameScreen>();
@@ -916,6 +965,9 @@ struct CampaignRun {
     int tips_spent_half_way = 0;
     bool resumed_checked = false;
     bool closed = false;
+    // The levels picked on the map (the chapters' own first levels start by themselves).
+    int map_levels_chosen = 0;
+    bool map_frame_kept = false;
     int story_pages_read = 0;
     std::size_t diary_records = 0;
     // Lesson overlays met in the whole run and in the first level.
@@ -1310,12 +1362,22 @@ protected:
         const std::uint32_t left = list.num_not_expired_elements();
         const float played = level->desktop()->game().play_time();
         const std::weak_ptr<gui::GameDesktop> was = level->desktop();
-        click_control(app, level->desktop()->interface()->campaign_button());
+        // The chapter's own first level cannot be left for the map; the in-game menu's
+        // Exit leaves it for the main menu, where it stays the player's current level.
+        EXPECT_FALSE(level->desktop()->interface()->campaign_button().is_enabled())
+            << "the map is no way on from the chapter's own level";
+        app.input.key(platform::os::vk::escape);
+        ASSERT_TRUE(app.step_until([&] { return app.top<gui::GameBreakScreen>() != nullptr; }, 200))
+            << "the in-game menu: " << stack_names(app);
+        app.steps(10);
+        ASSERT_NE(nullptr, app.top<gui::GameBreakScreen>()->button("exit"));
+        click_control(app, *app.top<gui::GameBreakScreen>()->button("exit"));
         ASSERT_TRUE(app.step_until(
             [&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr && !level_on_top(app); }, 3000))
-            << "the menu after the campaign button: " << stack_names(app);
+            << "the menu after the in-game menu's exit: " << stack_names(app);
         app.steps(10);
         ASSERT_NE(nullptr, app.top<korvo::game::menu::MainMenuScreen>()) << "the menu stays: " << stack_names(app);
+        keep_frame(app, "menu");
         open_diary_from_menu(app);
         if (HasFatalFailure())
             return;
@@ -1323,6 +1385,7 @@ protected:
         if (HasFatalFailure())
             return;
         app.input.key(platform::os::vk::enter);
+        ASSERT_TRUE(load_saved_game(app)) << "Play asks about the saved game: " << stack_names(app);
         ASSERT_TRUE(app.step_until(
             [&] {
                 gui::GameScreen* again = level_on_top(app);
@@ -2119,16 +2182,30 @@ protected:
 
         korvo::test::LevelDriver driver(app, 20261229);
         for (int index = 0; index < 12; ++index) {
+            const auto map_on_top = [&] {
+                auto* map = app.top<korvo::game::menu::CampaignScreen>();
+                return map && map->is_active() && !map->level_buttons().empty();
+            };
             const auto next_shown = [&] {
                 return level_on_top(app) || mini_game_on_top(app) || mini_game_lesson_on_top(app) ||
-                       app.top<korvo::game::menu::MainMenuScreen>() || app.top<gui::ComicsScreen>();
+                       app.top<korvo::game::menu::MainMenuScreen>() || app.top<gui::ComicsScreen>() || map_on_top();
             };
             ASSERT_TRUE(app.step_until(next_shown, 4000))
                 << "a level or the menu after " << run.levels.size() << " level(s): " << stack_names(app);
             // The level's mini-games after it, and the next level's comics before it, as
             // they come.
-            while (app.top<gui::ComicsScreen>() || mini_game_on_top(app) || mini_game_lesson_on_top(app)) {
-                if (app.top<gui::ComicsScreen>()) {
+            while (app.top<gui::ComicsScreen>() || mini_game_on_top(app) || mini_game_lesson_on_top(app) ||
+                   map_on_top()) {
+                if (map_on_top()) {
+                    // The map offers the open levels: the first of them is played.
+                    if (!run.map_frame_kept) {
+                        app.steps(70);
+                        keep_frame(app, "map");
+                        run.map_frame_kept = true;
+                    }
+                    ASSERT_TRUE(click_map_level(app)) << "a level of the map: " << stack_names(app);
+                    ++run.map_levels_chosen;
+                } else if (app.top<gui::ComicsScreen>()) {
                     // The second chapter's first level tells its story first.
                     read_comics(app, 2, false);
                     if (HasFatalFailure())
@@ -2185,13 +2262,12 @@ protected:
         }
         EXPECT_NE(nullptr, app.top<korvo::game::menu::MainMenuScreen>()) << "the campaign ends in the menu";
 
-        // Play on the finished campaign begins it anew on the map; Esc on the map goes back.
+        // Play on the finished campaign begins it anew, with its opening comics.
         app.input.key(platform::os::vk::enter);
-        ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::CampaignScreen>() != nullptr; }, 100))
-            << stack_names(app);
-        app.input.key(platform::os::vk::escape);
-        ASSERT_TRUE(app.step_until([&] { return app.top<korvo::game::menu::MainMenuScreen>() != nullptr; }, 100))
-            << stack_names(app);
+        ASSERT_TRUE(app.step_until([&] { return app.top<gui::ComicsScreen>() != nullptr; }, 100)) << stack_names(app);
+        const auto player = gui::session_controller()->session().current_player();
+        ASSERT_TRUE(player && player->campaign_progress());
+        EXPECT_FALSE(player->campaign_progress()->levels_active().empty()) << "the campaign begun anew";
 
         // The window's close box asks first; Enter confirms and the program ends.
         app.input.close();
@@ -2230,6 +2306,8 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_EQ(6u, run.levels.size());
     EXPECT_EQ(run.levels.size(), std::set<std::string>(run.levels.begin(), run.levels.end()).size());
     EXPECT_TRUE(run.resumed_checked);
+    EXPECT_EQ(4, run.map_levels_chosen) << "every level but the chapters' own first ones";
+    EXPECT_TRUE(run.map_frame_kept);
     EXPECT_EQ(3, run.story_pages_read) << "the first level's dialog, every page read";
     EXPECT_EQ(1u, run.diary_records) << "the dialog's diary page is filed";
     EXPECT_TRUE(run.closed) << "the program ends after the confirmed close";
@@ -2271,12 +2349,12 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     EXPECT_EQ(14, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
     // The screens in the order a person meets them.
-    const std::vector<std::string> expected = {"NewPlayerScreen",      "MainMenuScreen", "ComicsScreen",
-                                               "DialogScreen",         "ScenarioActionScreen",
-                                               "GameScreen",           "DiaryScreen",    "MainMenuScreen",
-                                               "LevelCompleteScreen", "MiniGameScreen",        "MiniGameCompleteScreen",
-                                               "GameScreen",          "MainMenuScreen",        "CampaignAgainScreen",
-                                               "MainMenuScreen",      "ConfirmCloseGameScreen"};
+    const std::vector<std::string> expected = {
+        "NewPlayerScreen",         "MainMenuScreen", "ComicsScreen",        "DialogScreen",
+        "ScenarioActionScreen",    "GameScreen",     "GameBreakScreen",     "MainMenuScreen",
+        "DiaryScreen",             "MainMenuScreen", "ContinueSavedGameScreen", "GameScreen",
+        "LevelCompleteScreen",     "MiniGameScreen", "MiniGameCompleteScreen",  "CampaignScreen",
+        "GameScreen",              "MainMenuScreen", "ComicsScreen",        "ConfirmCloseGameScreen"};
     auto at = tops.begin();
     for (const std::string& name : expected) {
         at = std::find(at, tops.end(), name);
