@@ -289,7 +289,7 @@ void MainMenuScreen::draw_version(fw::Graphics& graphics)
     if (!font || !application)
         return;
     // Against the right edge of the design screen, whatever x the skin gives.
-    const std::wstring text = korvo::to_wide(application->m_product_version);
+    const std::wstring text = korvo::to_wide(application->product_version());
     const int x = cfg_screen_lx.get() - font->string_width(text);
     font->DrawString(&graphics, x, common->position(version_node).y, text, common->color(version_node),
                      fw::Rect(0, 0, cfg_screen_lx.get(), cfg_screen_ly.get()));
