@@ -310,7 +310,12 @@ bool create_placeholder_sound(const std::string& key)
     for (char& c : path)
         if (c == '\\')
             c = '/';
-    return write_placeholder_wav(state().data_root / fs::path(path).lexically_normal());
+    // Sound names come in any case and the folders they name mostly exist already in
+    // another: the placeholder goes into those folders. A folder made in the name's own
+    // case beside them would take every later case-folded look-up of that name (a
+    // "data/gui" made beside "data/Gui" hides all the pictures and animations below it).
+    const fs::path target = state().data_root / fs::path(path).lexically_normal();
+    return write_placeholder_wav(fs::path(korvo::resolve_path(target.generic_string())));
 }
 
 // ---- resources -----------------------------------------------------------------------------

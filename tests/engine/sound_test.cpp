@@ -1,3 +1,4 @@
+#include "data_access/pak_interface.h"
 #include "engine/music_player.h"
 #include "engine/sound.h"
 #include "framework/sound_manager.h"
@@ -140,6 +141,18 @@ TEST_F(SoundLayer, PlaceholdersOnlyBelowTheDataRootAndNeverOverAFile)
         EXPECT_FALSE(engine::create_placeholder_sound(engine::sound_key(name))) << name;
     }
     EXPECT_FALSE(fs::exists(dir.path().parent_path() / "escaped.wav"));
+}
+
+// A name in another case than its folders on disk: the placeholder goes into those
+// folders, and no folder of the name's own case is made beside them (it would hide the
+// folders from every case-folded look-up after it).
+TEST_F(SoundLayer, APlaceholderGoesIntoTheFoldersThatExistInAnotherCase)
+{
+    dir.write_file("Data/Gui/picture.png", "picture");
+    EXPECT_NE(engine::play_sound_file("data/gui/sound/quiet", false, true), 0u);
+    EXPECT_EQ(dir.read_file("Data/Gui/sound/quiet.wav"), engine::placeholder_wav_bytes());
+    EXPECT_FALSE(fs::exists(dir.path() / "data")) << "a second folder beside Data";
+    EXPECT_TRUE(paklib::p_FileExists("data/gui/picture.png")) << "the pictures stay in reach";
 }
 
 TEST_F(SoundLayer, SoundResourcesLoadOnceThroughTheCache)
