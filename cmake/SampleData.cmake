@@ -211,7 +211,7 @@ endforeach()
 # Sounds go to Sounds/, the music pieces and their playlist to Music/.
 # The animations' cue sounds go beside the animations.
 file(GLOB sound_sources CONFIGURE_DEPENDS ${KORVO_DATA_SRC}/sounds/*.txt ${KORVO_DATA_SRC}/music/*.txt
-     ${KORVO_DATA_SRC}/animations/*.txt ${KORVO_DATA_SRC}/sounds/game/*.txt
+     ${KORVO_DATA_SRC}/animations/*.txt ${KORVO_DATA_SRC}/sounds/game/*.txt ${KORVO_DATA_SRC}/sounds/level_button/*.txt
      ${KORVO_DATA_SRC}/sounds/game/*/*.txt ${KORVO_DATA_SRC}/sounds/game/MiniGames/*/*.txt)
 foreach(source IN LISTS sound_sources)
   get_filename_component(name ${source} NAME_WE)
@@ -227,6 +227,9 @@ foreach(source IN LISTS sound_sources)
     set(to ${KORVO_DATA_DIR}/Music)
   elseif(kind STREQUAL "animations")
     set(to ${KORVO_DATA_DIR}/Gui/Animations)
+  elseif(kind STREQUAL "level_button")
+    # The campaign map's level buttons play their states' sounds from Gui/sound.
+    set(to ${KORVO_DATA_DIR}/Gui/sound)
   elseif(parent STREQUAL "game")
     # A folder of the level's sounds played by one actor (sounds/game/Purse: the coins).
     set(to ${KORVO_DATA_DIR}/sound/game/${kind})
