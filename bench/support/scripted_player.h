@@ -1,7 +1,7 @@
 #pragma once
 // A player for the benchmarks that run the game through its window: the logo clicked
-// away and a first player named, the comics' "next" pressed and the story pages clicked
-// once they have shown a while, and, for the runs that only need the levels, a
+// away and a first player named, the comics' "next" pressed, the story pages clicked
+// once they have shown a while and the next level chosen on the campaign map, and, for the runs that only need the levels, a
 // mini-game closed as won by the developer key (the game's own benchmark times its frames).
 #include "level_driver.h"
 #include "scripted_game.h"
@@ -19,6 +19,8 @@
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/logic/game/game.h"
+#include "game/menu/campaign_screen.h"
+#include "game/menu/level_button.h"
 #include "game/menu/menu_screens.h"
 #include "game/menu/player_screens.h"
 #include "game/shell/game_screen_system.h"
@@ -92,6 +94,30 @@ inline void let_mini_games_be_skipped()
     korvo::engine::app_config().sync_values();
 }
 
+// The campaign map on top with its level buttons faded in: a click on the first open
+// level's button, as the player goes on from the map. False when no button shows yet.
+inline bool click_first_map_level(ScriptedGame& app)
+{
+    auto* map = app.top<korvo::game::menu::CampaignScreen>();
+    if (!map || !map->is_active() || !app.game_screen_system()->changes_empty())
+        return false;
+    const std::size_t levels = map->level_buttons().size();
+    const auto& buttons = map->buttons();
+    for (std::size_t i = 0; i < buttons.size() && i < levels; ++i) {
+        if (buttons[i]->alpha() != 255.f)
+            continue;
+        const auto at = buttons[i]->absolute_position();
+        const auto size = buttons[i]->dimensions();
+        const platform::os::Point p =
+            korvo::test::window_point_of_logical(app, {at.x + size.x / 2, at.y + size.y / 2});
+        app.input.mouse(platform::os::MessageType::mouse_move, p.x, p.y);
+        app.steps(2);
+        app.input.click(p.x, p.y);
+        return true;
+    }
+    return false;
+}
+
 // Whether a comics or a story page is on top: the frames a player spends reading.
 inline bool reading_on_top(ScriptedGame& app)
 {
@@ -127,6 +153,10 @@ inline bool step_reading(ScriptedGame& app, const std::function<bool()>& done, i
         } else if (auto* host = mini_game_on_top(app); host && host != skipped && host->mini_game()) {
             app.input.key(platform::os::vk::letter_a + ('C' - 'A'));
             skipped = host;
+        } else if (app.top<korvo::game::menu::CampaignScreen>()) {
+            // The map between levels: the next open level is chosen on it.
+            if (shown % 10 == 0)
+                click_first_map_level(app);
         } else if (app.top<gui::MiniGameCompleteScreen>() || app.top<gui::EmptyScreen>()) {
             if (shown % 20 == 0)
                 app.input.key(platform::os::vk::enter);
