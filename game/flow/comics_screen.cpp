@@ -10,6 +10,7 @@
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "game/shell/game_screen_system.h"
+#include "game/shell/session_controller.h"
 #include "k/log.h"
 
 #include <algorithm>
@@ -105,9 +106,9 @@ void ComicsScreen::load_fragments(const std::string& images_folder, const std::s
         }
         const std::string key = fragments_path + "/@text" + number;
         if (texts && texts->text_exist(key))
-            fragment.texts.push_back(texts->text(key));
+            fragment.texts.push_back(with_player_name(texts->text(key)));
         for (unsigned j = 0; texts && texts->text_exist(key + "_" + std::to_string(j)); ++j)
-            fragment.texts.push_back(texts->text(key + "_" + std::to_string(j)));
+            fragment.texts.push_back(with_player_name(texts->text(key + "_" + std::to_string(j))));
         EXPECT(!fragment.texts.empty());
         m_fragments.push_back(std::move(fragment));
     }

@@ -8,6 +8,7 @@
 #include "engine/gui/screen_system.h"
 #include "game/Core/campaign/session.h"
 #include "game/gui/cursor_manager.h"
+#include "k/io/file.h"
 #include "k/log.h"
 
 namespace korvo::game::gui {
@@ -93,6 +94,19 @@ void pop_screen()
 {
     if (SessionControllerBase* controller = session_controller())
         controller->pop();
+}
+
+std::wstring with_player_name(std::wstring text)
+{
+    static const std::wstring placeholder = L"%name%";
+    SessionControllerBase* controller = session_controller();
+    core::Session* session = controller ? &controller->session() : nullptr;
+    if (!session || !session->has_current_profile() || !session->current_profile())
+        return text;
+    const std::wstring name = korvo::to_wide(session->current_profile()->name());
+    for (std::size_t at = text.find(placeholder); at != std::wstring::npos; at = text.find(placeholder, at + name.size()))
+        text.replace(at, placeholder.size(), name);
+    return text;
 }
 
 } // namespace korvo::game::gui

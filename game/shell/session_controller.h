@@ -70,4 +70,8 @@ void push_screen(const std::shared_ptr<screens::Screen>& screen);
 void push_modal_screen(const std::shared_ptr<screens::Screen>& screen);
 void pop_screen();
 
+// The story speaks to the one who plays: every "%name%" of the text becomes the logged-in
+// player's name (the text as it is without a player).
+std::wstring with_player_name(std::wstring text);
+
 } // namespace korvo::game::gui

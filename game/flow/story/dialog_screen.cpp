@@ -18,6 +18,7 @@
 #include "game/lib/value_parse.h"
 #include "game/shell/screen_data.h"
 #include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
 #include "imaging/images/image.h"
 #include "k/log.h"
 
@@ -313,7 +314,7 @@ void DialogScreen::DialogPage::fill_phrase(const engine::quests::QuestDialogPhra
     load_talker(phrase.talker);
     const engine::Skin* skin = engine::skin();
     const std::string name_key = talker_names_key + phrase.talker;
-    m_talker_name->set_text(skin && skin->text_exist(name_key) ? skin->text(name_key) : std::wstring());
+    m_talker_name->set_text(skin && skin->text_exist(name_key) ? with_player_name(skin->text(name_key)) : std::wstring());
     if (skin && skin->value_exist(root + "/talker_name", "color"))
         m_talker_name->set_color(with_alpha(skin->color(root + "/talker_name"), m_talker_alpha));
     if (skin) {
@@ -327,7 +328,7 @@ void DialogScreen::DialogPage::fill_phrase(const engine::quests::QuestDialogPhra
             m_phrase_text->set_indent({x, y});
         }
     }
-    m_phrase_text->set_text(phrase.text);
+    m_phrase_text->set_text(with_player_name(phrase.text));
     m_background = phrase.background.empty()
                        ? nullptr
                        : images(*m_screen.m_data).load_image(phrase.background, lib::check_existance);
@@ -353,7 +354,7 @@ void DialogScreen::DialogPage::fill_question(const engine::quests::QuestDialogQu
         if (skin->value_exist(root + "/text", "color"))
             m_phrase_text->set_color(skin->color(root + "/text"));
     }
-    m_phrase_text->set_text(question.phrase.text);
+    m_phrase_text->set_text(with_player_name(question.phrase.text));
     apply_alphas();
 }
 

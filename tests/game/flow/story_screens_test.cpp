@@ -8,6 +8,7 @@
 #include "engine/gui/image_spot.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
+#include "game/Core/campaign/session.h"
 #include "game/Core/quests/quests.h"
 #include "game/flow/story/dialog_screen.h"
 #include "game/flow/story/scenario_action_screen.h"
@@ -38,11 +39,12 @@ const char* const dialogs_file = R"(<quests><q><sub_quests>
     <phrase talker="aunt" text="Hello"/><phrase talker="aunt" text="Sit down"/><phrase talker="niece" text="Bye"/>
   </dialog></visit>
   <hello><dialog><phrase talker="aunt" text="Hi"/></dialog></hello>
+  <greet><dialog><phrase talker="guest" text="It is %name%, just %name%."/></dialog></greet>
   <step><dialog><phrase text="The hall"/></dialog><actions><set_quest_status status="done"/></actions></step>
 </sub_quests></q></quests>)";
 
 const char* const language_file = R"(<menu><window_name>Hidden</window_name><buttons><ok>OK</ok></buttons>
-  <dialogs><talkers><aunt>Aunt Mary</aunt></talkers><quests><q><sub_quests>
+  <dialogs><talkers><aunt>Aunt Mary</aunt><guest>%name%</guest></talkers><quests><q><sub_quests>
     <visit><dialog><phrase_1 text="Good day"/><phrase_2 text="Do sit down"/></dialog></visit>
     <step><dialog><phrase_1 text="The hall is dark"/></dialog></step>
   </sub_quests></q></quests></dialogs></menu>)";
@@ -124,6 +126,34 @@ struct PageLook {
     bool picture;
     bool next_enabled, prev_enabled, ok_visible;
 };
+
+// The story speaks to the one who plays: the player's name stands wherever a phrase or
+// a talker's name says %name%; without a player the text stays as written.
+TEST_F(StoryFixture, APhraseAndATalkerNameCarryThePlayersName)
+{
+    struct Case {
+        const char* player; // none: nobody logged in
+        const wchar_t* text;
+        const wchar_t* name;
+    };
+    for (const Case& c : {Case{nullptr, L"It is %name%, just %name%.", L"%name%"},
+                          Case{"Zoë Ünal", L"It is Zoë Ünal, just Zoë Ünal.", L"Zoë Ünal"}}) {
+        SCOPED_TRACE(c.player ? c.player : "nobody");
+        korvo::game::core::Session& session = gui::session_controller()->session();
+        if (c.player) {
+            auto profile = std::make_shared<korvo::game::core::Profile>(c.player);
+            session.profiles().add(profile);
+            session.set_current_profile(profile);
+        }
+        korvo::test::LogCapture log; // the guest has no picture
+        auto screen = open("greet");
+        ASSERT_TRUE(screen && screen->page());
+        EXPECT_EQ(screen->page()->phrase_text().text(), c.text);
+        EXPECT_EQ(screen->page()->talker_name().text(), c.name);
+        gui::pop_screen();
+        steps(2);
+    }
+}
 
 TEST_F(StoryFixture, PagesTurnWithTheirTextsTalkersAndButtons)
 {
