@@ -24,6 +24,7 @@ pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(VPX REQUIRED IMPORTED_TARGET vpx)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisfile vorbisenc)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec theoraenc)
+pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 # A peer that imaging tests and benchmarks compare against.
 if(KORVO_BUILD_TESTS OR KORVO_BUILD_BENCH)

@@ -306,7 +306,6 @@ void WebStatistics::start(const std::string& path, const HardwareInfo& hardware)
 {
     if (m_started)
         return;
-    init_web_transfers();
     if (!m_settings_given) {
         m->settings = statistics_upload_settings();
         m_exit_wait_ms = statistics_exit_wait_ms();

@@ -25,8 +25,9 @@ struct WebPostResult {
     std::string error;      // why it was not delivered
 };
 
-// Initialises libcurl's global state once per process (also done by web_post itself).
-void init_web_transfers();
+// Loads the network library and initialises its global state, once per process (the
+// first web_post does so itself); false, logged, when the library cannot be loaded.
+bool init_web_transfers();
 
 // "https://" + host + path; empty for an empty host or a host that is not a plain
 // name or address with an optional port (no scheme, user, path or spaces).

@@ -6,6 +6,7 @@
 #include "k/log.h"
 #include "k/profiler.h"
 #include "k/ticks.h"
+#include "platform/os/module.h"
 
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
@@ -116,9 +117,46 @@ const YuvTables& yuv_tables()
 
 // ---- the stream ----------------------------------------------------------------------
 
+namespace {
+
+// The functions of libvpx's decoder, loaded when the first clip opens rather than linked,
+// so that a start-up that plays no video does not map the library.
+struct VpxLibrary {
+    decltype(&::vpx_codec_dec_init_ver) dec_init_ver = nullptr;
+    decltype(&::vpx_codec_vp8_dx) vp8_dx = nullptr;
+    decltype(&::vpx_codec_decode) decode = nullptr;
+    decltype(&::vpx_codec_get_frame) get_frame = nullptr;
+    decltype(&::vpx_codec_error) error = nullptr;
+    decltype(&::vpx_codec_destroy) destroy = nullptr;
+
+    bool bind(const platform::os::Module& m)
+    {
+        return m.bind(dec_init_ver, "vpx_codec_dec_init_ver") && m.bind(vp8_dx, "vpx_codec_vp8_dx") &&
+               m.bind(decode, "vpx_codec_decode") && m.bind(get_frame, "vpx_codec_get_frame") &&
+               m.bind(error, "vpx_codec_error") && m.bind(destroy, "vpx_codec_destroy");
+    }
+};
+
+// Loaded once; null (logged) when missing. It stays loaded to the process's end.
+const VpxLibrary* vpx_library()
+{
+    static const VpxLibrary* const loaded = []() -> const VpxLibrary* {
+        std::unique_ptr<platform::os::Module> module = platform::os::Module::load_system("libvpx.so.7");
+        auto api = std::make_unique<VpxLibrary>();
+        if (!module || !api->bind(*module))
+            return nullptr;
+        (void)module.release();
+        return api.release();
+    }();
+    return loaded;
+}
+
+} // namespace
+
+// Made only once the library is loaded (open checks).
 struct VP8Stream::Decoder {
     vpx_codec_ctx_t context{};
-    ~Decoder() { vpx_codec_destroy(&context); }
+    ~Decoder() { vpx_library()->destroy(&context); }
 };
 
 VP8Stream::VP8Stream() = default;
@@ -154,8 +192,11 @@ void VP8Stream::open(const std::string& file_name)
             read_header();
             m_duration = counted;
         }
+        const VpxLibrary* vpx = vpx_library();
+        if (!vpx)
+            throw std::runtime_error("The video decoder library is missing");
         auto decoder = std::make_unique<Decoder>();
-        if (vpx_codec_dec_init(&decoder->context, vpx_codec_vp8_dx(), nullptr, 0) != VPX_CODEC_OK)
+        if (vpx->dec_init_ver(&decoder->context, vpx->vp8_dx(), nullptr, 0, VPX_DECODER_ABI_VERSION) != VPX_CODEC_OK)
             throw std::runtime_error("Failed to initialize decoder");
         m_decoder = std::move(decoder);
         init_yuv_tables();
@@ -296,10 +337,10 @@ bool VP8Stream::read_frame()
         m_reported_damage = true;
         return true;
     }
-    if (vpx_codec_decode(&m_decoder->context, m_frame_buffer.data(), size, nullptr, realtime_deadline) !=
+    if (vpx_library()->decode(&m_decoder->context, m_frame_buffer.data(), size, nullptr, realtime_deadline) !=
             VPX_CODEC_OK &&
         !m_reported_damage) {
-        log_vp8.entry() << m_file_name << ": a frame cannot be decoded (" << vpx_codec_error(&m_decoder->context)
+        log_vp8.entry() << m_file_name << ": a frame cannot be decoded (" << vpx_library()->error(&m_decoder->context)
                         << "); the previous picture stays" << std::endl;
         m_reported_damage = true;
     }
@@ -311,7 +352,7 @@ bool VP8Stream::show_frame(Image* image)
     if (!m_decoder)
         return false;
     vpx_codec_iter_t iter = nullptr;
-    const vpx_image_t* img = vpx_codec_get_frame(&m_decoder->context, &iter);
+    const vpx_image_t* img = vpx_library()->get_frame(&m_decoder->context, &iter);
     if (!img)
         return false;
     if (m_alpha_mode)
@@ -327,7 +368,7 @@ bool VP8Stream::fetch_i420(std::vector<uint8_t>& bytes)
     if (!m_decoder)
         return false;
     vpx_codec_iter_t iter = nullptr;
-    const vpx_image_t* img = vpx_codec_get_frame(&m_decoder->context, &iter);
+    const vpx_image_t* img = vpx_library()->get_frame(&m_decoder->context, &iter);
     if (!img || img->fmt != VPX_IMG_FMT_I420)
         return false;
     for (int plane = 0; plane < 3; ++plane) {

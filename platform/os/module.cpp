@@ -84,6 +84,26 @@ std::unique_ptr<Module> Module::load_installed(const std::string& name)
     return nullptr;
 }
 
+std::unique_ptr<Module> Module::load_system(const std::string& file)
+{
+    if (!is_plain_name(file)) {
+        log(LogLevel::error, k_channel, "refused to load the system library \"%s\": not a plain file name",
+            file.c_str());
+        return nullptr;
+    }
+    // A name without a slash: dlopen searches the library path (and answers the copy
+    // already mapped, when something else linked it).
+    if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))
+        return std::unique_ptr<Module>(new Module(handle, file));
+    log(LogLevel::error, k_channel, "cannot load the system library \"%s\": %s", file.c_str(), dlerror());
+    return nullptr;
+}
+
+void Module::log_missing(const char* name) const
+{
+    log(LogLevel::error, k_channel, "the module \"%s\" has no symbol \"%s\"", m_path.c_str(), name ? name : "");
+}
+
 Module::~Module()
 {
     if (m_handle)

@@ -18,6 +18,12 @@ public:
     // through the dynamic linker's library path (developer tools installed system-wide).
     // Null when it is in neither (logged as not installed).
     static std::unique_ptr<Module> load_installed(const std::string& name);
+    // A library the system installs, by its file name with the version the program was
+    // built against ("libcurl.so.4"), through the dynamic linker's search path. The
+    // program's optional parts (the network, the video decoders) load theirs so on first
+    // use rather than having every start-up map them. Null, logged as an error, when the
+    // name is not a plain file name or the library cannot be loaded.
+    static std::unique_ptr<Module> load_system(const std::string& file);
     ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
@@ -29,11 +35,22 @@ public:
     {
         return reinterpret_cast<F>(symbol(name));
     }
+    // Sets `to` to the function of that name; false, logged as an error, when the
+    // module has none (so that a caller binding a table fails whole, not at a call).
+    template <typename F>
+    bool bind(F*& to, const char* name) const
+    {
+        to = reinterpret_cast<F*>(symbol(name));
+        if (!to)
+            log_missing(name);
+        return to != nullptr;
+    }
     const std::string& path() const { return m_path; }
 
     static bool is_plain_name(const std::string& name);
 
 private:
+    void log_missing(const char* name) const;
     Module(void* handle, std::string path) : m_handle(handle), m_path(std::move(path)) {}
     void* m_handle;
     std::string m_path;

@@ -2,6 +2,7 @@
 #include "platform/theora/theora_video_clip.h"
 
 #include "platform/os/log_sink.h"
+#include "platform/os/module.h"
 #include "platform/theora/theora_data_source.h"
 #include "platform/theora/theora_video_manager.h"
 
@@ -24,6 +25,56 @@ constexpr uint64_t max_header_bytes = 16u << 20;
 
 uint8_t clip_byte(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// The functions of libtheora's decoder. The library (which on this system brings cairo
+// and its drawing libraries along) is loaded when the first clip opens rather than
+// linked, so that a start-up that plays no video does not map it.
+struct TheoraLibrary {
+    decltype(&::th_info_init) info_init = nullptr;
+    decltype(&::th_comment_init) comment_init = nullptr;
+    decltype(&::th_decode_free) decode_free = nullptr;
+    decltype(&::th_setup_free) setup_free = nullptr;
+    decltype(&::th_comment_clear) comment_clear = nullptr;
+    decltype(&::th_info_clear) info_clear = nullptr;
+    decltype(&::th_decode_headerin) decode_headerin = nullptr;
+    decltype(&::th_decode_alloc) decode_alloc = nullptr;
+    decltype(&::th_granule_frame) granule_frame = nullptr;
+    decltype(&::th_decode_packetin) decode_packetin = nullptr;
+    decltype(&::th_decode_ycbcr_out) decode_ycbcr_out = nullptr;
+
+    bool bind(const platform::os::Module& m)
+    {
+        return m.bind(info_init, "th_info_init") &&
+               m.bind(comment_init, "th_comment_init") &&
+               m.bind(decode_free, "th_decode_free") &&
+               m.bind(setup_free, "th_setup_free") &&
+               m.bind(comment_clear, "th_comment_clear") &&
+               m.bind(info_clear, "th_info_clear") &&
+               m.bind(decode_headerin, "th_decode_headerin") &&
+               m.bind(decode_alloc, "th_decode_alloc") &&
+               m.bind(granule_frame, "th_granule_frame") &&
+               m.bind(decode_packetin, "th_decode_packetin") &&
+               m.bind(decode_ycbcr_out, "th_decode_ycbcr_out");
+    }
+};
+
+// Loaded once, by the first clip; null (logged) when it is missing or lacks a function.
+// It stays loaded to the process's end: clips on other threads may be decoding.
+const TheoraLibrary* theora_library()
+{
+    static const TheoraLibrary* const loaded = []() -> const TheoraLibrary* {
+        std::unique_ptr<platform::os::Module> module = platform::os::Module::load_system("libtheoradec.so.1");
+        auto api = std::make_unique<TheoraLibrary>();
+        if (!module || !api->bind(*module))
+            return nullptr;
+        (void)module.release();
+        return api.release();
+    }();
+    return loaded;
+}
+
+// Only asked for once a clip has found the library (its constructor checks).
+const TheoraLibrary& theora() { return *theora_library(); }
+
 } // namespace
 
 struct TheoraVideoClip::Decoder {
@@ -39,25 +90,25 @@ struct TheoraVideoClip::Decoder {
     Decoder()
     {
         ogg_sync_init(&sync);
-        th_info_init(&info);
-        th_comment_init(&comment);
+        theora().info_init(&info);
+        theora().comment_init(&comment);
     }
     ~Decoder() { clear(); ogg_sync_clear(&sync); }
     void clear()
     {
         if (context)
-            th_decode_free(context);
+            theora().decode_free(context);
         context = nullptr;
         if (setup)
-            th_setup_free(setup);
+            theora().setup_free(setup);
         setup = nullptr;
         if (stream_ready)
             ogg_stream_clear(&stream);
         stream_ready = false;
-        th_comment_clear(&comment);
-        th_info_clear(&info);
-        th_info_init(&info);
-        th_comment_init(&comment);
+        theora().comment_clear(&comment);
+        theora().info_clear(&info);
+        theora().info_init(&info);
+        theora().comment_init(&comment);
         ogg_sync_reset(&sync);
     }
     // More bytes into the sync layer; false at the end of the source.
@@ -78,6 +129,11 @@ TheoraVideoClip::TheoraVideoClip(TheoraVideoManager* manager, std::unique_ptr<Th
                                  int output_mode, int precache)
     : m_manager(manager), m_source(std::move(source)), m_name(m_source->repr()), m_output_mode(output_mode)
 {
+    if (!theora_library()) {
+        platform::log(LogLevel::error, k_channel, "cannot play \"%s\": the video decoder library is missing",
+                      m_name.c_str());
+        return;
+    }
     m_decoder = std::make_unique<Decoder>();
     if (!open_stream()) {
         m_decoder.reset();
@@ -126,7 +182,7 @@ bool TheoraVideoClip::open_stream()
         ogg_stream_pagein(&probe, &page);
         ogg_packet packet;
         if (ogg_stream_packetout(&probe, &packet) == 1 &&
-            th_decode_headerin(&d.info, &d.comment, &d.setup, &packet) > 0) {
+            theora().decode_headerin(&d.info, &d.comment, &d.setup, &packet) > 0) {
             d.stream = probe;
             d.stream_ready = true;
             d.serial = ogg_page_serialno(&page);
@@ -146,7 +202,7 @@ bool TheoraVideoClip::open_stream()
         ogg_packet packet;
         const int got = ogg_stream_packetpeek(&d.stream, &packet);
         if (got == 1) {
-            result = th_decode_headerin(&d.info, &d.comment, &d.setup, &packet);
+            result = theora().decode_headerin(&d.info, &d.comment, &d.setup, &packet);
             if (result > 0) {
                 ogg_stream_packetout(&d.stream, &packet);
                 ++headers;
@@ -181,7 +237,7 @@ bool TheoraVideoClip::open_stream()
                       m_name.c_str(), ti.pic_width, ti.pic_height, ti.fps_numerator, ti.fps_denominator);
         return false;
     }
-    d.context = th_decode_alloc(&d.info, d.setup);
+    d.context = theora().decode_alloc(&d.info, d.setup);
     if (!d.context) {
         platform::log(LogLevel::error, k_channel, "\"%s\": the Theora decoder cannot start", m_name.c_str());
         return false;
@@ -223,7 +279,7 @@ void TheoraVideoClip::find_duration()
     }
     m_duration = 0;
     if (last_granule >= 0) {
-        const double frames = double(th_granule_frame(m_decoder->context, last_granule)) + 1;
+        const double frames = double(theora().granule_frame(m_decoder->context, last_granule)) + 1;
         const double seconds = frames * m_fps_denominator / m_fps_numerator;
         if (std::isfinite(seconds) && seconds > 0 && seconds < 1e7)
             m_duration = seconds;
@@ -476,7 +532,7 @@ bool TheoraVideoClip::decode_step()
             return true;
         }
         ogg_int64_t granule = -1;
-        const int result = th_decode_packetin(m_decoder->context, &packet, &granule);
+        const int result = theora().decode_packetin(m_decoder->context, &packet, &granule);
         if (result < 0) {
             if (!m_reported_damage)
                 platform::log(LogLevel::warning, k_channel, "\"%s\": a damaged Theora packet is skipped",
@@ -488,7 +544,7 @@ bool TheoraVideoClip::decode_step()
         if (number < m_skip_to)
             continue;
         th_ycbcr_buffer picture;
-        if (th_decode_ycbcr_out(m_decoder->context, picture) != 0)
+        if (theora().decode_ycbcr_out(m_decoder->context, picture) != 0)
             continue;
         TheoraVideoFrame& frame = m_frames[std::size_t(slot)];
         write_frame(frame, picture);

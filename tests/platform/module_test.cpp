@@ -87,3 +87,25 @@ TEST(Modules, AnInstalledModuleIsFoundThroughTheLibraryPath)
 }
 
 } // namespace
+
+namespace {
+
+// The optional parts' libraries load by their versioned file name through the library
+// path; a path, an empty name or a missing library loads nothing, and a table bound from
+// a module fails at the first missing function rather than at a call.
+TEST(Modules, ASystemLibraryLoadsByItsVersionedNameAndBindsItsFunctions)
+{
+    auto maths = Module::load_system("libm.so.6");
+    ASSERT_NE(nullptr, maths);
+    double (*cosine)(double) = nullptr;
+    ASSERT_TRUE(maths->bind(cosine, "cos"));
+    EXPECT_DOUBLE_EQ(1.0, cosine(0.0));
+    void (*missing)() = reinterpret_cast<void (*)()>(1);
+    EXPECT_FALSE(maths->bind(missing, "no_such_entry_point"));
+    EXPECT_EQ(nullptr, missing);
+
+    for (const char* name : {"libsurely_not_installed.so.9", "", "/lib/x86_64-linux-gnu/libm.so.6", "../libm.so.6"})
+        EXPECT_EQ(nullptr, Module::load_system(name)) << '"' << name << '"';
+}
+
+} // namespace
