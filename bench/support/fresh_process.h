@@ -32,12 +32,13 @@ inline double answer_field(const std::string& answer, const char* field)
     return at == std::string::npos ? -1 : std::atof(answer.c_str() + at + std::strlen(field));
 }
 
-// Runs this program again with the variables set (replacing any of the same names) and
-// answers what it printed; empty when it could not start or did not exit with 0. When
+// Runs the program with the variables set (replacing any of the same names) and answers
+// what it printed; empty when it could not start or did not exit with 0. When
 // clock_variable is given, it carries the monotonic clock's reading (ns) taken just before
 // the spawn, so the child can measure its start-up from there.
-inline std::string run_this_program_again(const std::vector<std::pair<std::string, std::string>>& variables,
-                                          const char* clock_variable = nullptr)
+inline std::string run_program(const std::string& program,
+                               const std::vector<std::pair<std::string, std::string>>& variables,
+                               const char* clock_variable = nullptr)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -69,14 +70,14 @@ inline std::string run_this_program_again(const std::vector<std::pair<std::strin
     for (std::string& e : env_text)
         env.push_back(e.data());
     env.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, nullptr};
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
     if (clock_variable) {
         env_text.back() = std::string(clock_variable) + "=" + std::to_string(monotonic_ns());
         env[env_text.size() - 1] = env_text.back().data();
     }
     pid_t child = 0;
-    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, env.data());
+    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string answer;
@@ -88,6 +89,13 @@ inline std::string run_this_program_again(const std::vector<std::pair<std::strin
     if (failed || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
     return answer;
+}
+
+// The same with this program itself.
+inline std::string run_this_program_again(const std::vector<std::pair<std::string, std::string>>& variables,
+                                          const char* clock_variable = nullptr)
+{
+    return run_program("/proc/self/exe", variables, clock_variable);
 }
 
 } // namespace korvo::bench
