@@ -529,7 +529,7 @@ void D3DInterface::remove_render_target(RTImage* image)
 void D3DInterface::RemoveMemoryImage(MemoryImage* image)
 {
     std::lock_guard guard(lock());
-    std::erase(m_deferred_purges, image);
+    std::erase_if(m_deferred_purges, [image](const DeferredPurge& d) { return d.image == image; });
     if (m_images.erase(image))
         image->take_texture_data();
 }
@@ -537,12 +537,18 @@ void D3DInterface::RemoveMemoryImage(MemoryImage* image)
 bool D3DInterface::defer_purge(MemoryImage& image)
 {
     // Only an image that tells this application when it goes may wait in the list.
-    if (!m_app || image.app() != m_app || std::this_thread::get_id() != m_drawing_thread)
+    if (!m_app || image.app() != m_app)
         return false;
+    const bool drawing = std::this_thread::get_id() == m_drawing_thread;
     std::lock_guard guard(lock());
     image.m_purge_bits = true;
-    if (std::find(m_deferred_purges.begin(), m_deferred_purges.end(), &image) == m_deferred_purges.end())
-        m_deferred_purges.push_back(&image);
+    const std::uint64_t due = m_frame_ends + (drawing ? 0 : loaded_image_wait_frames);
+    for (DeferredPurge& waiting : m_deferred_purges)
+        if (waiting.image == &image) {
+            waiting.due = std::min(waiting.due, due);
+            return true;
+        }
+    m_deferred_purges.push_back({&image, due});
     return true;
 }
 
@@ -550,9 +556,18 @@ void D3DInterface::purge_deferred()
 {
     std::lock_guard guard(lock());
     // An image that goes meanwhile leaves the list under the same lock.
-    for (MemoryImage* image : std::exchange(m_deferred_purges, {}))
-        if (image->m_purge_bits && image->has_bits())
+    const std::uint64_t now = m_frame_ends++;
+    std::size_t packed = 0;
+    std::erase_if(m_deferred_purges, [&](const DeferredPurge& waiting) {
+        if (waiting.due > now || packed >= pack_bytes_per_frame)
+            return false;
+        MemoryImage* image = waiting.image;
+        if (image->m_purge_bits && image->has_bits()) {
+            packed += image->PixelCount() * 4;
             image->PurgeBits();
+        }
+        return true;
+    });
 }
 
 std::size_t D3DInterface::deferred_purge_count() const

@@ -110,15 +110,21 @@ public:
     // Texture data of an image: made on first draw, refreshed when its bits change.
     bool create_image_texture(MemoryImage* image);
     void RemoveMemoryImage(MemoryImage* image);
-    // An image loaded on the thread that draws keeps its decoded pixels to the end
-    // of the frame instead of packing them at once: drawn in that frame, its upload
-    // packs them (create_image_texture), so they never go through a pack and an
-    // unpack on their way to the device. At the frame's end the pixels of those that
-    // nothing drew are packed. False on another thread (a group's loader) or for an
-    // image of another application: the caller packs at once.
+    // A loaded image keeps its decoded pixels instead of packing them at once, so that
+    // they never go through a pack and an unpack on their way to the device: one loaded
+    // on the thread that draws waits to the end of the frame, one a group's loader
+    // decoded waits loaded_image_wait_frames frame ends (its screen is usually about to
+    // show it). An upload defers the packing of its pixels to the frame's end, after the
+    // frame is presented. False for an image of another application: the caller packs
+    // at once.
     bool defer_purge(MemoryImage& image);
+    // At a frame's end: packs the waiting images that are due, at most about
+    // pack_bytes_per_frame of pixels at one frame's end (the rest wait for the next),
+    // so that a screen's many uploads do not all pack behind one frame.
     void purge_deferred();
     std::size_t deferred_purge_count() const;
+    static constexpr std::uint64_t loaded_image_wait_frames = 30;
+    static constexpr std::size_t pack_bytes_per_frame = 16u << 20;
     void free_video_memory();
     void add_render_target(RTImage* image);
     void remove_render_target(RTImage* image);
@@ -199,7 +205,13 @@ private:
     bool m_frame_begun = false;
     bool m_windowed = true;
     std::set<MemoryImage*> m_images;
-    std::vector<MemoryImage*> m_deferred_purges; // under lock()
+    // Images waiting to be packed and the count of frame ends at which each is due.
+    struct DeferredPurge {
+        MemoryImage* image;
+        std::uint64_t due;
+    };
+    std::vector<DeferredPurge> m_deferred_purges; // under lock()
+    std::uint64_t m_frame_ends = 0;               // under lock()
     std::thread::id m_drawing_thread = std::this_thread::get_id();
     std::set<RTImage*> m_render_targets;
     std::unique_ptr<korvo::g::d3d::Device> m_device;

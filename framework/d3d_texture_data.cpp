@@ -309,7 +309,8 @@ bool D3DInterface::create_image_texture(MemoryImage* image)
         data->m_made_height != image->GetHeight() || data->m_made_bits != int32_t(image->BitsVersion()) ||
         data->m_made_flags != image->m_texture_flags)
         create_direct3d_textures(image, *data);
-    if (made && purge)
+    // Packed once the frame is shown, where the image can wait in the list.
+    if (made && purge && !defer_purge(*image))
         image->PurgeBits();
     return data->m_pixel_format != 0;
 }

@@ -161,7 +161,13 @@ std::shared_ptr<Font> font_resource(const std::string& path)
 void purge_loaded_bits(MemoryImage& image)
 {
     AppBase* app = AppBase::instance();
-    if (!app || !app->on_main_thread() || !app->renderer() || !app->renderer()->defer_purge(image))
+    if (!app) {
+        image.PurgeBits();
+        return;
+    }
+    // A group's loader reads the renderer under the lock that guards its replacement.
+    std::lock_guard lock(app->renderer_lock());
+    if (!app->renderer() || !app->renderer()->defer_purge(image))
         image.PurgeBits();
 }
 

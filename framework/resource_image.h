@@ -76,8 +76,9 @@ public:
 // Registers the "fw::image" and "fw::font" loaders with a cache.
 void register_resource_loaders(korvo::resources::ResourceManager& cache);
 
-// Packs a freshly loaded image's bits: at once, or, where the frame is drawn, once its
-// upload has used them or at the frame's end.
+// Packs a freshly loaded image's bits: at once without a renderer, otherwise once its
+// upload has used them or after a wait in the renderer's list (D3DInterface::defer_purge),
+// so that pixels about to be drawn are not packed and unpacked on their way.
 void purge_loaded_bits(MemoryImage& image);
 
 // The image (font) of a file from the application's cache; empty when it cannot be had.

@@ -145,10 +145,11 @@ TEST(Renderer, a_blit_wholly_off_the_screen_draws_nothing_and_one_pixel_on_it_dr
     }
 }
 
-// Pictures loaded on the thread that draws go to the device from the pixels they were
-// decoded to and are packed once: by their upload, or at the frame's end when nothing
-// drew them. Another thread (a group's loader) packs at once, as before.
-TEST(Renderer, loaded_pictures_are_packed_once_by_their_upload_or_at_the_frames_end)
+// Loaded pictures go to the device from the pixels they were decoded to and are packed
+// once, after the frame that drew them is shown: one loaded on the thread that draws is
+// packed at the frame's end even when nothing drew it, one a group's loader decoded
+// waits some frames for the screen that is about to show it.
+TEST(Renderer, loaded_pictures_are_packed_once_after_their_upload_or_a_wait)
 {
     RecordingRenderer rr;
     ASSERT_TRUE(rr.ok);
@@ -173,12 +174,13 @@ TEST(Renderer, loaded_pictures_are_packed_once_by_their_upload_or_at_the_frames_
         g.DrawImage(drawn_image.get(), 0, 0);
     }
     ASSERT_NE(nullptr, drawn->texture_data());
-    EXPECT_FALSE(drawn->has_bits()) << "packed by its upload";
-    EXPECT_TRUE(drawn->has_packed_bits());
+    EXPECT_TRUE(drawn->has_bits()) << "the upload leaves the packing to the frame's end";
     EXPECT_TRUE(kept->has_bits()) << "nothing drew it yet";
     rr.renderer->present(); // the frame's end
-    EXPECT_FALSE(kept->has_bits()) << "an image nothing drew is packed at the frame's end";
-    EXPECT_TRUE(kept->has_packed_bits());
+    for (fw::MemoryImage* image : {drawn, kept}) {
+        EXPECT_FALSE(image->has_bits()) << "packed at the frame's end";
+        EXPECT_TRUE(image->has_packed_bits());
+    }
     EXPECT_EQ(colour, kept->GetPixel(5, 7)) << "and unpacks to its pixels";
     EXPECT_EQ(0u, rr.renderer->deferred_purge_count());
 
@@ -192,12 +194,56 @@ TEST(Renderer, loaded_pictures_are_packed_once_by_their_upload_or_at_the_frames_
     EXPECT_EQ(0u, rr.renderer->deferred_purge_count());
     rr.renderer->purge_deferred();
 
-    // Off the drawing thread the caller is told to pack at once.
-    fw::MemoryImage loaded(32, 32);
-    bool deferred = true;
-    std::thread([&] { deferred = rr.renderer->defer_purge(loaded); }).join();
-    EXPECT_FALSE(deferred);
+    // Off the drawing thread (a group's loader) the pixels wait for their screen: packed
+    // by the frame that draws them, or after the wait when nothing does.
+    fw::MemoryImage loaded(32, 32), waiting(32, 32);
+    for (fw::MemoryImage* image : {&loaded, &waiting}) {
+        image->Fill(colour);
+        bool deferred = false;
+        std::thread([&] { deferred = rr.renderer->defer_purge(*image); }).join();
+        EXPECT_TRUE(deferred);
+    }
+    EXPECT_EQ(2u, rr.renderer->deferred_purge_count());
+    rr.renderer->present();
+    EXPECT_TRUE(loaded.has_bits() && waiting.has_bits()) << "a loader's pictures outlast one frame unpacked";
+    {
+        fw::Graphics g(rr.renderer->screen_image());
+        g.DrawImage(&loaded, 0, 0);
+    }
+    rr.renderer->present();
+    EXPECT_FALSE(loaded.has_bits()) << "drawn: packed once its frame was shown";
+    EXPECT_TRUE(loaded.has_packed_bits());
+    EXPECT_TRUE(waiting.has_bits());
+    for (std::uint64_t i = 0; i < fw::D3DInterface::loaded_image_wait_frames; ++i)
+        rr.renderer->present();
+    EXPECT_FALSE(waiting.has_bits()) << "packed after its wait";
+    EXPECT_EQ(colour, waiting.GetPixel(3, 3));
     EXPECT_EQ(0u, rr.renderer->deferred_purge_count());
+}
+
+// A screen's many uploads do not all pack behind one frame: each frame's end packs about
+// its share of pixels, and the rest wait for the next.
+TEST(Renderer, packing_after_uploads_is_spread_over_frame_ends)
+{
+    RecordingRenderer rr;
+    ASSERT_TRUE(rr.ok);
+    // Each image a quarter of a frame's share, with one more than four fit.
+    const int side = 1024;
+    std::vector<std::unique_ptr<fw::MemoryImage>> images;
+    for (int i = 0; i < 5; ++i) {
+        images.push_back(std::make_unique<fw::MemoryImage>(side, side));
+        images.back()->Fill(0xFF000000u | std::uint32_t(i));
+        EXPECT_TRUE(rr.renderer->defer_purge(*images.back()));
+    }
+    static_assert(std::size_t(1024) * 1024 * 4 * 4 == fw::D3DInterface::pack_bytes_per_frame);
+    rr.renderer->present();
+    EXPECT_EQ(1u, rr.renderer->deferred_purge_count()) << "four packed at the first frame end";
+    rr.renderer->present();
+    EXPECT_EQ(0u, rr.renderer->deferred_purge_count());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(images[std::size_t(i)]->has_bits());
+        EXPECT_EQ(0xFF000000u | std::uint32_t(i), images[std::size_t(i)]->GetPixel(7, 9));
+    }
 }
 
 TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_change)
@@ -214,11 +260,11 @@ TEST(Renderer, images_get_textures_on_first_draw_and_refresh_when_their_bits_cha
     auto* data = static_cast<fw::TextureData*>(image->texture_data());
     EXPECT_EQ(300, data->m_made_width);
     EXPECT_GE(data->m_columns * data->m_piece_width, 300);
-    EXPECT_FALSE(image->has_bits()) << "a loaded picture keeps its pixels packed once it has textures";
     EXPECT_EQ(1u, rr.renderer->image_count());
     rr.renderer->flush();
     EXPECT_EQ(data->m_pieces.size(), rr.renderer->device()->counters().draw_calls) << "one draw per piece";
     rr.renderer->present();
+    EXPECT_FALSE(image->has_bits()) << "a loaded picture keeps its pixels packed once it has textures and was shown";
 
     // Blits that share texture and states go out as one draw; the frame's first
     // joins them, as the frame defaults' alpha test would leave the same pixels
