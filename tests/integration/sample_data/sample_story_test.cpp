@@ -15,6 +15,7 @@
 #include "imaging/images/image.h"
 #include "sample_campaign.h"
 #include "sample_gui_fixture.h"
+#include "png_file.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,33 @@ TEST_F(SampleGui, TheDiaryHasItsBookAChapterButtonForEachChapterAndItsPagesFont)
     const auto font = skin.font_by_node(node + "/page_text/font");
     ASSERT_TRUE(font);
     EXPECT_GT(font->height(), 8);
+
+    // The page's lines of text stand on the book's ruled lines: a rule just under each
+    // line's baseline, none through the letters.
+    const auto pixels = korvo::game::lib::objs_from_images::load_png_file(
+        engine::data_path() + skin.string(node + "/background-image", "path", "") + ".png");
+    ASSERT_TRUE(pixels);
+    const Box page = box_of(skin, node + "/page_text");
+    const int x = (page.left + page.right) / 2;
+    const auto brightness = [&](int y) {
+        const std::uint32_t p = pixels->GetPixel(x, y);
+        return int(p >> 16 & 255) + int(p >> 8 & 255) + int(p & 255);
+    };
+    const int line = font->line_spacing();
+    ASSERT_GT(line, 0);
+    int lines = 0;
+    for (int top = page.top; top + line <= page.bottom; top += line, ++lines) {
+        SCOPED_TRACE(top);
+        const int baseline = top + font->ascent();
+        const int paper = brightness(top + 2);
+        int darkest_under = paper;
+        for (int y = baseline + 1; y <= baseline + (line - font->ascent()) / 2 + 1; ++y)
+            darkest_under = std::min(darkest_under, brightness(y));
+        EXPECT_LT(darkest_under, paper - 20) << "a rule under the line's baseline";
+        for (int y = top + 2; y < baseline - 1; ++y)
+            EXPECT_GT(brightness(y), paper - 20) << "no rule through the letters at " << y;
+    }
+    EXPECT_GE(lines, 10);
 
     core::load_campaign_xml(std::string(sample::levels_dir) + "/campaign.xml");
     core::CampaignGraph campaign(core::campaign_xml());
