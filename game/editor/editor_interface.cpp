@@ -18,6 +18,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/scene/scene_desktop.h"
+#include "framework/widget.h"
 #include "k/log.h"
 
 #include <algorithm>
@@ -282,6 +283,15 @@ void EditorInterface::on_update(float)
 
 // ---- the keys ----
 
+bool EditorInterface::control_focused() const
+{
+    const fw::Widget* panel = widget();
+    if (!panel)
+        return false;
+    return std::any_of(panel->children().begin(), panel->children().end(),
+                       [](const fw::Widget* child) { return child && child->m_has_focus; });
+}
+
 namespace {
 
 constexpr int key_delete = 0x2E;
@@ -335,7 +345,8 @@ const EditorKey editor_keys[] = {
 bool key_allowed(KeyNeeds needs, const EditorInterface* editor)
 {
     const bool cheating = cfg_cheating.get();
-    const bool ready = editor && editor->in_editor_mode();
+    // A letter typed into one of the panel's text fields is the field's, not a command.
+    const bool ready = editor && editor->in_editor_mode() && !editor->control_focused();
     switch (needs) {
     case KeyNeeds::ready:
         return ready;

@@ -79,6 +79,9 @@ public:
 
     // ---- modes ----
     bool in_editor_mode() const { return m_context.in_editor_mode(); }
+    // Whether one of the panel's own controls holds the keyboard (a text being typed):
+    // then the editor's letters and the developer's restart are left to it.
+    bool control_focused() const;
     // F4: leaves editor mode (the document's places go to the level marking) or enters
     // it (the marking's places come into the document); the dialog is hidden or shown.
     void toggle_editor_mode(EditorDll& dll);

@@ -389,7 +389,10 @@ void GameDesktop::update()
     if (is_enabled()) {
         const bool run_logic = !m_game->paused() && owner_screen_on_top() && !complete_effect_playing();
         const bool level_shown = has_level_info() && owner_screen_on_top();
-        const float dt = m_step_source ? m_step_source() : (screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f);
+        // The developer's time factor runs the level's clock as it runs the cursor's.
+        static engine::ConfigValueReadOnly<float> game_time_k("debug/@game_time_k", 1.0f);
+        const float step = m_step_source ? m_step_source() : (screen_system() ? screen_system()->step_ms() / 1000.0f : 0.0f);
+        const float dt = step * game_time_k.get();
         if (run_logic && m_game->created()) {
             m_game->update(dt);
             if (m_interface) {

@@ -409,6 +409,8 @@ private:
     // ---- what the developer's keys are given ----
     bool developer_keys_on() const override;
     bool complete_level_now() override;
+    bool fail_level_now() override;
+    bool editor_control_focused() const override;
     void save_texts() override;
     // ---- what the tips are given ----
     GameInterface& tips_scene() override;

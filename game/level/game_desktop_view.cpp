@@ -489,6 +489,18 @@ bool GameDesktop::complete_level_now()
     return true;
 }
 
+bool GameDesktop::fail_level_now()
+{
+    // The letter is the editor's redo in editor mode; in play it fails the level, for
+    // trying the mission-failed screens without losing every foul.
+    if (!m_editor || m_game->mode() != logic::Game::game || !m_game->mission())
+        return false;
+    m_game->mission()->set_state_3();
+    return true;
+}
+
+bool GameDesktop::editor_control_focused() const { return m_editor && m_editor->control_focused(); }
+
 void GameDesktop::save_texts()
 {
     platform::MessageBoxRequest box;

@@ -11,6 +11,7 @@ namespace vk = platform::os::vk;
 constexpr int key_c = vk::letter_a + ('C' - 'A');
 constexpr int key_r = vk::letter_a + ('R' - 'A');
 constexpr int key_s = vk::letter_a + ('S' - 'A');
+constexpr int key_x = vk::letter_a + ('X' - 'A');
 constexpr int key_f2 = vk::f1 + 1;
 constexpr int key_f3 = vk::f1 + 2;
 
@@ -23,9 +24,10 @@ void DeveloperKeys::on_key_press(int key, bool control_down)
     switch (key) {
     case key_c: m_host.complete_level_now(); break;
     case key_r:
-        if (m_host.has_level_info())
+        if (m_host.has_level_info() && !m_host.editor_control_focused())
             m_host.restart_level();
         break;
+    case key_x: m_host.fail_level_now(); break;
     case key_s:
         if (control_down)
             m_host.save_texts();

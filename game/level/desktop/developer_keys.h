@@ -1,6 +1,7 @@
 #pragma once
 // The developer's keys on a level, on while "debug/@cheating" is: C completes the level
-// in play, R restarts it, Ctrl+S saves the skin's texts, F2 writes the level's saved
+// in play, X fails it (with the level editor there), R restarts it unless a text field of
+// the editor's panel holds the keyboard, Ctrl+S saves the skin's texts, F2 writes the level's saved
 // game and F3 reads it back over the level in play. None of them takes the key from the
 // controls behind the desktop.
 //
@@ -18,6 +19,10 @@ public:
     // The level in play completed now, to end without asking; false when there is no
     // mission in play (editor mode: the letter is the editor's).
     virtual bool complete_level_now() = 0;
+    // The level in play failed now; false without a level editor or a mission in play.
+    virtual bool fail_level_now() = 0;
+    // Whether a control of the level editor's panel holds the keyboard.
+    virtual bool editor_control_focused() const = 0;
     virtual void restart_level() = 0;
     virtual bool save_level_state() = 0;
     virtual bool load_saved_level() = 0;

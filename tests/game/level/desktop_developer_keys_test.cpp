@@ -19,6 +19,8 @@ struct FakeDesktop : gui::DeveloperKeysHost {
     bool developer_keys_on() const override { return on; }
     bool has_level_info() const override { return level; }
     bool complete_level_now() override { return calls.push_back("complete"), true; }
+    bool fail_level_now() override { return calls.push_back("fail"), true; }
+    bool editor_control_focused() const override { return typing; }
     void restart_level() override { calls.push_back("restart"); }
     bool save_level_state() override { return calls.push_back("save"), true; }
     bool load_saved_level() override { return calls.push_back("load"), true; }
@@ -26,6 +28,7 @@ struct FakeDesktop : gui::DeveloperKeysHost {
 
     bool on = true;
     bool level = true;
+    bool typing = false; // a text field of the editor's panel holds the keyboard
     std::vector<std::string> calls;
 };
 
@@ -39,11 +42,15 @@ TEST(DeveloperKeys, EachKeyRunsItsCommandOnlyWhileTheKeysAreOn)
         bool on;
         bool level;
         std::vector<std::string> expected;
+        bool typing = false;
     };
     const std::vector<Case> cases = {
         {letter('C'), false, true, true, {"complete"}},
         {letter('R'), false, true, true, {"restart"}},
         {letter('R'), false, true, false, {}}, // nothing to restart
+        {letter('R'), false, true, true, {}, true}, // the letter is the text field's
+        {letter('X'), false, true, true, {"fail"}},
+        {letter('X'), false, false, true, {}},
         {letter('S'), true, true, true, {"texts"}},
         {letter('S'), false, true, true, {}}, // S alone is no command
         {vk::f1 + 1, false, true, true, {"save"}},
@@ -62,6 +69,7 @@ TEST(DeveloperKeys, EachKeyRunsItsCommandOnlyWhileTheKeysAreOn)
         FakeDesktop desktop;
         desktop.on = c.on;
         desktop.level = c.level;
+        desktop.typing = c.typing;
         gui::DeveloperKeys(desktop).on_key_press(c.key, c.control);
         EXPECT_EQ(c.expected, desktop.calls);
     }

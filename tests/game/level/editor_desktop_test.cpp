@@ -11,6 +11,8 @@
 #include "game/logic/level/level_marking_data.h"
 #include "game/logic/level/dyn_obj_info.h"
 #include "game/logic/objects/dynamic_obj.h"
+#include "game/logic/tasklist/mission.h"
+#include "framework/widget.h"
 #include "framework/graphics.h"
 #include "imaging/images/memory_image.h"
 #include "platform/os/message_box.h"
@@ -473,6 +475,59 @@ TEST_F(LevelEditor, EveryFrameRunsTheLoadedDialogsEvents)
     desktop->update();
     EXPECT_EQ(journal().substr(0, shown.size()), shown);
     EXPECT_NE(journal().find("update", shown.size()), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// While a control of the editor's panel holds the keyboard (a name being typed), the
+// letters are the text's: the editor's commands and the developer's restart leave the
+// level alone, and they come back once the panel lets the keyboard go.
+TEST_F(LevelEditor, AFocusedPanelControlKeepsTheLettersFromTheEditorAndTheRestart)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    press_key(key_f4);
+    ASSERT_TRUE(editor_mode());
+    ASSERT_NE(editor->widget(), nullptr);
+    // A text field of the panel, the keyboard's while the name is typed.
+    struct Field {
+        explicit Field(fw::Widget& panel) : panel(panel) { panel.AddWidget(&widget); }
+        ~Field() { panel.RemoveWidget(&widget); }
+        fw::Widget& panel;
+        fw::Widget widget;
+    } typed(*editor->widget());
+    fw::Widget* field = &typed.widget;
+    const std::string marker = session->player_path() + "/notes.txt";
+    std::ofstream(marker) << "typed since the start";
+
+    editor->select_place_by_id(2);
+    field->m_has_focus = true;
+    EXPECT_TRUE(editor->control_focused());
+    for (int code : {key_delete, int('Z'), int('V'), int('R')})
+        press_key(code);
+    EXPECT_EQ(ids_of(editor->document().places()), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(editor->document().snapshot_count(), 0u);
+    EXPECT_TRUE(fs::exists(marker)) << "no restart brought the player's files back";
+
+    field->m_has_focus = false;
+    press_key(key_delete);
+    EXPECT_EQ(ids_of(editor->document().places()), (std::vector<int>{1, 3}));
+}
+
+// X fails the level in play for a developer with the editor there; for a player it is no key.
+TEST_F(LevelEditor, XFailsTheLevelInPlayOnlyForADeveloper)
+{
+    for (bool cheating : {false, true}) {
+        SCOPED_TRACE(cheating ? "cheating" : "playing");
+        open_with_places(cheating);
+        ASSERT_TRUE(desktop->game().mission());
+        press_key('X');
+        EXPECT_EQ(desktop->game().mission()->state() == logic::Mission::failed, cheating);
+    }
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // level's mini-game and, once it is solved, to the next level.
 //
 // The whole campaign runs through the program's own game_main, played by the level
-// driver through the window at a raised game speed: one level is left half-way through
+// driver through the window: one level is left half-way through
 // the HUD's campaign button and resumed from its save, and the program ends after a
 // confirmed close.
 #include "engine/gui_app_fixture.h"
@@ -1174,12 +1174,12 @@ TEST_F(GameRun, ALevelInPlayWhenTheGameWasKilledGoesOnAfterTheNextPlay)
 
 class Campaign : public GameRun {
 protected:
-    // The debug section of the program's configuration: the game runs four times faster.
+    // The program's configuration. The level runs at its own speed: the run's steps and
+    // its lessons, which come by the level's clock, are counted for it.
     void write_config()
     {
         fs::create_directories(program / "config");
-        std::ofstream(program / "config" / "config.cfg.xml")
-            << R"(<root><data path="data/"/><debug game_time_k="4"/></root>)";
+        std::ofstream(program / "config" / "config.cfg.xml") << R"(<root><data path="data/"/></root>)";
     }
     fs::path shot(const std::string& name) const { return fs::path(SAMPLE_DATA_ROOT) / ("game_run_" + name + ".png"); }
     void keep_frame(ScriptedGame& app, const std::string& name)
