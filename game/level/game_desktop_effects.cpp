@@ -2,6 +2,7 @@
 // HUD's tip button and coin area, the switches a big ghost throws and the campaign's
 // score and play time they add to.
 #include "game/level/game_desktop.h"
+#include "framework/widget_manager.h"
 #include "game/logic/game/game.h"
 #include "game/level/simple_game_creator.h"
 #include "game/level/view/cursor_scroll.h"
@@ -155,8 +156,12 @@ void GameDesktop::set_mouse_pos(const math::Point2F& scene_point)
     const fw::AppBase* app = fw::AppBase::instance();
     if (!app || !app->window())
         return;
+    // The window's pixels are not the logical screen's in full screen or in a resized
+    // window: the point goes through the same mapping the pointer's moves come back by.
     const math::Point2<int> origin = absolute_position();
-    app->window()->warp_pointer({origin.x + at.x, origin.y + at.y});
+    const platform::os::Point logical{origin.x + at.x, origin.y + at.y};
+    const fw::WidgetManager* widgets = app->widget_manager();
+    app->window()->warp_pointer(widgets ? widgets->to_client(logical) : logical);
 }
 
 // ---- the scene's actors and fouls on the level ----

@@ -1,6 +1,8 @@
 // The level desktop: its reactions to the game actions that concern the screen, the
 // click path from the platform's queue to the logic, and the level's saved games.
 #include "desktop_fixture.h"
+#include "data_access/config.h"
+#include "framework/widget_manager.h"
 
 #include "base/log_capture.h"
 #include "game/Core/campaign/campaign_player.h"
@@ -781,6 +783,64 @@ TEST_F(LevelDesktop, ALevelWithoutResultsGetsTenDefaultOnesSteppedByTheDescripti
     EXPECT_EQ(scores, (std::vector<int>{1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}));
     open("scored", "levels/scored");
     EXPECT_EQ(session->results_manager().results_of(korvo::StrDup("scored"), 20).size(), 10u) << "only once";
+}
+
+} // namespace
+
+namespace {
+
+// The developer's time factor runs the level's own clock, not only the cursor's: at 2 a
+// step of a tenth of a second moves the level on by a fifth.
+TEST_F(LevelDesktop, TheDevelopersTimeFactorSpeedsTheLevelsClock)
+{
+    struct FactorGuard {
+        float was = korvo::engine::app_config().get_float("debug/@game_time_k", 1.0f);
+        void set(float k) const
+        {
+            korvo::engine::app_config().set_float("debug/@game_time_k", k);
+            korvo::engine::app_config().sync_values();
+        }
+        ~FactorGuard() { set(was); }
+    } factor;
+    for (const float k : {1.0f, 2.0f}) {
+        SCOPED_TRACE(k);
+        factor.set(k);
+        open();
+        desktop->set_step_source([] { return 0.1f; });
+        const float before = desktop->game().play_time();
+        desktop->update();
+        EXPECT_NEAR(desktop->game().play_time() - before, 0.1f * k, 1e-5f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A pointer the level carries off (the cursor take-away) is put where the player sees it:
+// in a window twice the logical screen's size the warp lands on the mapped pixel, and the
+// pointer's position read back maps to the scene point again.
+TEST_F(LevelDesktop, APointerWarpInAScaledWindowLandsOnTheMappedPixel)
+{
+    open();
+    ASSERT_NE(app->window(), nullptr);
+    struct Case {
+        platform::os::Rect presentation;
+        platform::os::Point expected; // the client pixel of scene point (300, 200)
+    };
+    const Case cases[] = {
+        {{0, 0, 1024, 768}, {300, 200}},
+        {{0, 0, 2048, 1536}, {600, 400}},
+        {{100, 0, 1536, 1152}, {550, 300}}, // letterboxed, 1.5 times
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.x);
+        app->widget_manager()->set_mapping({0, 0, 1024, 768}, c.presentation);
+        desktop->set_mouse_pos({300.f, 200.f});
+        EXPECT_EQ(app->window()->cursor_client_position(), c.expected);
+        EXPECT_EQ(app->widget_manager()->to_logical(app->window()->cursor_client_position()), (platform::os::Point{300, 200}));
+    }
+    app->widget_manager()->set_mapping({0, 0, 1024, 768}, {0, 0, 1024, 768});
 }
 
 } // namespace
