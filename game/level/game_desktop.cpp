@@ -1026,15 +1026,17 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
     for (const auto& renderer : m_renderers) {
         if (paused && !renderer->visible_while_paused())
             continue;
-        // In editor mode the editor's plane and those behind it are shown.
-        if (m_game->mode() != logic::Game::game && !(m_editor && renderer->plane >= m_editor->current_plane()))
+        // In editor mode the editor's plane and those behind it are shown, and the
+        // foreground (plane -1, the furthest by the unsigned order) with them.
+        if (m_game->mode() != logic::Game::game &&
+            !(m_editor && passes_editor_plane(renderer->plane, m_editor->current_plane())))
             continue;
         soft_check(!renderer->expired(), "!renderer->expired()");
         entries.push_back({renderer->plane, renderer->level, renderer.get()});
     }
     order_for_drawing(entries);
     std::shared_ptr<logic::DynamicObj> opened = m_game->dyn_obj_in_separate_window();
-    const int veil_alpha = 150;
+    static engine::ConfigValueReadOnly<int> veil_alpha("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
     const std::size_t lighting_at = lighting_position(entries);
     const DrawEntry* lighting_before = lighting_at < entries.size() ? &entries[lighting_at] : nullptr;
     for (const DrawEntry& entry : entries) {
@@ -1043,7 +1045,7 @@ void GameDesktop::draw_renderers(fw::Graphics& graphics)
             draw_lighting(graphics);
         if (opened && renderer->obj().lock() == opened) {
             const fw::Color kept = graphics.GetColor();
-            graphics.SetColor(fw::Color(0, 0, 0, veil_alpha));
+            graphics.SetColor(fw::Color(0, 0, 0, std::clamp(veil_alpha.get(), 0, 255)));
             graphics.FillRect(0, 0, dimensions().x, dimensions().y);
             graphics.SetColor(kept);
         }

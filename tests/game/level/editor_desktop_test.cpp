@@ -531,3 +531,46 @@ TEST_F(LevelEditor, XFailsTheLevelInPlayOnlyForADeveloper)
 }
 
 } // namespace
+
+namespace {
+
+// A renderer that counts how often it is drawn.
+struct CountedRenderer : gui::BasicGameRenderer {
+    CountedRenderer(gui::GameInterface& scene, std::int32_t plane) : BasicGameRenderer(scene, plane, 0) {}
+    bool expired() const override { return false; }
+    void draw(fw::Graphics&) override { ++draws; }
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return true; }
+    int draws = 0;
+};
+
+// The editor shows the plane it edits and those behind it, and the foreground (plane -1)
+// always: the foreground's texts and effects stay in sight while marking.
+TEST_F(LevelEditor, TheEditorShowsItsPlaneThoseBehindItAndTheForeground)
+{
+    Editor* editor = open_with_places();
+    ASSERT_NE(editor, nullptr);
+    press_key(key_f4);
+    ASSERT_TRUE(editor_mode());
+    ASSERT_EQ(editor->current_plane(), 0) << "the level's one plane";
+    struct Case {
+        std::int32_t plane;
+        bool shown;
+    };
+    const Case cases[] = {{gui::foreground_plane, true}, {0, true}, {3, true}};
+    std::vector<std::shared_ptr<CountedRenderer>> renderers;
+    for (const Case& c : cases) {
+        renderers.push_back(std::make_shared<CountedRenderer>(*desktop, c.plane));
+        desktop->add_renderer(renderers.back());
+    }
+    auto target = solid_image(64, 64, 0xFF000000u);
+    {
+        fw::Graphics g(target.get());
+        desktop->draw_renderers(g);
+    }
+    for (std::size_t i = 0; i < renderers.size(); ++i)
+        EXPECT_EQ(renderers[i]->draws > 0, cases[i].shown) << "plane " << cases[i].plane;
+}
+
+} // namespace
