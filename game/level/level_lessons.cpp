@@ -295,7 +295,9 @@ TutorContent TutorLesson_Ghost::content()
     const math::Point2F bottom_right = on_screen(desktop, {box.right, box.bottom});
     lib::RegionWithoutDark region;
     region.position = {int(top_left.x), int(top_left.y)};
-    region.mask = solid_mask(std::max(1, int(bottom_right.x - top_left.x)), std::max(1, int(bottom_right.y - top_left.y)));
+    // Whole pixels from the box's first to its last: rounding the size alone could lose one.
+    region.mask = solid_mask(std::max(1, int(bottom_right.x) - int(top_left.x)),
+                             std::max(1, int(bottom_right.y) - int(top_left.y)));
     const math::Point2<int> point{int((top_left.x + bottom_right.x) * 0.5f), int((top_left.y + bottom_right.y) * 0.5f)};
     return {lib::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip)};
 }
@@ -372,7 +374,7 @@ TutorContent TutorLessonDueObj::tooltip_at_target(const logic::MaterialObj& targ
     } else {
         soft_check_failed("renderer && snapshot");
         region.position = {int(top_left.x), int(top_left.y)};
-        region.mask = solid_mask(int(bottom_right.x - top_left.x), int(bottom_right.y - top_left.y));
+        region.mask = solid_mask(int(bottom_right.x) - int(top_left.x), int(bottom_right.y) - int(top_left.y));
     }
     auto tooltip = lib::make_tooltip_with_pointer(*text, point, std::move(region), TutorTooltip::close_tooltip);
     light_while_open(*tooltip, desktop, point);
