@@ -228,7 +228,6 @@ void ObjsDataReader::set_folders(std::string objects_folder, std::string images_
     m->folders = true;
 }
 
-const std::string& ObjsDataReader::mask_file_path() const { return m->mask_file; }
 void ObjsDataReader::set_mask_file_path(std::string path) { m->mask_file = std::move(path); }
 const std::string& ObjsDataReader::data_root() const { return m->data_root; }
 void ObjsDataReader::set_data_root(std::string root) { m->data_root = std::move(root); }

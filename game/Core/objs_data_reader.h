@@ -77,8 +77,6 @@ public:
     const std::string& objects_folder() const;
     const std::string& objects_images_folder() const;
     void set_folders(std::string objects_folder, std::string images_folder);
-    // The mask file; "data/logic/objects/mask_data.dat" by default.
-    const std::string& mask_file_path() const;
     void set_mask_file_path(std::string path);
     // Level files are written only inside this folder (default: the current folder).
     const std::string& data_root() const;

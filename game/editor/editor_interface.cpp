@@ -138,10 +138,6 @@ void EditorInterface::prev_plane() { m_levels->prev_plane(); }
 
 // ---- the selection ----
 
-void EditorInterface::select_place(PlaceList::iterator it) { m_selection->select(it); }
-
-void EditorInterface::refresh_selection() { m_selection->refresh(); }
-
 void EditorInterface::clear_selection() { m_selection->clear(); }
 
 void EditorInterface::select_place_by_id(int id) { m_selection->select_by_id(id); }

@@ -95,9 +95,6 @@ public:
     // ---- the document and the selection ----
     PlacesWithUndo& document() { return m_context.places; }
     const PlacesWithUndo& document() const { return m_context.places; }
-    // The one way the selection changes; the end of the list selects none.
-    void select_place(PlaceList::iterator it);
-    void refresh_selection();
     void clear_selection();
     void select_place_by_id(int id);
     const logic::Place* selected_place() const;

@@ -72,8 +72,6 @@ math::Point2F scene_to_position_point(const logic::Game& game, const logic::Posi
     return scene_to_plane_point(game, position.window, position.plane, scene_point);
 }
 
-void MoveablePoint::unused_operation() { soft_check_failed("M_NOT_IMPLEMENTED"); }
-
 void MoveablePoint::move(const math::Point2F& cursor)
 {
     move_to(cursor - m_grab_offset, cursor - m_last_cursor);

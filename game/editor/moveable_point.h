@@ -32,8 +32,6 @@ class MoveablePoint {
 public:
     virtual ~MoveablePoint() = default;
 
-    // No handle needs it; it only logs.
-    virtual void unused_operation();
     // The new handled point (cursor minus grab offset) and the cursor's movement since
     // the last move.
     virtual void move_to(const math::Point2F& point, const math::Point2F& movement) = 0;

@@ -329,7 +329,6 @@ public:
         std::int32_t value = 0;
     };
     const std::vector<CompleteRow>& complete_rows() const;
-    std::int32_t score_before_complete() const;
     std::int32_t result_place() const;
     bool complete_screen_shown() const;
     // Where the level-complete effect comes from (tests): null when there is none.

@@ -521,7 +521,6 @@ void GameDesktop::show_tip_on_objs(const logic::TipActions& objs) { m_tips->show
 
 void GameDesktop::set_complete_effect_loader(CompleteEffectLoader loader) { m_view->effect_loader = std::move(loader); }
 const std::vector<GameDesktop::CompleteRow>& GameDesktop::complete_rows() const { return m_view->complete_rows; }
-std::int32_t GameDesktop::score_before_complete() const { return m_view->score_before; }
 std::int32_t GameDesktop::result_place() const { return m_view->result_place; }
 bool GameDesktop::complete_screen_shown() const { return m_view->complete_screen_shown; }
 

@@ -119,8 +119,6 @@ public:
     std::array<GameModeRecord, 2> mode_records{};
 
 private:
-    void copy_completed_into_new_progress();
-
     const CampaignBase* m_campaign = nullptr;
     GamePacketSender* m_packets_sender = nullptr;
     bool m_flag = true;

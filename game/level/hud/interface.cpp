@@ -567,12 +567,6 @@ void Interface::clear_panels()
     m->bonus_task.clear_elements();
 }
 
-void Interface::reset_panels()
-{
-    m->task_list.reset();
-    m->bonus_task.clear_elements();
-}
-
 void Interface::disconnect_packets() { m->packets.clear(); }
 void Interface::set_on_menu_notify(std::function<void()> notify) { m->on_menu_notify = std::move(notify); }
 

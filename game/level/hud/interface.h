@@ -193,7 +193,6 @@ public:
     // The campaign button's action; false when it could not act.
     bool back_to_campaign();
     void clear_panels();
-    void reset_panels();
     // Drops every subscription and forgets the packet sender.
     void disconnect_packets();
     void set_on_menu_notify(std::function<void()> notify);

@@ -57,11 +57,6 @@ std::shared_ptr<ShadowData> ObjsDataManager::shadow_data(Name name) const
     return find_in(m_data, &Data::shadows, name);
 }
 
-bool ObjsDataManager::light_source_exists(Name id) const
-{
-    return m_data && m_data->light_sources.count(id) != 0;
-}
-
 std::shared_ptr<LightSourcePresentationData> ObjsDataManager::light_source_data(Name id) const
 {
     return find_in(m_data, &Data::light_sources, id);
@@ -236,12 +231,6 @@ std::shared_ptr<PresentationData> first_takeable_presentation(const ObjsDataMana
 bool obj_data_has_takeable_presentation(const ObjsDataManager& m, const ObjData& kind)
 {
     return first_matching(m, kind, [](const PresentationData& d) { return d.takeable; }) != nullptr;
-}
-
-bool obj_has_takeable_presentation(const ObjsDataManager& m, Name obj_name)
-{
-    auto kind = m.obj_data(obj_name);
-    return kind && obj_data_has_takeable_presentation(m, *kind);
 }
 
 const Name& presentation_id_by_title_key(const ObjsDataManager& m, const ObjData& kind, std::string_view title_key)

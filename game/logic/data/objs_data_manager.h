@@ -49,7 +49,6 @@ public:
     std::shared_ptr<PresentationData> presentation_data(Name id) const;
     bool shadow_data_exists(Name name) const;
     std::shared_ptr<ShadowData> shadow_data(Name name) const;
-    bool light_source_exists(Name id) const;
     std::shared_ptr<LightSourcePresentationData> light_source_data(Name id) const;
     std::vector<Name> shadow_names() const;
 
@@ -86,7 +85,6 @@ std::string first_presentation_title_key(const ObjsDataManager& m, const ObjData
 std::string obj_first_presentation_title_key(const ObjsDataManager& m, Name obj_name);
 std::shared_ptr<PresentationData> first_takeable_presentation(const ObjsDataManager& m, const ObjData& kind);
 bool obj_data_has_takeable_presentation(const ObjsDataManager& m, const ObjData& kind);
-bool obj_has_takeable_presentation(const ObjsDataManager& m, Name obj_name);
 const Name& presentation_id_by_title_key(const ObjsDataManager& m, const ObjData& kind, std::string_view title_key);
 const Name& presentation_id_by_keys(const ObjsDataManager& m, const ObjData& kind, const Keys& keys);
 bool obj_data_has_title_key(const ObjsDataManager& m, const ObjData& kind, std::string_view title_key);

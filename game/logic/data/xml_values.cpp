@@ -105,15 +105,6 @@ math::Vector2I xml_read_vector2i(const XmlAttributesReader& reader, std::string_
     return {x, y};
 }
 
-math::Vector2F xml_read_vector2f(const XmlAttributesReader& reader, std::string_view key,
-                                 std::string_view default_text, bool required)
-{
-    auto it = reader.find(key);
-    std::string_view text = it != nullptr ? std::string_view(*it) : default_text;
-    auto [x, y] = lib::vector2f_from_string(text, required);
-    return {x, y};
-}
-
 std::string float_text(float value)
 {
     std::ostringstream out;

@@ -69,8 +69,6 @@ inline void set_text(std::string& target, std::string_view text)
 // the logging pair parser (a text without ';' gives its leading number and 0).
 math::Vector2I xml_read_vector2i(const XmlAttributesReader& reader, std::string_view key,
                                  std::string_view default_text, bool required = true);
-math::Vector2F xml_read_vector2f(const XmlAttributesReader& reader, std::string_view key,
-                                 std::string_view default_text, bool required = true);
 
 // The same from a value read (default_text when there is none).
 math::Vector2I value_vector2i(const XmlValue& v, std::string_view default_text, bool required = true);

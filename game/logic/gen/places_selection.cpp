@@ -33,26 +33,9 @@ const Place& PlacesManager::operator[](std::size_t place_index) const
     return spare;
 }
 
-std::vector<int> PlacesManager::all_indices() const
-{
-    std::vector<int> result(m_places.size());
-    for (std::size_t i = 0; i < result.size(); ++i)
-        result[i] = static_cast<int>(i);
-    return result;
-}
-
 std::vector<int> PlacesManager::used_indices() const
 {
     return std::vector<int>(m_used.true_begin(), m_used.true_end());
-}
-
-Places PlacesManager::unused_places() const
-{
-    Places result;
-    result.reserve(m_used.count(false));
-    for (auto it = m_used.false_begin(); it != m_used.false_end(); ++it)
-        result.push_back(m_places[static_cast<std::size_t>(*it)]);
-    return result;
 }
 
 void erase_fillers_named(ObjDataList& fillers, Name name)

@@ -31,10 +31,7 @@ public:
     void set_used(std::size_t place_index, bool used = true) { m_used.set(place_index, used); }
     bool is_used(std::size_t place_index) const { return m_used.get(place_index); }
     // Ascending.
-    std::vector<int> all_indices() const;
     std::vector<int> used_indices() const;
-    // Copies of the places not used, in increasing index order.
-    Places unused_places() const;
 
 private:
     Places m_places;

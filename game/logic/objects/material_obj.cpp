@@ -281,17 +281,6 @@ bool MaterialObj::reaction_exists_at_curr_state(int event, const ObjEventData* d
     return reaction_exists(m_state_index, event, data);
 }
 
-bool MaterialObj::reaction_exists_at_any_state(int event, const ObjEventData* data) const
-{
-    const ObjData* kind = obj_data();
-    if (!kind)
-        return false;
-    for (unsigned i = 0; i < kind->states.size(); ++i)
-        if (reaction_exists(i, event, data))
-            return true;
-    return false;
-}
-
 std::vector<std::string> MaterialObj::load_sounds(const ObjData& data)
 {
     ProfileScope scope("MaterialObj::load_sounds()");

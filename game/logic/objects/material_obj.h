@@ -118,7 +118,6 @@ public:
     std::uint64_t revision() const { return m_revision; }
     bool reaction_exists(unsigned state, int event, const ObjEventData* data = nullptr) const;
     bool reaction_exists_at_curr_state(int event, const ObjEventData* data = nullptr) const;
-    bool reaction_exists_at_any_state(int event, const ObjEventData* data = nullptr) const;
     // Every sound the objects of the kind can play, for the shell's sound loader.
     static std::vector<std::string> load_sounds(const ObjData& data);
 

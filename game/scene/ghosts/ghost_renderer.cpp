@@ -44,7 +44,6 @@ void play(const char* sound) { engine::play_sound_file(sound, false, false); }
 
 } // namespace
 
-int GhostRenderer::bar_slide() { return g_bar_slide; }
 void GhostRenderer::reset_bar_slide() { g_bar_slide = bar_slide_start; }
 
 GhostRenderer::GhostRenderer(SceneDesktop& desktop, std::shared_ptr<Ghost> ghost)

@@ -38,8 +38,7 @@ public:
     float life() const { return m_life; }
     float speed_factor() const { return m_speed_factor; }
     const Ghost& ghost() const { return *m_ghost; }
-    // The bar's slide, shared by every big ghost; back to its start for a test.
-    static int bar_slide();
+    // The bar's slide, shared by every big ghost, back to its start (tests).
     static void reset_bar_slide();
 
 private:

@@ -69,8 +69,6 @@ Lighting::Lighting(Scene scene, bool draw_by_mesh) : m_scene(std::move(scene)), 
 Lighting::Lighting(Scene scene) : Lighting(std::move(scene), draw_by_mesh_from_skin()) {}
 Lighting::~Lighting() = default;
 
-bool Lighting::darkening_shown() { return s_darkening_shown; }
-
 void Lighting::on_key(int key_code)
 {
     if (key_code == 0x44 && cfg_cheating.get())

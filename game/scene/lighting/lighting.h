@@ -96,8 +96,6 @@ public:
     // Recomposes at once, as a change would at the next draw.
     void rebuild();
 
-    static bool darkening_shown();
-
 private:
     struct LightSourceEntry {
         std::weak_ptr<const void> key;
