@@ -1,5 +1,7 @@
 #include "game/level/game_desktop.h"
 #include "game/level/simple_game_creator.h"
+#include "game/level/desktop/contour_pictures.h"
+#include "game/scene/obj_contours.h"
 
 #include "engine/gui/basic_screen.h"
 #include "engine/gui/events.h"
@@ -350,6 +352,8 @@ void GameDesktop::start_level()
     ambient_sounds()->load(m_game->level_marking().ambient_sounds(), has_level_info());
     m_level_started = true;
     m_level_start_time = m_game->play_time();
+    if (has_level_info() && create_task_list_contours_enabled() && m_objs_data_manager)
+        write_obj_contour_pictures(*this, m_game->level_marking(), *m_objs_data_manager);
     // From its first frame on, the level as it is generated is what the next start
     // resumes, whatever ends this run.
     keep_progress();

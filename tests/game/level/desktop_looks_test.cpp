@@ -21,6 +21,9 @@
 #include "game/scene/presentation_drawer_image.h"
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/obj_titles.h"
+#include "game/level/desktop/contour_pictures.h"
+#include "game/logic/level/level_marking_data.h"
+#include "game/logic/level/place.h"
 #include "game/scene/scene_fixture.h"
 #include "game/scene/scene_test_support.h"
 #include "imaging/images/memory_image.h"
@@ -425,6 +428,33 @@ TEST_F(LevelDesktop, AnObjectTitleTooltipTakesTheSkinsTitleOrNothing)
         EXPECT_EQ(gui::obj_title_exists(c.title), *c.text != 0);
         EXPECT_EQ(gui::tooltip_text(request), c.text);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The developer's outline check writes, for each placed object, its task-list picture
+// beside its contour under "!contours/"; places without an object, with their first flag
+// cleared or naming no known kind write nothing, and the others are still written.
+TEST_F(LevelLooks, TheContourCheckWritesEachPlacedObjectsPictureBesideItsContour)
+{
+    images.add("data\\Gui\\Objects/cup.png", 20, 10, white);
+    open();
+    korvo::test::add_one_look_kind(*desktop, "cup_kind", "cup", "cup.png");
+    auto place = [](int id, const char* obj, bool first_flag) {
+        logic::Place p(id, logic::Position(0, 0, {100.f, 100.f}, 10, true));
+        p.m_obj_creation_data.obj_name = korvo::StrDup(obj);
+        p.first_flag = first_flag ? 1 : 0;
+        return p;
+    };
+    logic::LevelMarkingData marking;
+    marking.set_places({place(1, "cup_kind", true), place(2, "", true), place(3, "cup_kind", false),
+                        place(4, "unicorn", true)});
+    korvo::test::LogCapture log;
+    EXPECT_EQ(gui::write_obj_contour_pictures(*desktop, marking, *desktop->objs_data_manager()), 1);
+    EXPECT_NE(log.text().find("obj_data_it != objs_data_manager.data()->objs.end()"), std::string::npos);
+    ASSERT_TRUE(fs::exists("!contours/cup.png"));
 }
 
 } // namespace
