@@ -30,6 +30,7 @@
 #include "game/level/tasks/take_flights.h"
 #include "game/scene/effects/click_marks.h"
 #include "game/scene/effects/text_renderers.h"
+#include "game/scene/ghosts/ghost_renderer.h"
 #include "game/scene/tooltip_renderer.h"
 #include "game/scene/ghosts/hud_ghosts.h"
 #include "game/scene/stars/star_effects.h"
@@ -601,6 +602,10 @@ void GameDesktop::show_tooltip(const GameAction& action)
 void GameDesktop::on_scene_click()
 {
     send_to_subscribers(GameAction(logic::game_action_select_press));
+    // A hit ghost answers the click itself (it speeds away): it needs no sign of ours.
+    bool on_ghost = false;
+    for (const auto& ghost : living_ghosts())
+        on_ghost = on_ghost || (ghost->is_clickable() && ghost->hit_test(cursor_scene_pos()));
     click_ghosts();
     auto allowed = std::make_shared<logic::GameActionData_ClickAllowed>(true);
     send_to_subscribers(GameAction(logic::game_action_click_allowed_query, allowed));
@@ -608,7 +613,7 @@ void GameDesktop::on_scene_click()
     if (!m_enable_click_on_objs || !allowed->value || clicks_on_objs_blocked()) {
         // Something in front of the scene keeps the click: the player sees that it was
         // heard and not lost.
-        if (!on_hud)
+        if (!on_hud && !on_ghost)
             add_renderer(create_click_mark(*this, ClickMark::refused, cursor_pos()));
         return;
     }

@@ -11,6 +11,7 @@
 #include "game/logic/level/place.h"
 #include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/tasklist/mission.h"
+#include "game/scene/effects/click_marks.h"
 #include "game/scene/effects/disappearance_renderers.h"
 #include "game/scene/effects/gui_payloads.h"
 #include "game/scene/effects/purse_renderer.h"
@@ -350,6 +351,30 @@ TEST_F(LevelEffects, AGhostFoulTakesAFoulAndHoldsClicksOnObjectsWhileItLives)
     EXPECT_TRUE(desktop->living_ghosts().empty());
     EXPECT_GT(desktop->last_ghost_hit_time(), 0.f) << "the hits were noted";
     EXPECT_TRUE(click_reaches_level(300, 300)) << "clicks come back when the last ghost goes";
+}
+
+// While a ghost holds the clicks back, a click on the ghost is the ghost's own (it speeds
+// away): no sign of a refused click; one beside it on the scene gets the sign.
+TEST_F(LevelEffects, AClickOnAGhostNeedsNoRefusalSignAndOneBesideItGetsOne)
+{
+    make_skin(ghost_skin);
+    images.images["ghost_big"] = image_of(64, 64, [](int, int) { return 0xFFFFFFFFu; });
+    open();
+    session->fouls().type = core::FoulsSettings::ghosts;
+    desktop->send_simple_packet(logic::game_action_foul);
+    play(0.3f); // grown to its size
+    ASSERT_EQ(desktop->living_ghosts().size(), 1u);
+    const std::shared_ptr<gui::GhostRenderer> ghost = desktop->living_ghosts().front();
+    const korvo::math::Point2F at = ghost->ghost().position();
+    ASSERT_TRUE(ghost->hit_test(at));
+    EXPECT_FALSE(click_reaches_level(int(at.x), int(at.y)));
+    EXPECT_EQ(count_of<gui::ClickMarkRenderer>(), 0u);
+    EXPECT_LT(ghost->life(), 1.f) << "the click hit the ghost";
+
+    const korvo::math::Point2F away{at.x < 512.f ? at.x + 300.f : at.x - 300.f, at.y};
+    ASSERT_FALSE(ghost->hit_test(away));
+    EXPECT_FALSE(click_reaches_level(int(away.x), int(away.y)));
+    EXPECT_EQ(count_of<gui::ClickMarkRenderer>(), 1u);
 }
 
 TEST_F(LevelEffects, AGhostFoulWithoutFoulsLeftIsLoggedAndChangesNothing)
