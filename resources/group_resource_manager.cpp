@@ -609,6 +609,12 @@ MemoryTotals GroupResourceManager::total_memory() const
     return totals;
 }
 
+std::size_t GroupResourceManager::loaded_count() const
+{
+    std::shared_lock lock(m_loaded_lock);
+    return m_loaded.size();
+}
+
 void GroupResourceManager::clean_memory()
 {
     MemoryTotals totals = total_memory();

@@ -138,6 +138,8 @@ public:
 
     // Memory and reports.
     MemoryTotals total_memory() const;
+    // How many resources the cache holds.
+    std::size_t loaded_count() const;
     void clean_memory();
     void check_and_reload();
     void report_statistics();

@@ -25,6 +25,7 @@
 #include "game/shell/session_controller.h"
 #include "framework/resource_image.h"
 #include "resources/group_resource_manager.h"
+#include "level_screen_game.h"
 #include "sample_program.h"
 
 #include <benchmark/benchmark.h>
@@ -45,80 +46,23 @@ namespace core = korvo::game::core;
 // One level of each scene of the sample campaign, by the campaign's file names.
 const char* const level_names[] = {"garden/images", "kitchen/keys", "study/titles"};
 
-struct SteppedGame : korvo::game::GameApp {
-    explicit SteppedGame(const std::string& root) : GameApp(root)
-    {
-        set_command_line({"-norecord"});
-        set_force_windowed(true);
-        set_clock([c = clock] { return *c; }, [c = clock](int ms) { *c += std::uint64_t(ms); });
-    }
-    void AlreadyRunning() override {}
-    void step()
-    {
-        *clock += 16;
-        UpdateApp();
-    }
-    gui::GameScreen* level_on_top() const
-    {
-        gui::ScreenSystem* screens = game_screen_system();
-        return screens && !screens->stack().empty() ? dynamic_cast<gui::GameScreen*>(screens->stack().back().get())
-                                                    : nullptr;
-    }
-    std::shared_ptr<std::uint64_t> clock = std::make_shared<std::uint64_t>(100000);
-};
+using korvo::bench::SteppedGame;
 
 fs::path g_root;
 
-// A game started afresh, with a player logged in: nothing of a level is cached yet.
-std::unique_ptr<SteppedGame> start_game()
-{
-    korvo::bench::reset_engine_globals();
-    auto game = std::make_unique<SteppedGame>(g_root.string());
-    if (!game->Init())
-        return nullptr;
-    for (int i = 0; i < 30; ++i)
-        game->step();
-    core::Session& session = gui::session_controller()->session();
-    auto player = std::make_shared<core::Profile>("Bench");
-    session.profiles().add(player);
-    session.set_current_profile(player);
-    return game;
-}
+std::unique_ptr<SteppedGame> start_game() { return korvo::bench::start_level_game(g_root); }
 
 // The steps (frames) the last load took. While its loaders are busy the loading screen
 // leaves them up to 10 ms of each step; once they are idle its bar runs out at the pace
 // of the frames, so frames beyond the loaders' own time cost only a frame's work.
 int g_load_steps = 0;
 
-// Loads the level's screen to its first frame drawn on top; false when it never came.
 bool load_level_screen(SteppedGame& game, const std::string& name)
 {
-    auto level = std::make_shared<gui::LevelPath>(gui::LevelPath{{}, core::level_file_path(name), name});
-    auto data = std::make_shared<gui::GameScreenData>(std::move(level));
-    const gui::ScreenPtr screen = gui::screens_background_creator().create_screen(data);
-    if (!screen)
-        return false;
-    gui::push_screen(screen);
-    for (int i = 0; i < 5000; ++i) {
-        g_load_steps = i + 1;
-        game.step();
-        gui::GameScreen* shown = game.level_on_top();
-        if (shown && shown->desktop() && shown->desktop()->level_started()) {
-            game.step(); // its first frame
-            return true;
-        }
-    }
-    return false;
+    return korvo::bench::load_level_screen(game, name, g_load_steps);
 }
 
-// Back to the screen below; the level's saved game goes, so each load begins anew.
-void leave_level_screen(SteppedGame& game, const std::string& name)
-{
-    gui::pop_screen();
-    for (int i = 0; i < 100 && game.level_on_top(); ++i)
-        game.step();
-    gui::session_controller()->session().remove_saved_game(korvo::StrDup(name.c_str()));
-}
+using korvo::bench::leave_level_screen;
 
 std::set<std::string> shown_images(SteppedGame& game)
 {

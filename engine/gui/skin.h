@@ -123,6 +123,9 @@ public:
     // Loads a group of the resource list (nothing with on-demand loading); a failure is
     // logged and raised with the list's error text.
     void load_resources(const std::string& group) const;
+    // The counterpart: the group's entries let go of their objects (their ids stay known,
+    // and the group loads again when asked). Nothing with on-demand loading.
+    void release_resources(const std::string& group) const;
     // By file, cached per skin under the path as given (an empty result too, so a missing
     // file is not tried again); no_cache keeps a new result out of the cache.
     std::shared_ptr<fw::Image> get_image(const std::string& path, bool no_cache = false) const;

@@ -119,6 +119,14 @@ void Skin::load_resources(const std::string& group) const
     }
 }
 
+void Skin::release_resources(const std::string& group) const
+{
+    std::lock_guard lock(group_loading_lock());
+    if (load_on_demand() || !m_manifest)
+        return;
+    m_manifest->delete_resources(group);
+}
+
 // ---- by file ---------------------------------------------------------------------------
 
 std::shared_ptr<fw::Image> Skin::get_image(const std::string& path, bool no_cache) const

@@ -19,6 +19,8 @@
 #include "game/shell/screen_factory.h"
 #include "game/shell/session_controller.h"
 #include "k/log.h"
+#include "engine/app.h"
+#include "resources/group_resource_manager.h"
 
 #include <map>
 
@@ -79,6 +81,9 @@ GameScreen::GameScreen(const GameScreenData& data, core::Session* session)
 GameScreen::~GameScreen()
 {
     screens_of_desktops().erase(m_desktop.get());
+    // What the level loaded is recorded in its group: nothing keeps it wanted any more.
+    if (resources::GroupResourceManager* groups = engine::grm())
+        groups->unload_group(m_data.resource_group());
     // The desktop saves a level in progress as it goes.
     m_desktop.reset();
 }

@@ -19,6 +19,8 @@
 #include "framework/graphics.h"
 #include "imaging/images/image.h"
 #include "k/log.h"
+#include "engine/app.h"
+#include "resources/group_resource_manager.h"
 
 #include <exception>
 
@@ -148,7 +150,15 @@ ModalScreenWithText::ModalScreenWithText(const std::string& skin_path)
     set_resource_group("modal_screen_with_text_" + skin_path);
 }
 
-ModalScreenWithText::~ModalScreenWithText() = default;
+ModalScreenWithText::~ModalScreenWithText()
+{
+    // What the screen loaded for its node goes with it.
+    if (!m_screen_skin_path.empty())
+        if (const engine::Skin* skin = engine::skin())
+            skin->release_resources(m_screen_skin_path);
+    if (resources::GroupResourceManager* groups = engine::grm())
+        groups->unload_group("modal_screen_with_text_" + m_screen_skin_path);
+}
 
 void ModalScreenWithText::make_spots()
 {

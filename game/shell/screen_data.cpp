@@ -1,6 +1,7 @@
 #include "game/shell/screen_data.h"
 
 #include "engine/app.h"
+#include "engine/gui/skin.h"
 #include "game/Core/campaign/session.h"
 #include "game/Core/objs_data_reader.h"
 #include "game/logic/data/objs_data_manager.h"
@@ -69,7 +70,13 @@ ScreenDataBasic::ScreenDataBasic(ScreenSystem* owner, unsigned kind, std::string
 {
 }
 
-ScreenDataBasic::~ScreenDataBasic() = default;
+ScreenDataBasic::~ScreenDataBasic()
+{
+    // The loaded copy of a screen's data gives back the skin resources of its screen.
+    if (m_loaded)
+        if (const engine::Skin* skin = engine::skin())
+            skin->release_resources(m_skin_path);
+}
 
 bool ScreenDataBasic::is_equal(const ScreenDataBasic& other) const
 {

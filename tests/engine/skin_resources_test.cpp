@@ -143,6 +143,21 @@ TEST_F(SkinResources, ByIdFromTheResourceList)
     EXPECT_TRUE(on_demand.image("IMAGE_LOGO"));
 }
 
+// A group given back lets go of its entries' objects and loads again when asked; with
+// on-demand loading there is nothing to give back.
+TEST_F(SkinResources, AGroupGivenBackLoadsAgainWhenAsked)
+{
+    skin->load_resources("Menu");
+    ASSERT_TRUE(skin->image_no_throw("IMAGE_LOGO"));
+    skin->release_resources("Menu");
+    EXPECT_FALSE(skin->image_no_throw("IMAGE_LOGO"));
+    EXPECT_FALSE(skin->font_no_throw("FONT_MAIN"));
+    EXPECT_FALSE(manifest.is_group_loaded("Menu"));
+    skin->load_resources("Menu");
+    EXPECT_TRUE(skin->image_no_throw("IMAGE_LOGO"));
+    EXPECT_NO_THROW(skin->release_resources("No such group"));
+}
+
 TEST_F(SkinResources, ByFileWithTheSkinsCaches)
 {
     // A file that cannot be loaded is remembered as empty; without caching it is tried again.

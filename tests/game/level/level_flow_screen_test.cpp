@@ -13,13 +13,17 @@
 #include "data_access/placeholder_wav.h"
 #include "engine/sound.h"
 #include "framework/sound_manager.h"
+#include "engine/app.h"
+#include "resources/group_resource_manager.h"
 #include "engine/gui/text_button.h"
 #include "game/logic/tasklist/mission.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -239,6 +243,56 @@ TEST_F(LevelFlowScreen, TheSoundsOfTheLevelsDynamicObjectsAreReadBeforePlay)
     EXPECT_NE(log.text().find("obj_data"), std::string::npos) << "the unknown kind";
     korvo::engine::play_sound_file("data/sound/game/Objects/Reactions/event_take/chest_open", false, false);
     EXPECT_EQ(sounds.manager->files_read(), 2) << "playing it reads nothing more";
+}
+
+} // namespace
+
+namespace {
+
+using namespace korvo::test;
+
+// A level left gives back what it loaded: its group is wanted no more, so once the cache
+// needed the room and let the level's records go, nothing loads them again when the
+// next screen's loading sets the cache's loaders to work, and the cache holds as much as
+// before the level.
+TEST_F(LevelFlowScreen, ALevelLeftLeavesTheCacheAsItWasBeforeTheLevel)
+{
+    for (const char* sound : {"data/sound/game/bad_click_0", "data/sound/game/foul", "data/sound/game/tip"})
+        write_sound(sound);
+    SoundPreloadInstalled preload;
+    CountedSounds sounds;
+    LogCapture log;
+    korvo::resources::GroupResourceManager* cache = korvo::engine::grm();
+    ASSERT_NE(cache, nullptr);
+    // A cache short of room lets go of everything nothing holds at its next clean.
+    const auto clean_all = [cache] {
+        cache->set_threshold(korvo::resources::request_unload, 0);
+        cache->clean_memory();
+        cache->set_threshold(korvo::resources::request_unload, std::int64_t(1) << 40);
+    };
+    clean_all();
+    const std::size_t before = cache->loaded_count();
+    {
+        auto screen = push_level(level_data());
+        const LeaveScreens leave{*this};
+        step();
+        step();
+        ASSERT_NE(screen->desktop(), nullptr);
+        ASSERT_TRUE(screen->desktop()->level_started());
+        EXPECT_GE(cache->loaded_count(), before + 3) << "the level's sounds are in the cache";
+    }
+    step();
+    clean_all();
+    EXPECT_EQ(cache->loaded_count(), before);
+    // The next screen's loading: the loaders look at every group still wanted.
+    cache->request_group("next_screen", korvo::resources::request_load);
+    // The loaders work in their own time: long enough for them to have done so.
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        step();
+    }
+    EXPECT_EQ(cache->loaded_count(), before) << "nothing of the level loaded again";
+    EXPECT_EQ(sounds.manager->loaded_count(), 0);
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// The game as the level-screen benchmarks run it: the sample program started afresh
+// with a player logged in, stepped a frame at a time on a clock of its own, and level
+// screens loaded to their first frame and left again, as the campaign map does.
+//
+//   auto game = korvo::bench::start_level_game(root);
+//   int steps = 0;
+//   korvo::bench::load_level_screen(*game, "garden/images", steps);
+//   korvo::bench::leave_level_screen(*game, "garden/images");
+#include "game/Core/campaign/level_actions.h"
+#include "game/Core/campaign/profiles.h"
+#include "game/Core/campaign/session.h"
+#include "game/level/game_desktop.h"
+#include "game/level/game_screen.h"
+#include "game/shell/game_app.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/screen_data.h"
+#include "game/shell/screen_factory.h"
+#include "game/shell/session_controller.h"
+#include "sample_program.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace korvo::bench {
+
+struct SteppedGame : korvo::game::GameApp {
+    explicit SteppedGame(const std::string& root) : GameApp(root)
+    {
+        set_command_line({"-norecord"});
+        set_force_windowed(true);
+        set_clock([c = clock] { return *c; }, [c = clock](int ms) { *c += std::uint64_t(ms); });
+    }
+    void AlreadyRunning() override {}
+    void step()
+    {
+        *clock += 16;
+        UpdateApp();
+    }
+    korvo::game::gui::GameScreen* level_on_top() const
+    {
+        korvo::game::gui::ScreenSystem* screens = game_screen_system();
+        return screens && !screens->stack().empty()
+                   ? dynamic_cast<korvo::game::gui::GameScreen*>(screens->stack().back().get())
+                   : nullptr;
+    }
+    std::shared_ptr<std::uint64_t> clock = std::make_shared<std::uint64_t>(100000);
+};
+
+// A game started afresh, with a player logged in: nothing of a level is cached yet.
+inline std::unique_ptr<SteppedGame> start_level_game(const std::filesystem::path& root)
+{
+    namespace core = korvo::game::core;
+    reset_engine_globals();
+    auto game = std::make_unique<SteppedGame>(root.string());
+    if (!game->Init())
+        return nullptr;
+    for (int i = 0; i < 30; ++i)
+        game->step();
+    core::Session& session = korvo::game::gui::session_controller()->session();
+    auto player = std::make_shared<core::Profile>("Bench");
+    session.profiles().add(player);
+    session.set_current_profile(player);
+    return game;
+}
+
+// Loads the level's screen to its first frame drawn on top; false when it never came.
+// `steps` is the frames the load took.
+inline bool load_level_screen(SteppedGame& game, const std::string& name, int& steps)
+{
+    namespace gui = korvo::game::gui;
+    auto level = std::make_shared<gui::LevelPath>(
+        gui::LevelPath{{}, korvo::game::core::level_file_path(name), name});
+    auto data = std::make_shared<gui::GameScreenData>(std::move(level));
+    const gui::ScreenPtr screen = gui::screens_background_creator().create_screen(data);
+    if (!screen)
+        return false;
+    gui::push_screen(screen);
+    for (int i = 0; i < 5000; ++i) {
+        steps = i + 1;
+        game.step();
+        gui::GameScreen* shown = game.level_on_top();
+        if (shown && shown->desktop() && shown->desktop()->level_started()) {
+            game.step(); // its first frame
+            return true;
+        }
+    }
+    return false;
+}
+
+// Back to the screen below; the level's saved game goes, so each load begins anew.
+inline void leave_level_screen(SteppedGame& game, const std::string& name)
+{
+    korvo::game::gui::pop_screen();
+    for (int i = 0; i < 100 && game.level_on_top(); ++i)
+        game.step();
+    korvo::game::gui::session_controller()->session().remove_saved_game(korvo::StrDup(name.c_str()));
+}
+
+} // namespace korvo::bench
