@@ -39,6 +39,7 @@
 #include "game/level/view/ambient_sounds.h"
 #include "game/level/view/window_clip.h"
 #include "game/scene/obj_renderer.h"
+#include "game/logic/data/presentation_data.h"
 #include "game/scene/obj_shape.h"
 #include "game/scene/presentation_drawer.h"
 #include "framework/graphics.h"
@@ -665,7 +666,7 @@ void GameDesktop::on_game_action(const GameAction& action)
     case logic::game_action_play_animation: play_animation(action); break;
     case logic::game_action_bonus_task_success: on_bonus_task_success(action); break;
     case logic::game_action_bonus_task_fail: on_bonus_task_fail(); break;
-    case logic::game_action_load_mini_game:
+    case logic::game_action_load_mini_game: m_mini_game->preload_mini_game(action); break;
     case logic::game_action_run_mini_game: m_mini_game->run_mini_game(action); break;
     case logic::game_action_take_obj:
         on_take_obj(action);
@@ -688,11 +689,7 @@ void GameDesktop::on_game_action(const GameAction& action)
     case logic::game_action_dyn_obj_unlock: on_dyn_obj_unlock(action); break;
     case logic::game_action_create_tooltip: show_tooltip(action); break;
     case logic::game_action_start_dialog: start_dialog(action); break;
-    case logic::game_action_load_dialog:
-        if (auto* data = action.data<logic::GameActionData_LoadDialog>())
-            screens_background_creator().start_screen_creation(std::make_shared<DialogScreenData>(
-                screen_system(), GameScreenData::start_dialog_skin, data->dialog_id, 0));
-        break;
+    case logic::game_action_load_dialog: m_mini_game->preload_dialog(action); break;
     case logic::game_action_show_message: show_message(action); break;
     case logic::game_action_obj_state_changed:
         soft_check(action.data_ptr() != nullptr, "data");
@@ -798,15 +795,25 @@ void GameDesktop::confirm_take()
         push_modal_screen(screen);
 }
 
+const std::vector<std::shared_ptr<ScreenDataBasic>>& GameDesktop::preloaded_mini_games() const
+{
+    return m_mini_game->preloaded_mini_games();
+}
+
 void GameDesktop::show_message(const GameAction& action)
 {
     soft_check(owner_screen_on_top(), "self->game_screen_on_top()");
     auto* data = action.data<logic::GameActionData_ShowMessage>();
     if (!soft_check(data && data->value, "data && data->value"))
         return;
-    // The dialog closes itself. A message may show an object's current look: the level has
-    // no lookup of looks by name yet, so such a message shows its text alone.
-    push_modal_screen(create_game_message_screen(*data->value, nullptr));
+    // The dialog closes itself. A message that shows an object shows the picture of the
+    // object's current presentation, taken now: the dialog keeps no hold on the level.
+    std::shared_ptr<fw::Image> look;
+    if (const StrDup& name = data->value->obj_for_image_id; !name.empty())
+        if (const std::shared_ptr<logic::MaterialObj> obj = m_game->obj_by_name(name))
+            if (const std::shared_ptr<logic::PresentationData> presentation = obj->presentation_data_curr())
+                look = m_images_cache.load_image(obj_image_path(*presentation), lib::no_check);
+    push_modal_screen(create_game_message_screen(*data->value, [look](StrDup) { return look; }));
 }
 
 void GameDesktop::start_dialog(const GameAction& action)

@@ -119,6 +119,8 @@ public:
     Interface* interface() const override { return m_interface.get(); }
     bool level_started() const { return m_level_started; }
     bool new_level() const { return m_new_level; }
+    // The mini-games and dialogs the level announced with the keep flag and has not run yet.
+    const std::vector<std::shared_ptr<ScreenDataBasic>>& preloaded_mini_games() const;
 
     // Sets the level up from the screen data: restores the player's saved game of it
     // (and deletes that save), else begins it anew and keeps the restart copy; then

@@ -95,6 +95,8 @@ void GameDesktop::reset_level()
     m_game->reset();
     m_level_start_time = std::numeric_limits<float>::infinity();
     m_level_started = false;
+    // What the level announced for later is not wanted any more.
+    m_mini_game->cancel_preloaded();
 }
 
 void GameDesktop::restart_level()

@@ -5,6 +5,8 @@
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
 #include "game/logic/objects/game_action.h"
+#include "game/shell/game_screen_system.h"
+#include "game/shell/screen_data.h"
 #include "game/shell/screen_factory.h"
 #include "k/log.h"
 
@@ -19,18 +21,71 @@ LogChannel log_desktop_mini("game.desktop.mini_game", log_kind_info);
 
 } // namespace
 
+void MiniGamePreparation::preload_mini_game(const logic::GameAction& action)
+{
+    if (action.id() != logic::game_action_load_mini_game)
+        return;
+    const auto* data = action.data<logic::GameActionLoadMiniGame>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    std::shared_ptr<ScreenDataBasic> screen_data;
+    try {
+        screen_data = make_mini_game_screen_data(data->mini_game_type, data->mini_game_id);
+    } catch (const std::exception& e) {
+        log_desktop_mini.entry() << "the mini-game " << data->mini_game_id << " (" << data->mini_game_type
+                                 << ") cannot be prepared: " << e.what() << std::endl;
+        return;
+    }
+    if (!screen_data)
+        return;
+    screens_background_creator().start_screen_creation(screen_data);
+    if (data->flag != 0)
+        m_preloaded.push_back(std::move(screen_data));
+}
+
+void MiniGamePreparation::preload_dialog(const logic::GameAction& action)
+{
+    if (action.id() != logic::game_action_load_dialog)
+        return;
+    const auto* data = action.data<logic::GameActionData_LoadDialog>();
+    if (!soft_check(data != nullptr, "data"))
+        return;
+    auto screen_data = std::make_shared<DialogScreenData>(screen_system(), GameScreenData::start_dialog_skin,
+                                                          data->dialog_id, 0);
+    screens_background_creator().start_screen_creation(screen_data);
+    if (data->keep)
+        m_preloaded.push_back(std::move(screen_data));
+}
+
+void MiniGamePreparation::take_preloaded_mini_game(const ScreenDataBasic& data)
+{
+    for (std::size_t i = 0; i < m_preloaded.size(); ++i)
+        if (m_preloaded[i] && m_preloaded[i]->is_equal(data)) {
+            m_preloaded[i] = std::move(m_preloaded.back());
+            m_preloaded.pop_back();
+            return;
+        }
+}
+
+void MiniGamePreparation::cancel_preloaded()
+{
+    for (const auto& data : m_preloaded)
+        screens_background_creator().cancel_screen_creation(data);
+    m_preloaded.clear();
+}
+
 void MiniGamePreparation::run_mini_game(const logic::GameAction& action)
 {
-    // The load action only announces a game to come; its screen is made when it runs.
     if (action.id() != logic::game_action_run_mini_game)
         return;
     const auto* data = action.data<logic::GameActionRunMiniGame>();
     if (!soft_check(data != nullptr, "data"))
         return;
     ScreenPtr screen;
+    std::shared_ptr<ScreenDataBasic> screen_data;
     try {
-        screen = screens_background_creator().create_screen(
-            make_mini_game_screen_data(data->mini_game_type, data->mini_game_id));
+        screen_data = make_mini_game_screen_data(data->mini_game_type, data->mini_game_id);
+        screen = screens_background_creator().create_screen(screen_data);
     } catch (const std::exception& e) {
         log_desktop_mini.entry() << "the mini-game " << data->mini_game_id << " (" << data->mini_game_type
                                  << ") cannot be made: " << e.what() << std::endl;
@@ -55,6 +110,8 @@ void MiniGamePreparation::run_mini_game(const logic::GameAction& action)
     });
     m_host.show_mini_game_screen(screen);
     m_host.hold_level_game();
+    if (screen_data)
+        take_preloaded_mini_game(*screen_data);
 }
 
 } // namespace korvo::game::gui

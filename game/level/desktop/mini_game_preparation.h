@@ -5,11 +5,19 @@
 // is up. A won game reports true to whoever sent the action, a closed one false; the
 // level goes on once the screen has left.
 //
+// Before that the logic may announce a mini-game (or a story dialog) to come: its screen
+// data is registered with the application's screen creator, and when the announcement
+// asks to keep it, listed here until its game runs or the level is reset, which
+// withdraws what is still listed.
+//
 //   MiniGamePreparation mini(host);   // host: the desktop, or a test's stand-in
+//   mini.preload_mini_game(action);   // game_action_load_mini_game
 //   mini.run_mini_game(action);       // game_action_run_mini_game; others are ignored
+//   mini.cancel_preloaded();          // the level's reset
 #include "k/vitality.h"
 
 #include <memory>
+#include <vector>
 
 namespace korvo::screens {
 class Screen;
@@ -20,6 +28,8 @@ class GameAction;
 }
 
 namespace korvo::game::gui {
+
+class ScreenDataBasic;
 
 // What the preparation is given by the desktop whose level runs the mini-game.
 class MiniGameHost {
@@ -37,9 +47,20 @@ public:
     explicit MiniGamePreparation(MiniGameHost& host) : m_host(host) {}
 
     void run_mini_game(const logic::GameAction& action);
+    // Action 5 (a mini-game to come) and action 80 (a story dialog to come).
+    void preload_mini_game(const logic::GameAction& action);
+    void preload_dialog(const logic::GameAction& action);
+
+    // The announcements kept, in no particular order.
+    const std::vector<std::shared_ptr<ScreenDataBasic>>& preloaded_mini_games() const { return m_preloaded; }
+    // One entry equal to the data leaves the list (the last takes its place); none: nothing.
+    void take_preloaded_mini_game(const ScreenDataBasic& data);
+    // Every kept announcement is withdrawn from the application's creator and the list emptied.
+    void cancel_preloaded();
 
 private:
     MiniGameHost& m_host;
+    std::vector<std::shared_ptr<ScreenDataBasic>> m_preloaded;
     // The mini-game's screen may outlive the desktop (the application closing under it):
     // its notifies ask this first.
     VitalityInformer m_alive;

@@ -122,4 +122,42 @@ TEST_F(MiniGamePreparationTest, OnlyTheRunActionOfAKnownGameOpensAScreen)
     EXPECT_EQ(0, desktop.holds);
 }
 
+// Announced games and dialogs: the application's creator hears of each; those kept are
+// listed, the same game kept twice twice, until a run takes one out; the level's reset
+// withdraws what is still listed.
+TEST_F(MiniGamePreparationTest, KeptAnnouncementsAreListedUntilTheirGameRunsOrTheLevelIsReset)
+{
+    const auto load = [](const char* id, int keep) {
+        return logic::GameAction(logic::game_action_load_mini_game,
+                                 std::make_shared<logic::GameActionLoadMiniGame>("painter", id, keep));
+    };
+    const auto dialog = [](const char* id, bool keep) {
+        return logic::GameAction(logic::game_action_load_dialog,
+                                 std::make_shared<logic::GameActionData_LoadDialog>(id, keep));
+    };
+    const auto& creator = gui::screens_background_creator();
+    const std::size_t entries_before = creator.entries().size();
+    korvo::test::LogCapture log; // the dialogs' records are not in this program's story
+    mini->preload_mini_game(load("painter_0", 1));
+    mini->preload_mini_game(load("painter_0", 1));
+    mini->preload_mini_game(load("painter_1", 0));
+    mini->preload_dialog(dialog("hello", true));
+    mini->preload_dialog(dialog("bye", false));
+    mini->preload_mini_game(logic::GameAction(logic::game_action_load_mini_game)); // no payload: nothing
+    EXPECT_EQ(mini->preloaded_mini_games().size(), 3u) << "two of painter_0 and the kept dialog";
+    EXPECT_EQ(creator.entries().size(), entries_before + 4) << "every announcement is registered";
+
+    mini->run_mini_game(run_action("painter"));
+    steps(3);
+    ASSERT_NE(host(), nullptr);
+    EXPECT_EQ(mini->preloaded_mini_games().size(), 2u) << "the run took one painter_0 out";
+    host()->on_close_button();
+    steps(3);
+
+    mini->cancel_preloaded();
+    EXPECT_TRUE(mini->preloaded_mini_games().empty());
+    // What was kept is withdrawn; what was not kept waits for its screen.
+    EXPECT_EQ(creator.entries().size(), entries_before + 2);
+}
+
 } // namespace

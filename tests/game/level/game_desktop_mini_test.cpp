@@ -5,10 +5,13 @@
 #include "engine/gui/basic_screen.h"
 #include "engine/gui/screen_control.h"
 #include "game/Core/campaign/session.h"
+#include "game/fixtures/level_desktop.h"
+#include "game/flow/game_message_screen.h"
 #include "game/flow/minigame_host/minigame_registry.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/level/game_desktop.h"
 #include "game/logic/objects/game_action.h"
+#include "game/logic/tasks/game_message.h"
 #include "game/minigames/frame/mini_game.h"
 #include "game/minigames/frame/mini_game_factory.h"
 #include "game/shell/game_app_fixture.h"
@@ -134,6 +137,35 @@ TEST_F(DesktopMiniGame, ATypeNoGameAnswersToOpensNothing)
     EXPECT_FALSE(desktop->game_paused());
     EXPECT_TRUE(reports.empty());
     EXPECT_NE(log.text().find("chess"), std::string::npos) << log.text();
+}
+
+// A message about one of the level's objects shows the object's look beside its text;
+// one about an object the level lacks shows its text alone.
+TEST_F(DesktopMiniGame, AMessageAboutAnObjectShowsTheObjectsLook)
+{
+    open_level();
+    korvo::test::ObjectImages images;
+    const auto box = korvo::test::show_box(*desktop, images, {{100.f, 100.f}, 12});
+    for (const char* name : {"box_kind", "no_such_kind"}) {
+        SCOPED_TRACE(name);
+        korvo::test::LogCapture log;
+        auto message = std::make_shared<logic::GameMessage>();
+        message->obj_for_image_id = korvo::StrDup(name);
+        message->text_skin_path = "menu/GameMessageScreen/text";
+        desktop->send_packet(logic::GameAction(logic::game_action_show_message,
+                                               std::make_shared<logic::GameActionData_ShowMessage>(message)));
+        steps(3);
+        auto* shown = dynamic_cast<gui::GameMessageScreen*>(app->game_screen_system()->top().get());
+        ASSERT_NE(shown, nullptr);
+        if (std::string(name) == "box_kind") {
+            ASSERT_NE(shown->image(), nullptr);
+            EXPECT_EQ(shown->image()->GetWidth(), 12);
+        } else {
+            EXPECT_EQ(shown->image(), nullptr);
+        }
+        gui::pop_screen();
+        steps(3);
+    }
 }
 
 } // namespace
