@@ -181,6 +181,11 @@ void GameScreen::show_break()
 {
     if (!m_desktop)
         return;
+    // The break menu already up (its key or the HUD's menu again under it): a second one
+    // would pause the level once more than its buttons resume it.
+    if (auto* system = engine::BasicScreen::screen_system();
+        system && dynamic_cast<const GameBreakScreen*>(system->top().get()))
+        return;
     m_desktop->game_retain();
     ScreenRequest request;
     request.name = screen_game_break;

@@ -154,6 +154,36 @@ TEST_F(LevelScreen, LeavingAfterAFailedMissionLeavesTheLevelAndItsMapForTheMenu)
 // The break menu's Exit leaves the level for the main menu: the level and the map it was
 // opened from both go, and the menu under them stays. Left on the map, the player would
 // face a screen that waits for the level it still counts as current.
+// The break menu asked for while it is up already (its key, the HUD's menu under it)
+// comes once, and its Continue lets the level go on.
+TEST_F(LevelScreen, TheBreakMenuIsNotShownOverItselfAndItsContinueResumesTheLevel)
+{
+    LogCapture log; // the break menu's looks are not in this skin
+    int breaks = 0;
+    const gui::NamedScreenRegistration real_break{gui::screen_game_break, [&](const gui::ScreenRequest& r) {
+                                                      ++breaks;
+                                                      requests.push_back(r);
+                                                      return gui::create_game_break_screen();
+                                                  }};
+    auto screen = push_level(level_data());
+    ASSERT_NE(screen->desktop(), nullptr);
+    screen->show_break();
+    step();
+    step();
+    ASSERT_NE(dynamic_cast<gui::GameBreakScreen*>(app->screen_system()->top().get()), nullptr);
+    screen->show_break();
+    step();
+    EXPECT_EQ(breaks, 1);
+    ASSERT_EQ(requests.size(), 1u);
+    requests[0].on_button(gui::named_button_continue);
+    step();
+    step();
+    EXPECT_EQ(app->screen_system()->top(), screen);
+    EXPECT_FALSE(screen->desktop()->game_paused());
+    app->screen_system()->pop_top();
+    step();
+}
+
 TEST_F(LevelScreen, TheBreakMenusExitLeavesTheLevelAndItsMapForTheMenu)
 {
     auto menu = std::make_shared<korvo::engine::BasicScreen>();
