@@ -18,6 +18,7 @@
 #include "engine/properties/property_registry.h"
 #include "engine/resource_manager.h"
 #include "engine/sound.h"
+#include "framework/widget_manager.h"
 #include "engine/usage_statistics.h"
 #include "game/Core/campaign/profiles.h"
 #include "game/Core/campaign/session.h"
@@ -475,6 +476,10 @@ bool GameApp::UpdateApp()
 {
     const bool running = engine::App::UpdateApp();
     m_music->update();
+    // A developer holding S gets the list of the sounds loaded now, written every step.
+    if (cfg_cheating.get())
+        if (const fw::WidgetManager* widgets = widget_manager(); widgets && widgets->is_key_down('S'))
+            engine::dump_sounds("sounds.txt");
     if (m_low_cpu)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     engine::web_statistics().update();

@@ -485,6 +485,32 @@ TEST_F(GameFixture, only_a_run_that_may_edit_the_layout_writes_the_property_file
     }
 }
 
+// A developer holding S (with cheating on) gets the list of loaded sounds in
+// "sounds.txt"; a player's S writes nothing.
+TEST_F(GameFixture, with_cheating_on_the_s_key_writes_the_loaded_sounds)
+{
+    for (const bool cheating : {false, true}) {
+        SCOPED_TRACE(cheating ? "cheating" : "a player's run");
+        reset_globals();
+        std::filesystem::remove(program / "sounds.txt");
+        write("config/config.cfg.xml", std::string(R"(<root><data path="data/" music_playlist="data/playlist.txt"/>)") +
+                                           "<debug cheating=\"" + (cheating ? "true" : "false") + "\"/></root>");
+        auto app = start();
+        app->step();
+        EXPECT_FALSE(std::filesystem::exists(program / "sounds.txt")) << "not before the key";
+        platform::os::Message s;
+        s.type = platform::os::MessageType::key_down;
+        s.key = 'S';
+        app->window()->post_message(s);
+        app->step();
+        app->step();
+        EXPECT_EQ(cheating, std::filesystem::exists(program / "sounds.txt"));
+        s.type = platform::os::MessageType::key_up;
+        app->window()->post_message(s);
+        app->step();
+    }
+}
+
 TEST_F(GameFixture, the_cheat_option_opens_the_property_window)
 {
     const auto modules = dir / "modules";
