@@ -138,6 +138,8 @@ void EditorInterface::prev_plane() { m_levels->prev_plane(); }
 
 // ---- the selection ----
 
+void EditorInterface::refresh_selection() { m_selection->refresh(); }
+
 void EditorInterface::clear_selection() { m_selection->clear(); }
 
 void EditorInterface::select_place_by_id(int id) { m_selection->select_by_id(id); }

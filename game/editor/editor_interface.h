@@ -95,6 +95,8 @@ public:
     // ---- the document and the selection ----
     PlacesWithUndo& document() { return m_context.places; }
     const PlacesWithUndo& document() const { return m_context.places; }
+    // The selection made anew from the places as they stand (the right press on the level).
+    void refresh_selection();
     void clear_selection();
     void select_place_by_id(int id);
     const logic::Place* selected_place() const;

@@ -17,6 +17,7 @@
 #include "game/gui/images_cache.h"
 #include "game/logic/data/obj_data.h"
 #include "game/logic/level/level_marking_data.h"
+#include "game/logic/map/objs_map.h"
 #include "game/logic/objects/dynamic_obj.h"
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
@@ -552,15 +553,26 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
         return {};
     }
     if (dynamic_cast<const engine::ContextPressEvent*>(&event)) {
-        if (event.is_consumed() || paused)
-            return {};
-        if (editor)
-            send_to_subscribers(GameAction(logic::game_action_editor_context_press));
-        else if (cursor_visible())
-            send_to_subscribers(GameAction(logic::game_action_context_press));
+        bool consumed = false;
+        if (!event.is_consumed() && !paused) {
+            if (editor) {
+                send_to_subscribers(GameAction(logic::game_action_editor_context_press));
+                // A press on the editor's own panel is not a pick on the level.
+                if (m_editor &&
+                    !(m_editor->is_visible() && m_editor->is_point_inside(absolute_position() + mouse_pos()))) {
+                    editor_context_click_at(cursor_pos_f());
+                    if (const std::optional<math::Point2F> mirrored = mirror_cursor_point())
+                        editor_context_click_at(*mirrored);
+                }
+            } else if (cursor_visible()) {
+                send_to_subscribers(GameAction(logic::game_action_context_press));
+            }
+            consumed = true;
+        }
+        // The editor hears of every right press, also one the level did not take.
         if (m_editor)
             m_editor->on_context_press();
-        return engine::EventResult(true);
+        return engine::EventResult(consumed);
     }
     if (dynamic_cast<const engine::ContextReleaseEvent*>(&event)) {
         if (m_editor)
@@ -568,6 +580,25 @@ engine::EventResult GameDesktop::on_event(const ev::Event& event)
         return {};
     }
     return {};
+}
+
+void GameDesktop::editor_context_click_at(const math::Point2F& point)
+{
+    if (!m_editor)
+        return;
+    for (const std::weak_ptr<logic::MaterialObj>& found : m_game->objs_map().find(*m_game, point)) {
+        const auto dyn = std::dynamic_pointer_cast<logic::DynamicObj>(found.lock());
+        if (!dyn)
+            continue;
+        // A disabled object (one that waits for another) is enabled while the editor
+        // takes the selection, so that it stands in its state's place.
+        const bool was_disabled = dyn->disable_count() != 0;
+        if (was_disabled)
+            dyn->enable(true);
+        m_editor->refresh_selection();
+        if (was_disabled)
+            dyn->enable(false);
+    }
 }
 
 void GameDesktop::on_dyn_obj_unlock(const GameAction& action)

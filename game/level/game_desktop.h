@@ -32,6 +32,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,11 @@ private:
     void on_dyn_obj_unlock(const logic::GameAction& action);
     void show_tooltip(const logic::GameAction& action);
     void on_scene_click();
+    // The editor's right click at a scene point: the dynamic objects under it, disabled
+    // ones enabled for the moment, are offered to the editor's selection.
+    void editor_context_click_at(const math::Point2F& point);
+    // The cursor's place in the other picture while the mirror cursor is active.
+    std::optional<math::Point2F> mirror_cursor_point() const;
     void on_take_obj(const logic::GameAction& action);
     // ---- what the task list's work is given ----
     GameInterface& tasks_scene() override { return *this; }

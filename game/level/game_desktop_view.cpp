@@ -443,6 +443,13 @@ void GameDesktop::draw_zoomed(fw::Graphics& graphics, const ViewRect& v)
 
 void GameDesktop::draw_mirror_cursor(fw::Graphics& graphics) { m_view->mirror.draw(graphics); }
 
+std::optional<math::Point2F> GameDesktop::mirror_cursor_point() const
+{
+    if (!m_view->mirror.is_active())
+        return std::nullopt;
+    return m_view->mirror.mirrored_point();
+}
+
 // ---- keys ----
 
 bool GameDesktop::on_view_key(const ev::Event& event)

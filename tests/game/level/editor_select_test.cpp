@@ -397,4 +397,26 @@ TEST_F(EditorSelection, InPlayTheContextButtonOnlyNotesThatItIsHeld)
     EXPECT_FALSE(editor->context_held());
 }
 
+// In editor mode a right press on the level is the editor's (action 24); the editor
+// hears every right press, also one the paused level leaves alone.
+TEST_F(EditorSelection, TheEditorHearsARightPressAlsoWhileTheLevelIsPaused)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        Editor* editor = open_with({{1, {100.f, 100.f}, 5}});
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(desktop->game().mode(), logic::Game::editor);
+        if (paused)
+            desktop->game_retain();
+        seen.clear();
+        context_button(platform::os::MessageType::button_down, {300.f, 300.f});
+        EXPECT_TRUE(editor->context_held());
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), int(logic::game_action_editor_context_press)), paused ? 0 : 1);
+        context_button(platform::os::MessageType::button_up, {300.f, 300.f});
+        EXPECT_FALSE(editor->context_held());
+        if (paused)
+            desktop->game_release();
+    }
+}
+
 } // namespace
