@@ -157,6 +157,21 @@ void draw_ellipse(fw::Graphics& g, float x, float y, float r, const fw::Color& c
     }
 }
 
+void flip_image(fw::MemoryImage& image, bool horizontal, bool vertical)
+{
+    const int w = image.GetWidth(), h = image.GetHeight();
+    std::uint32_t* bits = image.GetBits();
+    if (!bits || w <= 0 || h <= 0)
+        return;
+    const auto row = [&](int y) { return bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(w); };
+    if (horizontal)
+        for (int y = 0; y < h; ++y)
+            std::reverse(row(y), row(y) + w);
+    if (vertical)
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(row(y), row(y) + w, row(h - 1 - y));
+}
+
 std::shared_ptr<fw::MemoryImage> copy_image(fw::Image& image)
 {
     auto copy = std::make_shared<fw::MemoryImage>(image.GetWidth(), image.GetHeight());

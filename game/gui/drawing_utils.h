@@ -68,6 +68,9 @@ void draw_ellipse(fw::Graphics& g, float x, float y, float r, const fw::Color& c
 
 // A new image of the same size with the source drawn into it.
 std::shared_ptr<fw::MemoryImage> copy_image(fw::Image& image);
+// Mirrors the pixels in place, left to right, top to bottom or both (a half turn);
+// neither leaves them. The caller marks the pixels changed.
+void flip_image(fw::MemoryImage& image, bool horizontal, bool vertical);
 // Black, each pixel's alpha (k * source alpha) >> 8.
 std::shared_ptr<fw::MemoryImage> make_shadow_image(fw::Image& image, int k);
 // The image's frame rows; regular frame data of the skin follows the new layout.

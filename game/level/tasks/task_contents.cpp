@@ -262,16 +262,7 @@ std::shared_ptr<fw::MemoryImage> flipped_copy(fw::Image& image, bool flip_x, boo
     const std::shared_ptr<fw::MemoryImage> copy = lib::copy_image(image);
     if (!copy || (!flip_x && !flip_y))
         return copy;
-    const int w = copy->GetWidth(), h = copy->GetHeight();
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(w));
-    std::uint32_t* bits = copy->GetBits();
-    if (flip_x)
-        for (int y = 0; y < h; ++y)
-            std::reverse(bits + static_cast<std::size_t>(y) * w, bits + static_cast<std::size_t>(y + 1) * w);
-    if (flip_y)
-        for (int y = 0; y < h / 2; ++y)
-            std::swap_ranges(bits + static_cast<std::size_t>(y) * w, bits + static_cast<std::size_t>(y + 1) * w,
-                             bits + static_cast<std::size_t>(h - 1 - y) * w);
+    lib::flip_image(*copy, flip_x, flip_y);
     copy->BitsChanged();
     return copy;
 }

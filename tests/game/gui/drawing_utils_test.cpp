@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace lib = korvo::game::lib;
 using korvo::math::Point2F;
@@ -242,6 +244,38 @@ TEST(DrawingUtils, FramesByTheirFourCornerQuarters)
             EXPECT_EQ(c.blits[i].second, target.blits[i].source) << i;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A 3 by 2 picture of distinct pixels mirrored each way: every pixel lands where the
+// mirror puts it, and neither flag leaves the picture as it was.
+TEST(DrawingUtils, FlipMirrorsThePixelsInPlace)
+{
+    struct FlipCase {
+        const char* what;
+        bool horizontal, vertical;
+        std::vector<std::uint32_t> pixels;
+    };
+    const FlipCase cases[] = {
+        {"neither", false, false, {1, 2, 3, 4, 5, 6}},
+        {"left to right", true, false, {3, 2, 1, 6, 5, 4}},
+        {"top to bottom", false, true, {4, 5, 6, 1, 2, 3}},
+        {"both: a half turn", true, true, {6, 5, 4, 3, 2, 1}},
+    };
+    for (const FlipCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::MemoryImage image(3, 2);
+        std::uint32_t* bits = image.GetBits();
+        for (std::uint32_t i = 0; i < 6; ++i)
+            bits[i] = i + 1;
+        lib::flip_image(image, c.horizontal, c.vertical);
+        EXPECT_EQ(std::vector<std::uint32_t>(bits, bits + 6), c.pixels);
+    }
+    fw::MemoryImage empty(0, 0);
+    lib::flip_image(empty, true, true); // nothing to mirror
 }
 
 } // namespace
