@@ -172,6 +172,7 @@ GameDesktop::GameDesktop(engine::Control* parent, const GameScreenData& data, co
       m_mini_game(std::make_unique<MiniGamePreparation>(static_cast<MiniGameHost&>(*this))),
       m_developer_keys(std::make_unique<DeveloperKeys>(static_cast<DeveloperKeysHost&>(*this))),
       m_desktop_view(std::make_unique<DesktopView>(static_cast<DesktopViewHost&>(*this))),
+      m_cursor(std::make_unique<DesktopCursor>(static_cast<DesktopCursorHost&>(*this))),
       m_effects(std::make_unique<DesktopEffects>(static_cast<DesktopEffectsHost&>(*this))),
       m_precompute(std::make_unique<presentation_drawer::PrecomputeTable>()),
       m_tasks(std::make_unique<DesktopTasks>(static_cast<DesktopTasksHost&>(*this))),
@@ -490,7 +491,7 @@ void GameDesktop::fill_editor_background(fw::Graphics& graphics) const
 void GameDesktop::on_screen_deactivated()
 {
     m_effects->stop_for_deactivation();
-    restore_cursor();
+    m_cursor->restore();
     if (!has_level_info())
         return;
     if (!soft_check(!m_game_paused_for_deactivation, "!game_paused_for_deactivation"))

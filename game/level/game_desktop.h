@@ -14,6 +14,7 @@
 //   desktop.send_packet(GameAction(game_action_show_message, ...));
 #include "engine/gui/control.h"
 #include "game/gui/images_cache.h"
+#include "game/level/desktop/desktop_cursor.h"
 #include "game/level/desktop/desktop_effects.h"
 #include "game/level/desktop/desktop_tasks.h"
 #include "game/level/desktop/desktop_tips.h"
@@ -96,7 +97,8 @@ class GameDesktop : public engine::Control,
                     private DesktopTipsHost,
                     private DesktopEffectsHost,
                     private DesktopViewHost,
-                    private DesktopTasksHost {
+                    private DesktopTasksHost,
+                    private DesktopCursorHost {
 public:
     using Notify = std::function<void()>;
     // (sound name, played as one of its numbered variants)
@@ -289,7 +291,7 @@ public:
     math::RectI desktop_rect() const override;
     std::optional<math::RectI> tip_button_rect() const override;
     void note_ghost_hit() override;
-    float last_ghost_hit_time() const { return m_last_ghost_hit_time; }
+    float last_ghost_hit_time() const override { return m_last_ghost_hit_time; }
     void add_player_play_time(float dt) override;
     void block_clicks_on_objs() override;
     void unblock_clicks_on_objs() override;
@@ -365,10 +367,6 @@ private:
     void start_view_parts();
     void update_view(bool run_logic, float dt);
     bool on_view_key(const engine::events::Event& event);
-    void update_cursor(bool active);
-    std::string ghost_cursor_name() const;
-    CursorManager* view_cursors() const;
-    void restore_cursor();
     void level_end_complete();
     void level_end_failed();
     // The player's state goes back to the lost level's start, once per failure.
@@ -450,6 +448,14 @@ private:
     void take_foul() override;
     std::optional<int> level_fouls_left() override;
     float bad_clicks_error() const override;
+    // ---- what the cursor's choice is given ----
+    int screen_cursor_number() const override;
+    std::string logic_cursor() const override;
+    int hud_cursor_type() const override;
+    int location_cursor_type() const override;
+    bool ghosts_flying() const override;
+    bool hittable_ghost_under_cursor() const override;
+    bool fouls_hide_cursor() const override;
     // what the view is given
     math::Point2<int> view_origin() const override { return absolute_position(); }
     void move_planes(float dx) override;
@@ -482,6 +488,8 @@ private:
     std::unique_ptr<DeveloperKeys> m_developer_keys;
     // The view: pan and zoom, the cursor through them, the camera's scrolling.
     std::unique_ptr<DesktopView> m_desktop_view;
+    // The cursor's shape, chosen every frame of play.
+    std::unique_ptr<DesktopCursor> m_cursor;
     Notify m_level_complete_notify, m_mission_failed_notify, m_leave_level_notify;
     Notify m_show_break_notify, m_show_pause_notify;
     SoundPlayer m_sound_player;

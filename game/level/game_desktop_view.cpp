@@ -71,15 +71,11 @@ namespace {
 LogChannel log_view("game.desktop.view", log_kind_info);
 
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
-engine::ConfigValueReadOnly<float> cfg_error_for_foul("bad_clicks/@error_for_foul", 5.0f);
-engine::ConfigValueReadOnly<float> cfg_ghost_kick_time("game/@ghost_kick_time", 0.5f);
 
 constexpr const char* complete_effect_path = "data/gui/game/LevelCompleteEffect/animation.a3d";
 constexpr const char* row_level_complete = "menu/LevelCompleteScreen/table_bonuses/level_complete";
 constexpr const char* row_good_clicks = "menu/LevelCompleteScreen/table_bonuses/BonusGoodClicks";
 constexpr const char* row_without_tips = "menu/LevelCompleteScreen/table_bonuses/BonusWithoutTips";
-
-// The game's cursor kinds the ghosts ask for.
 
 // Screen changes go through the session controller when the game has one; a level shown
 // on its own (tools, tests) queues them on the application's screen system.
@@ -130,7 +126,7 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     math::Point2<float> cursor() const override { return desktop.cursor_pos_f(); }
     void draw_cursor(fw::Graphics& graphics, const math::Point2<int>& at) override
     {
-        if (CursorManager* manager = desktop.view_cursors())
+        if (CursorManager* manager = desktop.m_cursor->cursors())
             manager->draw_cursor(graphics, at);
     }
 
@@ -218,10 +214,6 @@ struct GameDesktop::ViewParts : MirrorCursor::Source, ChangeLocationManager::Hos
     std::unique_ptr<UpperControl> upper;
     AmbientSounds ambient;
     std::unique_ptr<ChangeLocationManager> locations;
-    bool cursor_restore_pending = false;
-    int cursor_restore_type = 0;
-    std::string asked_cursor;
-    CursorManager* cursor_manager = nullptr;
 
     // ---- the level's end ----
     bool results_recorded = false;
@@ -280,78 +272,38 @@ void GameDesktop::scroll_by(float distance) { m_desktop_view->scroll_by(distance
 AmbientSounds* GameDesktop::ambient_sounds() const { return &m_view->ambient; }
 ChangeLocationManager* GameDesktop::location_changes() const { return m_view->locations.get(); }
 
-void GameDesktop::set_cursor_manager(CursorManager* manager) { m_view->cursor_manager = manager; }
-const std::string& GameDesktop::chosen_cursor() const { return m_view->asked_cursor; }
+void GameDesktop::set_cursor_manager(CursorManager* manager) { m_cursor->set_cursor_manager(manager); }
+const std::string& GameDesktop::chosen_cursor() const { return m_cursor->chosen(); }
 
-CursorManager* GameDesktop::view_cursors() const
+int GameDesktop::screen_cursor_number() const
 {
-    return m_view->cursor_manager ? m_view->cursor_manager : cursor_manager();
+    ScreenSystem* system = screen_system();
+    return system ? system->cursor_number() : 0;
 }
 
-void GameDesktop::restore_cursor()
+std::string GameDesktop::logic_cursor() const { return m_game->cursor(); }
+int GameDesktop::hud_cursor_type() const { return m_interface ? m_interface->hovered() : no_cursor_type; }
+
+int GameDesktop::location_cursor_type() const
 {
-    m_view->asked_cursor.clear();
-    if (!m_view->cursor_restore_pending)
-        return;
-    m_view->cursor_restore_pending = false;
-    if (CursorManager* manager = view_cursors())
-        manager->set_cursor_by_type(cursor_layer(m_view->cursor_restore_type));
+    return m_view->locations ? m_view->locations->cursor_type() : no_cursor_type;
 }
 
-std::string GameDesktop::ghost_cursor_name() const
+bool GameDesktop::ghosts_flying() const { return !living_ghosts().empty(); }
+
+bool GameDesktop::hittable_ghost_under_cursor() const
 {
-    // While a big ghost flies, the cursor kicks for a moment after each hit, wherever it
-    // is; otherwise it takes aim over a ghost that can be hit.
-    const std::vector<std::shared_ptr<GhostRenderer>> ghosts = living_ghosts();
-    if (ghosts.empty())
-        return {};
-    if (m_game->play_time() <= m_last_ghost_hit_time + cfg_ghost_kick_time.get())
-        return cursor_type_name(cursor_type_ghost_kicking);
     const math::Point2<int> at = cursor_pos();
     const math::Point2F point{float(at.x), float(at.y)};
-    for (const auto& ghost : ghosts)
+    for (const auto& ghost : living_ghosts())
         if (ghost->is_clickable() && ghost->hit_test(point))
-            return cursor_type_name(cursor_type_ghost_aiming);
-    return {};
+            return true;
+    return false;
 }
 
-void GameDesktop::update_cursor(bool active)
+bool GameDesktop::fouls_hide_cursor() const
 {
-    if (!active) {
-        restore_cursor();
-        return;
-    }
-    std::string name;
-    if (m_enable_click_on_objs) {
-        name = m_game->cursor();
-        if (m_interface && m_interface->hovered() != -1)
-            name = cursor_type_name(m_interface->hovered());
-    }
-    if (m_view->locations && m_view->locations->cursor_type() != no_cursor_type)
-        name = cursor_type_name(m_view->locations->cursor_type());
-    if (const std::string ghost = ghost_cursor_name(); !ghost.empty())
-        name = ghost;
-    CursorManager* manager = view_cursors();
-    if (!name.empty()) {
-        if (!m_view->cursor_restore_pending) {
-            ScreenSystem* system = screen_system();
-            m_view->cursor_restore_type = system ? system->cursor_number() : 0;
-            m_view->cursor_restore_pending = true;
-        }
-        // Asked again only when it changes: a name the skin has no cursor for is logged
-        // once, not on every frame.
-        if (manager && name != m_view->asked_cursor)
-            manager->set_cursor(name);
-        m_view->asked_cursor = name;
-    } else {
-        restore_cursor();
-    }
-    // The cursor fades as bad clicks gather towards the cursor-hide foul.
-    if (manager && m_session && m_session->fouls().type == core::FoulsSettings::cursor_hide) {
-        const float limit = cfg_error_for_foul.get();
-        const float share = limit != 0.0f ? m_game->bad_clicks.error / limit : 1.0f;
-        manager->set_alpha(static_cast<int>((1.0f - share) * 255.0f));
-    }
+    return m_session && m_session->fouls().type == core::FoulsSettings::cursor_hide;
 }
 
 // ---- the frame ----
@@ -377,7 +329,7 @@ void GameDesktop::update_view(bool run_logic, float dt)
         m_tips->update_hover_tip();
     }
     m_desktop_view->update_scroll(run_logic, dt);
-    update_cursor(run_logic);
+    m_cursor->update(run_logic);
     m_view->ambient.update(run_logic);
     if (m_view->complete_effect && owner_screen_on_top()) {
         m_view->complete_effect->update(dt);
