@@ -90,6 +90,7 @@ private:
     std::uint32_t next_switch_cycle(const logic::LightSourcePresentationData& data) const;
     void draw_if(fw::Graphics& g, const ObjInterface& obj, int draw_order);
 
+    GameInterface* m_desktop = nullptr;
     ObjFireDrawer m_fire;
     int m_state_index = -1;
     std::uint32_t m_switch_at_cycle = 0;

@@ -11,6 +11,9 @@
 #include "game/logic/objects/tooltips.h"
 #include "scene_fixture.h"
 #include "skin_files.h"
+#include "support/cheating_switch.h"
+#include "game/scene/presentations/presentation_drawer_a3d.h"
+#include "game/logic/data/presentation_data.h"
 #include "engine/button_fixture.h"
 #include "engine/gui/skin.h"
 #include "imaging/images/memory_image.h"
@@ -167,6 +170,58 @@ TEST(TooltipRenderer, ATooltipAskedToKeepToTheFreeAreaStaysOffTheHudPanel)
     }
     logic::GameActionCreateTooltip anywhere;
     EXPECT_EQ(gui::tooltip_fit_box(anywhere, whole, {}), whole) << "no free area known: the whole desktop";
+}
+
+} // namespace
+
+namespace {
+
+// The number of pixels of a picture that are not black.
+int lit_pixels(const fw::MemoryImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            n += (image.GetPixel(x, y) & 0xFFFFFFu) != 0;
+    return n;
+}
+
+// "debug/@debug_out" writes the developer's overlays into the scene: the living tooltips'
+// count over a tooltip, an a3d look's time over it. Off, neither shows.
+TEST(DeveloperOverlays, TheTooltipCountAndTheA3dTimeShowOnlyWithTheDebugOutput)
+{
+    GivenResources resources;
+    resources.add_font("DebugFont", std::make_shared<BoxFont>());
+    korvo::test::SkinFileScope skin{korvo::test::SkinFileScope::application, "<menu/>", &resources};
+    gui::PresentationDrawerA3D a3d;
+    auto look = std::make_shared<logic::PresentationData>();
+    look->file_name = "none";
+    look->out_type = logic::presentation_data::out_animation_3d;
+    a3d.presentation_data = look;
+    gui::GameInterfaceDummy level;
+    {
+        korvo::test::LogCapture quiet; // the look has no animation: it draws nothing of its own
+        a3d.on_update(level, 0.1f, nullptr);
+    }
+    SceneDesktop desktop;
+    logic::GameActionCreateTooltip request;
+    gui::TooltipRenderer tooltip(desktop, request, {image_of(20, 10, [](int, int) { return 0xFF000000u; }), {30, 40}});
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        korvo::test::ConfigSwitch debug_out("debug/@debug_out", on);
+        for (int which = 0; which < 2; ++which) {
+            fw::MemoryImage target(200, 120);
+            target.Fill(0xFF000000u);
+            {
+                fw::Graphics g(&target);
+                if (which == 0)
+                    tooltip.draw(g);
+                else
+                    a3d.draw(g, {10.f, 10.f});
+            }
+            EXPECT_EQ(lit_pixels(target) > 0, on) << (which == 0 ? "tooltip count" : "a3d time");
+        }
+    }
 }
 
 } // namespace
