@@ -411,7 +411,7 @@ void FoulCursorTakeAway::start()
     CursorManager* cursors = m_desktop->cursor_manager();
     m_out = {cursors ? static_cast<float>(cursors->alpha()) : 255.f, m_params.disappearance_alpha_dst,
              m_params.disappearance_alpha_speed};
-    m_in = {m_params.disappearance_alpha_dst, m_params.appearance_alpha_dst, m_params.appearance_alpha_speed};
+    m_in.start(m_params.disappearance_alpha_dst, {m_params.appearance_alpha_dst, m_params.appearance_alpha_speed});
     soft_check(m_params.appearance_alpha_dst == 255.f, "params.cursor_appearance_params.alpha_dst == 255");
     ++m_count;
 }
@@ -423,8 +423,8 @@ void FoulCursorTakeAway::update(float dt)
     m_mover->update(dt);
     soft_check(!m_mover->finished(), "!m.cursor_movement.expired()");
     if (m_finish_time <= m_desktop->game_time()) {
-        m_in.alpha = std::min(255.f, std::min(m_in.target, m_in.alpha + m_in.speed * dt));
-        if (m_in.alpha >= m_in.target) {
+        m_in.update(dt);
+        if (m_in.finished()) {
             stop();
             return;
         }
@@ -433,7 +433,7 @@ void FoulCursorTakeAway::update(float dt)
     }
     const bool faded_out = m_out.alpha <= m_out.target;
     if (CursorManager* cursors = m_desktop->cursor_manager())
-        cursors->set_alpha(static_cast<int>(faded_out ? m_in.alpha : m_out.alpha));
+        cursors->set_alpha(static_cast<int>(faded_out ? m_in.alpha() : m_out.alpha));
     m_desktop->set_mouse_pos(m_mover->position());
 }
 

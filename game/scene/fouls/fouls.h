@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/lib/alpha_ramp.h"
 #include "game/lib/movement.h"
 #include "game/lib/point_path_mover.h"
 #include "game/scene/brush/brush_effect.h"
@@ -124,6 +125,7 @@ public:
     int count() const { return m_count; }
 
 private:
+    // The pointer fading out is a fall to the disappearance's goal.
     struct Fade {
         float alpha = 255.f, target = 255.f, speed = 255.f;
     };
@@ -134,7 +136,8 @@ private:
     bool m_active = false;
     int m_count = 0;
     std::unique_ptr<lib::PointPathMover> m_mover;
-    Fade m_out, m_in;
+    Fade m_out;
+    lib::AlphaRamp m_in;
 };
 
 } // namespace korvo::game::gui
