@@ -582,8 +582,9 @@ TEST(Gears, NumbersBeyondTheirBoundsAreLoggedAndBroughtInside)
         c.check(*f.settings);
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
         for (const auto& gear : f.game.gears())
-            if (const fw::Image* shadow = gear->shadow_image())
+            if (const fw::Image* shadow = gear->shadow_image()) {
                 EXPECT_LE(shadow->GetWidth(), 2 * int(gr::GearsSettings::tip_radius_max) + 2);
+            }
         f.game.toggle_outlines();
         fw::MemoryImage canvas(1024, 768);
         fw::Graphics graphics(&canvas);
