@@ -105,6 +105,12 @@ foreach(source IN LISTS level_sources)
   endif()
   get_filename_component(folder ${source} DIRECTORY)
   get_filename_component(scene ${folder} NAME)
+  # A level that a story dialog plays over lies in "dialogs/" and is named after the
+  # scene whose art it shows.
+  set(art ${scene})
+  if(scene STREQUAL "dialogs")
+    set(art ${name})
+  endif()
   set(marking_src ${folder}/${name}_marking.xml)
   set(base ${levels_dir}/${scene}/${name})
   set(places ${work}/levels/${scene}/${name}_marking.xml)
@@ -117,10 +123,10 @@ foreach(source IN LISTS level_sources)
   endif()
   add_custom_command(OUTPUT ${base}_objs.xml ${base}_shadows.xml ${places}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${work}/levels/${scene}
-    COMMAND $<TARGET_FILE:objs_data> --prefix ${scene} --images ${objects_images} --no-images --scenery
+    COMMAND $<TARGET_FILE:objs_data> --prefix ${art} --images ${objects_images} --no-images --scenery
             --objs ${base}_objs.xml --shadows ${base}_shadows.xml
-            --marking-in ${marking_src} --marking-out ${places} ${args_${scene}}
-    DEPENDS objs_data ${marking_src} ${pngs_${scene}} VERBATIM)
+            --marking-in ${marking_src} --marking-out ${places} ${args_${art}}
+    DEPENDS objs_data ${marking_src} ${pngs_${art}} VERBATIM)
   add_custom_command(OUTPUT ${base}.dat
     COMMAND $<TARGET_FILE:level_marking> ${places} ${base}.dat
     DEPENDS level_marking ${places} VERBATIM)
@@ -168,6 +174,31 @@ foreach(source IN LISTS menu_anim_sources)
   list(APPEND outputs ${menu_anim_dir}/${name}.a3d)
 endforeach()
 
+
+# The campaign's scene animations (its "animation_a3d" actions): each of data-src's
+# level_actions/<name>/ becomes Gui/LevelsActions/AnimationsA3D/<name>/animation.a3d, its
+# textures rasterised beside it.
+file(GLOB level_action_dirs LIST_DIRECTORIES true ${KORVO_DATA_SRC}/level_actions/*)
+foreach(dir IN LISTS level_action_dirs)
+  if(NOT IS_DIRECTORY ${dir})
+    continue()
+  endif()
+  get_filename_component(name ${dir} NAME)
+  set(scene_dir ${KORVO_DATA_DIR}/Gui/LevelsActions/AnimationsA3D/${name})
+  file(GLOB scene_svgs CONFIGURE_DEPENDS ${dir}/*.svg)
+  foreach(svg IN LISTS scene_svgs)
+    get_filename_component(texture ${svg} NAME_WE)
+    add_custom_command(OUTPUT ${scene_dir}/${texture}.png
+      COMMAND ${rasterise} -DSVG=${svg} -DPNG=${scene_dir}/${texture}.png -P ${rasterise_script}
+      DEPENDS ${svg} ${rasterise_script} VERBATIM)
+    list(APPEND outputs ${scene_dir}/${texture}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${scene_dir}/animation.a3d
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${scene_dir}
+    COMMAND $<TARGET_FILE:a3d_anim> ${dir}/animation.xml ${scene_dir}/animation.a3d
+    DEPENDS a3d_anim ${dir}/animation.xml VERBATIM)
+  list(APPEND outputs ${scene_dir}/animation.a3d)
+endforeach()
 
 # The game's loading screen plays its animation from a fixed place, with its textures beside.
 set(load_a3d ${KORVO_DATA_DIR}/Gui/load_a3d)

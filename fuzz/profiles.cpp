@@ -39,7 +39,7 @@ void fuzz_seeds(fuzz::Seeds& seeds)
     auto profile = std::make_shared<core::Profile>("\xD0\x91\xD0\xBE\xD0\xB1");
     auto player = std::make_shared<core::CampaignPlayer>();
     player->add_trophy({1, 2, 3});
-    player->add_name("met_owl");
+    player->add_dialog_text("met_owl");
     player->set_tutor_lesson_done(2);
     player->set_carried_counters(3, 400);
     profile->set_property<core::CampaignPlayer>(player);

@@ -209,6 +209,16 @@ void ScreenControl::on_update(float seconds)
     make_drawer();
 }
 
+void ScreenControl::disable_inactive_drawer()
+{
+    m_drawer_disabled = true;
+    m_drawer_pending = false;
+    if (m_drawer) {
+        m_drawer->set_visible(false);
+        m_drawer->set_enabled(false);
+    }
+}
+
 void ScreenControl::make_drawer()
 {
     if (m_drawer || !m_drawer_pending || !m_screen)

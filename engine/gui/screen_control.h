@@ -75,6 +75,10 @@ public:
 
     // The grey overlay made on the first update when the skin asks for one.
     const std::shared_ptr<Control>& inactive_drawer() const { return m_drawer; }
+    // The screen keeps its full colours under a modal screen from now on: no overlay is
+    // made, and one made already is hidden and disabled.
+    void disable_inactive_drawer();
+    bool inactive_drawer_disabled() const { return m_drawer_disabled; }
 
     EventResult on_pre_event(const events::Event& event) override;
     EventResult on_event(const events::Event& event) override;
@@ -96,6 +100,7 @@ private:
     std::shared_ptr<a3d::AnimationRender> m_animation;
     std::shared_ptr<Control> m_drawer;
     bool m_drawer_pending = true;
+    bool m_drawer_disabled = false;
     bool m_centered = false;
     bool m_modal_dimming = true;
     std::function<std::shared_ptr<fw::WidgetsFaderEffect>()> m_fader_factory;

@@ -19,6 +19,8 @@
 #include "game/flow/comics_screen.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
+#include "engine/gui/screen_control.h"
+#include "game/flow/story/animation_a3d_screen.h"
 #include "game/flow/story/dialog_screen.h"
 #include "game/flow/story/scenario_action_screen.h"
 #include "game/gui/story_dialogs.h"
@@ -65,7 +67,10 @@ const std::string* story_dialog_id(const core::LevelActionDescriptor& action)
 
 } // namespace
 
-int level_action_skip_rank(std::int32_t action_type)
+namespace {
+
+// The rank, -1 for a type outside the six.
+int known_skip_rank(std::int32_t action_type)
 {
     switch (action_type) {
     case LevelActionDescriptor::dialog: return 2;
@@ -74,8 +79,31 @@ int level_action_skip_rank(std::int32_t action_type)
     case LevelActionDescriptor::game: return 5;
     case LevelActionDescriptor::comics: return 3;
     case LevelActionDescriptor::animation_a3d: return 4;
-    default: soft_check_failed("false"); return 0;
+    default: return -1;
     }
+}
+
+// The kind of screen data a story action's screen is built from; -1 for the actions whose
+// screens the runner makes itself, and for games and mini-games, which are the play
+// itself and are never passed over.
+int story_screen_data_kind(std::int32_t action_type)
+{
+    switch (action_type) {
+    case LevelActionDescriptor::dialog: return gui::screen_data_dialog;
+    case LevelActionDescriptor::animation_a3d: return gui::screen_data_animation;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+int level_action_skip_rank(std::int32_t action_type)
+{
+    const int rank = known_skip_rank(action_type);
+    if (rank >= 0)
+        return rank;
+    soft_check_failed("false");
+    return 0;
 }
 
 struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Impl> {
@@ -160,8 +188,16 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         p->level_action_hook(level, index);
         const core::LevelActionID id(level, index);
         default_info_channel.entry() << "level_action start, type = " << action.type << std::endl;
+        if (!playable(action.type)) {
+            // Logged once: the campaign goes on past what this build cannot show.
+            on_action_done(true);
+            return;
+        }
         if (level_action_skip_rank(action.type) <= skip_level) {
             // Skipped by the player: completed without its screen, its diary record filed all the same.
+            if (action.type == LevelActionDescriptor::scenario_action)
+                if (const std::string* dialog = story_dialog_id(action); dialog && !gui::load_dialogs(*dialog))
+                    soft_check_failed("dialog");
             on_action_done(true);
             return;
         }
@@ -172,6 +208,24 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             return;
         }
         run(action, id);
+    }
+
+    // Whether the runner can show an action of that type: one of the six kinds, and for a
+    // story told by a screen built from screen data, a maker for it (logged "screen" when
+    // there is none). A story that cannot be told is passed; a game or a mini-game whose
+    // screen cannot be made stays current instead.
+    static bool playable(std::int32_t type)
+    {
+        if (known_skip_rank(type) < 0) {
+            level_action_skip_rank(type);
+            return false;
+        }
+        const int kind = story_screen_data_kind(type);
+        if (kind >= 0 && !gui::has_screen_maker(static_cast<unsigned>(kind))) {
+            soft_check_failed("screen");
+            return false;
+        }
+        return true;
     }
 
     static bool suppressed(std::int32_t type)
@@ -376,28 +430,72 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         push_built(data, false);
     }
 
-    std::shared_ptr<gui::DialogScreenData> make_dialog_screen_data(const std::string& dialog_id)
+    std::shared_ptr<gui::DialogScreenData> make_dialog_screen_data(const std::string& dialog_id, bool borders_closed)
     {
         return std::make_shared<gui::DialogScreenData>(game_screens(), gui::quest_dialog_skin_path(), dialog_id,
-                                                       static_cast<unsigned char>(0));
+                                                       static_cast<unsigned char>(borders_closed ? 1 : 0));
     }
+
+    // The level a dialog plays over: a level screen of its own, which reports nothing. It
+    // is found by its folder alone: a level without a name is shown, not played, so it
+    // has no HUD, no results, no saved games and no music of its own.
+    static std::shared_ptr<gui::GameScreenData> make_background_level_data(const std::string& level_name)
+    {
+        auto level = std::make_shared<gui::LevelPath>(gui::LevelPath{{}, core::level_file_path(level_name), {}});
+        return std::make_shared<gui::GameScreenData>(std::move(level));
+    }
+
+    // The dialog's level, pushed under it in full colour; whether one was.
+    bool push_background_level(const std::string& level_name)
+    {
+        const gui::ScreenPtr screen = creator.create_screen(make_background_level_data(level_name));
+        auto* level = dynamic_cast<engine::BasicScreen*>(screen.get());
+        if (!level) {
+            soft_check_failed("screen");
+            return false;
+        }
+        level->control().disable_inactive_drawer();
+        controller.push(screen);
+        return true;
+    }
+
+    bool screen_changes_queued() const { return !controller.screen_system().changes_empty(); }
 
     // The dialog screen ends its action through on_dialog_done; a screen the factory
     // cannot make is logged and the action stays current.
     void run_dialog(const core::LevelActionData_Dialog& dialog)
     {
-        const auto data = make_dialog_screen_data(dialog.id);
-        data->set_complete_notify([self = weak_from_this()](bool skipped) {
+        const bool background = !dialog.background_level.empty() && push_background_level(dialog.background_level);
+        // After a push the dialog's frame comes already closed: the level is seen at once.
+        const auto data = make_dialog_screen_data(dialog.id, screen_changes_queued());
+        data->set_complete_notify([self = weak_from_this(), background](bool skipped) {
             if (auto impl = self.lock())
-                impl->on_dialog_done(false, skipped);
+                impl->on_dialog_done(background, skipped);
         });
-        push_built(data, true);
+        data->set_text_notify([self = weak_from_this()](const std::string& text) {
+            if (auto impl = self.lock())
+                impl->on_dialog_text(text);
+        });
+        const gui::ScreenPtr screen = creator.create_screen(data);
+        if (!dynamic_cast<gui::DialogScreen*>(screen.get())) {
+            soft_check_failed("screen");
+            if (background)
+                controller.pop();
+            return;
+        }
+        controller.push_modal(screen);
     }
 
+    // A scenario step whose dialog is unknown stops the flow there: the action stays
+    // current, as for a screen that cannot be made.
     void run_scenario_action(const core::LevelActionData_ScenarioAction& scenario)
     {
-        auto screen = std::make_shared<gui::ScenarioActionScreen>(gui::load_dialogs(scenario.id), scenario.image,
-                                                                  story_events());
+        engine::quests::SubQuest* sub_quest = gui::load_dialogs(scenario.id);
+        if (!sub_quest) {
+            soft_check_failed("dialog");
+            return;
+        }
+        auto screen = std::make_shared<gui::ScenarioActionScreen>(sub_quest, scenario.image, story_events());
         screen->set_complete_notify(while_alive([](Impl& impl) {
             impl.skip_level = 0;
             impl.on_action_done(true);
@@ -436,7 +534,16 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
 
     void run_animation(const core::LevelActionData_animation_a3d& animation)
     {
-        push_built(std::make_shared<gui::AnimationScreenData>(game_screens(), animation.id), false);
+        const gui::ScreenPtr screen =
+            creator.create_screen(std::make_shared<gui::AnimationScreenData>(game_screens(), animation.id));
+        auto* scene = dynamic_cast<gui::AnimationA3D_Screen*>(screen.get());
+        if (!soft_check(scene != nullptr, "screen"))
+            return;
+        scene->set_complete_notify([self = weak_from_this()](bool skipped) {
+            if (auto impl = self.lock())
+                impl->on_animation_done(skipped);
+        });
+        controller.push(screen);
     }
 
     // The screen of the data, pushed; none is logged ("screen") and the action stays current.
@@ -464,11 +571,11 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             soft_check_failed("level_action_src_id.level_action_index() < level.actions.size()");
             return;
         }
-        const int rank = level_action_skip_rank(actions[index].type);
+        const int rank = std::max(0, known_skip_rank(actions[index].type));
         std::size_t preloaded = actions.size();
         if (rank != 5)
             for (std::size_t i = index + 1; i < actions.size(); ++i)
-                if (level_action_skip_rank(actions[i].type) > rank) {
+                if (known_skip_rank(actions[i].type) > rank) {
                     preload_action(actions, core::LevelActionID(source.level_id(), static_cast<std::int32_t>(i)));
                     preloaded = i;
                     break;
@@ -487,8 +594,17 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         const core::LevelActionDescriptor& action = actions[index];
         switch (action.type) {
         case LevelActionDescriptor::dialog:
-            if (const auto* d = dynamic_cast<const core::LevelActionData_Dialog*>(action.data.get()))
-                creator.start_screen_creation(make_dialog_screen_data(d->id));
+            if (const auto* d = dynamic_cast<const core::LevelActionData_Dialog*>(action.data.get())) {
+                if (!d->background_level.empty())
+                    creator.start_screen_creation(make_background_level_data(d->background_level));
+                creator.start_screen_creation(make_dialog_screen_data(d->id, false));
+            } else {
+                soft_check_failed("data");
+            }
+            break;
+        case LevelActionDescriptor::mini_game:
+            if (const auto* m = dynamic_cast<const core::LevelActionData_MiniGame*>(action.data.get()))
+                creator.start_screen_creation(gui::make_mini_game_screen_data(m->mini_game_type, m->id));
             else
                 soft_check_failed("data");
             break;
@@ -504,7 +620,7 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
             else
                 soft_check_failed("data");
             break;
-        default: break; // mini-game data is made when it runs; scenario actions and comics are not preloaded
+        default: break; // scenario actions and comics are made when they run
         }
     }
 
@@ -515,6 +631,27 @@ struct CampaignManager::Impl : std::enable_shared_from_this<CampaignManager::Imp
         skip_level = skipped ? std::max(skip_level, level_action_skip_rank(LevelActionDescriptor::dialog)) : 0;
         if (background_pushed)
             controller.pop();
+        on_action_done(true);
+    }
+
+    // The dialog's text goes with the player's saves; the owner hears of it after.
+    void on_dialog_text(const std::string& text)
+    {
+        const core::CampaignPlayerPtr player = session().current_player();
+        if (!player) {
+            soft_check_failed("player");
+            return;
+        }
+        player->add_dialog_text(text);
+        if (dialog_text_notify)
+            dialog_text_notify();
+    }
+
+    // A skipped animation skips the comics, dialogs and scenario steps after it too.
+    void on_animation_done(bool skipped)
+    {
+        skip_level =
+            skipped ? std::max(skip_level, level_action_skip_rank(LevelActionDescriptor::animation_a3d)) : 0;
         on_action_done(true);
     }
 

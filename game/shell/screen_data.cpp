@@ -4,6 +4,7 @@
 #include "engine/gui/skin.h"
 #include "game/Core/campaign/session.h"
 #include "game/Core/objs_data_reader.h"
+#include "game/gui/story_dialogs.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/level_info.h"
 #include "game/logic/level/level_marking_data.h"
@@ -104,8 +105,11 @@ bool AnimationScreenData::is_equal(const ScreenDataBasic& other) const
 
 DialogScreenData::DialogScreenData(ScreenSystem* owner, std::string skin_path, std::string dialog_id,
                                    unsigned char flag)
-    : ScreenDataBasic(owner, screen_data_dialog, std::move(skin_path)), m_dialog_id(std::move(dialog_id)), m_flag(flag)
+    : ScreenDataBasic(owner, screen_data_dialog, std::move(skin_path)), m_dialog_id(std::move(dialog_id)),
+      m_dialog(load_dialogs(m_dialog_id)), m_flag(flag)
 {
+    if (!m_dialog)
+        soft_check_failed("Не загружен dialog с dialog_id = ", m_dialog_id);
 }
 
 bool DialogScreenData::is_equal(const ScreenDataBasic& other) const

@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+namespace korvo::engine::quests {
+class SubQuest;
+}
 namespace korvo::game::core {
 class ObjsDataReader;
 }
@@ -99,25 +102,34 @@ private:
     std::string m_animation_name;
 };
 
-// A story dialog. The dialog's record belongs to the story screens, which look it up by
-// its id when they are built.
+// A story dialog. The dialog's record is looked up by its id when the data is made (an
+// unknown id is logged and leaves the data without one).
 class DialogScreenData : public ScreenDataBasic {
 public:
     DialogScreenData(ScreenSystem* owner, std::string skin_path, std::string dialog_id, unsigned char flag);
     bool is_equal(const ScreenDataBasic& other) const override;
     std::string name() const override { return "DialogScreenData(" + m_dialog_id + ")"; }
     const std::string& dialog_id() const { return m_dialog_id; }
+    // The dialog's record in the story's model, or null.
+    engine::quests::SubQuest* dialog() const { return m_dialog; }
     unsigned char flag() const { return m_flag; }
     // Run by the dialog screen when the dialog ends, with whether the player skipped it;
     // whoever opened it goes on from there.
     using CompleteNotify = std::function<void(bool skipped)>;
     void set_complete_notify(CompleteNotify notify) { m_complete_notify = std::move(notify); }
     const CompleteNotify& complete_notify() const { return m_complete_notify; }
+    // For a text the dialog reports to its opener (the campaign keeps such texts with the
+    // player).
+    using TextNotify = std::function<void(const std::string& text)>;
+    void set_text_notify(TextNotify notify) { m_text_notify = std::move(notify); }
+    const TextNotify& text_notify() const { return m_text_notify; }
 
 private:
     std::string m_dialog_id;
+    engine::quests::SubQuest* m_dialog;
     unsigned char m_flag;
     CompleteNotify m_complete_notify;
+    TextNotify m_text_notify;
 };
 
 class GameScreenData : public ScreenDataBasic {

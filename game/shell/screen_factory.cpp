@@ -1,5 +1,6 @@
 #include "game/shell/screen_factory.h"
 
+#include "game/gui/drawing_utils.h"
 #include "game/shell/screen_data.h"
 #include "k/log.h"
 
@@ -49,6 +50,8 @@ ScreenMakerRegistration::ScreenMakerRegistration(unsigned kind, ScreenMaker make
 ScreenMakerRegistration::~ScreenMakerRegistration() { exchange_maker(kind_makers(), m_kind, std::move(m_previous)); }
 
 void register_screen_maker(unsigned kind, ScreenMaker maker) { exchange_maker(kind_makers(), kind, std::move(maker)); }
+
+bool has_screen_maker(unsigned kind) { return kind_makers().count(kind) != 0; }
 
 NamedScreenRegistration::NamedScreenRegistration(std::string name, NamedScreenMaker maker)
     : m_name(std::move(name)), m_previous(exchange_maker(named_makers(), m_name, std::move(maker)))
@@ -167,6 +170,19 @@ ScreensBackgroundCreator& screens_background_creator()
 {
     static ScreensBackgroundCreator creator;
     return creator;
+}
+
+void draw_screens_loader_info(fw::Graphics& graphics)
+{
+    constexpr int line_height = 16;
+    int y = line_height;
+    for (const ScreensBackgroundCreator::Entry& entry : screens_background_creator().entries()) {
+        if (!entry.screen_data)
+            continue;
+        const std::string line = entry.screen_data->name() + " x " + std::to_string(entry.using_num);
+        lib::draw_debug_text(graphics, std::wstring(line.begin(), line.end()), 0, y);
+        y += line_height;
+    }
 }
 
 } // namespace korvo::game::gui

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace fw {
+class Graphics;
+}
 namespace korvo::screens {
 class Screen;
 }
@@ -49,6 +52,8 @@ private:
 
 // Registers for the program's lifetime (start-up code).
 void register_screen_maker(unsigned kind, ScreenMaker maker);
+// Whether screens of that kind of data can be built at all.
+bool has_screen_maker(unsigned kind);
 
 class ScreensBackgroundCreator {
 public:
@@ -85,6 +90,11 @@ private:
 
 // The application's creator (one for the program).
 ScreensBackgroundCreator& screens_background_creator();
+
+// The developers' overlay of what is prepared ahead ("debug/@debug_out" on the story
+// screens): a line for each entry of the application's creator, its data's name and its
+// use count, in the debug font from the top left corner down.
+void draw_screens_loader_info(fw::Graphics& graphics);
 
 // ---- the screens around a level, by name ----
 

@@ -172,10 +172,11 @@ bool CampaignRunner::run(std::ostream& out)
             break;
         }
         progress.set_level_curr(level_id);
-        // No comics screens run here: a story told before the level's game counts as read.
-        for (std::int32_t i = 0; i < action_index; ++i)
-            if (actions[static_cast<std::size_t>(i)].type == core::LevelActionDescriptor::comics)
-                progress.complete_level_action(level_id, i);
+        // No story screens run here: what is told before the level's game counts as read.
+        // The progress takes a level's actions in their order only, so every action before
+        // the game is taken, from the level's current one on.
+        for (std::int32_t i = progress.level_action_curr_index(level_id); i < action_index; ++i)
+            progress.complete_level_action(level_id, i);
         auto level = load_level(session.objs_data_reader(), game_action->fname, &progress, images, sender);
         LevelPlayer level_player(level->setup, m_options.play);
         const auto started = clock::now();
@@ -198,10 +199,14 @@ bool CampaignRunner::run(std::ostream& out)
             StrDup(profile->name()), level_id, result.points));
         session.results_manager().save();
         // No story or mini-game screens run here: a level's story counts as read and its
-        // mini-games as skipped, which the game counts as done. The progress takes a
-        // level's actions in their order only.
-        for (std::size_t i = 0; i < actions.size(); ++i)
-            progress.complete_level_action(level_id, static_cast<std::int32_t>(i));
+        // mini-games as skipped, which the game counts as done. The actions before the
+        // game are taken already: the rest follow from the level's current action.
+        for (std::int32_t i = progress.level_action_curr_index(level_id); i >= 0 && std::size_t(i) < actions.size();
+             i = progress.level_action_curr_index(level_id)) {
+            progress.complete_level_action(level_id, i);
+            if (progress.level_action_curr_index(level_id) <= i)
+                break; // the progress did not move on: do not spin on it
+        }
         if (progress.level_info(level_id).complete)
             progress.leave_level_curr(level_id);
         profiles.save();

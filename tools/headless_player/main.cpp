@@ -2,7 +2,7 @@
 // as a fresh player in a temporary per-user folder, then many generations of one level
 // of each play mode. Exit status 0 when everything was completed, 1 when a level could
 // not be completed (or the campaign did not open all its levels, or the tips of a play
-// mode never showed anything), 2 for wrong arguments.
+// mode never showed anything, or the game logged a soft check), 2 for wrong arguments.
 //
 //   headless_player [--data DIR] [--seeds N] [--tip-restore-time S] [--keep-folder]
 //
@@ -117,10 +117,12 @@ int main(int argc, char** argv)
 
     korvo::main_log_stream()->flush();
     const std::map<std::string, int> checks = soft_checks(log_path);
+    // A soft check is a fault the game went on past: the run does not pass with one.
     if (!checks.empty()) {
         std::cout << "\nsoft checks logged:\n";
         for (const auto& [text, count] : checks)
             std::cout << "  " << count << " x " << text << "\n";
+        status = 1;
     }
     if (keep_folder) {
         std::cout << "\nthe player's folder and the log stay in " << user_folder.string() << "\n";

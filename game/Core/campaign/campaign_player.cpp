@@ -116,7 +116,7 @@ void CampaignPlayer::new_campaign(const CampaignBase* campaign)
     m_progress->start_campaign(*campaign);
     if (keep_completed)
         m_progress->set_completed_level_actions(std::move(completed));
-    m_names.clear();
+    m_dialog_texts.clear();
     m_progress->add_inventory_item(CampaignProgressBase::location_level, StrDup("torch"));
     m_trophies.clear();
     static engine::ConfigValueReadOnly<bool> tutor_clear("debug/@tutor_lessons_info_clear", false);
@@ -219,8 +219,8 @@ void CampaignPlayer::save(io::OStream& out) const
         out.write_byte(lesson.done ? 1 : 0);
         out.write_pod(lesson.count);
     }
-    io::write_count(out, m_names.size());
-    for (const std::string& name : m_names)
+    io::write_count(out, m_dialog_texts.size());
+    for (const std::string& name : m_dialog_texts)
         out << name;
     io::write_ptr(out, m_progress);
     io::write_count(out, m_trophies.size());
@@ -306,7 +306,7 @@ void CampaignPlayer::load(io::IStream& in)
             in.read_pod(lesson.count);
             m_tutor_lessons.push_back(lesson);
         }
-    io::read_string_set(in, m_names);
+    io::read_string_set(in, m_dialog_texts);
     io::read_ptr(in, m_progress);
     m_trophies.clear();
     if (version == 0) {

@@ -109,8 +109,9 @@ public:
     bool has_trophy(const TrophyId& trophy) const;
     // In the order of purchase.
     const std::vector<TrophyId>& trophies() const { return m_trophies; }
-    void add_name(const std::string& name) { m_names.insert(name); }
-    const std::set<std::string>& names() const { return m_names; }
+    // The texts the story's dialogs reported, kept with the player's saves.
+    void add_dialog_text(const std::string& text) { m_dialog_texts.insert(text); }
+    const std::set<std::string>& dialog_texts() const { return m_dialog_texts; }
 
     // Fields the main menu and the level screen use directly.
     std::int32_t game_mode = 0;
@@ -132,7 +133,7 @@ private:
     std::array<std::uint8_t, 4> m_value_c{};
     std::array<std::int32_t, 3> m_triple_d{};
     std::vector<TutorLessonInfo> m_tutor_lessons;
-    std::set<std::string> m_names;
+    std::set<std::string> m_dialog_texts;
     CampaignProgressPtr m_progress;
     std::vector<TrophyId> m_trophies;
 };

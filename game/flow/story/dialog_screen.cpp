@@ -7,12 +7,15 @@
 #include "engine/gui/image_spot.h"
 #include "engine/gui/screen_control.h"
 #include "engine/gui/skin.h"
+#include "engine/gui/table_layout.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
 #include "engine/properties/property_registry.h"
 #include "engine/sound.h"
 #include "framework/app_base.h"
 #include "framework/graphics.h"
+#include "game/flow/story/animation_a3d_screen.h"
+#include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
 #include "game/gui/story_dialogs.h"
 #include "game/lib/value_parse.h"
@@ -41,6 +44,10 @@ constexpr float shortest_voice_seconds = 0.01f;
 
 engine::ConfigValueReadOnly<std::string> cfg_default_voice("debug/@dialog_voice_file_path_default", "");
 engine::ConfigValueReadOnly<bool> cfg_no_placeholder_voices("debug/@dialog_voices_not_create_empty_wav", false);
+engine::ConfigValueReadOnly<bool> cfg_debug_out("debug/@debug_out", false);
+// The dialog's id over the screen, for finding which dialog of the story plays.
+engine::ConfigValueReadOnly<bool> cfg_draw_dialog_name("debug/@draw_dialog_name", false);
+engine::ConfigValueReadOnly<std::string> cfg_dialog_name_pos("debug/@dialog_name_pos", "0;20");
 
 const std::uint32_t no_voice_instance = static_cast<std::uint32_t>(engine::incorrect_sound_instance_id());
 constexpr int no_voice_sound = -1;
@@ -91,7 +98,7 @@ void place_from_skin(const engine::Skin& skin, const std::string& skin_path, eng
 DialogScreen::DialogScreen(std::shared_ptr<DialogScreenData> data)
     : BasicScreen(root), m_data(std::move(data)), m_dialog_id(m_data ? m_data->dialog_id() : std::string())
 {
-    m_sub_quest = load_dialogs(m_dialog_id);
+    m_sub_quest = m_data ? m_data->dialog() : nullptr;
     if (!m_sub_quest)
         soft_check_failed("data.dialog");
     else
@@ -182,10 +189,14 @@ void DialogScreen::on_select()
 void DialogScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
     BasicScreen::on_screen_control_draw(graphics);
-    if (!m_page)
-        return;
-    control().set_background_image(m_page->background() ? m_page->background() : m_default_background);
-    m_page->draw(graphics);
+    if (m_page) {
+        control().set_background_image(m_page->background() ? m_page->background() : m_default_background);
+        m_page->draw(graphics);
+    }
+    if (cfg_draw_dialog_name.get()) {
+        const auto [x, y] = lib::vector2i_from_string(cfg_dialog_name_pos.get(), false);
+        lib::draw_debug_text(graphics, std::wstring(m_dialog_id.begin(), m_dialog_id.end()), x, y);
+    }
 }
 
 float DialogScreen::seconds_on_page() const { return m_page ? app_time() - m_page->page_shown_time() : infinity; }
@@ -274,6 +285,7 @@ DialogScreen::DialogPage::DialogPage(DialogScreen& screen, const engine::quests:
             m_opening_render->set_time(m_opening_render->play_time());
     }
     m_ready = !m_opening_render;
+    m_borders_closed = borders_closed;
 }
 
 DialogScreen::DialogPage::~DialogPage() { stop_voice(); }
@@ -355,6 +367,10 @@ void DialogScreen::DialogPage::fill_question(const engine::quests::QuestDialogQu
             m_phrase_text->set_color(skin->color(root + "/text"));
     }
     m_phrase_text->set_text(with_player_name(question.phrase.text));
+    // The question stands where the skin file's talk table puts its text cell.
+    engine::TableLayout table(engine::skin_file(), root + "/talk_table");
+    table.bind_spot(m_phrase_text.get(), "text");
+    table.layout();
     apply_alphas();
 }
 
@@ -518,6 +534,22 @@ void DialogScreen::DialogPage::draw(fw::Graphics& graphics)
         m_talker_name->draw(graphics);
         m_phrase_text->draw(graphics);
     }
+    if (cfg_debug_out.get())
+        draw_debug(graphics);
+}
+
+void DialogScreen::DialogPage::draw_debug(fw::Graphics& graphics) const
+{
+    if (m_ready)
+        if (const engine::Skin* skin = engine::skin()) {
+            const auto at = skin->position(root + "/text");
+            const auto size = skin->dimensions(root + "/text");
+            lib::ColorKept kept(graphics);
+            graphics.SetColorizeImages(false);
+            graphics.SetColor(fw::Color(255, 0, 0, 255));
+            graphics.DrawRect(at.x, at.y, size.x, size.y);
+        }
+    lib::draw_debug_text(graphics, m_borders_closed ? L"output_borders_closed = 1" : L"output_borders_closed = 0", 0, 50);
 }
 
 // ---- made by the screen factory ----
@@ -534,7 +566,8 @@ ScreenMaker dialog_screen_maker()
 
 void register_story_screens()
 {
-    static const bool registered = (register_screen_maker(screen_data_dialog, dialog_screen_maker()), true);
+    static const bool registered = (register_screen_maker(screen_data_dialog, dialog_screen_maker()),
+                                    register_screen_maker(screen_data_animation, animation_a3d_screen_maker()), true);
     (void)registered;
 }
 

@@ -50,7 +50,8 @@ void place_from_skin(const engine::Skin& skin, const std::string& skin_path, eng
 
 // What builds a dialog screen from dialog screen data (tests install it for their scope).
 ScreenMaker dialog_screen_maker();
-// The screen factory builds dialog screens from dialog screen data from now on.
+// The screen factory builds dialog screens from dialog screen data, and scene-animation
+// screens from animation screen data, from now on.
 void register_story_screens();
 
 class DialogScreen : public BasicScreen {
@@ -156,6 +157,8 @@ private:
     void load_talker(const std::string& talker);
     void show_page_reached();
     void apply_alphas();
+    // "debug/@debug_out": a red frame around the text's area and whether the frame came closed.
+    void draw_debug(fw::Graphics& graphics) const;
     static bool pressable(const engine::BasicButton& button);
 
     DialogScreen& m_screen;
@@ -176,6 +179,7 @@ private:
     std::shared_ptr<engine::a3d::AnimationRender> m_idle_render, m_talk_render;
     std::shared_ptr<engine::TextSpot> m_talker_name, m_phrase_text;
     bool m_ready = true;
+    bool m_borders_closed = false;
     std::shared_ptr<engine::a3d::AnimationRender> m_opening_render;
     int m_voice_sound = -1;
     std::uint32_t m_voice_instance;

@@ -1,5 +1,6 @@
 #include "game/flow/story/scenario_action_screen.h"
 
+#include "data_access/config.h"
 #include "engine/gui/button.h"
 #include "game/flow/story/dialog_screen.h"
 #include "engine/gui/image_spot.h"
@@ -11,6 +12,7 @@
 #include "framework/graphics.h"
 #include "game/gui/images_cache.h"
 #include "game/lib/value_parse.h"
+#include "game/shell/screen_factory.h"
 #include "imaging/images/image.h"
 #include "k/log.h"
 
@@ -23,6 +25,8 @@ namespace korvo::game::gui {
 namespace {
 
 const std::string root = ScenarioActionScreen::node;
+
+engine::ConfigValueReadOnly<bool> cfg_debug_out("debug/@debug_out", false);
 
 float app_time()
 {
@@ -148,6 +152,8 @@ void ScenarioActionScreen::on_screen_control_draw(fw::Graphics& graphics)
 {
     BasicScreen::on_screen_control_draw(graphics);
     m_page->draw(graphics);
+    if (cfg_debug_out.get())
+        draw_screens_loader_info(graphics);
 }
 
 engine::ImageSpot& ScenarioActionScreen::picture() const { return *m_page->m_picture; }

@@ -124,7 +124,7 @@ TEST(CampaignPlayer, RecordRoundTripAndVersions)
     auto player = profile->property<core::CampaignPlayer>();
     player->save_folder_name();
     player->add_trophy({1, 2, 3});
-    player->add_name("met_owl");
+    player->add_dialog_text("met_owl");
     player->set_tutor_lesson_done(2);
     player->set_carried_counters(3, 400);
     player->set_carry_over(true);
@@ -141,7 +141,7 @@ TEST(CampaignPlayer, RecordRoundTripAndVersions)
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(player->save_folder_id(), again->save_folder_id());
     EXPECT_EQ((std::vector<core::TrophyId>{{1, 2, 3}}), again->trophies());
-    EXPECT_EQ(1u, again->names().count("met_owl"));
+    EXPECT_EQ(1u, again->dialog_texts().count("met_owl"));
     EXPECT_TRUE(again->tutor_lesson_done(2));
     EXPECT_FALSE(again->tutor_lesson_done(7));
     EXPECT_EQ(3u, again->tutor_lessons().size()) << "asking does not grow the lessons";

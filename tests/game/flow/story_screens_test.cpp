@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -355,6 +356,41 @@ TEST_F(StoryFixture, AScenarioStepRunsItsActionsAndReportsHowItEnded)
         EXPECT_EQ(log.text().find("EXPECT: !(!m_skip_notify ^ !m_complete_notify)") != std::string::npos, c.checked)
             << c.name;
     }
+}
+
+TEST_F(StoryFixture, TheDialogsAreReadOnceFromTheLanguagesCopyWhenThereIsOne)
+{
+    write("data/en/logic/levels/dialogs.xml",
+          R"(<quests><q><sub_quests><local><dialog><phrase text="Here"/></dialog></local></sub_quests></q></quests>)");
+    EXPECT_FALSE(gui::dialogs_loading());
+    EXPECT_FALSE(gui::dialogs_loaded());
+    // Callers on several threads at once: one reads, the others wait for it.
+    std::vector<quests::SubQuest*> found(4, nullptr);
+    std::vector<std::thread> callers;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        callers.emplace_back([&found, i] { found[i] = gui::load_dialogs("local"); });
+    for (std::thread& caller : callers)
+        caller.join();
+    ASSERT_NE(found[0], nullptr) << "the language's copy is read";
+    for (quests::SubQuest* each : found)
+        EXPECT_EQ(each, found[0]) << "one model for every caller";
+    EXPECT_TRUE(gui::dialogs_loading());
+    EXPECT_TRUE(gui::dialogs_loaded());
+    korvo::test::LogCapture log;
+    EXPECT_EQ(gui::load_dialogs("visit"), nullptr) << "instead of the plain file";
+    EXPECT_NE(log.text().find("EXPECT: Не найден диалог с name = visit"), std::string::npos);
+}
+
+TEST_F(StoryFixture, DialogScreenDataLooksItsDialogUp)
+{
+    korvo::test::LogCapture log;
+    const gui::DialogScreenData known(&screens(), gui::quest_dialog_skin_path(), "hello", 0);
+    EXPECT_EQ(known.dialog(), gui::load_dialogs("hello"));
+    EXPECT_NE(known.dialog(), nullptr);
+    EXPECT_EQ(log.text().find("Не загружен dialog"), std::string::npos);
+    const gui::DialogScreenData unknown(&screens(), gui::quest_dialog_skin_path(), "nobody", 0);
+    EXPECT_EQ(unknown.dialog(), nullptr);
+    EXPECT_NE(log.text().find("EXPECT: Не загружен dialog с dialog_id = nobody"), std::string::npos);
 }
 
 } // namespace

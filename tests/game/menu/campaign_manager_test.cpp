@@ -60,6 +60,9 @@ struct CampaignFixture : ::testing::Test {
                                                 levels_built.push_back(std::dynamic_pointer_cast<gui::GameScreenData>(data));
                                                 return std::make_shared<StandIn>();
                                             }};
+    // Scene animations have a maker that builds nothing: their screens cannot be made.
+    gui::ScreenMakerRegistration animation_maker{gui::screen_data_animation,
+                                                 [](const gui::ScreenDataPtr&) { return gui::ScreenPtr(); }};
     std::vector<int> packets;
     logic::GamePacketClient listener;
 

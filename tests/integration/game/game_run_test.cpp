@@ -26,6 +26,7 @@
 #include "framework/widget.h"
 #include "game/flow/minigame_host/minigame_game_panels.h"
 #include "game/flow/minigame_host/minigame_screen.h"
+#include "game/flow/story/animation_a3d_screen.h"
 #include "game/flow/story/dialog_screen.h"
 #include "game/flow/story/scenario_action_screen.h"
 #include "game/minigames/associations/associations.h"
@@ -205,8 +206,27 @@ constexpr int story_reading_steps = 70;
 
 // A story screen on top (a dialog or a scenario step) is read as a player reads it: the
 // middle of the window clicked once the page has shown for a while. Whether one was.
+// A scene animation on top is watched past the first second of each text fragment, within
+// which a click would leave it, and then clicked on: to its next fragment, or, on its last
+// one, out of it, as a player who has seen it. Whether it was clicked.
+constexpr float scene_watch_seconds = 1.2f;
+bool watch_scene_on_top(ScriptedGame& app)
+{
+    auto* scene = app.top<gui::AnimationA3D_Screen>();
+    if (!scene || !scene->text() || scene->ended() || scene->current_fragment() >= scene->text_fragments().size())
+        return false;
+    const float life = scene->text_fragments()[scene->current_fragment()].life_time;
+    if (life - scene->remaining_time() < scene_watch_seconds)
+        return false;
+    const platform::os::Point centre = korvo::test::window_point_of_logical(app, {512, 384});
+    app.input.click(centre.x, centre.y);
+    return true;
+}
+
 bool read_story_on_top(ScriptedGame& app)
 {
+    if (watch_scene_on_top(app))
+        return true;
     if (!app.top<gui::DialogScreen>() && !app.top<gui::ScenarioActionScreen>())
         return false;
     app.steps(story_reading_steps);
@@ -489,8 +509,10 @@ TEST_F(GameRun, FromTheLogoThroughTheFirstPlayersNameToALevelAndOnToTheNext)
     ASSERT_TRUE(step_reading_stories(
         *app,
         [&] {
+            // Not the level a dialog plays over: the campaign's own level.
             auto* level = app->top<gui::GameScreen>();
-            return level && level->desktop() && !level->desktop()->game().objs().empty();
+            return level && level->desktop() && !level->desktop()->game().objs().empty() &&
+                   !level->data().level()->level_name.empty();
         },
         2000))
         << "the first level's screen with its objects";
@@ -797,11 +819,13 @@ double hud_pixels_in_place(const korvo::test::GameFrame& frame, const fw::Memory
     return opaque ? double(same) / opaque : 0.0;
 }
 
+// A campaign level on top with its objects; the level a dialog plays over (which has no
+// name: it is shown, not played) is none.
 gui::GameScreen* level_on_top(ScriptedGame& app)
 {
     auto* level = app.top<gui::GameScreen>();
     return level && level->desktop() && level->desktop()->game().task_list() &&
-                   !level->desktop()->game().objs().empty()
+                   !level->desktop()->game().objs().empty() && !level->data().level()->level_name.empty()
                ? level
                : nullptr;
 }
@@ -956,6 +980,9 @@ TEST(PackedGameRun, StartsFromThePakAloneToTheFirstLevel)
 
 // What the run saw, checked after the program ended.
 struct CampaignRun {
+    // Scene animations watched to their ends, and whether the first dialog showed its level.
+    int scenes_watched = 0;
+    bool dialog_over_its_level = false;
     std::vector<std::string> levels;
     std::map<std::string, korvo::test::DriveReport> reports;
     int bad_clicks = 0, tip_clicks = 0;
@@ -2106,6 +2133,34 @@ protected:
             << "the mini-game's complete screen closes: " << stack_names(app);
     }
 
+    // A chapter's opening scene animation as a player watches it: each text fragment seen
+    // past its first second and clicked on, the last one out of the scene. With keep_frames,
+    // a frame of the first fragment once its text is typed.
+    void watch_scene_animation(ScriptedGame& app, CampaignRun& run, bool keep_frames)
+    {
+        ASSERT_TRUE(app.step_until([&] { return app.top<gui::AnimationA3D_Screen>() != nullptr; }, 2000))
+            << "a scene animation: " << stack_names(app);
+        gui::AnimationA3D_Screen* scene = app.top<gui::AnimationA3D_Screen>();
+        ASSERT_TRUE(app.step_until([&] { return scene->text() != nullptr; }, 200)) << "the scene's controls";
+        EXPECT_TRUE(scene->animation()) << scene->animation_name() << ": its animation file";
+        ASSERT_FALSE(scene->text_fragments().empty()) << scene->animation_name() << ": its texts";
+        if (keep_frames) {
+            ASSERT_TRUE(app.step_until([&] { return scene->text()->is_typewriter_finished(); }, 400));
+            EXPECT_FALSE(scene->text()->text().empty()) << "the scene types its text";
+            keep_frame(app, "scene_animation");
+        }
+        int clicks = 0;
+        while (app.top<gui::AnimationA3D_Screen>() == scene && clicks < 10) {
+            if (!app.step_until([&] { return app.top<gui::AnimationA3D_Screen>() != scene || watch_scene_on_top(app); },
+                                400))
+                break;
+            ++clicks;
+            app.steps(2);
+        }
+        ASSERT_NE(app.top<gui::AnimationA3D_Screen>(), scene) << "the scene ends: " << stack_names(app);
+        ++run.scenes_watched;
+    }
+
     // The first level's story before its game, as a player reads it: the dialog paged
     // through by clicks on the window, each page shown well past the half second that
     // would count as skipping, then the scenario step clicked away. The dialog files its
@@ -2124,6 +2179,13 @@ protected:
         const std::size_t pages = dialog->dialog()->pages();
         ASSERT_GT(pages, 1u);
         EXPECT_EQ("", missing_looks(*dialog, true)) << "the dialog's panel and buttons";
+        // The dialog plays over its own level, shown in full colour under it.
+        const auto& stack = app.game_screen_system()->stack();
+        if (stack.size() >= 2)
+            if (auto* under = dynamic_cast<gui::GameScreen*>(stack[stack.size() - 2].get())) {
+                run.dialog_over_its_level = under->data().level()->folder_path.ends_with("dialogs/study");
+                EXPECT_TRUE(under->control().inactive_drawer_disabled());
+            }
         for (std::size_t page = 0; page < pages; ++page) {
             ASSERT_EQ(dialog, app.top<gui::DialogScreen>()) << "page " << page << ": " << stack_names(app);
             app.steps(story_reading_steps);
@@ -2174,8 +2236,11 @@ protected:
                                korvo::game::lesson_radio_transmitting})
                 player->set_tutor_lesson_done(std::size_t(lesson));
         app.input.key(platform::os::vk::enter);
-        // A new game opens with its comics.
+        // A new game opens with its comics, and the first chapter with its scene animation.
         read_comics(app, 4, true);
+        watch_scene_animation(app, run, true);
+        if (HasFatalFailure())
+            return;
         read_first_story(app, run);
         if (HasFatalFailure())
             return;
@@ -2188,14 +2253,15 @@ protected:
             };
             const auto next_shown = [&] {
                 return level_on_top(app) || mini_game_on_top(app) || mini_game_lesson_on_top(app) ||
-                       app.top<korvo::game::menu::MainMenuScreen>() || app.top<gui::ComicsScreen>() || map_on_top();
+                       app.top<korvo::game::menu::MainMenuScreen>() || app.top<gui::ComicsScreen>() || map_on_top() ||
+                       app.top<gui::AnimationA3D_Screen>();
             };
             ASSERT_TRUE(app.step_until(next_shown, 4000))
                 << "a level or the menu after " << run.levels.size() << " level(s): " << stack_names(app);
             // The level's mini-games after it, and the next level's comics before it, as
             // they come.
-            while (app.top<gui::ComicsScreen>() || mini_game_on_top(app) || mini_game_lesson_on_top(app) ||
-                   map_on_top()) {
+            while (app.top<gui::ComicsScreen>() || app.top<gui::AnimationA3D_Screen>() || mini_game_on_top(app) ||
+                   mini_game_lesson_on_top(app) || map_on_top()) {
                 if (map_on_top()) {
                     // The map offers the open levels: the first of them is played.
                     if (!run.map_frame_kept) {
@@ -2205,6 +2271,11 @@ protected:
                     }
                     ASSERT_TRUE(click_map_level(app)) << "a level of the map: " << stack_names(app);
                     ++run.map_levels_chosen;
+                } else if (app.top<gui::AnimationA3D_Screen>()) {
+                    // The second chapter opens with its scene animation.
+                    watch_scene_animation(app, run, false);
+                    if (HasFatalFailure())
+                        return;
                 } else if (app.top<gui::ComicsScreen>()) {
                     // The second chapter's first level tells its story first.
                     read_comics(app, 2, false);
@@ -2348,9 +2419,11 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
     // Each level's mini-game comes after the level's complete screen.
     EXPECT_EQ(14, run.mini_games_solved);
     EXPECT_EQ(1, run.comics_read) << "the garden's story before the second chapter";
+    EXPECT_EQ(2, run.scenes_watched) << "each chapter opens with its scene animation";
+    EXPECT_TRUE(run.dialog_over_its_level) << "the first dialog plays over the study";
     // The screens in the order a person meets them.
     const std::vector<std::string> expected = {
-        "NewPlayerScreen",         "MainMenuScreen", "ComicsScreen",        "DialogScreen",
+        "NewPlayerScreen",         "MainMenuScreen", "ComicsScreen",        "AnimationA3D_Screen", "DialogScreen",
         "ScenarioActionScreen",    "GameScreen",     "GameBreakScreen",     "MainMenuScreen",
         "DiaryScreen",             "MainMenuScreen", "ContinueSavedGameScreen", "GameScreen",
         "LevelCompleteScreen",     "MiniGameScreen", "MiniGameCompleteScreen",  "CampaignScreen",
@@ -2384,7 +2457,8 @@ TEST_F(Campaign, EveryLevelInOrderThroughTheWindowAndTheProgramEndsAfterAConfirm
 
     for (const std::string& check : soft_checks_outside_allowance(log.text()))
         ADD_FAILURE() << check;
-    for (const char* name : {"dialog", "scenario", "start", "half_way", "complete", "comics", "comics_page", "diary"})
+    for (const char* name :
+         {"scene_animation", "dialog", "scenario", "start", "half_way", "complete", "comics", "comics_page", "diary"})
         EXPECT_TRUE(fs::exists(shot(name))) << name;
 }
 

@@ -2,7 +2,9 @@
 // opening one and each comics of the campaign) has a picture for each place on the page
 // and a text for each picture; the pictures' places stay on the page apart from each
 // other and from the "next" button, a picture shown alone stays above the text, and every
-// text fits the text's box. The diary has its book, a chapter button for each chapter of
+// text fits the text's box. Every chapter opens with a scene animation whose file, texts
+// and boxes are there and whose texts fit their boxes, and every dialog's background
+// level has its level files. The diary has its book, a chapter button for each chapter of
 // the campaign and its page's font.
 #include "engine/gui/skin.h"
 #include "engine/gui/text_spot.h"
@@ -10,7 +12,10 @@
 #include "game/Core/campaign/campaign_base.h"
 #include "game/Core/campaign/campaign_graph.h"
 #include "game/Core/campaign/level_actions.h"
+#include "data_access/xml_attributes_reader.h"
+#include "engine/a3d/scene.h"
 #include "game/flow/comics_screen.h"
+#include "game/flow/story/animation_a3d_screen.h"
 #include "game/menu/diary_screen.h"
 #include "imaging/images/image.h"
 #include "sample_campaign.h"
@@ -118,6 +123,62 @@ TEST_F(SampleGui, EveryComicsHasAPictureAndATextForEachPlaceAndItsTextsFitTheirB
         }
         EXPECT_FALSE(skin.get_image(folder + "/image" + std::to_string(places.size()))) << "no picture without a place";
     }
+}
+
+TEST_F(SampleGui, EveryChapterOpensWithAWholeSceneAnimationAndEveryDialogsLevelIsThere)
+{
+    const engine::Skin& skin = *engine::skin();
+    ASSERT_NO_THROW(skin.load_resources("Init"));
+    const std::string node = gui::AnimationA3D_Screen::node;
+    const auto font = skin.font_by_node(node + "/text/font");
+    ASSERT_TRUE(font) << "the scenes' text has its font";
+    EXPECT_TRUE(skin.text_exist("menu/buttons/" + skin.string(node + "/close", "text_path", "")));
+
+    core::load_campaign_xml(std::string(sample::levels_dir) + "/campaign.xml");
+    core::CampaignGraph campaign(core::campaign_xml());
+    int background_levels = 0;
+    for (const auto& chapter : campaign.chapters()) {
+        ASSERT_FALSE(chapter->levels.empty());
+        const core::LevelActions& opening = chapter->levels.front().actions;
+        ASSERT_FALSE(opening.empty());
+        EXPECT_EQ(opening.front().type, core::LevelActionDescriptor::animation_a3d) << "a chapter opens with a scene";
+        for (const core::GraphLevel& level : chapter->levels)
+            for (const core::LevelActionDescriptor& action : level.actions) {
+                if (auto* dialog = dynamic_cast<const core::LevelActionData_Dialog*>(action.data.get());
+                    dialog && !dialog->background_level.empty()) {
+                    ++background_levels;
+                    const std::string base = core::level_file_path(dialog->background_level);
+                    for (const char* file : {".xml", ".dat", "_objs.xml"})
+                        EXPECT_TRUE(engine::data_file_exists(engine::resolve_data_path(base + file))) << base << file;
+                }
+                auto* scene = dynamic_cast<const core::LevelActionData_animation_a3d*>(action.data.get());
+                if (!scene)
+                    continue;
+                SCOPED_TRACE(scene->id);
+                const auto animation = skin.get_a3d_animation(std::string(gui::AnimationA3D_Screen::animations_folder) +
+                                                              scene->id + "/animation.a3d");
+                ASSERT_TRUE(animation) << "its animation file";
+                EXPECT_GT(animation->play_time(), 0.0f);
+                const std::string scene_node = std::string(gui::AnimationA3D_Screen::animations_node) + "/" + scene->id;
+                int fragments = 0;
+                for (; skin.value_exist(scene_node + "/text_fragment_" + std::to_string(fragments), "life_time");
+                     ++fragments) {
+                    const std::string fragment = scene_node + "/text_fragment_" + std::to_string(fragments);
+                    ASSERT_TRUE(skin.text_exist(fragment)) << fragment << ": its text";
+                    const Box box = box_of(skin, fragment);
+                    EXPECT_TRUE(box.inside_page()) << fragment;
+                    engine::TextSpot spot;
+                    spot.set_font(font);
+                    spot.set_rect({box.left, box.top}, {box.right - box.left, box.bottom - box.top});
+                    spot.set_text(skin.text(fragment));
+                    EXPECT_LE(spot.text_extent().y, box.bottom - box.top) << fragment << " fits its box";
+                    // A fragment must stay longer than the second within which a click leaves the scene.
+                    EXPECT_GT(skin.float_value(fragment, "life_time"), gui::AnimationA3D_Screen::skip_window_seconds);
+                }
+                EXPECT_GT(fragments, 0) << "its first text fragment";
+            }
+    }
+    EXPECT_EQ(background_levels, 1) << "one dialog plays over its level";
 }
 
 TEST_F(SampleGui, TheDiaryHasItsBookAChapterButtonForEachChapterAndItsPagesFont)
