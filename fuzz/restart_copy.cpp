@@ -44,7 +44,7 @@ void fuzz_seeds(fuzz::Seeds& seeds)
     results.add(std::make_shared<core::ScoreLevelResult>(StrDup("p"), StrDup("1"), 100));
     core::CampaignPlayer player;
     player.set_carried_counters(3, 300);
-    player.add_name("Anna");
+    player.add_dialog_text("Anna");
     const core::RestartCopyPlaces places{player_folder.string(), (player_folder / "restart_for_1").string()};
     if (core::make_restart_copy(places, player, results)) {
         const std::string data = read_all(player_folder / "restart_for_1" / core::restart_player_data_file);

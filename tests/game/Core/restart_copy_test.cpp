@@ -64,7 +64,7 @@ struct RestartFixture {
         std::ofstream(player_folder / "tasks.dat.tmp123_1") << "a save killed half-way";
         results.add(std::make_shared<core::ScoreLevelResult>(StrDup("p"), StrDup("1"), 100));
         player.set_carried_counters(3, 300);
-        player.add_name("at the start");
+        player.add_dialog_text("at the start");
     }
     // What the player does after the start: all of it a restart takes back.
     void play_on()
@@ -72,7 +72,7 @@ struct RestartFixture {
         std::ofstream(player_folder / "tasks.dat") << "later";
         results.add(std::make_shared<core::ScoreLevelResult>(StrDup("p"), StrDup("1"), 200));
         player.set_carried_counters(1, 900);
-        player.add_name("later");
+        player.add_dialog_text("later");
     }
 };
 
