@@ -20,6 +20,7 @@
 #include "game/logic/objects/game_action.h"
 #include "game/menu/campaign_manager.h"
 #include "game/menu/diary_screen.h"
+#include "game/menu/hover_brackets.h"
 #include "game/menu/level_button.h"
 #include "game/menu/options_screen.h"
 #include "game/shell/game_screen_system.h"
@@ -39,7 +40,6 @@ namespace {
 engine::ConfigValueReadOnly<std::string> cfg_start_game_action("debug/@start_game_action", "");
 engine::ConfigValueReadOnly<std::string> cfg_start_level_id("debug/@start_level_id", "");
 engine::ConfigValueReadOnly<bool> cfg_play_all_game_actions("debug/@play_all_game_actions", false);
-engine::ConfigValueReadOnly<bool> cfg_draw_control_rect("debug/@draw_control_rect", false);
 engine::ConfigValueReadOnly<bool> cfg_debug_out("debug/@debug_out", false);
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
 engine::ConfigValueReadOnly<int> cfg_screen_ly("screen/@ly", 768);
@@ -522,24 +522,7 @@ void CampaignScreen::draw_brackets(fw::Graphics& graphics)
 {
     const std::shared_ptr<fw::Image> left = m_images.load_image(bracket_left, lib::no_check);
     const std::shared_ptr<fw::Image> right = m_images.load_image(bracket_right, lib::no_check);
-    if (!left || !right)
-        return;
-    const lib::ColorKept kept(graphics);
-    for (engine::ImageTextPushButton* button : {m_back.get(), m_diary.get()}) {
-        if (!button)
-            continue;
-        const math::Point2<int> at = button->absolute_position();
-        const math::Dimensions2<int> size = button->dimensions();
-        if (button->is_hovered()) {
-            const int y = at.y - (left->GetHeight() - size.y) / 2;
-            graphics.DrawImage(left.get(), float(at.x - left->GetWidth()), float(y));
-            graphics.DrawImage(right.get(), float(at.x + size.x), float(y));
-        }
-        if (cfg_draw_control_rect.get()) {
-            graphics.SetColor(fw::Color(255, 255, 255));
-            graphics.DrawRect(at.x, at.y, size.x, size.y);
-        }
-    }
+    draw_hover_brackets(graphics, {m_back.get(), m_diary.get()}, left.get(), right.get());
 }
 
 } // namespace korvo::game::menu

@@ -1,4 +1,5 @@
 #include "game/menu/menu_screens.h"
+#include "game/menu/hover_brackets.h"
 
 #include <algorithm>
 
@@ -59,7 +60,6 @@ engine::ConfigValueReadOnly<std::string> cfg_start_game_action("debug/@start_gam
 engine::ConfigValueReadOnly<std::string> cfg_start_level_id("debug/@start_level_id", "");
 engine::ConfigValueReadOnly<bool> cfg_play_all_game_actions("debug/@play_all_game_actions", false);
 
-engine::ConfigValueReadOnly<bool> cfg_draw_control_rect("debug/@draw_control_rect", false);
 engine::ConfigValueReadOnly<int> cfg_screen_lx("screen/@lx", 1024);
 engine::ConfigValueReadOnly<int> cfg_screen_ly("screen/@ly", 768);
 engine::ConfigValueReadOnly<bool> cfg_cheating("debug/@cheating", false);
@@ -297,26 +297,11 @@ void MainMenuScreen::draw_version(fw::Graphics& graphics)
 
 void MainMenuScreen::draw_brackets(fw::Graphics& graphics)
 {
-    if (!m_bracket_left || !m_bracket_right)
-        return;
-    const lib::ColorKept kept(graphics);
     // The player's own switch has no brackets.
-    for (engine::ImageTextPushButton* button :
-         {m_play.get(), m_options.get(), m_records.get(), m_exit.get(), m_trophy_room.get(), m_gallery.get()}) {
-        if (!button)
-            continue;
-        const math::Point2<int> at = button->absolute_position();
-        const math::Dimensions2<int> size = button->dimensions();
-        if (button->is_hovered()) {
-            const int y = at.y - (m_bracket_left->GetHeight() - size.y) / 2;
-            graphics.DrawImage(m_bracket_left.get(), float(at.x - m_bracket_left->GetWidth()), float(y));
-            graphics.DrawImage(m_bracket_right.get(), float(at.x + size.x), float(y));
-        }
-        if (cfg_draw_control_rect.get()) {
-            graphics.SetColor(fw::Color(255, 255, 255));
-            graphics.DrawRect(at.x, at.y, size.x, size.y);
-        }
-    }
+    draw_hover_brackets(graphics,
+                        {m_play.get(), m_options.get(), m_records.get(), m_exit.get(), m_trophy_room.get(),
+                         m_gallery.get()},
+                        m_bracket_left.get(), m_bracket_right.get());
 }
 
 core::Session* MainMenuScreen::session_for_choice()

@@ -133,26 +133,33 @@ const std::vector<std::shared_ptr<fw::Image>>& TaskElementDrawingContentText::li
     return m_line_images;
 }
 
+namespace {
+
+// The element of a by-title content: none for a gone manager, or (logged) another kind.
+const logic::TaskElementObjByTitle* title_element(const std::shared_ptr<logic::TaskElementBase>& element)
+{
+    if (!element)
+        return nullptr;
+    if (!soft_check(element->type == logic::task_element_obj_by_title,
+                    "task_element_base.type == task_element_obj_by_title"))
+        return nullptr;
+    return static_cast<const logic::TaskElementObjByTitle*>(element.get());
+}
+
+} // namespace
+
 std::wstring TaskElementObjByTitleDrawingContent::text()
 {
     const std::shared_ptr<logic::TaskElementBase> element = live_element(m_manager);
-    if (!element)
-        return {};
-    if (!soft_check(element->type == logic::task_element_obj_by_title,
-                    "task_element_base.type == task_element_obj_by_title"))
-        return {};
-    return obj_title_text(static_cast<const logic::TaskElementObjByTitle&>(*element).title_key);
+    const logic::TaskElementObjByTitle* by_title = title_element(element);
+    return by_title ? obj_title_text(by_title->title_key) : std::wstring();
 }
 
 std::string TaskElementObjByTitleDrawingContent::text_key()
 {
     const std::shared_ptr<logic::TaskElementBase> element = live_element(m_manager);
-    if (!element)
-        return {};
-    if (!soft_check(element->type == logic::task_element_obj_by_title,
-                    "task_element_base.type == task_element_obj_by_title"))
-        return {};
-    return "menu/objs/" + static_cast<const logic::TaskElementObjByTitle&>(*element).title_key;
+    const logic::TaskElementObjByTitle* by_title = title_element(element);
+    return by_title ? "menu/objs/" + by_title->title_key : std::string();
 }
 
 std::wstring TaskElementObjsByKeysDrawingContent::text()
