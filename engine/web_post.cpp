@@ -56,7 +56,7 @@ const Curl* curl_library()
         auto api = std::make_unique<Curl>();
         if (!module || !api->bind(*module) || api->global_init(CURL_GLOBAL_ALL) != CURLE_OK)
             return nullptr;
-        (void)module.release();
+        platform::os::Module::keep_to_process_end(std::move(module));
         return api.release();
     }();
     return loaded;

@@ -145,7 +145,7 @@ const VpxLibrary* vpx_library()
         auto api = std::make_unique<VpxLibrary>();
         if (!module || !api->bind(*module))
             return nullptr;
-        (void)module.release();
+        platform::os::Module::keep_to_process_end(std::move(module));
         return api.release();
     }();
     return loaded;

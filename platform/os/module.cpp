@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <mutex>
 #include <vector>
 
 namespace platform::os {
@@ -97,6 +98,16 @@ std::unique_ptr<Module> Module::load_system(const std::string& file)
         return std::unique_ptr<Module>(new Module(handle, file));
     log(LogLevel::error, k_channel, "cannot load the system library \"%s\": %s", file.c_str(), dlerror());
     return nullptr;
+}
+
+const Module& Module::keep_to_process_end(std::unique_ptr<Module> module)
+{
+    // Never destroyed: the modules outlive every static that may call into them.
+    static std::mutex* const guard = new std::mutex;
+    static std::vector<Module*>* const kept = new std::vector<Module*>;
+    const std::lock_guard<std::mutex> lock(*guard);
+    kept->push_back(module.release());
+    return *kept->back();
 }
 
 void Module::log_missing(const char* name) const

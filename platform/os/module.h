@@ -24,6 +24,10 @@ public:
     // use rather than having every start-up map them. Null, logged as an error, when the
     // name is not a plain file name or the library cannot be loaded.
     static std::unique_ptr<Module> load_system(const std::string& file);
+    // Keeps a module loaded until the process ends and answers it: its functions may
+    // still run on other threads while the program's statics are destroyed. The process
+    // holds it, so it is never unloaded and never counted as leaked.
+    static const Module& keep_to_process_end(std::unique_ptr<Module> module);
     ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;

@@ -66,7 +66,7 @@ const TheoraLibrary* theora_library()
         auto api = std::make_unique<TheoraLibrary>();
         if (!module || !api->bind(*module))
             return nullptr;
-        (void)module.release();
+        platform::os::Module::keep_to_process_end(std::move(module));
         return api.release();
     }();
     return loaded;
