@@ -26,6 +26,7 @@
 #include "imaging/images/image_loader.h"
 #include "resources/group_resource_manager.h"
 #include "platform/window/keys.h"
+#include "benchmark_main.h"
 #include "fresh_process.h"
 #include "sample_program.h"
 
@@ -433,10 +434,5 @@ int main(int argc, char** argv)
 {
     if (const char* screen = std::getenv(peak_variable))
         return measure_peak(screen);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return korvo::bench::run_benchmarks(argc, argv);
 }

@@ -158,6 +158,20 @@ namespace {
 
 using lib::TutorTooltip;
 
+// The lesson of a HUD element: the element left bright by the skin's region picture (its
+// whole rectangle without one) from the given corner, the tooltip pointing at its middle.
+std::shared_ptr<TutorTooltip> hud_element_tooltip(const std::wstring& text, const gui::HudRect& rect,
+                                                  const math::Point2<int>& bright_from, const char* mask_path)
+{
+    lib::RegionWithoutDark region;
+    region.position = bright_from;
+    region.mask = skin_mask(mask_path);
+    if (!region.mask)
+        region.mask = solid_mask(rect.right - rect.left, rect.bottom - rect.top);
+    return lib::make_tooltip_with_pointer(text, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+                                          std::move(region), TutorTooltip::close_tooltip);
+}
+
 float cfg_error_for_foul()
 {
     static engine::ConfigValueReadOnly<float> value("bad_clicks/@error_for_foul", 5.0f);
@@ -318,16 +332,11 @@ TutorContent TutorLesson_Ghosts::content()
     const std::optional<std::wstring> text = lesson_text("menu/tutor/ghosts");
     if (!text)
         return {};
-    lib::RegionWithoutDark region;
-    region.position = {rect.left, rect.top};
+    math::Point2<int> bright_from{rect.left, rect.top};
     if (const engine::Skin* common = engine::common_skin();
         common && common->value_exist("menu/game/interface/ghosts/region_without_dark", "position"))
-        region.position = common->position("menu/game/interface/ghosts/region_without_dark");
-    region.mask = skin_mask("data\\Gui\\Images\\ghosts_region_without_dark");
-    if (!region.mask)
-        region.mask = solid_mask(rect.right - rect.left, rect.bottom - rect.top);
-    auto tooltip = lib::make_tooltip_with_pointer(*text, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
-                                                  std::move(region), TutorTooltip::close_tooltip);
+        bright_from = common->position("menu/game/interface/ghosts/region_without_dark");
+    auto tooltip = hud_element_tooltip(*text, rect, bright_from, "data\\Gui\\Images\\ghosts_region_without_dark");
     tooltip->set_on_close([this] { finish(); });
     return {tooltip};
 }
@@ -633,13 +642,8 @@ TutorContent TutorLesson_BonusTask::content()
     if (!text)
         return {};
     const gui::HudRect rect = hud->bonus_task_rect();
-    lib::RegionWithoutDark region;
-    region.position = {rect.left, rect.top};
-    region.mask = skin_mask("data\\Gui\\Images\\bonus_task_region_without_dark");
-    if (!region.mask)
-        region.mask = solid_mask(rect.right - rect.left, rect.bottom - rect.top);
-    auto tooltip = lib::make_tooltip_with_pointer(*text, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
-                                                  std::move(region), TutorTooltip::close_tooltip);
+    auto tooltip =
+        hud_element_tooltip(*text, rect, {rect.left, rect.top}, "data\\Gui\\Images\\bonus_task_region_without_dark");
     tooltip->set_on_close([this] { finish(); });
     return {tooltip};
 }

@@ -157,6 +157,20 @@ TEST_F(AppLoop, the_fixed_step_runs_whole_frames_and_sleeps_out_the_rest)
     app.reset();
 }
 
+// A left press and release at a point of the window's client area.
+void post_left_click(LoopApp& app, platform::os::Point client)
+{
+    Message down;
+    down.type = MessageType::button_down;
+    down.button = platform::os::MouseButton::left;
+    down.clicks = 1;
+    down.client = client;
+    app.window()->post_message(down);
+    Message up = down;
+    up.type = MessageType::button_up;
+    app.window()->post_message(up);
+}
+
 TEST_F(AppLoop, clicks_on_a_stretched_or_letterboxed_window_land_on_logical_pixels)
 {
     auto app = start();
@@ -177,15 +191,7 @@ TEST_F(AppLoop, clicks_on_a_stretched_or_letterboxed_window_land_on_logical_pixe
     };
     for (const Case& c : cases) {
         app->widget_manager()->set_mapping({0, 0, 1024, 768}, c.presentation);
-        Message down;
-        down.type = MessageType::button_down;
-        down.button = platform::os::MouseButton::left;
-        down.clicks = 1;
-        down.client = c.client;
-        app->window()->post_message(down);
-        Message up = down;
-        up.type = MessageType::button_up;
-        app->window()->post_message(up);
+        post_left_click(*app, c.client);
         app->clock += 16;
         app->UpdateApp();
         ASSERT_FALSE(widget->downs.empty());
@@ -219,15 +225,7 @@ TEST_F(AppLoop, a_window_of_another_size_than_asked_maps_clicks_into_the_letterb
         app->UpdateApp();
         ASSERT_EQ(c.client, app->window()->client_size());
         EXPECT_EQ(c.presentation, app->widget_manager()->presentation_rect()) << c.client.x << "x" << c.client.y;
-        Message down;
-        down.type = MessageType::button_down;
-        down.button = platform::os::MouseButton::left;
-        down.clicks = 1;
-        down.client = c.click;
-        app->window()->post_message(down);
-        Message up = down;
-        up.type = MessageType::button_up;
-        app->window()->post_message(up);
+        post_left_click(*app, c.click);
         app->clock += 16;
         app->UpdateApp();
         ASSERT_FALSE(widget->downs.empty());

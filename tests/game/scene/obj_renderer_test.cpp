@@ -20,6 +20,16 @@ namespace {
 using namespace korvo::test;
 using korvo::math::Point2F;
 
+// Tip stars that stand in the scene and do nothing, for tests that only count them.
+struct QuietStars : gui::BasicGameRenderer {
+    using BasicGameRenderer::BasicGameRenderer;
+    bool expired() const override { return false; }
+    void draw(fw::Graphics&) override {}
+    void draw_shadow(fw::Graphics&) override {}
+    void update(float) override {}
+    bool visible_while_paused() const override { return false; }
+};
+
 class ObjRendererTest : public ::testing::Test {
 protected:
     ObjRendererTest()
@@ -123,15 +133,7 @@ TEST_F(ObjRendererTest, ClickingTheObjectStopsTheStarsStillToCome)
     gui::ObjRenderer::set_tip_stars_factory([&](gui::GameInterface&, gui::ObjRenderer&, std::int32_t level) {
         ++made;
         EXPECT_EQ(level, gui::levels_drawing::tip_stars);
-        struct Stars : gui::BasicGameRenderer {
-            using BasicGameRenderer::BasicGameRenderer;
-            bool expired() const override { return false; }
-            void draw(fw::Graphics&) override {}
-            void draw_shadow(fw::Graphics&) override {}
-            void update(float) override {}
-            bool visible_while_paused() const override { return false; }
-        };
-        return std::make_shared<Stars>(desktop, -1, level);
+        return std::make_shared<QuietStars>(desktop, -1, level);
     });
     struct Restore {
         ~Restore() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
@@ -290,15 +292,7 @@ struct TipStarsSeen {
     {
         gui::ObjRenderer::set_tip_stars_factory([this](gui::GameInterface& desktop, gui::ObjRenderer& target, std::int32_t level) {
             round.push_back(&target);
-            struct Stars : gui::BasicGameRenderer {
-                using BasicGameRenderer::BasicGameRenderer;
-                bool expired() const override { return false; }
-                void draw(fw::Graphics&) override {}
-                void draw_shadow(fw::Graphics&) override {}
-                void update(float) override {}
-                bool visible_while_paused() const override { return false; }
-            };
-            return std::make_shared<Stars>(desktop, -1, level);
+            return std::make_shared<QuietStars>(desktop, -1, level);
         });
     }
     ~TipStarsSeen() { gui::ObjRenderer::set_tip_stars_factory(nullptr); }
