@@ -5,10 +5,10 @@
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
-#include "game/Core/campaign/campaign_graph.h"
-#include "game/Core/campaign/campaign_graph_groups.h"
-#include "game/Core/campaign/campaign_progress.h"
-#include "game/Core/campaign/campaign_random_level.h"
+#include "game/core/campaign/campaign_graph.h"
+#include "game/core/campaign/campaign_graph_groups.h"
+#include "game/core/campaign/campaign_progress.h"
+#include "game/core/campaign/campaign_random_level.h"
 #include "k/io/stream.h"
 #include "data_access/xml_attributes_reader.h"
 

@@ -9,7 +9,7 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/objs_data_reader.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
-#include "game/Core/objs_data_reader.h"
-#include "tests/game/Core/catalogue_records.h"
+#include "game/core/objs_data_reader.h"
+#include "tests/game/core/catalogue_records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
-#include "game/Core/quests/quests.h"
+#include "game/core/quests/quests.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "imaging/images/memory_image.h"
 #include "fuzz/support/fuzz_support.h"
-#include "game/Core/mask_data.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/mask_data.h"
+#include "game/core/objs_data_reader.h"
 #include "k/io/shared.h"
 #include "k/io/stream.h"
 

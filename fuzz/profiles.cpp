@@ -3,8 +3,8 @@
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/profiles.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/profiles.h"
 #include "k/io/stream.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/restart_copy.h"
-#include "game/Core/campaign/results.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/restart_copy.h"
+#include "game/core/campaign/results.h"
 #include "k/io/stream.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
-#include "game/Core/campaign/results.h"
+#include "game/core/campaign/results.h"
 #include "k/io/stream.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
-#include "game/Core/campaign/session.h"
-#include "game/Core/campaign/profiles.h"
+#include "game/core/campaign/session.h"
+#include "game/core/campaign/profiles.h"
 #include "k/io/stream.h"
 
 namespace {

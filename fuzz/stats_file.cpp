@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/support/fuzz_support.h"
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/session.h"
 #include "game/shell/stats_file.h"
 #include "k/io/stream.h"
 

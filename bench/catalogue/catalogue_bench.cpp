@@ -7,7 +7,7 @@
 //
 // Run with --benchmark_repetitions=7 (or so) on a machine that others share: the rows
 // ending in "_min" are each benchmark's least disturbed repetition.
-#include "game/Core/objs_data_reader.h"
+#include "game/core/objs_data_reader.h"
 #include "data_access/xml_attributes_reader.h"
 #include "k/profiler.h"
 #include "k/ticks.h"

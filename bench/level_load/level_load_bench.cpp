@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "game/Core/campaign/campaign_graph.h"
-#include "game/Core/campaign/campaign_skin.h"
-#include "game/Core/campaign/results.h"
-#include "game/Core/campaign/session.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/campaign/campaign_graph.h"
+#include "game/core/campaign/campaign_skin.h"
+#include "game/core/campaign/results.h"
+#include "game/core/campaign/session.h"
+#include "game/core/objs_data_reader.h"
 #include "game/logic/data/presentation_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"

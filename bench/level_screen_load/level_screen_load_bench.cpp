@@ -8,9 +8,9 @@
 // (the group loaders and the device's threads work beside the main thread).
 #include "imaging/images/image_loader.h"
 #include "imaging/images/memory_image.h"
-#include "game/Core/campaign/level_actions.h"
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/level_actions.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/logic/data/presentation_data.h"

@@ -15,8 +15,8 @@
 #include "scripted_player.h"
 
 #include "framework/graphics.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/session.h"
 #include "game/flow/minigame_host/minigame_screen_data.h"
 #include "game/level/minigame_lessons.h"
 #include "game/minigames/frame/mini_game.h"

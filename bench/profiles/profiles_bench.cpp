@@ -1,10 +1,10 @@
 // The players' files: encoding and decoding a profiles file of 20 players and a
 // results file of 100 levels, in memory and through real files, against copying the
 // same number of bytes with memcpy in the same run.
-#include "game/Core/campaign/campaign_graph.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/results.h"
+#include "game/core/campaign/campaign_graph.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/results.h"
 #include "game/logic/objects/game_packets.h"
 #include "k/io/stream.h"
 #include "platform/os/paths.h"

@@ -7,9 +7,9 @@
 //   int steps = 0;
 //   korvo::bench::load_level_screen(*game, "garden/images", steps);
 //   korvo::bench::leave_level_screen(*game, "garden/images");
-#include "game/Core/campaign/level_actions.h"
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/level_actions.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/shell/game_app.h"

@@ -6,7 +6,7 @@
 #include "game/editor/editor_lists.h"
 
 #include "data_access/config.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/objs_data_reader.h"
 #include "game/logic/data/obj_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/gen/gen_titles.h"

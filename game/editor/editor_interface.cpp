@@ -1,7 +1,7 @@
 #include "game/editor/editor_interface.h"
 
 #include "data_access/config.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/objs_data_reader.h"
 #include "game/editor/editor_add.h"
 #include "game/editor/editor_dll.h"
 #include "game/editor/editor_drawing.h"

@@ -5,9 +5,9 @@
 
 #include "data_access/config.h"
 #include "data_access/pak_interface.h"
-#include "game/Core/campaign/campaign_base.h"
-#include "game/Core/campaign/level_actions.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/campaign/campaign_base.h"
+#include "game/core/campaign/level_actions.h"
+#include "game/core/objs_data_reader.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"
 #include "game/shell/screen_data.h"

@@ -4,8 +4,8 @@
 #include "flow_dialogs.h"
 
 #include "engine/gui/skin.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/session.h"
 #include "game/gui/drawing_utils.h"
 #include "game/logic/game/game.h"
 #include "game/shell/game_screen_system.h"

@@ -3,7 +3,7 @@
 // and texts from the common and application skins, and the images and scene animations
 // of the images cache through the application skin's lookups (the common skin's when
 // there is no application skin): their caches and the localised paths.
-#include "game/Core/campaign/campaign_skin.h"
+#include "game/core/campaign/campaign_skin.h"
 
 #include <memory>
 

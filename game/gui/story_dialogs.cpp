@@ -4,7 +4,7 @@
 #include "data_access/user_paths.h"
 #include "data_access/xml_attributes_reader.h"
 #include "engine/gui/skin.h"
-#include "game/Core/quests/quests.h"
+#include "game/core/quests/quests.h"
 #include "k/log.h"
 
 #include <atomic>

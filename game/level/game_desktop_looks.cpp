@@ -3,7 +3,7 @@
 // persons.
 #include "game/level/game_desktop.h"
 #include "game/logic/game/game.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 
 #include "data_access/config.h"
 #include "framework/graphics.h"

@@ -4,8 +4,8 @@
 #include "game/logic/game/game.h"
 #include "game/level/simple_game_creator.h"
 
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/session.h"
 #include "game/level/desktop/level_saves.h"
 #include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/tasklist/mission.h"

@@ -6,7 +6,7 @@
 #include "engine/gui/screen_system.h"
 #include "engine/sound.h"
 #include "game/flow/flow_dialogs.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/interface.h"
 #include "game/level/level_sounds.h"

@@ -2,8 +2,8 @@
 
 #include "engine/gui/skin.h"
 #include "engine/gui/text_button.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/session.h"
 #include "game/level/desktop/lessons_desktop.h"
 #include "game/level/hud/interface.h"
 #include "game/level/hud/task_list_panel.h"

@@ -3,7 +3,7 @@
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/level/desktop/lessons_desktop.h"
 #include "game/level/hud/interface.h"
 #include "game/level/hud_lessons.h"

@@ -3,7 +3,7 @@
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
 #include "engine/sound.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/flow/empty_screen.h"
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"

@@ -4,7 +4,7 @@
 #include "engine/gui/skin.h"
 #include "engine/gui/engine_screen_system.h"
 #include "engine/gui/screen_control.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/flow/minigame_host/minigame_screen.h"
 #include "game/flow/minigame_host/minigame_tutor.h"
 #include "game/level/lesson_looks.h"

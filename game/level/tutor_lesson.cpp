@@ -1,9 +1,9 @@
 #include "game/level/tutor_lesson.h"
 
 #include "engine/gui/skin.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/session.h"
 #include "game/level/desktop/lessons_desktop.h"
 #include "game/level/level_tutor.h"
 #include "game/logic/objects/game_packets.h"

@@ -13,7 +13,7 @@
 // colour). The resource group "diary" is active while the screen is up. A chapter opens
 // on its last page, the newest records; a record whose language text is missing is left
 // off the page (logged), and a record taller than the page gets a page of its own.
-#include "game/Core/campaign/campaign_progress.h"
+#include "game/core/campaign/campaign_progress.h"
 #include "game/shell/game_screens.h"
 
 #include <memory>

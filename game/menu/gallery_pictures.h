@@ -10,7 +10,7 @@
 //
 // A picture's image is the level's backmost scenery: the object on the level's lowest
 // place, drawn by its first presentation.
-#include "game/Core/campaign/level_action_id.h"
+#include "game/core/campaign/level_action_id.h"
 
 #include <memory>
 #include <optional>

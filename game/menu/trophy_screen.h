@@ -23,7 +23,7 @@
 // "show_button_done_before_last_level". Pictures: "data/gui/trophy/" + fname in the
 // room, "data/gui/trophy/icons/" + fname in the shop. Missing art or skin values are
 // logged and left out.
-#include "game/Core/campaign/trophy.h"
+#include "game/core/campaign/trophy.h"
 #include "game/gui/images_cache.h"
 #include "game/lib/movement.h"
 #include "game/menu/picture_mover.h"

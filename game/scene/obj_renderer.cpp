@@ -18,7 +18,7 @@
 #include "game/scene/obj_shape.h"
 #include "game/scene/presentation_drawer.h"
 #include "game/scene/stars/tip_loupe.h"
-#include "game/Core/campaign/results.h"
+#include "game/core/campaign/results.h"
 #include "imaging/images/memory_image.h"
 #include "k/log.h"
 

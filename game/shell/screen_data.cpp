@@ -2,8 +2,8 @@
 
 #include "engine/app.h"
 #include "engine/gui/skin.h"
-#include "game/Core/campaign/session.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/campaign/session.h"
+#include "game/core/objs_data_reader.h"
 #include "game/gui/story_dialogs.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/level_info.h"

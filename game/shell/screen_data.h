@@ -10,7 +10,7 @@
 //   data->set_level_failed_notify([] { ... });
 //   push_screen(screens_background_creator().create_screen(data));
 #include "game/gui/images_cache.h"
-#include "game/Core/campaign/level_action_id.h"
+#include "game/core/campaign/level_action_id.h"
 
 #include <functional>
 #include <memory>

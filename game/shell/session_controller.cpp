@@ -6,7 +6,7 @@
 
 #include "engine/gui/logo_screen.h"
 #include "engine/gui/screen_system.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/gui/cursor_manager.h"
 #include "k/io/file.h"
 #include "k/log.h"

@@ -1,7 +1,7 @@
 // The statistics file.
 #include "stats_file.h"
 
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "k/io/file.h"
 #include "k/io/stream.h"
 #include "k/log.h"

@@ -6,11 +6,11 @@
 #include <ostream>
 #include <set>
 
-#include "game/Core/campaign/campaign_graph.h"
-#include "game/Core/campaign/campaign_skin.h"
-#include "game/Core/campaign/results.h"
-#include "game/Core/campaign/session.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/campaign/campaign_graph.h"
+#include "game/core/campaign/campaign_skin.h"
+#include "game/core/campaign/results.h"
+#include "game/core/campaign/session.h"
+#include "game/core/objs_data_reader.h"
 #include "game/logic/level/level_marking_data.h"
 #include "headless_images.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Core/objs_data_reader.h"
+#include "game/core/objs_data_reader.h"
 #include "data_access/config.h"
 #include "game/logic/objs_from_images/objs_from_images.h"
 #include "places_source.h"

@@ -9,7 +9,7 @@
 #include "engine/gui/text_button.h"
 #include "engine/sound.h"
 #include "framework/graphics.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/flow/minigame_host/minigame_completion_texts.h"
 #include "game/flow/minigame_host/minigame_decorations.h"

@@ -17,7 +17,7 @@
 // root floats "page_changing_time" and "page_auto_change_after_voice_finish_time"; the
 // font "root/quests/font". Talkers: "data/Gui/talkers/<talker>" (picture), ".a3d" and
 // "_talk.a3d"; names: the language text "menu/dialogs/talkers/<talker>".
-#include "game/Core/quests/quests.h"
+#include "game/core/quests/quests.h"
 #include "game/shell/game_screens.h"
 #include "game/shell/screen_factory.h"
 

@@ -10,7 +10,7 @@
 //   push_screen(screen);
 //
 // Skin ("menu/scenario-action"): "/text" (colour, "paragraph_offset") and the "/next" button.
-#include "game/Core/quests/quests.h"
+#include "game/core/quests/quests.h"
 #include "game/shell/game_screens.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "game/level/desktop/desktop_effects.h"
 
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/scene/fairy/fairies_manager.h"
 #include "game/scene/fouls/fouls.h"
 #include "game/scene/ghosts/ghost_renderer.h"

@@ -8,13 +8,13 @@
 // When a level begins anew, the player's files of that moment (the player's data, the
 // results) are copied to "restart_for_" + the level's id; a restart puts back only those
 // files, so the saved games of the other levels made since then stay as they are. The
-// copy is made and put back whole (game/Core/campaign/restart_copy.h).
+// copy is made and put back whole (game/core/campaign/restart_copy.h).
 #include "game/level/desktop/level_saves.h"
 
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/restart_copy.h"
-#include "game/Core/campaign/results.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/restart_copy.h"
+#include "game/core/campaign/results.h"
+#include "game/core/campaign/session.h"
 #include "game/level/game_save_context.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"

@@ -11,7 +11,7 @@
 #include "data_access/pak_interface.h"
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/gui/cursor_manager.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"

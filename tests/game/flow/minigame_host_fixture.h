@@ -6,7 +6,7 @@
 #include "game/flow/minigame_host/minigame_screen_data.h"
 
 #include "data_access/xml_attributes_reader.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/minigames/frame/mini_game.h"

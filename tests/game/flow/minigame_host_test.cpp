@@ -11,7 +11,7 @@
 
 #include "base/log_capture.h"
 #include "data_access/xml_attributes_reader.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/gui/cursor_manager.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"

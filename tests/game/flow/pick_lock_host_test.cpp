@@ -3,7 +3,7 @@
 #include "game/flow/minigame_host_fixture.h"
 
 #include "base/log_capture.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/logic/objects/game_action.h"
 #include "game/minigames/pick_lock/pick_lock.h"
 

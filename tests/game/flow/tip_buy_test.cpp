@@ -3,9 +3,9 @@
 // cancel or a score too small takes nothing.
 #include "game/shell/game_app_fixture.h"
 
-#include "game/Core/campaign/campaign_graph.h"
-#include "game/Core/campaign/campaign_progress.h"
-#include "game/Core/campaign_fixture.h"
+#include "game/core/campaign/campaign_graph.h"
+#include "game/core/campaign/campaign_progress.h"
+#include "game/core/campaign_fixture.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/logic/game/game.h"
 #include "game/shell/game_screen_system.h"

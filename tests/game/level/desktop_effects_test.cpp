@@ -4,7 +4,7 @@
 #include "game/level/desktop/desktop_effects.h"
 
 #include "base/log_capture.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/gui/images_cache.h"
 #include "game/scene/ghosts/ghost_renderer.h"
 #include "game/scene/ghosts/hud_ghosts.h"

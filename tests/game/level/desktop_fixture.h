@@ -3,7 +3,7 @@
 // logged in, an empty level description in the program folder, and every game action
 // that reaches the session's subscribers recorded in order.
 #include "engine/button_fixture.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/fixtures/level_desktop.h"
 #include "game/level/game_desktop.h"
 #include "game/logic/objects/game_action.h"

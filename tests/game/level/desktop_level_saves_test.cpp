@@ -4,7 +4,7 @@
 #include "game/level/desktop/level_saves.h"
 
 #include "base/log_capture.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/fixtures/level_desktop.h"
 #include "game/logic/game/game.h"
 #include "game/scene/fouls/fouls.h"

@@ -5,7 +5,7 @@
 #include "base/log_capture.h"
 #include "data_access/config.h"
 #include "desktop_fixture.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/objs_data_reader.h"
 #include "game/editor/editor_interface.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/level_marking_data.h"

@@ -3,8 +3,8 @@
 // cursor's path, raised with the left button and lowered with the right.
 #include "desktop_fixture.h"
 #include "framework/graphics.h"
-#include "game/Core/mask_data.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/mask_data.h"
+#include "game/core/objs_data_reader.h"
 #include "game/editor/editor_interface.h"
 #include "game/editor/moveable_point.h"
 #include "game/gui/brush_mask.h"

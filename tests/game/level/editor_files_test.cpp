@@ -2,8 +2,8 @@
 // the level's places and reading them back, switching to another level of the list,
 // the question whether the level's task needs an object, and the dialog's panels.
 #include "desktop_fixture.h"
-#include "game/Core/campaign/level_actions.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/campaign/level_actions.h"
+#include "game/core/objs_data_reader.h"
 #include "game/editor/editor_interface.h"
 #include "game/flow/minigame_host/minigame_registry.h"
 #include "game/logic/gen/gen_images.h"

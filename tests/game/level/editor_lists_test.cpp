@@ -2,10 +2,10 @@
 // small catalogue and in which order, when the cached lists are built again, and the
 // levels the editor can switch to.
 #include "desktop_fixture.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/objs_data_reader.h"
 #include "game/editor/editor_interface.h"
 #include "game/logic/level/level_marking_data.h"
-#include "game/Core/campaign/level_actions.h"
+#include "game/core/campaign/level_actions.h"
 #include "platform/window/keys.h"
 #include "support/cheating_switch.h"
 

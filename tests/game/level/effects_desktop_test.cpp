@@ -6,8 +6,8 @@
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/campaign_progress.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/campaign_progress.h"
 #include "game/logic/level/place.h"
 #include "game/logic/objects/task_element_manager_base.h"
 #include "game/logic/tasklist/mission.h"

@@ -4,7 +4,7 @@
 #include "base/log_capture.h"
 #include "engine/gui/basic_screen.h"
 #include "engine/gui/screen_control.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/fixtures/level_desktop.h"
 #include "game/flow/game_message_screen.h"
 #include "game/flow/minigame_host/minigame_registry.h"

@@ -5,9 +5,9 @@
 #include "framework/widget_manager.h"
 
 #include "base/log_capture.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/results.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/results.h"
+#include "game/core/objs_data_reader.h"
 #include "game/fixtures/level_logic_scope.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/dynamic_obj.h"

@@ -2,8 +2,8 @@
 // running: one checking the level's completion, or one who turned the pause off so that
 // another window (a debugger, the level editor's dialog) can have the focus.
 #include "game/shell/game_app_fixture.h"
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/session.h"
 #include "game/fixtures/level_desktop.h"
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"

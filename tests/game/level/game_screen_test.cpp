@@ -6,9 +6,9 @@
 #include "desktop_fixture.h"
 
 #include "base/log_capture.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/campaign_progress.h"
-#include "game/Core/campaign/profiles.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/campaign_progress.h"
+#include "game/core/campaign/profiles.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/level/game_screen.h"
 #include "game/logic/tasklist/mission.h"

@@ -4,8 +4,8 @@
 #include "game/flow/minigame_host_fixture.h"
 
 #include "base/log_capture.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/profiles.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/profiles.h"
 #include "game/flow/empty_screen.h"
 #include "game/flow/flow_dialogs.h"
 #include "game/flow/minigame_host/minigame_tutor.h"

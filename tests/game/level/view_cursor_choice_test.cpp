@@ -6,8 +6,8 @@
 
 #include "base/log_capture.h"
 #include "engine/properties/property_registry.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/campaign_progress.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/campaign_progress.h"
 #include "game/gui/cursor_manager.h"
 #include "game/level/view/change_location.h"
 #include "game/logic/tasklist/mission.h"

@@ -13,7 +13,7 @@
 #include "framework/d3d_image.h"
 #include "framework/graphics.h"
 #include "framework_gl/gl_renderer_fixture.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/session.h"
 #include "game/fixtures/level_desktop.h"
 #include "game/fixtures/visible_alpha_scope.h"
 #include "game/level/game_desktop.h"

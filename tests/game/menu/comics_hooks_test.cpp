@@ -4,10 +4,10 @@
 #include "game/flow/comics_screen.h"
 #include "game/menu/menu_fixture.h"
 
-#include "game/Core/campaign/campaign_base.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/campaign_progress.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/campaign_base.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/campaign_progress.h"
+#include "game/core/campaign/session.h"
 #include "support/temp_dir.h"
 #include "support/tga_image.h"
 

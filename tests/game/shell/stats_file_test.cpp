@@ -3,8 +3,8 @@
 // replaces the file whole.
 #include "game/shell/stats_file.h"
 
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/session.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/session.h"
 #include "k/io/stream.h"
 #include "support/temp_dir.h"
 

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "data_access/xml_attributes_reader.h"
-#include "game/Core/campaign/campaign_player.h"
-#include "game/Core/campaign/profiles.h"
-#include "game/Core/campaign/restart_copy.h"
-#include "game/Core/campaign/results.h"
+#include "game/core/campaign/campaign_player.h"
+#include "game/core/campaign/profiles.h"
+#include "game/core/campaign/restart_copy.h"
+#include "game/core/campaign/results.h"
 #include "game/gui/images_cache.h"
 #include "game/minigames/gears/gears.h"
 #include "game/scene/fouls/fouls.h"

@@ -1,8 +1,8 @@
 #include "sample_campaign.h"
 
-#include "game/Core/campaign/campaign_base.h"
-#include "game/Core/campaign/campaign_graph.h"
-#include "game/Core/campaign/level_actions.h"
+#include "game/core/campaign/campaign_base.h"
+#include "game/core/campaign/campaign_graph.h"
+#include "game/core/campaign/level_actions.h"
 
 namespace sample {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "game/Core/campaign/campaign_base.h"
-#include "game/Core/campaign/campaign_graph.h"
-#include "game/Core/campaign/level_actions.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/campaign/campaign_base.h"
+#include "game/core/campaign/campaign_graph.h"
+#include "game/core/campaign/level_actions.h"
+#include "game/core/objs_data_reader.h"
 #include "game/logic/gen/gen_differences.h"
 #include "game/logic/gen/gen_images.h"
 #include "game/logic/gen/gen_keys.h"

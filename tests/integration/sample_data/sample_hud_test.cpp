@@ -5,8 +5,8 @@
 #include "sample_campaign.h"
 #include "sample_gui_fixture.h"
 
-#include "game/Core/campaign/campaign_base.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/campaign/campaign_base.h"
+#include "game/core/objs_data_reader.h"
 #include "game/logic/data/objs_data_manager.h"
 #include "game/logic/level/level_marking_data.h"
 #include "imaging/images/memory_image.h"

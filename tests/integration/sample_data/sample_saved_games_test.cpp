@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "game/Core/campaign/campaign_base.h"
-#include "game/Core/campaign/campaign_graph.h"
-#include "game/Core/campaign/level_actions.h"
-#include "game/Core/objs_data_reader.h"
+#include "game/core/campaign/campaign_base.h"
+#include "game/core/campaign/campaign_graph.h"
+#include "game/core/campaign/level_actions.h"
+#include "game/core/objs_data_reader.h"
 #include "game/logic/game/campaign_progress_data.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/level_marking_data.h"
