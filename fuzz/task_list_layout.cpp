@@ -7,7 +7,7 @@
 #include "fuzz/support/fuzz_support.h"
 #include "fuzz/support/xml_seeds.h"
 #include "engine/gui/skin.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/level/tasks/element_effects.h"
 #include "game/level/tasks/task_contents.h"
 

@@ -9,7 +9,7 @@
 #include "framework/font.h"
 #include "framework/graphics.h"
 #include "game/level/hud/interface.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/logic/objects/game_packets.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "imaging/images/memory_image.h"

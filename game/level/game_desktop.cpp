@@ -22,7 +22,7 @@
 #include "game/logic/objects/material_obj.h"
 #include "game/logic/objects/shape.h"
 #include "game/logic/tasklist/mission.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/editor/editor_dll.h"
 #include "game/editor/editor_interface.h"
 #include "game/level/level_tutor.h"

@@ -6,7 +6,7 @@
 #include "game/core/campaign/session.h"
 #include "game/level/desktop/lessons_desktop.h"
 #include "game/level/hud/interface.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/level/lesson_looks.h"
 #include "game/level/level_tutor.h"
 #include "game/level/tasks/place_obj_renderer.h"

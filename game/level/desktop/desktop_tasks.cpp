@@ -2,7 +2,7 @@
 
 #include "engine/gui/skin.h"
 #include "game/level/hud/interface.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/level/tasks/compound_items_renderer.h"
 #include "game/level/tasks/compound_part_flight.h"
 #include "game/level/tasks/group_elements_renderer.h"

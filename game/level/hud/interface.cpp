@@ -1,7 +1,7 @@
 #include "game/level/hud/interface.h"
 
-#include "game/level/hud/bonus_panel.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/bonus_task_interface.h"
+#include "game/level/hud/task_list_interface.h"
 
 #include "engine/a3d/animation_render.h"
 #include "engine/gui/animation_data.h"

@@ -7,7 +7,7 @@
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
 #include "game/level/game_desktop.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/lib/image_pixels.h"
 #include "game/logic/game/game.h"
 #include "game/logic/level/contour.h"

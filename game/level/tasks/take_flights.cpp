@@ -6,7 +6,7 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/lib/value_parse.h"
 #include "game/logic/objects/game_action.h"
 #include "game/scene/game_interface.h"

@@ -3,7 +3,7 @@
 // once the group is empty.
 #include "task_panel_fixture.h"
 
-#include "game/level/hud/bonus_panel.h"
+#include "game/level/hud/bonus_task_interface.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/gui/images_cache.h"
 #include "game/logic/objects/game_action.h"

@@ -83,7 +83,7 @@ TEST(SetCompoundPartFlight, a_part_without_a_picture_holds_nothing_back)
 } // namespace
 
 #include "game/level/hud/interface.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/level/tasks/compound_items_renderer.h"
 #include "game/logic/tasklist/task_list_kinds.h"
 #include "game/logic/tasks/task_element.h"

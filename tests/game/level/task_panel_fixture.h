@@ -4,7 +4,7 @@
 // answers as a level on top of the screen stack.
 #include "engine/button_fixture.h"
 #include "game/level/hud/interface.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/game_action.h"
 #include "game/logic/objects/game_packets.h"

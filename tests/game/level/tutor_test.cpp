@@ -14,7 +14,7 @@
 #include "game/gui/tooltips.h"
 #include "game/level/game_desktop.h"
 #include "game/level/hud/interface.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/level/hud_lessons.h"
 #include "game/level/lesson_looks.h"
 #include "game/level/level_lessons.h"

@@ -80,7 +80,7 @@
 #include "base/log_capture.h"
 #include "game/core/campaign/results.h"
 #include "game/level/hud/interface.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/level/view/ambient_sounds.h"
 #include "data_access/xml_attributes_reader.h"
 #include "game/main/game_main.h"

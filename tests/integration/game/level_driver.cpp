@@ -6,7 +6,7 @@
 #include "game/level/game_desktop.h"
 #include "game/level/game_screen.h"
 #include "game/level/hud/interface.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/scene/effects/click_marks.h"
 #include "game/scene/fairy/fairies_manager.h"
 #include "game/scene/fairy/fairy_renderer.h"

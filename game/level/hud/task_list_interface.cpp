@@ -1,4 +1,4 @@
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 
 #include "data_access/config.h"
 #include "engine/gui/skin.h"

@@ -1,10 +1,10 @@
-#include "game/level/hud/task_hint_image.h"
+#include "game/level/hud/task_element_hint_image.h"
 
 #include "engine/gui/skin.h"
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/tooltips.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/level/tasks/task_contents.h"
 #include "game/logic/game/game.h"
 #include "game/logic/objects/game_action.h"

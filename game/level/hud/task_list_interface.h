@@ -12,7 +12,7 @@
 //   panel.update(dt);   // every step of the level while it runs
 //   panel.draw(g);      // in the HUD's drawing pass
 #include "game/level/hud/interface.h"
-#include "game/level/hud/task_hint_image.h"
+#include "game/level/hud/task_element_hint_image.h"
 #include "game/level/tasks/element_effects.h"
 #include "game/level/tasks/task_contents.h"
 #include "game/lib/movement.h"

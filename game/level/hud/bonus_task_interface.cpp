@@ -1,4 +1,4 @@
-#include "game/level/hud/bonus_panel.h"
+#include "game/level/hud/bonus_task_interface.h"
 
 #include "data_access/config.h"
 #include "engine/gui/skin.h"
@@ -6,7 +6,7 @@
 #include "framework/graphics.h"
 #include "game/gui/drawing_utils.h"
 #include "game/gui/images_cache.h"
-#include "game/level/hud/task_list_panel.h"
+#include "game/level/hud/task_list_interface.h"
 #include "game/level/tasks/task_contents.h"
 #include "game/lib/value_parse.h"
 #include "game/lib/value_readers.h"
