@@ -350,13 +350,36 @@ void TextSpotProp::set_font(const std::string& name)
     m_spot->set_font(m_font);
 }
 
+void TextSpotProp::show(const std::wstring& stored)
+{
+    m_spot->set_text(m_shown_text && !m_editor.editing() ? m_shown_text(stored) : stored);
+}
+
 void TextSpotProp::refresh_text()
 {
-    if (m_key.empty() || !m_texts)
+    if (m_key.empty() || !m_texts) {
+        show(m_own_text);
         return;
-    if (!m_texts->text_exist(m_key))
-        m_texts->set_text(m_key, std::wstring());
-    m_spot->set_text(m_texts->text(m_key));
+    }
+    if (!m_texts->text_exist(m_key)) {
+        // The own text is handed over once: a later key without a text starts empty.
+        m_texts->set_text(m_key, m_own_text);
+        m_own_text.clear();
+    }
+    show(m_texts->text(m_key));
+}
+
+void TextSpotProp::set_text(const std::wstring& text)
+{
+    m_own_text = text;
+    if (m_key.empty() || !m_texts || !m_texts->text_exist(m_key))
+        show(m_own_text);
+}
+
+void TextSpotProp::set_shown_text(ShownText filter)
+{
+    m_shown_text = std::move(filter);
+    refresh_text();
 }
 
 template <class Edit>
@@ -381,6 +404,8 @@ void TextSpotProp::set_text_path(const std::string& key)
     m_editor.deselect(unused);
     m_key = key;
     refresh_text();
+    if (!m_key.empty())
+        m_own_text.clear();
     m_holders->restart_reveal(*m_spot);
 }
 

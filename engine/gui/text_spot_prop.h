@@ -13,6 +13,11 @@
 // redo (Ctrl+Shift+Z) and pasting (Ctrl+V). The stored text is the escaped form of the
 // language file: a backslash and "n" is one line break, stepped over and deleted as one.
 // Before the language texts are saved every edit ends, so no marker reaches the file.
+//
+// A text can carry placeholders that only the showing fills (the player's name, say):
+// set_shown_text gives the filter the stored text passes through on its way to the
+// spot; the stored text keeps its placeholders, and while it is being edited the spot
+// shows it as stored, so that the marker stands where the keys act.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -80,6 +85,12 @@ public:
     TextSpotProp& operator=(const TextSpotProp&) = delete;
 
     void set_text_path(const std::string& key);
+    // A text of the spot's own: shown while no key is bound, and given to the next key
+    // bound that has no language text yet (so the language file gets the words the
+    // spot showed, for the developer to change).
+    void set_text(const std::wstring& text);
+    using ShownText = std::function<std::wstring(std::wstring)>;
+    void set_shown_text(ShownText filter);
     const std::string& text_path() const { return m_key; }
     const std::shared_ptr<TextSpot>& spot() const { return m_spot; }
     PropertySpotHolder& spot_holder() const;
@@ -103,11 +114,14 @@ private:
     template <class Edit>
     void edit(Edit&& change);
     void set_font(const std::string& name);
+    void show(const std::wstring& stored);
 
     std::shared_ptr<LanguageText> m_texts;
     std::shared_ptr<TextSpot> m_spot;
     std::unique_ptr<Holders> m_holders;
     std::string m_key;
+    std::wstring m_own_text;
+    ShownText m_shown_text;
     std::string m_font_name;
     std::shared_ptr<fw::Font> m_font;
     TextSpotEditor m_editor;

@@ -135,6 +135,48 @@ TEST_F(TextSpotPropFixture, a_new_spot_creates_its_properties_and_shows_its_text
     EXPECT_TRUE(gui.skin().text_exist("menu/none/text")) << "an unknown key gets an empty text";
 }
 
+// A text of the spot's own shows while no key is bound and becomes the text of the next
+// key bound that has none; the shown text passes through the spot's filter, the stored one
+// keeps its placeholders, and while it is edited the spot shows it as stored.
+TEST_F(TextSpotPropFixture, an_own_text_fills_a_new_key_and_the_filter_changes_only_what_shows)
+{
+    struct Case {
+        const char* what;
+        const char* key;     // bound after the own text; empty: none
+        std::wstring shown;  // through the filter
+        std::wstring stored; // under the key afterwards
+    };
+    const Case cases[] = {
+        {"no key: the own text", "", L"[a %p% day]", L""},
+        {"a key with a text: the language's", "menu/dialog/text", L"[house]", L"house"},
+        {"a key without one: the own text goes there", "menu/dialog/fresh", L"[a %p% day]", L"a %p% day"},
+    };
+    for (const Case& c : cases) {
+        korvo::engine::TextSpotProp prop(nullptr, "menu/dialog/text", "", korvo::engine::lang_property_manager_id,
+                                         korvo::engine::lang_property_manager_id);
+        prop.set_shown_text([](std::wstring text) { return L"[" + text + L"]"; });
+        prop.set_text(L"a %p% day");
+        prop.set_text_path(c.key);
+        EXPECT_EQ(c.shown, prop.spot()->text()) << c.what;
+        if (*c.key)
+            EXPECT_EQ(c.stored, gui.skin().text(c.key)) << c.what;
+    }
+
+    korvo::engine::TextSpotProp prop(nullptr, "menu/dialog/text", "", korvo::engine::lang_property_manager_id,
+                                     korvo::engine::lang_property_manager_id);
+    prop.set_shown_text([](std::wstring text) { return L"[" + text + L"]"; });
+    prop.set_text(L"given");
+    prop.set_text_path("menu/dialog/text");
+    prop.set_text_path("menu/dialog/later");
+    EXPECT_EQ(L"", gui.skin().text("menu/dialog/later")) << "the own text goes to one key only";
+    prop.set_text_path("menu/dialog/fresh");
+    prop.on_selected();
+    EXPECT_EQ(L"a %p% day_", prop.spot()->text()) << "edited as stored";
+    prop.on_key_char(L'!', false);
+    prop.on_deselected();
+    EXPECT_EQ(L"[a %p% day!]", prop.spot()->text());
+}
+
 // With a reveal time the text comes out from its first character again whenever the
 // spot is made, its timing changes or it is given another text.
 TEST_F(TextSpotPropFixture, a_reveal_starts_over_when_made_retimed_or_given_a_new_text)

@@ -10,7 +10,10 @@
 #include "engine/gui/table_layout.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
+#include "engine/gui/text_spot_prop.h"
+#include "engine/properties/property_holders.h"
 #include "engine/properties/property_registry.h"
+#include "engine/properties/property_tree.h"
 #include "engine/sound.h"
 #include "framework/app_base.h"
 #include "framework/graphics.h"
@@ -60,17 +63,48 @@ float app_time()
     return app ? float(double(app->now_ms()) / 1000.0) : 0.0f;
 }
 
-// A text spot laid out by its skin node, with the dialogs' font. Its words come from
-// the model, which holds the language file's texts already.
-std::shared_ptr<engine::TextSpot> make_text_spot(const std::string& skin_path)
+// A layout value that the language's property file does not give starts as the skin's,
+// so that the spot and the property the layout editor shows agree.
+void seed_property(korvo::properties::PropertyHolder& holder, const std::string& name, const std::string& text)
 {
-    auto spot = std::make_shared<engine::TextSpot>();
-    if (const engine::Skin* skin = engine::skin()) {
-        place_from_skin(*skin, skin_path, *spot);
-        if (auto font = skin->font_no_throw(quests_font))
-            spot->set_font(font);
+    korvo::properties::Properties* group = holder.properties();
+    korvo::properties::Property* property = group ? group->property(name) : nullptr;
+    if (property && property->has_default() && property->value() == property->default_value())
+        property->set_value(text);
+}
+
+// A text bound to its language key under the skin node, laid out by that node, with the
+// dialogs' font; what it shows names the logged-in player where the text says %name%.
+std::shared_ptr<engine::TextSpotProp> make_text_spot(engine::Control& parent, const std::string& skin_path)
+{
+    // The skin's layout is read before the binding exists: the skin answers from the
+    // language's properties first, where the binding makes its group.
+    const engine::Skin* skin = engine::skin();
+    std::vector<std::pair<std::string, std::string>> place, style;
+    if (skin) {
+        if (skin->value_exist(skin_path, "position")) {
+            const auto at = skin->position(skin_path);
+            place.emplace_back("position", korvo::properties::pair_to_string(at.x, at.y));
+        }
+        if (skin->value_exist(skin_path, "dimensions")) {
+            const auto size = skin->dimensions(skin_path);
+            place.emplace_back("dimensions", korvo::properties::pair_to_string(size.x, size.y));
+        }
+        if (skin->value_exist(skin_path, "color"))
+            style.emplace_back("color", korvo::properties::color_to_string(skin->color(skin_path)));
     }
-    return spot;
+    auto bound = std::make_shared<engine::TextSpotProp>(&parent, skin_path, std::string(),
+                                                        engine::lang_property_manager_id,
+                                                        engine::lang_property_manager_id);
+    bound->set_shown_text([](std::wstring text) { return with_player_name(std::move(text)); });
+    for (const auto& [name, text] : place)
+        seed_property(bound->spot_holder(), name, text);
+    for (const auto& [name, text] : style)
+        seed_property(bound->style_holder(), name, text);
+    if (skin)
+        if (auto font = skin->font_no_throw(quests_font))
+            bound->spot()->set_font(font);
+    return bound;
 }
 
 fw::Color with_alpha(fw::Color colour, float alpha)
@@ -270,8 +304,8 @@ DialogScreen::DialogPage::DialogPage(DialogScreen& screen, const engine::quests:
     m_prev->set_on_click([this] { m_screen.on_prev(); });
     m_skip->set_on_click([this] { m_screen.on_skip(); });
     m_ok->set_on_click([this] { m_screen.on_ok(); });
-    m_talker_name = make_text_spot(root + "/talker_name");
-    m_phrase_text = make_text_spot(root + "/text");
+    m_talker_name = make_text_spot(*parent, root + "/talker_name");
+    m_phrase_text = make_text_spot(*parent, root + "/text");
     if (const engine::Skin* skin = engine::skin()) {
         if (skin->text_exist("menu/buttons/ok"))
             m_ok->set_caption(skin->text("menu/buttons/ok"));
@@ -289,6 +323,9 @@ DialogScreen::DialogPage::DialogPage(DialogScreen& screen, const engine::quests:
 }
 
 DialogScreen::DialogPage::~DialogPage() { stop_voice(); }
+
+engine::TextSpot& DialogScreen::DialogPage::talker_name() const { return *m_talker_name->spot(); }
+engine::TextSpot& DialogScreen::DialogPage::phrase_text() const { return *m_phrase_text->spot(); }
 
 bool DialogScreen::DialogPage::has_idle_render() const { return m_idle_render && m_idle_render->has_animation(); }
 bool DialogScreen::DialogPage::has_talk_render() const { return m_talk_render && m_talk_render->has_animation(); }
@@ -326,21 +363,31 @@ void DialogScreen::DialogPage::fill_phrase(const engine::quests::QuestDialogPhra
     load_talker(phrase.talker);
     const engine::Skin* skin = engine::skin();
     const std::string name_key = talker_names_key + phrase.talker;
-    m_talker_name->set_text(skin && skin->text_exist(name_key) ? with_player_name(skin->text(name_key)) : std::wstring());
+    // A talker without a name in the language texts shows none (and gets no empty entry).
+    if (skin && skin->text_exist(name_key)) {
+        m_talker_name->set_text_path(name_key);
+    } else {
+        m_talker_name->set_text_path(std::string());
+        m_talker_name->set_text(std::wstring());
+    }
     if (skin && skin->value_exist(root + "/talker_name", "color"))
-        m_talker_name->set_color(with_alpha(skin->color(root + "/talker_name"), m_talker_alpha));
+        talker_name().set_color(with_alpha(skin->color(root + "/talker_name"), m_talker_alpha));
+    engine::TextSpot& text = phrase_text();
     if (skin) {
         if (auto font = skin->font_no_throw(quests_font))
-            m_phrase_text->set_font(font);
+            text.set_font(font);
         if (skin->value_exist(root + "/text", "color"))
-            m_phrase_text->set_color(skin->color(root + "/text"));
+            text.set_color(skin->color(root + "/text"));
         std::string offset;
         if (skin->try_string(root + "/text", "paragraph_offset", offset)) {
             const auto [x, y] = lib::vector2i_from_string(offset, true);
-            m_phrase_text->set_indent({x, y});
+            text.set_indent({x, y});
         }
     }
-    m_phrase_text->set_text(with_player_name(phrase.text));
+    // The model's text, then the key: the language text under the key shows when there
+    // is one, else the model's text becomes it.
+    m_phrase_text->set_text(phrase.text);
+    m_phrase_text->set_text_path(text_key);
     m_background = phrase.background.empty()
                        ? nullptr
                        : images(*m_screen.m_data).load_image(phrase.background, lib::check_existance);
@@ -360,16 +407,18 @@ void DialogScreen::DialogPage::fill_question(const engine::quests::QuestDialogQu
         m_talker_image->set_dimensions(m_talker_image->image_dimensions());
         m_talker_image->set_position(skin->position(root + "/talker"));
     }
+    engine::TextSpot& text = phrase_text();
     if (skin) {
         if (auto font = skin->font_no_throw(quests_font))
-            m_phrase_text->set_font(font);
+            text.set_font(font);
         if (skin->value_exist(root + "/text", "color"))
-            m_phrase_text->set_color(skin->color(root + "/text"));
+            text.set_color(skin->color(root + "/text"));
     }
-    m_phrase_text->set_text(with_player_name(question.phrase.text));
+    m_phrase_text->set_text(question.phrase.text);
+    m_phrase_text->set_text_path(m_screen.m_current_text_key);
     // The question stands where the skin file's talk table puts its text cell.
     engine::TableLayout table(engine::skin_file(), root + "/talk_table");
-    table.bind_spot(m_phrase_text.get(), "text");
+    table.bind_spot(&text, "text");
     table.layout();
     apply_alphas();
 }
@@ -512,9 +561,9 @@ void DialogScreen::DialogPage::apply_alphas()
         for (auto* render : {m_idle_render.get(), m_talk_render.get()})
             if (render)
                 render->set_color(with_alpha(render->color(), alpha));
-        m_talker_name->set_color(with_alpha(m_talker_name->color(), alpha));
+        talker_name().set_color(with_alpha(talker_name().color(), alpha));
     }
-    m_phrase_text->set_color(with_alpha(m_phrase_text->color(), m_text_alpha));
+    phrase_text().set_color(with_alpha(phrase_text().color(), m_text_alpha));
 }
 
 void DialogScreen::DialogPage::draw(fw::Graphics& graphics)
@@ -531,8 +580,8 @@ void DialogScreen::DialogPage::draw(fw::Graphics& graphics)
     if (m_opening_render)
         m_opening_render->render(graphics);
     if (m_ready) {
-        m_talker_name->draw(graphics);
-        m_phrase_text->draw(graphics);
+        talker_name().draw(graphics);
+        phrase_text().draw(graphics);
     }
     if (cfg_debug_out.get())
         draw_debug(graphics);

@@ -33,6 +33,7 @@ class BasicButton;
 class ImagePushButton;
 class Skin;
 class ImageSpot;
+class TextSpotProp;
 namespace a3d {
 class Animation;
 }
@@ -146,8 +147,11 @@ public:
     engine::ImageTextPushButton& skip() const { return *m_skip; }
     engine::ImageTextPushButton& ok() const { return *m_ok; }
     engine::ImageSpot& talker_image() const { return *m_talker_image; }
-    engine::TextSpot& talker_name() const { return *m_talker_name; }
-    engine::TextSpot& phrase_text() const { return *m_phrase_text; }
+    engine::TextSpot& talker_name() const;
+    engine::TextSpot& phrase_text() const;
+    // The two texts are bound to their language keys, where the layout editor finds them.
+    engine::TextSpotProp& talker_name_binding() const { return *m_talker_name; }
+    engine::TextSpotProp& phrase_text_binding() const { return *m_phrase_text; }
     bool has_idle_render() const;
     bool has_talk_render() const;
     std::uint32_t voice_instance() const { return m_voice_instance; }
@@ -177,7 +181,7 @@ private:
     TalkState m_talk_state = talk_idle;
     std::shared_ptr<engine::ImageSpot> m_talker_image;
     std::shared_ptr<engine::a3d::AnimationRender> m_idle_render, m_talk_render;
-    std::shared_ptr<engine::TextSpot> m_talker_name, m_phrase_text;
+    std::shared_ptr<engine::TextSpotProp> m_talker_name, m_phrase_text;
     bool m_ready = true;
     bool m_borders_closed = false;
     std::shared_ptr<engine::a3d::AnimationRender> m_opening_render;

@@ -6,6 +6,8 @@
 #include "base/log_capture.h"
 #include "engine/gui/button.h"
 #include "engine/gui/image_spot.h"
+#include "engine/gui/skin.h"
+#include "engine/gui/text_spot_prop.h"
 #include "engine/gui/text_button.h"
 #include "engine/gui/text_spot.h"
 #include "game/core/campaign/session.h"
@@ -41,6 +43,7 @@ const char* const dialogs_file = R"(<quests><q><sub_quests>
   </dialog></visit>
   <hello><dialog><phrase talker="aunt" text="Hi"/></dialog></hello>
   <greet><dialog><phrase talker="guest" text="It is %name%, just %name%."/></dialog></greet>
+  <toast><dialog><phrase talker="aunt" text="Cheers"/></dialog></toast>
   <step><dialog><phrase text="The hall"/></dialog><actions><set_quest_status status="done"/></actions></step>
 </sub_quests></q></quests>)";
 
@@ -48,6 +51,7 @@ const char* const language_file = R"(<menu><window_name>Hidden</window_name><but
   <dialogs><talkers><aunt>Aunt Mary</aunt><guest>%name%</guest></talkers><quests><q><sub_quests>
     <visit><dialog><phrase_1 text="Good day"/><phrase_2 text="Do sit down"/></dialog></visit>
     <step><dialog><phrase_1 text="The hall is dark"/></dialog></step>
+    <toast><dialog><phrase_1 text="To %name%!"/></dialog></toast>
   </sub_quests></q></quests></dialogs></menu>)";
 
 const char* const skin_file = R"(<menu><confirm-close-game type="question"/>
@@ -129,28 +133,50 @@ struct PageLook {
 };
 
 // The story speaks to the one who plays: the player's name stands wherever a phrase or
-// a talker's name says %name%; without a player the text stays as written.
+// a talker's name says %name%; without a player the text stays as written. Both texts are
+// bound to their language keys, whose stored texts keep the placeholder (a phrase without
+// a language text hands the dialog file's words to its key), and while the developer
+// edits a text it shows as stored.
 TEST_F(StoryFixture, APhraseAndATalkerNameCarryThePlayersName)
 {
     struct Case {
+        const char* dialog;
         const char* player; // none: nobody logged in
         const wchar_t* text;
         const wchar_t* name;
+        const wchar_t* stored;
+        const char* name_key;
     };
-    for (const Case& c : {Case{nullptr, L"It is %name%, just %name%.", L"%name%"},
-                          Case{"Zoë Ünal", L"It is Zoë Ünal, just Zoë Ünal.", L"Zoë Ünal"}}) {
-        SCOPED_TRACE(c.player ? c.player : "nobody");
+    const Case cases[] = {
+        {"greet", nullptr, L"It is %name%, just %name%.", L"%name%", L"It is %name%, just %name%.",
+         "menu/dialogs/talkers/guest"},
+        {"greet", "Zoë Ünal", L"It is Zoë Ünal, just Zoë Ünal.", L"Zoë Ünal", L"It is %name%, just %name%.",
+         "menu/dialogs/talkers/guest"},
+        {"toast", "Zoë Ünal", L"To Zoë Ünal!", L"Aunt Mary", L"To %name%!", "menu/dialogs/talkers/aunt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " for " + (c.player ? c.player : "nobody"));
         korvo::game::core::Session& session = gui::session_controller()->session();
-        if (c.player) {
+        if (c.player && !session.current_profile()) {
             auto profile = std::make_shared<korvo::game::core::Profile>(c.player);
             session.profiles().add(profile);
             session.set_current_profile(profile);
         }
         korvo::test::LogCapture log; // the guest has no picture
-        auto screen = open("greet");
+        auto screen = open(c.dialog);
         ASSERT_TRUE(screen && screen->page());
-        EXPECT_EQ(screen->page()->phrase_text().text(), c.text);
-        EXPECT_EQ(screen->page()->talker_name().text(), c.name);
+        gui::DialogScreen::DialogPage& page = *screen->page();
+        EXPECT_EQ(page.phrase_text().text(), c.text);
+        EXPECT_EQ(page.talker_name().text(), c.name);
+        EXPECT_EQ(page.phrase_text_binding().text_path(), screen->current_text_key());
+        EXPECT_EQ(page.talker_name_binding().text_path(), c.name_key);
+        korvo::engine::Skin& skin = *korvo::engine::skin();
+        EXPECT_EQ(skin.text(screen->current_text_key()), c.stored);
+
+        page.phrase_text_binding().on_selected();
+        EXPECT_EQ(page.phrase_text().text(), std::wstring(c.stored) + L"_") << "edited as stored";
+        page.phrase_text_binding().on_deselected();
+        EXPECT_EQ(page.phrase_text().text(), c.text);
         gui::pop_screen();
         steps(2);
     }
